@@ -1,0 +1,55 @@
+# Shared helpers for the per-area static libraries and their tests.
+
+# One precompiled header for every target; reused so it is compiled once.
+add_library(velmo_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(velmo_pch PUBLIC Qt6::Core)
+target_precompile_headers(velmo_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+
+set(VELMO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+# velmo_area(<target> [DIR <dir>] [DEPS <targets...>])
+# Builds every .cpp/.h directly inside DIR (not its subfolders) as one static library.
+function(velmo_area target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h ${A_DIR}/*.qrc)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${VELMO_WARNINGS})
+  target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
+  target_precompile_headers(${target} REUSE_FROM velmo_pch)
+endfunction()
+
+# velmo_test(<name> SOURCES <files...> LIBS <targets...> [XVFB] [TIMEOUT <s>])
+# A Qt Test executable registered with CTest; GUI tests run offscreen.
+function(velmo_test name)
+  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_precompile_headers(${name} REUSE_FROM velmo_pch)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
+# recursing so that nested areas (agents/providers) are found too.
+function(velmo_add_subfolders)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS */CMakeLists.txt)
+  list(SORT lists)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    add_subdirectory(${d})
+  endforeach()
+endfunction()

@@ -1,0 +1,79 @@
+#include "platform/LoginEnvironment.h"
+
+#include "app/core/Log.h"
+
+#include <QProcess>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace velmo {
+
+const QProcessEnvironment& LoginEnvironment::shared()
+{
+    static const QProcessEnvironment environment = [] {
+        if (auto captured = capture(loginShell(), 5000))
+            return *captured;
+        log(LogChannel::app, QStringLiteral("env: login environment not captured; using the app's own"), LogLevel::warning);
+        return QProcessEnvironment::systemEnvironment();
+    }();
+    return environment;
+}
+
+QString LoginEnvironment::loginShell()
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry && entry->pw_shell && *entry->pw_shell)
+        return QString::fromLocal8Bit(entry->pw_shell);
+    return QStringLiteral("/bin/sh");
+}
+
+std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shell, int timeoutMs)
+{
+    QProcess process;
+    process.setProgram(shell);
+    process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("env -0")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start();
+    if (!process.waitForStarted(timeoutMs))
+        return std::nullopt;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    const QProcessEnvironment parsed = parseEnvZero(process.readAllStandardOutput());
+    if (parsed.isEmpty() || !parsed.contains(QStringLiteral("PATH")))
+        return std::nullopt;
+    return parsed;
+}
+
+QProcessEnvironment LoginEnvironment::parseEnvZero(const QByteArray& output)
+{
+    QProcessEnvironment environment;
+    for (const QByteArray& record : output.split('\0')) {
+        const int equals = record.indexOf('=');
+        if (equals <= 0)
+            continue;
+        environment.insert(QString::fromLocal8Bit(record.left(equals)), QString::fromLocal8Bit(record.mid(equals + 1)));
+    }
+    return environment;
+}
+
+QStringList LoginEnvironment::secretVariableNames()
+{
+    return {QStringLiteral("VELMO_API_TOKEN")};
+}
+
+QProcessEnvironment LoginEnvironment::forChild(const QProcessEnvironment& base)
+{
+    QProcessEnvironment environment = base;
+    for (const QString& name : secretVariableNames())
+        environment.remove(name);
+    return environment;
+}
+
+} // namespace velmo

@@ -1,0 +1,30 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace velmo::test {
+
+QString isolateHome()
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/velmo-test-XXXXXX"));
+    const QString home = root.path();
+    const auto set = [&](const char* name, const QString& sub) {
+        const QString path = sub.isEmpty() ? home : home + QLatin1Char('/') + sub;
+        QDir().mkpath(path);
+        qputenv(name, path.toLocal8Bit());
+    };
+    set("HOME", QString());
+    set("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    set("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    set("XDG_CACHE_HOME", QStringLiteral(".cache"));
+    set("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return home;
+}
+
+QString sourceDir() { return qEnvironmentVariable("VELMO_SOURCE_DIR", QStringLiteral(VELMO_SOURCE_DIR_FALLBACK)); }
+QString buildDir() { return qEnvironmentVariable("VELMO_BUILD_DIR", QStringLiteral(VELMO_BUILD_DIR_FALLBACK)); }
+
+} // namespace velmo::test
