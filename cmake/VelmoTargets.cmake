@@ -40,7 +40,7 @@ function(velmo_test name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
