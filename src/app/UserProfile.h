@@ -1,0 +1,41 @@
+#pragma once
+// The interface language, how far agents may reach, and the account profile.
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmo {
+
+enum class AppLocale { en, pt, it, fr, es, de, he };
+QString rawValue(AppLocale locale);
+QString displayName(AppLocale locale);
+std::optional<AppLocale> appLocaleFromRaw(const QString& raw);
+const QList<AppLocale>& allAppLocales();
+
+// `admin` starts agent processes with all permissions; `default` keeps them
+// inside the project folder under the tool's own permission rules.
+enum class UserMode { admin, default_ };
+QString rawValue(UserMode mode);
+std::optional<UserMode> userModeFromRaw(const QString& raw);
+const QList<UserMode>& allUserModes();
+
+struct User {
+    QString id;
+    QString email;
+    QString name;
+    AppLocale locale = AppLocale::en;
+    QDateTime createdAt;
+    std::optional<QString> brandVoice;
+    std::optional<QString> targetAudience;
+    std::optional<QStringList> contentPillars;
+    std::optional<QStringList> avoidPatterns;
+
+    QJsonObject toJson() const;
+    // The first five keys are required; the optional four may be missing.
+    static std::optional<User> fromJson(const QJsonObject& json);
+};
+
+} // namespace velmo

@@ -1,0 +1,52 @@
+#include "platform/LoginEnvironment.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace velmo;
+
+class TestLoginEnvironment : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesNulSeparatedRecords()
+    {
+        const QByteArray output("PATH=/usr/bin\0MULTI=line one\nline two\0EQ=a=b\0=bad\0", 51);
+        const QProcessEnvironment env = LoginEnvironment::parseEnvZero(output);
+        QCOMPARE(env.value(QStringLiteral("PATH")), QStringLiteral("/usr/bin"));
+        QCOMPARE(env.value(QStringLiteral("MULTI")), QStringLiteral("line one\nline two"));
+        QCOMPARE(env.value(QStringLiteral("EQ")), QStringLiteral("a=b"));
+        QCOMPARE(env.keys().size(), 3);
+    }
+
+    void capturesTheLoginShellsVariables()
+    {
+        // A login shell reads ~/.profile: what it exports reaches the captured environment.
+        QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("export VELMO_PROFILE_MARK='from profile'\n");
+        profile.close();
+        const auto env = LoginEnvironment::capture(QStringLiteral("/bin/sh"), 5000);
+        QVERIFY(env);
+        QCOMPARE(env->value(QStringLiteral("VELMO_PROFILE_MARK")), QStringLiteral("from profile"));
+    }
+
+    void failingShellGivesNothing()
+    {
+        QVERIFY(!LoginEnvironment::capture(QStringLiteral("/nonexistent/shell"), 2000));
+        QVERIFY(!LoginEnvironment::capture(QStringLiteral("/bin/false"), 2000));
+    }
+
+    void childrenNeverInheritTheAppsSecrets()
+    {
+        QProcessEnvironment base;
+        base.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin"));
+        base.insert(QStringLiteral("VELMO_API_TOKEN"), QStringLiteral("secret"));
+        const QProcessEnvironment child = LoginEnvironment::forChild(base);
+        QVERIFY(!child.contains(QStringLiteral("VELMO_API_TOKEN")));
+        QCOMPARE(child.value(QStringLiteral("PATH")), QStringLiteral("/usr/bin"));
+    }
+};
+
+VELMO_TEST_MAIN(TestLoginEnvironment)
+#include "tst_login_environment.moc"
