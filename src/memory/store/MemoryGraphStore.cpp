@@ -1,0 +1,594 @@
+#include "memory/store/MemoryGraphStore.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace velmo {
+namespace {
+
+// ISO 8601 in UTC with milliseconds: sorts as text in time order.
+QString dateText(const QDateTime& at)
+{
+    return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QDateTime dateFrom(const QVariant& value)
+{
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+std::optional<QDateTime> optionalDate(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return dateFrom(value);
+}
+
+std::optional<QString> optionalText(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QVariant bindable(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant bindable(const std::optional<QDateTime>& at)
+{
+    return at ? QVariant(dateText(*at)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QString listText(const QStringList& items)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
+}
+
+QStringList listFrom(const QVariant& value)
+{
+    QStringList items;
+    for (const auto& item : QJsonDocument::fromJson(value.toString().toUtf8()).array())
+        items.append(item.toString());
+    return items;
+}
+
+const char* const kSchema[] = {
+    R"(CREATE TABLE IF NOT EXISTS "MemoryEntity" (
+        "id" TEXT NOT NULL UNIQUE, "typeName" TEXT NOT NULL, "attributesJSON" BLOB NOT NULL,
+        "labels" TEXT NOT NULL, "createdAt" TEXT NOT NULL, "updatedAt" TEXT NOT NULL,
+        "createdByAgent" TEXT NOT NULL, "lastUpdatedByAgent" TEXT NOT NULL,
+        "creationTxnId" TEXT NOT NULL, "lastUpdateTxnId" TEXT NOT NULL,
+        "deletedAt" TEXT, "deletedByAgent" TEXT, "deletionTxnId" TEXT, "bodyPath" TEXT))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_updatedAt" ON "MemoryEntity" ("updatedAt"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_typeName_updatedAt" ON "MemoryEntity" ("typeName", "updatedAt"))",
+    R"(CREATE TABLE IF NOT EXISTS "MemoryRelation" (
+        "id" TEXT NOT NULL UNIQUE, "typeName" TEXT NOT NULL, "sourceId" TEXT NOT NULL,
+        "targetId" TEXT NOT NULL, "weight" REAL, "attributesJSON" BLOB NOT NULL,
+        "createdAt" TEXT NOT NULL, "createdByAgent" TEXT NOT NULL, "creationTxnId" TEXT NOT NULL,
+        "deletedAt" TEXT, "deletedByAgent" TEXT, "deletionTxnId" TEXT))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_sourceId" ON "MemoryRelation" ("sourceId"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_targetId" ON "MemoryRelation" ("targetId"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_createdAt" ON "MemoryRelation" ("createdAt"))",
+    R"(CREATE TABLE IF NOT EXISTS "MemoryWriteTransaction" (
+        "id" TEXT NOT NULL UNIQUE, "timestamp" TEXT NOT NULL, "agentId" TEXT NOT NULL,
+        "executionId" TEXT NOT NULL, "operation" TEXT NOT NULL, "inputPayloadJSON" BLOB NOT NULL,
+        "validationOutcome" TEXT NOT NULL, "validationErrorsJSON" BLOB,
+        "affectedEntityIds" TEXT NOT NULL, "affectedRelationIds" TEXT NOT NULL,
+        "reverted" INTEGER NOT NULL, "revertedAt" TEXT, "revertedByTxnId" TEXT, "note" TEXT))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryWriteTransaction_timestamp" ON "MemoryWriteTransaction" ("timestamp"))",
+    R"(CREATE TABLE IF NOT EXISTS "MemoryOntologyRecord" (
+        "id" TEXT NOT NULL UNIQUE, "version" TEXT NOT NULL, "extendsId" TEXT,
+        "contentJSON" BLOB NOT NULL, "loadedAt" TEXT NOT NULL, "lastModifiedAt" TEXT NOT NULL))",
+    // Live top-level attribute values, so a uniqueness check reads only the
+    // entities that may hold the same value.
+    R"(CREATE TABLE IF NOT EXISTS "MemoryEntityValueIndex" (
+        "typeName" TEXT NOT NULL, "attribute" TEXT NOT NULL, "valueKey" TEXT NOT NULL,
+        "entityId" TEXT NOT NULL))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_value" ON "MemoryEntityValueIndex" ("typeName", "attribute", "valueKey"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_entity" ON "MemoryEntityValueIndex" ("entityId"))",
+    // The entities each transaction lists as affected, for the audit read.
+    R"(CREATE TABLE IF NOT EXISTS "MemoryWriteTransactionEntity" (
+        "transactionId" TEXT NOT NULL, "entityId" TEXT NOT NULL))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryWriteTransactionEntity_entity" ON "MemoryWriteTransactionEntity" ("entityId"))",
+};
+
+const QString kEntityColumns = QStringLiteral(
+    R"("id", "typeName", "attributesJSON", "labels", "createdAt", "updatedAt", "createdByAgent",
+       "lastUpdatedByAgent", "creationTxnId", "lastUpdateTxnId", "deletedAt", "deletedByAgent",
+       "deletionTxnId", "bodyPath")");
+const QString kRelationColumns = QStringLiteral(
+    R"("id", "typeName", "sourceId", "targetId", "weight", "attributesJSON", "createdAt",
+       "createdByAgent", "creationTxnId", "deletedAt", "deletedByAgent", "deletionTxnId")");
+const QString kTransactionColumns = QStringLiteral(
+    R"("id", "timestamp", "agentId", "executionId", "operation", "inputPayloadJSON", "validationOutcome",
+       "validationErrorsJSON", "affectedEntityIds", "affectedRelationIds", "reverted", "revertedAt",
+       "revertedByTxnId", "note")");
+const QString kOntologyColumns =
+    QStringLiteral(R"("id", "version", "extendsId", "contentJSON", "loadedAt", "lastModifiedAt")");
+
+MemoryEntity entityFromRow(const QSqlQuery& q)
+{
+    MemoryEntity e;
+    e.id = q.value(0).toString();
+    e.typeName = q.value(1).toString();
+    e.attributesJSON = q.value(2).toByteArray();
+    e.labels = listFrom(q.value(3));
+    e.createdAt = dateFrom(q.value(4));
+    e.updatedAt = dateFrom(q.value(5));
+    e.createdByAgent = q.value(6).toString();
+    e.lastUpdatedByAgent = q.value(7).toString();
+    e.creationTxnId = q.value(8).toString();
+    e.lastUpdateTxnId = q.value(9).toString();
+    e.deletedAt = optionalDate(q.value(10));
+    e.deletedByAgent = optionalText(q.value(11));
+    e.deletionTxnId = optionalText(q.value(12));
+    e.bodyPath = optionalText(q.value(13));
+    return e;
+}
+
+MemoryRelation relationFromRow(const QSqlQuery& q)
+{
+    MemoryRelation r;
+    r.id = q.value(0).toString();
+    r.typeName = q.value(1).toString();
+    r.sourceId = q.value(2).toString();
+    r.targetId = q.value(3).toString();
+    if (!q.value(4).isNull())
+        r.weight = q.value(4).toDouble();
+    r.attributesJSON = q.value(5).toByteArray();
+    r.createdAt = dateFrom(q.value(6));
+    r.createdByAgent = q.value(7).toString();
+    r.creationTxnId = q.value(8).toString();
+    r.deletedAt = optionalDate(q.value(9));
+    r.deletedByAgent = optionalText(q.value(10));
+    r.deletionTxnId = optionalText(q.value(11));
+    return r;
+}
+
+MemoryWriteTransaction transactionFromRow(const QSqlQuery& q)
+{
+    MemoryWriteTransaction t;
+    t.id = q.value(0).toString();
+    t.timestamp = dateFrom(q.value(1));
+    t.agentId = q.value(2).toString();
+    t.executionId = q.value(3).toString();
+    t.operation = q.value(4).toString();
+    t.inputPayloadJSON = q.value(5).toByteArray();
+    t.validationOutcome = q.value(6).toString();
+    if (!q.value(7).isNull())
+        t.validationErrorsJSON = q.value(7).toByteArray();
+    t.affectedEntityIds = listFrom(q.value(8));
+    t.affectedRelationIds = listFrom(q.value(9));
+    t.reverted = q.value(10).toBool();
+    t.revertedAt = optionalDate(q.value(11));
+    t.revertedByTxnId = optionalText(q.value(12));
+    t.note = optionalText(q.value(13));
+    return t;
+}
+
+MemoryOntologyRecord ontologyFromRow(const QSqlQuery& q)
+{
+    MemoryOntologyRecord o;
+    o.id = q.value(0).toString();
+    o.version = q.value(1).toString();
+    o.extendsId = optionalText(q.value(2));
+    o.contentJSON = q.value(3).toByteArray();
+    o.loadedAt = dateFrom(q.value(4));
+    o.lastModifiedAt = dateFrom(q.value(5));
+    return o;
+}
+
+// Runs a prepared select with positional values; false when it fails.
+bool runQuery(QSqlQuery& query, const QString& sql, const QVariantList& values = {})
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return false;
+    for (const auto& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+template <typename Row, typename Decode>
+QList<Row> selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Decode decode)
+{
+    QList<Row> rows;
+    QSqlQuery query(db);
+    if (!runQuery(query, sql, values))
+        return {};
+    while (query.next())
+        rows.append(decode(query));
+    return rows;
+}
+
+// A canonical text of a JSON value under which every equal value falls:
+// numbers as doubles, strings in NFC, object keys sorted.
+QJsonValue canonicalValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        return QJsonValue(number == 0.0 ? 0.0 : number);
+    }
+    case QJsonValue::String:
+        return QJsonValue(value.toString().normalized(QString::NormalizationForm_C));
+    case QJsonValue::Array: {
+        QJsonArray items;
+        for (const auto& item : value.toArray())
+            items.append(canonicalValue(item));
+        return items;
+    }
+    case QJsonValue::Object: {
+        QJsonObject members;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.insert(it.key().normalized(QString::NormalizationForm_C), canonicalValue(it.value()));
+        return members;
+    }
+    default:
+        return value;
+    }
+}
+
+class Saver {
+public:
+    explicit Saver(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    bool run(const MemoryStoreBatch& batch)
+    {
+        for (const auto& entity : batch.entities)
+            if (!saveEntity(entity))
+                return false;
+        for (const auto& relation : batch.relations)
+            if (!saveRelation(relation))
+                return false;
+        for (const auto& txn : batch.transactions)
+            if (!insertTransaction(txn))
+                return false;
+        for (const auto& record : batch.ontologyRecords)
+            if (!saveOntologyRecord(record))
+                return false;
+        return true;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    bool exec(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery query(m_db);
+        if (!query.prepare(sql)) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        for (const auto& value : values)
+            query.addBindValue(value);
+        if (!query.exec()) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    bool saveEntity(const MemoryEntity& e)
+    {
+        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryEntity" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)
+            ON CONFLICT("id") DO UPDATE SET "typeName"=excluded."typeName",
+            "attributesJSON"=excluded."attributesJSON", "labels"=excluded."labels",
+            "createdAt"=excluded."createdAt", "updatedAt"=excluded."updatedAt",
+            "createdByAgent"=excluded."createdByAgent", "lastUpdatedByAgent"=excluded."lastUpdatedByAgent",
+            "creationTxnId"=excluded."creationTxnId", "lastUpdateTxnId"=excluded."lastUpdateTxnId",
+            "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
+            "deletionTxnId"=excluded."deletionTxnId", "bodyPath"=excluded."bodyPath")")
+                                .arg(kEntityColumns);
+        const QVariantList values{e.id, e.typeName, e.attributesJSON, listText(e.labels), dateText(e.createdAt),
+                                  dateText(e.updatedAt), e.createdByAgent, e.lastUpdatedByAgent,
+                                  e.creationTxnId, e.lastUpdateTxnId, bindable(e.deletedAt),
+                                  bindable(e.deletedByAgent), bindable(e.deletionTxnId), bindable(e.bodyPath)};
+        return exec(sql, values) && reindexValues(e);
+    }
+
+    bool reindexValues(const MemoryEntity& e)
+    {
+        if (!exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
+            return false;
+        if (!e.isLive())
+            return true;
+        const QJsonObject attributes = QJsonDocument::fromJson(e.attributesJSON).object();
+        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+            if (it.value().isNull())
+                continue;
+            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryEntityValueIndex" ("typeName", "attribute",
+                          "valueKey", "entityId") VALUES (?,?,?,?))"),
+                      {e.typeName, it.key(), MemoryGraphStore::valueKey(it.value()), e.id}))
+                return false;
+        }
+        return true;
+    }
+
+    bool saveRelation(const MemoryRelation& r)
+    {
+        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryRelation" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)
+            ON CONFLICT("id") DO UPDATE SET "typeName"=excluded."typeName", "sourceId"=excluded."sourceId",
+            "targetId"=excluded."targetId", "weight"=excluded."weight",
+            "attributesJSON"=excluded."attributesJSON", "createdAt"=excluded."createdAt",
+            "createdByAgent"=excluded."createdByAgent", "creationTxnId"=excluded."creationTxnId",
+            "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
+            "deletionTxnId"=excluded."deletionTxnId")")
+                                .arg(kRelationColumns);
+        const QVariant weight = r.weight ? QVariant(*r.weight) : QVariant(QMetaType(QMetaType::Double));
+        return exec(sql, {r.id, r.typeName, r.sourceId, r.targetId, weight, r.attributesJSON,
+                          dateText(r.createdAt), r.createdByAgent, r.creationTxnId, bindable(r.deletedAt),
+                          bindable(r.deletedByAgent), bindable(r.deletionTxnId)});
+    }
+
+    bool insertTransaction(const MemoryWriteTransaction& t)
+    {
+        const QString sql =
+            QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))")
+                .arg(kTransactionColumns);
+        const QVariant errors = t.validationErrorsJSON ? QVariant(*t.validationErrorsJSON)
+                                                       : QVariant(QMetaType(QMetaType::QByteArray));
+        if (!exec(sql, {t.id, dateText(t.timestamp), t.agentId, t.executionId, t.operation, t.inputPayloadJSON,
+                        t.validationOutcome, errors, listText(t.affectedEntityIds),
+                        listText(t.affectedRelationIds), t.reverted ? 1 : 0, bindable(t.revertedAt),
+                        bindable(t.revertedByTxnId), bindable(t.note)}))
+            return false;
+        for (const auto& entityId : t.affectedEntityIds)
+            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
+                          VALUES (?,?))"),
+                      {t.id, entityId}))
+                return false;
+        return true;
+    }
+
+    bool saveOntologyRecord(const MemoryOntologyRecord& o)
+    {
+        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryOntologyRecord" (%1) VALUES (?,?,?,?,?,?)
+            ON CONFLICT("id") DO UPDATE SET "version"=excluded."version", "extendsId"=excluded."extendsId",
+            "contentJSON"=excluded."contentJSON", "loadedAt"=excluded."loadedAt",
+            "lastModifiedAt"=excluded."lastModifiedAt")")
+                                .arg(kOntologyColumns);
+        return exec(sql, {o.id, o.version, bindable(o.extendsId), o.contentJSON, dateText(o.loadedAt),
+                          dateText(o.lastModifiedAt)});
+    }
+
+    QSqlDatabase m_db;
+    QString m_error;
+};
+
+} // namespace
+
+MemoryGraphStore::MemoryGraphStore(QSqlDatabase database) : m_database(std::move(database)) {}
+
+bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
+{
+    for (const char* statement : kSchema) {
+        QSqlQuery query(database);
+        if (!query.exec(QString::fromUtf8(statement))) {
+            if (error)
+                *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MemoryGraphStore::createSchema(QString* error)
+{
+    return createSchema(m_database, error);
+}
+
+std::optional<MemoryEntity> MemoryGraphStore::entity(const QString& id) const
+{
+    const auto rows = selectRows<MemoryEntity>(
+        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" WHERE "id" = ? LIMIT 1)").arg(kEntityColumns),
+        {id}, entityFromRow);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<MemoryEntity> MemoryGraphStore::entities(const EntityFetch& fetch) const
+{
+    QStringList conditions;
+    QVariantList values;
+    if (fetch.typeName) {
+        conditions.append(QStringLiteral(R"("typeName" = ?)"));
+        values.append(*fetch.typeName);
+    }
+    if (!fetch.includeDeleted)
+        conditions.append(QStringLiteral(R"("deletedAt" IS NULL)"));
+    QString sql = QStringLiteral(R"(SELECT %1 FROM "MemoryEntity")").arg(kEntityColumns);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(R"( ORDER BY "updatedAt" DESC, rowid DESC)");
+    if (fetch.limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        values.append(*fetch.limit);
+    }
+    return selectRows<MemoryEntity>(m_database, sql, values, entityFromRow);
+}
+
+QList<MemoryEntity> MemoryGraphStore::entitiesByIds(const QStringList& ids) const
+{
+    if (ids.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList values;
+    for (const auto& id : ids) {
+        marks.append(QStringLiteral("?"));
+        values.append(id);
+    }
+    return selectRows<MemoryEntity>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" WHERE "id" IN (%2) ORDER BY "updatedAt" DESC, rowid DESC)")
+            .arg(kEntityColumns, marks.join(QLatin1Char(','))),
+        values, entityFromRow);
+}
+
+QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName, const QString& attribute,
+                                                         const QJsonValue& value) const
+{
+    QStringList ids;
+    QSqlQuery query(m_database);
+    if (!runQuery(query,
+                  QStringLiteral(R"(SELECT DISTINCT "entityId" FROM "MemoryEntityValueIndex"
+                      WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
+                  {typeName, attribute, valueKey(value)}))
+        return {};
+    while (query.next())
+        ids.append(query.value(0).toString());
+    return ids;
+}
+
+std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
+{
+    const auto rows = selectRows<MemoryRelation>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "id" = ? LIMIT 1)").arg(kRelationColumns), {id},
+        relationFromRow);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<MemoryRelation> MemoryGraphStore::relations(bool includeDeleted) const
+{
+    const QString filter = includeDeleted ? QString() : QStringLiteral(R"( WHERE "deletedAt" IS NULL)");
+    return selectRows<MemoryRelation>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation"%2 ORDER BY "createdAt" DESC, rowid DESC)")
+            .arg(kRelationColumns, filter),
+        {}, relationFromRow);
+}
+
+QList<MemoryRelation> MemoryGraphStore::relationsFrom(const QString& entityId) const
+{
+    return selectRows<MemoryRelation>(
+        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "sourceId" = ?)").arg(kRelationColumns),
+        {entityId}, relationFromRow);
+}
+
+QList<MemoryRelation> MemoryGraphStore::relationsTo(const QString& entityId) const
+{
+    return selectRows<MemoryRelation>(
+        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "targetId" = ?)").arg(kRelationColumns),
+        {entityId}, relationFromRow);
+}
+
+std::optional<MemoryWriteTransaction> MemoryGraphStore::transaction(const QString& id) const
+{
+    const auto rows = selectRows<MemoryWriteTransaction>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" = ? LIMIT 1)").arg(kTransactionColumns),
+        {id}, transactionFromRow);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> limit) const
+{
+    QString sql = QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" ORDER BY "timestamp" DESC, rowid DESC)")
+                      .arg(kTransactionColumns);
+    QVariantList values;
+    if (limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        values.append(*limit);
+    }
+    return selectRows<MemoryWriteTransaction>(m_database, sql, values, transactionFromRow);
+}
+
+QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(const QString& entityId) const
+{
+    QStringList columns;
+    for (const auto& column : kTransactionColumns.split(QLatin1Char(',')))
+        columns.append(QStringLiteral("t.") + column.trimmed());
+    return selectRows<MemoryWriteTransaction>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" t WHERE t.rowid IN (
+            SELECT w.rowid FROM "MemoryWriteTransactionEntity" a JOIN "MemoryWriteTransaction" w
+            ON w."id" = a."transactionId" WHERE a."entityId" = ?)
+            ORDER BY t."timestamp" DESC, t.rowid DESC)")
+            .arg(columns.join(QStringLiteral(", "))),
+        {entityId}, transactionFromRow);
+}
+
+std::optional<MemoryOntologyRecord> MemoryGraphStore::ontologyRecord(const QString& id) const
+{
+    const auto rows = selectRows<MemoryOntologyRecord>(
+        m_database,
+        QStringLiteral(R"(SELECT %1 FROM "MemoryOntologyRecord" WHERE "id" = ? LIMIT 1)").arg(kOntologyColumns),
+        {id}, ontologyFromRow);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<MemoryOntologyRecord> MemoryGraphStore::ontologyRecords() const
+{
+    return selectRows<MemoryOntologyRecord>(
+        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryOntologyRecord" ORDER BY rowid)").arg(kOntologyColumns),
+        {}, ontologyFromRow);
+}
+
+namespace {
+QHash<QString, int> countByType(const QSqlDatabase& db, const QString& table)
+{
+    QHash<QString, int> counts;
+    QSqlQuery query(db);
+    if (!runQuery(query, QStringLiteral(R"(SELECT "typeName", COUNT(*) FROM "%1" WHERE "deletedAt" IS NULL
+                                           GROUP BY "typeName")")
+                             .arg(table)))
+        return {};
+    while (query.next())
+        counts.insert(query.value(0).toString(), query.value(1).toInt());
+    return counts;
+}
+} // namespace
+
+QHash<QString, int> MemoryGraphStore::liveEntityTypeCounts() const
+{
+    return countByType(m_database, QStringLiteral("MemoryEntity"));
+}
+
+QHash<QString, int> MemoryGraphStore::liveRelationTypeCounts() const
+{
+    return countByType(m_database, QStringLiteral("MemoryRelation"));
+}
+
+std::optional<QString> MemoryGraphStore::save(const MemoryStoreBatch& batch)
+{
+    if (batch.isEmpty())
+        return std::nullopt;
+    if (!m_database.transaction())
+        return m_database.lastError().text();
+    Saver saver(m_database);
+    if (!saver.run(batch)) {
+        m_database.rollback();
+        return saver.error();
+    }
+    if (!m_database.commit()) {
+        const QString error = m_database.lastError().text();
+        m_database.rollback();
+        return error;
+    }
+    return std::nullopt;
+}
+
+QString MemoryGraphStore::valueKey(const QJsonValue& value)
+{
+    QJsonArray wrapper{canonicalValue(value)};
+    const QByteArray text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24));
+}
+
+} // namespace velmo

@@ -1,0 +1,82 @@
+#pragma once
+// The memory graph's tables in the app's SQLite store: the four record tables
+// and two lookup tables (live attribute values for the uniqueness check, and
+// the entities each transaction affected for the audit read). Every value goes
+// in as a bound parameter; a save is one SQL transaction that rolls back whole.
+#include "memory/store/MemoryRecords.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QSqlDatabase>
+#include <optional>
+
+namespace velmo {
+
+// What one memory write changes; saved together or not at all.
+struct MemoryStoreBatch {
+    QList<MemoryEntity> entities;          // inserted or rewritten by id
+    QList<MemoryRelation> relations;       // inserted or rewritten by id
+    QList<MemoryWriteTransaction> transactions; // appended
+    QList<MemoryOntologyRecord> ontologyRecords; // inserted or rewritten by id
+
+    bool isEmpty() const
+    {
+        return entities.isEmpty() && relations.isEmpty() && transactions.isEmpty() && ontologyRecords.isEmpty();
+    }
+};
+
+struct EntityFetch {
+    std::optional<QString> typeName;  // exact type, or every type
+    bool includeDeleted = false;
+    std::optional<int> limit;         // applied after the type and live filters
+};
+
+class MemoryGraphStore {
+public:
+    // Works on an open connection to the app's store (or any SQLite file).
+    explicit MemoryGraphStore(QSqlDatabase database);
+
+    // Creates the tables and their indexes when missing. False with the
+    // database's error text when that fails.
+    static bool createSchema(QSqlDatabase& database, QString* error = nullptr);
+    bool createSchema(QString* error = nullptr);
+
+    QSqlDatabase database() const { return m_database; }
+
+    // Reads: a failed fetch reads as nothing or as an empty list.
+    std::optional<MemoryEntity> entity(const QString& id) const;
+    QList<MemoryEntity> entities(const EntityFetch& fetch) const; // newest updatedAt first
+    QList<MemoryEntity> entitiesByIds(const QStringList& ids) const; // newest updatedAt first
+    // Live entities of a type whose top-level attribute may equal the value;
+    // callers confirm each candidate with the value equality they need.
+    QStringList entitiesWithAttributeValue(const QString& typeName, const QString& attribute,
+                                           const QJsonValue& value) const;
+
+    std::optional<MemoryRelation> relation(const QString& id) const;
+    QList<MemoryRelation> relations(bool includeDeleted) const; // newest createdAt first
+    QList<MemoryRelation> relationsFrom(const QString& entityId) const;
+    QList<MemoryRelation> relationsTo(const QString& entityId) const;
+
+    std::optional<MemoryWriteTransaction> transaction(const QString& id) const;
+    QList<MemoryWriteTransaction> transactions(std::optional<int> limit = std::nullopt) const; // newest first
+    QList<MemoryWriteTransaction> transactionsAffectingEntity(const QString& entityId) const; // newest first
+
+    std::optional<MemoryOntologyRecord> ontologyRecord(const QString& id) const;
+    QList<MemoryOntologyRecord> ontologyRecords() const;
+
+    // Counts of live entities and relations per type name.
+    QHash<QString, int> liveEntityTypeCounts() const;
+    QHash<QString, int> liveRelationTypeCounts() const;
+
+    // One SQL transaction; on failure everything is rolled back and the
+    // database's error text is returned.
+    std::optional<QString> save(const MemoryStoreBatch& batch);
+
+    // The key under which a value is indexed: equal values share a key.
+    static QString valueKey(const QJsonValue& value);
+
+private:
+    QSqlDatabase m_database;
+};
+
+} // namespace velmo
