@@ -1,0 +1,47 @@
+#pragma once
+// One stream of parsed agent messages, from a service to its consumer.
+//
+// A service opens a new stream at every read of messageStream(); the earlier
+// stream is neither fed nor finished any more. The stream buffers without limit,
+// so a slow consumer never holds up the reading of the process output. It lives
+// on the main thread. Two ways to consume it:
+//   - coroutine: `while (auto message = co_await stream->next()) { ... }`; the
+//     loop ends once the stream has finished and everything buffered was taken;
+//   - signals: messageAvailable() then takeNext() until empty; finished() once.
+// Messages pushed after finish() are dropped.
+#include "agents/providers/types/AIMessage.h"
+
+#include <QObject>
+#include <QQueue>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class AIMessageStream : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Producer side.
+    void push(const AIMessage& message);
+    void finish();
+
+    // Consumer side.
+    bool isFinished() const { return m_finished; }
+    bool hasPending() const { return !m_queue.isEmpty(); }
+    std::optional<AIMessage> takeNext();
+    // The next message, waiting for it; none once finished and drained.
+    QCoro::Task<std::optional<AIMessage>> next();
+
+signals:
+    void messageAvailable();
+    void finished();
+    // At every push and at the finish (what next() waits for).
+    void changed();
+
+private:
+    QQueue<AIMessage> m_queue;
+    bool m_finished = false;
+};
+
+} // namespace velmo

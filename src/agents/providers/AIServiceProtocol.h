@@ -1,0 +1,60 @@
+#pragma once
+// What every owner of an agent service holds: one agent tool driven for one
+// thread. Operations are coroutines on the main thread; a failing operation
+// answers the error (an empty answer means success) and never throws.
+#include "agents/providers/AIMessageStream.h"
+#include "agents/providers/types/AIServiceStatus.h"
+#include "agents/providers/types/AISessionOptions.h"
+
+#include <QObject>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+using AIServiceFailure = std::optional<AIServiceError>;
+
+class AIServiceProtocol : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(QString binaryPath READ binaryPathText NOTIFY binaryPathChanged)
+    Q_PROPERTY(QString currentSessionId READ currentSessionIdText NOTIFY currentSessionIdChanged)
+public:
+    using QObject::QObject;
+
+    virtual AIProvider provider() const = 0;
+    virtual AIServiceStatus status() const = 0;
+    virtual bool isRunning() const = 0;
+    virtual std::optional<QString> currentSessionId() const = 0;
+    virtual std::optional<QString> binaryPath() const = 0;
+
+    // A new stream at every call; see AIMessageStream.
+    virtual std::shared_ptr<AIMessageStream> messageStream() = 0;
+    virtual QCoro::Task<bool> checkInstallation() = 0;
+    // workingDirectory empty: the process keeps the app's working folder.
+    virtual QCoro::Task<AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                                bool allowAllPermissions, AISessionOptions options) = 0;
+    QCoro::Task<AIServiceFailure> startWithDefaultOptions(std::optional<QString> resumeSessionId,
+                                                          QString workingDirectory, bool allowAllPermissions);
+    virtual QCoro::Task<AIServiceFailure> sendMessage(QString text) = 0;
+    virtual QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) = 0;
+    // Ends the process (its whole process group) and the open stream.
+    virtual void stop() = 0;
+
+    // Identity exported to the tool; set before start.
+    std::optional<QString> agentId;
+    std::optional<QString> agentName;
+    std::optional<QString> threadId;
+
+signals:
+    void statusChanged();
+    void isRunningChanged();
+    void binaryPathChanged();
+    void currentSessionIdChanged();
+
+private:
+    QString binaryPathText() const { return binaryPath().value_or(QString()); }
+    QString currentSessionIdText() const { return currentSessionId().value_or(QString()); }
+};
+
+} // namespace velmo

@@ -1,0 +1,435 @@
+#include "agents/providers/BaseAIService.h"
+
+#include "app/core/Log.h"
+#include "platform/LoginEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTimer>
+#include <qcoro/qcoroprocess.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kInstallationCheckTimeoutMs = 10000;
+constexpr int kStartTimeoutMs = 10000;
+
+void logAi(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::ai, message, level);
+}
+
+QString modelText(const AISessionOptions& options)
+{
+    return options.model ? rawValue(*options.model) : QStringLiteral("default");
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The first `count` characters of a preview, for debug lines.
+QString preview(const QString& text, qsizetype count)
+{
+    return text.left(count);
+}
+
+// Sends `signal` to the whole process group led by `pid`.
+void signalGroup(qint64 pid, int signal)
+{
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), signal);
+}
+
+} // namespace
+
+QString orNil(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("nil");
+}
+
+BaseAIService::BaseAIService(QObject* parent)
+    : AIServiceProtocol(parent)
+    , m_environment(LoginEnvironment::forChild())
+{
+}
+
+BaseAIService::~BaseAIService()
+{
+    retireProcess();
+}
+
+QString BaseAIService::managedBinDirectory()
+{
+    return QDir::homePath() + QStringLiteral("/.velmo/bin");
+}
+
+qint64 BaseAIService::processId() const
+{
+    return m_process ? m_process->processId() : -1;
+}
+
+QString BaseAIService::logIdentity() const
+{
+    return QStringLiteral("sessionId=%1 | agentId=%2 | agentName=%3")
+        .arg(orNil(m_sessionId), orNil(agentId), orNil(agentName));
+}
+
+std::shared_ptr<AIMessageStream> BaseAIService::messageStream()
+{
+    m_stream = std::make_shared<AIMessageStream>();
+    return m_stream;
+}
+
+void BaseAIService::yieldMessage(const AIMessage& message)
+{
+    if (m_stream)
+        m_stream->push(message);
+}
+
+void BaseAIService::finishMessageStream()
+{
+    if (auto stream = std::exchange(m_stream, nullptr))
+        stream->finish();
+}
+
+void BaseAIService::setCurrentSessionId(const QString& id)
+{
+    if (m_sessionId == id)
+        return;
+    m_sessionId = id;
+    emit currentSessionIdChanged();
+}
+
+void BaseAIService::setRunning(bool running)
+{
+    if (m_running == running)
+        return;
+    m_running = running;
+    emit isRunningChanged();
+}
+
+// ---- installation ----
+
+QCoro::Task<bool> BaseAIService::checkInstallation()
+{
+    const QString name = displayName(provider());
+    logAi(QStringLiteral("Checking %1 installation").arg(name));
+
+    const QString managed = managedBinDirectory() + QLatin1Char('/') + rawValue(provider());
+    const QFileInfo managedInfo(managed);
+    if (managedInfo.isFile() && managedInfo.isExecutable()) {
+        m_binaryPath = managed;
+        emit binaryPathChanged();
+        logAi(QStringLiteral("%1 found at managed path: %2").arg(name, managed));
+        m_status = AIServiceStatus::installed();
+        emit statusChanged();
+        co_return true;
+    }
+
+    const std::optional<QString> found = co_await runInstallationCheck();
+    if (m_status.kind == AIServiceStatus::Kind::error && !found)
+        co_return false; // the check itself could not run
+    if (found) {
+        m_binaryPath = *found;
+        emit binaryPathChanged();
+        logAi(QStringLiteral("%1 found at: %2").arg(name, *found));
+        m_status = AIServiceStatus::installed();
+    } else {
+        logAi(QStringLiteral("%1 not found or check timed out").arg(name), LogLevel::warning);
+        m_status = AIServiceStatus::notInstalled();
+    }
+    emit statusChanged();
+    co_return found.has_value();
+}
+
+QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
+{
+    QStringList command = commandBuilder().installationCheckCommand();
+    logAi(QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' '))), LogLevel::debug);
+    QProcess check;
+    check.setProcessEnvironment(m_environment);
+    check.setStandardInputFile(QProcess::nullDevice());
+    const QString program = resolveProgram(command.takeFirst());
+    const bool started = co_await qCoro(check).start(program, command);
+    if (!started) {
+        logAi(QStringLiteral("Installation check failed to launch: %1").arg(check.errorString()), LogLevel::error);
+        m_status = AIServiceStatus::error(check.errorString());
+        emit statusChanged();
+        co_return std::nullopt;
+    }
+    const bool finished = co_await qCoro(check).waitForFinished(kInstallationCheckTimeoutMs);
+    if (!finished) {
+        check.kill();
+        check.waitForFinished(1000);
+        logAi(QStringLiteral("Installation check timed out after 10s"), LogLevel::warning);
+        co_return std::nullopt;
+    }
+    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+        co_return std::nullopt;
+    const QString path = QString::fromUtf8(check.readAllStandardOutput()).trimmed();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+// ---- launch ----
+
+QCoro::Task<AIServiceFailure> BaseAIService::start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                                   bool allowAllPermissions, AISessionOptions options)
+{
+    const QString name = displayName(provider());
+    logAi(QStringLiteral("Starting %1 process (allowAllPermissions: %2, permissionMode: %3, model: %4)")
+              .arg(name, flagText(allowAllPermissions), rawValue(options.permissionMode), modelText(options)));
+    bool found = true;
+    if (m_status.kind == AIServiceStatus::Kind::notInstalled && !m_binaryPath) {
+        logAi(QStringLiteral("Installation not checked yet, checking now..."), LogLevel::debug);
+        found = co_await checkInstallation();
+    }
+    if (m_status.kind == AIServiceStatus::Kind::notInstalled || !found) {
+        logAi(QStringLiteral("Cannot start: %1 not installed").arg(name), LogLevel::error);
+        co_return AIServiceError::notInstalled(provider());
+    }
+    stop();
+
+    if (resumeSessionId) {
+        setCurrentSessionId(*resumeSessionId);
+        logAi(QStringLiteral("Resuming session: %1").arg(*resumeSessionId), LogLevel::debug);
+    }
+    const QStringList command = commandBuilder().buildCommand(m_sessionId, allowAllPermissions, options);
+    if (!workingDirectory.isEmpty()) {
+        m_workingDirectory = workingDirectory;
+        logAi(QStringLiteral("Will run %1 in directory: %2").arg(name, workingDirectory));
+    }
+    m_allowAllPermissions = allowAllPermissions;
+    m_options = options;
+    logAi(QStringLiteral("Command: %1").arg(command.join(QLatin1Char(' '))), LogLevel::debug);
+    co_return launch(command, workingDirectory, true);
+}
+
+QProcessEnvironment BaseAIService::childEnvironment() const
+{
+    QProcessEnvironment environment = LoginEnvironment::forChild(m_environment);
+    if (agentId)
+        environment.insert(QStringLiteral("VELMO_AGENT_ID"), *agentId);
+    if (agentName)
+        environment.insert(QStringLiteral("VELMO_AGENT_NAME"), *agentName);
+    if (threadId)
+        environment.insert(QStringLiteral("VELMO_THREAD_ID"), *threadId);
+    return environment;
+}
+
+// A bare program word is looked up on the PATH the child will see.
+QString BaseAIService::resolveProgram(const QString& program) const
+{
+    if (program.contains(QLatin1Char('/')))
+        return program;
+    const QStringList path = m_environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QString found = QStandardPaths::findExecutable(program, path);
+    return found.isEmpty() ? program : found;
+}
+
+AIServiceFailure BaseAIService::launch(QStringList command, const QString& workingDirectory, bool writesInput)
+{
+    QString program = command.takeFirst();
+    if (m_binaryPath && program == rawValue(provider()))
+        program = *m_binaryPath;
+
+    auto* child = new QProcess(this);
+    child->setProgram(resolveProgram(program));
+    child->setArguments(command);
+    child->setProcessEnvironment(childEnvironment());
+    if (!workingDirectory.isEmpty()) {
+        child->setWorkingDirectory(workingDirectory);
+        logAi(QStringLiteral("Working directory: %1").arg(workingDirectory), LogLevel::debug);
+    }
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    if (!writesInput)
+        child->setStandardInputFile(QProcess::nullDevice());
+    // Its own process group, so that stop reaches everything the tool started.
+    child->setChildProcessModifier([] { ::setsid(); });
+    connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
+        if (child == m_process)
+            handleOutputData(child->readAllStandardOutput());
+    });
+    connect(child, &QProcess::finished, this, [this, child](int exitCode, QProcess::ExitStatus exitStatus) {
+        onProcessFinished(child, exitCode, exitStatus);
+    });
+
+    m_splitter.clear();
+    child->start();
+    if (!child->waitForStarted(kStartTimeoutMs)) {
+        const QString description = child->errorString();
+        logAi(QStringLiteral("Failed to start process: %1").arg(description), LogLevel::error);
+        child->disconnect(this);
+        delete child;
+        return AIServiceError::failedToStart(description);
+    }
+    m_process = child;
+    setRunning(true);
+    logAi(QStringLiteral("Process started successfully"));
+    return std::nullopt;
+}
+
+// ---- output ----
+
+void BaseAIService::handleOutputData(const QByteArray& bytes)
+{
+    for (const QString& line : m_splitter.append(bytes))
+        handleOutputLine(line);
+}
+
+void BaseAIService::handleOutputLine(const QString& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    if (document.isObject()) {
+        if (auto id = messageParser().extractSessionId(document.object()))
+            setCurrentSessionId(*id);
+    }
+    const std::optional<AIMessage> message = messageParser().parse(line);
+    if (!message) {
+        if (line.contains(QLatin1String("error")) || line.contains(QLatin1String("Error"))) {
+            logAi(QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size()), LogLevel::warning);
+            logAi(QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500)), LogLevel::debug);
+            yieldMessage(AIMessage::makeError(line, m_sessionId));
+        }
+        return;
+    }
+    if (message->type == AIMessage::MessageType::result) {
+        logAi(QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
+                  .arg(message->costUsd ? QString::asprintf("$%.4f", *message->costUsd) : QStringLiteral("nil"),
+                       message->durationMs ? QString::number(*message->durationMs) + QStringLiteral("ms")
+                                           : QStringLiteral("nil"),
+                       m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName)),
+              LogLevel::debug);
+    }
+    yieldMessage(*message);
+}
+
+void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::ExitStatus exitStatus)
+{
+    const QString reason = exitStatus == QProcess::NormalExit ? QStringLiteral("normal")
+                                                              : QStringLiteral("signal(%1)").arg(exitCode);
+    logAi(QStringLiteral("🔴 Process exited with code: %1 | reason=%2 | %3").arg(exitCode).arg(reason, logIdentity()));
+    if (child != m_process) {
+        logAi(QStringLiteral("Ignoring stale process exit (old process after restart)"), LogLevel::debug);
+        return;
+    }
+    // Everything the tool printed is read, its last line even without a line feed.
+    handleOutputData(child->readAllStandardOutput());
+    for (const QString& line : m_splitter.flush())
+        handleOutputLine(line);
+    m_process = nullptr;
+    child->deleteLater();
+    handleProcessExit(exitCode);
+}
+
+void BaseAIService::handleProcessExit(int status)
+{
+    if (status != 0)
+        yieldMessage(AIMessage::makeError(QStringLiteral("AI process exited with error code %1").arg(status), m_sessionId));
+    setRunning(false);
+    finishMessageStream();
+}
+
+// ---- input ----
+
+AIServiceFailure BaseAIService::writeLine(const QByteArray& bytes, const QString& failureLog)
+{
+    const QByteArray line = bytes + '\n';
+    if (!m_process || m_process->write(line) != line.size()) {
+        const QString description = m_process ? m_process->errorString() : QStringLiteral("no process");
+        logAi(failureLog + description, LogLevel::error);
+        return AIServiceError::failedToSend(description);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
+{
+    logAi(QStringLiteral("Sending message (%1 characters)").arg(text.size()));
+    logAi(QStringLiteral("Sending message: %1...").arg(preview(text, 100)), LogLevel::debug);
+    if (!m_running) {
+        logAi(QStringLiteral("Process not running, starting..."), LogLevel::debug);
+        if (auto failure = co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, m_options))
+            co_return failure;
+    }
+    if (!m_process)
+        co_return AIServiceError::processNotRunning();
+    const std::optional<QByteArray> input = commandBuilder().buildMessageInput(text);
+    if (!input)
+        co_return AIServiceError::unsupportedOperation(
+            QStringLiteral("Stream input not supported for %1").arg(displayName(provider())));
+    logAi(QStringLiteral("Sending JSON message"), LogLevel::debug);
+    if (auto failure = writeLine(*input, QStringLiteral("Failed to send message: ")))
+        co_return failure;
+    logAi(QStringLiteral("Message sent successfully"), LogLevel::debug);
+    co_return std::nullopt;
+}
+
+QCoro::Task<AIServiceFailure> BaseAIService::sendToolResult(QString toolUseId, QString content, bool isError)
+{
+    logAi(QStringLiteral("Sending tool result for: %1").arg(toolUseId));
+    if (!m_running || !m_process)
+        co_return AIServiceError::processNotRunning();
+    const std::optional<QByteArray> input = commandBuilder().buildToolResultInput(toolUseId, content, isError);
+    if (!input)
+        co_return AIServiceError::unsupportedOperation(
+            QStringLiteral("Tool result not supported for %1").arg(displayName(provider())));
+    logAi(QStringLiteral("Sending tool result JSON"), LogLevel::debug);
+    co_return writeLine(*input, QStringLiteral("Failed to send tool result: "));
+}
+
+QCoro::Task<AIServiceFailure> BaseAIService::restart(AISessionOptions options)
+{
+    if (m_sessionId) {
+        logAi(QStringLiteral("Restarting with new options (permissionMode: %1, model: %2)")
+                  .arg(rawValue(options.permissionMode), modelText(options)));
+        stop();
+        co_return co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, options);
+    }
+    logAi(QStringLiteral("Cannot restart without a session ID, starting fresh"), LogLevel::warning);
+    co_return co_await start(std::nullopt, QString(), false, options);
+}
+
+// ---- stop ----
+
+void BaseAIService::retireProcess()
+{
+    QProcess* child = std::exchange(m_process, nullptr);
+    if (!child)
+        return;
+    const qint64 pid = child->processId();
+    child->disconnect(this);
+    child->closeWriteChannel();
+    // The stopped child lives on until it has exited, then takes any straggler
+    // of its group with it; a group that ignores the terminate request is killed.
+    child->setParent(nullptr);
+    connect(child, &QProcess::finished, child, [child, pid] {
+        logAi(QStringLiteral("Ignoring stale process exit (old process after restart)"), LogLevel::debug);
+        signalGroup(pid, SIGKILL);
+        child->deleteLater();
+    });
+    QTimer::singleShot(kStopGraceMs, child, [pid] { signalGroup(pid, SIGKILL); });
+    signalGroup(pid, SIGTERM);
+}
+
+void BaseAIService::stop()
+{
+    logAi(QStringLiteral("🛑 STOP | pid=%1 | isRunning=%2 | continuation=%3 | %4")
+              .arg(processId())
+              .arg(flagText(m_running), m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), logIdentity()));
+    retireProcess();
+    m_splitter.clear();
+    setRunning(false);
+    finishMessageStream();
+}
+
+} // namespace velmo

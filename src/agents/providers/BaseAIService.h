@@ -1,0 +1,111 @@
+#pragma once
+// Drives one agent tool process for one owner (an agent thread, the app's
+// provider service, a one-shot run) and turns everything it prints into one
+// stream of AIMessage values. Subclasses supply the provider, the command
+// builder and the output parser.
+//
+// The child runs as program + argument list with the captured login
+// environment (never a shell script), its own process group, the identity
+// variables VELMO_AGENT_ID / VELMO_AGENT_NAME / VELMO_THREAD_ID and the
+// project as working folder. Standard output and standard error are read
+// together on the main thread's event loop, split into lines and parsed.
+//
+// Owners: create, set agentId/agentName/threadId, co_await start(), then read
+// messageStream() once and consume it; sendMessage() per user turn,
+// sendToolResult() per tool result; restart() when the options change (read
+// messageStream() again afterwards); stop() when the thread ends. start() and
+// restart() always end the stream being consumed.
+#include "agents/providers/AICommandBuilder.h"
+#include "agents/providers/AIMessageParser.h"
+#include "agents/providers/AIServiceProtocol.h"
+#include "agents/providers/OutputLineSplitter.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace velmo {
+
+class BaseAIService : public AIServiceProtocol {
+    Q_OBJECT
+public:
+    explicit BaseAIService(QObject* parent = nullptr);
+    ~BaseAIService() override;
+
+    virtual const AICommandBuilder& commandBuilder() const = 0;
+    virtual const AIMessageParser& messageParser() const = 0;
+
+    AIServiceStatus status() const override { return m_status; }
+    bool isRunning() const override { return m_running; }
+    std::optional<QString> currentSessionId() const override { return m_sessionId; }
+    std::optional<QString> binaryPath() const override { return m_binaryPath; }
+
+    std::shared_ptr<AIMessageStream> messageStream() override;
+    QCoro::Task<bool> checkInstallation() override;
+    QCoro::Task<AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                        bool allowAllPermissions, AISessionOptions options) override;
+    QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
+    QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
+    // Stops and starts again with new options, resuming the current session.
+    virtual QCoro::Task<AIServiceFailure> restart(AISessionOptions options);
+    void stop() override;
+
+    // Settings of the last launch, reused by automatic starts and restarts.
+    const AISessionOptions& currentOptions() const { return m_options; }
+    QString currentWorkingDirectory() const { return m_workingDirectory; }
+    bool currentAllowAllPermissions() const { return m_allowAllPermissions; }
+    // Process id of the current child, -1 without one.
+    qint64 processId() const;
+
+    // The environment children start from; by default the login environment
+    // without the app's secrets.
+    void setProcessEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+    QProcessEnvironment processEnvironment() const { return m_environment; }
+    // Folder of the app's own managed tool executables: ~/.velmo/bin.
+    static QString managedBinDirectory();
+    // Grace between the terminate request and the kill of a stopped process group.
+    static constexpr int kStopGraceMs = 3000;
+
+protected:
+    // Starts one child for `command` (program word first; the word becomes
+    // binaryPath when known). Standard input is a pipe when `writesInput`,
+    // else the null device.
+    AIServiceFailure launch(QStringList command, const QString& workingDirectory, bool writesInput);
+    void handleOutputData(const QByteArray& bytes);
+    virtual void handleOutputLine(const QString& line);
+    // What happens once the current child has exited and its output was read.
+    virtual void handleProcessExit(int status);
+    void yieldMessage(const AIMessage& message);
+    void finishMessageStream();
+    void setCurrentSessionId(const QString& id);
+    void setRunning(bool running);
+    // Writes one input line (bytes + line feed) to the child.
+    AIServiceFailure writeLine(const QByteArray& bytes, const QString& failureLog);
+    // Ends the current child's process group without waiting; its exit is stale.
+    void retireProcess();
+    QProcess* process() const { return m_process; }
+    QString logIdentity() const;
+
+private:
+    QProcessEnvironment childEnvironment() const;
+    QString resolveProgram(const QString& program) const;
+    void onProcessFinished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);
+    QCoro::Task<std::optional<QString>> runInstallationCheck();
+
+    AIServiceStatus m_status = AIServiceStatus::notInstalled();
+    bool m_running = false;
+    std::optional<QString> m_sessionId;
+    std::optional<QString> m_binaryPath;
+    std::shared_ptr<AIMessageStream> m_stream;
+    QPointer<QProcess> m_process;
+    OutputLineSplitter m_splitter;
+    QString m_workingDirectory;
+    bool m_allowAllPermissions = false;
+    AISessionOptions m_options;
+    QProcessEnvironment m_environment;
+};
+
+// "nil" for an absent value, as the log lines print it.
+QString orNil(const std::optional<QString>& value);
+
+} // namespace velmo

@@ -1,0 +1,132 @@
+#include "agents/providers/ClaudeMessageParser.h"
+
+#include "agents/providers/ToolInputDecoder.h"
+#include "app/core/Log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+namespace velmo {
+
+namespace {
+
+using Type = AIMessage::MessageType;
+
+std::optional<QString> text(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+// The blocks of the event's "message.content" when it is a list of objects.
+QList<QJsonObject> contentBlocks(const QJsonObject& event)
+{
+    const QJsonValue message = event.value(QLatin1String("message"));
+    if (!message.isObject())
+        return {};
+    const QJsonValue content = message.toObject().value(QLatin1String("content"));
+    if (!content.isArray())
+        return {};
+    QList<QJsonObject> blocks;
+    for (const QJsonValue& block : content.toArray()) {
+        if (!block.isObject())
+            return {};
+        blocks.append(block.toObject());
+    }
+    return blocks;
+}
+
+AIToolCall decodeToolUse(const QJsonObject& block)
+{
+    AIToolCall call;
+    call.name = text(block, "name").value_or(QStringLiteral("unknown"));
+    call.id = text(block, "id").value_or(newUuidText());
+    const QJsonValue input = block.value(QLatin1String("input"));
+    if (input.isObject())
+        call.input = decodeToolInput(call.name, input.toObject());
+    return call;
+}
+
+void fillAssistant(const QJsonObject& event, AIMessage& message)
+{
+    for (const QJsonObject& block : contentBlocks(event)) {
+        const auto type = text(block, "type");
+        if (type == QLatin1String("text")) {
+            if (auto value = text(block, "text"))
+                message.content += *value;
+        } else if (type == QLatin1String("tool_use")) {
+            message.toolCalls.append(decodeToolUse(block));
+        }
+    }
+}
+
+void fillUser(const QJsonObject& event, AIMessage& message)
+{
+    for (const QJsonObject& block : contentBlocks(event)) {
+        if (text(block, "type") != QLatin1String("tool_result"))
+            continue;
+        message.toolResultId = text(block, "tool_use_id");
+        message.content = text(block, "content").value_or(QString());
+    }
+}
+
+void fillResult(const QJsonObject& event, AIMessage& message)
+{
+    message.content = text(event, "result").value_or(QString());
+    const QJsonValue cost = event.value(QLatin1String("total_cost_usd"));
+    if (cost.isDouble())
+        message.costUsd = cost.toDouble();
+    const QJsonValue duration = event.value(QLatin1String("duration_ms"));
+    if (duration.isDouble() && std::floor(duration.toDouble()) == duration.toDouble())
+        message.durationMs = static_cast<qint64>(duration.toDouble());
+    if (message.costUsd)
+        log(LogChannel::ai, QString::asprintf("parser: session cost: $%.4f", *message.costUsd));
+    if (message.durationMs)
+        log(LogChannel::ai, QStringLiteral("parser: session duration: %1ms").arg(*message.durationMs));
+}
+
+void fillError(const QJsonObject& event, AIMessage& message)
+{
+    const QJsonValue error = event.value(QLatin1String("error"));
+    const QString unknown = QStringLiteral("Unknown CLI error");
+    message.content = error.isObject() ? text(error.toObject(), "message").value_or(unknown)
+                                       : text(event, "message").value_or(unknown);
+    log(LogChannel::ai, QStringLiteral("parser: CLI error received: %1").arg(message.content), LogLevel::error);
+}
+
+} // namespace
+
+std::optional<QString> ClaudeMessageParser::extractSessionId(const QJsonObject& event) const
+{
+    return text(event, "session_id");
+}
+
+std::optional<AIMessage> ClaudeMessageParser::parse(const QString& line) const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject event = document.object();
+    const QString eventType = text(event, "type").value_or(QStringLiteral("system"));
+
+    AIMessage message;
+    message.type = messageTypeFromRaw(eventType).value_or(Type::system);
+    if (eventType == QLatin1String("assistant"))
+        fillAssistant(event, message);
+    else if (eventType == QLatin1String("user"))
+        fillUser(event, message);
+    else if (eventType == QLatin1String("result"))
+        fillResult(event, message);
+    else if (eventType == QLatin1String("error"))
+        fillError(event, message);
+
+    if (eventType == QLatin1String("system") && message.content.isEmpty() && message.toolCalls.isEmpty())
+        return std::nullopt;
+    message.id = text(event, "uuid").value_or(newUuidText());
+    message.timestamp = QDateTime::currentDateTime();
+    message.sessionId = text(event, "session_id");
+    return message;
+}
+
+} // namespace velmo

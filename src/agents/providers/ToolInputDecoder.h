@@ -1,0 +1,15 @@
+#pragma once
+// Decodes a tool call's input object into AIToolInput. Shared by both parsers:
+// a value of the wrong JSON type counts as absent; dispatch, meeting and
+// ingestion tools are recognised by how their name ends (MCP tools arrive with
+// a server prefix).
+#include "agents/providers/types/AIToolCall.h"
+#include <QJsonObject>
+
+namespace velmo {
+
+AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input);
+// One question of an "AskUserQuestion" input; none when "question" or "header" is not text.
+std::optional<AIQuestion> decodeQuestion(const QJsonObject& object);
+
+} // namespace velmo
