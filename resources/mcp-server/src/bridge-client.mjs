@@ -1,0 +1,136 @@
+// The client side of the Velmo browser bridge: one WebSocket to the app on
+// [::1]:9876, authenticated with the token the app writes at each start.
+// Every command is one frame with a fresh UUID id; replies are paired by id.
+import { randomUUID } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { homedir } from 'node:os';
+import { join } from 'node:path';
+import WebSocket from 'ws';
+
+const DEFAULT_PORT = 9876;
+const DEFAULT_TIMEOUT_MS = 90_000; // a page load may take 60 s, plus its wait
+
+export class BridgeError extends Error {}
+
+export function bridgeTokenPath() {
+  return join(process.env.HOME || homedir(), '.velmo', 'bridge-token');
+}
+
+// The agent fields of each frame come from the agent tool's environment.
+export function agentIdentity(env = process.env) {
+  const pick = (name) => (env[name] && env[name].length > 0 ? env[name] : undefined);
+  return {
+    agentId: pick('VELMO_AGENT_ID'),
+    agentName: pick('VELMO_AGENT_NAME'),
+    threadId: pick('VELMO_THREAD_ID'),
+  };
+}
+
+export class BridgeClient {
+  constructor({
+    port = Number(process.env.VELMO_BRIDGE_PORT) || DEFAULT_PORT,
+    timeoutMs = Number(process.env.VELMO_BRIDGE_TIMEOUT_MS) || DEFAULT_TIMEOUT_MS,
+    identity = agentIdentity(),
+  } = {}) {
+    this.port = port;
+    this.timeoutMs = timeoutMs;
+    this.identity = identity;
+    this.socket = null;
+    this.opening = null;
+    this.pending = new Map();
+  }
+
+  // Sends one command and resolves with the bridge's reply frame.
+  async send(command, params) {
+    const socket = await this.connect();
+    const id = randomUUID();
+    const frame = { id, ...this.identity, command: { command } };
+    if (params !== undefined) frame.command.params = params;
+    for (const key of ['agentId', 'agentName', 'threadId']) {
+      if (frame[key] === undefined) delete frame[key];
+    }
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new BridgeError(`The Velmo app did not answer "${command}" within ${Math.round(this.timeoutMs / 1000)} s.`));
+      }, this.timeoutMs);
+      this.pending.set(id, { resolve, reject, timer, socket });
+      socket.send(JSON.stringify(frame), (error) => {
+        if (!error) return;
+        this.settle(id, (entry) => entry.reject(new BridgeError(`Could not send to the Velmo app: ${error.message}`)));
+      });
+    });
+  }
+
+  // Opens the connection when there is none; a closed one is replaced.
+  connect() {
+    if (this.socket && this.socket.readyState === WebSocket.OPEN) return Promise.resolve(this.socket);
+    if (this.opening) return this.opening;
+    this.opening = new Promise((resolve, reject) => {
+      let token;
+      try {
+        token = readFileSync(bridgeTokenPath(), 'utf8').trim();
+      } catch {
+        reject(new BridgeError('The Velmo app is not running (no bridge token found). Start Velmo and try again.'));
+        return;
+      }
+      const socket = new WebSocket(`ws://[::1]:${this.port}`, {
+        headers: { 'X-Velmo-Token': token },
+        maxPayload: 64 * 1024 * 1024,
+        perMessageDeflate: false,
+      });
+      socket.once('open', () => {
+        this.socket = socket;
+        resolve(socket);
+      });
+      socket.once('error', (error) => {
+        if (this.socket !== socket) reject(new BridgeError(`The Velmo app is not reachable on its bridge: ${error.message}`));
+      });
+      socket.on('unexpected-response', (request, response) => {
+        reject(new BridgeError(`The Velmo app refused the bridge connection (HTTP ${response.statusCode}).`));
+        request.destroy();
+      });
+      socket.on('message', (data, isBinary) => {
+        if (!isBinary) this.receive(data.toString('utf8'));
+      });
+      socket.on('close', () => {
+        if (this.socket === socket) this.socket = null;
+        this.failAll(socket, new BridgeError('The connection to the Velmo app closed before it answered.'));
+      });
+    }).finally(() => {
+      this.opening = null;
+    });
+    return this.opening;
+  }
+
+  receive(text) {
+    let reply;
+    try {
+      reply = JSON.parse(text);
+    } catch {
+      return;
+    }
+    if (!reply || typeof reply.id !== 'string') return;
+    this.settle(reply.id, (entry) => entry.resolve(reply));
+  }
+
+  settle(id, action) {
+    const entry = this.pending.get(id);
+    if (!entry) return;
+    this.pending.delete(id);
+    clearTimeout(entry.timer);
+    action(entry);
+  }
+
+  // Fails the requests that were sent on `socket`.
+  failAll(socket, error) {
+    for (const [id, entry] of [...this.pending.entries()]) {
+      if (entry.socket === socket) this.settle(id, (pending) => pending.reject(error));
+    }
+  }
+
+  close() {
+    if (this.socket) this.socket.close();
+    this.socket = null;
+  }
+}

@@ -1,0 +1,70 @@
+// Tools that Velmo acts on from the agent's output: hand work to other
+// agents, run a chain, listen to a meeting, ingest a social account. The
+// script only acknowledges; the app routes the request.
+import { z } from 'zod';
+import { registerAll } from './browser-tools.mjs';
+import { textResult } from './tool-results.mjs';
+
+const target = z.object({
+  target: z.string().describe('Agent id (department/slug), agent name or department'),
+  context: z.string().describe('The task for that agent, complete and self-contained'),
+});
+const thread = z.enum(['new', 'existing']).optional().describe('Start a new thread or continue the existing one');
+
+const ack = (text) => textResult(`${text} Velmo takes it from here; results are reported back to this thread.`);
+
+export function registerDispatchTools(server, names) {
+  const tools = {
+    RedirectToAgent: {
+      description: 'Hand the current request to another agent or department of the organization, with the task text it needs.',
+      inputSchema: {
+        target: z.string().describe('Agent id (department/slug), agent name or department'),
+        context: z.string().describe('The task for that agent'),
+        reason: z.string().optional(),
+        thread,
+        fireAndForget: z.boolean().optional().describe('true when no report back is wanted'),
+      },
+      handler: ({ target: to }) => ack(`Redirected to ${to}.`),
+    },
+    RedirectToMultipleAgents: {
+      description: 'Dispatch tasks to several agents at once; each gets its own thread and reports back.',
+      inputSchema: {
+        targets: z.array(target),
+        reason: z.string().optional(),
+        thread,
+        fireAndForget: z.boolean().optional(),
+      },
+      handler: ({ targets }) => ack(`Dispatched to ${targets.length} agents.`),
+    },
+    ChainAgents: {
+      description:
+        'Run agents as a pipeline: each step is one target with its context, or a parallel group; with passOutput (default true) each step receives the previous output.',
+      inputSchema: {
+        steps: z.array(
+          z.object({
+            target: z.string().optional(),
+            context: z.string().optional(),
+            parallel: z.array(target).optional(),
+          }),
+        ),
+        passOutput: z.boolean().optional(),
+        reason: z.string().optional(),
+      },
+      handler: ({ steps }) => ack(`Started a ${steps.length}-step pipeline.`),
+    },
+    velmo_meetings_listen: {
+      description: 'Start listening to the meeting in the room; the transcript reaches this thread as it is spoken.',
+      inputSchema: { topic: z.string().optional().describe('What the meeting is about') },
+      handler: ({ topic }) => ack(topic ? `Meeting listening requested: ${topic}.` : 'Meeting listening requested.'),
+    },
+    ingest_user_social: {
+      description: "Ingest the user's social-media account (posts and profile) into Velmo's memory.",
+      inputSchema: {
+        handle: z.string().describe('The account handle, with or without @'),
+        refresh: z.boolean().optional().describe('Refresh an earlier ingestion'),
+      },
+      handler: ({ handle }) => ack(`Ingestion of @${handle.replace(/^@+|@+$/g, '')} requested.`),
+    },
+  };
+  registerAll(server, tools, names);
+}

@@ -1,0 +1,38 @@
+#include "bridge/BridgeCommandRouter.h"
+
+#include "app/core/Log.h"
+#include "bridge/BrowserBridgeServer.h"
+
+namespace velmo {
+
+BridgeCommandRouter::BridgeCommandRouter(BrowserBridgeServer* server, QObject* parent)
+    : QObject(parent), m_server(server)
+{
+}
+
+void BridgeCommandRouter::bridgeDidReceiveMessage(const BrowserMessage& message)
+{
+    log(LogChannel::browser,
+        QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
+            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
+                 message.threadId.value_or(QStringLiteral("nil"))));
+
+    BrowserResponse reply;
+    if (message.command.type == BrowserCommandType::memory && m_memoryHandler) {
+        const MemoryResultData result = m_memoryHandler(message.command.memory, message.agentId, message.threadId);
+        reply = BrowserResponse::succeeded(message, ResponseData::memory(result));
+    } else {
+        log(LogChannel::browser, QStringLiteral("panel: Command failed: ") + webViewNotReady(), LogLevel::error);
+        reply = BrowserResponse::failed(message, webViewNotReady());
+    }
+    if (m_server)
+        m_server->sendResponse(reply);
+}
+
+void BridgeCommandRouter::bridgeConnectionStateChanged(bool connected)
+{
+    log(LogChannel::browser,
+        QStringLiteral("panel: Bridge connection state changed: ") + (connected ? "true" : "false"));
+}
+
+} // namespace velmo

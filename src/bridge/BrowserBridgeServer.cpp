@@ -1,0 +1,343 @@
+#include "bridge/BrowserBridgeServer.h"
+
+#include "app/core/Log.h"
+#include "bridge/BridgeToken.h"
+#include "bridge/HandshakeCheck.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace velmo {
+namespace {
+
+constexpr int kHandshakeTimeoutMs = 10000;
+constexpr int kPreviewCharacters = 200;
+constexpr int kHexDumpBytes = 100;
+
+void bridgeLog(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::browser, QStringLiteral("bridge: ") + message, level);
+}
+
+QString hexDump(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.left(kHexDumpBytes).toHex(' '));
+}
+
+} // namespace
+
+BrowserBridgeServer::BrowserBridgeServer(QObject* parent)
+    : QObject(parent),
+      m_upgrader(new QWebSocketServer(QStringLiteral("%1.browserbridge").arg(QLatin1String(kBundleIdentifier)),
+                                      QWebSocketServer::NonSecureMode, this)),
+      m_tokenPath(BridgeToken::defaultPath())
+{
+    m_upgrader->setMaxPendingConnections(kMaxConnections);
+    connect(m_upgrader, &QWebSocketServer::newConnection, this, &BrowserBridgeServer::acceptWebSocket);
+}
+
+BrowserBridgeServer::~BrowserBridgeServer()
+{
+    if (m_listener || !m_connections.isEmpty())
+        stop();
+}
+
+void BrowserBridgeServer::setDelegate(BrowserBridgeDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+}
+
+BrowserBridgeDelegate* BrowserBridgeServer::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr; // destroyed since it was set
+    return m_delegate;
+}
+
+void BrowserBridgeServer::start(bool autoReclaimPorts)
+{
+    if (m_isRunning) {
+        bridgeLog(QStringLiteral("Server already running on port %1").arg(m_port), LogLevel::debug);
+        return;
+    }
+    m_token = BridgeToken::generate();
+    if (const auto failure = BridgeToken::write(m_token, m_tokenPath)) {
+        // Without a readable token no client could connect; refuse to run open.
+        bridgeLog(QStringLiteral("Failed to write bridge token to %1: %2").arg(m_tokenPath, describe(*failure)),
+                  LogLevel::error);
+        bridgeLog(QStringLiteral("Failed to start browser bridge server on port %1").arg(m_listenPort), LogLevel::error);
+        return;
+    }
+    if (startListener(m_listenPort))
+        return;
+    if (autoReclaimPorts && m_listenPort != 0) {
+        bridgeLog(QStringLiteral("Port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort));
+        if (m_reclaimer && m_reclaimer(m_listenPort) && startListener(m_listenPort))
+            return;
+    }
+    bridgeLog(QStringLiteral("Failed to start browser bridge server on port %1").arg(m_listenPort), LogLevel::error);
+}
+
+bool BrowserBridgeServer::startListener(quint16 port)
+{
+    auto* listener = new QTcpServer(this);
+    listener->setMaxPendingConnections(kMaxConnections);
+    if (!listener->listen(QHostAddress::LocalHostIPv6, port)) {
+        bridgeLog(QStringLiteral("Failed to start listener on port %1: %2").arg(port).arg(listener->errorString()),
+                  LogLevel::warning);
+        bridgeLog(QStringLiteral("Failed to bind browser bridge on port %1").arg(port), LogLevel::warning);
+        delete listener;
+        return false;
+    }
+    connect(listener, &QTcpServer::newConnection, this, &BrowserBridgeServer::acceptTcpConnections);
+    m_listener = listener;
+    setRunning(true, listener->serverPort());
+    bridgeLog(QStringLiteral("Browser bridge server listening on port %1").arg(m_port));
+    return true;
+}
+
+void BrowserBridgeServer::setRunning(bool running, quint16 port)
+{
+    const bool runningChanged = m_isRunning != running;
+    const bool portChangedNow = m_port != port;
+    m_isRunning = running;
+    m_port = port;
+    if (portChangedNow)
+        emit portChanged();
+    if (runningChanged)
+        emit isRunningChanged();
+}
+
+void BrowserBridgeServer::acceptTcpConnections()
+{
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        if (m_connections.size() + m_handshaking.size() >= kMaxConnections) {
+            refuse(socket, "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+                   QStringLiteral("connection limit of %1 reached").arg(kMaxConnections));
+            continue;
+        }
+        m_handshaking.insert(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectHandshake(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (m_handshaking.remove(socket))
+                socket->deleteLater();
+        });
+        QTimer::singleShot(kHandshakeTimeoutMs, socket, [this, socket] {
+            if (m_handshaking.contains(socket))
+                refuse(socket, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+                       QStringLiteral("handshake timed out"));
+        });
+        if (socket->bytesAvailable() > 0)
+            inspectHandshake(socket);
+    }
+}
+
+void BrowserBridgeServer::inspectHandshake(QTcpSocket* socket)
+{
+    if (!m_handshaking.contains(socket))
+        return;
+    const HandshakeVerdict verdict = checkHandshake(socket->peek(kMaxHandshakeBytes + 1), m_token);
+    if (verdict == HandshakeVerdict::incomplete)
+        return;
+    if (verdict != HandshakeVerdict::accepted) {
+        refuse(socket, refusalResponse(verdict), describe(verdict));
+        return;
+    }
+    // The request stays unread in the socket's buffer for the WebSocket upgrade.
+    m_handshaking.remove(socket);
+    socket->disconnect(this);
+    m_upgrader->handleConnection(socket);
+}
+
+void BrowserBridgeServer::refuse(QTcpSocket* socket, const QByteArray& response, const QString& reason)
+{
+    bridgeLog(QStringLiteral("Refused connection: ") + reason, LogLevel::warning);
+    m_handshaking.remove(socket);
+    socket->disconnect(this);
+    socket->write(response);
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+void BrowserBridgeServer::acceptWebSocket()
+{
+    while (m_upgrader->hasPendingConnections()) {
+        QWebSocket* connection = m_upgrader->nextPendingConnection();
+        bridgeLog(QStringLiteral("New client connection"));
+        connection->setParent(this);
+        connection->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+        connection->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+        connect(connection, &QWebSocket::textMessageReceived, this,
+                [this, connection](const QString& text) { handleTextMessage(connection, text); });
+        connect(connection, &QWebSocket::binaryMessageReceived, this, [] {
+            bridgeLog(QStringLiteral("Received unexpected binary message"), LogLevel::warning);
+        });
+        connect(connection, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [connection] {
+            bridgeLog(QStringLiteral("Connection failed: ") + connection->errorString(), LogLevel::error);
+        });
+        connect(connection, &QWebSocket::disconnected, this, [this, connection] {
+            bridgeLog(QStringLiteral("Connection cancelled"));
+            removeConnection(connection);
+        });
+        m_connections.append(connection);
+        emit connectionCountChanged();
+        bridgeLog(QStringLiteral("Connection ready"));
+        notifyConnectionState();
+    }
+}
+
+void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    bridgeLog(QStringLiteral("Received message (%1 bytes)").arg(bytes.size()));
+    bridgeLog(QStringLiteral("Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters)),
+              LogLevel::debug);
+
+    auto decoded = BrowserMessage::decode(bytes);
+    if (!decoded) {
+        answerUndecodable(connection, text, decoded.error());
+        return;
+    }
+    BrowserMessage message = decoded.value();
+    message.replyRoute = m_nextRoute++;
+    m_pending.insert(message.replyRoute, PendingReply{connection, message.id});
+    m_latestRouteForId.insert(message.id, message.replyRoute);
+
+    // Handed over on a later turn of the event loop, as the delegate expects.
+    QMetaObject::invokeMethod(this, [this, message] {
+        if (BrowserBridgeDelegate* target = delegate())
+            target->bridgeDidReceiveMessage(message);
+    }, Qt::QueuedConnection);
+}
+
+void BrowserBridgeServer::answerUndecodable(QWebSocket* connection, const QString& text, const QString& error)
+{
+    const QByteArray bytes = text.toUtf8();
+    bridgeLog(QStringLiteral("Failed to decode message: ") + error, LogLevel::error);
+    // The raw text may hold page scripts or memory contents: debug only, cut.
+    bridgeLog(QStringLiteral("Raw message text: ") + text.left(kPreviewCharacters), LogLevel::debug);
+    bridgeLog(QStringLiteral("Raw data (hex): ") + hexDump(bytes), LogLevel::debug);
+
+    BrowserResponse reply;
+    reply.id = QStringLiteral("unknown");
+    reply.success = false;
+    reply.error = QStringLiteral("Invalid message format: ") + error;
+    writeResponse(connection, reply);
+}
+
+std::optional<BrowserBridgeServer::PendingReply> BrowserBridgeServer::takePending(const BrowserResponse& response)
+{
+    quint64 route = response.replyRoute;
+    if (route == 0)
+        route = m_latestRouteForId.value(response.id);
+    const auto found = m_pending.constFind(route);
+    if (route == 0 || found == m_pending.constEnd() || found->id != response.id)
+        return std::nullopt;
+    PendingReply pending = *found;
+    m_pending.erase(found);
+    if (m_latestRouteForId.value(response.id) == route)
+        m_latestRouteForId.remove(response.id);
+    return pending;
+}
+
+void BrowserBridgeServer::sendResponse(const BrowserResponse& response)
+{
+    const auto pending = takePending(response);
+    if (!pending || !pending->connection) {
+        bridgeLog(QStringLiteral("No connection found for message ID: ") + response.id, LogLevel::warning);
+        return;
+    }
+    writeResponse(pending->connection, response);
+}
+
+void BrowserBridgeServer::writeResponse(QWebSocket* connection, const BrowserResponse& response)
+{
+    const QByteArray bytes = response.encode();
+    if (connection->state() != QAbstractSocket::ConnectedState) {
+        bridgeLog(QStringLiteral("Failed to send response: the connection is closed"), LogLevel::error);
+        return;
+    }
+    const qint64 sent = connection->sendTextMessage(QString::fromUtf8(bytes));
+    if (sent < bytes.size())
+        bridgeLog(QStringLiteral("Failed to send response: ") + connection->errorString(), LogLevel::error);
+    else
+        bridgeLog(QStringLiteral("Response sent for ID: ") + response.id, LogLevel::debug);
+}
+
+void BrowserBridgeServer::removeConnection(QWebSocket* connection)
+{
+    if (!m_connections.removeAll(connection))
+        return;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->connection == connection || !it->connection) {
+            if (m_latestRouteForId.value(it->id) == it.key())
+                m_latestRouteForId.remove(it->id);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    connection->deleteLater();
+    emit connectionCountChanged();
+    notifyConnectionState();
+}
+
+void BrowserBridgeServer::dropAllConnections()
+{
+    const QList<QWebSocket*> dropped = std::exchange(m_connections, {});
+    m_pending.clear();
+    m_latestRouteForId.clear();
+    for (QWebSocket* connection : dropped) {
+        connection->disconnect(this);
+        connection->close(QWebSocketProtocol::CloseCodeGoingAway);
+        connection->deleteLater();
+        bridgeLog(QStringLiteral("Connection cancelled"));
+    }
+    for (QTcpSocket* socket : std::exchange(m_handshaking, {})) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (!dropped.isEmpty()) {
+        emit connectionCountChanged();
+        notifyConnectionState();
+    }
+}
+
+void BrowserBridgeServer::notifyConnectionState()
+{
+    // Told on a later turn, with the state at that moment.
+    QMetaObject::invokeMethod(this, [this] {
+        if (BrowserBridgeDelegate* target = delegate())
+            target->bridgeConnectionStateChanged(!m_connections.isEmpty());
+    }, Qt::QueuedConnection);
+}
+
+void BrowserBridgeServer::stop()
+{
+    bridgeLog(QStringLiteral("Stopping browser bridge server"));
+    dropAllConnections();
+    if (m_listener) {
+        m_listener->close();
+        m_listener->deleteLater();
+        m_listener = nullptr;
+        bridgeLog(QStringLiteral("Server cancelled"));
+    }
+    setRunning(false, 0);
+}
+
+void BrowserBridgeServer::softReset()
+{
+    bridgeLog(QStringLiteral("Dropping %1 connection(s) (soft reset)").arg(m_connections.size()));
+    dropAllConnections();
+}
+
+} // namespace velmo

@@ -1,0 +1,113 @@
+#pragma once
+// The application's local WebSocket server for bridge commands: IPv6 loopback
+// (::1) port 9876 only. Each text message is one BrowserMessage; the server
+// remembers which connection asked, hands the message to its delegate and
+// writes the delegate's reply back to that connection.
+//
+// Access: every handshake must carry the token of ~/.velmo/bridge-token
+// (renewed at each start) in X-Velmo-Token and no Origin header; messages are
+// capped at 16 MiB and connections at 64.
+#include "bridge/BrowserBridgeDelegate.h"
+#include "bridge/BrowserResponse.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace velmo {
+
+class BrowserBridgeServer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(quint16 port READ port NOTIFY portChanged)
+    Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged)
+
+public:
+    static constexpr quint16 kDefaultPort = 9876;
+    static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxConnections = 64;
+
+    // Frees a port held by a stale copy of the application (reclaimPort).
+    using PortReclaimer = std::function<bool(quint16)>;
+
+    explicit BrowserBridgeServer(QObject* parent = nullptr);
+    ~BrowserBridgeServer() override;
+
+    // The delegate is not owned; a QObject delegate is dropped when destroyed.
+    void setDelegate(BrowserBridgeDelegate* delegate);
+    BrowserBridgeDelegate* delegate() const;
+
+    void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
+    // Port to listen on (tests use 0 for any free port); 9876 by default.
+    void setListenPort(quint16 port) { m_listenPort = port; }
+    // Where the token is written; ~/.velmo/bridge-token by default.
+    void setTokenPath(const QString& path) { m_tokenPath = path; }
+    QString tokenPath() const { return m_tokenPath; }
+
+    // Starts listening; on failure with `autoReclaimPorts`, reclaims the port
+    // and tries once more. The outcome shows in isRunning, port and the log.
+    void start(bool autoReclaimPorts);
+    // Drops every connection and the listener.
+    void stop();
+    // Drops every connection and pending reply; keeps listening.
+    void softReset();
+    // Writes the reply to the connection that sent its request.
+    void sendResponse(const BrowserResponse& response);
+
+    bool isRunning() const { return m_isRunning; }
+    quint16 port() const { return m_port; }
+    int connectionCount() const { return int(m_connections.size()); }
+
+signals:
+    void isRunningChanged();
+    void portChanged();
+    void connectionCountChanged();
+
+private:
+    struct PendingReply {
+        QPointer<QWebSocket> connection;
+        QString id;
+    };
+
+    bool startListener(quint16 port);
+    void setRunning(bool running, quint16 port);
+    void acceptTcpConnections();
+    void inspectHandshake(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket, const QByteArray& response, const QString& reason);
+    void acceptWebSocket();
+    void handleTextMessage(QWebSocket* connection, const QString& text);
+    void answerUndecodable(QWebSocket* connection, const QString& text, const QString& error);
+    void removeConnection(QWebSocket* connection);
+    void writeResponse(QWebSocket* connection, const BrowserResponse& response);
+    void dropAllConnections();
+    void notifyConnectionState();
+    std::optional<PendingReply> takePending(const BrowserResponse& response);
+
+    QTcpServer* m_listener = nullptr;
+    QWebSocketServer* m_upgrader = nullptr;
+    QList<QWebSocket*> m_connections;
+    QSet<QTcpSocket*> m_handshaking;
+    // Route handle -> the connection owed the reply; id -> its latest route.
+    QHash<quint64, PendingReply> m_pending;
+    QHash<QString, quint64> m_latestRouteForId;
+    quint64 m_nextRoute = 1;
+
+    BrowserBridgeDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    PortReclaimer m_reclaimer;
+    quint16 m_listenPort = kDefaultPort;
+    QString m_tokenPath;
+    QByteArray m_token;
+    bool m_isRunning = false;
+    quint16 m_port = 0;
+};
+
+} // namespace velmo

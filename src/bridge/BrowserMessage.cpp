@@ -1,0 +1,267 @@
+#include "bridge/BrowserMessage.h"
+
+#include "bridge/StrictJsonReader.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <array>
+
+namespace velmo {
+namespace {
+
+template <typename Enum, std::size_t N>
+QString rawOf(const std::array<std::pair<Enum, const char*>, N>& table, Enum value)
+{
+    for (const auto& [candidate, raw] : table) {
+        if (candidate == value)
+            return QString::fromLatin1(raw);
+    }
+    return {};
+}
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> fromRaw(const std::array<std::pair<Enum, const char*>, N>& table, const QString& raw)
+{
+    for (const auto& [value, name] : table) {
+        if (raw == QLatin1String(name))
+            return value;
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<std::pair<BrowserCommandType, const char*>, 9> kCommandTypes{{
+    {BrowserCommandType::navigate, "navigate"},
+    {BrowserCommandType::extract, "extract"},
+    {BrowserCommandType::screenshot, "screenshot"},
+    {BrowserCommandType::scroll, "scroll"},
+    {BrowserCommandType::executeJS, "execute_js"},
+    {BrowserCommandType::close, "close"},
+    {BrowserCommandType::getStatus, "get_status"},
+    {BrowserCommandType::openAnalysisPanel, "open_analysis_panel"},
+    {BrowserCommandType::memory, "memory"},
+}};
+
+constexpr std::array<std::pair<BrowserExtractType, const char*>, 3> kExtractTypes{{
+    {BrowserExtractType::text, "text"},
+    {BrowserExtractType::html, "html"},
+    {BrowserExtractType::profileData, "profile_data"},
+}};
+
+constexpr std::array<std::pair<ScrollDirection, const char*>, 4> kDirections{{
+    {ScrollDirection::down, "down"},
+    {ScrollDirection::up, "up"},
+    {ScrollDirection::top, "top"},
+    {ScrollDirection::bottom, "bottom"},
+}};
+
+QString cut(const QString& text, int length)
+{
+    return text.size() <= length ? text : text.left(length) + QStringLiteral("...");
+}
+
+// Reads the case values of `command` from `params` (already known present
+// where the case requires it).
+void readCase(BrowserCommand& command, StrictJsonReader& in)
+{
+    switch (command.type) {
+    case BrowserCommandType::navigate:
+        command.url = in.requiredString("url").value_or(QString());
+        command.waitForLoad = in.optionalBool("waitForLoad").value_or(true);
+        break;
+    case BrowserCommandType::extract: {
+        const auto type = in.requiredString("type");
+        if (!type)
+            break;
+        const auto parsed = browserExtractTypeFromRaw(*type);
+        if (!parsed)
+            in.fail(QStringLiteral("unknown extract type '%1' at '%2'").arg(*type, in.pathOf("type")));
+        else
+            command.extractType = *parsed;
+        command.selector = in.optionalString("selector");
+        break;
+    }
+    case BrowserCommandType::screenshot:
+        command.fullPage = in.requiredBool("fullPage").value_or(false);
+        break;
+    case BrowserCommandType::scroll: {
+        const auto direction = in.requiredString("direction");
+        if (!direction)
+            break;
+        const auto parsed = scrollDirectionFromRaw(*direction);
+        if (!parsed)
+            in.fail(QStringLiteral("unknown scroll direction '%1' at '%2'").arg(*direction, in.pathOf("direction")));
+        else
+            command.direction = *parsed;
+        command.amount = in.optionalInteger("amount");
+        break;
+    }
+    case BrowserCommandType::executeJS:
+        command.script = in.requiredString("script").value_or(QString());
+        break;
+    case BrowserCommandType::openAnalysisPanel:
+        command.analysisJSON = in.requiredString("analysisJSON").value_or(QString());
+        break;
+    case BrowserCommandType::memory:
+    case BrowserCommandType::close:
+    case BrowserCommandType::getStatus:
+        break;
+    }
+}
+
+} // namespace
+
+QString rawValue(BrowserCommandType type) { return rawOf(kCommandTypes, type); }
+QString rawValue(BrowserExtractType type) { return rawOf(kExtractTypes, type); }
+QString rawValue(ScrollDirection direction) { return rawOf(kDirections, direction); }
+
+std::optional<BrowserCommandType> browserCommandTypeFromRaw(const QString& raw) { return fromRaw(kCommandTypes, raw); }
+std::optional<BrowserExtractType> browserExtractTypeFromRaw(const QString& raw) { return fromRaw(kExtractTypes, raw); }
+std::optional<ScrollDirection> scrollDirectionFromRaw(const QString& raw) { return fromRaw(kDirections, raw); }
+
+Result<BrowserCommand, QString> BrowserCommand::fromJson(const QJsonObject& object, const QString& path)
+{
+    StrictJsonReader top(object, path);
+    const auto typeName = top.requiredString("command");
+    if (!typeName)
+        return top.error();
+    const auto type = browserCommandTypeFromRaw(*typeName);
+    if (!type)
+        return QStringLiteral("unknown command '%1' at '%2'").arg(*typeName, top.pathOf("command"));
+
+    BrowserCommand command;
+    command.type = *type;
+    if (*type == BrowserCommandType::close || *type == BrowserCommandType::getStatus)
+        return command; // params are never read
+
+    // A screenshot's params are optional; every other case needs them.
+    const auto params = *type == BrowserCommandType::screenshot ? top.optionalObject("params")
+                                                                : top.requiredObject("params");
+    if (top.failed())
+        return top.error();
+    if (!params)
+        return command;
+
+    if (*type == BrowserCommandType::memory) {
+        auto memory = MemoryCommand::fromJson(*params, top.pathOf("params"));
+        if (!memory)
+            return memory.error();
+        command.memory = memory.value();
+        return command;
+    }
+
+    StrictJsonReader in(*params, top.pathOf("params"));
+    readCase(command, in);
+    if (in.failed())
+        return in.error();
+    return command;
+}
+
+QJsonObject BrowserCommand::toJson() const
+{
+    QJsonObject object{{QStringLiteral("command"), rawValue(type)}};
+    QJsonObject params;
+    switch (type) {
+    case BrowserCommandType::navigate:
+        params.insert(QStringLiteral("url"), url);
+        params.insert(QStringLiteral("waitForLoad"), waitForLoad);
+        break;
+    case BrowserCommandType::extract:
+        params.insert(QStringLiteral("type"), rawValue(extractType));
+        if (selector)
+            params.insert(QStringLiteral("selector"), *selector);
+        break;
+    case BrowserCommandType::screenshot:
+        params.insert(QStringLiteral("fullPage"), fullPage);
+        break;
+    case BrowserCommandType::scroll:
+        params.insert(QStringLiteral("direction"), rawValue(direction));
+        if (amount)
+            params.insert(QStringLiteral("amount"), *amount);
+        break;
+    case BrowserCommandType::executeJS:
+        params.insert(QStringLiteral("script"), script);
+        break;
+    case BrowserCommandType::openAnalysisPanel:
+        params.insert(QStringLiteral("analysisJSON"), analysisJSON);
+        break;
+    case BrowserCommandType::memory:
+        params = memory.toJson();
+        break;
+    case BrowserCommandType::close:
+    case BrowserCommandType::getStatus:
+        return object; // no params key
+    }
+    object.insert(QStringLiteral("params"), params);
+    return object;
+}
+
+QString BrowserCommand::summary() const
+{
+    switch (type) {
+    case BrowserCommandType::navigate:
+        return QStringLiteral("navigate(url: %1, waitForLoad: %2)").arg(cut(url, 200), waitForLoad ? "true" : "false");
+    case BrowserCommandType::extract:
+        return QStringLiteral("extract(type: %1, selector: %2)")
+            .arg(rawValue(extractType), selector ? cut(*selector, 80) : QStringLiteral("nil"));
+    case BrowserCommandType::screenshot:
+        return QStringLiteral("screenshot(fullPage: %1)").arg(fullPage ? "true" : "false");
+    case BrowserCommandType::scroll:
+        return QStringLiteral("scroll(direction: %1, amount: %2)")
+            .arg(rawValue(direction), amount ? QString::number(*amount) : QStringLiteral("nil"));
+    case BrowserCommandType::executeJS:
+        return QStringLiteral("execute_js(%1 characters)").arg(script.size());
+    case BrowserCommandType::openAnalysisPanel:
+        return QStringLiteral("open_analysis_panel(%1 characters)").arg(analysisJSON.size());
+    case BrowserCommandType::memory:
+        return QStringLiteral("memory(op: %1)").arg(rawValue(memory.op));
+    case BrowserCommandType::close:
+        return QStringLiteral("close");
+    case BrowserCommandType::getStatus:
+        return QStringLiteral("get_status");
+    }
+    return {};
+}
+
+Result<BrowserMessage, QString> BrowserMessage::fromJson(const QJsonObject& object)
+{
+    StrictJsonReader in(object, {});
+    BrowserMessage message;
+    message.id = in.requiredString("id").value_or(QString());
+    message.agentId = in.optionalString("agentId");
+    message.agentName = in.optionalString("agentName");
+    message.threadId = in.optionalString("threadId");
+    const auto commandObject = in.requiredObject("command");
+    if (in.failed())
+        return in.error();
+    auto command = BrowserCommand::fromJson(*commandObject, QStringLiteral("command"));
+    if (!command)
+        return command.error();
+    message.command = command.value();
+    return message;
+}
+
+Result<BrowserMessage, QString> BrowserMessage::decode(const QByteArray& text)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return QStringLiteral("not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset);
+    if (!document.isObject())
+        return QStringLiteral("the top level is not a JSON object");
+    return fromJson(document.object());
+}
+
+QJsonObject BrowserMessage::toJson() const
+{
+    QJsonObject object{{QStringLiteral("id"), id}};
+    if (agentId)
+        object.insert(QStringLiteral("agentId"), *agentId);
+    if (agentName)
+        object.insert(QStringLiteral("agentName"), *agentName);
+    if (threadId)
+        object.insert(QStringLiteral("threadId"), *threadId);
+    object.insert(QStringLiteral("command"), command.toJson());
+    return object;
+}
+
+} // namespace velmo

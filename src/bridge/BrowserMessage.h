@@ -1,0 +1,68 @@
+#pragma once
+// The bridge's request frame: one command on behalf of an agent thread, sent
+// by the MCP server script as one WebSocket text message.
+#include "app/core/Result.h"
+#include "bridge/MemoryCommand.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace velmo {
+
+enum class BrowserCommandType {
+    navigate, extract, screenshot, scroll, executeJS, close, getStatus, openAnalysisPanel, memory
+};
+enum class BrowserExtractType { text, html, profileData };
+enum class ScrollDirection { down, up, top, bottom };
+
+QString rawValue(BrowserCommandType type);
+QString rawValue(BrowserExtractType type);
+QString rawValue(ScrollDirection direction);
+std::optional<BrowserCommandType> browserCommandTypeFromRaw(const QString& raw);
+std::optional<BrowserExtractType> browserExtractTypeFromRaw(const QString& raw);
+std::optional<ScrollDirection> scrollDirectionFromRaw(const QString& raw);
+
+// One command with the values of its own case; the other cases' fields keep
+// their defaults and are never written.
+struct BrowserCommand {
+    BrowserCommandType type = BrowserCommandType::getStatus;
+    QString url;                              // navigate
+    bool waitForLoad = true;                  // navigate
+    BrowserExtractType extractType = BrowserExtractType::text; // extract
+    std::optional<QString> selector;          // extract
+    bool fullPage = false;                    // screenshot
+    ScrollDirection direction = ScrollDirection::down; // scroll
+    std::optional<qint64> amount;             // scroll
+    QString script;                           // execute_js
+    QString analysisJSON;                     // open_analysis_panel
+    MemoryCommand memory;                     // memory
+
+    bool operator==(const BrowserCommand&) const = default;
+
+    static Result<BrowserCommand, QString> fromJson(const QJsonObject& object, const QString& path);
+    QJsonObject toJson() const;
+    // Kind and parameter values for log lines; scripts and texts are cut.
+    QString summary() const;
+};
+
+struct BrowserMessage {
+    QString id;
+    std::optional<QString> agentId;
+    std::optional<QString> agentName;
+    std::optional<QString> threadId;
+    BrowserCommand command;
+    // Not on the wire: the bridge's handle for the connection that asked, so
+    // that the reply goes back there even when two connections use one id.
+    quint64 replyRoute = 0;
+
+    bool operator==(const BrowserMessage&) const = default;
+
+    static Result<BrowserMessage, QString> fromJson(const QJsonObject& object);
+    // All or nothing: any error in the frame rejects the whole frame.
+    static Result<BrowserMessage, QString> decode(const QByteArray& text);
+    QJsonObject toJson() const;
+};
+
+} // namespace velmo

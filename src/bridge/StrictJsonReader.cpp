@@ -1,0 +1,184 @@
+#include "bridge/StrictJsonReader.h"
+
+#include <QJsonArray>
+#include <cmath>
+#include <limits>
+
+namespace velmo {
+
+QString jsonTypeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("boolean");
+    case QJsonValue::Double: return QStringLiteral("number");
+    case QJsonValue::String: return QStringLiteral("string");
+    case QJsonValue::Array: return QStringLiteral("array");
+    case QJsonValue::Object: return QStringLiteral("object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("nothing");
+}
+
+StrictJsonReader::StrictJsonReader(const QJsonObject& object, QString path)
+    : m_object(object), m_path(std::move(path))
+{
+}
+
+QString StrictJsonReader::pathOf(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    return m_path.isEmpty() ? name : m_path + QLatin1Char('.') + name;
+}
+
+void StrictJsonReader::fail(const QString& message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+}
+
+std::optional<QJsonValue> StrictJsonReader::value(const char* key, bool required)
+{
+    if (failed())
+        return std::nullopt;
+    const QJsonValue found = m_object.value(QLatin1String(key));
+    if (found.isUndefined() || found.isNull()) {
+        if (required)
+            fail(QStringLiteral("missing required key '%1'").arg(pathOf(key)));
+        return std::nullopt;
+    }
+    return found;
+}
+
+void StrictJsonReader::typeMismatch(const char* key, const char* expected, const QJsonValue& found)
+{
+    fail(QStringLiteral("expected %1 at '%2' but found %3")
+             .arg(QLatin1String(expected), pathOf(key), jsonTypeName(found)));
+}
+
+std::optional<QString> StrictJsonReader::requiredString(const char* key)
+{
+    const auto found = value(key, true);
+    if (!found)
+        return std::nullopt;
+    if (!found->isString()) {
+        typeMismatch(key, "string", *found);
+        return std::nullopt;
+    }
+    return found->toString();
+}
+
+std::optional<QString> StrictJsonReader::optionalString(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isString()) {
+        typeMismatch(key, "string", *found);
+        return std::nullopt;
+    }
+    return found->toString();
+}
+
+std::optional<bool> StrictJsonReader::requiredBool(const char* key)
+{
+    const auto found = value(key, true);
+    if (!found)
+        return std::nullopt;
+    if (!found->isBool()) {
+        typeMismatch(key, "boolean", *found);
+        return std::nullopt;
+    }
+    return found->toBool();
+}
+
+std::optional<bool> StrictJsonReader::optionalBool(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isBool()) {
+        typeMismatch(key, "boolean", *found);
+        return std::nullopt;
+    }
+    return found->toBool();
+}
+
+std::optional<qint64> StrictJsonReader::optionalInteger(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isDouble()) {
+        typeMismatch(key, "integer", *found);
+        return std::nullopt;
+    }
+    const double number = found->toDouble();
+    // 2^63 is the first double outside the signed 64-bit range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (std::trunc(number) != number || number >= kLimit || number < -kLimit) {
+        fail(QStringLiteral("expected a 64-bit integer at '%1'").arg(pathOf(key)));
+        return std::nullopt;
+    }
+    return found->toInteger(static_cast<qint64>(number));
+}
+
+std::optional<double> StrictJsonReader::optionalNumber(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isDouble()) {
+        typeMismatch(key, "number", *found);
+        return std::nullopt;
+    }
+    return found->toDouble();
+}
+
+std::optional<QStringList> StrictJsonReader::optionalStringArray(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isArray()) {
+        typeMismatch(key, "array", *found);
+        return std::nullopt;
+    }
+    QStringList texts;
+    const QJsonArray array = found->toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isString()) {
+            fail(QStringLiteral("expected string at '%1[%2]' but found %3")
+                     .arg(pathOf(key)).arg(i).arg(jsonTypeName(array.at(i))));
+            return std::nullopt;
+        }
+        texts.append(array.at(i).toString());
+    }
+    return texts;
+}
+
+std::optional<QJsonObject> StrictJsonReader::requiredObject(const char* key)
+{
+    const auto found = value(key, true);
+    if (!found)
+        return std::nullopt;
+    if (!found->isObject()) {
+        typeMismatch(key, "object", *found);
+        return std::nullopt;
+    }
+    return found->toObject();
+}
+
+std::optional<QJsonObject> StrictJsonReader::optionalObject(const char* key)
+{
+    const auto found = value(key, false);
+    if (!found)
+        return std::nullopt;
+    if (!found->isObject()) {
+        typeMismatch(key, "object", *found);
+        return std::nullopt;
+    }
+    return found->toObject();
+}
+
+} // namespace velmo

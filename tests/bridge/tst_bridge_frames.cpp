@@ -1,0 +1,240 @@
+// Decoding and encoding of the bridge's request and reply frames and of the
+// memory commands they carry.
+#include "bridge/BrowserMessage.h"
+#include "bridge/BrowserResponse.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonDocument>
+
+using namespace velmo;
+
+namespace {
+
+QByteArray frame(const QByteArray& command)
+{
+    return R"({"id":"r1","command":)" + command + "}";
+}
+
+QByteArray memoryFrame(const QByteArray& memory)
+{
+    return frame(R"({"command":"memory","params":)" + memory + "}");
+}
+
+QJsonObject parse(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+class TestBridgeFrames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesValidFrames_data();
+    void decodesValidFrames();
+    void rejectsWholeFrame_data();
+    void rejectsWholeFrame();
+    void readsDefaultsAndOptionals();
+    void memoryCommandsRoundTrip_data();
+    void memoryCommandsRoundTrip();
+    void writesRepliesWithoutAbsentKeys();
+    void repliesReadBackWhatIsWritten();
+};
+
+void TestBridgeFrames::decodesValidFrames_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("navigate") << frame(R"({"command":"navigate","params":{"url":"https://a.example"}})")
+                              << int(BrowserCommandType::navigate);
+    QTest::newRow("extract profile_data") << frame(R"({"command":"extract","params":{"type":"profile_data"}})")
+                                          << int(BrowserCommandType::extract);
+    QTest::newRow("screenshot without params") << frame(R"({"command":"screenshot"})") << int(BrowserCommandType::screenshot);
+    QTest::newRow("screenshot params null") << frame(R"({"command":"screenshot","params":null})")
+                                            << int(BrowserCommandType::screenshot);
+    QTest::newRow("scroll") << frame(R"({"command":"scroll","params":{"direction":"bottom"}})")
+                            << int(BrowserCommandType::scroll);
+    QTest::newRow("execute_js empty script") << frame(R"({"command":"execute_js","params":{"script":""}})")
+                                             << int(BrowserCommandType::executeJS);
+    QTest::newRow("close with any params") << frame(R"({"command":"close","params":42})") << int(BrowserCommandType::close);
+    QTest::newRow("get_status with object params") << frame(R"({"command":"get_status","params":{"x":[1]}})")
+                                                   << int(BrowserCommandType::getStatus);
+    QTest::newRow("open_analysis_panel text unparsed")
+        << frame(R"({"command":"open_analysis_panel","params":{"analysisJSON":"not json"}})")
+        << int(BrowserCommandType::openAnalysisPanel);
+    QTest::newRow("extra keys everywhere")
+        << QByteArray(R"({"id":"r1","x":1,"agentId":null,"command":{"command":"navigate","y":2,"params":{"url":"u","z":3}}})")
+        << int(BrowserCommandType::navigate);
+    QTest::newRow("get_meta_ontology any params") << memoryFrame(R"({"op":"get_meta_ontology","params":"anything"})")
+                                                  << int(BrowserCommandType::memory);
+    QTest::newRow("query_graph empty params") << memoryFrame(R"({"op":"query_graph","params":{}})")
+                                              << int(BrowserCommandType::memory);
+    QTest::newRow("register_relation weight 1") << memoryFrame(
+        R"({"op":"register_relation","params":{"typeName":"t","sourceId":"a","targetId":"b","weight":1}})")
+                                                << int(BrowserCommandType::memory);
+}
+
+void TestBridgeFrames::decodesValidFrames()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, type);
+    const auto decoded = BrowserMessage::decode(json);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.ok() ? QString() : decoded.error()));
+    QCOMPARE(int(decoded.value().command.type), type);
+    QCOMPARE(decoded.value().id, QStringLiteral("r1"));
+}
+
+void TestBridgeFrames::rejectsWholeFrame_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("mentions");
+
+    QTest::newRow("not JSON") << QByteArray("{nope") << "JSON";
+    QTest::newRow("top level array") << QByteArray("[1]") << "object";
+    QTest::newRow("missing id") << QByteArray(R"({"command":{"command":"close"}})") << "id";
+    QTest::newRow("numeric id") << QByteArray(R"({"id":7,"command":{"command":"close"}})") << "id";
+    QTest::newRow("null command") << QByteArray(R"({"id":"a","command":null})") << "command";
+    QTest::newRow("camel-case command") << frame(R"({"command":"getStatus"})") << "getStatus";
+    QTest::newRow("navigate without params") << frame(R"({"command":"navigate"})") << "command.params";
+    QTest::newRow("navigate url number") << frame(R"({"command":"navigate","params":{"url":3}})") << "command.params.url";
+    QTest::newRow("waitForLoad as 1") << frame(R"({"command":"navigate","params":{"url":"u","waitForLoad":1}})")
+                                      << "waitForLoad";
+    QTest::newRow("screenshot empty params") << frame(R"({"command":"screenshot","params":{}})") << "fullPage";
+    QTest::newRow("extract profileData") << frame(R"({"command":"extract","params":{"type":"profileData"}})")
+                                         << "profileData";
+    QTest::newRow("scroll unknown direction") << frame(R"({"command":"scroll","params":{"direction":"left"}})")
+                                              << "left";
+    QTest::newRow("scroll fractional amount")
+        << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.5}})") << "amount";
+    QTest::newRow("memory without op") << memoryFrame(R"({"params":{}})") << "op";
+    QTest::newRow("memory op wrong case") << memoryFrame(R"({"op":"Get_Entity","params":{"id":"x"}})") << "Get_Entity";
+    QTest::newRow("memory op hyphens") << memoryFrame(R"({"op":"get-entity","params":{"id":"x"}})") << "get-entity";
+    QTest::newRow("get_entity without params") << memoryFrame(R"({"op":"get_entity"})") << "params";
+    QTest::newRow("audit_entity without id") << memoryFrame(R"({"op":"audit_entity","params":{}})") << "id";
+    QTest::newRow("register_entity without attributesJSON")
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t"}})") << "attributesJSON";
+    QTest::newRow("attributes as object")
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":{}}})") << "attributesJSON";
+    QTest::newRow("weight as text") << memoryFrame(
+        R"({"op":"register_relation","params":{"typeName":"t","sourceId":"a","targetId":"b","weight":"1"}})")
+                                    << "weight";
+    QTest::newRow("limit as text") << memoryFrame(R"({"op":"query_graph","params":{"limit":"3"}})") << "limit";
+    QTest::newRow("limit fraction") << memoryFrame(R"({"op":"query_graph","params":{"limit":2.5}})") << "limit";
+    QTest::newRow("label not text") << memoryFrame(R"({"op":"query_graph","params":{"labels":["a",1]}})") << "labels";
+}
+
+void TestBridgeFrames::rejectsWholeFrame()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, mentions);
+    const auto decoded = BrowserMessage::decode(json);
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error().contains(mentions), qPrintable(decoded.error()));
+}
+
+void TestBridgeFrames::readsDefaultsAndOptionals()
+{
+    const auto command = [](const QByteArray& json) { return BrowserMessage::decode(frame(json)).value().command; };
+    QCOMPARE(command(R"({"command":"navigate","params":{"url":"u"}})").waitForLoad, true);
+    QCOMPARE(command(R"({"command":"navigate","params":{"url":"u","waitForLoad":null}})").waitForLoad, true);
+    QCOMPARE(command(R"({"command":"navigate","params":{"url":"u","waitForLoad":false}})").waitForLoad, false);
+    QCOMPARE(command(R"({"command":"screenshot"})").fullPage, false);
+    QCOMPARE(command(R"({"command":"screenshot","params":{"fullPage":true}})").fullPage, true);
+    QCOMPARE(command(R"({"command":"scroll","params":{"direction":"up"}})").amount, std::nullopt);
+    QCOMPARE(command(R"({"command":"scroll","params":{"direction":"up","amount":0}})").amount, std::optional<qint64>(0));
+
+    const auto memory = [](const QByteArray& json) {
+        return BrowserMessage::decode(memoryFrame(json)).value().command.memory;
+    };
+    const MemoryCommand noFilters = memory(R"({"op":"query_graph"})");
+    QCOMPARE(noFilters, memory(R"({"op":"query_graph","params":null})"));
+    QCOMPARE(noFilters, memory(R"({"op":"query_graph","params":{}})"));
+    QVERIFY(!noFilters.typeName && !noFilters.labels && !noFilters.limit);
+    QCOMPARE(memory(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":""}})").labels,
+             std::optional<QStringList>(QStringList()));
+    QCOMPARE(memory(R"({"op":"get_relations","params":{"entityId":"e","limit":9}})").limit, std::nullopt);
+    QCOMPARE(memory(R"({"op":"audit_entity","params":{"id":"e"}})").id, std::optional<QString>("e"));
+}
+
+void TestBridgeFrames::memoryCommandsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("memory");
+    QTest::newRow("register_entity") << QByteArray(
+        R"({"op":"register_entity","params":{"typeName":"person","attributesJSON":"{\"a\":1}","labels":["x"],"bodyPath":"p.md"}})");
+    QTest::newRow("update_entity") << QByteArray(R"({"op":"update_entity","params":{"id":"e","attributesJSON":""}})");
+    QTest::newRow("delete_entity note") << QByteArray(R"({"op":"delete_entity","params":{"id":"e","note":"old"}})");
+    QTest::newRow("register_relation") << QByteArray(
+        R"({"op":"register_relation","params":{"typeName":"knows","sourceId":"a","targetId":"b","weight":0.5}})");
+    QTest::newRow("query_graph") << QByteArray(R"({"op":"query_graph","params":{"typeName":"t","labels":["a"],"limit":3}})");
+    QTest::newRow("get_relations") << QByteArray(R"({"op":"get_relations","params":{"entityId":"e","direction":"incoming"}})");
+    QTest::newRow("register_entity_type") << QByteArray(R"({"op":"register_entity_type","params":{"definitionJSON":"{}"}})");
+    QTest::newRow("get_effective_ontology") << QByteArray(R"({"op":"get_effective_ontology"})");
+}
+
+void TestBridgeFrames::memoryCommandsRoundTrip()
+{
+    QFETCH(QByteArray, memory);
+    const auto first = MemoryCommand::fromJson(parse(memory));
+    QVERIFY(first.ok());
+    const auto second = MemoryCommand::fromJson(first.value().toJson());
+    QVERIFY(second.ok());
+    QCOMPARE(second.value(), first.value());
+
+    // A whole request frame survives writing and reading too.
+    BrowserMessage message = BrowserMessage::decode(memoryFrame(memory)).value();
+    message.agentId = QStringLiteral("dept/agent");
+    const auto reread = BrowserMessage::fromJson(message.toJson());
+    QVERIFY(reread.ok());
+    QCOMPARE(reread.value(), message);
+}
+
+void TestBridgeFrames::writesRepliesWithoutAbsentKeys()
+{
+    BrowserMessage request;
+    request.id = QStringLiteral("q");
+
+    const QJsonObject bare = BrowserResponse::succeeded(request, std::nullopt).toJson();
+    QVERIFY(!bare.contains("data"));
+    QVERIFY(!bare.contains("error"));
+
+    const QJsonObject empty = BrowserResponse::succeeded(request, ResponseData::empty()).toJson();
+    QCOMPARE(empty.value("data").toObject(), QJsonObject({{"type", "empty"}}));
+
+    const QJsonObject status = ResponseData::status(false, std::nullopt, std::nullopt).toJson();
+    QCOMPARE(status.value("data").toObject(), QJsonObject({{"isOpen", false}}));
+
+    const QJsonObject failure = BrowserResponse::failed(request, QStringLiteral("WebView not ready")).toJson();
+    QCOMPARE(failure, QJsonObject({{"id", "q"}, {"success", false}, {"error", "WebView not ready"}}));
+
+    const QJsonObject memory = ResponseData::memory({QStringLiteral("ok"), QStringLiteral("{}")}).toJson();
+    QCOMPARE(memory.value("type").toString(), QStringLiteral("memory_result"));
+    QCOMPARE(memory.value("data").toObject(), QJsonObject({{"status", "ok"}, {"payload", "{}"}}));
+}
+
+void TestBridgeFrames::repliesReadBackWhatIsWritten()
+{
+    BrowserMessage request;
+    request.id = QStringLiteral("q");
+    const QList<ResponseData> cases{
+        ResponseData::navigation(QStringLiteral("https://a/"), QStringLiteral("A")),
+        ResponseData::extraction(QStringLiteral("body"), BrowserExtractType::profileData),
+        ResponseData::screenshot(QStringLiteral("iVBO"), 800, 600),
+        ResponseData::jsResult(QStringLiteral("42")),
+        ResponseData::status(true, QStringLiteral("https://a/"), std::nullopt),
+        ResponseData::memory({QStringLiteral("rejected"), QStringLiteral("{\"errors\":[]}")}),
+        ResponseData::empty(),
+    };
+    for (const ResponseData& data : cases) {
+        const BrowserResponse written = BrowserResponse::succeeded(request, data);
+        const auto read = BrowserResponse::fromJson(QJsonDocument::fromJson(written.encode()).object());
+        QVERIFY(read.ok());
+        BrowserResponse expected = written;
+        expected.replyRoute = 0; // not on the wire
+        QCOMPARE(read.value(), expected);
+    }
+}
+
+VELMO_TEST_MAIN(TestBridgeFrames)
+#include "tst_bridge_frames.moc"

@@ -1,0 +1,334 @@
+// The bridge server with real WebSocket clients on loopback: access checks,
+// routing of replies to the connection that asked, resets and bad frames.
+#include "BridgeTestClient.h"
+#include "bridge/BridgeCommandRouter.h"
+#include "bridge/BridgeToken.h"
+#include "bridge/BrowserBridgeServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using namespace velmo;
+using velmo::test::BridgeTestClient;
+
+namespace {
+
+// Keeps every message and answers only when told to.
+class HoldingDelegate : public QObject, public BrowserBridgeDelegate {
+public:
+    QList<BrowserMessage> messages;
+    QList<bool> connectionStates;
+    void bridgeDidReceiveMessage(const BrowserMessage& message) override { messages.append(message); }
+    void bridgeConnectionStateChanged(bool connected) override { connectionStates.append(connected); }
+};
+
+QByteArray request(const QByteArray& id, const QByteArray& command = R"({"command":"get_status"})")
+{
+    return R"({"id":")" + id + R"(","command":)" + command + "}";
+}
+
+QByteArray readToken(const BrowserBridgeServer& server)
+{
+    QFile file(server.tokenPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBridgeServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void writesFreshPrivateTokenAtEachStart();
+    void refusesHandshakes_data();
+    void refusesHandshakes();
+    void refusesIpv4Loopback();
+    void answersOutOfOrderRequestsByTheirIds();
+    void routesSameIdFromTwoConnectionsToEach();
+    void ignoresBinaryFramesAndKeepsConnection();
+    void answersUndecodableFrameAsUnknown();
+    void closesConnectionOnOversizedMessage();
+    void softResetDropsConnectionsAndKeepsListening();
+    void routerAnswersPageCommandsWithoutBrowser();
+    void capsConnections();
+    void reclaimsBusyPortOnce_data();
+    void reclaimsBusyPortOnce();
+
+private:
+    BridgeTestClient* connectedClient();
+
+    QTemporaryDir* m_dir = nullptr;
+    BrowserBridgeServer* m_server = nullptr;
+    HoldingDelegate* m_delegate = nullptr;
+};
+
+void TestBridgeServer::init()
+{
+    m_dir = new QTemporaryDir;
+    m_server = new BrowserBridgeServer;
+    m_server->setListenPort(0);
+    m_server->setTokenPath(m_dir->filePath(".velmo/bridge-token"));
+    m_delegate = new HoldingDelegate;
+    m_server->setDelegate(m_delegate);
+    m_server->start(false);
+    QVERIFY(m_server->isRunning());
+    QVERIFY(m_server->port() != 0);
+}
+
+void TestBridgeServer::cleanup()
+{
+    delete m_server;
+    delete m_delegate;
+    delete m_dir;
+}
+
+BridgeTestClient* TestBridgeServer::connectedClient()
+{
+    auto* client = new BridgeTestClient;
+    client->setParent(m_server);
+    if (!client->open(QStringLiteral("[::1]"), m_server->port(), readToken(*m_server)))
+        return nullptr;
+    return client;
+}
+
+void TestBridgeServer::writesFreshPrivateTokenAtEachStart()
+{
+    const QByteArray first = readToken(*m_server);
+    QCOMPARE(first.size(), 64);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(m_server->tokenPath()).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0600u);
+    QCOMPARE(::stat(QFile::encodeName(m_dir->filePath(".velmo")).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
+
+    m_server->stop();
+    m_server->start(false);
+    QVERIFY(m_server->isRunning());
+    QVERIFY(readToken(*m_server) != first);
+}
+
+void TestBridgeServer::refusesHandshakes_data()
+{
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<QByteArray>("wrongToken");
+    QTest::addColumn<QByteArray>("origin");
+    QTest::newRow("no token") << false << QByteArray() << QByteArray();
+    QTest::newRow("wrong token") << false << QByteArray(64, 'a') << QByteArray();
+    QTest::newRow("token with an Origin header") << true << QByteArray() << QByteArray("https://evil.example");
+    QTest::newRow("token with a null Origin") << true << QByteArray() << QByteArray("null");
+}
+
+void TestBridgeServer::refusesHandshakes()
+{
+    QFETCH(bool, withToken);
+    QFETCH(QByteArray, wrongToken);
+    QFETCH(QByteArray, origin);
+    BridgeTestClient client;
+    const QByteArray token = withToken ? readToken(*m_server) : wrongToken;
+    QVERIFY(!client.open(QStringLiteral("[::1]"), m_server->port(), token, origin));
+    QVERIFY(!client.everConnected);
+    QCOMPARE(m_server->connectionCount(), 0);
+
+    // The listener is unharmed: a proper client still gets in.
+    QVERIFY(connectedClient());
+}
+
+void TestBridgeServer::refusesIpv4Loopback()
+{
+    BridgeTestClient client;
+    QVERIFY(!client.open(QStringLiteral("127.0.0.1"), m_server->port(), readToken(*m_server)));
+    QVERIFY(!client.everConnected);
+}
+
+void TestBridgeServer::answersOutOfOrderRequestsByTheirIds()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    for (const char* id : {"a", "b", "c"})
+        client->send(request(id));
+    QTRY_COMPARE(m_delegate->messages.size(), 3);
+
+    // The delegate answers the last request first.
+    for (auto it = m_delegate->messages.crbegin(); it != m_delegate->messages.crend(); ++it)
+        m_server->sendResponse(BrowserResponse::succeeded(*it, ResponseData::jsResult(it->id)));
+    QVERIFY(client->waitForReplies(3));
+    QStringList ids;
+    for (const QJsonObject& reply : client->replies) {
+        ids.append(reply.value("id").toString());
+        QCOMPARE(reply.value("data").toObject().value("data").toObject().value("result").toString(), ids.last());
+    }
+    QCOMPARE(ids, QStringList({"c", "b", "a"}));
+
+    // Each request is answered once: a second reply has nowhere to go.
+    m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.first(), std::nullopt));
+    QTest::qWait(100);
+    QCOMPARE(client->replies.size(), 3);
+}
+
+void TestBridgeServer::routesSameIdFromTwoConnectionsToEach()
+{
+    BridgeTestClient* first = connectedClient();
+    BridgeTestClient* second = connectedClient();
+    QVERIFY(first && second);
+    first->send(request("same"));
+    QTRY_COMPARE(m_delegate->messages.size(), 1);
+    second->send(request("same"));
+    QTRY_COMPARE(m_delegate->messages.size(), 2);
+
+    m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.at(0), ResponseData::jsResult("first")));
+    m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.at(1), ResponseData::jsResult("second")));
+    QVERIFY(first->waitForReplies(1));
+    QVERIFY(second->waitForReplies(1));
+    QCOMPARE(first->replies.first().value("data").toObject().value("data").toObject().value("result").toString(), "first");
+    QCOMPARE(second->replies.first().value("data").toObject().value("data").toObject().value("result").toString(), "second");
+}
+
+void TestBridgeServer::ignoresBinaryFramesAndKeepsConnection()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    client->socket.sendBinaryMessage(request("bin"));
+    client->send(request("text"));
+    QTRY_COMPARE(m_delegate->messages.size(), 1);
+    QCOMPARE(m_delegate->messages.first().id, QStringLiteral("text"));
+    QCOMPARE(client->socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestBridgeServer::answersUndecodableFrameAsUnknown()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    client->send(R"({"command":{"command":"close"}})");
+    QVERIFY(client->waitForReplies(1));
+    const QJsonObject reply = client->replies.first();
+    QCOMPARE(reply.value("id").toString(), QStringLiteral("unknown"));
+    QCOMPARE(reply.value("success").toBool(true), false);
+    QVERIFY(reply.value("error").toString().startsWith("Invalid message format: "));
+    QVERIFY(!reply.contains("data"));
+    QVERIFY(m_delegate->messages.isEmpty());
+}
+
+void TestBridgeServer::closesConnectionOnOversizedMessage()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    QByteArray huge = request("big", R"({"command":"execute_js","params":{"script":"SCRIPT"}})");
+    huge.replace("SCRIPT", QByteArray(BrowserBridgeServer::kMaxMessageBytes, 'x'));
+    client->send(huge);
+    QTRY_VERIFY_WITH_TIMEOUT(client->socket.state() == QAbstractSocket::UnconnectedState, 10000);
+    QVERIFY(m_delegate->messages.isEmpty());
+    QTRY_COMPARE(m_server->connectionCount(), 0);
+    QVERIFY(connectedClient());
+}
+
+void TestBridgeServer::softResetDropsConnectionsAndKeepsListening()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    client->send(request("pending"));
+    QTRY_COMPARE(m_delegate->messages.size(), 1);
+
+    m_server->softReset();
+    QTRY_VERIFY(client->socket.state() == QAbstractSocket::UnconnectedState);
+    QCOMPARE(m_server->connectionCount(), 0);
+    QVERIFY(m_server->isRunning());
+    QTRY_VERIFY(!m_delegate->connectionStates.isEmpty() && !m_delegate->connectionStates.last());
+
+    // The reply of the command that was running has no connection any more.
+    BridgeTestClient* again = connectedClient();
+    QVERIFY(again);
+    again->send(request("pending"));
+    QTRY_COMPARE(m_delegate->messages.size(), 2);
+    m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.first(), std::nullopt));
+    QTest::qWait(100);
+    QVERIFY(again->replies.isEmpty());
+    m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.last(), std::nullopt));
+    QVERIFY(again->waitForReplies(1));
+}
+
+void TestBridgeServer::routerAnswersPageCommandsWithoutBrowser()
+{
+    BridgeCommandRouter router(m_server);
+    router.setMemoryHandler([](const MemoryCommand& command, const std::optional<QString>& agentId,
+                               const std::optional<QString>&) {
+        return MemoryResultData{QStringLiteral("ok"), QStringLiteral("{\"agent\":\"%1\",\"op\":\"%2\"}")
+                                                          .arg(agentId.value_or("system"), rawValue(command.op))};
+    });
+    m_server->setDelegate(&router);
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    client->send(request("page", R"({"command":"navigate","params":{"url":"https://a.example"}})"));
+    client->send(request("mem", R"({"command":"memory","params":{"op":"get_meta_ontology"}})"));
+    QVERIFY(client->waitForReplies(2));
+    QCOMPARE(client->replies.at(0), QJsonObject({{"id", "page"}, {"success", false}, {"error", "WebView not ready"}}));
+    const QJsonObject memory = client->replies.at(1);
+    QCOMPARE(memory.value("success").toBool(), true);
+    QCOMPARE(memory.value("data").toObject().value("data").toObject().value("payload").toString(),
+             QStringLiteral("{\"agent\":\"system\",\"op\":\"get_meta_ontology\"}"));
+}
+
+void TestBridgeServer::capsConnections()
+{
+    QList<BridgeTestClient*> clients;
+    for (int i = 0; i < BrowserBridgeServer::kMaxConnections; ++i) {
+        BridgeTestClient* client = connectedClient();
+        QVERIFY(client);
+        clients.append(client);
+    }
+    BridgeTestClient extra;
+    QVERIFY(!extra.open(QStringLiteral("[::1]"), m_server->port(), readToken(*m_server)));
+    QCOMPARE(m_server->connectionCount(), BrowserBridgeServer::kMaxConnections);
+
+    delete clients.takeLast();
+    QTRY_COMPARE(m_server->connectionCount(), BrowserBridgeServer::kMaxConnections - 1);
+    QVERIFY(connectedClient());
+}
+
+void TestBridgeServer::reclaimsBusyPortOnce_data()
+{
+    QTest::addColumn<bool>("autoReclaim");
+    QTest::addColumn<bool>("reclaimFrees");
+    QTest::addColumn<int>("expectedCalls");
+    QTest::addColumn<bool>("expectedRunning");
+    QTest::newRow("reclaim off") << false << false << 0 << false;
+    QTest::newRow("foreign holder") << true << false << 1 << false;
+    QTest::newRow("stale copy freed") << true << true << 1 << true;
+}
+
+void TestBridgeServer::reclaimsBusyPortOnce()
+{
+    QFETCH(bool, autoReclaim);
+    QFETCH(bool, reclaimFrees);
+    QFETCH(int, expectedCalls);
+    QFETCH(bool, expectedRunning);
+
+    auto* holder = new QTcpServer(this);
+    QVERIFY(holder->listen(QHostAddress::LocalHostIPv6, 0));
+    const quint16 busy = holder->serverPort();
+
+    BrowserBridgeServer server;
+    server.setTokenPath(m_dir->filePath(".velmo/bridge-token"));
+    server.setListenPort(busy);
+    int calls = 0;
+    server.setPortReclaimer([&](quint16 port) {
+        ++calls;
+        if (port != busy || !reclaimFrees)
+            return false;
+        delete holder;
+        return true;
+    });
+    server.start(autoReclaim);
+    QCOMPARE(calls, expectedCalls);
+    QCOMPARE(server.isRunning(), expectedRunning);
+    QCOMPARE(server.port(), expectedRunning ? busy : quint16(0));
+    if (!reclaimFrees)
+        delete holder;
+}
+
+VELMO_TEST_MAIN(TestBridgeServer)
+#include "tst_bridge_server.moc"
