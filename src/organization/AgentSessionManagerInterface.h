@@ -1,0 +1,50 @@
+#pragma once
+// What the workspace and the routine scheduler need of a workspace's agent
+// session manager. The session manager implements it; tests use small fakes.
+#include "organization/Agent.h"
+#include "organization/Routine.h"
+#include "organization/Template.h"
+
+#include <QList>
+#include <QUuid>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QObject;
+
+namespace velmo {
+
+class ModelContext;
+class RoutineExecution;
+
+class AgentSessionManagerInterface {
+public:
+    virtual ~AgentSessionManagerInterface() = default;
+
+    // The manager as a QObject, so that holders can keep a weak reference.
+    virtual QObject* asObject() = 0;
+
+    virtual std::optional<Template> organization() const = 0;
+    virtual QList<Agent> agents() const = 0;
+
+    virtual ModelContext* modelContext() const = 0;
+    virtual void setModelContext(ModelContext* context) = 0;
+    virtual std::optional<QString> projectDirectoryURL() const = 0;
+    virtual void setProjectDirectoryURL(const std::optional<QString>& folder) = 0;
+
+    // Parses, lints and watches the organization folder; on failure logs and keeps the old one.
+    virtual void loadOrganization(const QString& organizationFolder) = 0;
+    // Builds the default organization with its first-contact agent.
+    virtual QCoro::Task<> initializeDefaultAgent() = 0;
+    virtual void stopFileWatcher() = 0;
+
+    virtual QList<RoutineExecution*> activeExecutions() const = 0;
+    // Drops every thread from the list (after the workspace has torn them down).
+    virtual void clearActiveExecutions() = 0;
+    virtual void setSelectedExecutionId(const std::optional<QUuid>& id) = 0;
+
+    // Runs the routine as a fresh agent thread once it holds a process slot.
+    virtual QCoro::Task<> dispatchRoutine(Routine routine) = 0;
+};
+
+} // namespace velmo
