@@ -1,0 +1,153 @@
+#include "agents/dispatch/PromptContextLoader.h"
+
+#include "app/core/Resources.h"
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velmo {
+
+namespace {
+
+constexpr qint64 kMaxReadBytes = 1024 * 1024;
+
+std::optional<QByteArray> readSmallFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReadBytes)
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QDateTime> parseCalendarDate(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    // Internet date-times only: a zone designator is required.
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d{2}:\\d{2})$"));
+    if (!zone.match(text).hasMatch())
+        return std::nullopt;
+    auto date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!date.isValid())
+        date = QDateTime::fromString(text, Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<PromptCalendarEvent> decodeEvent(const QJsonValue& value)
+{
+    static const QStringList statuses = {"proposed", "confirmed", "cancelled"};
+    static const QStringList sources = {"user", "agent", "routine"};
+    if (!value.isObject())
+        return std::nullopt;
+    const auto o = value.toObject();
+    const auto start = parseCalendarDate(o["start"]);
+    const auto end = parseCalendarDate(o["end"]);
+    const bool wellFormed = o["id"].isString() && o["title"].isString() && start && end
+        && o["duration_minutes"].isDouble() && o["participants"].isArray() && o["tags"].isArray()
+        && statuses.contains(o["status"].toString()) && sources.contains(o["source"].toString())
+        && parseCalendarDate(o["created_at"]) && parseCalendarDate(o["updated_at"]);
+    if (!wellFormed)
+        return std::nullopt;
+    PromptCalendarEvent event{o["title"].toString(), *start, *end, o["status"].toString(), {}};
+    for (const auto& participant : o["participants"].toArray()) {
+        if (!participant.isString())
+            return std::nullopt;
+        event.participants << participant.toString();
+    }
+    return event;
+}
+
+QStringList fileNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+QString PromptContextLoader::defaultToolNamesFile()
+{
+    return resourcePath(QStringLiteral("mcp-server/tool-names.json"));
+}
+
+QList<QPair<QString, QStringList>> PromptContextLoader::loadToolGroups(const QString& toolNamesFile)
+{
+    QList<QPair<QString, QStringList>> groups;
+    const auto bytes = readSmallFile(toolNamesFile);
+    if (!bytes)
+        return groups;
+    // QJsonObject sorts its keys; the script's own order is kept by reading
+    // the keys in the order they appear in the text.
+    const auto document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return groups;
+    const auto object = document.object();
+    QStringList keys = object.keys();
+    std::sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+        return bytes->indexOf('"' + a.toUtf8() + '"') < bytes->indexOf('"' + b.toUtf8() + '"');
+    });
+    for (const auto& key : keys) {
+        QStringList names;
+        for (const auto& name : object[key].toArray())
+            if (name.isString())
+                names << name.toString();
+        groups.append({key, names});
+    }
+    return groups;
+}
+
+QList<PromptCalendarEvent> PromptContextLoader::loadDayEvents(const QString& organizationFolder, const QDate& day)
+{
+    if (organizationFolder.isEmpty() || !day.isValid())
+        return {};
+    const QString path = QDir(organizationFolder)
+                             .filePath(QStringLiteral("coordination/knowledge/calendar/events/%1.json")
+                                           .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    const auto bytes = readSmallFile(path);
+    if (!bytes)
+        return {};
+    const auto document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject() || !document.object()["date"].isString() || !document.object()["events"].isArray())
+        return {};
+    QList<PromptCalendarEvent> events;
+    for (const auto& value : document.object()["events"].toArray()) {
+        auto event = decodeEvent(value);
+        if (!event)
+            return {}; // one bad event makes the whole day unreadable
+        events << *event;
+    }
+    return events;
+}
+
+BrowserWeftSummary PromptContextLoader::loadWeft(const QString& organizationFolder)
+{
+    BrowserWeftSummary weft;
+    if (organizationFolder.isEmpty())
+        return weft;
+    const QDir folder(QDir(organizationFolder).filePath(QStringLiteral("coordination/knowledge/browser-weft")));
+    if (const auto playbook = readSmallFile(folder.filePath(QStringLiteral("playbook.md"))))
+        weft.playbook = QString::fromUtf8(*playbook);
+    weft.sites = fileNames(folder.filePath(QStringLiteral("sites")));
+    weft.flows = fileNames(folder.filePath(QStringLiteral("flows")));
+    return weft;
+}
+
+PromptContextInput PromptContextLoader::gather(const Agent& agent, const std::optional<Template>& organization,
+                                               const QString& projectFolder, const QString& organizationFolder,
+                                               const QDateTime& now)
+{
+    PromptContextInput input;
+    input.agent = agent;
+    input.organization = organization;
+    input.projectFolder = projectFolder;
+    input.organizationFolder = organizationFolder;
+    input.today = now.toLocalTime().date();
+    input.todayEvents = loadDayEvents(organizationFolder, input.today);
+    input.weft = loadWeft(organizationFolder);
+    input.toolGroups = loadToolGroups(defaultToolNamesFile());
+    return input;
+}
+
+} // namespace velmo
