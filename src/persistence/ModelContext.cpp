@@ -1,0 +1,445 @@
+#include "persistence/ModelContext.h"
+
+#include "app/core/Log.h"
+#include "persistence/ObjectStore.h"
+#include "persistence/SqlText.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kBindChunk = 500;
+
+StoreFailure saveFailure(const QSqlError& error)
+{
+    const QString text = error.text();
+    const bool constraint = text.contains(QLatin1String("constraint failed"), Qt::CaseInsensitive);
+    return StoreFailure{constraint ? StoreError::constraintFailed : StoreError::saveFailed, text};
+}
+
+QVariantList readRow(const QSqlQuery& query, const ModelSchema& schema)
+{
+    QVariantList values;
+    values.reserve(schema.fields.size());
+    for (int i = 0; i < schema.fields.size(); ++i)
+        values.append(decodeColumn(schema.fields[i], query.value(i + 1)));
+    return values;
+}
+
+QString orderBy(const QList<SortDescriptor>& sortBy)
+{
+    QStringList terms;
+    for (const SortDescriptor& s : sortBy)
+        terms.append(sql::quoted(s.field) + (s.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    terms.append(QStringLiteral("pk ASC")); // equal keys keep the order records were stored in
+    return terms.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+struct ModelContext::SavePlan {
+    QSqlDatabase db;
+    QHash<StoredObject*, qint64> assignedIds;   // inserts: the record each one now stands for
+    QSet<QString> classes;                      // classes whose records changed
+    QSet<QString> removedClasses;
+    QHash<QString, QSqlQuery> insertQueries;
+};
+
+ModelContext::ModelContext(ObjectStore& store) : m_store(&store) {}
+
+ModelContext::~ModelContext()
+{
+    for (auto& byId : m_loaded)
+        for (auto& weak : byId)
+            if (auto object = weak.lock())
+                object->m_context = nullptr;
+    for (auto& object : m_inserted)
+        object->m_context = nullptr;
+}
+
+std::shared_ptr<StoredObject> ModelContext::loaded(const QString& className, qint64 pk) const
+{
+    return m_loaded.value(className).value(pk).lock();
+}
+
+void ModelContext::insert(const std::shared_ptr<StoredObject>& object)
+{
+    if (!object || object->m_deleted)
+        return;
+    if (object->m_context && object->m_context != this) {
+        log(LogChannel::app, QStringLiteral("persistence: object of %1 belongs to another context; not inserted")
+                                 .arg(object->className()), LogLevel::error);
+        return;
+    }
+    if (object->m_persistentId > 0 || m_inserted.contains(object))
+        return;
+    if (!m_store->schema(object->className())) {
+        log(LogChannel::app, QStringLiteral("persistence: unknown model class %1; not inserted").arg(object->className()),
+            LogLevel::error);
+        return;
+    }
+    object->m_context = this;
+    m_inserted.append(object);
+}
+
+void ModelContext::remove(const std::shared_ptr<StoredObject>& object)
+{
+    if (!object || object->m_context != this)
+        return;
+    if (object->m_persistentId == 0) {
+        m_inserted.removeAll(object);
+        object->m_context = nullptr;
+        return;
+    }
+    if (!m_removed.contains(object))
+        m_removed.append(object);
+    m_changed.remove(object.get());
+}
+
+void ModelContext::objectDidChange(StoredObject* object)
+{
+    if (object->m_persistentId > 0 && !isPendingRemoval(object))
+        m_changed.insert(object, object->shared_from_this());
+}
+
+bool ModelContext::hasChanges() const
+{
+    return !m_inserted.isEmpty() || !m_changed.isEmpty() || !m_removed.isEmpty();
+}
+
+bool ModelContext::isPendingRemoval(const StoredObject* object) const
+{
+    return std::any_of(m_removed.begin(), m_removed.end(), [object](const auto& o) { return o.get() == object; });
+}
+
+bool ModelContext::hasPendingChanges(const QString& className) const
+{
+    auto ofClass = [&className](const auto& o) { return o->className() == className; };
+    return std::any_of(m_inserted.begin(), m_inserted.end(), ofClass)
+        || std::any_of(m_removed.begin(), m_removed.end(), ofClass)
+        || std::any_of(m_changed.begin(), m_changed.end(), ofClass);
+}
+
+std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schema, qint64 pk, const QVariantList& values)
+{
+    if (auto existing = loaded(schema.className, pk)) {
+        existing->refreshFromStore(values);
+        return existing;
+    }
+    std::shared_ptr<StoredObject> object = schema.make ? schema.make() : std::make_shared<StoredObject>(schema);
+    object->m_values = values;
+    object->m_persistentId = pk;
+    object->m_context = this;
+    m_loaded[schema.className].insert(pk, object);
+    return object;
+}
+
+Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString& className, const FetchDescriptor& descriptor)
+{
+    const ModelSchema* schema = m_store->schema(className);
+    if (!schema)
+        return StoreFailure{StoreError::unknownClass, className};
+    Predicate::Sql where;
+    if (auto failure = descriptor.predicate.toSql(*schema, &where))
+        return *failure;
+    for (const SortDescriptor& s : descriptor.sortBy)
+        if (schema->indexOf(s.field) < 0)
+            return StoreFailure{StoreError::unknownField, className + QLatin1Char('.') + s.field};
+
+    // With unsaved changes of the class the limit is applied after merging them.
+    const bool pending = hasPendingChanges(className);
+    QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                       .arg(sql::selectColumns(*schema), sql::quoted(className), where.text, orderBy(descriptor.sortBy));
+    if (descriptor.limit && !pending)
+        text += QStringLiteral(" LIMIT %1").arg(std::max(0, *descriptor.limit));
+
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+    for (const QVariant& v : where.values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+    ObjectList objects;
+    while (query.next())
+        objects.append(materialize(*schema, query.value(0).toLongLong(), readRow(query, *schema)));
+    if (!pending)
+        return objects;
+    return mergePending(*schema, std::move(objects), descriptor);
+}
+
+ModelContext::ObjectList ModelContext::mergePending(const ModelSchema& schema, ObjectList stored,
+                                                    const FetchDescriptor& descriptor) const
+{
+    ObjectList merged;
+    for (const auto& object : stored)
+        if (!isPendingRemoval(object.get()) && (!object->hasChanges() || descriptor.predicate.matches(*object)))
+            merged.append(object);
+    for (const auto& object : m_changed)
+        if (object->className() == schema.className && !merged.contains(object) && descriptor.predicate.matches(*object))
+            merged.append(object);
+    for (const auto& object : m_inserted)
+        if (object->className() == schema.className && descriptor.predicate.matches(*object))
+            merged.append(object);
+
+    auto key = [](const StoredObject& o) { return o.m_persistentId > 0 ? o.m_persistentId : std::numeric_limits<qint64>::max(); };
+    std::stable_sort(merged.begin(), merged.end(), [&](const auto& a, const auto& b) {
+        for (const SortDescriptor& s : descriptor.sortBy) {
+            const ModelField& field = *schema.field(s.field);
+            const int order = compareStoredValues(encodeColumn(field, a->value(s.field)), encodeColumn(field, b->value(s.field)));
+            if (order != 0)
+                return s.ascending ? order < 0 : order > 0;
+        }
+        return key(*a) < key(*b);
+    });
+    if (descriptor.limit && merged.size() > *descriptor.limit)
+        merged.resize(std::max(0, *descriptor.limit));
+    return merged;
+}
+
+Result<qint64, StoreFailure> ModelContext::fetchCount(const QString& className, const Predicate& predicate)
+{
+    const ModelSchema* schema = m_store->schema(className);
+    if (!schema)
+        return StoreFailure{StoreError::unknownClass, className};
+    if (hasPendingChanges(className)) {
+        auto all = fetch(className, FetchDescriptor{predicate, {}, std::nullopt});
+        if (!all)
+            return all.error();
+        return qint64(all.value().size());
+    }
+    Predicate::Sql where;
+    if (auto failure = predicate.toSql(*schema, &where))
+        return *failure;
+    QSqlQuery query(m_store->database());
+    if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(sql::quoted(className), where.text)))
+        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+    for (const QVariant& v : where.values)
+        query.addBindValue(v);
+    if (!query.exec() || !query.next())
+        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+    return query.value(0).toLongLong();
+}
+
+Result<qint64, StoreFailure> ModelContext::removeAll(const QString& className, const Predicate& predicate)
+{
+    auto matches = fetch(className, FetchDescriptor{predicate, {}, std::nullopt});
+    if (!matches)
+        return matches.error();
+    for (const auto& object : matches.value())
+        remove(object);
+    return qint64(matches.value().size());
+}
+
+std::optional<StoreFailure> ModelContext::save()
+{
+    if (!hasChanges())
+        return std::nullopt;
+    SavePlan plan;
+    plan.db = m_store->database();
+    if (!plan.db.transaction())
+        return StoreFailure{StoreError::saveFailed, plan.db.lastError().text()};
+    std::optional<StoreFailure> failure = writeInserts(plan);
+    if (!failure)
+        failure = writeUpdates(plan);
+    if (!failure)
+        failure = writeRemovals(plan);
+    plan.insertQueries.clear();
+    if (!failure && !plan.db.commit())
+        failure = saveFailure(plan.db.lastError()); // deferred reference checks fail here
+    if (failure) {
+        plan.db.rollback();
+        log(LogChannel::app, QStringLiteral("persistence: save rolled back: ") + failure->description(), LogLevel::error);
+        return failure;
+    }
+    finishSave(plan);
+    return std::nullopt;
+}
+
+std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
+{
+    for (const auto& object : m_inserted) {
+        const ModelSchema& schema = object->schema();
+        const QList<int> writable = sql::writableFields(schema);
+        QVariantList encoded;
+        for (int i : writable) {
+            bool ok = true;
+            encoded.append(encodeColumn(schema.fields[i], object->m_values[i], &ok));
+            if (!ok)
+                return StoreFailure{StoreError::invalidValue, schema.className + QLatin1Char('.') + schema.fields[i].name};
+        }
+        // Upsert: an equal unique value means the stored record is updated.
+        qint64 existing = 0;
+        const int unique = schema.uniqueFieldIndex();
+        if (unique >= 0 && object->m_values[unique].isValid()) {
+            QSqlQuery find(plan.db);
+            find.prepare(QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?").arg(sql::quoted(schema.className),
+                                                                               sql::quoted(schema.fields[unique].name)));
+            find.addBindValue(encodeColumn(schema.fields[unique], object->m_values[unique]));
+            if (!find.exec())
+                return saveFailure(find.lastError());
+            if (find.next())
+                existing = find.value(0).toLongLong();
+        }
+        if (existing > 0) {
+            QSqlQuery update(plan.db);
+            update.prepare(sql::updateStatement(schema, writable));
+            for (const QVariant& v : encoded)
+                update.addBindValue(v);
+            update.addBindValue(existing);
+            if (!update.exec())
+                return saveFailure(update.lastError());
+            plan.assignedIds.insert(object.get(), existing);
+        } else {
+            auto it = plan.insertQueries.find(schema.className);
+            if (it == plan.insertQueries.end()) {
+                it = plan.insertQueries.insert(schema.className, QSqlQuery(plan.db));
+                if (!it->prepare(sql::insertStatement(schema)))
+                    return saveFailure(it->lastError());
+            }
+            for (int i = 0; i < encoded.size(); ++i)
+                it->bindValue(i, encoded[i]);
+            if (!it->exec())
+                return saveFailure(it->lastError());
+            plan.assignedIds.insert(object.get(), it->lastInsertId().toLongLong());
+        }
+        plan.classes.insert(schema.className);
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreFailure> ModelContext::writeUpdates(SavePlan& plan)
+{
+    for (const auto& object : m_changed) {
+        const ModelSchema& schema = object->schema();
+        QList<int> fields(object->m_changed.begin(), object->m_changed.end());
+        std::sort(fields.begin(), fields.end());
+        if (fields.isEmpty())
+            continue;
+        QSqlQuery update(plan.db);
+        update.prepare(sql::updateStatement(schema, fields));
+        for (int i : fields) {
+            bool ok = true;
+            update.addBindValue(encodeColumn(schema.fields[i], object->m_values[i], &ok));
+            if (!ok)
+                return StoreFailure{StoreError::invalidValue, schema.className + QLatin1Char('.') + schema.fields[i].name};
+        }
+        update.addBindValue(object->m_persistentId);
+        if (!update.exec())
+            return saveFailure(update.lastError());
+        if (update.numRowsAffected() == 0)
+            return StoreFailure{StoreError::recordDeleted, schema.className};
+        plan.classes.insert(schema.className);
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreFailure> ModelContext::writeRemovals(SavePlan& plan)
+{
+    for (const auto& object : m_removed) {
+        QSqlQuery remove(plan.db);
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(sql::quoted(object->className())));
+        remove.addBindValue(object->m_persistentId);
+        if (!remove.exec())
+            return saveFailure(remove.lastError());
+        plan.classes.insert(object->className());
+        plan.removedClasses.insert(object->className());
+    }
+    return std::nullopt;
+}
+
+void ModelContext::finishSave(SavePlan& plan)
+{
+    QSet<QString> referencing;
+    for (const auto& object : m_inserted) {
+        const qint64 pk = plan.assignedIds.value(object.get());
+        if (auto previous = loaded(object->className(), pk); previous && previous != object) {
+            // The insert updated a record this context had loaded: it now has the new values.
+            previous->m_changed.clear();
+            previous->refreshFromStore(object->m_values);
+            previous->m_context = nullptr;
+        }
+        object->m_persistentId = pk;
+        m_loaded[object->className()].insert(pk, object);
+    }
+    for (const auto& object : m_removed) {
+        object->m_deleted = true;
+        m_loaded[object->className()].remove(object->m_persistentId);
+        object->m_context = nullptr;
+    }
+    for (const auto& object : m_inserted)
+        object->m_changed.clear();
+    for (const auto& object : m_changed)
+        object->m_changed.clear();
+    m_inserted.clear();
+    m_changed.clear();
+    m_removed.clear();
+
+    // References the store keeps in step, and records that cascades removed or nullified.
+    refreshReferences(plan.classes, &plan.classes);
+    const QStringList classes(plan.classes.begin(), plan.classes.end());
+    emit didSave(classes);
+    emit m_store->didChange(classes);
+}
+
+void ModelContext::refreshReferences(const QSet<QString>& changedClasses, QSet<QString>* touched)
+{
+    for (const QString& className : m_store->classNames()) {
+        const ModelSchema& schema = *m_store->schema(className);
+        QList<int> refs;
+        for (int i = 0; i < schema.fields.size(); ++i) {
+            const ModelField& f = schema.fields[i];
+            if (f.type == FieldType::reference && (changedClasses.contains(f.targetClass) || changedClasses.contains(className)))
+                refs.append(i);
+        }
+        QList<qint64> ids;
+        for (auto it = m_loaded.value(className).cbegin(); it != m_loaded.value(className).cend(); ++it)
+            if (!it.value().expired())
+                ids.append(it.key());
+        if (refs.isEmpty() || ids.isEmpty())
+            continue;
+        QSet<qint64> found;
+        for (int start = 0; start < ids.size(); start += kBindChunk) {
+            const QList<qint64> chunk = ids.mid(start, kBindChunk);
+            QStringList columns{QStringLiteral("pk")};
+            for (int i : refs)
+                columns.append(sql::quoted(schema.fields[i].name));
+            QSqlQuery query(m_store->database());
+            query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE pk IN (%3)")
+                              .arg(columns.join(QStringLiteral(", ")), sql::quoted(className),
+                                   QStringList(chunk.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+            for (qint64 id : chunk)
+                query.addBindValue(id);
+            if (!query.exec())
+                return;
+            while (query.next()) {
+                const qint64 pk = query.value(0).toLongLong();
+                found.insert(pk);
+                auto object = loaded(className, pk);
+                QVariantList values = object->m_values;
+                for (int c = 0; c < refs.size(); ++c)
+                    values[refs[c]] = decodeColumn(schema.fields[refs[c]], query.value(c + 1));
+                object->refreshFromStore(values);
+            }
+        }
+        for (qint64 id : ids) {
+            if (found.contains(id))
+                continue;
+            if (auto gone = loaded(className, id)) { // removed by a cascade
+                gone->m_deleted = true;
+                gone->m_context = nullptr;
+                m_changed.remove(gone.get());
+            }
+            m_loaded[className].remove(id);
+            touched->insert(className);
+        }
+    }
+}
+
+} // namespace velmo

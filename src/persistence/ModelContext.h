@@ -1,0 +1,94 @@
+#pragma once
+// A context on the object store: it hands out one object per stored record,
+// keeps inserted, changed and removed objects until the next save, and saves
+// them in one SQL transaction that rolls back completely on failure (the
+// unsaved changes then stay in the context). Fetches see unsaved changes.
+// Contexts live on the main thread.
+#include "app/core/Result.h"
+#include "persistence/Predicate.h"
+#include "persistence/StoreError.h"
+#include "persistence/StoredObject.h"
+
+#include <QHash>
+#include <QObject>
+#include <memory>
+
+namespace velmo {
+
+class ObjectStore;
+
+class ModelContext : public QObject {
+    Q_OBJECT
+public:
+    explicit ModelContext(ObjectStore& store);
+    ~ModelContext() override;
+
+    ObjectStore& store() const { return *m_store; }
+
+    using ObjectList = QList<std::shared_ptr<StoredObject>>;
+
+    // A new object becomes a record at the next save. Inserting an object whose
+    // unique value is already stored updates that record instead.
+    void insert(const std::shared_ptr<StoredObject>& object);
+    // The record is deleted at the next save (references follow their delete rules).
+    void remove(const std::shared_ptr<StoredObject>& object);
+
+    Result<ObjectList, StoreFailure> fetch(const QString& className, const FetchDescriptor& descriptor = {});
+    Result<qint64, StoreFailure> fetchCount(const QString& className, const Predicate& predicate = {});
+    // Removes every match; returns how many.
+    Result<qint64, StoreFailure> removeAll(const QString& className, const Predicate& predicate);
+
+    template <typename T>
+    Result<QList<std::shared_ptr<T>>, StoreFailure> fetch(const FetchDescriptor& descriptor = {})
+    {
+        auto result = fetch(T::modelSchema().className, descriptor);
+        if (!result)
+            return result.error();
+        QList<std::shared_ptr<T>> typed;
+        typed.reserve(result.value().size());
+        for (const auto& object : result.value())
+            typed.append(std::static_pointer_cast<T>(object));
+        return typed;
+    }
+
+    template <typename T>
+    Result<std::shared_ptr<T>, StoreFailure> fetchFirst(const Predicate& predicate, const QList<SortDescriptor>& sortBy = {})
+    {
+        auto result = fetch<T>(FetchDescriptor{predicate, sortBy, 1});
+        if (!result)
+            return result.error();
+        return result.value().isEmpty() ? std::shared_ptr<T>() : result.value().first();
+    }
+
+    bool hasChanges() const;
+    // Writes every pending change in one transaction; nullopt when saved.
+    std::optional<StoreFailure> save();
+
+signals:
+    // Emitted after a successful save that changed records of these classes.
+    void didSave(const QStringList& classNames);
+
+private:
+    friend class StoredObject;
+    void objectDidChange(StoredObject* object);
+
+    struct SavePlan;
+    std::shared_ptr<StoredObject> materialize(const ModelSchema& schema, qint64 pk, const QVariantList& values);
+    bool hasPendingChanges(const QString& className) const;
+    bool isPendingRemoval(const StoredObject* object) const;
+    ObjectList mergePending(const ModelSchema& schema, ObjectList stored, const FetchDescriptor& descriptor) const;
+    std::optional<StoreFailure> writeInserts(SavePlan& plan);
+    std::optional<StoreFailure> writeUpdates(SavePlan& plan);
+    std::optional<StoreFailure> writeRemovals(SavePlan& plan);
+    void finishSave(SavePlan& plan);
+    void refreshReferences(const QSet<QString>& classes, QSet<QString>* touched);
+    std::shared_ptr<StoredObject> loaded(const QString& className, qint64 pk) const;
+
+    ObjectStore* m_store;
+    QHash<QString, QHash<qint64, std::weak_ptr<StoredObject>>> m_loaded;
+    ObjectList m_inserted;
+    QHash<StoredObject*, std::shared_ptr<StoredObject>> m_changed;
+    ObjectList m_removed;
+};
+
+} // namespace velmo

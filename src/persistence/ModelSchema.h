@@ -1,0 +1,64 @@
+#pragma once
+// What a stored model class tells the store about itself: its name (also its
+// table), its fields in declaration order, and how to make an object for it.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace velmo {
+
+class StoredObject;
+
+// In-memory value types: text QString, integer qint64, real double, boolean
+// bool, date QDateTime (stored as ISO 8601 UTC text with milliseconds), bytes
+// QByteArray, stringList QStringList (stored as a JSON array), uuid QUuid
+// (stored as upper-case text), reference the target record's unique key text.
+enum class FieldType { text, integer, real, boolean, date, bytes, stringList, uuid, reference };
+
+enum class DeleteRule { nullify, cascade };
+
+struct ModelField {
+    QString name;
+    FieldType type = FieldType::text;
+    bool optional = false;
+    bool unique = false;   // never repeats within the class; inserting an equal value updates that record
+    bool indexed = false;  // fetched by often; gets an index
+    QVariant defaultValue; // written into new objects and used for rows that lack the column
+
+    // For references: the class pointed to (by its unique field) and what
+    // deleting that record does to this one.
+    QString targetClass;
+    DeleteRule onDelete = DeleteRule::nullify;
+    // When set, the store keeps the reference in step with this field of the
+    // same object (which holds the target's unique value); objects never write it.
+    QString linkedBy;
+
+    bool isStoreMaintained() const { return type == FieldType::reference && !linkedBy.isEmpty(); }
+};
+
+struct ModelSchema {
+    QString className;
+    QList<ModelField> fields;
+    // Makes an empty object of the class; a plain StoredObject when unset.
+    std::function<std::shared_ptr<StoredObject>()> make;
+
+    int indexOf(const QString& fieldName) const;
+    const ModelField* field(const QString& fieldName) const;
+    // The class's unique field, or -1.
+    int uniqueFieldIndex() const;
+    // Names are plain identifiers, so they can stand in SQL text unchanged.
+    bool isWellFormed() const;
+};
+
+// Column encoding: the value as bound to and read from SQLite. An invalid
+// QVariant is SQL NULL (an absent value). `ok` turns false for a value that
+// does not fit the field's type.
+QVariant encodeColumn(const ModelField& field, const QVariant& value, bool* ok = nullptr);
+QVariant decodeColumn(const ModelField& field, const QVariant& stored);
+
+// "2026-01-02T03:04:05.006Z": the stored text of a date.
+QString storedDateText(const QDateTime& date);
+
+} // namespace velmo

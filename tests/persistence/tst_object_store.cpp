@@ -1,0 +1,324 @@
+// The object store against real SQLite files: identity, dirty tracking,
+// upsert, cascades, rollback of failed saves and the change signal.
+#include "persistence/ModelRegistry.h"
+#include "persistence/ObjectStore.h"
+#include "persistence/PersistedMessage.h"
+#include "persistence/PersistedSession.h"
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace velmo;
+
+namespace {
+
+QString sqlite(const QString& path, const QString& statement)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, statement});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+std::shared_ptr<PersistedSession> session(const QString& id, const QDateTime& at, const QString& project = QStringLiteral("/p"))
+{
+    return PersistedSession::create(id, at, std::nullopt, 0, std::nullopt, std::nullopt, {}, project);
+}
+
+std::shared_ptr<PersistedMessage> message(const QString& id, const QString& sessionId, const QDateTime& at)
+{
+    RichMessage m = RichMessage::userMessage(QStringLiteral("hi ") + id, sessionId);
+    m.id = id;
+    m.timestamp = at;
+    return PersistedMessage::fromRichMessage(m);
+}
+
+const QDateTime kT0 = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+
+} // namespace
+
+class TestObjectStore : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("default.store")); }
+    std::unique_ptr<ObjectStore> openStore()
+    {
+        auto result = ObjectStore::open(path());
+        if (!result)
+            qWarning() << result.error().description();
+        return result ? std::move(result.value()) : nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        ObjectStore::removeStoreFiles(path());
+    }
+
+    void createsStoreWithWalAndEveryRegisteredTable()
+    {
+        auto store = openStore();
+        QVERIFY(store);
+        QVERIFY(QFile::exists(path()));
+        QCOMPARE(sqlite(path(), QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+        QCOMPARE(sqlite(path(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const QString tables = sqlite(path(), QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        for (const ModelSchema* schema : ModelRegistry::shared().classes())
+            QVERIFY2(tables.split(QLatin1Char('\n')).contains(schema->className), qPrintable(schema->className));
+        QCOMPARE(ModelRegistry::shared().classes().first()->className, QStringLiteral("PersistedDraft"));
+    }
+
+    void defaultPathIsInAppData()
+    {
+        QVERIFY(ObjectStore::defaultPath().endsWith(QStringLiteral("/default.store")));
+        QVERIFY(ObjectStore::defaultPath().startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    }
+
+    void refusesFileThatIsNotAStore()
+    {
+        {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("this is not a database, it holds someone's notes\n");
+        }
+        auto result = ObjectStore::open(path());
+        QVERIFY(!result);
+        QCOMPARE(result.error().error, StoreError::openFailed);
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("this is not a database"));
+    }
+
+    void recordsSurviveReopen()
+    {
+        {
+            auto store = openStore();
+            auto s = session(QStringLiteral("T1"), kT0);
+            s->setTitle(QStringLiteral("Plans"));
+            store->mainContext().insert(s);
+            store->mainContext().insert(message(QStringLiteral("M1"), QStringLiteral("T1"), kT0));
+            QVERIFY(!store->mainContext().save());
+        }
+        auto store = openStore();
+        auto sessions = store->mainContext().fetch<PersistedSession>();
+        QVERIFY(sessions);
+        QCOMPARE(sessions.value().size(), 1);
+        QCOMPARE(sessions.value().first()->title(), std::optional<QString>(QStringLiteral("Plans")));
+        QCOMPARE(sessions.value().first()->createdAt(), kT0);
+        QCOMPARE(sessions.value().first()->messages().size(), 1);
+    }
+
+    void oneObjectPerRecord()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(QStringLiteral("A"), kT0));
+        QVERIFY(!context.save());
+        auto first = context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), QStringLiteral("A")));
+        auto second = context.fetch<PersistedSession>();
+        QVERIFY(first.value());
+        QCOMPARE(first.value().get(), second.value().first().get());
+        // Another context has its own object for the same record.
+        auto other = store->makeContext();
+        auto third = other->fetch<PersistedSession>();
+        QVERIFY(third.value().first().get() != first.value().get());
+        QCOMPARE(third.value().first()->persistentId(), first.value()->persistentId());
+    }
+
+    void fetchFiltersSortsAndLimits()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        for (int i = 0; i < 6; ++i) {
+            auto s = session(QStringLiteral("S%1").arg(i), kT0.addSecs(i), i % 2 ? QStringLiteral("/a") : QStringLiteral("/b"));
+            s->setIsArchived(i == 5);
+            context.insert(s);
+        }
+        QVERIFY(!context.save());
+        const FetchDescriptor live{Predicate::equals(QStringLiteral("projectPath"), QStringLiteral("/a"))
+                                       && Predicate::equals(QStringLiteral("isArchived"), false),
+                                   {{QStringLiteral("lastActivityAt"), false}}, 1};
+        auto result = context.fetch<PersistedSession>(live);
+        QVERIFY(result);
+        QCOMPARE(result.value().size(), 1);
+        QCOMPARE(result.value().first()->id(), QStringLiteral("S3"));
+        QCOMPARE(context.fetchCount(QStringLiteral("PersistedSession"),
+                                    Predicate::greaterOrEqual(QStringLiteral("lastActivityAt"), kT0.addSecs(2))).value(), 4);
+        QCOMPARE(context.fetchCount(QStringLiteral("PersistedSession"), Predicate::contains(QStringLiteral("id"), QStringLiteral("s%"))).value(), 0);
+
+        auto unknown = context.fetch(QStringLiteral("PersistedSession"), {Predicate::equals(QStringLiteral("nope"), 1), {}, {}});
+        QVERIFY(!unknown);
+        QCOMPARE(unknown.error().error, StoreError::unknownField);
+    }
+
+    void fetchSeesUnsavedChanges()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(QStringLiteral("old"), kT0));
+        context.insert(session(QStringLiteral("gone"), kT0.addSecs(1)));
+        QVERIFY(!context.save());
+        auto gone = context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), QStringLiteral("gone"))).value();
+        context.remove(gone);
+        auto old = context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), QStringLiteral("old"))).value();
+        old->setIsArchived(true);
+        context.insert(session(QStringLiteral("new"), kT0.addSecs(5)));
+
+        const FetchDescriptor live{Predicate::equals(QStringLiteral("isArchived"), false), {{QStringLiteral("lastActivityAt"), false}}, 5};
+        auto result = context.fetch<PersistedSession>(live).value();
+        QCOMPARE(result.size(), 1);
+        QCOMPARE(result.first()->id(), QStringLiteral("new"));
+    }
+
+    void savesOnlyChangedFields()
+    {
+        auto store = openStore();
+        store->mainContext().insert(session(QStringLiteral("T"), kT0));
+        QVERIFY(!store->mainContext().save());
+        auto mine = store->mainContext().fetch<PersistedSession>().value().first();
+        auto other = store->makeContext();
+        auto theirs = other->fetch<PersistedSession>().value().first();
+        theirs->setSummary(QStringLiteral("from elsewhere"));
+        QVERIFY(!other->save());
+
+        QVERIFY(!mine->hasChanges());
+        mine->setTitle(QStringLiteral("mine"));
+        QVERIFY(mine->hasChanges());
+        QVERIFY(store->mainContext().hasChanges());
+        QVERIFY(!store->mainContext().save());
+        QVERIFY(!mine->hasChanges());
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT title || '|' || summary FROM PersistedSession")), QStringLiteral("mine|from elsewhere"));
+    }
+
+    void insertWithStoredUniqueValueUpdatesThatRecord()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(QStringLiteral("U"), kT0));
+        QVERIFY(!context.save());
+        auto replacement = session(QStringLiteral("U"), kT0.addDays(1));
+        replacement->setTitle(QStringLiteral("second"));
+        context.insert(replacement);
+        // Two inserts with one id in one save also leave one record.
+        auto third = session(QStringLiteral("V"), kT0);
+        auto fourth = session(QStringLiteral("V"), kT0);
+        context.insert(third);
+        context.insert(fourth);
+        QVERIFY(!context.save());
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedSession")), QStringLiteral("2"));
+        auto stored = context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), QStringLiteral("U"))).value();
+        QCOMPARE(stored.get(), replacement.get());
+        QCOMPARE(stored->title(), std::optional<QString>(QStringLiteral("second")));
+    }
+
+    void idsWithQuotesAndSemicolons_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("quote") << QStringLiteral("it's");
+        QTest::newRow("double quote") << QStringLiteral("say \"hi\"");
+        QTest::newRow("injection") << QStringLiteral("x'; DROP TABLE PersistedSession; --");
+        QTest::newRow("like wildcards") << QStringLiteral("100%_done\\");
+    }
+
+    void idsWithQuotesAndSemicolons()
+    {
+        QFETCH(QString, id);
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(id, kT0));
+        context.insert(session(QStringLiteral("plain"), kT0));
+        context.insert(message(QStringLiteral("m-") + id, id, kT0));
+        QVERIFY(!context.save());
+        auto other = store->makeContext();
+        auto found = other->fetch<PersistedSession>({Predicate::equals(QStringLiteral("id"), id), {}, {}});
+        QVERIFY(found);
+        QCOMPARE(found.value().size(), 1);
+        QCOMPARE(found.value().first()->id(), id);
+        QCOMPARE(other->fetchCount(QStringLiteral("PersistedSession"), Predicate::contains(QStringLiteral("id"), id)).value(), 1);
+        QCOMPARE(found.value().first()->messages().size(), 1);
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedSession")), QStringLiteral("2"));
+    }
+
+    void deletingThreadCascadesToItsMessages()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        // The message is stored before its thread: the link follows once the thread exists.
+        context.insert(message(QStringLiteral("early"), QStringLiteral("T"), kT0));
+        QVERIFY(!context.save());
+        auto thread = session(QStringLiteral("T"), kT0);
+        context.insert(thread);
+        context.insert(message(QStringLiteral("late"), QStringLiteral("T"), kT0.addSecs(1)));
+        context.insert(message(QStringLiteral("elsewhere"), QStringLiteral("OTHER"), kT0));
+        QVERIFY(!context.save());
+        auto early = context.fetchFirst<PersistedMessage>(Predicate::equals(QStringLiteral("id"), QStringLiteral("early"))).value();
+        QCOMPARE(early->sessionReference(), std::optional<QString>(QStringLiteral("T")));
+
+        QSignalSpy spy(&context, &ModelContext::didSave);
+        context.remove(thread);
+        QVERIFY(!context.save());
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT group_concat(id) FROM PersistedMessage")), QStringLiteral("elsewhere"));
+        QVERIFY(early->isDeleted());
+        QVERIFY(thread->isDeleted());
+        QCOMPARE(context.fetch<PersistedMessage>().value().size(), 1);
+        QCOMPARE(spy.count(), 1);
+        const QStringList classes = spy.first().first().toStringList();
+        QVERIFY(classes.contains(QStringLiteral("PersistedSession")));
+        QVERIFY(classes.contains(QStringLiteral("PersistedMessage")));
+    }
+
+    void failedSaveLeavesNothingBehind()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(QStringLiteral("kept"), kT0));
+        QVERIFY(!context.save());
+        auto kept = context.fetch<PersistedSession>().value().first();
+        kept->setTitle(QStringLiteral("changed"));
+        context.insert(session(QStringLiteral("new"), kT0));
+        context.insert(message(QStringLiteral("ok"), QStringLiteral("new"), kT0));
+        auto broken = message(QStringLiteral("broken"), QStringLiteral("new"), kT0);
+        broken->setValue(QStringLiteral("role"), QVariant()); // role is required
+        context.insert(broken);
+
+        QSignalSpy spy(&store->mainContext(), &ModelContext::didSave);
+        auto failure = context.save();
+        QVERIFY(failure);
+        QCOMPARE(failure->error, StoreError::constraintFailed);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedSession")), QStringLiteral("1"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("0"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT ifnull(title, 'none') FROM PersistedSession")), QStringLiteral("none"));
+        QCOMPARE(sqlite(path(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(sqlite(path(), QStringLiteral("PRAGMA foreign_key_check")), QString());
+
+        // The changes stay pending: mending the broken one saves them all.
+        QVERIFY(context.hasChanges());
+        QCOMPARE(broken->persistentId(), 0);
+        broken->setRole(QStringLiteral("user"));
+        QVERIFY(!context.save());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("2"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT title FROM PersistedSession WHERE id = 'kept'")), QStringLiteral("changed"));
+    }
+
+    void otherContextsSeeTheChangeSignal()
+    {
+        auto store = openStore();
+        QSignalSpy spy(store.get(), &ObjectStore::didChange);
+        auto other = store->makeContext();
+        other->insert(session(QStringLiteral("T"), kT0));
+        QVERIFY(!other->save());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toStringList(), QStringList{QStringLiteral("PersistedSession")});
+        QVERIFY(!other->save()); // nothing to save, nothing announced
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+VELMO_TEST_MAIN(TestObjectStore)
+#include "tst_object_store.moc"
