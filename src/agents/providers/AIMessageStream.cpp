@@ -2,7 +2,6 @@
 
 #include "app/core/Log.h"
 
-#include <qcoro/qcorosignal.h>
 
 namespace velmo {
 
@@ -12,7 +11,7 @@ void AIMessageStream::push(const AIMessage& message)
         return;
     m_queue.enqueue(message);
     emit messageAvailable();
-    emit changed();
+    wakeWaiter();
 }
 
 void AIMessageStream::finish()
@@ -22,7 +21,7 @@ void AIMessageStream::finish()
     m_finished = true;
     log(LogChannel::ai, QStringLiteral("Message stream terminated"), LogLevel::debug);
     emit finished();
-    emit changed();
+    wakeWaiter();
 }
 
 std::optional<AIMessage> AIMessageStream::takeNext()
@@ -32,11 +31,30 @@ std::optional<AIMessage> AIMessageStream::takeNext()
     return m_queue.dequeue();
 }
 
+struct AIMessageStream::NextAwaiter {
+    AIMessageStream* stream;
+    bool await_ready() const { return stream->hasPending() || stream->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiter) { stream->m_waiter = waiter; }
+    std::optional<AIMessage> await_resume() { return stream->takeNext(); }
+};
+
+void AIMessageStream::wakeWaiter()
+{
+    if (!m_waiter)
+        return;
+    // Queued on the stream itself: a stream destroyed meanwhile drops the call.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto waiter = std::exchange(m_waiter, {}))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
 QCoro::Task<std::optional<AIMessage>> AIMessageStream::next()
 {
-    while (m_queue.isEmpty() && !m_finished)
-        co_await qCoro(this, &AIMessageStream::changed);
-    co_return takeNext();
+    co_return co_await NextAwaiter{this};
 }
 
 } // namespace velmo

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QQueue>
+#include <coroutine>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
@@ -36,12 +37,15 @@ public:
 signals:
     void messageAvailable();
     void finished();
-    // At every push and at the finish (what next() waits for).
-    void changed();
 
 private:
+    struct NextAwaiter;
+    // Resumes a waiting next() from the event loop, never inside push().
+    void wakeWaiter();
+
     QQueue<AIMessage> m_queue;
     bool m_finished = false;
+    std::coroutine_handle<> m_waiter;
 };
 
 } // namespace velmo

@@ -1,0 +1,60 @@
+#pragma once
+// A stand-in agent tool: a shell script installed as the managed `claude` in
+// the test's home, whose behaviour FAKE_MODE picks. It records its arguments,
+// identity variables, working folder and standard input under FAKE_OUT.
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace velmo::test {
+
+inline QString installFakeTool(const QString& word)
+{
+    const QString folder = QDir::homePath() + "/.velmo/bin";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + word;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(R"SH(#!/bin/sh
+out="$FAKE_OUT"
+printf '%s\0' "$@" > "$out/args"
+printf '%s\0' "$VELMO_AGENT_ID" "$VELMO_AGENT_NAME" "$VELMO_THREAD_ID" > "$out/env"
+pwd > "$out/pwd"
+case "$FAKE_MODE" in
+  lines)
+    printf '{"type":"system","session_id":"sess-1"}\n{"type":"assistant","message":{"content":[{"type":"text","text":"Hi"}]}}\n'
+    printf '   \t\n\nnot json\nplain Error here\nERROR upper\n'
+    printf '\377\376 error\n'
+    printf '{"type":"result","result":"done"}'
+    exit 1;;
+  echo)
+    while IFS= read -r line; do
+      printf '%s\n' "$line" >> "$out/stdin"
+      printf '{"type":"result","result":"got","session_id":"sess-2"}\n'
+    done;;
+  group)
+    sleep 300 &
+    echo $! > "$out/child"
+    wait;;
+  ok)
+    exit 0;;
+esac
+)SH");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// The environment a service gives its fake tool.
+inline QProcessEnvironment fakeToolEnvironment(const QString& mode, const QString& outFolder)
+{
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("HOME", QDir::homePath());
+    environment.insert("FAKE_MODE", mode);
+    environment.insert("FAKE_OUT", outFolder);
+    return environment;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,225 @@
+// The agent process base, driving a stand-in tool through ClaudeService:
+// argument lists and identity reach the tool verbatim, output becomes the
+// message stream, input lines are written whole, stop ends the process group.
+#include "FakeTool.h"
+#include "agents/providers/ClaudeService.h"
+#include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+using Type = AIMessage::MessageType;
+
+namespace {
+
+QStringList readNulList(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QStringList values = QString::fromUtf8(file.readAll()).split(QChar(0));
+    values.removeLast(); // after the last NUL
+    return values;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// Everything a stream delivers until it has finished.
+QList<AIMessage> drain(const std::shared_ptr<AIMessageStream>& stream)
+{
+    QList<AIMessage> messages;
+    while (auto message = QCoro::waitFor(stream->next()))
+        messages.append(*message);
+    return messages;
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+} // namespace
+
+class TestBaseAIService : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void identityAndArgumentsReachTheToolVerbatim_data();
+    void identityAndArgumentsReachTheToolVerbatim();
+    void outputLinesBecomeMessages();
+    void inputLinesAreWrittenWhole();
+    void stopEndsTheProcessGroup();
+    void sendAfterStopResumesTheSession();
+    void startRefusesWhenNotInstalled();
+    void cleanExitEndsTheStreamSilently();
+
+private:
+    std::unique_ptr<ClaudeService> makeService(const QString& mode);
+    std::unique_ptr<QTemporaryDir> m_out;
+};
+
+void TestBaseAIService::init()
+{
+    test::installFakeTool("claude");
+    m_out = std::make_unique<QTemporaryDir>();
+}
+
+std::unique_ptr<ClaudeService> TestBaseAIService::makeService(const QString& mode)
+{
+    auto service = std::make_unique<ClaudeService>();
+    service->setProcessEnvironment(test::fakeToolEnvironment(mode, m_out->path()));
+    return service;
+}
+
+void TestBaseAIService::identityAndArgumentsReachTheToolVerbatim_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "eng/ann";
+    QTest::newRow("dash") << "-x";
+    QTest::newRow("quotes") << "a\"b'c\\";
+    QTest::newRow("substitution") << "$(touch pwned)`touch pwned2`";
+    QTest::newRow("newline") << "one\ntouch pwned3";
+}
+
+void TestBaseAIService::identityAndArgumentsReachTheToolVerbatim()
+{
+    QFETCH(QString, value);
+    QTemporaryDir project;
+    const QString folder = project.path() + "/" + QString(value).replace('/', '_');
+    QVERIFY(QDir().mkpath(folder));
+
+    auto service = makeService("ok");
+    service->agentId = value;
+    service->agentName = value + " name";
+    service->threadId = value + " thread";
+    AISessionOptions options;
+    options.allowedTools = {value};
+    QCOMPARE(QCoro::waitFor(service->start(value, folder, false, options)), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QVERIFY(drain(stream).isEmpty());
+
+    QStringList expected = ClaudeCommandBuilder().buildCommand(value, false, options);
+    expected.removeFirst();
+    QCOMPARE(readNulList(m_out->path() + "/args"), expected);
+    QCOMPARE(readNulList(m_out->path() + "/env"), QStringList({value, value + " name", value + " thread"}));
+    QCOMPARE(readText(m_out->path() + "/pwd").trimmed(), QFileInfo(folder).canonicalFilePath());
+    QCOMPARE(service->currentSessionId(), std::optional(value));
+    for (const char* name : {"pwned", "pwned2", "pwned3"}) {
+        QVERIFY(!QFile::exists(folder + "/" + QString(name)));
+        QVERIFY(!QFile::exists(QDir::currentPath() + "/" + QString(name)));
+    }
+}
+
+void TestBaseAIService::outputLinesBecomeMessages()
+{
+    auto service = makeService("lines");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+    const QList<AIMessage> messages = drain(service->messageStream());
+
+    QStringList seen;
+    for (const AIMessage& m : messages)
+        seen << rawValue(m.type) + ":" + m.content;
+    QCOMPARE(seen, QStringList({"assistant:Hi", "error:plain Error here", "result:done",
+                                "error:AI process exited with error code 1"}));
+    QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-1"));
+    QCOMPARE(messages.last().sessionId, std::optional<QString>("sess-1"));
+    QVERIFY(!service->isRunning());
+    QCOMPARE(service->processId(), -1);
+}
+
+void TestBaseAIService::inputLinesAreWrittenWhole()
+{
+    auto service = makeService("echo");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    const QString text = "two\nlines \"quoted\" \\ $(touch pwned)";
+    QCOMPARE(QCoro::waitFor(service->sendMessage(text)), AIServiceFailure{});
+    auto reply = QCoro::waitFor(stream->next());
+    QVERIFY(reply);
+    QCOMPARE(reply->type, Type::result);
+    QCOMPARE(QCoro::waitFor(service->sendToolResult("toolu_1", "output", true)), AIServiceFailure{});
+    QVERIFY(QCoro::waitFor(stream->next()));
+
+    const QStringList lines = readText(m_out->path() + "/stdin").split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].toUtf8(), *ClaudeCommandBuilder().buildMessageInput(text));
+    QCOMPARE(lines[1].toUtf8(), *ClaudeCommandBuilder().buildToolResultInput("toolu_1", "output", true));
+    QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-2"));
+    service->stop();
+    QVERIFY(stream->isFinished());
+}
+
+void TestBaseAIService::stopEndsTheProcessGroup()
+{
+    auto service = makeService("group");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    const qint64 leader = service->processId();
+    QTRY_VERIFY(QFile::exists(m_out->path() + "/child"));
+    QTRY_VERIFY(!readText(m_out->path() + "/child").trimmed().isEmpty());
+    const qint64 child = readText(m_out->path() + "/child").trimmed().toLongLong();
+    QVERIFY(!processGone(child));
+
+    service->stop();
+    QVERIFY(!service->isRunning());
+    QVERIFY(stream->isFinished());
+    QVERIFY(!stream->hasPending()); // a stopped process reports no exit error
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(leader) && processGone(child), 10000);
+}
+
+void TestBaseAIService::sendAfterStopResumesTheSession()
+{
+    auto service = makeService("echo");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_out->path(), false, {})), AIServiceFailure{});
+    auto first = service->messageStream();
+    QCOMPARE(QCoro::waitFor(service->sendMessage("one")), AIServiceFailure{});
+    QVERIFY(QCoro::waitFor(first->next()));
+    service->stop();
+    QVERIFY(first->isFinished());
+
+    QCOMPARE(QCoro::waitFor(service->sendMessage("two")), AIServiceFailure{});
+    QVERIFY(service->isRunning());
+    QTRY_COMPARE(readText(m_out->path() + "/stdin").count('\n'), 2);
+    const QStringList args = readNulList(m_out->path() + "/args");
+    QCOMPARE(args.mid(args.size() - 2), QStringList({"--resume", "sess-2"}));
+    service->stop();
+}
+
+void TestBaseAIService::startRefusesWhenNotInstalled()
+{
+    QFile::remove(QDir::homePath() + "/.velmo/bin/claude");
+    auto service = makeService("ok");
+    auto environment = test::fakeToolEnvironment("ok", m_out->path());
+    environment.insert("PATH", m_out->path()); // no `which`, no claude
+    service->setProcessEnvironment(environment);
+    const AIServiceFailure failure = QCoro::waitFor(service->start(std::nullopt, QString(), false, {}));
+    QCOMPARE(failure, AIServiceFailure(AIServiceError::notInstalled(AIProvider::claude)));
+    QVERIFY(service->status().kind != AIServiceStatus::Kind::installed);
+    QVERIFY(!service->isRunning());
+    QCOMPARE(QCoro::waitFor(service->sendToolResult("t", "c", false)),
+             AIServiceFailure(AIServiceError::processNotRunning()));
+}
+
+void TestBaseAIService::cleanExitEndsTheStreamSilently()
+{
+    auto service = makeService("ok");
+    QVERIFY(QCoro::waitFor(service->checkInstallation()));
+    QCOMPARE(service->binaryPath(), std::optional(QDir::homePath() + "/.velmo/bin/claude"));
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QVERIFY(drain(stream).isEmpty());
+    QVERIFY(!service->isRunning());
+    service->stop(); // harmless on an exited service
+}
+
+VELMO_TEST_MAIN(TestBaseAIService)
+#include "tst_base_ai_service.moc"
