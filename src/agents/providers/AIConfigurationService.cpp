@@ -1,0 +1,25 @@
+#include "agents/providers/AIConfigurationService.h"
+
+namespace velmo {
+
+QString describe(const ConfigurationError& error)
+{
+    using K = ConfigurationError::Kind;
+    switch (error.kind) {
+    case K::runtimeVersionTooLow:
+        return QStringLiteral("%1 version %2 is too old. Minimum required: %3.").arg(error.runtime, error.found, error.minimum);
+    case K::installFailed: return QStringLiteral("Failed to install MCP server: ") + error.detail;
+    case K::mcpServerNotFound: return QStringLiteral("MCP server not found. The app bundle may be corrupted.");
+    case K::runtimeNotFound:
+        return QStringLiteral("No JavaScript runtime found. Please install Bun (recommended) or Node.js >= 20.");
+    case K::configFileUnreadable: return QStringLiteral("Cannot read the agent tool configuration: ") + error.detail;
+    case K::configFileWriteFailed: return QStringLiteral("Cannot write the agent tool configuration: ") + error.detail;
+    case K::nodeVersionTooLow:
+        return QStringLiteral("Node.js %1 or newer is required for VELMO MCP. Found %2.").arg(error.minimum, error.found);
+    case K::mcpConfigFailed: return QStringLiteral("Failed to configure MCP server: ") + error.detail;
+    case K::nodeNotFound: return QStringLiteral("Node.js is not installed. Please install Node.js to use VELMO with Codex.");
+    }
+    return {};
+}
+
+} // namespace velmo

@@ -1,0 +1,50 @@
+#include "agents/providers/ChildProcessRunner.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <qcoro/qcoroprocess.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace velmo {
+
+QString findProgram(const QString& program, const QProcessEnvironment& environment)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program;
+    const QStringList path =
+        environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
+}
+
+QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
+{
+    ChildProcessOutcome outcome;
+    QProcess child;
+    child.setProcessEnvironment(request.environment);
+    child.setStandardInputFile(QProcess::nullDevice());
+    if (!request.workingDirectory.isEmpty())
+        child.setWorkingDirectory(request.workingDirectory);
+    // Its own process group, so a time-out ends whatever the child started.
+    child.setChildProcessModifier([] { ::setsid(); });
+    const QString program = findProgram(request.program, request.environment);
+    if (!co_await qCoro(child).start(program.isEmpty() ? request.program : program, request.arguments)) {
+        outcome.errorString = child.errorString();
+        co_return outcome;
+    }
+    outcome.started = true;
+    const qint64 pid = child.processId();
+    if (!co_await qCoro(child).waitForFinished(request.timeoutMs)) {
+        outcome.timedOut = true;
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+        child.waitForFinished(2000);
+    }
+    outcome.normalExit = child.exitStatus() == QProcess::NormalExit;
+    outcome.exitCode = child.exitCode();
+    outcome.standardOutput = child.readAllStandardOutput();
+    outcome.standardError = child.readAllStandardError();
+    co_return outcome;
+}
+
+} // namespace velmo

@@ -1,0 +1,37 @@
+#pragma once
+// Runs one short-lived child to completion: program + arguments, the given
+// environment, standard input from the null device, a time-out after which the
+// child is killed. Used for version checks, tool registrations and one-shot runs.
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+struct ChildProcessOutcome {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    bool normalExit = false;
+    QString errorString; // why it did not start
+    QByteArray standardOutput;
+    QByteArray standardError;
+
+    bool succeeded() const { return started && !timedOut && normalExit && exitCode == 0; }
+};
+
+struct ChildProcessRequest {
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    QString workingDirectory; // empty: the app's own
+    int timeoutMs = 10000;
+};
+
+QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request);
+
+// `program` itself when it holds a slash, else its first match on the
+// environment's PATH (empty when there is none).
+QString findProgram(const QString& program, const QProcessEnvironment& environment);
+
+} // namespace velmo
