@@ -1,0 +1,75 @@
+#pragma once
+// The project's fake model server (tests/tools/fake-model-server.mjs) on
+// loopback, for the real agent tools, and the paths of those tools as the
+// set-up installs them from npm (tests/tools/node_modules).
+#include "support/TestEnvironment.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTimer>
+
+namespace velmo::test {
+
+inline QString toolsFolder()
+{
+    return sourceDir() + "/tests/tools";
+}
+
+// The npm-installed program, or empty when the set-up has not installed it.
+inline QString realTool(const QString& word)
+{
+    const QString path = toolsFolder() + "/node_modules/.bin/" + word;
+    return QFileInfo(path).isExecutable() ? QFileInfo(path).canonicalFilePath() : QString();
+}
+
+class FakeModelServer {
+public:
+    bool start()
+    {
+        m_process.setProgram("node");
+        m_process.setArguments({toolsFolder() + "/fake-model-server.mjs", "0"});
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        while (m_process.waitForReadyRead(10000)) {
+            const QString line = QString::fromUtf8(m_process.readAllStandardOutput());
+            if (line.startsWith("LISTENING ")) {
+                m_port = line.mid(10).trimmed().toInt();
+                return m_port > 0;
+            }
+        }
+        return false;
+    }
+    ~FakeModelServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    QString baseUrl() const { return QString("http://127.0.0.1:%1").arg(m_port); }
+    int port() const { return m_port; }
+
+    // Every request body the server received, oldest first.
+    QJsonArray requests()
+    {
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(baseUrl() + "/__requests")));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonArray all = QJsonDocument::fromJson(reply->readAll()).array();
+        reply->deleteLater();
+        return all;
+    }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace velmo::test
