@@ -102,13 +102,16 @@ QList<ValidationError> validateObject(const AnyCodable& value, const AttributeSh
         return {typeMismatchError(path, QStringLiteral("object"), value)};
     QList<ValidationError> errors;
     const AnyCodable::Object& members = value.toObject();
-    for (auto it = shape.fields().cbegin(); it != shape.fields().cend(); ++it)
-        errors += validateValue(members.value(it.key()), it.value(), path + QLatin1Char('.') + it.key());
-    const QString allowed = QStringList(shape.fields().keys()).join(QStringLiteral(", "));
+    for (auto it = shape.fields().cbegin(); it != shape.fields().cend(); ++it) {
+        const auto member = members.constFind(it.key());
+        if (member != members.cend())
+            errors += validateValue(*member, it.value(), path + QLatin1Char('.') + it.key());
+    }
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         if (!shape.fields().contains(it.key()))
             errors.append(finding(path + QLatin1Char('.') + it.key(), Code::unknownAttribute,
-                QStringLiteral("Object has unexpected key `%1`; allowed: %2.").arg(it.key(), allowed)));
+                QStringLiteral("Object has unexpected key `%1`; allowed: %2.")
+                    .arg(it.key(), QStringList(shape.fields().keys()).join(QStringLiteral(", ")))));
     return errors;
 }
 
@@ -170,7 +173,8 @@ QList<ValidationError> validateAttributeMap(const AttributeMap& attributes, cons
     QList<ValidationError> errors;
     for (auto it = definitions.cbegin(); it != definitions.cend(); ++it) {
         const AttributeConstraints& constraints = it.value().constraints;
-        const bool present = attributes.contains(it.key()) && !attributes.value(it.key()).isNull();
+        const auto given = attributes.constFind(it.key());
+        const bool present = given != attributes.cend() && !given->isNull();
         if (constraints.required && !present && !constraints.defaultValue)
             errors.append(finding(QStringLiteral("attributes.") + it.key(), Code::requiredMissing,
                 messages.required.arg(it.key(), typeName)));
@@ -272,7 +276,7 @@ QList<ValidationError> validateValue(const AnyCodable& value, const AttributeSha
         QList<ValidationError> errors;
         const AnyCodable::Array& elements = value.toArray();
         for (qsizetype i = 0; i < elements.size(); ++i)
-            errors += validateValue(elements[i], shape.element(), path + QStringLiteral("[%1]").arg(i));
+            errors += validateValue(elements[i], shape.element(), codingPath(path, i));
         return errors;
     }
     case AttributeShape::Kind::object:
