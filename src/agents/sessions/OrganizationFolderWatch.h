@@ -1,0 +1,56 @@
+#pragma once
+// Watches an organization folder and asks for a reload 1.5 s after the last
+// change to a ".md" file. Events are gathered for 1.0 s before the tree is
+// compared with its last snapshot, so a burst of writes counts once. A
+// ".velmo" folder directly inside the watched folder is ignored: the app
+// writes its own reports and attachments there.
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+namespace velmo {
+
+class OrganizationFolderWatch : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kLatencyMs = 1000;
+    static constexpr int kReloadDebounceMs = 1500;
+
+    explicit OrganizationFolderWatch(QObject* parent = nullptr);
+
+    void start(const QString& folder);
+    void stop();
+    bool isWatching() const { return !m_folder.isEmpty(); }
+    QString folder() const { return m_folder; }
+    bool hasPendingReload() const { return m_debounce.isActive(); }
+
+    // Shorter delays for tests.
+    void setDelays(int latencyMs, int debounceMs);
+
+signals:
+    void reloadRequested();
+
+private:
+    struct FileStamp {
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const FileStamp&) const = default;
+    };
+    using Snapshot = QHash<QString, FileStamp>;
+
+    void onEvent();
+    void rescan();
+    Snapshot scan(QStringList* folders) const;
+    void rearm(const QStringList& folders, const QStringList& files);
+
+    QString m_folder;
+    QFileSystemWatcher m_watcher;
+    QTimer m_latency;
+    QTimer m_debounce;
+    Snapshot m_snapshot;
+};
+
+} // namespace velmo

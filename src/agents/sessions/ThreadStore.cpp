@@ -1,0 +1,181 @@
+#include "agents/sessions/ThreadStore.h"
+
+namespace velmo {
+
+namespace {
+
+Predicate agentSessionMatch(const QString& agentId, const QString& provider, const QString& projectPath)
+{
+    return Predicate::equals("agentId", agentId) && Predicate::equals("provider", provider)
+        && Predicate::equals("projectPath", projectPath);
+}
+
+} // namespace
+
+std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedId) const
+{
+    if (!m_context)
+        return {};
+    auto found = m_context->fetchFirst<PersistedSession>(Predicate::equals("id", persistedId));
+    return found ? found.value() : nullptr;
+}
+
+std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread, bool reopen)
+{
+    if (!m_context)
+        return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto record = session(thread.persistedId);
+    if (!record) {
+        record = PersistedSession::create(thread.persistedId, now, thread.title, 0, std::nullopt, std::nullopt, {},
+                                          thread.projectPath);
+        m_context->insert(record);
+    }
+    record->setLastActivityAt(now);
+    record->setTitle(thread.title);
+    record->setAgentId(thread.agentId);
+    record->setProjectPath(thread.projectPath);
+    if (reopen && record->isArchived())
+        record->setIsArchived(false);
+
+    auto stored = m_context->fetch<PersistedMessage>(FetchDescriptor{Predicate::equals("sessionId", thread.persistedId), {}, {}});
+    if (!stored)
+        return stored.error();
+    QSet<QString> known;
+    for (const auto& message : stored.value())
+        known.insert(message->id());
+    // Message ids are unique store-wide; one known elsewhere is left alone.
+    for (const auto& message : thread.messages) {
+        if (known.contains(message.id))
+            continue;
+        auto elsewhere = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", message.id));
+        if (elsewhere && elsewhere.value())
+            continue;
+        auto persisted = PersistedMessage::fromRichMessage(message);
+        persisted->setSessionId(thread.persistedId);
+        m_context->insert(persisted);
+        known.insert(message.id);
+    }
+    record->setMessageCount(known.size());
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
+{
+    auto record = session(persistedId);
+    if (!record)
+        return std::nullopt;
+    record->setIsArchived(true);
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::unarchive(const QString& persistedId)
+{
+    auto record = session(persistedId);
+    if (!record)
+        return std::nullopt;
+    record->setIsArchived(false);
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
+{
+    if (!m_context)
+        return std::nullopt;
+    // The messages are tied by sessionId alone, so they go explicitly.
+    auto messages = m_context->removeAll(PersistedMessage::modelSchema().className, Predicate::equals("sessionId", persistedId));
+    if (!messages)
+        return messages.error();
+    auto sessions = m_context->removeAll(PersistedSession::modelSchema().className, Predicate::equals("id", persistedId));
+    if (!sessions)
+        return sessions.error();
+    return m_context->save();
+}
+
+QList<std::shared_ptr<PersistedSession>> ThreadStore::liveSessions(const QString& projectPath) const
+{
+    if (!m_context)
+        return {};
+    auto found = m_context->fetch<PersistedSession>(FetchDescriptor{
+        Predicate::equals("isArchived", false) && Predicate::equals("projectPath", projectPath),
+        {SortDescriptor{"lastActivityAt", false}}, {}});
+    return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
+}
+
+QList<std::shared_ptr<PersistedSession>> ThreadStore::archivedSessions(const QString& projectPath,
+                                                                      const std::optional<QString>& searchText,
+                                                                      int limit) const
+{
+    if (!m_context || limit <= 0)
+        return {};
+    Predicate predicate = Predicate::equals("isArchived", true) && Predicate::equals("projectPath", projectPath);
+    const QString search = searchText.value_or(QString()).trimmed();
+    if (!search.isEmpty())
+        predicate = predicate
+            && (Predicate::contains("title", search) || Predicate::contains("topic", search)
+                || Predicate::contains("agentId", search));
+    auto found = m_context->fetch<PersistedSession>(FetchDescriptor{predicate, {SortDescriptor{"lastActivityAt", false}}, limit});
+    return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
+}
+
+QList<RichMessage> ThreadStore::latestMessages(const QString& persistedId, int limit) const
+{
+    if (!m_context)
+        return {};
+    auto found = m_context->fetch<PersistedMessage>(FetchDescriptor{
+        Predicate::equals("sessionId", persistedId), {SortDescriptor{"timestamp", false}}, limit});
+    if (!found)
+        return {};
+    QList<RichMessage> messages;
+    for (auto it = found.value().crbegin(); it != found.value().crend(); ++it)
+        if (auto message = (*it)->toRichMessage())
+            messages.append(*message);
+    return messages;
+}
+
+QHash<QString, QString> ThreadStore::agentSessionIds(const QString& provider, const QString& projectPath) const
+{
+    QHash<QString, QString> ids;
+    if (!m_context)
+        return ids;
+    auto found = m_context->fetch<PersistedAgentSession>(FetchDescriptor{
+        Predicate::equals("provider", provider) && Predicate::equals("projectPath", projectPath), {}, {}});
+    if (found)
+        for (const auto& row : found.value())
+            ids.insert(row->agentId(), row->sessionId());
+    return ids;
+}
+
+std::optional<StoreFailure> ThreadStore::recordAgentSession(const QString& agentId, const QString& sessionId,
+                                                            const QString& provider, const QString& projectPath)
+{
+    if (!m_context)
+        return std::nullopt;
+    auto found = m_context->fetchFirst<PersistedAgentSession>(agentSessionMatch(agentId, provider, projectPath));
+    if (!found)
+        return found.error();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (auto row = found.value()) {
+        row->setSessionId(sessionId);
+        row->setLastActiveAt(now);
+    } else {
+        m_context->insert(PersistedAgentSession::create(agentId, sessionId, provider, now, 0, projectPath));
+    }
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::forgetAgentSession(const QString& agentId, const QString& provider,
+                                                            const QString& projectPath)
+{
+    if (!m_context)
+        return std::nullopt;
+    auto found = m_context->fetchFirst<PersistedAgentSession>(agentSessionMatch(agentId, provider, projectPath));
+    if (!found)
+        return found.error();
+    if (!found.value())
+        return std::nullopt;
+    m_context->remove(found.value());
+    return m_context->save();
+}
+
+} // namespace velmo

@@ -1,0 +1,61 @@
+#pragma once
+// The agent threads' side of the object store: a thread is one
+// PersistedSession whose id is the thread's persistedId, its messages are
+// PersistedMessages tied by sessionId, and each agent's last tool session is
+// one PersistedAgentSession per (agent, provider, project). Every operation
+// is a no-op without a context; store failures are returned to be logged.
+#include "persistence/ModelContext.h"
+#include "persistence/PersistedAgentSession.h"
+#include "persistence/PersistedMessage.h"
+#include "persistence/PersistedSession.h"
+#include <QPointer>
+
+namespace velmo {
+
+struct ThreadSnapshot {
+    QString persistedId;
+    QString title;
+    QString agentId;
+    QString projectPath;
+    QList<RichMessage> messages;
+};
+
+class ThreadStore {
+public:
+    static constexpr int kRestoredMessageLimit = 200;
+
+    explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
+    ModelContext* context() const { return m_context; }
+    void setContext(ModelContext* context) { m_context = context; }
+
+    // Upserts the thread record and inserts the messages it does not hold yet;
+    // stored messages are never rewritten. `reopen` clears isArchived.
+    std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false);
+    std::optional<StoreFailure> archive(const QString& persistedId);
+    std::optional<StoreFailure> unarchive(const QString& persistedId);
+    // Deletes the record and its messages.
+    std::optional<StoreFailure> remove(const QString& persistedId);
+
+    std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
+    // Live records of the project, newest activity first.
+    QList<std::shared_ptr<PersistedSession>> liveSessions(const QString& projectPath) const;
+    // Archived records of the project, newest first; a search text filters by
+    // title, topic or agent id (any case).
+    QList<std::shared_ptr<PersistedSession>> archivedSessions(const QString& projectPath,
+                                                             const std::optional<QString>& searchText,
+                                                             int limit) const;
+    // The latest stored messages of a thread, oldest first; undecodable ones skipped.
+    QList<RichMessage> latestMessages(const QString& persistedId, int limit = kRestoredMessageLimit) const;
+
+    // agent id -> stored tool session id; of several rows the last met wins.
+    QHash<QString, QString> agentSessionIds(const QString& provider, const QString& projectPath) const;
+    std::optional<StoreFailure> recordAgentSession(const QString& agentId, const QString& sessionId,
+                                                   const QString& provider, const QString& projectPath);
+    std::optional<StoreFailure> forgetAgentSession(const QString& agentId, const QString& provider,
+                                                   const QString& projectPath);
+
+private:
+    QPointer<ModelContext> m_context;
+};
+
+} // namespace velmo

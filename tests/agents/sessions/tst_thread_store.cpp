@@ -1,0 +1,126 @@
+#include "StoreFixture.h"
+#include "agents/sessions/ThreadStore.h"
+#include "support/TestEnvironment.h"
+
+using namespace velmo;
+
+namespace {
+
+RichMessage textMessage(const QString& text, const QDateTime& at, MessageRole role = MessageRole::assistant)
+{
+    auto message = RichMessage::make(text, role, std::nullopt);
+    message.timestamp = at;
+    return message;
+}
+
+ThreadSnapshot snapshot(const QString& id, QList<RichMessage> messages = {})
+{
+    return ThreadSnapshot{id, "Title " + id, "sales/rep", "/org", std::move(messages)};
+}
+
+} // namespace
+
+class TestThreadStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveInsertsOnceAndNeverRewritesMessages()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+        auto first = textMessage("hello", t0);
+        QVERIFY(!store.saveThread(snapshot("T1", {first})));
+        first.content.clear(); // a later in-memory change is not written back
+        auto second = textMessage("again", t0.addSecs(1));
+        QVERIFY(!store.saveThread(snapshot("T1", {first, second})));
+
+        f.reopen();
+        ThreadStore reopened(f.context.get());
+        const auto messages = reopened.latestMessages("T1");
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].textContent(), QString("hello"));
+        QCOMPARE(messages[1].textContent(), QString("again"));
+        const auto record = reopened.session("T1");
+        QVERIFY(record);
+        QCOMPARE(record->title().value_or(""), QString("Title T1"));
+        QCOMPARE(record->agentId().value_or(""), QString("sales/rep"));
+        QCOMPARE(record->messageCount(), 2);
+        QVERIFY(!record->isArchived());
+    }
+
+    void latestMessagesKeepsTheNewest200OldestFirst()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+        QList<RichMessage> messages;
+        for (int i = 0; i < 250; ++i)
+            messages << textMessage(QString::number(i), t0.addSecs(i));
+        QVERIFY(!store.saveThread(snapshot("T1", messages)));
+        // An undecodable stored message is skipped.
+        auto broken = PersistedMessage::create("BROKEN", "nonsense", t0.addSecs(1000), "completed", "[]", QString("T1"),
+                                               std::nullopt, std::nullopt);
+        f.context->insert(broken);
+        QVERIFY(!f.context->save());
+
+        const auto restored = store.latestMessages("T1");
+        QCOMPARE(restored.size(), 199);
+        QCOMPARE(restored.first().textContent(), QString("51"));
+        QCOMPARE(restored.last().textContent(), QString("249"));
+    }
+
+    void archiveListsAndSearch()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        QVERIFY(!store.saveThread(snapshot("A")));
+        QVERIFY(!store.saveThread(snapshot("B")));
+        QVERIFY(!store.saveThread({"C", "Other", "ops/x", "/elsewhere", {}}));
+        QVERIFY(!store.archive("A"));
+        QCOMPARE(store.liveSessions("/org").size(), 1);
+        QCOMPARE(store.liveSessions("/org").first()->id(), QString("B"));
+        QCOMPARE(store.archivedSessions("/org", std::nullopt, 20).size(), 1);
+        QCOMPARE(store.archivedSessions("/org", QString("title a"), 20).size(), 1);
+        QCOMPARE(store.archivedSessions("/org", QString("zzz"), 20).size(), 0);
+
+        // Saving a reopened thread brings its record back to life.
+        QVERIFY(!store.saveThread(snapshot("A"), true));
+        QCOMPARE(store.liveSessions("/org").size(), 2);
+    }
+
+    void removeDeletesRecordAndMessages()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        QVERIFY(!store.saveThread(snapshot("T1", {textMessage("x", QDateTime::currentDateTimeUtc())})));
+        QVERIFY(!store.remove("T1"));
+        QVERIFY(!store.session("T1"));
+        QCOMPARE(f.context->fetchCount(PersistedMessage::modelSchema().className).value(), 0);
+    }
+
+    void agentSessionsUpsertAndForget()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        QVERIFY(!store.recordAgentSession("sales/rep", "s1", "claude", "/org"));
+        QVERIFY(!store.recordAgentSession("sales/rep", "s2", "claude", "/org"));
+        QVERIFY(!store.recordAgentSession("sales/rep", "x", "codex", "/org"));
+        QCOMPARE(f.context->fetchCount(PersistedAgentSession::modelSchema().className).value(), 2);
+        QCOMPARE(store.agentSessionIds("claude", "/org").value("sales/rep"), QString("s2"));
+        QVERIFY(!store.forgetAgentSession("sales/rep", "claude", "/org"));
+        QVERIFY(store.agentSessionIds("claude", "/org").isEmpty());
+        QCOMPARE(store.agentSessionIds("codex", "/org").value("sales/rep"), QString("x"));
+    }
+
+    void withoutContextNothingHappens()
+    {
+        ThreadStore store;
+        QVERIFY(!store.saveThread(snapshot("T1")));
+        QVERIFY(store.liveSessions("/org").isEmpty());
+        QVERIFY(!store.archive("T1"));
+    }
+};
+
+VELMO_TEST_MAIN(TestThreadStore)
+#include "tst_thread_store.moc"
