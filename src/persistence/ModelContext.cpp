@@ -27,7 +27,7 @@ QVariantList readRow(const QSqlQuery& query, const ModelSchema& schema)
     QVariantList values;
     values.reserve(schema.fields.size());
     for (int i = 0; i < schema.fields.size(); ++i)
-        values.append(decodeColumn(schema.fields[i], query.value(i + 1)));
+        values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
     return values;
 }
 
@@ -424,7 +424,7 @@ void ModelContext::refreshReferences(const QSet<QString>& changedClasses, QSet<Q
                 auto object = loaded(className, pk);
                 QVariantList values = object->m_values;
                 for (int c = 0; c < refs.size(); ++c)
-                    values[refs[c]] = decodeColumn(schema.fields[refs[c]], query.value(c + 1));
+                    values[refs[c]] = query.isNull(c + 1) ? QVariant() : decodeColumn(schema.fields[refs[c]], query.value(c + 1));
                 object->refreshFromStore(values);
             }
         }

@@ -86,6 +86,10 @@ QVariant encodeUuid(const QVariant& value, bool* ok)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Qt binds a null QString or QByteArray as SQL NULL; an empty value must stay empty.
+QString nonNullText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QByteArray nonNullBytes(const QByteArray& bytes) { return bytes.isNull() ? QByteArray("", 0) : bytes; }
+
 bool isNumber(const QVariant& value)
 {
     switch (value.metaType().id()) {
@@ -109,13 +113,13 @@ QVariant encodeColumn(const ModelField& field, const QVariant& value, bool* ok)
     bool localOk = true;
     bool* status = ok ? ok : &localOk;
     *status = true;
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid())
         return {};
     switch (field.type) {
     case FieldType::text:
     case FieldType::reference:
         if (value.metaType().id() == QMetaType::QString)
-            return value.toString();
+            return nonNullText(value.toString());
         break;
     case FieldType::integer:
         if (isInteger(value))
@@ -133,7 +137,7 @@ QVariant encodeColumn(const ModelField& field, const QVariant& value, bool* ok)
         return encodeDate(value, status);
     case FieldType::bytes:
         if (value.metaType().id() == QMetaType::QByteArray)
-            return value.toByteArray();
+            return nonNullBytes(value.toByteArray());
         break;
     case FieldType::stringList:
         return encodeStringList(value, status);
@@ -146,12 +150,12 @@ QVariant encodeColumn(const ModelField& field, const QVariant& value, bool* ok)
 
 QVariant decodeColumn(const ModelField& field, const QVariant& stored)
 {
-    if (!stored.isValid() || stored.isNull())
+    if (!stored.isValid())
         return {};
     switch (field.type) {
     case FieldType::text:
     case FieldType::reference:
-        return stored.toString();
+        return nonNullText(stored.toString());
     case FieldType::integer:
         return stored.toLongLong();
     case FieldType::real:
@@ -163,7 +167,7 @@ QVariant decodeColumn(const ModelField& field, const QVariant& stored)
         return date.isValid() ? QVariant(date.toUTC()) : QVariant();
     }
     case FieldType::bytes:
-        return stored.toByteArray();
+        return nonNullBytes(stored.toByteArray());
     case FieldType::stringList: {
         QStringList list;
         const QJsonArray array = QJsonDocument::fromJson(stored.toString().toUtf8()).array();

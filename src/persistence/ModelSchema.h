@@ -53,7 +53,8 @@ struct ModelSchema {
 };
 
 // Column encoding: the value as bound to and read from SQLite. An invalid
-// QVariant is SQL NULL (an absent value). `ok` turns false for a value that
+// QVariant is SQL NULL (an absent value); callers pass an invalid QVariant
+// for a NULL column. `ok` turns false for a value that
 // does not fit the field's type.
 QVariant encodeColumn(const ModelField& field, const QVariant& value, bool* ok = nullptr);
 QVariant decodeColumn(const ModelField& field, const QVariant& stored);

@@ -30,8 +30,9 @@ void StoredObject::setValue(const QString& fieldName, const QVariant& value)
     const int index = requireIndex(fieldName);
     if (index < 0)
         return;
-    const QVariant normalized = value.isNull() ? QVariant() : value;
-    if (m_values[index] == normalized && m_values[index].isValid() == normalized.isValid())
+    // Only an invalid QVariant is absent: a null QString is an empty text.
+    const QVariant& normalized = value;
+    if (m_values[index].isValid() == normalized.isValid() && m_values[index] == normalized)
         return;
     m_values[index] = normalized;
     if (!m_schema->fields[index].isStoreMaintained())

@@ -1,0 +1,28 @@
+#pragma once
+// The chat view model's error value, with a fixed text for display.
+#include <QString>
+
+namespace velmo {
+
+struct ChatError {
+    enum class Kind { connectionFailed, sendFailed, unknown, notConnected, sessionNotFound };
+
+    Kind kind = Kind::unknown;
+    QString text; // connectionFailed, sendFailed and unknown only
+
+    static ChatError connectionFailed(const QString& text) { return {Kind::connectionFailed, text}; }
+    static ChatError sendFailed(const QString& text) { return {Kind::sendFailed, text}; }
+    static ChatError unknown(const QString& text) { return {Kind::unknown, text}; }
+    static ChatError notConnected() { return {Kind::notConnected, {}}; }
+    static ChatError sessionNotFound() { return {Kind::sessionNotFound, {}}; }
+
+    friend bool operator==(const ChatError& a, const ChatError& b)
+    {
+        const bool hasText = a.kind == Kind::connectionFailed || a.kind == Kind::sendFailed || a.kind == Kind::unknown;
+        return a.kind == b.kind && (!hasText || a.text == b.text);
+    }
+};
+
+QString describe(const ChatError& error);
+
+} // namespace velmo

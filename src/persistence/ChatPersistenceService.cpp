@@ -1,0 +1,154 @@
+#include "persistence/ChatPersistenceService.h"
+
+#include "app/core/Log.h"
+#include "app/core/SettingsStore.h"
+#include "persistence/PersistedMessage.h"
+
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kTopicLength = 40;
+
+// Threads being archived right now, so overlapping prune calls summarise each once.
+QSet<QString>& threadsInArchive()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+QString firstGraphemes(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int taken = 0;
+    while (taken < count && finder.toNextBoundary() >= 0)
+        ++taken;
+    return taken < count ? text : text.left(finder.position());
+}
+
+void chatLog(const QString& message, LogLevel level = LogLevel::debug)
+{
+    log(LogChannel::chat, QStringLiteral("persistence: ") + message, level);
+}
+
+} // namespace
+
+ChatPersistenceSettings ChatPersistenceSettings::read(const SettingsStore& settings)
+{
+    ChatPersistenceSettings s;
+    s.persistChats = settings.boolValue(QStringLiteral("persistChats"), true);
+    const qint64 limit = settings.intValue(QStringLiteral("chatCutoffLimit"), 0);
+    s.chatCutoffLimit = limit == 0 ? 10 : limit;
+    s.enableAutoSummarization = settings.boolValue(QStringLiteral("enableAutoSummarization"), true);
+    s.selectedProvider = settings.stringValue(QStringLiteral("selectedAIProvider")) == QLatin1String("codex")
+        ? AIProvider::codex : AIProvider::claude;
+    return s;
+}
+
+ChatPersistenceService::ChatPersistenceService(ModelContext& context, std::function<ChatPersistenceSettings()> settings,
+                                               ConversationSummarizer summarizer)
+    : m_context(context), m_settings(std::move(settings)), m_summarizer(std::move(summarizer))
+{
+}
+
+QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(QString projectPath)
+{
+    if (!m_settings().persistChats)
+        co_return;
+    const FetchDescriptor live{Predicate::equals(QStringLiteral("isArchived"), false)
+                                   && Predicate::equals(QStringLiteral("projectPath"), projectPath),
+                               {{QStringLiteral("lastActivityAt"), false}}, std::nullopt};
+    auto fetched = m_context.fetch<PersistedSession>(live);
+    if (!fetched) {
+        chatLog(QStringLiteral("Error pruning sessions: ") + fetched.error().description(), LogLevel::error);
+        co_return;
+    }
+    const QList<std::shared_ptr<PersistedSession>> sessions = fetched.value();
+    const qint64 count = sessions.size();
+    const qint64 limit = m_settings().chatCutoffLimit;
+    if (count <= limit)
+        co_return;
+    chatLog(QStringLiteral("Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit));
+    // A negative limit archives every thread, as 0 does.
+    const qint64 keep = std::max<qint64>(0, limit);
+    for (qint64 i = keep; i < count; ++i) {
+        const auto& session = sessions[i];
+        if (threadsInArchive().contains(session->id()))
+            continue;
+        co_await archiveSession(session);
+    }
+    m_context.save(); // a failed save keeps the changes pending in the context (and is logged by it)
+}
+
+QCoro::Task<> ChatPersistenceService::archiveSession(std::shared_ptr<PersistedSession> session)
+{
+    const QString id = session->id();
+    chatLog(QStringLiteral("Archiving session: ") + session->title().value_or(id));
+    threadsInArchive().insert(id);
+    if (m_settings().enableAutoSummarization) {
+        const QString summary = co_await generateSummary(session);
+        session->setSummary(summary);
+        session->setTopic(extractTopic(summary));
+    }
+    session->setIsArchived(true);
+    threadsInArchive().remove(id);
+}
+
+QString ChatPersistenceService::conversationText(const PersistedSession& session) const
+{
+    auto messages = m_context.fetch<PersistedMessage>(FetchDescriptor{
+        Predicate::equals(QStringLiteral("sessionId"), session.id()), {{QStringLiteral("timestamp"), true}}, std::nullopt});
+    QStringList lines;
+    for (const auto& stored : messages ? messages.value() : QList<std::shared_ptr<PersistedMessage>>{}) {
+        const auto message = stored->toRichMessage();
+        if (!message)
+            continue;
+        const QString speaker = message->role == MessageRole::user ? QStringLiteral("User: ") : QStringLiteral("Agent: ");
+        lines.append(speaker + message->textContent());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ChatPersistenceService::summaryPrompt(const QString& conversation)
+{
+    return QStringLiteral("Please summarize the following conversation in 3 bullet points. Focus on the main topic, "
+                          "key decisions, and any unresolved tasks. Respond ONLY with the Markdown bullet points."
+                          "\n\nCONVERSATION:\n")
+        + conversation;
+}
+
+QCoro::Task<QString> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
+{
+    chatLog(QStringLiteral("Generating summary for %1...").arg(session->id()));
+    const QString conversation = conversationText(*session);
+    if (conversation.isEmpty())
+        co_return QStringLiteral("Empty conversation");
+    if (!m_summarizer) {
+        chatLog(QStringLiteral("Summarization failed: no agent tool runner"), LogLevel::error);
+        co_return QStringLiteral("Failed to generate summary.");
+    }
+    const SummaryRun run = co_await m_summarizer(m_settings().selectedProvider, summaryPrompt(conversation));
+    if (!run.started) {
+        chatLog(QStringLiteral("Summarization failed: ") + run.errorMessage, LogLevel::error);
+        co_return QStringLiteral("Failed to generate summary.");
+    }
+    co_return run.answer.isEmpty() ? QStringLiteral("Summary unavailable") : run.answer;
+}
+
+QString ChatPersistenceService::extractTopic(const QString& summary)
+{
+    for (const QString& piece : summary.split(QLatin1Char('\n'))) {
+        if (piece.trimmed().isEmpty())
+            continue;
+        QString topic = piece;
+        topic.remove(QLatin1Char('*'));
+        topic.remove(QLatin1Char('-'));
+        return firstGraphemes(topic.trimmed(), kTopicLength);
+    }
+    return QStringLiteral("General Conversation");
+}
+
+} // namespace velmo

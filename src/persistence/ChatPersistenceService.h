@@ -1,0 +1,60 @@
+#pragma once
+// Keeps a project's live (not archived) stored chat threads at or under the
+// user's limit: the threads with the oldest activity are archived, each first
+// summarised by a one-shot run of the selected agent tool when automatic
+// summarization is on. Nothing is ever deleted here.
+#include "agents/providers/types/AIProvider.h"
+#include "persistence/ModelContext.h"
+#include "persistence/PersistedSession.h"
+
+#include <QCoroTask>
+#include <functional>
+
+namespace velmo {
+
+class SettingsStore;
+
+struct ChatPersistenceSettings {
+    bool persistChats = true;
+    qint64 chatCutoffLimit = 10;
+    bool enableAutoSummarization = true;
+    AIProvider selectedProvider = AIProvider::claude;
+
+    // The user-defaults keys and defaults ("chatCutoffLimit" 0 reads as 10).
+    static ChatPersistenceSettings read(const SettingsStore& settings);
+};
+
+// What a one-shot summary run answered: the agent's text, or that it could
+// not start or be sent the prompt.
+struct SummaryRun {
+    bool started = false;
+    QString answer;       // the assistant texts joined with nothing between them
+    QString errorMessage; // when not started
+};
+
+// Runs one prompt through the agent tool without tools, for one turn, with
+// stdin from the null device and a time-out. The app wires the agent tools'
+// one-shot runner here.
+using ConversationSummarizer = std::function<QCoro::Task<SummaryRun>(AIProvider provider, QString prompt)>;
+
+class ChatPersistenceService {
+public:
+    ChatPersistenceService(ModelContext& context, std::function<ChatPersistenceSettings()> settings,
+                           ConversationSummarizer summarizer);
+
+    QCoro::Task<> pruneSessionsIfNeeded(QString projectPath);
+    QCoro::Task<> archiveSession(std::shared_ptr<PersistedSession> session);
+    QCoro::Task<QString> generateSummary(std::shared_ptr<PersistedSession> session);
+
+    // "User: "/"Agent: " lines of the thread's stored messages, oldest first.
+    QString conversationText(const PersistedSession& session) const;
+    static QString summaryPrompt(const QString& conversation);
+    static QString extractTopic(const QString& summary);
+
+private:
+    ModelContext& m_context;
+    std::function<ChatPersistenceSettings()> m_settings;
+    ConversationSummarizer m_summarizer;
+};
+
+} // namespace velmo
