@@ -38,12 +38,23 @@ std::optional<QString> optionalText(const QVariant& value)
 
 QVariant bindable(const std::optional<QString>& text)
 {
-    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
+    return text ? QVariant(text->isNull() ? QStringLiteral("") : *text) : QVariant(QMetaType(QMetaType::QString));
 }
 
 QVariant bindable(const std::optional<QDateTime>& at)
 {
     return at ? QVariant(dateText(*at)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+// Empty texts and bytes are values, never SQL NULL.
+QString textValue(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QByteArray bytesValue(const QByteArray& bytes)
+{
+    return bytes.isNull() ? QByteArray("") : bytes;
 }
 
 QString listText(const QStringList& items)
@@ -59,43 +70,23 @@ QStringList listFrom(const QVariant& value)
     return items;
 }
 
-const char* const kSchema[] = {
-    R"(CREATE TABLE IF NOT EXISTS "MemoryEntity" (
-        "id" TEXT NOT NULL UNIQUE, "typeName" TEXT NOT NULL, "attributesJSON" BLOB NOT NULL,
-        "labels" TEXT NOT NULL, "createdAt" TEXT NOT NULL, "updatedAt" TEXT NOT NULL,
-        "createdByAgent" TEXT NOT NULL, "lastUpdatedByAgent" TEXT NOT NULL,
-        "creationTxnId" TEXT NOT NULL, "lastUpdateTxnId" TEXT NOT NULL,
-        "deletedAt" TEXT, "deletedByAgent" TEXT, "deletionTxnId" TEXT, "bodyPath" TEXT))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_updatedAt" ON "MemoryEntity" ("updatedAt"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_typeName_updatedAt" ON "MemoryEntity" ("typeName", "updatedAt"))",
-    R"(CREATE TABLE IF NOT EXISTS "MemoryRelation" (
-        "id" TEXT NOT NULL UNIQUE, "typeName" TEXT NOT NULL, "sourceId" TEXT NOT NULL,
-        "targetId" TEXT NOT NULL, "weight" REAL, "attributesJSON" BLOB NOT NULL,
-        "createdAt" TEXT NOT NULL, "createdByAgent" TEXT NOT NULL, "creationTxnId" TEXT NOT NULL,
-        "deletedAt" TEXT, "deletedByAgent" TEXT, "deletionTxnId" TEXT))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_sourceId" ON "MemoryRelation" ("sourceId"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_targetId" ON "MemoryRelation" ("targetId"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryRelation_createdAt" ON "MemoryRelation" ("createdAt"))",
-    R"(CREATE TABLE IF NOT EXISTS "MemoryWriteTransaction" (
-        "id" TEXT NOT NULL UNIQUE, "timestamp" TEXT NOT NULL, "agentId" TEXT NOT NULL,
-        "executionId" TEXT NOT NULL, "operation" TEXT NOT NULL, "inputPayloadJSON" BLOB NOT NULL,
-        "validationOutcome" TEXT NOT NULL, "validationErrorsJSON" BLOB,
-        "affectedEntityIds" TEXT NOT NULL, "affectedRelationIds" TEXT NOT NULL,
-        "reverted" INTEGER NOT NULL, "revertedAt" TEXT, "revertedByTxnId" TEXT, "note" TEXT))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryWriteTransaction_timestamp" ON "MemoryWriteTransaction" ("timestamp"))",
-    R"(CREATE TABLE IF NOT EXISTS "MemoryOntologyRecord" (
-        "id" TEXT NOT NULL UNIQUE, "version" TEXT NOT NULL, "extendsId" TEXT,
-        "contentJSON" BLOB NOT NULL, "loadedAt" TEXT NOT NULL, "lastModifiedAt" TEXT NOT NULL))",
+// The four record tables come from the object store (MemoryModels.h); these
+// are the lookup tables and indexes the graph reads add to them.
+const char* const kLookupTables[] = {
     // Live top-level attribute values, so a uniqueness check reads only the
     // entities that may hold the same value.
     R"(CREATE TABLE IF NOT EXISTS "MemoryEntityValueIndex" (
         "typeName" TEXT NOT NULL, "attribute" TEXT NOT NULL, "valueKey" TEXT NOT NULL,
         "entityId" TEXT NOT NULL))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_value" ON "MemoryEntityValueIndex" ("typeName", "attribute", "valueKey"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_entity" ON "MemoryEntityValueIndex" ("entityId"))",
     // The entities each transaction lists as affected, for the audit read.
     R"(CREATE TABLE IF NOT EXISTS "MemoryWriteTransactionEntity" (
         "transactionId" TEXT NOT NULL, "entityId" TEXT NOT NULL))",
+};
+
+const char* const kLookupIndexes[] = {
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_typeName_updatedAt" ON "MemoryEntity" ("typeName", "updatedAt"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_value" ON "MemoryEntityValueIndex" ("typeName", "attribute", "valueKey"))",
+    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_entity" ON "MemoryEntityValueIndex" ("entityId"))",
     R"(CREATE INDEX IF NOT EXISTS "MemoryWriteTransactionEntity_entity" ON "MemoryWriteTransactionEntity" ("entityId"))",
 };
 
@@ -260,6 +251,24 @@ public:
 
     QString error() const { return m_error; }
 
+    bool reindexValues(const MemoryEntity& e)
+    {
+        if (!exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
+            return false;
+        if (!e.isLive())
+            return true;
+        const QJsonObject attributes = QJsonDocument::fromJson(e.attributesJSON).object();
+        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+            if (it.value().isNull())
+                continue;
+            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryEntityValueIndex" ("typeName", "attribute",
+                          "valueKey", "entityId") VALUES (?,?,?,?))"),
+                      {e.typeName, it.key(), MemoryGraphStore::valueKey(it.value()), e.id}))
+                return false;
+        }
+        return true;
+    }
+
 private:
     bool exec(const QString& sql, const QVariantList& values)
     {
@@ -288,29 +297,12 @@ private:
             "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
             "deletionTxnId"=excluded."deletionTxnId", "bodyPath"=excluded."bodyPath")")
                                 .arg(kEntityColumns);
-        const QVariantList values{e.id, e.typeName, e.attributesJSON, listText(e.labels), dateText(e.createdAt),
-                                  dateText(e.updatedAt), e.createdByAgent, e.lastUpdatedByAgent,
-                                  e.creationTxnId, e.lastUpdateTxnId, bindable(e.deletedAt),
+        const QVariantList values{textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
+                                  listText(e.labels), dateText(e.createdAt), dateText(e.updatedAt),
+                                  textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent),
+                                  textValue(e.creationTxnId), textValue(e.lastUpdateTxnId), bindable(e.deletedAt),
                                   bindable(e.deletedByAgent), bindable(e.deletionTxnId), bindable(e.bodyPath)};
         return exec(sql, values) && reindexValues(e);
-    }
-
-    bool reindexValues(const MemoryEntity& e)
-    {
-        if (!exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
-            return false;
-        if (!e.isLive())
-            return true;
-        const QJsonObject attributes = QJsonDocument::fromJson(e.attributesJSON).object();
-        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-            if (it.value().isNull())
-                continue;
-            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryEntityValueIndex" ("typeName", "attribute",
-                          "valueKey", "entityId") VALUES (?,?,?,?))"),
-                      {e.typeName, it.key(), MemoryGraphStore::valueKey(it.value()), e.id}))
-                return false;
-        }
-        return true;
     }
 
     bool saveRelation(const MemoryRelation& r)
@@ -324,8 +316,9 @@ private:
             "deletionTxnId"=excluded."deletionTxnId")")
                                 .arg(kRelationColumns);
         const QVariant weight = r.weight ? QVariant(*r.weight) : QVariant(QMetaType(QMetaType::Double));
-        return exec(sql, {r.id, r.typeName, r.sourceId, r.targetId, weight, r.attributesJSON,
-                          dateText(r.createdAt), r.createdByAgent, r.creationTxnId, bindable(r.deletedAt),
+        return exec(sql, {textValue(r.id), textValue(r.typeName), textValue(r.sourceId), textValue(r.targetId),
+                          weight, bytesValue(r.attributesJSON), dateText(r.createdAt), textValue(r.createdByAgent),
+                          textValue(r.creationTxnId), bindable(r.deletedAt),
                           bindable(r.deletedByAgent), bindable(r.deletionTxnId)});
     }
 
@@ -334,10 +327,10 @@ private:
         const QString sql =
             QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))")
                 .arg(kTransactionColumns);
-        const QVariant errors = t.validationErrorsJSON ? QVariant(*t.validationErrorsJSON)
+        const QVariant errors = t.validationErrorsJSON ? QVariant(bytesValue(*t.validationErrorsJSON))
                                                        : QVariant(QMetaType(QMetaType::QByteArray));
-        if (!exec(sql, {t.id, dateText(t.timestamp), t.agentId, t.executionId, t.operation, t.inputPayloadJSON,
-                        t.validationOutcome, errors, listText(t.affectedEntityIds),
+        if (!exec(sql, {textValue(t.id), dateText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
+                        textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors, listText(t.affectedEntityIds),
                         listText(t.affectedRelationIds), t.reverted ? 1 : 0, bindable(t.revertedAt),
                         bindable(t.revertedByTxnId), bindable(t.note)}))
             return false;
@@ -356,7 +349,8 @@ private:
             "contentJSON"=excluded."contentJSON", "loadedAt"=excluded."loadedAt",
             "lastModifiedAt"=excluded."lastModifiedAt")")
                                 .arg(kOntologyColumns);
-        return exec(sql, {o.id, o.version, bindable(o.extendsId), o.contentJSON, dateText(o.loadedAt),
+        return exec(sql, {textValue(o.id), textValue(o.version), bindable(o.extendsId), bytesValue(o.contentJSON),
+                          dateText(o.loadedAt),
                           dateText(o.lastModifiedAt)});
     }
 
@@ -368,15 +362,65 @@ private:
 
 MemoryGraphStore::MemoryGraphStore(QSqlDatabase database) : m_database(std::move(database)) {}
 
-bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
+namespace {
+
+bool tableExists(const QSqlDatabase& db, const QString& name)
 {
-    for (const char* statement : kSchema) {
-        QSqlQuery query(database);
-        if (!query.exec(QString::fromUtf8(statement))) {
+    QSqlQuery query(db);
+    return runQuery(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name})
+        && query.next();
+}
+
+bool execAll(QSqlDatabase& db, const QStringList& statements, QString* error)
+{
+    for (const auto& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
             if (error)
                 *error = query.lastError().text();
             return false;
         }
+    }
+    return true;
+}
+
+QStringList statementList(const char* const* begin, const char* const* end)
+{
+    QStringList statements;
+    for (auto it = begin; it != end; ++it)
+        statements.append(QString::fromUtf8(*it));
+    return statements;
+}
+
+} // namespace
+
+bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
+{
+    // Lookup tables added to a store that already holds records are filled from them.
+    const bool fill = !tableExists(database, QStringLiteral("MemoryEntityValueIndex"))
+        || !tableExists(database, QStringLiteral("MemoryWriteTransactionEntity"));
+    if (!execAll(database, statementList(std::begin(kLookupTables), std::end(kLookupTables)), error)
+        || !execAll(database, statementList(std::begin(kLookupIndexes), std::end(kLookupIndexes)), error))
+        return false;
+    if (!fill)
+        return true;
+    if (!database.transaction())
+        return false;
+    Saver saver(database);
+    bool filled = execAll(database,
+                          {QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex")"),
+                           QStringLiteral(R"(DELETE FROM "MemoryWriteTransactionEntity")"),
+                           QStringLiteral(R"(INSERT INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
+                               SELECT t."id", j.value FROM "MemoryWriteTransaction" t, json_each(t."affectedEntityIds") j)")},
+                          error);
+    const MemoryGraphStore store(database);
+    for (const auto& entity : store.entities({}))
+        filled = filled && saver.reindexValues(entity);
+    if (!filled || !database.commit()) {
+        if (error && error->isEmpty())
+            *error = saver.error();
+        database.rollback();
+        return false;
     }
     return true;
 }
@@ -509,16 +553,12 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> 
 
 QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(const QString& entityId) const
 {
-    QStringList columns;
-    for (const auto& column : kTransactionColumns.split(QLatin1Char(',')))
-        columns.append(QStringLiteral("t.") + column.trimmed());
     return selectRows<MemoryWriteTransaction>(
         m_database,
-        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" t WHERE t.rowid IN (
-            SELECT w.rowid FROM "MemoryWriteTransactionEntity" a JOIN "MemoryWriteTransaction" w
-            ON w."id" = a."transactionId" WHERE a."entityId" = ?)
-            ORDER BY t."timestamp" DESC, t.rowid DESC)")
-            .arg(columns.join(QStringLiteral(", "))),
+        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" IN (
+            SELECT "transactionId" FROM "MemoryWriteTransactionEntity" WHERE "entityId" = ?)
+            ORDER BY "timestamp" DESC, rowid DESC)")
+            .arg(kTransactionColumns),
         {entityId}, transactionFromRow);
 }
 

@@ -1,0 +1,130 @@
+// The service object, its bootstrap and ontology cache, type resolution and
+// the write protocol shared by the six writes.
+#include "memory/store/MemoryService.h"
+
+#include "app/core/Log.h"
+#include "app/core/NotificationHub.h"
+#include "memory/store/MemoryLayerSource.h"
+#include "persistence/ModelContext.h"
+#include "persistence/ObjectStore.h"
+
+namespace velmo {
+
+MemoryService::MemoryService(ModelContext& context) : MemoryService(context.store().database()) {}
+
+MemoryService::MemoryService(QSqlDatabase database)
+    : m_store(std::move(database))
+    , m_layers(std::make_unique<MemoryLayerSource>(m_store))
+{
+}
+
+MemoryService::~MemoryService() = default;
+
+std::optional<MemoryFailure> MemoryService::bootstrap(const std::optional<Ontology>& templateBaseline)
+{
+    QString schemaError;
+    if (!m_store.createSchema(&schemaError))
+        return MemoryFailure{MemoryError::storeFailed, schemaError};
+    if (auto failure = m_layers->bootstrapBuiltInCore())
+        return failure;
+    if (templateBaseline) {
+        if (auto failure = m_layers->bootstrapTemplateBaseline(*templateBaseline))
+            return failure;
+    }
+    if (auto failure = m_layers->bootstrapOrgOverlay())
+        return failure;
+    m_layers->setActiveTemplate(templateBaseline ? std::optional<QString>(templateBaseline->id) : std::nullopt);
+    m_cachedEffective.reset();
+    log(LogChannel::memory, QStringLiteral("service: bootstrap complete"), LogLevel::info);
+    return std::nullopt;
+}
+
+Result<OntologyMerger::MergeResult, MemoryFailure> MemoryService::mergeResult()
+{
+    if (m_cachedEffective)
+        return *m_cachedEffective;
+    auto layers = ontologyLayers();
+    if (!layers)
+        return layers.error();
+    m_cachedEffective = OntologyMerger::merge(layers.value());
+    return *m_cachedEffective;
+}
+
+Result<Ontology, MemoryFailure> MemoryService::effectiveOntology()
+{
+    auto merged = mergeResult();
+    if (!merged)
+        return merged.error();
+    return merged.value().effective;
+}
+
+Result<QList<OntologyMerger::Layer>, MemoryFailure> MemoryService::ontologyLayers() const
+{
+    return m_layers->loadLayers();
+}
+
+MemoryService::EntityTypeResolution MemoryService::resolveEntityType(const QString& typeName)
+{
+    using Code = ValidationError::ErrorCode;
+    auto ontology = effectiveOntology();
+    if (!ontology)
+        return {std::nullopt,
+                {{QStringLiteral("type_name"), Code::missingEntityType,
+                  QStringLiteral("Failed to load ontology: ") + ontology.error().description(), std::nullopt}}};
+    const auto found = ontology.value().entityTypes.constFind(typeName);
+    if (found == ontology.value().entityTypes.cend())
+        return {std::nullopt,
+                {{QStringLiteral("type_name"), Code::missingEntityType,
+                  QStringLiteral("Entity type `%1` is not defined in the effective ontology.").arg(typeName),
+                  std::nullopt}}};
+    return {*found, {}};
+}
+
+MemoryWriteResult MemoryService::recordRejection(const QString& operation, const QByteArray& inputPayload,
+                                                 const MemoryWriteContext& context,
+                                                 const QList<ValidationError>& errors,
+                                                 const std::optional<QString>& note)
+{
+    const QString txnId = newMemoryId();
+    const auto errorsJSON = encodeValidationErrors(errors);
+    const QString outcome = QStringLiteral("rejected: ")
+        + (errors.isEmpty() ? QStringLiteral("unknown") : rawValue(errors.first().code));
+    MemoryStoreBatch batch;
+    batch.transactions.append(MemoryWriteTransaction::create(
+        txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId, operation, inputPayload,
+        outcome, errorsJSON ? std::optional<QByteArray>(errorsJSON.value()) : std::nullopt, {}, {}, note));
+    m_store.save(batch); // a rejection is answered even when its record cannot be saved
+
+    log(LogChannel::memory,
+        QStringLiteral("service: %1 REJECTED — %2 error(s) by=%3").arg(operation).arg(errors.size()).arg(context.agentId),
+        LogLevel::warning);
+    for (const auto& error : errors)
+        log(LogChannel::memory, QStringLiteral("    [%1] %2: %3").arg(rawValue(error.code), error.path, error.message),
+            LogLevel::warning);
+    emit NotificationHub::shared().memoryDidWrite();
+    return MemoryWriteResult::rejected(errors, txnId);
+}
+
+MemoryWriteResult MemoryService::commitAccepted(const QString& operation, const QString& txnId,
+                                                const QString& resultId, const QByteArray& inputPayload,
+                                                MemoryStoreBatch batch, const QStringList& affectedEntityIds,
+                                                const QStringList& affectedRelationIds,
+                                                const MemoryWriteContext& context,
+                                                const std::optional<QString>& note, const QString& logLine)
+{
+    batch.transactions.append(MemoryWriteTransaction::create(
+        txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId, operation, inputPayload,
+        QStringLiteral("ok"), std::nullopt, affectedEntityIds, affectedRelationIds, note));
+    // The changes and their transaction are one SQL transaction: a failed save
+    // leaves neither behind, is not logged and is not announced.
+    if (const auto error = m_store.save(batch))
+        return MemoryWriteResult::rejected(
+            {{QString(), ValidationError::ErrorCode::typeMismatch, QStringLiteral("SQLite save failed: ") + *error,
+              std::nullopt}},
+            txnId);
+    log(LogChannel::memory, logLine, LogLevel::info);
+    emit NotificationHub::shared().memoryDidWrite();
+    return MemoryWriteResult::accepted(resultId, txnId);
+}
+
+} // namespace velmo

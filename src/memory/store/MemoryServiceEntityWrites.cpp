@@ -1,0 +1,285 @@
+// register_entity, update_entity and delete_entity, with the reference,
+// uniqueness and default checks that need the stored graph.
+#include "memory/store/MemoryService.h"
+
+#include "memory/ontology/MetaOntologyRules.h"
+#include "memory/store/MemoryPayload.h"
+
+#include <QSet>
+
+namespace velmo {
+
+using Code = ValidationError::ErrorCode;
+
+namespace {
+
+ValidationError finding(const QString& path, Code code, const QString& message)
+{
+    return {path, code, message, std::nullopt};
+}
+
+QString sortedKeyList(const AttributeMap& patch)
+{
+    QStringList quoted;
+    for (const auto& key : patch.keys()) // QMap keys come sorted
+        quoted.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+MemoryWriteResult MemoryService::registerEntity(const QString& typeName, const AttributeMap& attributes,
+                                                const QStringList& labels, const std::optional<QString>& bodyPath,
+                                                const MemoryWriteContext& context,
+                                                const std::optional<QString>& note)
+{
+    const QString operation = QStringLiteral("register_entity");
+    AnyCodable::Array labelValues;
+    for (const auto& label : labels)
+        labelValues.append(label);
+    const QByteArray payload = encodePayload({{QStringLiteral("type_name"), typeName},
+                                              {QStringLiteral("attributes"), AnyCodable(attributes)},
+                                              {QStringLiteral("labels"), AnyCodable(labelValues)},
+                                              {QStringLiteral("body_path"),
+                                               bodyPath ? AnyCodable(*bodyPath) : AnyCodable()}});
+
+    const auto resolution = resolveEntityType(typeName);
+    if (!resolution.type)
+        return recordRejection(operation, payload, context, resolution.errors, note);
+    const EntityType& type = *resolution.type;
+
+    QList<ValidationError> errors = MetaOntologyRules::validateLabels(labels).errors;
+    errors += MetaOntologyRules::validateEntityAttributes(attributes, type).errors;
+    errors += referenceErrors(attributes, type);
+    errors += uniquenessErrors(attributes, type, std::nullopt);
+    if (!errors.isEmpty())
+        return recordRejection(operation, payload, context, errors, note);
+
+    const auto encoded = encodeAttributesJSON(applyAttributeDefaults(attributes, type));
+    if (!encoded)
+        return recordRejection(operation, payload, context,
+                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
+                                        QStringLiteral("Failed to encode attributes: ") + describe(encoded.error()))},
+                               note);
+
+    const QString txnId = newMemoryId();
+    const QString entityId = newMemoryId();
+    MemoryStoreBatch batch;
+    batch.entities.append(MemoryEntity::create(entityId, typeName, encoded.value(), labels, context.agentId, txnId,
+                                               bodyPath, QDateTime::currentDateTimeUtc()));
+    return commitAccepted(operation, txnId, entityId, payload, batch, {entityId}, {}, context, note,
+                          QStringLiteral("service: register_entity ok type=%1 id=%2 by=%3")
+                              .arg(typeName, entityId, context.agentId));
+}
+
+MemoryWriteResult MemoryService::updateEntity(const QString& id, const AttributeMap& patch,
+                                              const MemoryWriteContext& context, const std::optional<QString>& note)
+{
+    const QString operation = QStringLiteral("update_entity");
+    const QByteArray payload =
+        encodePayload({{QStringLiteral("id"), id}, {QStringLiteral("attributes"), AnyCodable(patch)}});
+
+    auto entity = getEntity(id);
+    if (!entity || !entity->isLive())
+        return recordRejection(
+            operation, payload, context,
+            {finding(QStringLiteral("id"), Code::invalidReference,
+                     QStringLiteral("Entity `%1` does not exist or is deleted.").arg(id))},
+            note);
+
+    const auto resolution = resolveEntityType(entity->typeName);
+    if (!resolution.type)
+        return recordRejection(operation, payload, context, resolution.errors, note);
+    const EntityType& type = *resolution.type;
+
+    const auto stored = decodeAttributesJSON(entity->attributesJSON);
+    if (!stored)
+        return recordRejection(operation, payload, context,
+                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
+                                        QStringLiteral("Failed to decode existing attributes: ")
+                                            + describe(stored.error()))},
+                               note);
+
+    AttributeMap merged = stored.value();
+    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+        merged.insert(it.key(), it.value()); // shallow: a patched key replaces its value whole
+
+    QList<ValidationError> errors = MetaOntologyRules::validateEntityAttributes(merged, type).errors;
+    errors += referenceErrors(merged, type);
+    errors += uniquenessErrors(merged, type, id);
+    if (!errors.isEmpty())
+        return recordRejection(operation, payload, context, errors, note);
+
+    const auto encoded = encodeAttributesJSON(merged);
+    if (!encoded)
+        return recordRejection(operation, payload, context,
+                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
+                                        QStringLiteral("Failed to encode merged attributes: ")
+                                            + describe(encoded.error()))},
+                               note);
+
+    const QString txnId = newMemoryId();
+    entity->attributesJSON = encoded.value();
+    entity->updatedAt = QDateTime::currentDateTimeUtc();
+    entity->lastUpdatedByAgent = context.agentId;
+    entity->lastUpdateTxnId = txnId;
+    MemoryStoreBatch batch;
+    batch.entities.append(*entity);
+    return commitAccepted(operation, txnId, id, payload, batch, {id}, {}, context, note,
+                          QStringLiteral("service: update_entity ok id=%1 keys=%2").arg(id, sortedKeyList(patch)));
+}
+
+MemoryWriteResult MemoryService::deleteEntity(const QString& id, const MemoryWriteContext& context,
+                                              const std::optional<QString>& note)
+{
+    const QString operation = QStringLiteral("delete_entity");
+    const QByteArray payload = encodePayload({{QStringLiteral("id"), id}});
+
+    auto entity = getEntity(id);
+    if (!entity || !entity->isLive())
+        return recordRejection(
+            operation, payload, context,
+            {finding(QStringLiteral("id"), Code::invalidReference,
+                     QStringLiteral("Entity `%1` does not exist or is already deleted.").arg(id))},
+            note);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString txnId = newMemoryId();
+    MemoryStoreBatch batch;
+    QStringList cascaded;
+    QSet<QString> seen;
+    // Outgoing then incoming, live ones only; a relation to itself counts once.
+    for (auto relation : liveRelations(m_store.relationsFrom(id) + m_store.relationsTo(id))) {
+        if (seen.contains(relation.id))
+            continue;
+        seen.insert(relation.id);
+        cascaded.append(relation.id);
+        relation.deletedAt = now;
+        relation.deletedByAgent = context.agentId;
+        relation.deletionTxnId = txnId;
+        batch.relations.append(relation);
+    }
+    entity->deletedAt = now;
+    entity->deletedByAgent = context.agentId;
+    entity->deletionTxnId = txnId;
+    batch.entities.append(*entity);
+    return commitAccepted(operation, txnId, id, payload, batch, {id}, cascaded, context, note,
+                          QStringLiteral("service: delete_entity ok id=%1 cascadedRelations=%2")
+                              .arg(id)
+                              .arg(cascaded.size()));
+}
+
+QList<ValidationError> MemoryService::referenceErrors(const AttributeMap& attributes, const EntityType& type) const
+{
+    QList<ValidationError> errors;
+    for (const auto& definition : type.attributes) {
+        const auto value = attributes.constFind(definition.name);
+        if (value != attributes.cend())
+            errors += checkReference(*value, definition.shape,
+                                     QStringLiteral("attributes.") + definition.name);
+    }
+    return errors;
+}
+
+QList<ValidationError> MemoryService::checkReference(const AnyCodable& value, const AttributeShape& shape,
+                                                     const QString& path) const
+{
+    if (value.isNull())
+        return {};
+    QList<ValidationError> errors;
+    switch (shape.kind()) {
+    case AttributeShape::Kind::array:
+        if (value.kind() == AnyCodable::Kind::array) {
+            const auto& items = value.toArray();
+            for (qsizetype i = 0; i < items.size(); ++i)
+                errors += checkReference(items[i], shape.element(), QStringLiteral("%1[%2]").arg(path).arg(i));
+        }
+        break;
+    case AttributeShape::Kind::object:
+        if (value.kind() == AnyCodable::Kind::object) {
+            const auto& members = value.toObject();
+            for (auto field = shape.fields().cbegin(); field != shape.fields().cend(); ++field)
+                errors += checkReference(members.value(field.key()), field.value(),
+                                         path + QLatin1Char('.') + field.key());
+        }
+        break;
+    case AttributeShape::Kind::reference: {
+        if (value.kind() != AnyCodable::Kind::string)
+            break;
+        const QString id = value.toString();
+        const auto target = getEntity(id);
+        if (!target)
+            errors.append(finding(path, Code::invalidReference,
+                                  QStringLiteral("Referenced entity `%1` does not exist.").arg(id)));
+        else if (!target->isLive())
+            errors.append(finding(path, Code::invalidReference,
+                                  QStringLiteral("Referenced entity `%1` is soft-deleted.").arg(id)));
+        else if (target->typeName != shape.entityType())
+            errors.append(finding(path, Code::invalidReference,
+                                  QStringLiteral("Reference type mismatch: expected `%1`, got `%2`.")
+                                      .arg(shape.entityType(), target->typeName)));
+        break;
+    }
+    default:
+        break;
+    }
+    return errors;
+}
+
+QList<ValidationError> MemoryService::uniquenessErrors(const AttributeMap& attributes, const EntityType& type,
+                                                       const std::optional<QString>& excludingId) const
+{
+    AttributeMap candidates;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        const auto definition = type.attributes.constFind(it.key());
+        if (definition != type.attributes.cend() && definition->constraints.unique && !it.value().isNull())
+            candidates.insert(it.key(), it.value());
+    }
+    if (candidates.isEmpty())
+        return {};
+
+    // Only the live entities of the type that the value index names as
+    // possible holders are read, newest first.
+    QStringList holderIds;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+        const auto json = it.value().write();
+        if (!json)
+            continue; // an unwritable value equals nothing stored
+        for (const auto& holder : m_store.entitiesWithAttributeValue(type.name, it.key(), json.value()))
+            if (!holderIds.contains(holder))
+                holderIds.append(holder);
+    }
+
+    QList<ValidationError> errors;
+    for (const auto& other : m_store.entitiesByIds(holderIds)) {
+        if (!other.isLive() || other.typeName != type.name || (excludingId && other.id == *excludingId))
+            continue;
+        const auto held = decodeAttributesJSON(other.attributesJSON);
+        if (!held)
+            continue;
+        for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+            const auto value = held.value().constFind(it.key());
+            if (value != held.value().cend() && *value == it.value())
+                errors.append(finding(QStringLiteral("attributes.") + it.key(), Code::uniqueViolation,
+                                      QStringLiteral("Attribute `%1` must be unique on entity type `%2`; entity "
+                                                     "`%3` already has this value.")
+                                          .arg(it.key(), type.name, other.id)));
+        }
+    }
+    return errors;
+}
+
+AttributeMap MemoryService::applyAttributeDefaults(const AttributeMap& attributes, const EntityType& type)
+{
+    AttributeMap result = attributes;
+    for (const auto& definition : type.attributes) {
+        if (!definition.constraints.defaultValue)
+            continue;
+        const auto value = result.constFind(definition.name);
+        if (value == result.cend() || value->isNull())
+            result.insert(definition.name, *definition.constraints.defaultValue);
+    }
+    return result;
+}
+
+} // namespace velmo

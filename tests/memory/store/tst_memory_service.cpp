@@ -1,0 +1,590 @@
+#include "MemoryServiceFixture.h"
+#include "app/core/NotificationHub.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+
+using namespace velmo;
+using velmo::test::MemoryServiceFixture;
+using Code = ValidationError::ErrorCode;
+
+namespace {
+
+AttributeDefinition attribute(const QString& name, const AttributeShape& shape, bool unique = false)
+{
+    AttributeDefinition definition;
+    definition.name = name;
+    definition.shape = shape;
+    definition.constraints.unique = unique;
+    return definition;
+}
+
+EntityType entityType(const QString& name, const QList<AttributeDefinition>& attributes)
+{
+    EntityType type;
+    type.name = name;
+    type.label = name;
+    type.plural = name + QLatin1Char('s');
+    for (const auto& definition : attributes)
+        type.attributes.insert(definition.name, definition);
+    type.provenance = ProvenanceMeta::fresh(ProvenanceSource::user());
+    return type;
+}
+
+EntityType personType(bool emailUnique)
+{
+    return entityType(QStringLiteral("person"),
+                      {attribute(QStringLiteral("email"), AttributeShape::scalar(AttributePrimitive::string),
+                                 emailUnique)});
+}
+
+EntityType taskType()
+{
+    const auto agentRef = AttributeShape::reference(QStringLiteral("agent"));
+    return entityType(QStringLiteral("task"), {attribute(QStringLiteral("owner"), agentRef),
+                                               attribute(QStringLiteral("watchers"), AttributeShape::array(agentRef))});
+}
+
+QStringList codes(const QList<ValidationError>& errors)
+{
+    QStringList texts;
+    for (const auto& error : errors)
+        texts.append(rawValue(error.code));
+    return texts;
+}
+
+QStringList ids(const QList<MemoryEntity>& entities)
+{
+    QStringList result;
+    for (const auto& entity : entities)
+        result.append(entity.id);
+    return result;
+}
+
+QStringList transactionOperations(const QList<MemoryWriteTransaction>& transactions)
+{
+    QStringList result;
+    for (const auto& txn : transactions)
+        result.append(txn.operation);
+    return result;
+}
+
+} // namespace
+
+class MemoryServiceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void acceptedAndRejectedWritesLeaveOneTransactionEach();
+    void failedSaveLeavesNothingBehind();
+    void failedTypeRegistrationSaveLeavesNoType();
+    void recordsReadBackAfterReopening();
+    void uniqueValuesAreUniqueAmongLiveEntitiesOfTheType();
+    void updateMergesAndRechecksTheWholeMap();
+    void references_data();
+    void references();
+    void deleteCascadesToLiveRelations();
+    void queryGraphFiltersBeforeTheLimit();
+    void getRelationsByDirection();
+    void auditListsTheEntityTransactionsNewestFirst();
+    void registeredTypesReachTheNextWrite();
+    void relationChecksRunInStages();
+    void paletteFollowsTheStoredGraph();
+    void idsWithQuotesAndSemicolonsStayData();
+    void metaOntologyDescribesTheRules();
+};
+
+void MemoryServiceTest::acceptedAndRejectedWritesLeaveOneTransactionEach()
+{
+    MemoryServiceFixture f;
+    QSignalSpy announced(&NotificationHub::shared(), &NotificationHub::memoryDidWrite);
+
+    const auto ok = f.service->registerEntity(QStringLiteral("document"), {{QStringLiteral("title"), "Plan"}},
+                                              {QStringLiteral("b"), QStringLiteral("a")}, QStringLiteral("docs/plan.md"),
+                                              f.context, QStringLiteral("first"));
+    QVERIFY(ok.isOk());
+    QCOMPARE(announced.count(), 1);
+    const auto entity = f.service->getEntity(ok.id);
+    QVERIFY(entity);
+    QCOMPARE(entity->labels, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    QCOMPARE(entity->updatedAt, entity->createdAt);
+    QCOMPARE(entity->creationTxnId, ok.txnId);
+    QCOMPARE(entity->lastUpdateTxnId, ok.txnId);
+    QCOMPARE(entity->createdByAgent, QStringLiteral("dept/scout"));
+    QVERIFY(!entity->deletedAt);
+    // The default of `kind` is stored with the entity.
+    QCOMPARE(decodeAttributesJSON(entity->attributesJSON).value().value(QStringLiteral("kind")), AnyCodable("markdown"));
+    const auto txn = f.service->transactionById(ok.txnId);
+    QVERIFY(txn);
+    QCOMPARE(txn->validationOutcome, QStringLiteral("ok"));
+    QCOMPARE(txn->affectedEntityIds, QStringList{ok.id});
+    QVERIFY(!txn->validationErrorsJSON);
+    QCOMPARE(txn->note, std::optional<QString>(QStringLiteral("first")));
+    QCOMPARE(txn->executionId, QStringLiteral("thread-1"));
+    QCOMPARE(txn->inputPayloadJSON,
+             QByteArray(R"({"attributes":{"title":"Plan"},"body_path":"docs/plan.md","labels":["b","a"],"type_name":"document"})"));
+
+    const auto rejected = f.service->registerEntity(QStringLiteral("Document"), {}, {}, std::nullopt, f.context);
+    QVERIFY(!rejected.isOk());
+    QCOMPARE(codes(rejected.errors), QStringList{QStringLiteral("missing-entity-type")});
+    QCOMPARE(announced.count(), 2);
+    const auto rejectedTxn = f.service->transactionById(rejected.txnId);
+    QVERIFY(rejectedTxn);
+    QCOMPARE(rejectedTxn->validationOutcome, QStringLiteral("rejected: missing-entity-type"));
+    QVERIFY(rejectedTxn->affectedEntityIds.isEmpty());
+    QVERIFY(rejectedTxn->validationErrorsJSON);
+    QCOMPARE(decodeValidationErrors(*rejectedTxn->validationErrorsJSON).value(), rejected.errors);
+
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 1);
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransaction")), 2);
+
+    // Labels and payload are checked together: 33 labels and an undeclared attribute.
+    QStringList labels;
+    for (int i = 0; i < 33; ++i)
+        labels.append(QStringLiteral("l%1").arg(i));
+    const auto both = f.service->registerEntity(QStringLiteral("document"),
+                                                {{QStringLiteral("title"), "T"}, {QStringLiteral("extra"), 1}}, labels,
+                                                std::nullopt, f.context);
+    QCOMPARE(codes(both.errors), (QStringList{QStringLiteral("invalid-labels"), QStringLiteral("unknown-attribute")}));
+}
+
+void MemoryServiceTest::failedSaveLeavesNothingBehind()
+{
+    MemoryServiceFixture f;
+    const QString owner = f.agent(QStringLiteral("owner"));
+    const QString doc = f.document(QStringLiteral("Doc"));
+    f.relate(QStringLiteral("authored_by"), doc, owner);
+    const int transactionsBefore = f.rowCount(QStringLiteral("MemoryWriteTransaction"));
+    f.failInsertsInto(QStringLiteral("MemoryWriteTransaction"));
+    QSignalSpy announced(&NotificationHub::shared(), &NotificationHub::memoryDidWrite);
+
+    const auto registered = f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "new"}},
+                                                      {}, std::nullopt, f.context);
+    QVERIFY(!registered.isOk());
+    QCOMPARE(registered.errors.size(), 1);
+    QCOMPARE(registered.errors.first().path, QString());
+    QCOMPARE(registered.errors.first().code, Code::typeMismatch);
+    QVERIFY(registered.errors.first().message.startsWith(QStringLiteral("SQLite save failed: ")));
+    QVERIFY(!registered.txnId.isEmpty());
+    QVERIFY(!f.service->transactionById(registered.txnId));
+
+    // A delete whose save fails leaves the entity and its relation live.
+    const auto deleted = f.service->deleteEntity(owner, f.context);
+    QVERIFY(!deleted.isOk());
+    QCOMPARE(announced.count(), 0);
+
+    QVERIFY(f.exec(QStringLiteral("DROP TRIGGER fail_MemoryWriteTransaction")));
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 2);
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransaction")), transactionsBefore);
+    QVERIFY(f.service->getEntity(owner)->isLive());
+    QCOMPARE(f.service->getRelations(owner, MemoryService::RelationDirection::both, false).size(), 1);
+    // Nothing of the failed write reaches a later save, and the value it tried
+    // to claim is still free.
+    QVERIFY(f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "new"}}, {},
+                                      std::nullopt, f.context)
+                .isOk());
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 3);
+}
+
+void MemoryServiceTest::failedTypeRegistrationSaveLeavesNoType()
+{
+    MemoryServiceFixture f;
+    f.failInsertsInto(QStringLiteral("MemoryWriteTransaction"));
+    QSignalSpy announced(&NotificationHub::shared(), &NotificationHub::memoryDidWrite);
+    const auto result = f.service->registerEntityType(personType(false), f.context);
+    QVERIFY(!result.isOk());
+    QVERIFY(result.errors.first().message.startsWith(QStringLiteral("Failed to persist overlay: ")));
+    QCOMPARE(announced.count(), 0);
+    QVERIFY(f.exec(QStringLiteral("DROP TRIGGER fail_MemoryWriteTransaction")));
+    QVERIFY(!f.service->effectiveOntology().value().entityTypes.contains(QStringLiteral("person")));
+    // A fresh service reading the stored layers does not see it either.
+    MemoryService fresh(f.store->database());
+    QVERIFY(!fresh.effectiveOntology().value().entityTypes.contains(QStringLiteral("person")));
+}
+
+void MemoryServiceTest::recordsReadBackAfterReopening()
+{
+    MemoryServiceFixture f;
+    const QString owner = f.agent(QStringLiteral("owner"));
+    const auto relation = f.service->registerRelation(QStringLiteral("references"), owner, owner, 0.0, {}, f.context);
+    QVERIFY(relation.isOk());
+    const auto before = f.service->transactionById(relation.txnId);
+    f.open();
+    const auto after = f.service->transactionById(relation.txnId);
+    QVERIFY(after);
+    QCOMPARE(after->timestamp, before->timestamp);
+    QCOMPARE(after->affectedRelationIds, QStringList{relation.id});
+    QCOMPARE(after->reverted, false);
+    QVERIFY(!after->revertedAt && !after->revertedByTxnId && !after->note);
+    // A weight of 0 is a weight; none is none.
+    QCOMPARE(f.service->relationById(relation.id)->weight, std::optional<double>(0.0));
+    const auto unweighted = f.service->registerRelation(QStringLiteral("references"), owner, owner, std::nullopt, {},
+                                                        f.context);
+    QVERIFY(!f.service->relationById(unweighted.id)->weight);
+    QVERIFY(f.service->transactionById(unweighted.txnId)->inputPayloadJSON.contains("\"weight\":null"));
+}
+
+void MemoryServiceTest::uniqueValuesAreUniqueAmongLiveEntitiesOfTheType()
+{
+    MemoryServiceFixture f;
+    const QString first = f.agent(QStringLiteral("scout"));
+    QVERIFY(!first.isEmpty());
+    const auto duplicate = f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "scout"}},
+                                                     {}, std::nullopt, f.context);
+    QCOMPARE(codes(duplicate.errors), QStringList{QStringLiteral("unique-violation")});
+    QCOMPARE(duplicate.errors.first().path, QStringLiteral("attributes.agent_id"));
+    QCOMPARE(duplicate.errors.first().message,
+             QStringLiteral("Attribute `agent_id` must be unique on entity type `agent`; entity `%1` already has "
+                            "this value.")
+                 .arg(first));
+    // Another type may hold the value; a soft-deleted holder does not count.
+    QVERIFY(f.service->registerEntity(QStringLiteral("routine"), {{QStringLiteral("routine_id"), "scout"}}, {},
+                                      std::nullopt, f.context)
+                .isOk());
+    QVERIFY(f.service->deleteEntity(first, f.context).isOk());
+    QVERIFY(!f.agent(QStringLiteral("scout")).isEmpty());
+
+    // Values stored before the attribute became unique are found too: two
+    // holders give two findings.
+    QVERIFY(f.service->registerEntityType(personType(false), f.context).isOk());
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(f.service->registerEntity(QStringLiteral("person"), {{QStringLiteral("email"), "a@b.c"}}, {},
+                                          std::nullopt, f.context)
+                    .isOk());
+    QVERIFY(f.service->registerEntityType(personType(true), f.context).isOk());
+    const auto third = f.service->registerEntity(QStringLiteral("person"), {{QStringLiteral("email"), "a@b.c"}}, {},
+                                                 std::nullopt, f.context);
+    QCOMPARE(codes(third.errors), (QStringList{QStringLiteral("unique-violation"), QStringLiteral("unique-violation")}));
+    // Canonically equivalent texts are equal values.
+    QVERIFY(f.service->registerEntity(QStringLiteral("person"), {{QStringLiteral("email"), QStringLiteral("caf\u00e9")}},
+                                      {}, std::nullopt, f.context)
+                .isOk());
+    const auto decomposed = f.service->registerEntity(
+        QStringLiteral("person"), {{QStringLiteral("email"), QStringLiteral("cafe\u0301")}}, {}, std::nullopt, f.context);
+    QCOMPARE(codes(decomposed.errors), QStringList{QStringLiteral("unique-violation")});
+}
+
+void MemoryServiceTest::updateMergesAndRechecksTheWholeMap()
+{
+    MemoryServiceFixture f;
+    const QString scout = f.agent(QStringLiteral("scout"));
+    const QString other = f.agent(QStringLiteral("other"));
+    QSignalSpy announced(&NotificationHub::shared(), &NotificationHub::memoryDidWrite);
+
+    // Repeating its own unique value is fine; an empty patch still records a write.
+    const auto same = f.service->updateEntity(scout, {{QStringLiteral("agent_id"), "scout"},
+                                                      {QStringLiteral("name"), "Scout"}},
+                                              {QStringLiteral("other-agent"), {}});
+    QVERIFY(same.isOk());
+    const auto empty = f.service->updateEntity(scout, {}, f.context);
+    QVERIFY(empty.isOk());
+    const auto updated = f.service->getEntity(scout);
+    QCOMPARE(updated->lastUpdateTxnId, empty.txnId);
+    QCOMPARE(updated->lastUpdatedByAgent, f.context.agentId);
+    QCOMPARE(decodeAttributesJSON(updated->attributesJSON).value().value(QStringLiteral("name")), AnyCodable("Scout"));
+    QCOMPARE(announced.count(), 2);
+
+    const auto taken = f.service->updateEntity(scout, {{QStringLiteral("agent_id"), "other"}}, f.context);
+    QCOMPARE(codes(taken.errors), QStringList{QStringLiteral("unique-violation")});
+    const auto missing = f.service->updateEntity(scout, {{QStringLiteral("agent_id"), nullptr}}, f.context);
+    QCOMPARE(codes(missing.errors), QStringList{QStringLiteral("required-missing")});
+    QVERIFY(f.service->deleteEntity(other, f.context).isOk());
+    const auto gone = f.service->updateEntity(other, {}, f.context);
+    QCOMPARE(gone.errors.first().message, QStringLiteral("Entity `%1` does not exist or is deleted.").arg(other));
+    QVERIFY(f.service->transactionById(gone.txnId)->affectedEntityIds.isEmpty());
+}
+
+void MemoryServiceTest::references_data()
+{
+    QTest::addColumn<QString>("attributeName");
+    QTest::addColumn<QString>("target");  // "live", "deleted", "other-type", "missing"
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message"); // %1 the referenced id, empty when accepted
+
+    QTest::newRow("live agent") << "owner" << "live" << "" << "";
+    QTest::newRow("missing") << "owner" << "missing" << "attributes.owner" << "Referenced entity `%1` does not exist.";
+    QTest::newRow("soft-deleted") << "owner" << "deleted" << "attributes.owner"
+                                  << "Referenced entity `%1` is soft-deleted.";
+    QTest::newRow("other type") << "owner" << "other-type" << "attributes.owner"
+                                << "Reference type mismatch: expected `agent`, got `document`.";
+    QTest::newRow("array element") << "watchers" << "deleted" << "attributes.watchers[1]"
+                                   << "Referenced entity `%1` is soft-deleted.";
+}
+
+void MemoryServiceTest::references()
+{
+    QFETCH(QString, attributeName);
+    QFETCH(QString, target);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    MemoryServiceFixture f;
+    QVERIFY(f.service->registerEntityType(taskType(), f.context).isOk());
+    const QString live = f.agent(QStringLiteral("live"));
+    QString referenced = live;
+    if (target == QLatin1String("missing"))
+        referenced = QStringLiteral("NO-SUCH-ID");
+    else if (target == QLatin1String("other-type"))
+        referenced = f.document(QStringLiteral("Doc"));
+    else if (target == QLatin1String("deleted")) {
+        referenced = f.agent(QStringLiteral("gone"));
+        QVERIFY(f.service->deleteEntity(referenced, f.context).isOk());
+    }
+    const AnyCodable value = attributeName == QLatin1String("watchers")
+        ? AnyCodable(AnyCodable::Array{live, referenced})
+        : AnyCodable(referenced);
+    const auto result =
+        f.service->registerEntity(QStringLiteral("task"), {{attributeName, value}}, {}, std::nullopt, f.context);
+    if (message.isEmpty()) {
+        QVERIFY(result.isOk());
+        return;
+    }
+    QCOMPARE(result.errors.size(), 1);
+    QCOMPARE(result.errors.first().code, Code::invalidReference);
+    QCOMPARE(result.errors.first().path, path);
+    QCOMPARE(result.errors.first().message, message.contains(QLatin1String("%1")) ? message.arg(referenced) : message);
+}
+
+void MemoryServiceTest::deleteCascadesToLiveRelations()
+{
+    MemoryServiceFixture f;
+    const QString a = f.agent(QStringLiteral("a"));
+    const QString b = f.agent(QStringLiteral("b"));
+    const QString c = f.agent(QStringLiteral("c"));
+    const QString out = f.relate(QStringLiteral("references"), a, b);
+    const QString in = f.relate(QStringLiteral("references"), b, a);
+    const QString self = f.relate(QStringLiteral("references"), a, a);
+    const QString earlier = f.relate(QStringLiteral("references"), c, a);
+    QVERIFY(f.service->deleteEntity(c, f.context).isOk());
+    const auto earlierDeletion = f.service->relationById(earlier)->deletionTxnId;
+
+    const auto deleted = f.service->deleteEntity(a, {QStringLiteral("remover"), {}}, QStringLiteral("cleanup"));
+    QVERIFY(deleted.isOk());
+    const auto txn = f.service->transactionById(deleted.txnId);
+    QCOMPARE(txn->note, std::optional<QString>(QStringLiteral("cleanup")));
+    QStringList cascaded = txn->affectedRelationIds;
+    cascaded.sort();
+    QStringList expected{out, in, self};
+    expected.sort();
+    QCOMPARE(cascaded, expected);
+    const auto entity = f.service->getEntity(a);
+    QCOMPARE(entity->deletionTxnId, std::optional<QString>(deleted.txnId));
+    QCOMPARE(entity->deletedByAgent, std::optional<QString>(QStringLiteral("remover")));
+    QCOMPARE(entity->updatedAt, entity->createdAt);
+    for (const auto& id : expected) {
+        const auto relation = f.service->relationById(id);
+        QCOMPARE(relation->deletionTxnId, std::optional<QString>(deleted.txnId));
+        QCOMPARE(relation->deletedAt, entity->deletedAt);
+    }
+    QCOMPARE(f.service->relationById(earlier)->deletionTxnId, earlierDeletion);
+    QVERIFY(f.service->getRelations(b, MemoryService::RelationDirection::both, false).isEmpty());
+    QCOMPARE(f.service->getRelations(b, MemoryService::RelationDirection::both, true).size(), 2);
+    QVERIFY(decodeAttributesJSON(entity->attributesJSON));
+
+    const auto again = f.service->deleteEntity(a, f.context);
+    QCOMPARE(again.errors.first().message, QStringLiteral("Entity `%1` does not exist or is already deleted.").arg(a));
+    const auto relationToDeleted = f.service->registerRelation(QStringLiteral("references"), b, a, std::nullopt, {},
+                                                               f.context);
+    QCOMPARE(relationToDeleted.errors.first().path, QStringLiteral("target_id"));
+}
+
+void MemoryServiceTest::queryGraphFiltersBeforeTheLimit()
+{
+    MemoryServiceFixture f;
+    const QString oldest = f.document(QStringLiteral("C"), {QStringLiteral("a")});
+    const QString newer = f.document(QStringLiteral("A"), {QStringLiteral("a"), QStringLiteral("b")});
+    const QString deleted = f.document(QStringLiteral("D"), {QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(f.service->deleteEntity(deleted, f.context).isOk());
+    for (int i = 0; i < 3; ++i)
+        f.agent(QStringLiteral("newest-%1").arg(i));
+    const auto doc = std::optional<QString>(QStringLiteral("document"));
+
+    QCOMPARE(ids(f.service->queryGraph(doc, std::nullopt, 2, false)), (QStringList{newer, oldest}));
+    QCOMPARE(ids(f.service->queryGraph(doc, std::nullopt, 1, false)), QStringList{newer});
+    QCOMPARE(ids(f.service->queryGraph(doc, QStringList{}, std::nullopt, false)), (QStringList{newer, oldest}));
+    QCOMPARE(ids(f.service->queryGraph(doc, QStringList{QStringLiteral("b"), QStringLiteral("a")}, std::nullopt, false)),
+             QStringList{newer});
+    QCOMPARE(ids(f.service->queryGraph(doc, QStringList{QStringLiteral("a")}, 1, true)), QStringList{deleted});
+    QCOMPARE(ids(f.service->queryGraph(doc, std::nullopt, std::nullopt, true)),
+             (QStringList{deleted, newer, oldest}));
+    QCOMPARE(f.service->queryGraph(std::nullopt, std::nullopt, std::nullopt, false).size(), 5);
+    QVERIFY(f.service->queryGraph(doc, std::nullopt, 0, false).isEmpty());
+    QVERIFY(f.service->queryGraph(QStringLiteral("Document"), std::nullopt, std::nullopt, false).isEmpty());
+    QCOMPARE(f.service->entityTypeCounts(), (QHash<QString, int>{{QStringLiteral("document"), 2},
+                                                                 {QStringLiteral("agent"), 3}}));
+}
+
+void MemoryServiceTest::getRelationsByDirection()
+{
+    MemoryServiceFixture f;
+    const QString a = f.agent(QStringLiteral("a"));
+    const QString b = f.agent(QStringLiteral("b"));
+    f.relate(QStringLiteral("references"), a, a);
+    f.relate(QStringLiteral("references"), a, b);
+    using D = MemoryService::RelationDirection;
+    QCOMPARE(f.service->getRelations(a, D::both, false).size(), 3);
+    QCOMPARE(f.service->getRelations(a, D::outgoing, false).size(), 2);
+    QCOMPARE(f.service->getRelations(a, D::incoming, false).size(), 1);
+    QCOMPARE(f.service->getRelations(b, D::incoming, false).size(), 1);
+    QCOMPARE(f.service->relationTypeCounts(), (QHash<QString, int>{{QStringLiteral("references"), 2}}));
+}
+
+void MemoryServiceTest::auditListsTheEntityTransactionsNewestFirst()
+{
+    MemoryServiceFixture f;
+    const QString a = f.agent(QStringLiteral("a"));
+    const QString b = f.agent(QStringLiteral("b"));
+    QVERIFY(f.service->updateEntity(a, {{QStringLiteral("name"), "A"}}, f.context).isOk());
+    QVERIFY(!f.service->updateEntity(a, {{QStringLiteral("unknown"), 1}}, f.context).isOk());
+    f.relate(QStringLiteral("references"), a, b);
+    QVERIFY(f.service->deleteEntity(a, f.context).isOk());
+
+    const auto trail = f.service->auditEntity(a);
+    QCOMPARE(transactionOperations(trail), (QStringList{QStringLiteral("delete_entity"),
+                                                        QStringLiteral("update_entity"),
+                                                        QStringLiteral("register_entity")}));
+    // The same list a filter over the whole log gives.
+    const auto filtered = MemoryService::transactionsAffecting(f.service->fetchTransactions(), a);
+    QCOMPARE(transactionOperations(filtered), transactionOperations(trail));
+    QCOMPARE(transactionOperations(f.service->auditEntity(b)), QStringList{QStringLiteral("register_entity")});
+    QVERIFY(f.service->auditEntity(a.toLower()).isEmpty());
+    QVERIFY(f.service->auditEntity(QStringLiteral("never-written")).isEmpty());
+    QCOMPARE(f.service->fetchTransactions(2).size(), 2);
+    QCOMPARE(f.service->fetchTransactions().first().operation, QStringLiteral("delete_entity"));
+}
+
+void MemoryServiceTest::registeredTypesReachTheNextWrite()
+{
+    MemoryServiceFixture f;
+    QVERIFY(!f.service->registerEntity(QStringLiteral("person"), {}, {}, std::nullopt, f.context).isOk());
+    const auto first = f.service->registerEntityType(personType(false), f.context);
+    QVERIFY(first.isOk());
+    QCOMPARE(first.id, QStringLiteral("person"));
+    QVERIFY(f.service->registerEntity(QStringLiteral("person"), {}, {}, std::nullopt, f.context).isOk());
+    const auto overlayVersion = [&] {
+        for (const auto& layer : f.service->ontologyLayers().value())
+            if (layer.ontology.id == QLatin1String("org"))
+                return layer.ontology.provenance.version;
+        return qint64(-1);
+    };
+    QCOMPARE(overlayVersion(), qint64(2));
+    QVERIFY(f.service->registerEntityType(personType(true), f.context).isOk());
+    QCOMPARE(overlayVersion(), qint64(3));
+    // The registering agent is stamped on the type, whatever the definition claimed.
+    const auto person = f.service->effectiveOntology().value().entityTypes.value(QStringLiteral("person"));
+    QCOMPARE(person.provenance.addedBy, ProvenanceSource::agent(f.context.agentId));
+    QCOMPARE(person.attributes.value(QStringLiteral("email")).constraints.unique, true);
+
+    // A reserved name is rejected and leaves the overlay as it was.
+    const auto reserved = f.service->registerEntityType(entityType(QStringLiteral("memory"), {}), f.context);
+    QCOMPARE(codes(reserved.errors), QStringList{QStringLiteral("reserved-name")});
+    QCOMPARE(overlayVersion(), qint64(3));
+    const auto txn = f.service->transactionById(first.txnId);
+    QVERIFY(txn->affectedEntityIds.isEmpty() && txn->affectedRelationIds.isEmpty());
+    QVERIFY(txn->inputPayloadJSON.contains("\"name\":\"person\""));
+
+    RelationType follows;
+    follows.name = QStringLiteral("follows");
+    follows.label = QStringLiteral("follows");
+    follows.provenance = ProvenanceMeta::fresh(ProvenanceSource::user());
+    QVERIFY(f.service->registerRelationType(follows, f.context).isOk());
+    const QString a = f.agent(QStringLiteral("a"));
+    QVERIFY(f.service->registerRelation(QStringLiteral("follows"), a, a, std::nullopt, {}, f.context).isOk());
+}
+
+void MemoryServiceTest::relationChecksRunInStages()
+{
+    MemoryServiceFixture f;
+    const QString agent = f.agent(QStringLiteral("a"));
+    const QString doc = f.document(QStringLiteral("Doc"));
+    const auto undefined = f.service->registerRelation(QStringLiteral("likes"), doc, agent, std::nullopt, {}, f.context);
+    QCOMPARE(undefined.errors.first().message, QStringLiteral("Relation type `likes` is not defined."));
+    QCOMPARE(f.service->transactionById(undefined.txnId)->validationOutcome,
+             QStringLiteral("rejected: missing-relation-type"));
+    const auto noSource = f.service->registerRelation(QStringLiteral("references"), QStringLiteral("x"),
+                                                      QStringLiteral("y"), std::nullopt, {}, f.context);
+    QCOMPARE(codes(noSource.errors), QStringList{QStringLiteral("invalid-reference")});
+    QCOMPARE(noSource.errors.first().path, QStringLiteral("source_id"));
+    const auto pair = f.service->registerRelation(QStringLiteral("authored_by"), agent, agent, std::nullopt, {}, f.context);
+    QCOMPARE(codes(pair.errors), QStringList{QStringLiteral("invalid-pair")});
+    const auto twice1 = f.relate(QStringLiteral("authored_by"), doc, agent);
+    const auto twice2 = f.relate(QStringLiteral("authored_by"), doc, agent);
+    QVERIFY(!twice1.isEmpty() && !twice2.isEmpty() && twice1 != twice2);
+    // Relation registrations name no entity, so entity trails stay as they were.
+    QCOMPARE(f.service->auditEntity(doc).size(), 1);
+}
+
+void MemoryServiceTest::paletteFollowsTheStoredGraph()
+{
+    MemoryServiceFixture f;
+    QVERIFY(f.service->paletteAssignments(12).isEmpty());
+    const QString agent = f.agent(QStringLiteral("a"));
+    const QString doc = f.document(QStringLiteral("Doc"));
+    QVERIFY(f.service->registerEntity(QStringLiteral("routine"), {{QStringLiteral("routine_id"), "r"}}, {},
+                                      std::nullopt, f.context)
+                .isOk());
+    const auto unrelated = f.service->paletteAssignments(12);
+    QCOMPARE(unrelated.value(QStringLiteral("agent")), 8);
+    QCOMPARE(unrelated.value(QStringLiteral("document")), 8);
+    f.relate(QStringLiteral("authored_by"), doc, agent);
+    QCOMPARE(f.service->paletteAssignments(12),
+             (QHash<QString, int>{{QStringLiteral("agent"), 8}, {QStringLiteral("document"), 2},
+                                  {QStringLiteral("routine"), 11}}));
+    f.relate(QStringLiteral("references"), agent, doc);
+    QCOMPARE(f.service->paletteAssignments(12).value(QStringLiteral("document")), 0);
+    // A relation whose other end is soft-deleted plays no part.
+    const QString doc2 = f.document(QStringLiteral("Doc2"));
+    QVERIFY(f.service->deleteEntity(doc, f.context).isOk());
+    f.relate(QStringLiteral("references"), agent, doc2);
+    QCOMPARE(f.service->paletteAssignments(12).value(QStringLiteral("document")), 2);
+    QVERIFY(f.service->paletteAssignments(0).isEmpty());
+    QCOMPARE(f.service->fetchEntities(false).size(), 3);
+    QCOMPARE(f.service->fetchEntities(true).size(), 4);
+    QCOMPARE(MemoryService::liveRelations(f.service->fetchRelations(true)).size(), 1);
+}
+
+void MemoryServiceTest::idsWithQuotesAndSemicolonsStayData()
+{
+    MemoryServiceFixture f;
+    const QString hostile = QStringLiteral("x'); DROP TABLE \"MemoryEntity\"; --");
+    const MemoryWriteContext context{hostile, hostile};
+    const QString agent = f.agent(hostile); // an attribute value
+    QVERIFY(!agent.isEmpty());
+    QVERIFY(!f.service->getEntity(hostile));
+    QVERIFY(!f.service->updateEntity(hostile, {}, context).isOk());
+    QVERIFY(!f.service->deleteEntity(hostile, context).isOk());
+    QVERIFY(!f.service->registerEntity(hostile, {}, {hostile}, hostile, context).isOk());
+    QVERIFY(f.service->registerEntity(QStringLiteral("document"), {{QStringLiteral("title"), hostile}}, {hostile},
+                                      hostile, context)
+                .isOk());
+    QVERIFY(f.service->queryGraph(hostile, std::nullopt, std::nullopt, true).isEmpty());
+    QVERIFY(f.service->auditEntity(hostile).isEmpty());
+    QVERIFY(f.service->getRelations(hostile, MemoryService::RelationDirection::both, true).isEmpty());
+    const auto duplicate = f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), hostile}},
+                                                     {}, std::nullopt, context);
+    QCOMPARE(codes(duplicate.errors), QStringList{QStringLiteral("unique-violation")});
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 2);
+    const auto docs = f.service->queryGraph(QStringLiteral("document"), QStringList{hostile}, std::nullopt, false);
+    QCOMPARE(docs.size(), 1);
+    QCOMPARE(docs.first().bodyPath, std::optional<QString>(hostile));
+    QCOMPARE(docs.first().createdByAgent, hostile);
+    QCOMPARE(f.service->transactionById(docs.first().creationTxnId)->executionId, hostile);
+}
+
+void MemoryServiceTest::metaOntologyDescribesTheRules()
+{
+    const auto meta = MemoryService::getMetaOntology();
+    QCOMPARE(meta.size(), 13);
+    QCOMPARE(meta.value(QStringLiteral("type_name_pattern")), AnyCodable("^[a-z][a-z0-9_]*$"));
+    QCOMPARE(meta.value(QStringLiteral("max_markdown_length")), AnyCodable(65536));
+    QCOMPARE(meta.value(QStringLiteral("max_nesting_depth")).kind(), AnyCodable::Kind::integer);
+    QStringList reserved;
+    for (const auto& name : meta.value(QStringLiteral("reserved_type_names")).toArray())
+        reserved.append(name.toString());
+    reserved.sort();
+    QCOMPARE(reserved, (QStringList{"attribute", "entity", "memory", "ontology", "relation", "type"}));
+    QCOMPARE(meta.value(QStringLiteral("primitives")),
+             AnyCodable(AnyCodable::Array{"string", "integer", "number", "boolean", "datetime", "url", "markdown"}));
+    QCOMPARE(MemoryService::getMetaOntology(), meta);
+}
+
+VELMO_TEST_MAIN(MemoryServiceTest)
+#include "tst_memory_service.moc"
