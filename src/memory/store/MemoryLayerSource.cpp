@@ -1,148 +1,92 @@
 #include "memory/store/MemoryLayerSource.h"
 
-#include "app/core/Log.h"
-#include "memory/ontology/BuiltInCoreOntology.h"
-
 namespace velmo {
 namespace {
 
-const QString kOverlayId = QStringLiteral("org");
-const QString kTemplatePrefix = QStringLiteral("template:");
-
-MemoryFailure unreadable(const CodingError& error)
+OntologyLayerRecord layerRecordFrom(const MemoryOntologyRecord& r)
 {
-    return {MemoryError::layerUnreadable, describe(error)};
+    return {r.id, r.version, r.extendsId, r.contentJSON, r.loadedAt, r.lastModifiedAt};
 }
 
-MemoryOntologyRecord newRecord(const QString& id, const Ontology& ontology, const QByteArray& content)
+MemoryOntologyRecord memoryRecordFrom(const OntologyLayerRecord& r)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    return {id, ontology.version, ontology.extends, content, now, now};
+    return {r.id, r.version, r.extendsId, r.contentJSON, r.loadedAt, r.lastModifiedAt};
+}
+
+std::optional<MemoryFailure> failureFrom(const std::optional<OntologyLoaderError>& error)
+{
+    if (!error)
+        return std::nullopt;
+    return MemoryFailure{error->kind == OntologyLoaderError::Kind::storeFailed ? MemoryError::storeFailed
+                                                                               : MemoryError::layerUnreadable,
+                         describe(*error)};
 }
 
 } // namespace
 
-MemoryLayerSource::MemoryLayerSource(MemoryGraphStore& store) : m_store(store) {}
-
-qint64 MemoryLayerSource::priorityOf(const QString& recordId)
-{
-    if (recordId == BuiltInCoreOntology::layerId)
-        return 0;
-    if (recordId.startsWith(kTemplatePrefix))
-        return 100;
-    return 1000;
-}
-
-std::optional<MemoryFailure> MemoryLayerSource::saveRecord(const MemoryOntologyRecord& record)
-{
-    MemoryStoreBatch batch;
-    batch.ontologyRecords.append(record);
-    if (const auto error = m_store.save(batch))
-        return MemoryFailure{MemoryError::storeFailed, *error};
-    return std::nullopt;
-}
+MemoryLayerSource::MemoryLayerSource(MemoryGraphStore& store) : m_store(store), m_loader(*this) {}
 
 std::optional<MemoryFailure> MemoryLayerSource::bootstrapBuiltInCore()
 {
-    const Ontology core = BuiltInCoreOntology::ontology();
-    const auto content = core.encode();
-    if (!content)
-        return unreadable(content.error());
-    auto record = m_store.ontologyRecord(BuiltInCoreOntology::layerId);
-    if (!record) {
-        if (auto failure = saveRecord(newRecord(BuiltInCoreOntology::layerId, core, content.value())))
-            return failure;
-        log(LogChannel::memory, QStringLiteral("ontology: bootstrapped built-in core v%1").arg(core.version),
-            LogLevel::debug);
-        return std::nullopt;
-    }
-    if (record->version == BuiltInCoreOntology::version)
-        return std::nullopt;
-    record->version = core.version;
-    record->contentJSON = content.value();
-    record->lastModifiedAt = QDateTime::currentDateTimeUtc();
-    if (auto failure = saveRecord(*record))
-        return failure;
-    log(LogChannel::memory, QStringLiteral("ontology: built-in core upgraded to v%1").arg(core.version),
-        LogLevel::debug);
-    return std::nullopt;
+    return failureFrom(m_loader.bootstrapBuiltInCore());
 }
 
 std::optional<MemoryFailure> MemoryLayerSource::bootstrapTemplateBaseline(const Ontology& ontology)
 {
-    const auto content = ontology.encode();
-    if (!content)
-        return unreadable(content.error());
-    auto record = m_store.ontologyRecord(ontology.id);
-    if (record && record->contentJSON == content.value())
-        return std::nullopt;
-    // Re-imported at each bootstrap: the stored layer follows the project's folder.
-    MemoryOntologyRecord updated = record ? *record : newRecord(ontology.id, ontology, content.value());
-    updated.version = ontology.version;
-    updated.contentJSON = content.value();
-    updated.lastModifiedAt = QDateTime::currentDateTimeUtc();
-    if (auto failure = saveRecord(updated))
-        return failure;
-    if (!record)
-        log(LogChannel::memory,
-            QStringLiteral("ontology: bootstrapped template baseline %1 v%2").arg(ontology.id, ontology.version),
-            LogLevel::debug);
-    return std::nullopt;
+    return failureFrom(m_loader.bootstrapTemplateBaseline(ontology));
 }
 
 std::optional<MemoryFailure> MemoryLayerSource::bootstrapOrgOverlay()
 {
-    if (m_store.ontologyRecord(kOverlayId))
-        return std::nullopt;
-    const Ontology overlay = Ontology::empty(kOverlayId, QStringLiteral("0.0.1"), ProvenanceSource::user());
-    const auto content = overlay.encode();
-    if (!content)
-        return unreadable(content.error());
-    if (auto failure = saveRecord(newRecord(kOverlayId, overlay, content.value())))
-        return failure;
-    log(LogChannel::memory, QStringLiteral("ontology: bootstrapped empty org overlay"), LogLevel::debug);
-    return std::nullopt;
+    return failureFrom(m_loader.bootstrapOrgOverlay());
 }
 
-bool MemoryLayerSource::isMerged(const QString& recordId) const
+Result<QList<OntologyMerger::Layer>, MemoryFailure> MemoryLayerSource::loadLayers()
 {
-    return !recordId.startsWith(kTemplatePrefix) || recordId == m_activeTemplate;
+    auto layers = m_loader.loadLayers();
+    if (!layers)
+        return *failureFrom(layers.error());
+    return layers.value();
 }
 
-Result<QList<OntologyMerger::Layer>, MemoryFailure> MemoryLayerSource::loadLayers() const
+Result<MemoryOntologyRecord, QString> MemoryLayerSource::overlayRecord(const Ontology& overlay)
 {
-    QList<OntologyMerger::Layer> layers;
-    for (const auto& record : m_store.ontologyRecords()) {
-        if (!isMerged(record.id))
-            continue;
-        auto ontology = Ontology::decode(record.contentJSON);
-        if (!ontology) {
-            // Only the core is indispensable; another unreadable layer is left
-            // out rather than blocking every write.
-            if (record.id == BuiltInCoreOntology::layerId)
-                return unreadable(ontology.error());
-            log(LogChannel::memory,
-                QStringLiteral("ontology: skipped unreadable layer %1 — %2").arg(record.id, describe(ontology.error())),
-                LogLevel::error);
-            continue;
-        }
-        layers.append({ontology.value(), priorityOf(record.id)});
-    }
-    return layers;
+    m_held.emplace();
+    const auto error = m_loader.saveOrgOverlay(overlay);
+    const QList<OntologyLayerRecord> held = *m_held;
+    m_held.reset();
+    if (error)
+        return describe(*error);
+    if (held.isEmpty())
+        return QStringLiteral("the overlay record was not written");
+    return memoryRecordFrom(held.last());
 }
 
-Result<MemoryOntologyRecord, QString> MemoryLayerSource::overlayRecord(const Ontology& overlay) const
+Result<std::optional<OntologyLayerRecord>, QString> MemoryLayerSource::layerRecord(const QString& id)
 {
-    const auto content = overlay.encode();
-    if (!content)
-        return describe(content.error());
-    auto record = m_store.ontologyRecord(kOverlayId);
+    const auto record = m_store.ontologyRecord(id);
     if (!record)
-        return newRecord(kOverlayId, overlay, content.value());
-    record->contentJSON = content.value();
-    record->version = overlay.version;
-    record->lastModifiedAt = QDateTime::currentDateTimeUtc();
-    return *record;
+        return std::optional<OntologyLayerRecord>();
+    return std::optional<OntologyLayerRecord>(layerRecordFrom(*record));
+}
+
+Result<QList<OntologyLayerRecord>, QString> MemoryLayerSource::layerRecords()
+{
+    QList<OntologyLayerRecord> records;
+    for (const auto& record : m_store.ontologyRecords())
+        records.append(layerRecordFrom(record));
+    return records;
+}
+
+std::optional<QString> MemoryLayerSource::saveLayerRecord(const OntologyLayerRecord& record)
+{
+    if (m_held) {
+        m_held->append(record);
+        return std::nullopt;
+    }
+    MemoryStoreBatch batch;
+    batch.ontologyRecords.append(memoryRecordFrom(record));
+    return m_store.save(batch);
 }
 
 } // namespace velmo

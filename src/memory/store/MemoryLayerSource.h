@@ -1,38 +1,40 @@
 #pragma once
-// The memory service's access to the stored ontology layers
-// (MemoryOntologyRecord): bootstraps of the core, template and overlay
-// layers, the prioritised layers for the merger, and the overlay record a
+// The stored ontology layers (MemoryOntologyRecord) as the ontology loader
+// reads and writes them, and the memory service's access to that loader:
+// bootstraps, the prioritised layers for the merger, and the overlay record a
 // type registration saves together with its transaction.
-#include "memory/ontology/Ontology.h"
-#include "memory/ontology/OntologyMerger.h"
+#include "memory/ontology/OntologyLayerStore.h"
+#include "memory/ontology/OntologyLoader.h"
 #include "memory/store/MemoryFailure.h"
 #include "memory/store/MemoryGraphStore.h"
 
 namespace velmo {
 
-class MemoryLayerSource {
+class MemoryLayerSource : public OntologyLayerStore {
 public:
     explicit MemoryLayerSource(MemoryGraphStore& store);
 
     // The template layer of the active project; other projects' template
     // layers stay stored but are not merged. None: no template layer is merged.
-    void setActiveTemplate(const std::optional<QString>& layerId) { m_activeTemplate = layerId; }
+    void setActiveTemplate(const std::optional<QString>& layerId) { m_loader.setActiveTemplateLayer(layerId); }
 
     std::optional<MemoryFailure> bootstrapBuiltInCore();
     std::optional<MemoryFailure> bootstrapTemplateBaseline(const Ontology& ontology);
     std::optional<MemoryFailure> bootstrapOrgOverlay();
-    Result<QList<OntologyMerger::Layer>, MemoryFailure> loadLayers() const;
-    // The "org" record holding the given overlay (created when missing), unsaved.
-    Result<MemoryOntologyRecord, QString> overlayRecord(const Ontology& overlay) const;
+    Result<QList<OntologyMerger::Layer>, MemoryFailure> loadLayers();
+    // The "org" record the loader would write for this overlay, unsaved.
+    Result<MemoryOntologyRecord, QString> overlayRecord(const Ontology& overlay);
 
-    static qint64 priorityOf(const QString& recordId);
+    // OntologyLayerStore
+    Result<std::optional<OntologyLayerRecord>, QString> layerRecord(const QString& id) override;
+    Result<QList<OntologyLayerRecord>, QString> layerRecords() override;
+    std::optional<QString> saveLayerRecord(const OntologyLayerRecord& record) override;
 
 private:
-    std::optional<MemoryFailure> saveRecord(const MemoryOntologyRecord& record);
-    bool isMerged(const QString& recordId) const;
-
     MemoryGraphStore& m_store;
-    std::optional<QString> m_activeTemplate;
+    OntologyLoader m_loader;
+    // While set, records the loader writes are kept here instead of saved.
+    std::optional<QList<OntologyLayerRecord>> m_held;
 };
 
 } // namespace velmo

@@ -5,10 +5,17 @@
 #include "app/core/Log.h"
 #include "app/core/NotificationHub.h"
 #include "memory/store/MemoryLayerSource.h"
+#include "memory/store/MemoryModels.h"
 #include "persistence/ModelContext.h"
 #include "persistence/ObjectStore.h"
 
 namespace velmo {
+
+namespace {
+// The app links this file, so the four memory classes are registered before
+// the store opens and its file holds their tables from the first start.
+const bool kMemoryModelsRegistered = (registerMemoryModels(), true);
+} // namespace
 
 MemoryService::MemoryService(ModelContext& context) : MemoryService(context.store().database()) {}
 

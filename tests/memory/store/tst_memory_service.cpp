@@ -91,6 +91,8 @@ private slots:
     void paletteFollowsTheStoredGraph();
     void idsWithQuotesAndSemicolonsStayData();
     void metaOntologyDescribesTheRules();
+    void onlyTheActiveTemplateLayerIsMerged();
+    void ontologyCacheLastsUntilBootstrap();
 };
 
 void MemoryServiceTest::acceptedAndRejectedWritesLeaveOneTransactionEach()
@@ -460,7 +462,8 @@ void MemoryServiceTest::registeredTypesReachTheNextWrite()
     QCOMPARE(first.id, QStringLiteral("person"));
     QVERIFY(f.service->registerEntity(QStringLiteral("person"), {}, {}, std::nullopt, f.context).isOk());
     const auto overlayVersion = [&] {
-        for (const auto& layer : f.service->ontologyLayers().value())
+        const auto layers = f.service->ontologyLayers();
+        for (const auto& layer : layers.value())
             if (layer.ontology.id == QLatin1String("org"))
                 return layer.ontology.provenance.version;
         return qint64(-1);
@@ -584,6 +587,55 @@ void MemoryServiceTest::metaOntologyDescribesTheRules()
     QCOMPARE(meta.value(QStringLiteral("primitives")),
              AnyCodable(AnyCodable::Array{"string", "integer", "number", "boolean", "datetime", "url", "markdown"}));
     QCOMPARE(MemoryService::getMetaOntology(), meta);
+}
+
+void MemoryServiceTest::onlyTheActiveTemplateLayerIsMerged()
+{
+    MemoryServiceFixture f;
+    const auto templateLayer = [](const QString& project, const QString& typeName) {
+        Ontology layer = Ontology::empty(QStringLiteral("template:") + project, QStringLiteral("1.0.0"),
+                                         ProvenanceSource::templateNamed(project));
+        layer.extends = QStringLiteral("builtin");
+        layer.entityTypes.insert(typeName, entityType(typeName, {}));
+        return layer;
+    };
+    const auto resolves = [&](const QString& typeName) {
+        return f.service->effectiveOntology().value().entityTypes.contains(typeName);
+    };
+    QVERIFY(!f.service->bootstrap(templateLayer(QStringLiteral("/home/ann/shop"), QStringLiteral("note"))));
+    QVERIFY(resolves(QStringLiteral("note")));
+    QVERIFY(f.service->registerEntity(QStringLiteral("note"), {}, {}, std::nullopt, f.context).isOk());
+    QVERIFY(!f.service->bootstrap(templateLayer(QStringLiteral("/home/bob/shop"), QStringLiteral("memo"))));
+    QVERIFY(resolves(QStringLiteral("memo")));
+    QVERIFY(!resolves(QStringLiteral("note")));
+    QVERIFY(!f.service->bootstrap());
+    QVERIFY(!resolves(QStringLiteral("memo")));
+    QVERIFY(resolves(QStringLiteral("document")));
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryOntologyRecord")), 4);
+}
+
+void MemoryServiceTest::ontologyCacheLastsUntilBootstrap()
+{
+    MemoryServiceFixture f;
+    QVERIFY(!f.document(QStringLiteral("one")).isEmpty());
+    // An unreadable overlay is left out; the core still serves every write.
+    QVERIFY(f.exec(QStringLiteral("UPDATE \"MemoryOntologyRecord\" SET \"contentJSON\" = 'x' WHERE \"id\" = 'org'")));
+    QVERIFY(!f.service->bootstrap());
+    QVERIFY(!f.document(QStringLiteral("two")).isEmpty());
+    const auto overlayGone = f.service->registerEntityType(personType(false), f.context);
+    QCOMPARE(codes(overlayGone.errors), QStringList{QStringLiteral("type-mismatch")});
+    QVERIFY(overlayGone.errors.first().message.startsWith(QStringLiteral("Failed to persist overlay: ")));
+
+    // The merge is cached: a broken core is only noticed after the next bootstrap.
+    QVERIFY(f.exec(QStringLiteral("UPDATE \"MemoryOntologyRecord\" SET \"contentJSON\" = 'x' WHERE \"id\" = 'builtin'")));
+    QVERIFY(!f.document(QStringLiteral("three")).isEmpty());
+    QVERIFY(!f.service->bootstrap());
+    const auto broken = f.service->registerEntity(QStringLiteral("document"), {{QStringLiteral("title"), "four"}}, {},
+                                                  std::nullopt, f.context);
+    QCOMPARE(codes(broken.errors), QStringList{QStringLiteral("missing-entity-type")});
+    QVERIFY(broken.errors.first().message.startsWith(QStringLiteral("Failed to load ontology: ")));
+    QVERIFY(!f.service->effectiveOntology());
+    QVERIFY(!f.service->ontologyLayers());
 }
 
 VELMO_TEST_MAIN(MemoryServiceTest)
