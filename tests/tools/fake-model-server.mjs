@@ -112,10 +112,14 @@ function responsesPlan(body) {
     const tool = tools.find((t) => t.name === 'apply_patch');
     if (tool && tool.type === 'custom') return { custom: { name: 'apply_patch', input: diff } };
     if (tool) return { call: { name: 'apply_patch', arguments: { input: diff } } };
+    if (names.includes('exec_command')) return { call: { name: 'exec_command', arguments: { cmd: `apply_patch <<'EOF'\n${diff}EOF\n` } } };
     return { call: { name: 'shell', arguments: { command: ['apply_patch', diff] } } };
   }
   const mcp = text.match(/\[\[mcp:([^\]]+)\]\]/);
   if (mcp) {
+    // MCP tools arrive grouped in a namespace per server ("mcp__velmo").
+    const space = tools.find((t) => t.type === 'namespace' && Array.isArray(t.tools) && t.tools.some((x) => x.name === mcp[1]));
+    if (space) return { call: { name: mcp[1], namespace: space.name, arguments: { text: 'ping' } } };
     const wanted = names.find((n) => n.endsWith(mcp[1])) || `mcp__velmo__${mcp[1]}`;
     return { call: { name: wanted, arguments: { text: 'ping' } } };
   }
@@ -137,6 +141,7 @@ function responsesStream(res, body, plan) {
   let item;
   if (plan.call) {
     item = { type: 'function_call', id: `fc_fake_${counter}`, call_id: `call_fake_${counter}`, name: plan.call.name, arguments: JSON.stringify(plan.call.arguments), status: 'completed' };
+    if (plan.call.namespace) item.namespace = plan.call.namespace;
   } else if (plan.custom) {
     item = { type: 'custom_tool_call', id: `ctc_fake_${counter}`, call_id: `call_fake_${counter}`, name: plan.custom.name, input: plan.custom.input, status: 'completed' };
   } else {

@@ -13,6 +13,13 @@ public:
     virtual ~AIMessageParser() = default;
     virtual AIProvider provider() const = 0;
     virtual std::optional<AIMessage> parse(const QString& line) const = 0;
+    // Every message one line stands for (a Codex file change names several
+    // files, a failed turn is an error and the turn's end).
+    virtual QList<AIMessage> parseAll(const QString& line) const
+    {
+        auto message = parse(line);
+        return message ? QList<AIMessage>{*message} : QList<AIMessage>{};
+    }
     // The tool's conversation id carried by one decoded line, if any.
     virtual std::optional<QString> extractSessionId(const QJsonObject& event) const = 0;
 };

@@ -293,8 +293,8 @@ void BaseAIService::handleOutputLine(const QString& line)
         if (auto id = messageParser().extractSessionId(document.object()))
             setCurrentSessionId(*id);
     }
-    const std::optional<AIMessage> message = messageParser().parse(line);
-    if (!message) {
+    const QList<AIMessage> messages = messageParser().parseAll(line);
+    if (messages.isEmpty()) {
         if (line.contains(QLatin1String("error")) || line.contains(QLatin1String("Error"))) {
             logAi(QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size()), LogLevel::warning);
             logAi(QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500)), LogLevel::debug);
@@ -302,15 +302,17 @@ void BaseAIService::handleOutputLine(const QString& line)
         }
         return;
     }
-    if (message->type == AIMessage::MessageType::result) {
-        logAi(QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
-                  .arg(message->costUsd ? QString::asprintf("$%.4f", *message->costUsd) : QStringLiteral("nil"),
-                       message->durationMs ? QString::number(*message->durationMs) + QStringLiteral("ms")
-                                           : QStringLiteral("nil"),
-                       m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName)),
-              LogLevel::debug);
+    for (const AIMessage& message : messages) {
+        if (message.type == AIMessage::MessageType::result) {
+            logAi(QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
+                      .arg(message.costUsd ? QString::asprintf("$%.4f", *message.costUsd) : QStringLiteral("nil"),
+                           message.durationMs ? QString::number(*message.durationMs) + QStringLiteral("ms")
+                                              : QStringLiteral("nil"),
+                           m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName)),
+                  LogLevel::debug);
+        }
+        yieldMessage(message);
     }
-    yieldMessage(*message);
 }
 
 void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::ExitStatus exitStatus)

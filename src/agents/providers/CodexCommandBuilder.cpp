@@ -1,0 +1,51 @@
+#include "agents/providers/CodexCommandBuilder.h"
+
+namespace velmo {
+
+namespace {
+
+const QString kBypass = QStringLiteral("--dangerously-bypass-approvals-and-sandbox");
+
+} // namespace
+
+QStringList CodexCommandBuilder::installationCheckCommand() const
+{
+    return {QStringLiteral("which"), QStringLiteral("codex")};
+}
+
+QStringList CodexCommandBuilder::buildCommand(const std::optional<QString>& resumeSessionId, bool allowAllPermissions,
+                                              const AISessionOptions&) const
+{
+    QStringList words;
+    if (resumeSessionId)
+        words << QStringLiteral("codex") << QStringLiteral("resume") << *resumeSessionId << QStringLiteral("--json");
+    else
+        words << QStringLiteral("codex") << QStringLiteral("exec") << QStringLiteral("--json")
+              << QStringLiteral("--skip-git-repo-check");
+    if (allowAllPermissions)
+        words << kBypass;
+    return words;
+}
+
+bool CodexCommandBuilder::promptNeedsStdin(const QString& prompt)
+{
+    return prompt.toUtf8().size() > kMaxPromptArgumentBytes;
+}
+
+QStringList CodexCommandBuilder::buildExecCommand(const QString& prompt, const QStringList& imagePaths,
+                                                  bool allowAllPermissions, bool promptViaStdin) const
+{
+    QStringList words{QStringLiteral("codex"), QStringLiteral("exec"), QStringLiteral("--json"),
+                      QStringLiteral("--skip-git-repo-check")};
+    for (const QString& image : imagePaths)
+        words << QStringLiteral("--image") << image;
+    // Codex passes the agent's identity on to the MCP server.
+    words << QStringLiteral("-c")
+          << QStringLiteral(R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])");
+    if (allowAllPermissions)
+        words << kBypass;
+    words << QStringLiteral("--") << (promptViaStdin ? QStringLiteral("-") : prompt);
+    return words;
+}
+
+} // namespace velmo

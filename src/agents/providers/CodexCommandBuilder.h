@@ -1,0 +1,34 @@
+#pragma once
+// The `codex exec` command of one message. Codex takes its input on the
+// command line, one child per message, so there are no input lines. Prompts
+// follow "--" so a leading "-" is never read as an option; a prompt too long
+// for one argument goes through standard input ("-").
+#include "agents/providers/AICommandBuilder.h"
+
+namespace velmo {
+
+class CodexCommandBuilder final : public AICommandBuilder {
+public:
+    // Longest prompt passed as an argument; Linux caps one argument at 128 KiB.
+    static constexpr qsizetype kMaxPromptArgumentBytes = 100 * 1024;
+
+    AIProvider provider() const override { return AIProvider::codex; }
+    QStringList installationCheckCommand() const override;
+    // The session form: "codex exec --json --skip-git-repo-check", or
+    // "codex resume <id> --json"; the options are not read.
+    QStringList buildCommand(const std::optional<QString>& resumeSessionId, bool allowAllPermissions,
+                             const AISessionOptions& options) const override;
+    std::optional<QByteArray> buildMessageInput(const QString&) const override { return std::nullopt; }
+    std::optional<QByteArray> buildToolResultInput(const QString&, const QString&, bool) const override
+    {
+        return std::nullopt;
+    }
+
+    // The one-message command; the prompt is its last argument, or "-" when
+    // `promptViaStdin` (see promptNeedsStdin).
+    QStringList buildExecCommand(const QString& prompt, const QStringList& imagePaths, bool allowAllPermissions,
+                                 bool promptViaStdin = false) const;
+    static bool promptNeedsStdin(const QString& prompt);
+};
+
+} // namespace velmo

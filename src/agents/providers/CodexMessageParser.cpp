@@ -1,0 +1,501 @@
+#include "agents/providers/CodexMessageParser.h"
+
+#include "agents/providers/ToolInputDecoder.h"
+#include "app/core/Log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace velmo {
+
+namespace {
+
+using Type = AIMessage::MessageType;
+using Messages = QList<AIMessage>;
+
+std::optional<QString> text(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
+{
+    auto value = text(object, key);
+    return value && !value->isEmpty() ? value : std::nullopt;
+}
+
+std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<QJsonObject> objects;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isObject())
+            return std::nullopt;
+        objects.append(element.toObject());
+    }
+    return objects;
+}
+
+std::optional<qint64> integer(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble() || value.toDouble() != static_cast<double>(static_cast<qint64>(value.toDouble())))
+        return std::nullopt;
+    return static_cast<qint64>(value.toDouble());
+}
+
+std::optional<double> number(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+}
+
+void logParser(const QString& message, LogLevel level = LogLevel::debug)
+{
+    log(LogChannel::ai, QStringLiteral("codex.parser: ") + message, level);
+}
+
+class EventParser {
+public:
+    EventParser(const QJsonObject& event, std::optional<QString> sessionId)
+        : m_event(event), m_sessionId(std::move(sessionId)) {}
+
+    Messages dispatch() const;
+
+private:
+    AIMessage message(Type type, const QString& content = {}) const
+    {
+        AIMessage m;
+        m.id = newUuidText();
+        m.type = type;
+        m.content = content;
+        m.timestamp = QDateTime::currentDateTime();
+        m.sessionId = m_sessionId;
+        return m;
+    }
+    AIMessage toolCallMessage(const AIToolCall& call) const
+    {
+        AIMessage m = message(Type::assistant);
+        m.toolCalls.append(call);
+        return m;
+    }
+    AIMessage resultMessage(const QString& resultId, const QString& content) const
+    {
+        AIMessage m = message(Type::user, content);
+        m.toolResultId = resultId;
+        return m;
+    }
+
+    Messages itemStarted() const;
+    Messages itemCompleted() const;
+    Messages toolCall(const QJsonObject& item) const;
+    Messages commandResult(const QJsonObject& item) const;
+    Messages fileOperationResult(const QJsonObject& item, const QString& itemType) const;
+    Messages fileChange(const QJsonObject& item, bool completed) const;
+    Messages mcpToolResult(const QJsonObject& item) const;
+    Messages functionCallOutput(const QJsonObject& item) const;
+    Messages messageItem(const QJsonObject& item) const;
+    Messages turnCompleted() const;
+    Messages turnFailed() const;
+    Messages doneEvent() const;
+    Messages errorEvent() const;
+    Messages messageEvent() const;
+    Messages fallbackText(const QJsonObject& event) const;
+
+    QJsonObject m_event;
+    std::optional<QString> m_sessionId;
+};
+
+Type typeForRole(const QString& role)
+{
+    if (role == QLatin1String("user"))
+        return Type::user;
+    if (role == QLatin1String("system"))
+        return Type::system;
+    return Type::assistant;
+}
+
+QString itemId(const QJsonObject& item)
+{
+    return text(item, "id").value_or(newUuidText());
+}
+
+bool isFileOperation(const QString& type)
+{
+    return type == QLatin1String("file_read") || type == QLatin1String("file_write")
+        || type == QLatin1String("file_edit");
+}
+
+QString fileToolName(const QString& type)
+{
+    if (type == QLatin1String("file_read"))
+        return QStringLiteral("Read");
+    if (type == QLatin1String("file_write"))
+        return QStringLiteral("Write");
+    return QStringLiteral("Edit");
+}
+
+std::optional<QString> mcpResultText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString().isEmpty() ? std::nullopt : std::optional(value.toString());
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    if (auto blocks = objectList(object.value(QLatin1String("content")))) {
+        QString joined;
+        for (const QJsonObject& block : *blocks) {
+            const auto type = text(block, "type");
+            if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
+                joined += *text(block, "text");
+        }
+        return joined.isEmpty() ? std::nullopt : std::optional(joined);
+    }
+    return nonEmptyText(object, "text");
+}
+
+// The changed files of a file_change item: one Edit call (and result) each.
+QList<QPair<QString, QString>> changedFiles(const QJsonObject& item)
+{
+    QList<QPair<QString, QString>> files; // path, kind
+    for (const QJsonObject& change : objectList(item.value(QLatin1String("changes"))).value_or(QList<QJsonObject>{}))
+        if (auto path = text(change, "path"))
+            files.append({*path, text(change, "kind").value_or(QStringLiteral("update"))});
+    return files;
+}
+
+QString changeCallId(const QString& id, qsizetype index, qsizetype count)
+{
+    return count == 1 ? id : QStringLiteral("%1:%2").arg(id).arg(index);
+}
+
+Messages EventParser::dispatch() const
+{
+    const QString type = text(m_event, "type").value_or(QStringLiteral("unknown"));
+    logParser(QStringLiteral("message type: ") + type);
+    if (type == QLatin1String("thread.started")) {
+        logParser(QStringLiteral("thread started"));
+        return {};
+    }
+    if (type == QLatin1String("turn.started"))
+        return {};
+    if (type == QLatin1String("item.started") || type == QLatin1String("item.updated"))
+        return itemStarted();
+    if (type == QLatin1String("item.completed"))
+        return itemCompleted();
+    if (type == QLatin1String("turn.completed"))
+        return turnCompleted();
+    if (type == QLatin1String("turn.failed"))
+        return turnFailed();
+    if (type == QLatin1String("error"))
+        return errorEvent();
+    if (type == QLatin1String("message"))
+        return messageEvent();
+    if (type == QLatin1String("done"))
+        return doneEvent();
+    logParser(QStringLiteral("unknown event type: ") + type);
+    return fallbackText(m_event);
+}
+
+Messages EventParser::itemStarted() const
+{
+    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
+    if (!itemValue.isObject()) {
+        logParser(QStringLiteral("item.started without item object"));
+        return {};
+    }
+    const QJsonObject item = itemValue.toObject();
+    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
+    const QString id = itemId(item);
+    if (type == QLatin1String("command_execution")) {
+        AIToolCall call{id, QStringLiteral("Bash"), {}};
+        call.input.command = CodexMessageParser::stripShellWrapper(text(item, "command").value_or(QStringLiteral("Running command...")));
+        call.input.description = QStringLiteral("Executing command");
+        return {toolCallMessage(call)};
+    }
+    if (isFileOperation(type)) {
+        const QString name = fileToolName(type);
+        AIToolCall call{id, name, {}};
+        call.input.filePath = text(item, "path").value_or(text(item, "file_path").value_or(QStringLiteral("file")));
+        call.input.description = name + QStringLiteral(" file");
+        return {toolCallMessage(call)};
+    }
+    if (type == QLatin1String("file_change"))
+        return fileChange(item, false);
+    if (type == QLatin1String("mcp_tool_call") || type == QLatin1String("function_call")
+        || type == QLatin1String("tool_call"))
+        return toolCall(item);
+    logParser(QStringLiteral("unknown item.started type: ") + type);
+    return {};
+}
+
+Messages EventParser::itemCompleted() const
+{
+    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
+    if (!itemValue.isObject()) {
+        logParser(QStringLiteral("item.completed without item object, trying fallback"), LogLevel::warning);
+        return fallbackText(m_event);
+    }
+    const QJsonObject item = itemValue.toObject();
+    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
+    if (type == QLatin1String("message") || type == QLatin1String("agent_message"))
+        return messageItem(item);
+    if (type == QLatin1String("reasoning")) {
+        if (auto reasoning = nonEmptyText(item, "text"))
+            return {message(Type::system, *reasoning)};
+        return {};
+    }
+    if (type == QLatin1String("command_execution"))
+        return commandResult(item);
+    if (isFileOperation(type))
+        return fileOperationResult(item, type);
+    if (type == QLatin1String("file_change"))
+        return fileChange(item, true);
+    if (type == QLatin1String("function_call") || type == QLatin1String("tool_call"))
+        return toolCall(item);
+    if (type == QLatin1String("mcp_tool_call"))
+        return mcpToolResult(item);
+    if (type == QLatin1String("function_call_output") || type == QLatin1String("tool_result"))
+        return functionCallOutput(item);
+    logParser(QStringLiteral("unknown item type: %1, trying text extraction").arg(type));
+    if (auto itemText = nonEmptyText(item, "text"))
+        return {message(Type::assistant, *itemText)};
+    return messageItem(item);
+}
+
+Messages EventParser::toolCall(const QJsonObject& item) const
+{
+    const QString name = text(item, "name").value_or(
+        text(item, "tool").value_or(text(item, "function").value_or(QStringLiteral("unknown"))));
+    const QString id = text(item, "id").value_or(text(item, "call_id").value_or(newUuidText()));
+    logParser(QStringLiteral("tool call: ") + name);
+    QJsonObject arguments;
+    const QJsonValue raw = item.value(QLatin1String("arguments"));
+    if (raw.isString())
+        arguments = QJsonDocument::fromJson(raw.toString().toUtf8()).object();
+    else if (raw.isObject())
+        arguments = raw.toObject();
+    AIToolCall call{id, name, decodeToolInput(name, arguments)};
+    // Codex tools name their file "path" where Claude's say "file_path".
+    if (!call.input.filePath)
+        call.input.filePath = text(arguments, "path");
+    return {toolCallMessage(call)};
+}
+
+Messages EventParser::commandResult(const QJsonObject& item) const
+{
+    const QString output = text(item, "aggregated_output").value_or(QString());
+    logParser(QStringLiteral("command completed: exit=%1, output=%2 chars")
+                  .arg(integer(item, "exit_code").value_or(-1))
+                  .arg(output.size()),
+              LogLevel::info);
+    return {resultMessage(itemId(item), output)};
+}
+
+Messages EventParser::fileOperationResult(const QJsonObject& item, const QString& itemType) const
+{
+    const QString path = text(item, "path").value_or(text(item, "file_path").value_or(QString()));
+    const QString content = text(item, "content").value_or(text(item, "output").value_or(QString()));
+    logParser(QStringLiteral("%1 completed: %2, status=%3")
+                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed"))),
+              LogLevel::info);
+    return {resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content)};
+}
+
+Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
+{
+    const QString id = itemId(item);
+    const auto files = changedFiles(item);
+    Messages messages;
+    if (!completed) {
+        AIMessage calls = message(Type::assistant);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            AIToolCall call{changeCallId(id, i, files.size()), QStringLiteral("Edit"), {}};
+            call.input.filePath = files[i].first;
+            call.input.description = QStringLiteral("Edit file");
+            calls.toolCalls.append(call);
+        }
+        if (!calls.toolCalls.isEmpty())
+            messages.append(calls);
+        return messages;
+    }
+    const QString status = text(item, "status").value_or(QStringLiteral("completed"));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString verb = status == QLatin1String("completed") ? QStringLiteral("Completed: ")
+                                                                  : status + QStringLiteral(": ");
+        messages.append(resultMessage(changeCallId(id, i, files.size()), verb + files[i].first));
+    }
+    return messages;
+}
+
+Messages EventParser::mcpToolResult(const QJsonObject& item) const
+{
+    std::optional<QString> content = mcpResultText(item.value(QLatin1String("result")));
+    if (!content)
+        content = text(item, "error");
+    // The real tool reports a failed call as {"error": {"message": ...}}.
+    if (!content && item.value(QLatin1String("error")).isObject())
+        content = text(item.value(QLatin1String("error")).toObject(), "message");
+    return {resultMessage(itemId(item), content.value_or(QString()))};
+}
+
+Messages EventParser::functionCallOutput(const QJsonObject& item) const
+{
+    AIMessage m = message(Type::user, text(item, "output").value_or(text(item, "content").value_or(QString())));
+    m.toolResultId = text(item, "call_id");
+    if (!m.toolResultId)
+        m.toolResultId = text(item, "tool_call_id");
+    return {m};
+}
+
+Messages EventParser::messageItem(const QJsonObject& item) const
+{
+    const QString role = text(item, "role").value_or(QStringLiteral("assistant"));
+    QString content;
+    if (auto value = text(item, "text")) {
+        content = *value;
+    } else if (auto string = text(item, "content")) {
+        content = *string;
+    } else if (auto blocks = objectList(item.value(QLatin1String("content")))) {
+        for (const QJsonObject& block : *blocks) {
+            const auto type = text(block, "type");
+            if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
+                content += *text(block, "text");
+        }
+    } else if (item.value(QLatin1String("formatted")).isObject()) {
+        const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
+        content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
+    } else {
+        logParser(QStringLiteral("item has no recognized content field"), LogLevel::warning);
+    }
+    if (content.isEmpty() && role == QLatin1String("assistant")) {
+        logParser(QStringLiteral("skipping empty assistant message (role=%1)").arg(role));
+        return {};
+    }
+    return {message(typeForRole(role), content)};
+}
+
+Messages EventParser::turnCompleted() const
+{
+    std::optional<double> cost;
+    std::optional<qint64> duration;
+    const QJsonValue usageValue = m_event.value(QLatin1String("usage"));
+    if (usageValue.isObject()) {
+        const QJsonObject usage = usageValue.toObject();
+        cost = number(usage, "total_cost");
+        if (!cost)
+            cost = number(usage, "cost_usd");
+        duration = integer(usage, "duration_ms");
+        if (!duration)
+            duration = integer(usage, "total_duration");
+    }
+    if (!cost) {
+        const QJsonObject response = m_event.value(QLatin1String("response")).toObject();
+        cost = number(response.value(QLatin1String("usage")).toObject(), "total_cost");
+    }
+    if (cost)
+        logParser(QString::asprintf("turn cost: $%.4f", *cost), LogLevel::info);
+    logParser(QStringLiteral("turn completed, emitting result message"), LogLevel::info);
+    AIMessage result = message(Type::result);
+    result.costUsd = cost;
+    result.durationMs = duration;
+    return {result};
+}
+
+// A failed turn is reported, then ends like any other.
+Messages EventParser::turnFailed() const
+{
+    const QJsonValue error = m_event.value(QLatin1String("error"));
+    QString reason = QStringLiteral("Unknown error");
+    if (error.isObject())
+        reason = text(error.toObject(), "message").value_or(reason);
+    else if (error.isString())
+        reason = error.toString();
+    logParser(QStringLiteral("turn failed: ") + reason, LogLevel::error);
+    return {message(Type::error, reason), message(Type::result)};
+}
+
+Messages EventParser::doneEvent() const
+{
+    AIMessage result = message(Type::result, text(m_event, "result").value_or(QString()));
+    const QJsonObject usage = m_event.value(QLatin1String("usage")).toObject();
+    result.costUsd = number(usage, "total_cost");
+    if (!result.costUsd)
+        result.costUsd = number(usage, "cost_usd");
+    result.durationMs = integer(usage, "duration_ms");
+    if (!result.durationMs)
+        result.durationMs = integer(usage, "duration");
+    return {result};
+}
+
+Messages EventParser::errorEvent() const
+{
+    QString reason = text(m_event, "message").value_or(text(m_event, "error").value_or(QString()));
+    if (reason.isNull())
+        reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
+    logParser(QStringLiteral("error: ") + reason, LogLevel::error);
+    return {message(Type::error, reason)};
+}
+
+Messages EventParser::messageEvent() const
+{
+    const QString content = text(m_event, "content").value_or(QString());
+    if (content.isEmpty())
+        return {};
+    AIMessage m = message(typeForRole(text(m_event, "role").value_or(QStringLiteral("assistant"))), content);
+    m.id = text(m_event, "id").value_or(m.id);
+    return {m};
+}
+
+Messages EventParser::fallbackText(const QJsonObject& event) const
+{
+    for (const char* key : {"content", "text", "message"}) {
+        if (auto value = nonEmptyText(event, key)) {
+            AIMessage m = message(Type::assistant, *value);
+            m.id = text(event, "id").value_or(m.id);
+            return {m};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString CodexMessageParser::stripShellWrapper(const QString& command)
+{
+    for (const char* prefix : {"/bin/zsh -lc ", "/bin/zsh -c ", "/bin/bash -lc ", "/bin/bash -c ", "sh -c ", "bash -c ",
+                               "zsh -c "}) {
+        if (command.startsWith(QLatin1String(prefix)))
+            return command.mid(qsizetype(qstrlen(prefix)));
+    }
+    return command;
+}
+
+std::optional<QString> CodexMessageParser::extractSessionId(const QJsonObject& event) const
+{
+    for (const char* key : {"session_id", "thread_id", "id", "conversation_id"})
+        if (auto value = text(event, key))
+            return value;
+    return std::nullopt;
+}
+
+QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
+{
+    log(LogChannel::ai, QStringLiteral("codex.parser: raw: ") + line.left(500), LogLevel::debug);
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    if (!document.isObject()) {
+        logParser(QStringLiteral("failed to parse line: ") + line.left(100));
+        return {};
+    }
+    return EventParser(document.object(), extractSessionId(document.object())).dispatch();
+}
+
+std::optional<AIMessage> CodexMessageParser::parse(const QString& line) const
+{
+    const QList<AIMessage> messages = parseAll(line);
+    return messages.isEmpty() ? std::nullopt : std::optional(messages.first());
+}
+
+} // namespace velmo

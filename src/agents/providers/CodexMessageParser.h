@@ -1,0 +1,22 @@
+#pragma once
+// Turns `codex exec --json` events (thread, turn and item events) into
+// AIMessages. Commands and file operations map onto "Bash", "Read", "Write" and
+// "Edit"; MCP and function tool calls keep their names and their arguments are
+// decoded like Claude's tool inputs. A turn ends with a result message.
+#include "agents/providers/AIMessageParser.h"
+
+namespace velmo {
+
+class CodexMessageParser final : public AIMessageParser {
+public:
+    AIProvider provider() const override { return AIProvider::codex; }
+    std::optional<AIMessage> parse(const QString& line) const override;
+    QList<AIMessage> parseAll(const QString& line) const override;
+    // The first text among "session_id", "thread_id", "id", "conversation_id".
+    std::optional<QString> extractSessionId(const QJsonObject& event) const override;
+
+    // Shell wrappers removed from the front of a command (at most one).
+    static QString stripShellWrapper(const QString& command);
+};
+
+} // namespace velmo

@@ -1,0 +1,125 @@
+#include "agents/providers/CodexService.h"
+
+#include "app/core/Log.h"
+
+#include <QJsonDocument>
+#include <qcoro/qcorosignal.h>
+
+namespace velmo {
+
+namespace {
+
+void logCodex(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::ai, QStringLiteral("codex: ") + message, level);
+}
+
+} // namespace
+
+QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                                  bool allowAllPermissions, AISessionOptions)
+{
+    logCodex(QStringLiteral("Starting OpenAI Codex service (one-shot mode)"));
+    if (status().kind == AIServiceStatus::Kind::notInstalled && !binaryPath()) {
+        logCodex(QStringLiteral("Installation not checked yet, checking now..."), LogLevel::debug);
+        if (!co_await checkInstallation()) {
+            logCodex(QStringLiteral("Cannot start: OpenAI Codex not installed"), LogLevel::error);
+            co_return AIServiceError::notInstalled(AIProvider::codex);
+        }
+    }
+    if (status().kind == AIServiceStatus::Kind::notInstalled)
+        co_return AIServiceError::notInstalled(AIProvider::codex);
+    if (resumeSessionId) {
+        setCurrentSessionId(*resumeSessionId);
+        logCodex(QStringLiteral("Session ID stored: ") + *resumeSessionId, LogLevel::debug);
+    }
+    m_codexWorkingDirectory = workingDirectory;
+    m_codexAllowAll = allowAllPermissions;
+    setRunning(true);
+    logCodex(QStringLiteral("OpenAI Codex service ready (one-shot exec mode)"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text)
+{
+    co_return co_await sendMessage(std::move(text), {});
+}
+
+QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringList imagePaths)
+{
+    logCodex(QStringLiteral("Sending message via Codex exec (%1, %2 characters)")
+                 .arg(imagePaths.isEmpty() ? QStringLiteral("no images") : QStringLiteral("%1 images").arg(imagePaths.size()))
+                 .arg(text.size()));
+    logCodex(QStringLiteral("Message: %1...").arg(text.left(100)), LogLevel::debug);
+    if (!isRunning()) {
+        logCodex(QStringLiteral("Service not started, starting now..."), LogLevel::warning);
+        if (auto failure = co_await start(std::nullopt, m_codexWorkingDirectory, m_codexAllowAll, AISessionOptions{}))
+            co_return failure;
+    }
+    const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(text);
+    const QStringList command = m_builder.buildExecCommand(text, imagePaths, m_codexAllowAll, viaStdin);
+    logCodex(QStringLiteral("Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' '))),
+             LogLevel::debug);
+
+    retireProcess(); // one child at a time; its output buffer is its own
+    m_lastPlainText.reset();
+    if (auto failure = launch(command, m_codexWorkingDirectory, viaStdin)) {
+        logCodex(QStringLiteral("Codex exec failed: ") + failure->detail, LogLevel::error);
+        co_return AIServiceError::failedToSend(failure->detail);
+    }
+    m_lastExitStatus = -1;
+    QPointer<QProcess> child = process();
+    if (viaStdin) {
+        child->write(text.toUtf8());
+        child->closeWriteChannel();
+    }
+    if (child->state() != QProcess::NotRunning)
+        co_await qCoro(child.data(), &QProcess::finished);
+    // A child ended by stop() never reaches handleProcessExit and stays at -1.
+    const int status = m_lastExitStatus;
+    logCodex(QStringLiteral("Codex exec finished with code: %1").arg(status));
+    if (status == 0)
+        co_return std::nullopt;
+    const QString reason = status == -1 ? QStringLiteral("Codex was stopped")
+                                        : m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status));
+    logCodex(QStringLiteral("exec error: ") + reason, LogLevel::error);
+    co_return AIServiceError::failedToSend(reason);
+}
+
+QCoro::Task<AIServiceFailure> CodexService::sendToolResult(QString, QString, bool)
+{
+    logCodex(QStringLiteral("Codex does not support interactive tool results"), LogLevel::warning);
+    co_return AIServiceError::unsupportedOperation(QStringLiteral("Interactive tool results not supported by Codex CLI"));
+}
+
+void CodexService::stop()
+{
+    logCodex(QStringLiteral("Stopping OpenAI Codex service"));
+    retireProcess();
+    setRunning(false);
+    finishMessageStream();
+}
+
+void CodexService::handleOutputLine(const QString& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    if (!document.isObject() && !document.isArray())
+        m_lastPlainText = line;
+    if (document.isObject()) {
+        if (auto id = m_parser.extractSessionId(document.object()))
+            setCurrentSessionId(*id);
+    }
+    for (const AIMessage& message : m_parser.parseAll(line))
+        yieldMessage(message);
+}
+
+// The stream stays open for the next message; a failed exit is reported on it.
+void CodexService::handleProcessExit(int status)
+{
+    m_lastExitStatus = status;
+    if (status != 0)
+        yieldMessage(AIMessage::makeError(
+            m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+}
+
+} // namespace velmo

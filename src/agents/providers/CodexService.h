@@ -1,0 +1,45 @@
+#pragma once
+// The agent service of Codex: one `codex exec --json` child per user message,
+// its prompt on the command line (or on standard input when too long), its
+// events parsed onto the same message stream as Claude's. start() launches
+// nothing; sendMessage() returns when the child has exited; the stream stays
+// open across messages until stop(), which also ends a running child.
+#include "agents/providers/BaseAIService.h"
+#include "agents/providers/CodexCommandBuilder.h"
+#include "agents/providers/CodexMessageParser.h"
+
+namespace velmo {
+
+class CodexService final : public BaseAIService {
+    Q_OBJECT
+public:
+    using BaseAIService::BaseAIService;
+    AIProvider provider() const override { return AIProvider::codex; }
+    const AICommandBuilder& commandBuilder() const override { return m_builder; }
+    const AIMessageParser& messageParser() const override { return m_parser; }
+
+    QCoro::Task<AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                        bool allowAllPermissions, AISessionOptions options) override;
+    QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
+    // A message with pictures, given as absolute file paths.
+    QCoro::Task<AIServiceFailure> sendMessage(QString text, QStringList imagePaths);
+    QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
+    void stop() override;
+
+    // The last output line of the current child that was not JSON.
+    std::optional<QString> lastPlainTextOutputLine() const { return m_lastPlainText; }
+
+protected:
+    void handleOutputLine(const QString& line) override;
+    void handleProcessExit(int status) override;
+
+private:
+    CodexCommandBuilder m_builder;
+    CodexMessageParser m_parser;
+    std::optional<QString> m_lastPlainText;
+    int m_lastExitStatus = 0;
+    QString m_codexWorkingDirectory;
+    bool m_codexAllowAll = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,250 @@
+// `codex exec --json` events: recorded runs of the real tool and the shapes
+// the parser must tolerate.
+#include "agents/providers/CodexMessageParser.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+using namespace velmo;
+using Type = AIMessage::MessageType;
+
+namespace {
+
+QList<AIMessage> parseAllOf(const QByteArray& text)
+{
+    CodexMessageParser parser;
+    QList<AIMessage> messages;
+    for (const QByteArray& line : text.split('\n'))
+        messages += parser.parseAll(QString::fromUtf8(line));
+    return messages;
+}
+
+QList<AIMessage> parseFixture(const QString& name)
+{
+    QFile file(test::sourceDir() + "/tests/agents/providers/fixtures/codex/" + name + ".jsonl");
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return parseAllOf(file.readAll());
+}
+
+QStringList summarize(const QList<AIMessage>& messages)
+{
+    QStringList out;
+    for (const AIMessage& m : messages) {
+        const QRegularExpression project("/tmp/velmo-codex-fixtures-[^/]+/project");
+        QString entry = rawValue(m.type) + ":" + QString(m.content).replace(project, "/PROJECT").left(30);
+        for (const AIToolCall& call : m.toolCalls)
+            entry += " [" + call.name + " " + call.input.displaySummary() + "]";
+        if (m.toolResultId)
+            entry += " (result of " + *m.toolResultId + ")";
+        out << entry.replace(project, "/PROJECT");
+    }
+    return out;
+}
+
+AIMessage single(const QByteArray& line)
+{
+    const QList<AIMessage> messages = CodexMessageParser().parseAll(QString::fromUtf8(line));
+    if (messages.size() != 1)
+        qFatal("expected one message from %s", line.constData());
+    return messages.first();
+}
+
+} // namespace
+
+class TestCodexParser : public QObject {
+    Q_OBJECT
+private slots:
+    void recordedRuns_data();
+    void recordedRuns();
+    void sessionIdKeys();
+    void lineShapes_data();
+    void lineShapes();
+    void commandStart_data();
+    void commandStart();
+    void fileChangeNamesEveryFile();
+    void toolCallArguments();
+    void mcpResults_data();
+    void mcpResults();
+    void functionCallOutputIds();
+    void turnEnds();
+};
+
+void TestCodexParser::recordedRuns_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("text answer") << "text-answer" << QStringList{"assistant:Echo: hello there", "result:"};
+    QTest::newRow("shell command")
+        << "shell-command"
+        << QStringList{"assistant: [Bash 'echo velmo-shell-output']", "user:velmo-shell-output\n (result of item_1)",
+                       "assistant:Tool said: Chunk ID: 37b702\nWa", "result:"};
+    QTest::newRow("file change") << "file-change"
+                                 << QStringList{"assistant: [Edit /PROJECT/notes.txt]",
+                                                "user:Completed: /PROJECT/notes.txt (result of item_1)",
+                                                "assistant:Tool said: Wall time: 0.0000 s", "result:"};
+    QTest::newRow("mcp tool call") << "mcp-tool-call"
+                                   << QStringList{"assistant: [echo Executing...]",
+                                                  "user:echo: ping from Ann (result of item_1)",
+                                                  "assistant:Tool said: [{\"type\":\"input_tex", "result:"};
+    QTest::newRow("failed turn")
+        << "failed-turn"
+        << QStringList{"error:{\"type\":\"error\",\"error\":{\"type", "error:{\"type\":\"error\",\"error\":{\"type",
+                       "result:"};
+    QTest::newRow("not logged in") << "not-logged-in"
+                                   << QStringList{"error:Missing environment variable: ", "error:Missing environment variable: ",
+                                                  "result:"};
+}
+
+void TestCodexParser::recordedRuns()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, expected);
+    QCOMPARE(summarize(parseFixture(fixture)), expected);
+}
+
+void TestCodexParser::sessionIdKeys()
+{
+    CodexMessageParser parser;
+    QCOMPARE(parser.extractSessionId(QJsonObject{{"session_id", 3}, {"thread_id", "t"}}), std::optional<QString>("t"));
+    QCOMPARE(parser.extractSessionId(QJsonObject{{"id", "i"}}), std::optional<QString>("i"));
+    QVERIFY(!parser.extractSessionId(QJsonObject{}));
+    const QList<AIMessage> messages = parseFixture("text-answer");
+    QVERIFY(messages.first().sessionId.has_value() == false || !messages.first().sessionId->isEmpty());
+}
+
+void TestCodexParser::lineShapes_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("plain text") << QByteArray("Reading additional input from stdin...") << QStringList{};
+    QTest::newRow("array") << QByteArray("[1]") << QStringList{};
+    QTest::newRow("no type, content") << QByteArray(R"({"text":"","message":"hi"})") << QStringList{"assistant:hi"};
+    QTest::newRow("thread started") << QByteArray(R"({"type":"thread.started","thread_id":"t"})") << QStringList{};
+    QTest::newRow("reasoning") << QByteArray(R"({"type":"item.completed","item":{"type":"reasoning","text":"think"}})")
+                               << QStringList{"system:think"};
+    QTest::newRow("empty reasoning") << QByteArray(R"({"type":"item.completed","item":{"type":"reasoning","text":""}})")
+                                     << QStringList{};
+    QTest::newRow("empty agent message")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"agent_message","text":""}})") << QStringList{};
+    QTest::newRow("user message without text")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"message","role":"user"}})") << QStringList{"user:"};
+    QTest::newRow("content blocks")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"message","content":[{"type":"output_text","text":"a"},{"type":"image"},{"type":"text","text":"b"}]}})")
+        << QStringList{"assistant:ab"};
+    QTest::newRow("unknown item with text")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"todo_list","text":"plan"}})") << QStringList{"assistant:plan"};
+    QTest::newRow("error item of the real tool")
+        << QByteArray(R"({"type":"item.completed","item":{"id":"item_0","type":"error","message":"Model metadata"}})")
+        << QStringList{};
+    QTest::newRow("message event") << QByteArray(R"({"type":"message","role":"tool","content":"hi","id":"m1"})")
+                                   << QStringList{"assistant:hi"};
+    QTest::newRow("error object") << QByteArray(R"({"type":"error","error":{"message":"x"}})") << QStringList{"error:x"};
+    QTest::newRow("error without text") << QByteArray(R"({"type":"error"})") << QStringList{"error:Unknown error"};
+    QTest::newRow("done") << QByteArray(R"({"type":"done","result":"ok"})") << QStringList{"result:ok"};
+}
+
+void TestCodexParser::lineShapes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, expected);
+    QCOMPARE(summarize(parseAllOf(line)), expected);
+}
+
+void TestCodexParser::commandStart_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zsh login") << QByteArray(R"("command":"/bin/zsh -lc ls")") << "ls";
+    QTest::newRow("bash login keeps its quotes") << QByteArray(R"("command":"/bin/bash -lc 'ls -l'")") << "'ls -l'";
+    QTest::newRow("path-less login form is kept") << QByteArray(R"("command":"bash -lc ls")") << "bash -lc ls";
+    QTest::newRow("missing") << QByteArray(R"("x":1)") << "Running command...";
+}
+
+void TestCodexParser::commandStart()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, shown);
+    const AIMessage m = single(R"({"type":"item.started","item":{"id":"c1","type":"command_execution",)" + command + "}}");
+    QCOMPARE(m.type, Type::assistant);
+    QCOMPARE(m.toolCalls.first().id, QString("c1"));
+    QCOMPARE(m.toolCalls.first().name, QString("Bash"));
+    QCOMPARE(m.toolCalls.first().input.command, std::optional(shown));
+    QCOMPARE(m.toolCalls.first().input.description, std::optional<QString>("Executing command"));
+}
+
+void TestCodexParser::fileChangeNamesEveryFile()
+{
+    const QByteArray change = R"("item":{"id":"f1","type":"file_change","changes":[{"path":"/a","kind":"add"},{"path":"/b","kind":"update"}],"status":"%1"})";
+    const AIMessage started = single(R"({"type":"item.started",)" + QByteArray(change).replace("%1", "in_progress") + "}");
+    QCOMPARE(started.toolCalls.size(), 2);
+    QCOMPARE(started.toolCalls[0].id, QString("f1:0"));
+    QCOMPARE(started.toolCalls[1].input.filePath, std::optional<QString>("/b"));
+    const QList<AIMessage> done =
+        CodexMessageParser().parseAll(R"({"type":"item.completed",)" + QString::fromUtf8(change).replace("%1", "completed") + "}");
+    QCOMPARE(summarize(done), QStringList({"user:Completed: /a (result of f1:0)", "user:Completed: /b (result of f1:1)"}));
+}
+
+void TestCodexParser::toolCallArguments()
+{
+    const AIMessage fromText = single(
+        R"({"type":"item.completed","item":{"type":"function_call","id":"fc","call_id":"c","name":"mcp__velmo__ChainAgents","arguments":"{\"steps\":[],\"reason\":\"r\"}"}})");
+    const AIToolCall& call = fromText.toolCalls.first();
+    QCOMPARE(call.id, QString("fc"));
+    QCOMPARE(call.input.chainSteps, std::optional(QList<ChainStep>{}));
+    QCOMPARE(call.input.chainPassOutput, std::optional<bool>(true));
+    QCOMPARE(call.input.chainReason, std::optional<QString>("r"));
+    const AIMessage notJson = single(
+        R"({"type":"item.started","item":{"type":"tool_call","call_id":"c","tool":"Read","arguments":"path"}})");
+    QCOMPARE(notJson.toolCalls.first().id, QString("c"));
+    QCOMPARE(notJson.toolCalls.first().input, AIToolInput{});
+    const AIMessage object = single(
+        R"({"type":"item.started","item":{"type":"mcp_tool_call","id":"m","server":"velmo","tool":"RedirectToAgent","arguments":{"target":"eng/ann","context":"c","path":"/p"}}})");
+    QCOMPARE(object.toolCalls.first().name, QString("RedirectToAgent"));
+    QCOMPARE(object.toolCalls.first().input.redirectTarget, std::optional<QString>("eng/ann"));
+    QCOMPARE(object.toolCalls.first().input.filePath, std::optional<QString>("/p"));
+}
+
+void TestCodexParser::mcpResults_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("blocks") << QByteArray(R"("result":{"content":[{"type":"text","text":"a"},{"type":"image"},{"type":"output_text","text":"b"}]})")
+                            << "ab";
+    QTest::newRow("empty blocks, error text") << QByteArray(R"("result":{"content":[]},"error":"boom")") << "boom";
+    QTest::newRow("error object") << QByteArray(R"("result":null,"error":{"message":"needs approval"})") << "needs approval";
+}
+
+void TestCodexParser::mcpResults()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, content);
+    const AIMessage m = single(R"({"type":"item.completed","item":{"id":"m1","type":"mcp_tool_call",)" + item + "}}");
+    QCOMPARE(m.type, Type::user);
+    QCOMPARE(m.content, content);
+    QCOMPARE(m.toolResultId, std::optional<QString>("m1"));
+}
+
+void TestCodexParser::functionCallOutputIds()
+{
+    QCOMPARE(single(R"({"type":"item.completed","item":{"type":"function_call_output","call_id":"c","output":"o"}})").toolResultId,
+             std::optional<QString>("c"));
+    QVERIFY(!single(R"({"type":"item.completed","item":{"type":"tool_result","content":"o"}})").toolResultId);
+}
+
+void TestCodexParser::turnEnds()
+{
+    const AIMessage withCost = single(R"({"type":"turn.completed","usage":{"total_cost":0.0123456,"duration_ms":12}})");
+    QCOMPARE(withCost.costUsd, std::optional<double>(0.0123456));
+    QCOMPARE(withCost.durationMs, std::optional<qint64>(12));
+    QCOMPARE(single(R"({"type":"turn.completed","response":{"usage":{"total_cost":1.5}}})").costUsd,
+             std::optional<double>(1.5));
+    const AIMessage bare = single(R"({"type":"turn.completed"})");
+    QVERIFY(!bare.costUsd && !bare.durationMs);
+    QCOMPARE(summarize(CodexMessageParser().parseAll(R"({"type":"turn.failed","error":{"message":"quota"}})")),
+             QStringList({"error:quota", "result:"}));
+}
+
+VELMO_TEST_MAIN(TestCodexParser)
+#include "tst_codex_parser.moc"
