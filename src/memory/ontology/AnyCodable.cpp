@@ -153,6 +153,12 @@ AnyCodable AnyCodable::fromVariant(const QVariant& value)
             members.insert(it.key(), fromVariant(it.value()));
         return members;
     }
+    case QMetaType::QJsonValue:
+        return fromJsonValue(value.toJsonValue());
+    case QMetaType::QJsonObject:
+        return fromJsonValue(value.toJsonObject());
+    case QMetaType::QJsonArray:
+        return fromJsonValue(value.toJsonArray());
     default:
         return unsupported(QString::fromLatin1(value.typeName()));
     }

@@ -52,9 +52,10 @@ public:
     // Writes the overlay as the record "org", whatever the document's own id.
     std::optional<OntologyLoaderError> saveOrgOverlay(const Ontology& ontology);
     Result<OntologyMerger::MergeResult, OntologyLoaderError> mergedLayers();
+    // The stored record with exactly this id, or none.
+    Result<std::optional<OntologyLayerRecord>, OntologyLoaderError> fetchRecord(const QString& id);
 
 private:
-    Result<std::optional<OntologyLayerRecord>, OntologyLoaderError> fetchRecord(const QString& id);
     std::optional<OntologyLoaderError> save(const OntologyLayerRecord& record);
     bool isMerged(const QString& recordId) const;
 

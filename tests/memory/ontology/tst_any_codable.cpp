@@ -211,6 +211,19 @@ private slots:
         QCOMPARE(right == left, equal);
     }
 
+    void wrapsPlainValues()
+    {
+        const QVariantMap plain{{"n", 3}, {"big", QVariant::fromValue(quint64(1) << 63)}, {"f", 1.25},
+            {"list", QStringList{"a", "b"}}, {"json", QJsonValue(QJsonObject{{"k", true}})}, {"none", QVariant()}};
+        const AttributeMap wrapped = wrapAttributes(plain);
+        QCOMPARE(wrapped.value("n").kind(), AnyCodable::Kind::integer);
+        QCOMPARE(wrapped.value("big").kind(), AnyCodable::Kind::unsupported); // beyond 64-bit signed
+        QCOMPARE(wrapped.value("list"), AnyCodable(AnyCodable::Array{"a", "b"}));
+        QCOMPARE(wrapped.value("json"), AnyCodable(AnyCodable::Object{{"k", true}}));
+        QVERIFY(wrapped.value("none").isNull());
+        QVERIFY(!encodeAttributesJSON(wrapped).ok());
+    }
+
     void wrapsGenericJsonKeepingKinds()
     {
         const QJsonObject generic = QJsonDocument::fromJson("{\"zero\":0,\"one\":1,\"yes\":true,\"no\":false}").object();
