@@ -33,18 +33,19 @@ bool CodexCommandBuilder::promptNeedsStdin(const QString& prompt)
 }
 
 QStringList CodexCommandBuilder::buildExecCommand(const QString& prompt, const QStringList& imagePaths,
-                                                  bool allowAllPermissions, bool promptViaStdin) const
+                                                  ExecOptions options) const
 {
     QStringList words{QStringLiteral("codex"), QStringLiteral("exec"), QStringLiteral("--json"),
                       QStringLiteral("--skip-git-repo-check")};
     for (const QString& image : imagePaths)
         words << QStringLiteral("--image") << image;
     // Codex passes the agent's identity on to the MCP server.
-    words << QStringLiteral("-c")
-          << QStringLiteral(R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])");
-    if (allowAllPermissions)
+    if (options.velmoServerRegistered)
+        words << QStringLiteral("-c")
+              << QStringLiteral(R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])");
+    if (options.allowAllPermissions)
         words << kBypass;
-    words << QStringLiteral("--") << (promptViaStdin ? QStringLiteral("-") : prompt);
+    words << QStringLiteral("--") << (options.promptViaStdin ? QStringLiteral("-") : prompt);
     return words;
 }
 

@@ -24,10 +24,16 @@ public:
         return std::nullopt;
     }
 
-    // The one-message command; the prompt is its last argument, or "-" when
-    // `promptViaStdin` (see promptNeedsStdin).
-    QStringList buildExecCommand(const QString& prompt, const QStringList& imagePaths, bool allowAllPermissions,
-                                 bool promptViaStdin = false) const;
+    struct ExecOptions {
+        bool allowAllPermissions = false;
+        // The prompt goes through standard input ("-"); see promptNeedsStdin.
+        bool promptViaStdin = false;
+        // Codex refuses an override of a server it has no entry for, so the
+        // identity variables are named only when "velmo" is registered.
+        bool velmoServerRegistered = true;
+    };
+    // The one-message command; the prompt (or "-") is its last argument.
+    QStringList buildExecCommand(const QString& prompt, const QStringList& imagePaths, ExecOptions options) const;
     static bool promptNeedsStdin(const QString& prompt);
 };
 

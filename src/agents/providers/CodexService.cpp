@@ -2,6 +2,8 @@
 
 #include "app/core/Log.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <qcoro/qcorosignal.h>
 
@@ -57,11 +59,19 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
             co_return failure;
     }
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(text);
-    const QStringList command = m_builder.buildExecCommand(text, imagePaths, m_codexAllowAll, viaStdin);
+    CodexCommandBuilder::ExecOptions execOptions;
+    execOptions.allowAllPermissions = m_codexAllowAll;
+    execOptions.promptViaStdin = viaStdin;
+    execOptions.velmoServerRegistered = velmoServerRegistered();
+    const QStringList command = m_builder.buildExecCommand(text, imagePaths, execOptions);
     logCodex(QStringLiteral("Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' '))),
              LogLevel::debug);
 
-    retireProcess(); // one child at a time; its output buffer is its own
+    // One child at a time, its output buffer its own: an overlapping message ends the earlier child.
+    if (process()) {
+        retireProcess();
+        emit execFinished();
+    }
     m_lastPlainText.reset();
     if (auto failure = launch(command, m_codexWorkingDirectory, viaStdin)) {
         logCodex(QStringLiteral("Codex exec failed: ") + failure->detail, LogLevel::error);
@@ -74,7 +84,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
         child->closeWriteChannel();
     }
     if (child->state() != QProcess::NotRunning)
-        co_await qCoro(child.data(), &QProcess::finished);
+        co_await qCoro(this, &CodexService::execFinished);
     // A child ended by stop() never reaches handleProcessExit and stays at -1.
     const int status = m_lastExitStatus;
     logCodex(QStringLiteral("Codex exec finished with code: %1").arg(status));
@@ -95,9 +105,26 @@ QCoro::Task<AIServiceFailure> CodexService::sendToolResult(QString, QString, boo
 void CodexService::stop()
 {
     logCodex(QStringLiteral("Stopping OpenAI Codex service"));
+    const bool childRunning = process() != nullptr;
     retireProcess();
+    if (childRunning)
+        emit execFinished();
     setRunning(false);
     finishMessageStream();
+}
+
+bool CodexService::velmoServerRegistered() const
+{
+    QString home = processEnvironment().value(QStringLiteral("CODEX_HOME"));
+    if (home.isEmpty())
+        home = processEnvironment().value(QStringLiteral("HOME"), QDir::homePath()) + QStringLiteral("/.codex");
+    QFile config(home + QStringLiteral("/config.toml"));
+    if (!config.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : config.readAll().split('\n'))
+        if (line.trimmed() == "[mcp_servers.velmo]")
+            return true;
+    return false;
 }
 
 void CodexService::handleOutputLine(const QString& line)
@@ -120,6 +147,7 @@ void CodexService::handleProcessExit(int status)
     if (status != 0)
         yieldMessage(AIMessage::makeError(
             m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+    emit execFinished();
 }
 
 } // namespace velmo

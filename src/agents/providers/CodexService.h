@@ -26,8 +26,14 @@ public:
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     void stop() override;
 
+    // Whether Codex's configuration ($CODEX_HOME or ~/.codex) has a "velmo" server.
+    bool velmoServerRegistered() const;
     // The last output line of the current child that was not JSON.
     std::optional<QString> lastPlainTextOutputLine() const { return m_lastPlainText; }
+
+signals:
+    // The current child has exited, or was ended by stop().
+    void execFinished();
 
 protected:
     void handleOutputLine(const QString& line) override;

@@ -1,0 +1,222 @@
+// The real `codex exec --json` (npm, pinned) driven through CodexService against
+// the fake model server: two messages in one thread, prompts that must reach
+// the model intact (a leading "-", shell text, over 128 KiB), identity passed
+// to the MCP server, and stop during a slow answer.
+#include "FakeModelServer.h"
+#include "agents/providers/CodexService.h"
+#include "support/TestEnvironment.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+using Type = AIMessage::MessageType;
+
+namespace {
+
+QList<AIMessage> untilResult(const std::shared_ptr<AIMessageStream>& stream)
+{
+    QList<AIMessage> messages;
+    while (auto message = QCoro::waitFor(stream->next())) {
+        messages.append(*message);
+        if (message->type == Type::result)
+            break;
+    }
+    return messages;
+}
+
+// The text of the last user input item of the last Responses request.
+QString lastUserText(const QJsonArray& requests)
+{
+    for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+        const QJsonObject request = requests.at(i).toObject();
+        if (!request["path"].toString().endsWith("/responses"))
+            continue;
+        QString text;
+        for (const QJsonValue& item : request["body"].toObject()["input"].toArray()) {
+            if (item["role"].toString() != "user")
+                continue;
+            text.clear();
+            for (const QJsonValue& block : item["content"].toArray())
+                text += block["text"].toString();
+        }
+        return text;
+    }
+    return {};
+}
+
+// Processes whose process group is `group`.
+QList<qint64> groupMembers(qint64 group)
+{
+    QList<qint64> members;
+    QDirIterator it("/proc");
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat("/proc/" + name + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
+            members.append(pid);
+    }
+    return members;
+}
+
+} // namespace
+
+class TestCodexRealCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void twoMessagesInOneThread();
+    void promptsReachTheModelIntact_data();
+    void promptsReachTheModelIntact();
+    void stopDuringASlowAnswerLeavesNoChild();
+    void failedTurnFailsTheMessage();
+    void mcpServerReceivesTheAgentsIdentity();
+
+private:
+    std::unique_ptr<CodexService> makeService();
+    test::FakeModelServer m_server;
+    QTemporaryDir m_project;
+    QTemporaryDir m_codexHome;
+};
+
+void TestCodexRealCli::initTestCase()
+{
+    const QString codex = test::realTool("codex");
+    if (codex.isEmpty())
+        QFAIL("the real codex is not installed: run scripts/setup (npm ci in tests/tools)");
+    QVERIFY(m_server.start());
+    QDir().mkpath(BaseAIService::managedBinDirectory());
+    QFile::remove(BaseAIService::managedBinDirectory() + "/codex");
+    QVERIFY(QFile::link(codex, BaseAIService::managedBinDirectory() + "/codex"));
+    QFile config(m_codexHome.path() + "/config.toml");
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QString("model = \"gpt-5.1-codex\"\nmodel_provider = \"fake\"\n\n[model_providers.fake]\n"
+                         "name = \"fake\"\nbase_url = \"%1/v1\"\nwire_api = \"responses\"\nenv_key = \"FAKE_API_KEY\"\n\n"
+                         "[mcp_servers.velmo]\ncommand = \"node\"\nargs = [\"%2\"]\n")
+                     .arg(m_server.baseUrl(), test::toolsFolder() + "/fake-mcp-server.mjs")
+                     .toUtf8());
+}
+
+std::unique_ptr<CodexService> TestCodexRealCli::makeService()
+{
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("HOME", QDir::homePath());
+    environment.insert("CODEX_HOME", m_codexHome.path());
+    environment.insert("FAKE_API_KEY", "fake");
+    auto service = std::make_unique<CodexService>();
+    service->setProcessEnvironment(environment);
+    service->agentId = "eng/ann";
+    service->agentName = "Ann";
+    service->threadId = "thread-1";
+    return service;
+}
+
+void TestCodexRealCli::twoMessagesInOneThread()
+{
+    auto service = makeService();
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QCOMPARE(QCoro::waitFor(service->sendMessage("hello there")), AIServiceFailure{});
+    QList<AIMessage> turn = untilResult(stream);
+    QCOMPARE(turn.first().content, QString("Echo: hello there"));
+    QCOMPARE(turn.last().type, Type::result);
+    const auto firstSession = service->currentSessionId();
+    QVERIFY(firstSession);
+
+    QCOMPARE(QCoro::waitFor(service->sendMessage("[[shell:echo second-turn]]")), AIServiceFailure{});
+    turn = untilResult(stream);
+    QCOMPARE(turn.first().toolCalls.first().name, QString("Bash"));
+    QVERIFY(turn.at(1).content.contains("second-turn"));
+    QCOMPARE(turn.last().type, Type::result);
+    QVERIFY(service->currentSessionId() != firstSession); // every message is a new Codex session
+    QVERIFY(!stream->isFinished());
+    service->stop();
+    QVERIFY(stream->isFinished());
+}
+
+void TestCodexRealCli::promptsReachTheModelIntact_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("leading dash") << "-x --json";
+    QTest::newRow("shell text") << "\"q\" 'single' $(touch pwned) `touch pwned2` $HOME \\ end\nsecond line";
+    QTest::newRow("over 128 KiB") << QString("long ") + QString(140 * 1024, QLatin1Char('z'));
+}
+
+void TestCodexRealCli::promptsReachTheModelIntact()
+{
+    QFETCH(QString, prompt);
+    auto service = makeService();
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QCOMPARE(QCoro::waitFor(service->sendMessage(prompt)), AIServiceFailure{});
+    QCOMPARE(untilResult(stream).last().type, Type::result);
+    QCOMPARE(lastUserText(m_server.requests()), prompt);
+    QVERIFY(!QFile::exists(m_project.path() + "/pwned") && !QFile::exists(m_project.path() + "/pwned2"));
+    service->stop();
+}
+
+void TestCodexRealCli::stopDuringASlowAnswerLeavesNoChild()
+{
+    auto service = makeService();
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    const int before = m_server.requests().size();
+    auto sending = service->sendMessage("take your time [[slow]]");
+    const qint64 group = service->processId();
+    QVERIFY(group > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().size() > before, 60000); // the model is answering
+    QVERIFY(!groupMembers(group).isEmpty());
+
+    service->stop();
+    const AIServiceFailure failure = QCoro::waitFor(sending);
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, AIServiceError::Kind::failedToSend);
+    QVERIFY(stream->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(groupMembers(group).isEmpty(), 10000);
+}
+
+void TestCodexRealCli::failedTurnFailsTheMessage()
+{
+    auto service = makeService();
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    const AIServiceFailure failure = QCoro::waitFor(service->sendMessage("now [[fail]]"));
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, AIServiceError::Kind::failedToSend);
+    const QList<AIMessage> turn = untilResult(stream);
+    QCOMPARE(turn.first().type, Type::error);
+    QVERIFY(turn.first().content.contains("Fake server refused the request"));
+    // After the turn's end, the failed exit is reported on the stream too.
+    const auto exitReport = QCoro::waitFor(stream->next());
+    QVERIFY(exitReport);
+    QCOMPARE(exitReport->type, Type::error);
+    QVERIFY(service->isRunning());
+    service->stop();
+}
+
+void TestCodexRealCli::mcpServerReceivesTheAgentsIdentity()
+{
+    auto service = makeService();
+    // MCP calls need no approval only when the thread's mode bypasses them.
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), true, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QCOMPARE(QCoro::waitFor(service->sendMessage("call [[mcp:echo]]")), AIServiceFailure{});
+    const QList<AIMessage> turn = untilResult(stream);
+    QCOMPARE(turn.first().toolCalls.first().name, QString("echo"));
+    QCOMPARE(turn.at(1).toolResultId, std::optional(turn.first().toolCalls.first().id));
+    QCOMPARE(turn.at(1).content, QString("echo: ping from Ann"));
+    service->stop();
+}
+
+VELMO_TEST_MAIN(TestCodexRealCli)
+#include "tst_codex_realcli.moc"
