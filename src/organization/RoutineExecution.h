@@ -6,6 +6,7 @@
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/ThoughtLog.h"
+#include "persistence/RichMessage.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace velmo {
+
+class AIServiceProtocol;
 
 // A running asynchronous task that its owner can cancel.
 struct TaskHandle {
@@ -35,6 +38,8 @@ class RoutineExecution : public QObject {
     Q_PROPERTY(bool isMeetingMode READ isMeetingMode WRITE setIsMeetingMode NOTIFY isMeetingModeChanged)
     Q_PROPERTY(bool meetingListenPending READ meetingListenPending WRITE setMeetingListenPending NOTIFY meetingListenChanged)
     Q_PROPERTY(bool isChainSpawned READ isChainSpawned WRITE setIsChainSpawned NOTIFY isChainSpawnedChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
+    Q_PROPERTY(bool isBooted READ isBooted NOTIFY aiServiceChanged)
 public:
     enum class CacheWarmingState { cold, warming, warm };
     static constexpr int kUpdateDelayMs = 32;
@@ -53,6 +58,20 @@ public:
     const QDateTime& startedAt() const { return m_startedAt; }
     const QDateTime& lastInteractionAt() const { return m_lastInteractionAt; }
     void setLastInteractionAt(const QDateTime& at);
+
+    // The thread's agent service while it is booted.
+    const std::shared_ptr<AIServiceProtocol>& aiService() const { return m_aiService; }
+    void setAIService(std::shared_ptr<AIServiceProtocol> service);
+    bool isBooted() const { return m_aiService != nullptr; }
+
+    // The chat messages, oldest first; every change counts as an update.
+    const QList<RichMessage>& messages() const { return m_messages; }
+    int messageCount() const { return static_cast<int>(m_messages.size()); }
+    void setMessages(QList<RichMessage> messages);
+    void appendMessage(RichMessage message);
+    void mutateMessages(const std::function<void(QList<RichMessage>&)>& change);
+    // In meeting mode only the last 500 messages; otherwise all.
+    QList<RichMessage> visibleMessages() const;
 
     const QList<RoutineStep>& steps() const { return m_steps; }
     int currentStepIndex() const { return m_currentStepIndex; }
@@ -122,6 +141,8 @@ signals:
     void meetingListenChanged();
     void isChainSpawnedChanged();
     void pendingInitialMessageChanged();
+    void messagesChanged();
+    void aiServiceChanged();
 
 private:
     void runUpdate();
@@ -151,6 +172,8 @@ private:
     std::optional<QString> m_customTitle;
     quint64 m_updateGeneration = 0;
     QTimer m_updateTimer;
+    QList<RichMessage> m_messages;
+    std::shared_ptr<AIServiceProtocol> m_aiService;
 };
 
 } // namespace velmo

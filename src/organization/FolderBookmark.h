@@ -1,0 +1,26 @@
+#pragma once
+// A remembered project folder: its canonical path with the device and inode it
+// had, so that a folder replaced by another at the same path is noticed
+// ("stale"). Access to a bookmarked folder needs no grant here.
+#include "app/core/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmo {
+
+enum class BookmarkError { notAFolder, undecodable, folderMissing };
+QString describe(BookmarkError error);
+
+struct ResolvedBookmark {
+    QString folder;
+    bool isStale = false;   // the path now names another folder
+};
+
+class FolderBookmark {
+public:
+    static Result<QByteArray, BookmarkError> create(const QString& folder);
+    static Result<ResolvedBookmark, BookmarkError> resolve(const QByteArray& bookmark);
+};
+
+} // namespace velmo

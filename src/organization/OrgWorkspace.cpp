@@ -1,0 +1,343 @@
+#include "organization/OrgWorkspace.h"
+
+#include "agents/providers/AIServiceProtocol.h"
+#include "app/core/Log.h"
+#include "app/core/NotificationHub.h"
+#include "organization/FolderBookmark.h"
+#include "organization/ProjectScaffolder.h"
+#include "organization/RoutineExecution.h"
+#include "organization/WorkspaceEnvironment.h"
+#include "organization/WorkspaceManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmo {
+
+namespace {
+
+void orgLog(const QString& message, LogLevel level = LogLevel::debug)
+{
+    log(LogChannel::workspace, QStringLiteral("org: ") + message, level);
+}
+
+bool occupied(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString choiceName(bool velmoOnly)
+{
+    return velmoOnly ? QStringLiteral("velmoOnly") : QStringLiteral("merge");
+}
+
+} // namespace
+
+void OrgWorkspace::SessionManagerDeleter::operator()(AgentSessionManagerInterface* manager) const
+{
+    // The manager may be inside one of its own signal handlers; let it finish first.
+    if (manager)
+        manager->asObject()->deleteLater();
+}
+
+OrgWorkspace::OrgWorkspace(const QUuid& id, int index, const std::optional<QString>& projectDirectory,
+                           const std::optional<QByteArray>& bookmark, const std::optional<QString>& displayName,
+                           WorkspaceEnvironment* environment, QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_index(index)
+    , m_projectDirectory(projectDirectory)
+    , m_bookmark(bookmark)
+    , m_environment(environment)
+    , m_environmentObject(environment ? environment->asObject() : nullptr)
+{
+    if (displayName)
+        m_displayName = *displayName;
+    else if (projectDirectory)
+        m_displayName = QFileInfo(*projectDirectory).fileName();
+    else
+        m_displayName = QStringLiteral("Workspace %1").arg(index);
+}
+
+std::unique_ptr<OrgWorkspace> OrgWorkspace::restored(const QUuid& id, int index, const QByteArray& bookmark,
+                                                     const QString& displayName, WorkspaceEnvironment* environment)
+{
+    return std::make_unique<OrgWorkspace>(id, index, resolveBookmark(bookmark), bookmark, displayName, environment);
+}
+
+OrgWorkspace::~OrgWorkspace() = default;
+
+WorkspaceEnvironment* OrgWorkspace::environment() const
+{
+    return m_environmentObject ? m_environment : nullptr;
+}
+
+std::optional<QString> OrgWorkspace::resolveBookmark(const QByteArray& bookmark)
+{
+    const auto resolved = FolderBookmark::resolve(bookmark);
+    if (!resolved) {
+        orgLog(QStringLiteral("Failed to resolve bookmark: ") + describe(resolved.error()), LogLevel::error);
+        return std::nullopt;
+    }
+    if (resolved.value().isStale)
+        orgLog(QStringLiteral("Bookmark is stale, needs refresh"), LogLevel::warning);
+    return resolved.value().folder;
+}
+
+QString OrgWorkspace::organizationFolderURL(const QString& projectFolder)
+{
+    const QDir project(projectFolder);
+    const QString organization = project.filePath(QStringLiteral(".velmo/organization"));
+    if (occupied(organization))
+        return organization;
+    const QString legacy = project.filePath(QStringLiteral("velmo-org"));
+    if (occupied(legacy))
+        return legacy;
+    return projectFolder;
+}
+
+bool OrgWorkspace::startAccessingSecurityScope()
+{
+    if (!m_projectDirectory || m_isAccessing)
+        return m_isAccessing;
+    // Folders need no access grant on this platform: access always succeeds.
+    m_isAccessing = true;
+    orgLog(QStringLiteral("Started accessing security scope: ") + *m_projectDirectory);
+    return true;
+}
+
+void OrgWorkspace::stopAccessingSecurityScope()
+{
+    if (!m_projectDirectory || !m_isAccessing)
+        return;
+    m_isAccessing = false;
+    orgLog(QStringLiteral("Stopped accessing security scope: ") + *m_projectDirectory);
+}
+
+void OrgWorkspace::setProjectDirectory(const QString& folder)
+{
+    if (m_sessionManager)
+        teardown();
+    const auto bookmark = FolderBookmark::create(folder);
+    if (!bookmark) {
+        orgLog(QStringLiteral("Failed to create bookmark: ") + describe(bookmark.error()), LogLevel::error);
+        return;
+    }
+    m_bookmark = bookmark.value();
+    m_projectDirectory = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_displayName = QFileInfo(*m_projectDirectory).fileName();
+    emit projectDirectoryChanged();
+    emit displayNameChanged();
+    startAccessingSecurityScope();
+    orgLog(QStringLiteral("Project directory set: ") + *m_projectDirectory);
+    checkMCPConflict();
+}
+
+void OrgWorkspace::activate(ModelContext* context)
+{
+    if (m_bookmark && m_projectDirectory)
+        startAccessingSecurityScope();
+    initializeAgentSessions(context);
+}
+
+void OrgWorkspace::initializeAgentSessions(ModelContext* context)
+{
+    WorkspaceEnvironment* env = environment();
+    if (!env)
+        return;
+    if (!m_projectDirectory) {
+        orgLog(QStringLiteral("No project directory — initializing default agent"));
+        if (!m_sessionManager)
+            startDefaultAgent(context, QStringLiteral("Default agent initialized"));
+        return;
+    }
+    const QString organizationFolder = organizationFolderURL(*m_projectDirectory);
+    if (m_sessionManager) {
+        if (context)
+            m_sessionManager->setModelContext(context);
+        m_sessionManager->setProjectDirectoryURL(m_projectDirectory);
+        m_sessionManager->loadOrganization(organizationFolder);
+        if (m_sessionManager->organization() && !m_sessionManager->agents().isEmpty())
+            orgLog(QStringLiteral("Re-initialized AgentSessionManager with %1 agents").arg(m_sessionManager->agents().size()));
+        return;
+    }
+    SessionManagerPtr manager(env->makeAgentSessionManager(context).release());
+    manager->setProjectDirectoryURL(m_projectDirectory);
+    manager->loadOrganization(organizationFolder);
+    if (manager->organization() && !manager->agents().isEmpty()) {
+        const auto count = manager->agents().size();
+        adoptSessionManager(std::move(manager));
+        reportChanged();
+        orgLog(QStringLiteral("Agent sessions initialized with %1 agents").arg(count));
+        return;
+    }
+    manager->stopFileWatcher();
+    manager.reset();
+    startDefaultAgent(context, QStringLiteral("Default agent initialized (folder not bootstrapped)"));
+}
+
+namespace {
+
+QCoro::Task<> buildDefaultOrganization(std::shared_ptr<OrgWorkspace::SessionManagerPtr> manager,
+                                       std::function<void()> done)
+{
+    co_await (*manager)->initializeDefaultAgent();
+    done();
+}
+
+} // namespace
+
+void OrgWorkspace::startDefaultAgent(ModelContext* context, const QString& doneText)
+{
+    WorkspaceEnvironment* env = environment();
+    auto manager = std::make_shared<SessionManagerPtr>(env->makeAgentSessionManager(context).release());
+    const quint64 generation = m_generation;
+    QPointer<OrgWorkspace> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, manager, generation, doneText] {
+            buildDefaultOrganization(manager, [self, manager, generation, doneText] {
+                // A workspace torn down or given another manager meanwhile keeps what it has.
+                if (!self || self->m_generation != generation || self->m_sessionManager || !*manager)
+                    return;
+                self->adoptSessionManager(std::move(*manager));
+                self->reportChanged();
+                orgLog(doneText);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void OrgWorkspace::adoptSessionManager(SessionManagerPtr manager)
+{
+    m_sessionManager = std::move(manager);
+    emit agentSessionManagerChanged();
+}
+
+void OrgWorkspace::reportChanged()
+{
+    if (WorkspaceEnvironment* env = environment()) {
+        if (WorkspaceManager* manager = env->workspaceManager())
+            manager->workspaceDidChange(this);
+    }
+}
+
+void OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& manifest, ModelContext* context)
+{
+    WorkspaceEnvironment* env = environment();
+    if (!env)
+        return;
+    if (!m_projectDirectory) {
+        orgLog(QStringLiteral("ABORT: projectDirectoryURL is nil"), LogLevel::error);
+        return;
+    }
+    QString templateFolder;
+    QString templateId;
+    if (manifest && manifest->sourcePath) {
+        templateFolder = *manifest->sourcePath;
+        templateId = manifest->id;
+    } else {
+        templateId = QStringLiteral("velmo-v1");
+        const auto source = ProjectScaffolder::templateSourceURL(env->velmoProjectPath(), templateId);
+        if (!source) {
+            orgLog(QStringLiteral("Could not find template source at ") + env->velmoProjectPath(), LogLevel::error);
+            return;
+        }
+        templateFolder = *source;
+    }
+    if (const auto error = ProjectScaffolder::scaffoldProject(templateFolder, *m_projectDirectory, templateId)) {
+        orgLog(QStringLiteral("Scaffolding failed: ") + describe(*error), LogLevel::error);
+        return;
+    }
+    initializeAgentSessions(context);
+    reportChanged();
+    emit NotificationHub::shared().projectDidInitialize();
+    orgLog(QStringLiteral("Project initialization complete"), LogLevel::info);
+}
+
+void OrgWorkspace::checkMCPConflict()
+{
+    WorkspaceEnvironment* env = environment();
+    MCPConflictResolver* resolver = env ? env->mcpConflictResolver() : nullptr;
+    if (!m_projectDirectory || !resolver)
+        return;
+    const std::optional<QVariant> conflict = resolver->detectMCPConflict(*m_projectDirectory);
+    if (!conflict)
+        return;
+    const std::optional<bool> choice = resolver->savedMCPConflictChoice(*conflict);
+    if (!choice) {
+        m_mcpConflict = *conflict;
+        m_showMCPConflictAlert = true;
+        emit mcpConflictChanged();
+        orgLog(QStringLiteral("MCP conflict detected — awaiting user choice"));
+        return;
+    }
+    resolver->resolveMCPConflict(*conflict, *choice);
+    orgLog(QStringLiteral("MCP conflict resolved silently (stored choice: %1)").arg(choiceName(*choice)));
+}
+
+void OrgWorkspace::resolveMCPConflict(bool velmoOnly)
+{
+    WorkspaceEnvironment* env = environment();
+    MCPConflictResolver* resolver = env ? env->mcpConflictResolver() : nullptr;
+    if (!m_mcpConflict.isValid() || !resolver)
+        return;
+    resolver->resolveMCPConflict(m_mcpConflict, velmoOnly);
+    resolver->saveMCPConflictChoice(velmoOnly, m_mcpConflict);
+    m_mcpConflict = QVariant();
+    m_showMCPConflictAlert = false;
+    emit mcpConflictChanged();
+    orgLog(QStringLiteral("MCP conflict resolved (choice: %1)").arg(choiceName(velmoOnly)));
+}
+
+void OrgWorkspace::teardown()
+{
+    ++m_generation;
+    if (m_sessionManager) {
+        orgLog(QStringLiteral("Tearing down workspace: ") + m_displayName);
+        m_sessionManager->stopFileWatcher();
+        for (RoutineExecution* execution : m_sessionManager->activeExecutions()) {
+            std::shared_ptr<AIServiceProtocol> service = execution->aiService();
+            execution->tearDown();
+            if (service)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [service] { service->stop(); },
+                                          Qt::QueuedConnection);
+        }
+        m_sessionManager->clearActiveExecutions();
+        m_sessionManager->setSelectedExecutionId(std::nullopt);
+    }
+    const bool hadManager = m_sessionManager != nullptr;
+    m_sessionManager.reset();
+    if (hadManager)
+        emit agentSessionManagerChanged();
+    stopAccessingSecurityScope();
+    orgLog(QStringLiteral("Workspace torn down: ") + m_displayName);
+}
+
+void OrgWorkspace::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    emit indexChanged();
+}
+
+void OrgWorkspace::setPendingAttachments(const QStringList& paths)
+{
+    if (m_pendingAttachments == paths)
+        return;
+    m_pendingAttachments = paths;
+    emit pendingAttachmentsChanged();
+}
+
+void OrgWorkspace::setHasUnreadActivity(bool unread)
+{
+    if (m_hasUnreadActivity == unread)
+        return;
+    m_hasUnreadActivity = unread;
+    emit hasUnreadActivityChanged();
+}
+
+} // namespace velmo
