@@ -32,7 +32,7 @@ Result<BoundedRegex, RegexError> BoundedRegex::compile(const QString& pattern)
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-        PCRE2_UTF | PCRE2_UCP, &errorCode, &errorOffset, nullptr);
+        PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY, &errorCode, &errorOffset, nullptr);
     if (!code)
         return RegexError::invalidPattern;
     auto compiled = std::make_shared<Compiled>();

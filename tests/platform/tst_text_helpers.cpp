@@ -45,6 +45,14 @@ private slots:
         QCOMPARE(regex.value().matchesWhole(text), matches);
     }
 
+    void dollarNeverMatchesBeforeAFinalNewline()
+    {
+        const auto regex = BoundedRegex::compile(QStringLiteral("^[A-Z]+$"));
+        QVERIFY(regex);
+        QVERIFY(regex.value().matchesAnywhere(QStringLiteral("ABC")));
+        QVERIFY(!regex.value().matchesAnywhere(QStringLiteral("ABC\n")));
+    }
+
     void catastrophicPatternCountsAsNoMatch()
     {
         const auto regex = BoundedRegex::compile(QStringLiteral("(a+)+$"));
