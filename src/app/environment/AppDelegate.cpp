@@ -1,0 +1,296 @@
+#include "app/environment/AppDelegate.h"
+
+#include "app/analytics/AnalyticsService.h"
+#include "app/core/Log.h"
+#include "app/core/NotificationHub.h"
+#include "app/core/SettingsStore.h"
+#include "app/environment/ActiveWindowTracker.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/PanelServiceLink.h"
+#include "app/environment/ZenModeLink.h"
+#include "app/hotkeys/GlobalHotkeyManager.h"
+#include "persistence/ObjectStore.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
+#include <qcoro/qcorotimer.h>
+
+namespace velmo {
+namespace {
+
+void delegateLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
+QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+AppDelegate::AppDelegate(AppDelegateParts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_windows(std::make_unique<ActiveWindowTracker>())
+    , m_zenMode(std::move(m_parts.zenMode))
+{
+    m_isInSetupMode = !m_parts.settings->boolValue(QStringLiteral("isClaudeSetupComplete"), false);
+}
+
+AppDelegate::~AppDelegate() { delete m_menu; }
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    delegateLog(QStringLiteral("delegate: application did finish launching (setupMode=%1)").arg(yesNo(m_isInSetupMode)));
+    if (!m_isInSetupMode)
+        makeTrayItem();
+    if (m_parts.makePanelService)
+        m_panelService = m_parts.makePanelService();
+    registerHotkeys();
+    if (m_zenMode) {
+        QPointer<AppDelegate> self(this);
+        m_zenMode->setOnLoginRequired([self] {
+            if (self && self->m_panelService)
+                self->m_panelService->showBrowserPanel();
+        });
+    }
+    connect(&NotificationHub::shared(), &NotificationHub::toggleZenModeRequested, this, &AppDelegate::handleToggleZenMode);
+    if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->requestActivate();
+        setAppVisible(true);
+    }
+}
+
+void AppDelegate::makeTrayItem()
+{
+    if (m_trayItem)
+        return;
+    if (!m_parts.showTrayItem || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        delegateLog(QStringLiteral("delegate: no system tray available; menu-bar item not shown"));
+        return;
+    }
+    m_trayItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
+    m_trayItem->setToolTip(appVersionLabel());
+    m_menu = new QMenu;
+    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    rebuildMenu();
+    m_trayItem->setContextMenu(m_menu);
+    // A plain click toggles; the context click opens the menu.
+    connect(m_trayItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            toggleApp();
+    });
+    m_trayItem->show();
+}
+
+// The menu is built anew at every opening, so the zen entries follow zen mode.
+void AppDelegate::rebuildMenu()
+{
+    if (!m_menu)
+        return;
+    m_menu->clear();
+    if (m_zenMode && m_zenMode->isActive()) {
+        m_menu->addAction(QStringLiteral("Zen Mode"))->setEnabled(false);
+        const QString mute = m_zenMode->isAudioMuted() ? QStringLiteral("Unmute Audio") : QStringLiteral("Mute Audio");
+        connect(m_menu->addAction(mute), &QAction::triggered, this, [this] { m_zenMode->toggleAudioMute(); });
+        connect(m_menu->addAction(QStringLiteral("Exit Zen Mode")), &QAction::triggered, this, [this] { m_zenMode->deactivate(); });
+        m_menu->addSeparator();
+    }
+    QAction* settings = m_menu->addAction(QStringLiteral("Settings..."));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(settings, &QAction::triggered, this, &AppDelegate::openSettings);
+    m_menu->addSeparator();
+    QAction* quit = m_menu->addAction(QStringLiteral("Quit Velmo"));
+    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(quit, &QAction::triggered, this, &AppDelegate::quitApp);
+}
+
+QStringList AppDelegate::menuEntries() const
+{
+    QStringList entries;
+    if (!m_menu)
+        return entries;
+    const_cast<AppDelegate*>(this)->rebuildMenu();
+    for (const QAction* action : m_menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return entries;
+}
+
+void AppDelegate::setEnvironment(AppEnvironment* environment) { m_environment = environment; }
+
+void AppDelegate::setAppVisible(bool visible)
+{
+    if (m_isAppVisible == visible)
+        return;
+    m_isAppVisible = visible;
+    emit isAppVisibleChanged();
+}
+
+void AppDelegate::trackIfEnabled(const QString& event)
+{
+    if (!m_environment)
+        return;
+    AnalyticsService* analytics = m_environment->analyticsService();
+    if (event != QLatin1String("app-hide"))
+        analytics->trackPageView(QStringLiteral("/app"), QStringLiteral("Velmo Desktop"));
+    analytics->track(event, QStringLiteral("/app"), QStringLiteral("Velmo Desktop"));
+}
+
+void AppDelegate::toggleApp()
+{
+    delegateLog(QStringLiteral("delegate: toggleApp called, current visibility: ") + yesNo(m_isAppVisible), LogLevel::debug);
+    if (m_isAppVisible)
+        hideApp();
+    else
+        showApp();
+}
+
+void AppDelegate::showApp()
+{
+    delegateLog(QStringLiteral("delegate: showApp called"), LogLevel::debug);
+    if (const auto active = m_windows->activeWindow(); active && !ActiveWindowTracker::isOwnWindow(*active)) {
+        m_previousActiveWindow = active;
+        delegateLog(QStringLiteral("delegate: captured previous app: ") + m_windows->windowName(*active), LogLevel::debug);
+    }
+    if (m_environment && m_environment->isAISetupComplete()) {
+        if (m_panelService) {
+            if (!m_panelService->hasChatPanel() || !m_panelService->hasProjectPanel())
+                m_panelService->createPanels(m_environment, m_store);
+            m_panelService->showPanels();
+        }
+        NotificationHub::shared().post(QStringLiteral("panelsDidShow"));
+        if (m_zenMode)
+            m_zenMode->resumeAfterShow();
+    } else if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+        m_mainWindow->requestActivate();
+    }
+    setAppVisible(true);
+    trackIfEnabled(QStringLiteral("app-show"));
+}
+
+void AppDelegate::hideApp()
+{
+    delegateLog(QStringLiteral("delegate: hideApp called"), LogLevel::debug);
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    if (m_panelService)
+        m_panelService->hidePanels();
+    if (m_zenMode)
+        m_zenMode->pauseForHide();
+    if (m_previousActiveWindow) {
+        // Only while this app holds the focus: focus that moved elsewhere stays there.
+        if (const auto active = m_windows->activeWindow(); active && ActiveWindowTracker::isOwnWindow(*active)) {
+            delegateLog(QStringLiteral("delegate: restoring focus to: ") + m_windows->windowName(*m_previousActiveWindow),
+                LogLevel::debug);
+            m_windows->activate(*m_previousActiveWindow);
+        }
+        m_previousActiveWindow.reset();
+    }
+    setAppVisible(false);
+    trackIfEnabled(QStringLiteral("app-hide"));
+}
+
+void AppDelegate::openSettings()
+{
+    delegateLog(QStringLiteral("delegate: opening settings requested"));
+    NotificationHub::shared().post(QStringLiteral("openSettingsRequested"));
+}
+
+void AppDelegate::quitApp()
+{
+    delegateLog(QStringLiteral("delegate: quit requested from menu"));
+    QCoreApplication::quit();
+}
+
+void AppDelegate::handleToggleZenMode()
+{
+    if (!m_zenMode)
+        return;
+    if (m_zenMode->isActive())
+        m_zenMode->deactivate();
+    else
+        m_zenMode->activate();
+}
+
+bool AppDelegate::hasEnvironmentAndPanels() const { return m_environment && m_panelService; }
+
+QCoro::Task<> AppDelegate::initializeApp()
+{
+    QPointer<AppDelegate> self(this);
+    for (int step = 0; !m_panelService && step <= kPanelWaitMoreSteps; ++step) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelWaitStepMs));
+        if (!self)
+            co_return;
+    }
+    if (!hasEnvironmentAndPanels()) {
+        delegateLog(QStringLiteral("delegate: cannot initialize: missing environment or panel service after waiting"), LogLevel::error);
+        co_return;
+    }
+    QPointer<AppEnvironment> environment = m_environment;
+    co_await environment->initializeServices();
+    if (!self || !environment)
+        co_return;
+    environment->bootstrap(m_store ? &m_store->mainContext() : nullptr);
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    m_panelService->createPanels(environment, m_store);
+    m_panelService->showPanels();
+    setAppVisible(true);
+    environment->startBrowserBridge(m_panelService.get());
+    environment->startMobileRelay();
+    trackIfEnabled(QStringLiteral("app-launch"));
+    delegateLog(QStringLiteral("delegate: app initialized and panels shown"));
+}
+
+void AppDelegate::setupDidComplete()
+{
+    delegateLog(QStringLiteral("delegate: setup complete, transitioning to panels"));
+    if (!hasEnvironmentAndPanels()) {
+        delegateLog(QStringLiteral("delegate: cannot transition: missing environment or panel service"), LogLevel::error);
+        return;
+    }
+    runSetupHandoff();
+}
+
+QCoro::Task<> AppDelegate::runSetupHandoff()
+{
+    QPointer<AppDelegate> self(this);
+    QPointer<AppEnvironment> environment = m_environment;
+    co_await environment->initializeServices();
+    if (!self || !environment)
+        co_return;
+    environment->bootstrap(m_store ? &m_store->mainContext() : nullptr);
+    m_panelService->createPanels(environment, m_store);
+    makeTrayItem();
+    m_isInSetupMode = false;
+    emit isInSetupModeChanged();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelWaitStepMs));
+    if (!self || !environment)
+        co_return;
+    if (m_mainWindow)
+        m_mainWindow->hide();
+    environment->completeSetup();
+    m_panelService->showPanels();
+    setAppVisible(true);
+    environment->startBrowserBridge(m_panelService.get());
+    environment->startMobileRelay();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_hotkeyManager)
+        m_hotkeyManager->stop();
+    if (m_panelService)
+        m_panelService->teardown();
+    if (m_zenMode)
+        m_zenMode->shutdown();
+    if (m_environment) {
+        m_environment->stopMobileRelay();
+        m_environment->stopBrowserBridge();
+        if (m_environment->workspaceManager())
+            m_environment->workspaceManager()->teardownAll();
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,116 @@
+#pragma once
+// The desktop shell around the floating panels: the tray item and its menu,
+// the panel service, the global hotkeys and their actions, zen mode, showing
+// and hiding the whole app in one step (focus goes back to the window that had
+// it), the start-up after launch and the shutdown in a fixed order.
+#include "app/hotkeys/HotkeyBackend.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace velmo {
+
+class ActiveWindowTracker;
+class AppEnvironment;
+class GlobalHotkeyManager;
+class ObjectStore;
+class PanelServiceLink;
+class SettingsStore;
+class ZenModeLink;
+
+struct AppDelegateParts {
+    SettingsStore* settings = nullptr;
+    std::function<std::unique_ptr<PanelServiceLink>()> makePanelService;
+    // None while zen mode is not part of the build.
+    std::unique_ptr<ZenModeLink> zenMode;
+    std::function<std::unique_ptr<HotkeyBackend>()> makeHotkeyBackend;
+    bool showTrayItem = true;
+};
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isAppVisible READ isAppVisible NOTIFY isAppVisibleChanged)
+    Q_PROPERTY(bool isInSetupMode READ isInSetupMode NOTIFY isInSetupModeChanged)
+
+public:
+    static constexpr int kPanelWaitStepMs = 50;
+    static constexpr int kPanelWaitMoreSteps = 49;
+
+    explicit AppDelegate(AppDelegateParts parts, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    // Handed over by the root view.
+    void setEnvironment(AppEnvironment* environment);
+    void setObjectStore(ObjectStore* store) { m_store = store; }
+    void setMainWindow(QWindow* window) { m_mainWindow = window; }
+
+    // Normal start: waits for the panel service, then services, store, panels, bridge, relay.
+    QCoro::Task<> initializeApp();
+    // End of a first run: the same, with the tray item added and setup marked complete.
+    void setupDidComplete();
+    QCoro::Task<> runSetupHandoff();
+
+    void toggleApp();
+    void showApp();
+    void hideApp();
+    void openSettings();
+    void quitApp();
+    void handleToggleZenMode();
+
+    // Hotkey actions.
+    void focusChatInput();
+    void cycleLayout();
+    void toggleDemoRecording();
+    void dictationStart();
+    void dictationEnd();
+    void switchWorkspace(int number);
+
+    bool isAppVisible() const { return m_isAppVisible; }
+    bool isInSetupMode() const { return m_isInSetupMode; }
+    PanelServiceLink* panelService() const { return m_panelService.get(); }
+    GlobalHotkeyManager* hotkeyManager() const { return m_hotkeyManager.get(); }
+    ZenModeLink* zenModeService() const { return m_zenMode.get(); }
+    QSystemTrayIcon* trayItem() const { return m_trayItem; }
+    // The tray menu's entries as shown now ("-" for a separator).
+    QStringList menuEntries() const;
+
+signals:
+    void isAppVisibleChanged();
+    void isInSetupModeChanged();
+
+private:
+    void makeTrayItem();
+    void rebuildMenu();
+    void registerHotkeys();
+    void onMainQueue(void (AppDelegate::*handler)());
+    void setAppVisible(bool visible);
+    void trackIfEnabled(const QString& event);
+    bool hasEnvironmentAndPanels() const;
+
+    AppDelegateParts m_parts;
+    bool m_isAppVisible = false;
+    bool m_isInSetupMode = true;
+    QSystemTrayIcon* m_trayItem = nullptr;
+    QMenu* m_menu = nullptr;
+    QPointer<QWindow> m_mainWindow;
+    std::optional<unsigned long> m_previousActiveWindow;
+    std::unique_ptr<ActiveWindowTracker> m_windows;
+    std::unique_ptr<PanelServiceLink> m_panelService;
+    std::unique_ptr<GlobalHotkeyManager> m_hotkeyManager;
+    std::unique_ptr<ZenModeLink> m_zenMode;
+    QPointer<AppEnvironment> m_environment;
+    ObjectStore* m_store = nullptr;
+};
+
+} // namespace velmo

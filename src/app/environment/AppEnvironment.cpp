@@ -1,0 +1,290 @@
+#include "app/environment/AppEnvironment.h"
+
+#include "agents/providers/AIServiceProtocol.h"
+#include "app/analytics/AnalyticsService.h"
+#include "app/core/Log.h"
+#include "app/core/SettingsStore.h"
+#include "bridge/BrowserBridgeServer.h"
+#include "organization/AgentSessionManagerInterface.h"
+#include "organization/RoutineSchedulerService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace velmo {
+namespace {
+
+void appLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
+
+// A replaced agent service ends its process later, on its own; nobody waits for it.
+void stopLater(std::unique_ptr<AIServiceProtocol> service)
+{
+    if (!service)
+        return;
+    AIServiceProtocol* replaced = service.release();
+    QTimer::singleShot(0, replaced, [replaced] {
+        replaced->stop();
+        replaced->deleteLater();
+    });
+}
+
+} // namespace
+
+const QStringList& AppEnvironment::storeFileNames()
+{
+    static const QStringList names{
+        QStringLiteral("default.store"), QStringLiteral("default.store-shm"), QStringLiteral("default.store-wal")};
+    return names;
+}
+
+AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
+    : AppEnvironmentSettings(*parts.settings, parent)
+    , m_parts(std::move(parts))
+{
+    // Owned services first: their creation reads their own keys.
+    m_workspaceManager = std::move(m_parts.workspaceManager);
+    m_routineScheduler = std::make_unique<RoutineSchedulerService>(store());
+    m_analytics = std::make_unique<AnalyticsService>(store(), m_parts.analytics);
+
+    if (m_parts.launchArguments.contains(QLatin1String(kFactoryResetArgument)))
+        factoryReset(store(), m_parts.wipeSecrets, m_parts.storeFolder);
+
+    readAll();
+    if (m_parts.makeAIService)
+        m_aiService = m_parts.makeAIService(selectedProvider());
+    if (m_parts.makeAIConfigurationService)
+        m_aiConfiguration = m_parts.makeAIConfigurationService(selectedProvider());
+
+    if (m_workspaceManager) {
+        m_workspaceManager->setEnvironment(this);
+        openFirstWorkspace();
+    }
+    m_analytics->setEnabled(enableAnalytics());
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    if (m_workspaceManager)
+        m_workspaceManager->setEnvironment(nullptr);
+}
+
+void AppEnvironment::openFirstWorkspace()
+{
+    WorkspaceManagerLink& manager = *m_workspaceManager;
+    if (manager.isMultiOrgEnabled() && manager.restoreWorkspaces()) {
+        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectory() : std::nullopt;
+    } else if (const auto bookmark = store().dataValue(QLatin1String(kBookmarkKey));
+               bookmark && manager.createInitialWorkspaceFromBookmark(*bookmark)) {
+        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectory() : std::nullopt;
+    } else if (!isAISetupComplete()) {
+        manager.createInitialWorkspace(std::nullopt);
+    } else {
+        const QString path = resolveProjectPath(store());
+        if (QFileInfo::exists(path)) {
+            manager.createInitialWorkspace(path);
+            m_projectDirectory = path;
+            appLog(QStringLiteral("Auto-resolved project directory to default: ") + path, LogLevel::debug);
+        } else {
+            manager.createInitialWorkspace(std::nullopt);
+        }
+    }
+    emit workspaceMirrorChanged();
+}
+
+AgentSessionManagerInterface* AppEnvironment::agentSessionManager() const
+{
+    return m_agentSessionManagerObject ? m_agentSessionManager : nullptr;
+}
+
+void AppEnvironment::applyActiveWorkspace(AgentSessionManagerInterface* manager,
+    const std::optional<QString>& projectDirectory, const QStringList& pendingAttachments, const QVariant& mcpConflict,
+    bool showMCPConflictAlert)
+{
+    m_agentSessionManager = manager;
+    m_agentSessionManagerObject = manager ? manager->asObject() : nullptr;
+    m_projectDirectory = projectDirectory;
+    m_pendingAttachments = pendingAttachments;
+    m_mcpConflict = mcpConflict;
+    m_showMCPConflictAlert = showMCPConflictAlert;
+    emit workspaceMirrorChanged();
+    QTimer::singleShot(0, this, &AppEnvironment::followActiveSessionManager);
+}
+
+void AppEnvironment::followActiveSessionManager()
+{
+    if (AgentSessionManagerInterface* manager = agentSessionManager())
+        m_routineScheduler->start(manager);
+    else
+        m_routineScheduler->stop();
+}
+
+void AppEnvironment::enableAnalyticsWritten() { m_analytics->setEnabled(enableAnalytics()); }
+
+// The phone relay handler and the style are taken now; the broadcast runs one
+// event-loop turn later and only reaches phones when the relay was started.
+void AppEnvironment::layoutStyleWritten()
+{
+    if (!m_relayHandler)
+        return;
+    const LayoutStyle style = layoutStyle();
+    QTimer::singleShot(0, this, [this, handler = m_relayHandler.get(), style] {
+        if (m_relayHandler.get() == handler)
+            handler->broadcastThemeChanged(style);
+    });
+}
+
+void AppEnvironment::selectedProviderAssigned()
+{
+    if (m_isSwitchingProvider) {
+        appLog(QStringLiteral("Provider switch already in progress, ignoring"), LogLevel::debug);
+        return;
+    }
+    writeSelectedProvider();
+    rebuildServices();
+}
+
+void AppEnvironment::rebuildServices()
+{
+    const AIProvider provider = selectedProvider();
+    if (m_lastBuiltProvider == provider) {
+        appLog(QStringLiteral("Services already built for %1, skipping rebuild").arg(displayName(provider)), LogLevel::debug);
+        return;
+    }
+    m_isSwitchingProvider = true;
+    appLog(QStringLiteral("Rebuilding services for provider: ") + displayName(provider), LogLevel::debug);
+    stopLater(std::move(m_aiService));
+    if (m_parts.makeAIService)
+        m_aiService = m_parts.makeAIService(provider);
+    if (m_parts.makeAIConfigurationService)
+        m_aiConfiguration = m_parts.makeAIConfigurationService(provider);
+    m_lastBuiltProvider = provider;
+    ++m_serviceGeneration;
+    m_isInitialized = false;
+    appLog(QStringLiteral("Services rebuilt for %1 (generation %2)").arg(displayName(provider)).arg(m_serviceGeneration));
+    m_isSwitchingProvider = false;
+    emit servicesChanged();
+}
+
+QCoro::Task<> AppEnvironment::initializeServices()
+{
+    if (m_isInitialized)
+        co_return;
+    QPointer<AppEnvironment> self(this);
+    const QString name = displayName(selectedProvider());
+    appLog(QStringLiteral("Initializing services for %1...").arg(name), LogLevel::debug);
+    QPointer<AIServiceProtocol> service = m_aiService.get();
+    const bool installed = service ? co_await service->checkInstallation() : false;
+    if (!self)
+        co_return;
+    if (installed) {
+        appLog(name + QStringLiteral(" is ready"));
+        if (m_aiConfiguration) {
+            const auto failure = co_await m_aiConfiguration->verifyConfiguration();
+            if (!self)
+                co_return;
+            if (failure)
+                appLog(QStringLiteral("Failed to verify agent configuration: ") + *failure, LogLevel::warning);
+            else
+                appLog(QStringLiteral("Agent configuration verified"));
+        }
+        if (m_workspaceManager && m_workspaceManager->activeWorkspace())
+            m_workspaceManager->activeWorkspace()->checkMCPConflict();
+    } else {
+        appLog(name + QStringLiteral(" not available"), LogLevel::warning);
+    }
+    m_isInitialized = true;
+    appLog(QStringLiteral("Services initialized"));
+    emit servicesChanged();
+}
+
+void AppEnvironment::bootstrap(ModelContext* context)
+{
+    if (context) {
+        if (m_workspaceManager)
+            m_workspaceManager->setModelContext(context);
+        if (!m_memoryService && m_parts.makeMemoryService) {
+            auto service = m_parts.makeMemoryService(*context);
+            if (const auto failure = service->bootstrap()) {
+                log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrap failed — ") + *failure, LogLevel::error);
+            } else {
+                m_memoryService = std::move(service);
+                log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrapped"));
+            }
+        }
+    }
+    OrgWorkspaceLink* workspace = m_workspaceManager ? m_workspaceManager->activeWorkspace() : nullptr;
+    if (!workspace)
+        return;
+    if (const auto folder = workspace->projectDirectory(); folder && m_memoryService)
+        importTemplateOntology(*folder);
+    if (workspace->hasAgentSessionManager() || !workspace->projectDirectory())
+        workspace->initializeAgentSessions(context);
+    else
+        workspace->activate(context);
+    m_workspaceManager->workspaceDidChange(workspace);
+}
+
+void AppEnvironment::importTemplateOntology(const QString& projectFolder)
+{
+    const QString folder = QDir(projectFolder).filePath(QStringLiteral("_ontology"));
+    if (!QFileInfo(folder).isDir())
+        return;
+    const QString name = QFileInfo(QDir::cleanPath(projectFolder)).fileName();
+    const auto result = m_memoryService->bootstrapWithTemplate(name, folder);
+    if (!result) {
+        log(LogChannel::memory,
+            QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, result.error()), LogLevel::warning);
+        return;
+    }
+    log(LogChannel::memory, QStringLiteral("env: template ontology baseline `%1` loaded — %2 entity type(s), %3 relation type(s)")
+                                .arg(name)
+                                .arg(result.value().entityTypes)
+                                .arg(result.value().relationTypes));
+}
+
+void AppEnvironment::completeSetup()
+{
+    setAISetupComplete(true);
+    m_analytics->trackPageView(QStringLiteral("/app"), QStringLiteral("Velmo Desktop"));
+    m_analytics->track(QStringLiteral("setup-complete"), QStringLiteral("/setup/layout"), QStringLiteral("Setup Complete"));
+}
+
+void AppEnvironment::copyAttachmentsToWorkspace()
+{
+    if (m_workspaceManager && m_workspaceManager->activeWorkspace())
+        m_workspaceManager->activeWorkspace()->setPendingAttachments(m_pendingAttachments);
+    emit workspaceMirrorChanged();
+}
+
+void AppEnvironment::addPendingAttachment(const QString& path)
+{
+    m_pendingAttachments.append(path);
+    copyAttachmentsToWorkspace();
+    appLog(QStringLiteral("Added pending attachment: ") + QFileInfo(path).fileName(), LogLevel::debug);
+}
+
+void AppEnvironment::removePendingAttachment(const QString& path)
+{
+    m_pendingAttachments.removeAll(path);
+    copyAttachmentsToWorkspace();
+    appLog(QStringLiteral("Removed pending attachment: ") + QFileInfo(path).fileName(), LogLevel::debug);
+}
+
+void AppEnvironment::clearPendingAttachments()
+{
+    m_pendingAttachments.clear();
+    copyAttachmentsToWorkspace();
+    appLog(QStringLiteral("Cleared pending attachments"), LogLevel::debug);
+}
+
+void AppEnvironment::resolveMCPConflict(bool useVelmoOnly)
+{
+    if (m_workspaceManager && m_workspaceManager->activeWorkspace())
+        m_workspaceManager->activeWorkspace()->resolveMCPConflict(useVelmoOnly);
+    m_mcpConflict = QVariant();
+    m_showMCPConflictAlert = false;
+    emit workspaceMirrorChanged();
+}
+
+} // namespace velmo

@@ -1,0 +1,81 @@
+// Soft and factory reset, and the project folder of the active workspace.
+#include "app/environment/AppEnvironment.h"
+
+#include "app/core/Log.h"
+#include "app/core/SettingsStore.h"
+#include "app/environment/AgentWorkControl.h"
+#include "app/environment/PanelServiceLink.h"
+#include "bridge/BrowserBridgeServer.h"
+#include "organization/AgentSessionManagerInterface.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmo {
+namespace {
+
+void appLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
+
+} // namespace
+
+void AppEnvironment::softReset()
+{
+    appLog(QStringLiteral("🔄 SOFT RESET: begin"));
+    auto* work = dynamic_cast<AgentWorkControl*>(agentSessionManager());
+    if (work)
+        work->stopAllAIProcesses();
+    if (m_bridge && m_bridgePanels && m_bridgePanels->browserController() && m_bridge->delegate() == m_bridgePanels->browserController()) {
+        const int closed = m_bridgePanels->softResetBrowserTabs();
+        appLog(QStringLiteral("🔄 SOFT RESET: closed %1 agent tab(s)").arg(closed));
+    } else {
+        appLog(QStringLiteral("🔄 SOFT RESET: no browser controller available — skipping tab reset"), LogLevel::warning);
+    }
+    if (m_bridge)
+        m_bridge->softReset();
+    if (work)
+        work->resetProcessGate();
+    appLog(QStringLiteral("🔄 SOFT RESET: done"));
+}
+
+void AppEnvironment::factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder)
+{
+    appLog(QStringLiteral("FACTORY RESET — wiping all app state"), LogLevel::warning);
+    settings.clear();
+    appLog(QStringLiteral("UserDefaults cleared"));
+    if (wipeSecrets)
+        wipeSecrets();
+    appLog(QStringLiteral("Keychain cleared"));
+    if (!storeFolder.isEmpty()) {
+        for (const QString& name : storeFileNames())
+            QFile::remove(QDir(storeFolder).filePath(name)); // a missing file is fine
+        appLog(QStringLiteral("SQLite store deleted"));
+    }
+    appLog(QStringLiteral("Factory reset complete — app will start fresh"), LogLevel::warning);
+}
+
+void AppEnvironment::setProjectDirectory(const QString& folder)
+{
+    OrgWorkspaceLink* workspace = m_workspaceManager ? m_workspaceManager->activeWorkspace() : nullptr;
+    if (!workspace)
+        return;
+    workspace->setProjectDirectory(folder);
+    workspace->initializeAgentSessions(nullptr);
+    m_workspaceManager->workspaceDidChange(workspace);
+    if (const auto bookmark = workspace->bookmarkData())
+        store().setValue(QLatin1String(kBookmarkKey), *bookmark);
+}
+
+void AppEnvironment::clearProjectDirectory()
+{
+    if (!m_workspaceManager)
+        return;
+    if (OrgWorkspaceLink* workspace = m_workspaceManager->activeWorkspace())
+        workspace->teardown();
+    m_workspaceManager->createInitialWorkspace(std::nullopt);
+    if (OrgWorkspaceLink* fresh = m_workspaceManager->activeWorkspace())
+        m_workspaceManager->workspaceDidChange(fresh);
+    store().remove(QLatin1String(kBookmarkKey));
+    appLog(QStringLiteral("Project directory cleared"), LogLevel::debug);
+}
+
+} // namespace velmo

@@ -1,0 +1,32 @@
+#pragma once
+// What the environment and the delegate use of the floating panels.
+namespace velmo {
+
+class AppEnvironment;
+class BrowserBridgeDelegate;
+class BrowserBridgeServer;
+class ObjectStore;
+
+class PanelServiceLink {
+public:
+    virtual ~PanelServiceLink() = default;
+    virtual bool hasChatPanel() const = 0;
+    virtual bool hasProjectPanel() const = 0;
+    virtual bool hasBrowserPanel() const = 0;
+    virtual void createPanels(AppEnvironment* environment, ObjectStore* store) = 0;
+    virtual void createBrowserPanel() = 0;
+    virtual void showPanels() = 0;
+    virtual void hidePanels() = 0;
+    virtual void showBrowserPanel() = 0;
+    // Makes the chat panel key and brings it to the front.
+    virtual void focusChatPanel() = 0;
+    // The in-app browser controller; none until the browser panel exists.
+    virtual BrowserBridgeDelegate* browserController() const = 0;
+    // Gives the browser controller a weak reference to the bridge server.
+    virtual void attachBridgeServer(BrowserBridgeServer* server) = 0;
+    // Closes every agent tab; answers how many closed.
+    virtual int softResetBrowserTabs() = 0;
+    virtual void teardown() = 0;
+};
+
+} // namespace velmo
