@@ -1,0 +1,132 @@
+#include "agents/providers/CodexConfigService.h"
+
+#include "agents/providers/BaseAIService.h"
+#include "agents/providers/ChildProcessRunner.h"
+#include "agents/providers/MCPServerInstaller.h"
+#include "app/core/Log.h"
+#include "platform/LoginEnvironment.h"
+
+#include <QFileInfo>
+
+namespace velmo {
+
+namespace {
+
+constexpr int kRegistrationTimeoutMs = 10000;
+
+void logConfig(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::ai, QStringLiteral("codex.config: ") + message, level);
+}
+
+ConfigurationError error(ConfigurationError::Kind kind, const QString& detail = {})
+{
+    ConfigurationError e;
+    e.kind = kind;
+    e.detail = detail;
+    return e;
+}
+
+} // namespace
+
+QProcessEnvironment CodexConfigService::defaultEnvironment()
+{
+    return LoginEnvironment::forChild();
+}
+
+CodexConfigService::CodexConfigService(QProcessEnvironment environment)
+    : m_environment(environment)
+    , m_detector(std::move(environment))
+{
+    m_detector.setCandidates(JSRuntimeDetector::defaultCandidates(false));
+    m_detector.setAcceptsBun(false);
+    m_detector.setMinimumVersionPieces(1);
+}
+
+ConfigurationFailure CodexConfigService::installMCPServer() const
+{
+    const MCPServerInstallResult result = MCPServerInstaller::install();
+    switch (result.status) {
+    case MCPServerInstallResult::Status::resourceMissing:
+        return error(ConfigurationError::Kind::mcpServerNotFound);
+    case MCPServerInstallResult::Status::failed:
+        logConfig(QStringLiteral("MCP server install failed: ") + result.detail, LogLevel::error);
+        return error(ConfigurationError::Kind::mcpConfigFailed, result.detail);
+    case MCPServerInstallResult::Status::installed:
+        logConfig(QStringLiteral("Installed MCP server to ") + MCPServerInstaller::installedScriptPath());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findNode()
+{
+    const auto result = co_await m_detector.detect(QStringLiteral("codex.config: "));
+    if (const auto* info = std::get_if<RuntimeInfo>(&result)) {
+        logConfig(QStringLiteral("Detected node %1 at: %2").arg(info->version, info->path), LogLevel::debug);
+        co_return info->path;
+    }
+    const RuntimeError& failure = std::get<RuntimeError>(result);
+    if (failure.kind == RuntimeError::Kind::versionTooLow) {
+        ConfigurationError e;
+        e.kind = ConfigurationError::Kind::nodeVersionTooLow;
+        e.found = failure.found;
+        e.minimum = QStringLiteral("20.0");
+        co_return e;
+    }
+    co_return error(ConfigurationError::Kind::nodeNotFound);
+}
+
+QString CodexConfigService::codexProgram() const
+{
+    const QString managed = BaseAIService::managedBinDirectory() + QStringLiteral("/codex");
+    const QFileInfo info(managed);
+    if (info.isFile() && info.isExecutable())
+        return managed;
+    const QString found = findProgram(QStringLiteral("codex"), m_environment);
+    return found.isEmpty() ? QStringLiteral("codex") : found;
+}
+
+QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString nodePath, QString scriptPath)
+{
+    ChildProcessRequest remove;
+    remove.program = codexProgram();
+    remove.arguments = QStringList{QStringLiteral("mcp"), QStringLiteral("remove"), QStringLiteral("velmo")};
+    remove.environment = m_environment;
+    remove.timeoutMs = kRegistrationTimeoutMs;
+    co_await runChildProcess(remove); // absent before the first registration
+
+    ChildProcessRequest add = remove;
+    add.arguments = QStringList{QStringLiteral("mcp"), QStringLiteral("add"), QStringLiteral("velmo"),
+                                QStringLiteral("--"), nodePath, scriptPath};
+    const ChildProcessOutcome outcome = co_await runChildProcess(add);
+    if (!outcome.started) {
+        logConfig(QStringLiteral("Failed to configure MCP: ") + outcome.errorString, LogLevel::error);
+        co_return error(ConfigurationError::Kind::mcpConfigFailed, outcome.errorString);
+    }
+    if (!outcome.succeeded()) {
+        const QString output = QString::fromUtf8(outcome.standardOutput + outcome.standardError).trimmed();
+        const QString reason = outcome.timedOut ? QStringLiteral("codex mcp add timed out")
+                                                : QStringLiteral("codex mcp add exited with code %1: %2")
+                                                      .arg(outcome.exitCode)
+                                                      .arg(output);
+        logConfig(QStringLiteral("MCP configuration failed: ") + reason, LogLevel::error);
+        co_return error(ConfigurationError::Kind::mcpConfigFailed, reason);
+    }
+    logConfig(QStringLiteral("MCP server configured successfully"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<ConfigurationFailure> CodexConfigService::verifyConfiguration()
+{
+    if (auto failure = installMCPServer())
+        co_return failure;
+    const QString script = MCPServerInstaller::installedScriptPath();
+    logConfig(QStringLiteral("Using MCP server at: ") + script, LogLevel::debug);
+    const auto node = co_await findNode();
+    if (const auto* failure = std::get_if<ConfigurationError>(&node))
+        co_return *failure;
+    co_return co_await registerMCPServer(std::get<QString>(node), script);
+}
+
+} // namespace velmo

@@ -1,0 +1,147 @@
+// One-shot thread titles: the prompt, the cleaning of the tool's answer, and
+// the run itself (no tools, no permission bypass, null stdin, a time-out).
+#include "agents/providers/ThreadTitleGenerator.h"
+#include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+
+namespace {
+
+// A stand-in managed `claude` that records its arguments and what it read on
+// standard input, then behaves as FAKE_MODE says.
+void installStandIn(const QString& out)
+{
+    QDir().mkpath(OneShotRunner::claudeExecutable().section('/', 0, -2));
+    QFile file(OneShotRunner::claudeExecutable());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QString(R"SH(#!/bin/sh
+printf '%s\0' "$@" > "%1/args"
+cat > "%1/stdin"
+case "$FAKE_MODE" in
+  title) printf '\n  "Weekly sales report."  \nmore\n';;
+  fail) echo "Some title"; exit 1;;
+  hang) sleep 30;;
+esac
+)SH").arg(out).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment environment(const QString& mode)
+{
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("FAKE_MODE", mode);
+    return env;
+}
+
+// The error of a run, none when it answered.
+QCoro::Task<std::optional<OneShotError>> runError(const OneShotRunner& runner, OneShotRequest request)
+{
+    const auto result = co_await runner.run(request);
+    co_return result ? std::nullopt : std::optional(result.error());
+}
+
+} // namespace
+
+class TestThreadTitle : public QObject {
+    Q_OBJECT
+private slots:
+    void cleaning_data();
+    void cleaning();
+    void promptKeepsTheFirst800Characters();
+    void noRunWithoutReason();
+    void runIsConfinedAndTitled();
+    void failedRunGivesNoTitle();
+    void hangingRunIsKilled();
+
+private:
+    QTemporaryDir m_out;
+};
+
+void TestThreadTitle::cleaning_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("title"); // empty: none
+    QTest::newRow("quotes, period, later lines") << "\n\"Weekly sales report.\"\nmore" << "Weekly sales report";
+    QTest::newRow("period after the quote") << "\"Weekly sales report\"." << "Weekly sales report\"";
+    QTest::newRow("punctuation only") << "..." << "";
+    QTest::newRow("several marks") << "Hello!?!" << "Hello";
+    QTest::newRow("empty") << " \t\n" << "";
+    QTest::newRow("cut at 50, blank dropped") << QString(49, 'a') + " bbbbbbbbbb" << QString(49, 'a');
+}
+
+void TestThreadTitle::cleaning()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, title);
+    QCOMPARE(ThreadTitleGenerator::cleanGeneratedTitle(output).value_or(QString()), title);
+}
+
+void TestThreadTitle::promptKeepsTheFirst800Characters()
+{
+    const QString prompt = ThreadTitleGenerator::titlePrompt("  " + QString(1000, 'x') + "\n");
+    QVERIFY(prompt.startsWith("Write a short 3–5 word title (max 50 chars) summarizing this chat thread's topic.\n"
+                              "Output the title only — no quotes, no punctuation at the end, no preamble.\n\n"
+                              "First user message:\n"));
+    QVERIFY(prompt.endsWith("\n" + QString(800, 'x')));
+}
+
+void TestThreadTitle::noRunWithoutReason()
+{
+    installStandIn(m_out.path());
+    QFile::remove(m_out.path() + "/args");
+    ThreadTitleGenerator generator{OneShotRunner(environment("title"))};
+    QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::codex, "hello", {})));
+    QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, " \n\t", {})));
+    QVERIFY(!QFile::exists(m_out.path() + "/args"));
+    QFile::remove(OneShotRunner::claudeExecutable());
+    QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, "hello", {})));
+}
+
+void TestThreadTitle::runIsConfinedAndTitled()
+{
+    installStandIn(m_out.path());
+    ThreadTitleGenerator generator{OneShotRunner(environment("title"))};
+    const QString message = "-x $(touch pwned) \"q\"";
+    QCOMPARE(QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, message, m_out.path())),
+             std::optional<QString>("Weekly sales report"));
+    QFile argsFile(m_out.path() + "/args");
+    QVERIFY(argsFile.open(QIODevice::ReadOnly));
+    QStringList args = QString::fromUtf8(argsFile.readAll()).split(QChar(0));
+    args.removeLast();
+    QCOMPARE(args.mid(0, args.size() - 1),
+             QStringList({"-p", "--model", "haiku", "--tools", "", "--strict-mcp-config", "--max-turns", "1",
+                          "--no-session-persistence", "--"}));
+    QCOMPARE(args.last(), ThreadTitleGenerator::titlePrompt(message));
+    for (const QString& arg : args)
+        QVERIFY(!arg.contains("dangerously") && !arg.contains("bypass"));
+    QCOMPARE(QFileInfo(m_out.path() + "/stdin").size(), 0); // the null device
+    QVERIFY(!QFile::exists(m_out.path() + "/pwned"));
+}
+
+void TestThreadTitle::failedRunGivesNoTitle()
+{
+    installStandIn(m_out.path());
+    ThreadTitleGenerator generator{OneShotRunner(environment("fail"))};
+    QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, "hello", {})));
+}
+
+void TestThreadTitle::hangingRunIsKilled()
+{
+    installStandIn(m_out.path());
+    OneShotRunner runner(environment("hang"));
+    OneShotRequest request;
+    request.prompt = "hello";
+    request.timeoutMs = 500;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(QCoro::waitFor(runError(runner, request)), std::optional(OneShotError::timedOut));
+    QVERIFY(timer.elapsed() < 20000);
+}
+
+VELMO_TEST_MAIN(TestThreadTitle)
+#include "tst_thread_title.moc"
