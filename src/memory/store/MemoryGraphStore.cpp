@@ -17,9 +17,28 @@ QString dateText(const QDateTime& at)
     return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
+// Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly (large reads
+// decode many dates); any other ISO 8601 text goes through Qt's parser.
 QDateTime dateFrom(const QVariant& value)
 {
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    const QString text = value.toString();
+    if (text.size() != 24 || text[4] != u'-' || text[10] != u'T' || text[19] != u'.' || text[23] != u'Z')
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    const auto number = [&](int from, int length) {
+        int result = 0;
+        for (int i = from; i < from + length; ++i) {
+            const int digit = text[i].unicode() - u'0';
+            if (digit < 0 || digit > 9)
+                return -1;
+            result = result * 10 + digit;
+        }
+        return result;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 std::optional<QDateTime> optionalDate(const QVariant& value)
@@ -195,7 +214,7 @@ QList<Row> selectRows(const QSqlDatabase& db, const QString& sql, const QVariant
     if (!runQuery(query, sql, values))
         return {};
     while (query.next())
-        rows.append(decode(query));
+        rows.emplaceBack(decode(query));
     return rows;
 }
 

@@ -74,6 +74,7 @@ QStringList transactionOperations(const QList<MemoryWriteTransaction>& transacti
 class MemoryServiceTest : public QObject {
     Q_OBJECT
 private slots:
+    void storeOpensWithTheMemoryTables();
     void acceptedAndRejectedWritesLeaveOneTransactionEach();
     void failedSaveLeavesNothingBehind();
     void failedTypeRegistrationSaveLeavesNoType();
@@ -94,6 +95,16 @@ private slots:
     void onlyTheActiveTemplateLayerIsMerged();
     void ontologyCacheLastsUntilBootstrap();
 };
+
+void MemoryServiceTest::storeOpensWithTheMemoryTables()
+{
+    QTemporaryDir folder;
+    auto opened = ObjectStore::open(folder.filePath(QStringLiteral("default.store")));
+    QVERIFY(opened.ok());
+    const QStringList classes = opened.value()->classNames();
+    for (const auto* name : {"MemoryEntity", "MemoryRelation", "MemoryWriteTransaction", "MemoryOntologyRecord"})
+        QVERIFY2(classes.contains(QLatin1String(name)), name);
+}
 
 void MemoryServiceTest::acceptedAndRejectedWritesLeaveOneTransactionEach()
 {

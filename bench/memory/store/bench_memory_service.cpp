@@ -1,0 +1,132 @@
+// The memory service on a real store file: writes with a unique attribute,
+// graph queries, audit trails and palette assignments at large graph sizes.
+#include "memory/store/MemoryModels.h"
+#include "memory/store/MemoryService.h"
+#include "persistence/ObjectStore.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace velmo;
+
+namespace {
+
+const MemoryWriteContext kContext{QStringLiteral("bench/agent"), QStringLiteral("thread")};
+
+struct Graph {
+    QTemporaryDir folder;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<MemoryService> service;
+
+    Graph()
+    {
+        store = std::move(ObjectStore::open(folder.filePath(QStringLiteral("default.store")), memoryModelSchemas()).value());
+        service = std::make_unique<MemoryService>(store->mainContext());
+        service->bootstrap();
+    }
+};
+
+const char* const kTypes[] = {"document", "agent", "routine"};
+
+// Entities of the three core types and relations between them, written in
+// one save so that setting up a large graph is quick.
+void fill(Graph& graph, int entityCount, int relationCount)
+{
+    MemoryStoreBatch batch;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    QStringList ids;
+    for (int i = 0; i < entityCount; ++i) {
+        const QString type = QString::fromLatin1(kTypes[i % 3]);
+        const QByteArray attributes = QStringLiteral(R"({"title":"t%1","agent_id":"a%1","routine_id":"r%1"})")
+                                          .arg(i)
+                                          .toUtf8();
+        ids.append(newMemoryId());
+        batch.entities.append(MemoryEntity::create(ids.last(), type, attributes, {QStringLiteral("bench")},
+                                                   kContext.agentId, QStringLiteral("T"), std::nullopt,
+                                                   start.addMSecs(i)));
+    }
+    for (int i = 0; i < relationCount; ++i)
+        batch.relations.append(MemoryRelation::create(newMemoryId(), QStringLiteral("references"),
+                                                      ids[(i * 7) % entityCount], ids[(i * 13 + 1) % entityCount],
+                                                      std::nullopt, "{}", kContext.agentId, QStringLiteral("T"),
+                                                      start.addMSecs(i)));
+    graph.service->graphStore().save(batch);
+}
+
+void BM_RegisterEntitiesWithUniqueAttribute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Graph graph;
+        state.ResumeTiming();
+        for (int i = 0; i < 10000; ++i) {
+            const auto result = graph.service->registerEntity(
+                QStringLiteral("agent"), {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(i)}}, {},
+                std::nullopt, kContext);
+            if (!result.isOk())
+                state.SkipWithError("a write was rejected");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RegisterEntitiesWithUniqueAttribute)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_QueryGraphOver100kEntities(benchmark::State& state)
+{
+    Graph graph;
+    fill(graph, 100000, 0);
+    for (auto _ : state) {
+        const auto all = graph.service->queryGraph(std::nullopt, std::nullopt, std::nullopt, false);
+        const auto limited = graph.service->queryGraph(QStringLiteral("agent"), std::nullopt, 50, false);
+        benchmark::DoNotOptimize(all.size() + limited.size());
+    }
+}
+BENCHMARK(BM_QueryGraphOver100kEntities)->Unit(benchmark::kMillisecond);
+
+void BM_AuditEntityOver1MTransactions(benchmark::State& state)
+{
+    Graph graph;
+    const QString entityId = newMemoryId();
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int chunk = 0; chunk < 10; ++chunk) {
+        MemoryStoreBatch batch;
+        for (int i = 0; i < 100000; ++i) {
+            const int n = chunk * 100000 + i;
+            const QStringList affected{n % 1000 == 0 ? entityId : QStringLiteral("E%1").arg(n)};
+            batch.transactions.append(MemoryWriteTransaction::create(
+                newMemoryId(), start.addMSecs(n), kContext.agentId, kContext.executionId,
+                QStringLiteral("update_entity"), "{}", QStringLiteral("ok"), std::nullopt, affected, {}, std::nullopt));
+        }
+        graph.service->graphStore().save(batch);
+    }
+    for (auto _ : state) {
+        const auto trail = graph.service->auditEntity(entityId);
+        if (trail.size() != 1000)
+            state.SkipWithError("unexpected trail length");
+        benchmark::DoNotOptimize(trail.size());
+    }
+}
+BENCHMARK(BM_AuditEntityOver1MTransactions)->Unit(benchmark::kMillisecond);
+
+void BM_PaletteOver10kEntities30kRelations(benchmark::State& state)
+{
+    Graph graph;
+    fill(graph, 10000, 30000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(graph.service->paletteAssignments(12));
+}
+BENCHMARK(BM_PaletteOver10kEntities30kRelations)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
