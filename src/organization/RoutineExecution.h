@@ -6,6 +6,8 @@
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/ThoughtLog.h"
+#include "persistence/PendingAIQuestion.h"
+#include "persistence/ProcessingStep.h"
 #include "persistence/RichMessage.h"
 
 #include <QDateTime>
@@ -96,6 +98,12 @@ public:
     void setIsChainSpawned(bool value);
     const std::optional<QString>& pendingInitialMessage() const { return m_pendingInitialMessage; }
     void setPendingInitialMessage(const std::optional<QString>& text);
+    // The agent's current activity; idle at creation and after a failure.
+    const ProcessingStep& currentStep() const { return m_currentStep; }
+    void setCurrentStep(const ProcessingStep& step);
+    // The agent's questions still waiting for the user's answer.
+    const QList<PendingAIQuestion>& pendingQuestions() const { return m_pendingQuestions; }
+    void setPendingQuestions(const QList<PendingAIQuestion>& questions);
     const std::optional<QString>& customTitle() const { return m_customTitle; }
     void setCustomTitle(const std::optional<QString>& title);
 
@@ -142,6 +150,8 @@ signals:
     void isChainSpawnedChanged();
     void pendingInitialMessageChanged();
     void messagesChanged();
+    void currentStepChanged();
+    void pendingQuestionsChanged();
     void aiServiceChanged();
 
 private:
@@ -174,6 +184,8 @@ private:
     QTimer m_updateTimer;
     QList<RichMessage> m_messages;
     std::shared_ptr<AIServiceProtocol> m_aiService;
+    ProcessingStep m_currentStep;
+    QList<PendingAIQuestion> m_pendingQuestions;
 };
 
 } // namespace velmo

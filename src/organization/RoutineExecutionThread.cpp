@@ -44,7 +44,26 @@ QList<RichMessage> RoutineExecution::visibleMessages() const
     return m_messages;
 }
 
-void RoutineExecution::resetCurrentStep() {}
+void RoutineExecution::setCurrentStep(const ProcessingStep& step)
+{
+    if (m_currentStep == step)
+        return;
+    m_currentStep = step;
+    emit currentStepChanged();
+}
+
+void RoutineExecution::resetCurrentStep()
+{
+    setCurrentStep(ProcessingStep::idle());
+}
+
+void RoutineExecution::setPendingQuestions(const QList<PendingAIQuestion>& questions)
+{
+    if (m_pendingQuestions == questions)
+        return;
+    m_pendingQuestions = questions;
+    emit pendingQuestionsChanged();
+}
 
 void RoutineExecution::dropAIService()
 {

@@ -90,7 +90,9 @@ void TestRoutineExecution::failMarksStepAndThread()
     run.advanceStep();
     run.setIsProcessing(true);
     run.setIsBooting(true);
+    run.setCurrentStep(ProcessingStep::executing("Bash", "ls"));
     run.fail("boom");
+    QCOMPARE(run.currentStep(), ProcessingStep::idle());
     QCOMPARE(statuses(run), (QList<StepStatus>{StepStatus::completed, StepStatus::failed}));
     QCOMPARE(run.status(), ExecutionStatus::failed);
     QVERIFY(!run.isProcessing());
