@@ -6,6 +6,7 @@
 #include "agents/providers/ClaudeConfigService.h"
 #include "agents/providers/ClaudeService.h"
 #include "agents/providers/MCPServerInstaller.h"
+#include "agents/providers/ThreadTitleGenerator.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -72,6 +73,7 @@ private slots:
     void toolUseAndItsResult();
     void notLoggedIn();
     void mcpRegistrationIsReadByClaude();
+    void oneShotTitleRunsWithoutTools();
 
 private:
     std::unique_ptr<ClaudeService> makeService(bool withKey = true);
@@ -215,6 +217,20 @@ void TestClaudeRealCli::mcpRegistrationIsReadByClaude()
     QVERIFY2(output.contains(MCPServerInstaller::installedScriptPath()), qPrintable(output));
     QVERIFY2(output.contains("/usr/bin/node"), qPrintable(output));
     QVERIFY2(output.contains("stdio"), qPrintable(output));
+}
+
+void TestClaudeRealCli::oneShotTitleRunsWithoutTools()
+{
+    ThreadTitleGenerator generator{OneShotRunner(makeService()->processEnvironment())};
+    const auto title = QCoro::waitFor(
+        generator.generateThreadTitle(AIProvider::claude, "-x Plan the quarterly launch", m_project.path()));
+    QVERIFY(title);
+    // The fake model echoes the prompt; its first line, cut to 50 characters.
+    QCOMPARE(*title, QString("Echo: Write a short 3–5 word title (max 50 chars)"));
+    const QJsonArray requests = m_server.requests();
+    const QJsonObject body = requests.last().toObject()["body"].toObject();
+    QVERIFY(body["tools"].toArray().isEmpty());
+    QVERIFY(lastUserTexts(requests).last().endsWith("First user message:\n-x Plan the quarterly launch"));
 }
 
 VELMO_TEST_MAIN(TestClaudeRealCli)
