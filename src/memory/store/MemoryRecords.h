@@ -1,6 +1,9 @@
 #pragma once
 // The four stored records of the memory graph. Each is plain data; the memory
 // service is their only writer and every check lives there.
+#include "memory/ontology/AnyCodable.h"
+#include "memory/ontology/Ontology.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -33,6 +36,8 @@ struct MemoryEntity {
                                const std::optional<QString>& bodyPath, const QDateTime& at);
 
     bool isLive() const { return !deletedAt.has_value(); }
+    // The attribute map; fails on bytes that are not one JSON object.
+    Result<AttributeMap, CodingError> decodedAttributes() const { return decodeAttributesJSON(attributesJSON); }
 };
 
 // A typed, directed, optionally weighted edge between two entities, named by id.
@@ -95,6 +100,9 @@ struct MemoryOntologyRecord {
     QByteArray contentJSON;
     QDateTime loadedAt;
     QDateTime lastModifiedAt;
+
+    // The stored layer document; only decoding fails on content that is not one.
+    Result<Ontology, CodingError> decodedOntology() const { return Ontology::decode(contentJSON); }
 };
 
 // A fresh random UUID in upper-case 8-4-4-4-12 form, as ids of entities,

@@ -92,7 +92,7 @@ MemoryWriteResult MemoryService::updateEntity(const QString& id, const Attribute
         return recordRejection(operation, payload, context, resolution.errors, note);
     const EntityType& type = *resolution.type;
 
-    const auto stored = decodeAttributesJSON(entity->attributesJSON);
+    const auto stored = entity->decodedAttributes();
     if (!stored)
         return recordRejection(operation, payload, context,
                                {finding(QStringLiteral("attributes"), Code::typeMismatch,
@@ -254,7 +254,7 @@ QList<ValidationError> MemoryService::uniquenessErrors(const AttributeMap& attri
     for (const auto& other : m_store.entitiesByIds(holderIds)) {
         if (!other.isLive() || other.typeName != type.name || (excludingId && other.id == *excludingId))
             continue;
-        const auto held = decodeAttributesJSON(other.attributesJSON);
+        const auto held = other.decodedAttributes();
         if (!held)
             continue;
         for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {

@@ -69,6 +69,22 @@ QStringList transactionOperations(const QList<MemoryWriteTransaction>& transacti
     return result;
 }
 
+// Collects the memory channel's lines while it lives.
+struct MemoryLogCapture {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+
+    MemoryLogCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArray(context.category) == "org.velmo.Velmo.memory")
+                lines.append(message);
+        });
+    }
+    ~MemoryLogCapture() { qInstallMessageHandler(previous); }
+};
+
 } // namespace
 
 class MemoryServiceTest : public QObject {
@@ -92,6 +108,7 @@ private slots:
     void paletteFollowsTheStoredGraph();
     void idsWithQuotesAndSemicolonsStayData();
     void metaOntologyDescribesTheRules();
+    void writesLogTheirOutcome();
     void onlyTheActiveTemplateLayerIsMerged();
     void ontologyCacheLastsUntilBootstrap();
 };
@@ -125,7 +142,7 @@ void MemoryServiceTest::acceptedAndRejectedWritesLeaveOneTransactionEach()
     QCOMPARE(entity->createdByAgent, QStringLiteral("dept/scout"));
     QVERIFY(!entity->deletedAt);
     // The default of `kind` is stored with the entity.
-    QCOMPARE(decodeAttributesJSON(entity->attributesJSON).value().value(QStringLiteral("kind")), AnyCodable("markdown"));
+    QCOMPARE(entity->decodedAttributes().value().value(QStringLiteral("kind")), AnyCodable("markdown"));
     const auto txn = f.service->transactionById(ok.txnId);
     QVERIFY(txn);
     QCOMPARE(txn->validationOutcome, QStringLiteral("ok"));
@@ -293,7 +310,7 @@ void MemoryServiceTest::updateMergesAndRechecksTheWholeMap()
     const auto updated = f.service->getEntity(scout);
     QCOMPARE(updated->lastUpdateTxnId, empty.txnId);
     QCOMPARE(updated->lastUpdatedByAgent, f.context.agentId);
-    QCOMPARE(decodeAttributesJSON(updated->attributesJSON).value().value(QStringLiteral("name")), AnyCodable("Scout"));
+    QCOMPARE(updated->decodedAttributes().value().value(QStringLiteral("name")), AnyCodable("Scout"));
     QCOMPARE(announced.count(), 2);
 
     const auto taken = f.service->updateEntity(scout, {{QStringLiteral("agent_id"), "other"}}, f.context);
@@ -390,7 +407,7 @@ void MemoryServiceTest::deleteCascadesToLiveRelations()
     QCOMPARE(f.service->relationById(earlier)->deletionTxnId, earlierDeletion);
     QVERIFY(f.service->getRelations(b, MemoryService::RelationDirection::both, false).isEmpty());
     QCOMPARE(f.service->getRelations(b, MemoryService::RelationDirection::both, true).size(), 2);
-    QVERIFY(decodeAttributesJSON(entity->attributesJSON));
+    QVERIFY(entity->decodedAttributes());
 
     const auto again = f.service->deleteEntity(a, f.context);
     QCOMPARE(again.errors.first().message, QStringLiteral("Entity `%1` does not exist or is already deleted.").arg(a));
@@ -647,6 +664,61 @@ void MemoryServiceTest::ontologyCacheLastsUntilBootstrap()
     QVERIFY(broken.errors.first().message.startsWith(QStringLiteral("Failed to load ontology: ")));
     QVERIFY(!f.service->effectiveOntology());
     QVERIFY(!f.service->ontologyLayers());
+}
+
+void MemoryServiceTest::writesLogTheirOutcome()
+{
+    MemoryServiceFixture f;
+    const QString a = f.agent(QStringLiteral("a"));
+    const QString b = f.agent(QStringLiteral("b"));
+    MemoryLogCapture capture;
+
+    QVERIFY(f.service->updateEntity(a, {{QStringLiteral("name"), "A"}, {QStringLiteral("department"), "d"}}, f.context)
+                .isOk());
+    QVERIFY(f.service->updateEntity(a, {}, f.context).isOk());
+    f.relate(QStringLiteral("references"), a, b);
+    f.relate(QStringLiteral("references"), b, b);
+    QVERIFY(f.service->deleteEntity(b, f.context).isOk());
+    RelationType follows;
+    follows.name = QStringLiteral("follows");
+    follows.label = QStringLiteral("follows");
+    follows.provenance = ProvenanceMeta::fresh(ProvenanceSource::user());
+    QVERIFY(f.service->registerRelationType(follows, f.context).isOk());
+    QVERIFY(f.service->registerEntityType(personType(false), f.context).isOk());
+    QStringList labels;
+    for (int i = 0; i < 33; ++i)
+        labels.append(QStringLiteral("l%1").arg(i));
+    QVERIFY(!f.service->registerEntity(QStringLiteral("document"), {{QStringLiteral("extra"), 1}}, labels, std::nullopt,
+                                       {QStringLiteral("system"), {}})
+                 .isOk());
+
+    const QStringList expected{
+        QStringLiteral("[Memory] service: update_entity ok id=%1 keys=[\"department\", \"name\"]").arg(a),
+        QStringLiteral("[Memory] service: update_entity ok id=%1 keys=[]").arg(a),
+        QStringLiteral("[Memory] service: register_relation ok type=references %1 → %2").arg(a, b),
+        QStringLiteral("[Memory] service: register_relation ok type=references %1 → %1").arg(b),
+        QStringLiteral("[Memory] service: delete_entity ok id=%1 cascadedRelations=2").arg(b),
+        QStringLiteral("[Memory] service: register_relation_type ok name=follows"),
+        QStringLiteral("[Memory] service: register_entity_type ok name=person by=dept/scout"),
+        QStringLiteral("[Memory] service: register_entity REJECTED — 3 error(s) by=system"),
+        QStringLiteral("[Memory]     [invalid-labels] labels: Entity has 33 labels; max is 32."),
+    };
+    QCOMPARE(capture.lines.mid(0, expected.size()), expected);
+    QCOMPARE(capture.lines.size(), expected.size() + 2);
+    QVERIFY(capture.lines.last().startsWith(QStringLiteral("[Memory]     [")));
+
+    // A payload that cannot be written is still checked; its transaction keeps an empty payload.
+    const auto unwritable = f.service->registerEntity(
+        QStringLiteral("document"), {{QStringLiteral("title"), std::numeric_limits<double>::quiet_NaN()}}, {},
+        std::nullopt, f.context);
+    QVERIFY(!unwritable.isOk());
+    QCOMPARE(f.service->transactionById(unwritable.txnId)->inputPayloadJSON, QByteArray());
+
+    // A failed save is not logged.
+    f.failInsertsInto(QStringLiteral("MemoryWriteTransaction"));
+    capture.lines.clear();
+    QVERIFY(!f.service->updateEntity(a, {}, f.context).isOk());
+    QVERIFY(capture.lines.isEmpty());
 }
 
 VELMO_TEST_MAIN(MemoryServiceTest)
