@@ -164,6 +164,8 @@ void OrgWorkspace::initializeAgentSessions(ModelContext* context)
         return;
     }
     SessionManagerPtr manager(env->makeAgentSessionManager(context).release());
+    if (!manager)
+        return;
     manager->setProjectDirectoryURL(m_projectDirectory);
     manager->loadOrganization(organizationFolder);
     if (manager->organization() && !manager->agents().isEmpty()) {
@@ -193,6 +195,8 @@ void OrgWorkspace::startDefaultAgent(ModelContext* context, const QString& doneT
 {
     WorkspaceEnvironment* env = environment();
     auto manager = std::make_shared<SessionManagerPtr>(env->makeAgentSessionManager(context).release());
+    if (!*manager)
+        return; // an environment without agent sessions
     const quint64 generation = m_generation;
     QPointer<OrgWorkspace> self(this);
     QMetaObject::invokeMethod(

@@ -33,6 +33,7 @@ public:
     virtual QObject* asObject() = 0;
     virtual WorkspaceManager* workspaceManager() = 0;
     virtual QString velmoProjectPath() const = 0;
+    // None when the build has no agent sessions: the workspace then opens its folder without threads.
     virtual std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) = 0;
     virtual MCPConflictResolver* mcpConflictResolver() = 0;
     // Copies the active workspace in; the environment then restarts the routine

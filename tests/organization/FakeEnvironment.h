@@ -46,6 +46,8 @@ public:
     QString velmoProjectPath() const override { return projectPath; }
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override
     {
+        if (!withSessions)
+            return nullptr;
         auto manager = std::make_unique<FakeSessionManager>();
         manager->setModelContext(context);
         manager->onLoad = onLoad;
@@ -65,6 +67,7 @@ public:
     }
 
     QString projectPath;
+    bool withSessions = true;
     FakeResolver resolver;
     QList<QPointer<FakeSessionManager>> made;
     std::function<void(FakeSessionManager&, const QString&)> onLoad;

@@ -34,6 +34,7 @@ private slots:
     void projectWithoutAgentsFallsBackToDefault();
     void teardownStopsEverything();
     void teardownDropsPendingDefaultOrganization();
+    void environmentWithoutSessions();
     void initializeProjectScaffolds();
     void mcpConflicts();
     void addSwitchRemove();
@@ -174,6 +175,20 @@ void TestWorkspaces::teardownDropsPendingDefaultOrganization()
     workspace->teardown();
     QTest::qWait(30);
     QVERIFY(!workspace->hasAgentSessionManager());
+}
+
+void TestWorkspaces::environmentWithoutSessions()
+{
+    SettingsStore settings(m_root.path("s14.json"));
+    WorkspaceManager manager(settings);
+    FakeEnvironment env(manager);
+    env.withSessions = false;
+    OrgFixture project;
+    OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
+    workspace->activate(nullptr);
+    manager.createInitialWorkspace(std::nullopt, std::nullopt)->activate(nullptr);
+    QTest::qWait(20);
+    QVERIFY(!manager.activeWorkspace()->hasAgentSessionManager());
 }
 
 void TestWorkspaces::initializeProjectScaffolds()
