@@ -1,13 +1,23 @@
-// Velmo's entry point: the application object, its menu-bar item and an
-// orderly exit on Quit, SIGTERM and SIGINT.
+// Velmo's entry point: one running app per user, the application delegate,
+// the app-wide environment, the object store, and an orderly exit on Quit,
+// SIGTERM and SIGINT.
+#include "agents/providers/ClaudeService.h"
+#include "app/KeychainHelper.h"
 #include "app/core/Log.h"
+#include "app/core/SettingsStore.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/HeadlessPanelService.h"
+#include "app/environment/IdleAgentSessionManager.h"
+#include "app/environment/SingleInstance.h"
+#include "app/environment/WorkspaceManagerAdapter.h"
+#include "app/hotkeys/X11HotkeyBackend.h"
+#include "persistence/ObjectStore.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QMenu>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -52,20 +62,31 @@ void configureLogging()
         QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
 }
 
-QSystemTrayIcon* createMenuBarItem(QApplication& app)
+AppEnvironmentParts environmentParts()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        log(LogChannel::app, QStringLiteral("delegate: no system tray available; menu-bar item not shown"));
+    SettingsStore& settings = SettingsStore::shared();
+    AppEnvironmentParts parts;
+    parts.settings = &settings;
+    parts.launchArguments = QCoreApplication::arguments();
+    parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    parts.wipeSecrets = &KeychainHelper::deleteAll;
+    parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
+        settings, [](ModelContext*) { return std::make_unique<IdleAgentSessionManager>(); });
+    parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> {
+        if (provider == AIProvider::claude)
+            return std::make_unique<ClaudeService>();
         return nullptr;
-    }
-    auto* tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), &app);
-    tray->setToolTip(appVersionLabel());
-    auto* menu = new QMenu;
-    QObject::connect(&app, &QObject::destroyed, menu, [menu] { delete menu; });
-    QObject::connect(menu->addAction(QStringLiteral("Quit Velmo")), &QAction::triggered, &app, &QApplication::quit);
-    tray->setContextMenu(menu);
-    tray->show();
-    return tray;
+    };
+    return parts;
+}
+
+AppDelegateParts delegateParts()
+{
+    AppDelegateParts parts;
+    parts.settings = &SettingsStore::shared();
+    parts.makePanelService = [] { return std::make_unique<HeadlessPanelService>(); };
+    parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
+    return parts;
 }
 
 } // namespace
@@ -81,12 +102,41 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.notifyRunningInstance()) {
+        log(LogChannel::app, QStringLiteral("app: Velmo is already running; asked it to show itself"));
+        return 0;
+    }
     installQuitSignals(app);
     log(LogChannel::app, QStringLiteral("app: starting %1").arg(appVersionLabel()));
 
-    QSystemTrayIcon* tray = createMenuBarItem(app);
+    // The delegate first, then the environment (which honours -factoryReset
+    // before any setting is read), then the store, so a reset has already
+    // removed the old store files when the store opens.
+    AppDelegate delegate(delegateParts());
+    AppEnvironment environment(environmentParts());
+    auto opened = ObjectStore::openDefault();
+    if (!opened) {
+        const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
+        log(LogChannel::app, message, LogLevel::error);
+        return 1;
+    }
+    std::unique_ptr<ObjectStore> store = std::move(opened.value());
+
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+
+    delegate.applicationDidFinishLaunching();
+    if (environment.isAISetupComplete()) {
+        delegate.setEnvironment(&environment);
+        delegate.setObjectStore(store.get());
+        log(LogChannel::app, QStringLiteral("delegate: initializing app (setup already complete)"));
+        delegate.initializeApp();
+    }
+
     const int status = app.exec();
-    delete tray;
     log(LogChannel::app, QStringLiteral("app: terminated cleanly"));
     return status;
 }

@@ -3,6 +3,8 @@
 // the panel service, the global hotkeys and their actions, zen mode, showing
 // and hiding the whole app in one step (focus goes back to the window that had
 // it), the start-up after launch and the shutdown in a fixed order.
+#include "app/environment/PanelServiceLink.h"
+#include "app/environment/ZenModeLink.h"
 #include "app/hotkeys/HotkeyBackend.h"
 
 #include <QObject>
@@ -22,9 +24,7 @@ class ActiveWindowTracker;
 class AppEnvironment;
 class GlobalHotkeyManager;
 class ObjectStore;
-class PanelServiceLink;
 class SettingsStore;
-class ZenModeLink;
 
 struct AppDelegateParts {
     SettingsStore* settings = nullptr;

@@ -1,0 +1,166 @@
+// The real executable: start-up, shutdown order on SIGTERM, a second launch,
+// a factory reset and an unreadable store.
+#include "support/TestEnvironment.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <csignal>
+
+namespace {
+
+// One isolated home per run: settings, store and the single-instance socket.
+struct AppHome {
+    QTemporaryDir dir;
+    QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("config/Velmo/Velmo/settings.json")); }
+    QString storeFile() const { return dir.filePath(QStringLiteral("data/Velmo/Velmo/default.store")); }
+
+    void writeSettings(const QByteArray& json) const
+    {
+        QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    void start(QProcess& app, const QStringList& arguments = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("org.velmo.Velmo.*=true"));
+        env.insert(QStringLiteral("VELMO_TEST_MARKER"), marker);
+        env.remove(QStringLiteral("DISPLAY"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VELMO_APP_BINARY), arguments);
+        QVERIFY(app.waitForStarted());
+    }
+
+    // Processes still carrying this run's marker: children the app left behind.
+    QStringList leftovers() const
+    {
+        QStringList found;
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString pidDir = it.next();
+            QFile environ(pidDir + QStringLiteral("/environ"));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().contains(marker.toUtf8()))
+                found << QFileInfo(pidDir).fileName();
+        }
+        return found;
+    }
+};
+
+QByteArray readUntil(QProcess& app, QByteArray& output, const QByteArray& text, int timeoutMs = 20000)
+{
+    for (int waited = 0; !output.contains(text) && waited < timeoutMs; waited += 50) {
+        app.waitForReadyRead(50);
+        output += app.readAll();
+    }
+    return output;
+}
+
+void terminate(QProcess& app, QByteArray& output)
+{
+    ::kill(pid_t(app.processId()), SIGTERM);
+    QVERIFY(app.waitForFinished(15000));
+    output += app.readAll();
+}
+
+} // namespace
+
+class TestAppLifecycle : public QObject {
+    Q_OBJECT
+private slots:
+    void startsTheEnvironmentAndStopsItInOrder()
+    {
+        AppHome home;
+        home.writeSettings(R"({"isClaudeSetupComplete": true, "enableAnalytics": false, "autoReclaimPorts": false})");
+        QProcess app;
+        home.start(app);
+        QByteArray output;
+        readUntil(app, output, "delegate: app initialized and panels shown");
+        QVERIFY2(output.contains("delegate: app initialized and panels shown"), output.constData());
+        QVERIFY(output.contains("[App] Starting browser bridge server..."));
+        QVERIFY(QFile::exists(home.storeFile()));
+        terminate(app, output);
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        const QList<QByteArray> order{"app: received signal 15", "[Hotkey] stopped listening for hotkeys",
+            "[Relay] Mobile relay stopped", "[App] Browser bridge server stopped", "workspaces torn down",
+            "[App] app: terminated cleanly"};
+        qsizetype previous = -1;
+        for (const QByteArray& line : order) {
+            const qsizetype at = output.indexOf(line, previous + 1);
+            QVERIFY2(at > previous, (line + "\n" + output).constData());
+            previous = at;
+        }
+        QTRY_VERIFY2(home.leftovers().isEmpty(), qPrintable(home.leftovers().join(u' ')));
+    }
+
+    void secondLaunchShowsTheRunningApp()
+    {
+        AppHome home;
+        QProcess first;
+        home.start(first);
+        QByteArray output;
+        readUntil(first, output, "delegate: hotkey manager started");
+        QProcess second;
+        home.start(second);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAll().contains("app: Velmo is already running"));
+        readUntil(first, output, "delegate: showApp called", 5000);
+        QVERIFY2(output.contains("delegate: showApp called"), output.constData());
+        terminate(first, output);
+        QCOMPARE(first.exitCode(), 0);
+    }
+
+    void factoryResetStartsFresh()
+    {
+        AppHome home;
+        home.writeSettings(R"({"developerMode": false, "selectedAIProvider": "codex"})");
+        QDir().mkpath(QFileInfo(home.storeFile()).absolutePath());
+        QFile store(home.storeFile());
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write("not a database");
+        store.close();
+        QProcess app;
+        home.start(app, {QStringLiteral("-factoryReset")});
+        QByteArray output;
+        readUntil(app, output, "delegate: hotkey manager started");
+        QVERIFY2(output.contains("Factory reset complete — app will start fresh"), output.constData());
+        terminate(app, output);
+        QCOMPARE(app.exitCode(), 0);
+        QFile settings(home.settingsFile());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray json = settings.readAll();
+        QVERIFY2(!json.contains("developerMode") && !json.contains("codex"), json.constData());
+    }
+
+    void unreadableStoreEndsTheStart()
+    {
+        AppHome home;
+        QDir().mkpath(QFileInfo(home.storeFile()).absolutePath());
+        QFile store(home.storeFile());
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(QByteArray(4096, 'x'));
+        store.close();
+        QProcess app;
+        home.start(app);
+        QVERIFY(app.waitForFinished(15000));
+        const QByteArray output = app.readAll();
+        QVERIFY2(output.contains("[App] Could not create ModelContainer: "), output.constData());
+        QCOMPARE(app.exitCode(), 1);
+    }
+};
+
+VELMO_TEST_MAIN(TestAppLifecycle)
+#include "tst_app_lifecycle.moc"
