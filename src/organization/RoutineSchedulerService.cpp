@@ -199,11 +199,12 @@ void RoutineSchedulerService::tick()
 {
     if (!m_managerObject || !m_manager)
         return;
+    // The same manager may have been pointed at another project folder.
+    if (projectPath() != m_loadedProject)
+        loadState();
     const std::optional<Template> organization = m_manager->organization();
     if (!organization || m_enabledIds.isEmpty())
         return;
-    if (projectPath() != m_loadedProject)
-        loadState();
     const QDateTime now = m_clock();
     QVariantMap lastRuns = readLastRuns(m_settings, settingsKey(kLastRunsKey, m_loadedProject));
 

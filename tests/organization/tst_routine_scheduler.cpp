@@ -319,6 +319,13 @@ void TestRoutineScheduler::stateIsKeptPerProject()
 
     scheduler.start(&shop);
     QCOMPARE(scheduler.runCounts().value("ops/brief"), 1);
+
+    // The same manager pointed at another folder brings that folder's state.
+    shop.setProjectDirectoryURL(QString("/home/ann/blog"));
+    m_now = local("2026-06-02T08:00:00");
+    scheduler.tick();
+    QTRY_COMPARE(shop.dispatched.size(), 2);
+    QCOMPARE(settings.mapValue("routineRunCounts./home/ann/blog").value("ops/brief").toInt(), 2);
 }
 
 void TestRoutineScheduler::illTypedStateReadsEmpty()
