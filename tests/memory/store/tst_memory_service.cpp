@@ -273,6 +273,16 @@ void MemoryServiceTest::uniqueValuesAreUniqueAmongLiveEntitiesOfTheType()
     QVERIFY(f.service->deleteEntity(first, f.context).isOk());
     QVERIFY(!f.agent(QStringLiteral("scout")).isEmpty());
 
+    // Lookup tables added to a store that already holds records are filled from them.
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE \"MemoryEntityValueIndex\"")));
+    QVERIFY(f.exec(QStringLiteral("DROP TABLE \"MemoryWriteTransactionEntity\"")));
+    QVERIFY(!f.service->bootstrap());
+    QCOMPARE(codes(f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "scout"}}, {},
+                                             std::nullopt, f.context)
+                       .errors),
+             QStringList{QStringLiteral("unique-violation")});
+    QCOMPARE(f.service->auditEntity(first).size(), 2);
+
     // Values stored before the attribute became unique are found too: two
     // holders give two findings.
     QVERIFY(f.service->registerEntityType(personType(false), f.context).isOk());
