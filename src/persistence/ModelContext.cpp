@@ -48,6 +48,19 @@ struct ModelContext::SavePlan {
     QSet<QString> classes;                      // classes whose records changed
     QSet<QString> removedClasses;
     QHash<QString, QSqlQuery> insertQueries;
+    QHash<QString, QSqlQuery> findQueries;
+
+    // One prepared statement per class and kind, reused across the save.
+    QSqlQuery* prepared(QHash<QString, QSqlQuery>& cache, const QString& className, const QString& text)
+    {
+        auto it = cache.find(className);
+        if (it == cache.end()) {
+            it = cache.insert(className, QSqlQuery(db));
+            if (!it->prepare(text))
+                return nullptr;
+        }
+        return &*it;
+    }
 };
 
 ModelContext::ModelContext(ObjectStore& store) : m_store(&store) {}
@@ -251,6 +264,7 @@ std::optional<StoreFailure> ModelContext::save()
     if (!failure)
         failure = writeRemovals(plan);
     plan.insertQueries.clear();
+    plan.findQueries.clear();
     if (!failure && !plan.db.commit())
         failure = saveFailure(plan.db.lastError()); // deferred reference checks fail here
     if (failure) {
@@ -278,14 +292,17 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
         qint64 existing = 0;
         const int unique = schema.uniqueFieldIndex();
         if (unique >= 0 && object->m_values[unique].isValid()) {
-            QSqlQuery find(plan.db);
-            find.prepare(QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?").arg(sql::quoted(schema.className),
-                                                                               sql::quoted(schema.fields[unique].name)));
-            find.addBindValue(encodeColumn(schema.fields[unique], object->m_values[unique]));
-            if (!find.exec())
-                return saveFailure(find.lastError());
-            if (find.next())
-                existing = find.value(0).toLongLong();
+            QSqlQuery* find = plan.prepared(plan.findQueries, schema.className,
+                                            QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
+                                                .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name)));
+            if (!find)
+                return StoreFailure{StoreError::saveFailed, schema.className};
+            find->bindValue(0, encodeColumn(schema.fields[unique], object->m_values[unique]));
+            if (!find->exec())
+                return saveFailure(find->lastError());
+            if (find->next())
+                existing = find->value(0).toLongLong();
+            find->finish();
         }
         if (existing > 0) {
             QSqlQuery update(plan.db);
@@ -297,17 +314,14 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
                 return saveFailure(update.lastError());
             plan.assignedIds.insert(object.get(), existing);
         } else {
-            auto it = plan.insertQueries.find(schema.className);
-            if (it == plan.insertQueries.end()) {
-                it = plan.insertQueries.insert(schema.className, QSqlQuery(plan.db));
-                if (!it->prepare(sql::insertStatement(schema)))
-                    return saveFailure(it->lastError());
-            }
+            QSqlQuery* insert = plan.prepared(plan.insertQueries, schema.className, sql::insertStatement(schema));
+            if (!insert)
+                return StoreFailure{StoreError::saveFailed, schema.className};
             for (int i = 0; i < encoded.size(); ++i)
-                it->bindValue(i, encoded[i]);
-            if (!it->exec())
-                return saveFailure(it->lastError());
-            plan.assignedIds.insert(object.get(), it->lastInsertId().toLongLong());
+                insert->bindValue(i, encoded[i]);
+            if (!insert->exec())
+                return saveFailure(insert->lastError());
+            plan.assignedIds.insert(object.get(), insert->lastInsertId().toLongLong());
         }
         plan.classes.insert(schema.className);
     }

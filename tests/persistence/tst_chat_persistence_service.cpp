@@ -63,8 +63,9 @@ private:
     {
         auto other = m_store->makeContext();
         QStringList ids;
-        for (const auto& s : other->fetch<PersistedSession>({Predicate::equals(QStringLiteral("isArchived"), true),
-                                                             {{QStringLiteral("id"), true}}, {}}).value())
+        const auto archived = other->fetch<PersistedSession>(
+            {Predicate::equals(QStringLiteral("isArchived"), true), {{QStringLiteral("id"), true}}, {}});
+        for (const auto& s : archived.value())
             ids << s->id();
         return ids;
     }
