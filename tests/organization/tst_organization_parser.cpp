@@ -1,4 +1,5 @@
 // The organization folder, its manifest, charters, agents files and routine files.
+#include "organization/OrganizationScan.h"
 #include "organization/TemplateParserService.h"
 #include "support/TestEnvironment.h"
 #include "OrgFixture.h"
@@ -32,6 +33,7 @@ private slots:
     void symlinkedDepartmentIsNotRead();
     void nonUtf8FilesCountAsMissing();
     void templateRegistry();
+    void scanOnWorkerThread();
 };
 
 void TestOrganizationParser::manifestDecoding_data()
@@ -401,6 +403,20 @@ void TestOrganizationParser::templateRegistry()
     const auto legacy = TemplateParserService::legacyTemplateManifest(fixture.path());
     QCOMPARE(legacy->description, QString("Media organization (legacy template)"));
     QCOMPARE(legacy->sourcePath, fixture.path("velmo-org"));
+}
+
+void TestOrganizationParser::scanOnWorkerThread()
+{
+    OrgFixture fixture;
+    fixture.write("sales/_agents.md", "x\n## Rep\n");
+    fixture.write("sales/knowledge/routines/r.md", "# ROUTINE: R\n");
+    QFuture<OrganizationScan> future = OrganizationScan::start(fixture.path());
+    future.waitForFinished();
+    const OrganizationScan scan = future.result();
+    QVERIFY(scan.organization.ok());
+    QCOMPARE(scan.organization.value(), OrganizationScan::run(fixture.path()).organization.value());
+    QCOMPARE(scan.diagnostics.size(), 3); // no cadence, agent or steps; the title is fine
+    QVERIFY(!OrganizationScan::run(fixture.path("missing")).organization.ok());
 }
 
 VELMO_TEST_MAIN(TestOrganizationParser)
