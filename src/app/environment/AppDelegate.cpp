@@ -62,17 +62,17 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::makeTrayItem()
 {
-    if (m_trayItem)
+    if (m_menu)
         return;
+    m_menu = new QMenu;
+    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    rebuildMenu();
     if (!m_parts.showTrayItem || !QSystemTrayIcon::isSystemTrayAvailable()) {
         delegateLog(QStringLiteral("delegate: no system tray available; menu-bar item not shown"));
         return;
     }
     m_trayItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
     m_trayItem->setToolTip(appVersionLabel());
-    m_menu = new QMenu;
-    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
-    rebuildMenu();
     m_trayItem->setContextMenu(m_menu);
     // A plain click toggles; the context click opens the menu.
     connect(m_trayItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -157,6 +157,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
         server->setTokenPath(dir.filePath(QStringLiteral("bridge-token")));
         return server;
     };
+    p.relayFactory = std::make_unique<FakeRelayFactory>(&events);
     p.analytics = {};
     return p;
 }

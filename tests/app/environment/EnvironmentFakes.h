@@ -174,6 +174,43 @@ public:
     BrowserBridgeServer* attached = nullptr;
 };
 
+class FakeRelayFactory : public MobileRelayFactory {
+public:
+    explicit FakeRelayFactory(QStringList* events) : events(events) {}
+    class Server : public MobileRelayServerLink {
+    public:
+        explicit Server(QStringList* e) : events(e) {}
+        void start(bool) override { events->append(QStringLiteral("relay server start")); }
+        void stop() override { events->append(QStringLiteral("relay server stop")); }
+        quint16 port() const override { return 9877; }
+        QString connectionToken() const override { return QStringLiteral("ABC234"); }
+        QStringList* events;
+    };
+    class Handler : public MobileRelayHandlerLink {
+    public:
+        explicit Handler(QStringList* e) : events(e) {}
+        void setConnectionToken(const QString& token) override { events->append(QStringLiteral("token ") + token); }
+        void setCloudRelayClient(CloudRelayClientLink*) override {}
+        void broadcastThemeChanged(LayoutStyle style) override { events->append(QStringLiteral("theme ") + rawValue(style)); }
+        QStringList* events;
+    };
+    class Client : public CloudRelayClientLink {
+    public:
+        explicit Client(QStringList* e) : events(e) {}
+        void setHandler(MobileRelayHandlerLink*) override {}
+        void connect() override { events->append(QStringLiteral("cloud connect")); }
+        void disconnect() override { events->append(QStringLiteral("cloud disconnect")); }
+        QStringList* events;
+    };
+    std::unique_ptr<MobileRelayServerLink> makeServer() override { return std::make_unique<Server>(events); }
+    std::unique_ptr<MobileRelayHandlerLink> makeHandler(AppEnvironment*, MobileRelayServerLink*) override
+    {
+        return std::make_unique<Handler>(events);
+    }
+    std::unique_ptr<CloudRelayClientLink> makeCloudClient() override { return std::make_unique<Client>(events); }
+    QStringList* events;
+};
+
 // A temporary home for one environment: settings, store folder and fakes.
 struct EnvironmentFixture {
     QTemporaryDir dir;

@@ -262,6 +262,64 @@ private slots:
         QVERIFY(!f.settings.contains(QStringLiteral("projectDirectoryBookmark")));
     }
 
+    void mobileRelay_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("roomToken");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("cloud ready, no room") << false << true << false << QStringList{QStringLiteral("token ABC234")}
+                                             << "Cloud relay ready (user must initiate via Settings)";
+        QTest::newRow("saved room reconnects") << false << true << true
+                                               << QStringList{QStringLiteral("token ABC234"), QStringLiteral("cloud connect")}
+                                               << "Cloud relay auto-reconnecting saved session";
+        QTest::newRow("local only") << true << false << false
+                                    << QStringList{QStringLiteral("token ABC234"), QStringLiteral("relay server start")}
+                                    << "Cloud relay disabled (relay.cloud.enabled = false)";
+    }
+    void mobileRelay()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, cloud);
+        QFETCH(bool, roomToken);
+        QFETCH(QStringList, events);
+        QFETCH(QString, line);
+        LogCapture logs;
+        EnvironmentFixture f;
+        f.settings.setValue(QStringLiteral("relay.local.enabled"), local);
+        f.settings.setValue(QStringLiteral("relay.cloud.enabled"), cloud);
+        if (roomToken)
+            f.settings.setValue(QStringLiteral("CloudRelayRoomToken"), QStringLiteral("room"));
+        auto env = f.make();
+        env->startMobileRelay();
+        QCOMPARE(f.events, events);
+        QVERIFY(logs.contains(line));
+        QCOMPARE(env->mobileRelayServer() != nullptr, local);
+        QCOMPARE(env->cloudRelayClient() != nullptr, cloud);
+        QCOMPARE(logs.contains(QStringLiteral("Local relay disabled (relay.local.enabled = false)")), !local);
+        env->startMobileRelay();
+        QVERIFY(logs.contains(QStringLiteral("Mobile relay already initialized")));
+        env->stopMobileRelay();
+        QVERIFY(!env->mobileRelayHandler() && !env->cloudRelayClient() && !env->mobileRelayServer());
+    }
+
+    void themeReachesPhonesOnlyOnceTheRelayRuns()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        env->activateCloudRelay(); // before the relay started: no client
+        QVERIFY(!env->cloudRelayClient());
+        env->setLayoutStyle(LayoutStyle::matrix);
+        QTest::qWait(10);
+        QVERIFY(f.events.filter(QStringLiteral("theme")).isEmpty());
+        env->startMobileRelay();
+        env->setLayoutStyle(LayoutStyle::roseGold);
+        QTRY_VERIFY(f.events.contains(QStringLiteral("theme roseGold")));
+        env->activateCloudRelay();
+        QVERIFY(f.events.contains(QStringLiteral("cloud connect")));
+    }
+
     void analyticsFollowsTheSetting()
     {
         EnvironmentFixture f;
