@@ -1,0 +1,266 @@
+#include "agents/dispatch/DispatchCoordinator.h"
+
+#include "agents/dispatch/DispatchTexts.h"
+#include "agents/dispatch/PromptContext.h"
+#include "agents/dispatch/RouteResolver.h"
+#include "app/core/Log.h"
+#include "organization/RoutineExecution.h"
+
+namespace velmo {
+
+namespace {
+
+bool named(const AIToolCall& call, const char* suffix)
+{
+    return call.name.endsWith(QLatin1String(suffix));
+}
+
+void routingLog(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::agent, QStringLiteral("routing: ") + message, level);
+}
+
+void chainLog(const QString& message, LogLevel level = LogLevel::info)
+{
+    log(LogChannel::agent, QStringLiteral("chain: ") + message, level);
+}
+
+} // namespace
+
+DispatchCoordinator::DispatchCoordinator(DispatchHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{
+}
+
+bool DispatchCoordinator::isRoutingTool(const AIToolCall& call)
+{
+    return named(call, "RedirectToAgent") || named(call, "RedirectToMultipleAgents") || named(call, "ChainAgents");
+}
+
+void DispatchCoordinator::handleToolCall(RoutineExecution* caller, const AIToolCall& call)
+{
+    if (!caller)
+        return;
+    if (named(call, "RedirectToMultipleAgents")) {
+        if (call.input.multiRedirectTargets && !call.input.multiRedirectTargets->isEmpty())
+            multiRedirect(caller, call);
+    } else if (named(call, "RedirectToAgent")) {
+        redirect(caller, call);
+    } else if (named(call, "ChainAgents")) {
+        if (call.input.chainSteps && !call.input.chainSteps->isEmpty()) {
+            caller->pendingChildReportbacks += 1;
+            runChain(caller, *call.input.chainSteps, call.input.chainPassOutput.value_or(true));
+        }
+    }
+}
+
+QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
+{
+    const auto& messages = thread.messages();
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == MessageRole::user)
+            break; // only the answer of the last turn counts
+        if (it->role == MessageRole::assistant && !it->textContent().trimmed().isEmpty())
+            return it->textContent().trimmed();
+    }
+    return {};
+}
+
+ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread)
+{
+    ThreadCompletion completion;
+    m_watched.insert(thread, completion);
+    QPointer<RoutineExecution> guarded(thread);
+    thread->onChainComplete = [this, guarded, completion] {
+        if (!guarded)
+            return;
+        m_watched.remove(guarded.data());
+        guarded->onChainComplete.reset();
+        completion.resolve(ThreadOutcome{true, finalAnswer(*guarded)});
+    };
+    return completion;
+}
+
+void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& reason)
+{
+    const auto completion = m_watched.take(thread);
+    if (completion.isResolved())
+        return;
+    completion.resolve(ThreadOutcome{false, reason});
+}
+
+void DispatchCoordinator::reportBack(QPointer<RoutineExecution> caller, const QString& childName,
+                                     const ThreadOutcome& outcome)
+{
+    if (!caller)
+        return;
+    caller->pendingChildReportbacks = qMax(0, caller->pendingChildReportbacks - 1);
+    const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
+    m_host.deliverTurn(caller, turn);
+}
+
+void DispatchCoordinator::redirect(RoutineExecution* caller, const AIToolCall& call)
+{
+    const auto& in = call.input;
+    const bool reportBack = !in.redirectFireAndForget.value_or(false);
+    if (reportBack)
+        caller->pendingChildReportbacks += 1;
+    sendToAgent(caller, in.redirectTarget.value_or(QString()),
+                routedTaskBody(in.redirectReason, in.redirectContext.value_or(QString())),
+                in.redirectThread == QStringLiteral("existing"), reportBack);
+}
+
+void DispatchCoordinator::multiRedirect(RoutineExecution* caller, const AIToolCall& call)
+{
+    const auto& in = call.input;
+    const auto& targets = *in.multiRedirectTargets;
+    const bool reportBack = !in.multiRedirectFireAndForget.value_or(false);
+    routingLog(QStringLiteral("multi-dispatch to %1 agents").arg(targets.size()));
+    if (reportBack) {
+        caller->pendingChildReportbacks += int(targets.size());
+        // The caller's own turn result plus one per report: only the last may complete its hand-off.
+        caller->skipResultsBeforeComplete = int(targets.size());
+    }
+    for (const auto& target : targets)
+        sendToAgent(caller, target.target, routedTaskBody(in.multiRedirectReason, target.context), false, reportBack);
+}
+
+QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller, QString target, QString body,
+                                               bool preferExisting, bool wantsReport)
+{
+    const auto organization = m_host.dispatchOrganization();
+    const Agent from = caller ? caller->agent() : Agent{};
+    const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
+    if (!agent) {
+        routingLog(QStringLiteral("unknown target %1").arg(target), LogLevel::warning);
+        if (wantsReport && caller)
+            caller->pendingChildReportbacks = qMax(0, caller->pendingChildReportbacks - 1);
+        if (caller)
+            m_host.deliverTurn(caller, unknownTargetTurn(target));
+        co_return;
+    }
+
+    RoutineExecution* existing = preferExisting ? m_host.firstManualThread(agent->id) : nullptr;
+    routingLog(QStringLiteral("%1 → %2 (thread: %3, fireAndForget: %4)")
+                   .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
+                        wantsReport ? QStringLiteral("false") : QStringLiteral("true")));
+
+    QPointer<RoutineExecution> child = existing ? existing : m_host.makeThread(*agent, std::nullopt, false);
+    std::optional<ThreadCompletion> completion;
+    if (wantsReport)
+        completion = watch(child);
+
+    std::optional<BootFailure> failure;
+    if (existing && existing->isBooted())
+        failure = co_await m_host.deliverTurn(child, routedTaskTurn(from.name, body));
+    else
+        failure = co_await m_host.bootDispatched(child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, body),
+                                                 DispatchKind::redirect);
+    if (failure) {
+        routingLog(QStringLiteral("%1 could not start: %2").arg(agent->name, describe(*failure)), LogLevel::warning);
+        if (child)
+            m_watched.remove(child.data());
+        if (wantsReport)
+            reportBack(caller, agent->name, ThreadOutcome{false, describe(*failure)});
+        co_return;
+    }
+    if (!completion)
+        co_return;
+    const ThreadOutcome outcome = co_await *completion;
+    reportBack(caller, agent->name, outcome);
+}
+
+QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExecution> caller, QString target,
+                                                            QString context)
+{
+    const auto organization = m_host.dispatchOrganization();
+    const Agent from = caller ? caller->agent() : Agent{};
+    const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
+    if (!agent)
+        co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
+    QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
+    const auto completion = watch(child);
+    const auto failure = co_await m_host.bootDispatched(
+        child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, context), DispatchKind::chain);
+    if (failure) {
+        if (child)
+            m_watched.remove(child.data());
+        co_return ThreadOutcome{false, QStringLiteral("%1: %2").arg(agent->name, describe(*failure))};
+    }
+    ThreadOutcome outcome = co_await completion;
+    if (child && outcome.succeeded)
+        m_host.completeThread(child); // its output is taken
+    if (!outcome.succeeded)
+        outcome.text = QStringLiteral("%1: %2").arg(agent->name, outcome.text);
+    co_return outcome;
+}
+
+QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, QList<ChainStep> steps, bool passOutput)
+{
+    std::optional<QString> previous;
+    QString lastAgent = QStringLiteral("chain");
+    const int count = int(steps.size());
+    for (int i = 0; i < count; ++i) {
+        const auto& step = steps[i];
+        if (step.parallel && !step.parallel->isEmpty()) {
+            chainLog(QStringLiteral("step %1/%2 → %3 agents in parallel").arg(i + 1).arg(count).arg(step.parallel->size()));
+            std::vector<QCoro::Task<ThreadOutcome>> branches;
+            for (const auto& branch : *step.parallel)
+                branches.push_back(runChainStep(caller, branch.target,
+                                                chainStepContext(branch.context, passOutput ? previous : std::nullopt)));
+            QList<QPair<QString, QString>> outputs;
+            for (size_t b = 0; b < branches.size(); ++b) {
+                const ThreadOutcome outcome = co_await branches[b];
+                if (!outcome.succeeded) {
+                    chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
+                    reportBack(caller, lastAgent, outcome);
+                    co_return;
+                }
+                outputs.append({step.parallel->at(qsizetype(b)).target, outcome.text});
+            }
+            previous = parallelOutput(outputs);
+        } else {
+            const QString target = step.target.value_or(QString());
+            chainLog(QStringLiteral("step %1/%2 → %3").arg(i + 1).arg(count).arg(target));
+            const ThreadOutcome outcome = co_await runChainStep(
+                caller, target, chainStepContext(step.context.value_or(QString()), passOutput ? previous : std::nullopt));
+            if (!outcome.succeeded) {
+                chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
+                reportBack(caller, target, outcome);
+                co_return;
+            }
+            previous = outcome.text;
+            lastAgent = target;
+        }
+    }
+    chainLog(QStringLiteral("completed (%1 steps)").arg(count));
+    reportBack(caller, lastAgent, ThreadOutcome{true, previous.value_or(QString())});
+}
+
+QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)
+{
+    log(LogChannel::agent, QStringLiteral("DISPATCHING ROUTINE: ") + routine.name);
+    const auto organization = m_host.dispatchOrganization();
+    const auto agent = organization ? RouteResolver::routineAgent(routine, *organization) : std::nullopt;
+    if (!agent) {
+        routingLog(QStringLiteral("no agent for routine %1").arg(routine.name), LogLevel::warning);
+        co_return;
+    }
+    QPointer<RoutineExecution> thread = m_host.makeThread(*agent, routine, false);
+    const QString firstTurn = composeRoutineTurn(m_host.contextPrompt(*agent), routine);
+    const auto failure = co_await m_host.bootDispatched(thread, firstTurn, DispatchKind::routine);
+    if (!failure || !thread)
+        co_return;
+    if (failure->kind == BootFailure::Kind::slotRefused) {
+        log(LogChannel::agent, QStringLiteral("ProcessGate: Routine %1 could not acquire slot: %2")
+                .arg(routine.name, describe(*failure)), LogLevel::warning);
+        thread->fail(describe(*failure));
+        m_host.discardThread(thread);
+        co_return;
+    }
+    log(LogChannel::agent, QStringLiteral("Error booting agent process: ") + describe(*failure), LogLevel::error);
+    m_host.failThread(thread, describe(*failure));
+}
+
+} // namespace velmo

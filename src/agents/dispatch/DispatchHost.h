@@ -1,0 +1,49 @@
+#pragma once
+// What dispatch needs of the session manager that owns it: threads to create,
+// boot, talk to and close. The manager implements it.
+#include "organization/Routine.h"
+#include "organization/Template.h"
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class RoutineExecution;
+
+// Which queue a dispatched boot waits in.
+enum class DispatchKind { redirect, chain, routine };
+
+struct BootFailure {
+    enum class Kind { slotRefused, startFailed, sendFailed, cancelled };
+    Kind kind = Kind::cancelled;
+    QString detail;
+};
+// The failure's text: the gate's reason, the service's error, or "cancelled".
+QString describe(const BootFailure& failure);
+
+class DispatchHost {
+public:
+    virtual ~DispatchHost() = default;
+    virtual std::optional<Template> dispatchOrganization() const = 0;
+    // The agent's first manual thread, if any.
+    virtual RoutineExecution* firstManualThread(const QString& agentId) const = 0;
+    // A new thread, owned by the host and not yet listed.
+    virtual RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned) = 0;
+    // The identity and context prompt of an agent.
+    virtual QString contextPrompt(const Agent& agent) const = 0;
+    // Boots a thread with a prebuilt first turn, fresh (no resumed session);
+    // a thread that is not listed yet is listed once its slot is granted.
+    virtual QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution* thread, QString firstTurn,
+                                                                   DispatchKind kind) = 0;
+    // Appends a user turn and sends it, or boots the thread with it when the
+    // thread has no agent service.
+    virtual QCoro::Task<std::optional<BootFailure>> deliverTurn(RoutineExecution* thread, QString text) = 0;
+    // Finalizes a finished dispatched thread (completed) or a failed one.
+    virtual void completeThread(RoutineExecution* thread) = 0;
+    virtual void failThread(RoutineExecution* thread, const QString& reason) = 0;
+    // Drops a thread that was never listed.
+    virtual void discardThread(RoutineExecution* thread) = 0;
+};
+
+} // namespace velmo

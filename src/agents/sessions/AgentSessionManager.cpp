@@ -1,0 +1,352 @@
+#include "agents/sessions/AgentSessionManager.h"
+
+#include "app/core/Log.h"
+#include "app/core/SettingsStore.h"
+
+namespace velmo {
+
+AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelContext* context,
+                                         SettingsStore* settings, QObject* parent)
+    : QObject(parent)
+    , m_environment(environment)
+    , m_settings(settings ? settings : &SettingsStore::shared())
+    , m_store(context)
+    , m_gate(ProcessConcurrencyGate::kDefaultMaxConcurrent)
+    , m_dispatch(*this)
+{
+    connect(&m_watch, &OrganizationFolderWatch::reloadRequested, this, &AgentSessionManager::reloadOrganization);
+}
+
+AgentSessionManager::~AgentSessionManager()
+{
+    m_watch.stop();
+    for (const auto& thread : std::as_const(m_executions))
+        if (thread)
+            stopThread(thread);
+}
+
+void AgentSessionManager::setModelContext(ModelContext* context)
+{
+    if (m_store.context() == context)
+        return;
+    m_store.setContext(context);
+    emit modelContextChanged();
+}
+
+void AgentSessionManager::setProjectDirectoryURL(const std::optional<QString>& folder)
+{
+    if (m_projectDirectory == folder)
+        return;
+    m_projectDirectory = folder;
+    emit projectDirectoryURLChanged();
+}
+
+std::optional<Agent> AgentSessionManager::agent(const QString& agentId) const
+{
+    for (const auto& agent : m_agents)
+        if (agent.id == agentId)
+            return agent;
+    return std::nullopt;
+}
+
+// ---- statuses and selection ----
+
+void AgentSessionManager::setAgentStatus(const QString& agentId, AgentStatus status)
+{
+    if (m_agentStatuses.contains(agentId) && m_agentStatuses.value(agentId) == status)
+        return;
+    m_agentStatuses.insert(agentId, status);
+    emit agentStatusesChanged();
+}
+
+void AgentSessionManager::setActiveAgent(const std::optional<Agent>& agent)
+{
+    const bool sameId = m_activeAgent && agent && m_activeAgent->id == agent->id;
+    m_activeAgent = agent;
+    if (!sameId)
+        emit activeAgentChanged();
+}
+
+void AgentSessionManager::setSelectedExecutionId(const std::optional<QUuid>& id)
+{
+    if (m_selectedExecutionId == id)
+        return;
+    m_selectedExecutionId = id;
+    emit selectedExecutionIdChanged();
+}
+
+QString AgentSessionManager::selectedExecutionIdText() const
+{
+    return m_selectedExecutionId ? m_selectedExecutionId->toString(QUuid::WithoutBraces) : QString();
+}
+
+bool AgentSessionManager::isManual(const RoutineExecution& thread)
+{
+    return !thread.routine() && !thread.isChainSpawned();
+}
+
+RoutineExecution* AgentSessionManager::execution(const QUuid& id) const
+{
+    for (const auto& thread : m_executions)
+        if (thread && thread->id() == id)
+            return thread;
+    return nullptr;
+}
+
+RoutineExecution* AgentSessionManager::executionByPersistedId(const QString& persistedId) const
+{
+    for (const auto& thread : m_executions)
+        if (thread && thread->persistedId() == persistedId)
+            return thread;
+    return nullptr;
+}
+
+RoutineExecution* AgentSessionManager::activeExecution() const
+{
+    if (m_selectedExecutionId)
+        if (auto* thread = execution(*m_selectedExecutionId))
+            return thread;
+    if (!m_activeAgent)
+        return nullptr;
+    for (auto it = m_executions.crbegin(); it != m_executions.crend(); ++it)
+        if (*it && (*it)->agent().id == m_activeAgent->id && isManual(**it))
+            return *it;
+    return nullptr;
+}
+
+RoutineExecution* AgentSessionManager::firstManualThread(const QString& agentId) const
+{
+    for (const auto& thread : m_executions)
+        if (thread && thread->agent().id == agentId && isManual(*thread))
+            return thread;
+    return nullptr;
+}
+
+QList<RoutineExecution*> AgentSessionManager::activeExecutions() const
+{
+    QList<RoutineExecution*> threads;
+    for (const auto& thread : m_executions)
+        if (thread)
+            threads.append(thread);
+    return threads;
+}
+
+void AgentSessionManager::setActiveExecutions(const QList<RoutineExecution*>& threads)
+{
+    const auto before = m_executions.size();
+    m_executions.clear();
+    for (auto* thread : threads)
+        m_executions.append(thread);
+    if (before != m_executions.size())
+        log(LogChannel::agent, QStringLiteral("activeExecutions: %1 → %2").arg(before).arg(m_executions.size()),
+            LogLevel::debug);
+    emit activeExecutionsChanged();
+}
+
+void AgentSessionManager::appendExecution(RoutineExecution* thread)
+{
+    if (!thread || execution(thread->id()))
+        return;
+    auto threads = activeExecutions();
+    threads.append(thread);
+    setActiveExecutions(threads);
+}
+
+void AgentSessionManager::clearActiveExecutions()
+{
+    setActiveExecutions({});
+}
+
+void AgentSessionManager::removeExecution(RoutineExecution* thread)
+{
+    auto threads = activeExecutions();
+    if (!threads.removeOne(thread))
+        return;
+    setActiveExecutions(threads);
+    m_activity.remove(thread);
+    thread->deleteLater();
+}
+
+RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::optional<Routine>& routine,
+                                                 const std::optional<QString>& persistedId)
+{
+    auto* thread = new RoutineExecution(routine, agent, persistedId, this);
+    connect(thread, &QObject::destroyed, this, [this, thread] { m_activity.remove(thread); });
+    return thread;
+}
+
+// ---- standby threads and navigation ----
+
+QCoro::Task<> AgentSessionManager::createStandbySession(Agent agent, bool forceNew, bool focus)
+{
+    if (!forceNew) {
+        if (auto* existing = firstManualThread(agent.id)) {
+            log(LogChannel::agent, QStringLiteral("Switching to existing standby/active session for ") + agent.name);
+            if (focus) {
+                setActiveAgent(agent);
+                setSelectedExecutionId(existing->id());
+            }
+            co_return;
+        }
+    }
+    log(LogChannel::agent, QStringLiteral("Creating standby brain for: ") + agent.name
+            + (focus ? QString() : QStringLiteral(" (background — no focus)")));
+    auto* thread = newThread(agent, std::nullopt, std::nullopt);
+    RichMessage greeting = RichMessage::make(
+        agent.greeting && !agent.greeting->isEmpty()
+            ? *agent.greeting
+            : QStringLiteral("Hello, I am **%1**. How can I help you today?").arg(agent.name),
+        MessageRole::assistant, std::nullopt);
+    greeting.id = QStringLiteral("greeting-") + thread->persistedId();
+    thread->appendMessage(greeting);
+    appendExecution(thread);
+    setAgentStatus(agent.id, AgentStatus::active);
+    if (focus) {
+        setActiveAgent(agent);
+        setSelectedExecutionId(thread->id());
+    }
+    co_return;
+}
+
+void AgentSessionManager::activateAgent(const QString& numberKey, bool newThread)
+{
+    const auto agentId = m_numberBindings.value(numberKey);
+    if (agentId.isEmpty())
+        return;
+    if (const auto found = agent(agentId))
+        createStandbySession(*found, newThread, true);
+}
+
+void AgentSessionManager::cycleRecentThread(bool backward)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<RoutineExecution*> recent;
+    for (auto* thread : activeExecutions())
+        if (isManual(*thread) && thread->lastInteractionAt().secsTo(now) < kRecentThreadWindowSeconds)
+            recent.append(thread);
+    if (recent.isEmpty())
+        return;
+    std::stable_sort(recent.begin(), recent.end(), [](auto* a, auto* b) {
+        return a->lastInteractionAt() > b->lastInteractionAt();
+    });
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < recent.size(); ++i)
+        if (m_selectedExecutionId && recent[i]->id() == *m_selectedExecutionId)
+            index = i;
+    const qsizetype n = recent.size();
+    qsizetype next;
+    if (index < 0)
+        next = backward ? n - 1 : 0;
+    else
+        next = backward ? (index - 1 + n) % n : (index + 1) % n;
+    setActiveAgent(recent[next]->agent());
+    setSelectedExecutionId(recent[next]->id());
+}
+
+void AgentSessionManager::closeSelectedThread()
+{
+    if (!m_selectedExecutionId)
+        return;
+    auto* thread = execution(*m_selectedExecutionId);
+    if (!thread)
+        return;
+    const Agent agent = thread->agent();
+    stopThread(thread);
+    removeExecution(thread);
+    if (auto* other = firstManualThread(agent.id)) {
+        setActiveAgent(agent);
+        setSelectedExecutionId(other->id());
+    } else {
+        createStandbySession(agent, true, true);
+    }
+}
+
+QCoro::Task<> AgentSessionManager::clearCurrentSession()
+{
+    auto* thread = activeExecution();
+    if (!thread)
+        co_return;
+    Agent agent = thread->agent();
+    log(LogChannel::agent, QStringLiteral("Clearing current session for %1 (%2)").arg(agent.name, thread->persistedId()));
+    agent.sessionId.reset();
+    replaceAgentEverywhere(agent);
+    if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
+        log(LogChannel::agent, QStringLiteral("Could not forget the agent session: ") + failure->description(), LogLevel::error);
+    stopThread(thread);
+    removeExecution(thread);
+    co_await createStandbySession(agent, true, true);
+}
+
+// ---- number bindings and first contact ----
+
+QString AgentSessionManager::agentNumberBindingsKey() const
+{
+    return m_projectPath.isEmpty() ? QStringLiteral("agentNumberBindings")
+                                   : SettingsStore::projectKey(QStringLiteral("agentNumberBindings"), m_projectPath);
+}
+
+QString AgentSessionManager::firstContactAgentIdKey() const
+{
+    return m_projectPath.isEmpty() ? QStringLiteral("firstContactAgentId")
+                                   : SettingsStore::projectKey(QStringLiteral("firstContactAgentId"), m_projectPath);
+}
+
+void AgentSessionManager::writeBindings()
+{
+    QVariantMap map;
+    for (auto it = m_numberBindings.cbegin(); it != m_numberBindings.cend(); ++it)
+        map.insert(it.key(), it.value());
+    m_settings->setValue(agentNumberBindingsKey(), map);
+}
+
+void AgentSessionManager::setAgentNumberBinding(const QString& numberKey, const QString& agentId)
+{
+    for (auto it = m_numberBindings.begin(); it != m_numberBindings.end();)
+        it = it.value() == agentId ? m_numberBindings.erase(it) : std::next(it);
+    m_numberBindings.insert(numberKey, agentId);
+    emit agentNumberBindingsChanged();
+    writeBindings();
+}
+
+void AgentSessionManager::removeAgentNumberBinding(const QString& agentId)
+{
+    for (auto it = m_numberBindings.begin(); it != m_numberBindings.end();)
+        it = it.value() == agentId ? m_numberBindings.erase(it) : std::next(it);
+    emit agentNumberBindingsChanged();
+    writeBindings();
+}
+
+void AgentSessionManager::setFirstContactAgentId(const std::optional<QString>& agentId)
+{
+    if (m_firstContactAgentId == agentId)
+        return;
+    m_firstContactAgentId = agentId;
+    emit firstContactAgentIdChanged();
+}
+
+void AgentSessionManager::clearFirstContactAgentId()
+{
+    setFirstContactAgentId(std::nullopt);
+    m_settings->remove(firstContactAgentIdKey());
+}
+
+void AgentSessionManager::loadNumberBindings()
+{
+    m_numberBindings.clear();
+    const QVariantMap stored = m_settings->mapValue(agentNumberBindingsKey());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (it.value().typeId() == QMetaType::QString)
+            m_numberBindings.insert(it.key(), it.value().toString());
+    if (m_numberBindings.isEmpty() && m_organization && m_organization->defaultHotkeys) {
+        for (auto it = m_organization->defaultHotkeys->cbegin(); it != m_organization->defaultHotkeys->cend(); ++it)
+            if (agent(it.value()))
+                m_numberBindings.insert(it.key(), it.value());
+        if (!m_numberBindings.isEmpty())
+            writeBindings();
+    }
+    emit agentNumberBindingsChanged();
+    const QString firstContact = m_settings->stringValue(firstContactAgentIdKey());
+    setFirstContactAgentId(firstContact.isEmpty() ? std::nullopt : std::optional(firstContact));
+}
+
+} // namespace velmo

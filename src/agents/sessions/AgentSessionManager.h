@@ -1,0 +1,238 @@
+#pragma once
+// The orchestrator of one workspace: loads and watches the project's
+// organization, holds its agents, their statuses and all agent threads, boots
+// thread processes through the process gate, turns each thread's message
+// stream into chat messages, acts on the dispatch, question and meeting
+// tools, and saves, restores and finalizes threads in the object store.
+// Main thread only.
+#include "agents/dispatch/DispatchCoordinator.h"
+#include "agents/dispatch/DispatchHost.h"
+#include "agents/sessions/BootPriority.h"
+#include "agents/sessions/FinalizationReason.h"
+#include "agents/sessions/OrganizationFolderWatch.h"
+#include "agents/sessions/ProcessConcurrencyGate.h"
+#include "agents/sessions/SessionEnvironment.h"
+#include "agents/sessions/ThreadStore.h"
+#include "organization/AgentSessionManagerInterface.h"
+#include "organization/OrganizationEnums.h"
+#include "organization/RoutineDiagnostic.h"
+#include "organization/RoutineExecution.h"
+#include "persistence/PendingAIQuestion.h"
+#include "persistence/ProcessingStep.h"
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+
+namespace velmo {
+
+class SettingsStore;
+
+class AgentSessionManager : public QObject, public AgentSessionManagerInterface, public DispatchHost {
+    Q_OBJECT
+    Q_PROPERTY(QString projectPath READ projectPath NOTIFY projectPathChanged)
+    Q_PROPERTY(bool isDefaultOrganization READ isDefaultOrganization NOTIFY organizationChanged)
+    Q_PROPERTY(int activeExecutionCount READ activeExecutionCount NOTIFY activeExecutionsChanged)
+    Q_PROPERTY(QString selectedExecutionIdText READ selectedExecutionIdText NOTIFY selectedExecutionIdChanged)
+    Q_PROPERTY(ProcessConcurrencyGate* processGate READ processGate CONSTANT)
+
+public:
+    static constexpr int kRecentThreadWindowSeconds = 3600;
+
+    AgentSessionManager(SessionEnvironment* environment, ModelContext* context = nullptr,
+                        SettingsStore* settings = nullptr, QObject* parent = nullptr);
+    ~AgentSessionManager() override;
+
+    // ---- AgentSessionManagerInterface ----
+    QObject* asObject() override { return this; }
+    std::optional<Template> organization() const override { return m_organization; }
+    QList<Agent> agents() const override { return m_agents; }
+    ModelContext* modelContext() const override { return m_store.context(); }
+    void setModelContext(ModelContext* context) override;
+    std::optional<QString> projectDirectoryURL() const override { return m_projectDirectory; }
+    void setProjectDirectoryURL(const std::optional<QString>& folder) override;
+    void loadOrganization(const QString& organizationFolder) override;
+    QCoro::Task<> initializeDefaultAgent() override;
+    void stopFileWatcher() override;
+    QList<RoutineExecution*> activeExecutions() const override;
+    void clearActiveExecutions() override;
+    void setSelectedExecutionId(const std::optional<QUuid>& id) override;
+    QCoro::Task<> dispatchRoutine(Routine routine) override;
+
+    // ---- organization ----
+    void reloadOrganization();
+    QString projectPath() const { return m_projectPath; }
+    QString organizationFolder() const { return m_organizationFolder; }
+    bool isDefaultOrganization() const { return m_isDefaultOrganization; }
+    const QList<Agent>& systemAgents() const { return m_systemAgents; }
+    const QList<RoutineDiagnostic>& routineDiagnostics() const { return m_routineDiagnostics; }
+    OrganizationFolderWatch& folderWatch() { return m_watch; }
+    std::optional<Agent> agent(const QString& agentId) const;
+
+    // ---- agents and selection ----
+    AgentStatus agentStatus(const QString& agentId) const { return m_agentStatuses.value(agentId, AgentStatus::idle); }
+    const QHash<QString, AgentStatus>& agentStatuses() const { return m_agentStatuses; }
+    void setAgentStatus(const QString& agentId, AgentStatus status);
+    const std::optional<Agent>& activeAgent() const { return m_activeAgent; }
+    void setActiveAgent(const std::optional<Agent>& agent);
+    const std::optional<QUuid>& selectedExecutionId() const { return m_selectedExecutionId; }
+    QString selectedExecutionIdText() const;
+    // The selected thread, else the active agent's most recent manual thread.
+    RoutineExecution* activeExecution() const;
+    int activeExecutionCount() const { return int(m_executions.size()); }
+    void setActiveExecutions(const QList<RoutineExecution*>& threads);
+    void appendExecution(RoutineExecution* thread);
+    RoutineExecution* execution(const QUuid& id) const;
+    RoutineExecution* executionByPersistedId(const QString& persistedId) const;
+    static bool isManual(const RoutineExecution& thread);
+
+    QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus);
+    void activateAgent(const QString& numberKey, bool newThread);
+    void cycleRecentThread(bool backward);
+    void closeSelectedThread();
+    QCoro::Task<> clearCurrentSession();
+
+    // ---- number bindings and first contact ----
+    QString agentNumberBindingsKey() const;
+    QString firstContactAgentIdKey() const;
+    const QMap<QString, QString>& agentNumberBindings() const { return m_numberBindings; }
+    void setAgentNumberBinding(const QString& numberKey, const QString& agentId);
+    void removeAgentNumberBinding(const QString& agentId);
+    const std::optional<QString>& firstContactAgentId() const { return m_firstContactAgentId; }
+    void setFirstContactAgentId(const std::optional<QString>& agentId);
+    void clearFirstContactAgentId();
+
+    // ---- boot and run ----
+    // Fails with the gate's refusal or the service's error text.
+    QCoro::Task<std::optional<BootFailure>> bootExecution(RoutineExecution* thread,
+                                                          std::optional<QString> initialMessage = std::nullopt,
+                                                          std::optional<AISessionOptions> options = std::nullopt);
+    QCoro::Task<std::optional<AIServiceError>> applySessionOptions(AISessionOptions options);
+    const std::optional<AISessionOptions>& pendingSessionOptions() const { return m_pendingOptions; }
+    ProcessConcurrencyGate* processGate() { return &m_gate; }
+    // What a thread is doing now and the questions its agent waits on.
+    ProcessingStep currentStep(const RoutineExecution* thread) const;
+    QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const;
+    void removePendingQuestion(RoutineExecution* thread, const QString& questionId);
+
+    // ---- persistence ----
+    QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText, int limit) const;
+    void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record);
+    void deleteArchivedSession(const std::shared_ptr<PersistedSession>& record);
+    void finalizeExecution(RoutineExecution* thread, FinalizationReason reason);
+    void saveThread(RoutineExecution* thread);
+
+    // ---- stopping ----
+    void stopAllAIProcesses();
+    void stopBackgroundProcesses();
+
+    // ---- DispatchHost ----
+    std::optional<Template> dispatchOrganization() const override { return m_organization; }
+    RoutineExecution* firstManualThread(const QString& agentId) const override;
+    RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned) override;
+    QString contextPrompt(const Agent& agent) const override;
+    QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution* thread, QString firstTurn,
+                                                           DispatchKind kind) override;
+    QCoro::Task<std::optional<BootFailure>> deliverTurn(RoutineExecution* thread, QString text) override;
+    void completeThread(RoutineExecution* thread) override;
+    void failThread(RoutineExecution* thread, const QString& reason) override;
+    void discardThread(RoutineExecution* thread) override;
+
+signals:
+    void organizationChanged();
+    void agentsChanged();
+    void agentStatusesChanged();
+    void activeAgentChanged();
+    void activeExecutionsChanged();
+    void selectedExecutionIdChanged();
+    void routineDiagnosticsChanged();
+    void projectPathChanged();
+    void agentNumberBindingsChanged();
+    void firstContactAgentIdChanged();
+    void modelContextChanged();
+    void projectDirectoryURLChanged();
+    // A thread's current step or pending questions changed.
+    void threadActivityChanged(RoutineExecution* thread);
+
+private:
+    struct BootRequest {
+        std::optional<QString> initialMessage;
+        std::optional<QString> firstTurn; // replaces the composed one
+        std::optional<AISessionOptions> options;
+        BootPriority priority = BootPriority::manual;
+        bool resume = true;
+        bool listWhenGranted = false;
+    };
+    struct ThreadActivity {
+        ProcessingStep step;
+        QList<PendingAIQuestion> questions;
+        bool sawResult = false;
+        bool resumed = false;
+    };
+
+    // organization
+    void applyOrganization(const Template& organization, bool keepStatuses);
+    void lintOrganization();
+    void restoreAgentSessions();
+    void restoreThreads();
+    void loadNumberBindings();
+    void selectInitialAgent();
+    QList<Agent> allAgents(const Template& organization) const;
+    void replaceAgentEverywhere(const Agent& agent);
+
+    // threads
+    RoutineExecution* newThread(const Agent& agent, const std::optional<Routine>& routine,
+                                const std::optional<QString>& persistedId);
+    RoutineExecution* buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record);
+    void removeExecution(RoutineExecution* thread);
+    void stopThread(RoutineExecution* thread);
+    void releaseSlot(RoutineExecution* thread);
+    void refreshAgentStatus(const QString& agentId);
+    void writeBindings();
+
+    // boot and stream
+    QCoro::Task<std::optional<BootFailure>> boot(QPointer<RoutineExecution> thread, BootRequest request);
+    void abortBoot(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
+    void listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
+    void handleMessage(RoutineExecution* thread, const AIMessage& message);
+    void handleAssistant(RoutineExecution* thread, const AIMessage& message);
+    void handleToolResult(RoutineExecution* thread, const AIMessage& message);
+    void handleResult(RoutineExecution* thread, const AIMessage& message);
+    void handleError(RoutineExecution* thread, const AIMessage& message);
+    void handleStreamEnd(RoutineExecution* thread);
+    void interceptToolCall(RoutineExecution* thread, const AIToolCall& call);
+    void markMeetingListenPending(RoutineExecution* thread, const std::optional<QString>& topic);
+    void advanceReportedSteps(RoutineExecution* thread, const QString& text);
+    void completeHandOff(RoutineExecution* thread);
+    void applyPendingOptions(RoutineExecution* thread);
+    void recordSessionId(RoutineExecution* thread, const QString& sessionId);
+    void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step);
+    void setProcessing(RoutineExecution* thread, bool processing);
+
+    QPointer<QObject> m_environmentObject;
+    SessionEnvironment* m_environment;
+    SettingsStore* m_settings;
+    ThreadStore m_store;
+    ProcessConcurrencyGate m_gate;
+    OrganizationFolderWatch m_watch;
+    DispatchCoordinator m_dispatch;
+
+    std::optional<QString> m_projectDirectory;
+    QString m_projectPath;
+    QString m_organizationFolder;
+    std::optional<Template> m_organization;
+    QList<Agent> m_agents;
+    QList<Agent> m_systemAgents;
+    QHash<QString, AgentStatus> m_agentStatuses;
+    std::optional<Agent> m_activeAgent;
+    QList<QPointer<RoutineExecution>> m_executions;
+    std::optional<QUuid> m_selectedExecutionId;
+    QList<RoutineDiagnostic> m_routineDiagnostics;
+    bool m_isDefaultOrganization = false;
+    QMap<QString, QString> m_numberBindings;
+    std::optional<QString> m_firstContactAgentId;
+    std::optional<AISessionOptions> m_pendingOptions;
+    QHash<const RoutineExecution*, ThreadActivity> m_activity;
+};
+
+} // namespace velmo

@@ -1,0 +1,230 @@
+// Booting threads, delivering turns and changing a running thread's options.
+#include "agents/dispatch/PromptContext.h"
+#include "agents/dispatch/PromptContextLoader.h"
+#include "agents/providers/BaseAIService.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/core/Log.h"
+
+#include <QTimer>
+
+namespace velmo {
+
+QString AgentSessionManager::contextPrompt(const Agent& agent) const
+{
+    return composeContextPrompt(PromptContextLoader::gather(agent, m_organization, m_projectDirectory.value_or(QString()),
+                                                            m_organizationFolder, QDateTime::currentDateTime()));
+}
+
+RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned)
+{
+    auto* thread = newThread(agent, routine, std::nullopt);
+    thread->setIsChainSpawned(chainSpawned);
+    return thread;
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootExecution(RoutineExecution* thread,
+                                                                           std::optional<QString> initialMessage,
+                                                                           std::optional<AISessionOptions> options)
+{
+    BootRequest request;
+    request.initialMessage = initialMessage;
+    request.options = options;
+    co_return co_await boot(thread, request);
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootDispatched(RoutineExecution* thread, QString firstTurn,
+                                                                            DispatchKind kind)
+{
+    BootRequest request;
+    request.firstTurn = firstTurn;
+    request.resume = false; // dispatched work starts fresh sessions
+    request.listWhenGranted = !execution(thread->id());
+    request.priority = kind == DispatchKind::chain ? BootPriority::chain
+        : kind == DispatchKind::routine            ? BootPriority::routine
+                                                   : BootPriority::redirect;
+    co_return co_await boot(thread, request);
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<RoutineExecution> thread, BootRequest request)
+{
+    if (!thread)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    const Agent agent = thread->agent();
+    if (thread->aiService()) {
+        log(LogChannel::agent, QStringLiteral("bootExecution: %1 already has a service — skipping boot").arg(agent.name));
+        co_return std::nullopt;
+    }
+    thread->setIsBooting(true);
+    if (request.initialMessage)
+        thread->setPendingInitialMessage(request.initialMessage);
+
+    auto service = m_environment->makeAIService(m_environment->selectedProvider());
+    service->agentId = agent.id;
+    service->agentName = agent.name;
+    service->threadId = thread->persistedId();
+    thread->setAIService(service);
+
+    const QString label = thread->routine() ? thread->routine()->name : agent.name;
+    const GateDecision decision = co_await m_gate.acquireAsync(request.priority, label);
+    if (!thread || thread->aiService() != service) {
+        if (decision.granted())
+            m_gate.release();
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    }
+    if (!decision.granted()) {
+        abortBoot(thread, service);
+        co_return BootFailure{BootFailure::Kind::slotRefused, describe(*decision.refusal)};
+    }
+    thread->holdsProcessSlot = true;
+    if (request.listWhenGranted)
+        appendExecution(thread);
+
+    AISessionOptions options = request.options.value_or(m_pendingOptions.value_or(AISessionOptions::defaults()));
+    if (request.options)
+        m_pendingOptions.reset();
+    std::optional<QString> resume;
+    if (request.resume && isManual(*thread))
+        resume = agent.sessionId;
+    m_activity[thread].resumed = resume.has_value();
+
+    const auto startFailure = co_await service->start(resume, m_projectDirectory.value_or(QString()),
+                                                      m_environment->isAdminMode(), options);
+    if (!thread || thread->aiService() != service)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    if (startFailure) {
+        abortBoot(thread, service);
+        co_return BootFailure{BootFailure::Kind::startFailed, describe(*startFailure)};
+    }
+    listen(thread, service);
+
+    const QString firstTurn = request.firstTurn.value_or(composeFirstTurn(contextPrompt(agent), request.initialMessage));
+    thread->setStatus(ExecutionStatus::running);
+    setProcessing(thread, true);
+    setCurrentStep(thread, ProcessingStep::thinking());
+    const auto sendFailure = co_await service->sendMessage(firstTurn);
+    if (!thread)
+        co_return std::nullopt;
+    if (sendFailure && thread->aiService() == service) {
+        abortBoot(thread, service);
+        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*sendFailure)};
+    }
+    thread->setPendingInitialMessage(std::nullopt);
+    co_return std::nullopt;
+}
+
+void AgentSessionManager::abortBoot(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service)
+{
+    releaseSlot(thread);
+    if (thread->listenerTask && thread->listenerTask->cancel)
+        thread->listenerTask->cancel();
+    thread->listenerTask.reset();
+    thread->setAIService(nullptr);
+    service->stop();
+    thread->setIsBooting(false);
+    setProcessing(thread, false);
+    setCurrentStep(thread, ProcessingStep::idle());
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(RoutineExecution* thread, QString text)
+{
+    QPointer<RoutineExecution> guarded(thread);
+    if (!guarded)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    auto service = guarded->aiService();
+    guarded->appendMessage(RichMessage::userMessage(text, service ? service->currentSessionId() : std::nullopt));
+    if (!service) {
+        BootRequest request;
+        request.initialMessage = text;
+        request.resume = isManual(*guarded);
+        co_return co_await boot(guarded, request);
+    }
+    saveThread(guarded);
+    guarded->setStatus(ExecutionStatus::running);
+    setProcessing(guarded, true);
+    setCurrentStep(guarded, ProcessingStep::thinking());
+    const auto failure = co_await service->sendMessage(text);
+    if (failure) {
+        if (guarded) {
+            setProcessing(guarded, false);
+            setCurrentStep(guarded, ProcessingStep::idle());
+        }
+        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*failure)};
+    }
+    co_return std::nullopt;
+}
+
+void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service)
+{
+    if (thread->listenerTask && thread->listenerTask->cancel)
+        thread->listenerTask->cancel();
+    auto stream = service->messageStream();
+    QPointer<RoutineExecution> guarded(thread);
+    auto cancelled = std::make_shared<bool>(false);
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    auto stopListening = [cancelled, connections] {
+        *cancelled = true;
+        for (const auto& connection : std::as_const(*connections))
+            QObject::disconnect(connection);
+        connections->clear();
+    };
+    // Messages are handled on a later turn of the event loop, never inside the
+    // service's own output handling, so a handler may stop the service.
+    auto drain = [this, guarded, stream, cancelled] {
+        while (!*cancelled && guarded) {
+            auto message = stream->takeNext();
+            if (!message)
+                break;
+            handleMessage(guarded, *message);
+        }
+    };
+    auto finish = [this, guarded, drain, cancelled, stopListening] {
+        drain();
+        if (*cancelled)
+            return;
+        stopListening();
+        if (guarded)
+            handleStreamEnd(guarded);
+    };
+    connections->append(connect(stream.get(), &AIMessageStream::messageAvailable, this, drain, Qt::QueuedConnection));
+    connections->append(connect(stream.get(), &AIMessageStream::finished, this, finish, Qt::QueuedConnection));
+    thread->listenerTask = TaskHandle{stopListening};
+    if (stream->hasPending() || stream->isFinished())
+        QTimer::singleShot(0, this, stream->isFinished() ? std::function<void()>(finish) : std::function<void()>(drain));
+}
+
+QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOptions(AISessionOptions options)
+{
+    QPointer<RoutineExecution> thread = activeExecution();
+    auto base = thread ? std::dynamic_pointer_cast<BaseAIService>(thread->aiService()) : nullptr;
+    if (!base || !base->currentSessionId()) {
+        m_pendingOptions = options;
+        co_return std::nullopt;
+    }
+    if (thread->isProcessing()) {
+        m_pendingOptions = options;
+        log(LogChannel::agent, QStringLiteral("Agent is processing — deferring options restart"));
+        co_return std::nullopt;
+    }
+    if (base->currentOptions() == options) {
+        log(LogChannel::agent, QStringLiteral("Options unchanged, skipping restart"));
+        co_return std::nullopt;
+    }
+    m_pendingOptions.reset();
+    if (thread->listenerTask && thread->listenerTask->cancel)
+        thread->listenerTask->cancel();
+    const auto failure = co_await base->restart(options);
+    if (failure)
+        co_return failure;
+    if (thread && thread->aiService() == base)
+        listen(thread, base);
+    co_return std::nullopt;
+}
+
+void AgentSessionManager::applyPendingOptions(RoutineExecution* thread)
+{
+    if (!m_pendingOptions || thread != activeExecution())
+        return;
+    applySessionOptions(*m_pendingOptions);
+}
+
+} // namespace velmo

@@ -1,0 +1,179 @@
+// Loading, reloading and watching the organization; restoring its threads.
+#include "agents/dispatch/RouteResolver.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/RoutineDiagnosticsReport.h"
+#include "app/core/Log.h"
+#include "organization/TemplateParserService.h"
+
+namespace velmo {
+
+QList<Agent> AgentSessionManager::allAgents(const Template& organization) const
+{
+    return RouteResolver::allAgents(organization);
+}
+
+void AgentSessionManager::applyOrganization(const Template& organization, bool keepStatuses)
+{
+    // Parsing leaves session ids absent: known agents keep theirs.
+    QHash<QString, std::optional<QString>> sessionIds;
+    for (const auto& agent : std::as_const(m_agents))
+        sessionIds.insert(agent.id, agent.sessionId);
+
+    m_organization = organization;
+    m_agents = allAgents(organization);
+    m_systemAgents = organization.systemAgents;
+    for (auto& agent : m_agents)
+        if (!agent.sessionId)
+            agent.sessionId = sessionIds.value(agent.id);
+    for (auto& agent : m_systemAgents)
+        if (!agent.sessionId)
+            agent.sessionId = sessionIds.value(agent.id);
+
+    QHash<QString, AgentStatus> statuses;
+    for (const auto& agent : std::as_const(m_agents))
+        statuses.insert(agent.id, keepStatuses ? m_agentStatuses.value(agent.id, AgentStatus::idle) : AgentStatus::idle);
+    m_agentStatuses = statuses;
+
+    for (const auto& agent : std::as_const(m_agents))
+        replaceAgentEverywhere(agent);
+    emit organizationChanged();
+    emit agentsChanged();
+    emit agentStatusesChanged();
+}
+
+void AgentSessionManager::replaceAgentEverywhere(const Agent& agent)
+{
+    for (auto& known : m_agents)
+        if (known.id == agent.id)
+            known = agent;
+    for (auto& known : m_systemAgents)
+        if (known.id == agent.id)
+            known = agent;
+    if (m_activeAgent && m_activeAgent->id == agent.id)
+        m_activeAgent = agent;
+    for (auto* thread : activeExecutions())
+        if (thread->agent().id == agent.id)
+            thread->setAgent(agent);
+}
+
+void AgentSessionManager::lintOrganization()
+{
+    m_routineDiagnostics = m_organization ? RoutineDiagnostic::lint(*m_organization, m_organizationFolder)
+                                          : QList<RoutineDiagnostic>{};
+    emit routineDiagnosticsChanged();
+    RoutineDiagnosticsReport::update(m_routineDiagnostics, m_projectDirectory.value_or(QString()));
+}
+
+void AgentSessionManager::loadOrganization(const QString& organizationFolder)
+{
+    stopFileWatcher();
+    auto parsed = TemplateParserService::parseOrganization(organizationFolder);
+    if (!parsed) {
+        log(LogChannel::agent, QStringLiteral("Failed to load organization: ") + describe(parsed.error()), LogLevel::error);
+        return;
+    }
+    m_organizationFolder = organizationFolder;
+    if (m_projectPath != organizationFolder) {
+        m_projectPath = organizationFolder;
+        emit projectPathChanged();
+    }
+    m_isDefaultOrganization = false;
+    applyOrganization(parsed.value(), false);
+    lintOrganization();
+    restoreAgentSessions();
+    restoreThreads();
+    loadNumberBindings();
+    selectInitialAgent();
+    m_watch.start(organizationFolder);
+}
+
+void AgentSessionManager::reloadOrganization()
+{
+    if (m_organizationFolder.isEmpty())
+        return;
+    auto parsed = TemplateParserService::parseOrganization(m_organizationFolder);
+    if (!parsed) {
+        log(LogChannel::agent, QStringLiteral("Failed to reload organization: ") + describe(parsed.error()), LogLevel::error);
+        return;
+    }
+    applyOrganization(parsed.value(), true);
+    lintOrganization();
+    qsizetype routines = 0;
+    for (const auto& department : m_organization->departments)
+        routines += department.routines.size();
+    log(LogChannel::agent, QStringLiteral("Organization reloaded: %1 agents, %2 routines").arg(m_agents.size()).arg(routines));
+}
+
+void AgentSessionManager::stopFileWatcher()
+{
+    m_watch.stop();
+}
+
+void AgentSessionManager::restoreAgentSessions()
+{
+    const auto ids = m_store.agentSessionIds(rawValue(m_environment->selectedProvider()), m_projectPath);
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        if (auto found = agent(it.key())) {
+            found->sessionId = it.value();
+            replaceAgentEverywhere(*found);
+        }
+    }
+}
+
+RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record)
+{
+    auto* thread = newThread(agent, std::nullopt, record->id());
+    thread->setMessages(m_store.latestMessages(record->id()));
+    // Setting the messages stamps the thread now; it keeps its stored activity time.
+    thread->setLastInteractionAt(record->lastActivityAt().toLocalTime());
+    return thread;
+}
+
+void AgentSessionManager::restoreThreads()
+{
+    for (const auto& record : m_store.liveSessions(m_projectPath)) {
+        if (executionByPersistedId(record->id()))
+            continue;
+        const auto owner = agent(record->agentId().value_or(QString()));
+        if (owner)
+            appendExecution(buildStoredThread(*owner, record));
+    }
+}
+
+void AgentSessionManager::selectInitialAgent()
+{
+    std::optional<Agent> chosen;
+    if (m_firstContactAgentId)
+        chosen = agent(*m_firstContactAgentId);
+    if (!chosen && m_organization && m_organization->defaultAgentId)
+        chosen = agent(*m_organization->defaultAgentId);
+    if (!chosen)
+        return;
+    setActiveAgent(chosen);
+    if (auto* thread = firstManualThread(chosen->id))
+        setSelectedExecutionId(thread->id());
+}
+
+QCoro::Task<> AgentSessionManager::initializeDefaultAgent()
+{
+    Agent assistant;
+    assistant.id = QStringLiteral("general/assistant");
+    assistant.name = QStringLiteral("Assistant");
+    assistant.departmentId = QStringLiteral("general");
+    assistant.isHandler = true;
+    Department general;
+    general.id = QStringLiteral("general");
+    general.name = QStringLiteral("General");
+    general.agents = {assistant};
+    Template organization;
+    organization.id = QStringLiteral("default");
+    organization.name = QStringLiteral("General");
+    organization.departments = {general};
+    organization.defaultAgentId = assistant.id;
+
+    m_isDefaultOrganization = true;
+    applyOrganization(organization, false);
+    co_await createStandbySession(assistant, false, true);
+}
+
+} // namespace velmo

@@ -1,0 +1,170 @@
+// Saving, restoring, finalizing and stopping threads.
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/core/Log.h"
+
+namespace velmo {
+
+void AgentSessionManager::saveThread(RoutineExecution* thread)
+{
+    if (!thread || !m_store.context())
+        return;
+    // A listed conversation that is still in use stays a live stored thread.
+    const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
+    const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
+                                  thread->messages()};
+    if (auto failure = m_store.saveThread(snapshot, reopen))
+        log(LogChannel::agent, QStringLiteral("persistence: could not save thread %1: %2")
+                .arg(thread->persistedId(), failure->description()), LogLevel::error);
+}
+
+QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
+                                                                                    int limit) const
+{
+    return m_store.archivedSessions(m_projectPath, searchText, limit);
+}
+
+void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<PersistedSession>& record)
+{
+    if (!record || !m_store.context())
+        return;
+    log(LogChannel::agent, QStringLiteral("Restoring archived session: ") + record->id());
+    record->setIsArchived(false);
+    if (auto failure = m_store.context()->save())
+        log(LogChannel::agent, QStringLiteral("persistence: could not restore %1: %2").arg(record->id(), failure->description()),
+            LogLevel::error);
+    if (auto* live = executionByPersistedId(record->id())) {
+        setActiveAgent(live->agent());
+        setSelectedExecutionId(live->id());
+        return;
+    }
+    const auto owner = agent(record->agentId().value_or(QString()));
+    if (!owner)
+        return; // it comes back at the next load if its agent exists then
+    auto* thread = buildStoredThread(*owner, record);
+    appendExecution(thread);
+    setActiveAgent(*owner);
+    setSelectedExecutionId(thread->id());
+}
+
+void AgentSessionManager::deleteArchivedSession(const std::shared_ptr<PersistedSession>& record)
+{
+    if (!record || !m_store.context())
+        return;
+    log(LogChannel::agent, QStringLiteral("Deleting archived session: ") + record->id());
+    m_store.remove(record->id());
+}
+
+void AgentSessionManager::stopThread(RoutineExecution* thread)
+{
+    releaseSlot(thread);
+    auto service = thread->aiService();
+    thread->tearDown();
+    if (service)
+        service->stop();
+    thread->setIsBooting(false);
+    setProcessing(thread, false);
+    setCurrentStep(thread, ProcessingStep::idle());
+}
+
+void AgentSessionManager::finalizeExecution(RoutineExecution* thread, FinalizationReason reason)
+{
+    if (!thread)
+        return;
+    QPointer<RoutineExecution> guarded(thread);
+    log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: %1 [%2] reason=%3")
+            .arg(thread->agent().name, thread->persistedId(), rawValue(reason)));
+    m_environment->retireBrowserTabs(thread->persistedId());
+    stopThread(thread);
+    thread->setStatus(reason == FinalizationReason::failed ? ExecutionStatus::failed : ExecutionStatus::completed);
+
+    if (reason == FinalizationReason::userDeleted) {
+        if (auto failure = m_store.remove(thread->persistedId()))
+            log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: disk delete failed: ") + failure->description(), LogLevel::error);
+    } else if (m_store.context()) {
+        // A thread never stored is stored first, so that it can be archived.
+        const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
+                                      thread->messages()};
+        auto failure = m_store.saveThread(snapshot);
+        if (!failure)
+            failure = m_store.archive(thread->persistedId());
+        if (failure)
+            log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description(), LogLevel::error);
+    }
+    if (m_selectedExecutionId == thread->id())
+        setSelectedExecutionId(std::nullopt);
+    if (reason != FinalizationReason::completed)
+        m_dispatch.threadFailed(thread, rawValue(reason));
+    if (guarded && (reason == FinalizationReason::userArchived || reason == FinalizationReason::userDeleted))
+        removeExecution(guarded);
+}
+
+void AgentSessionManager::completeThread(RoutineExecution* thread)
+{
+    finalizeExecution(thread, FinalizationReason::completed);
+}
+
+void AgentSessionManager::failThread(RoutineExecution* thread, const QString& reason)
+{
+    if (!thread)
+        return;
+    thread->fail(reason);
+    m_dispatch.threadFailed(thread, reason);
+    if (execution(thread->id()))
+        finalizeExecution(thread, FinalizationReason::failed);
+    else
+        discardThread(thread);
+}
+
+void AgentSessionManager::discardThread(RoutineExecution* thread)
+{
+    if (!thread || execution(thread->id()))
+        return;
+    stopThread(thread);
+    m_activity.remove(thread);
+    thread->deleteLater();
+}
+
+void AgentSessionManager::stopAllAIProcesses()
+{
+    log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL AI PROCESSES (manual + background)"));
+    QList<RoutineExecution*> keep;
+    for (auto* thread : activeExecutions()) {
+        if (thread->aiService()) {
+            stopThread(thread);
+            log(LogChannel::agent, QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId()));
+        }
+        thread->holdsProcessSlot = false;
+        if (isManual(*thread))
+            keep.append(thread);
+        else
+            m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
+    }
+    for (auto* thread : activeExecutions())
+        if (!keep.contains(thread))
+            removeExecution(thread);
+    m_gate.reset();
+}
+
+void AgentSessionManager::stopBackgroundProcesses()
+{
+    log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL BACKGROUND PROCESSES"));
+    int stopped = 0;
+    for (auto* thread : activeExecutions()) {
+        if (isManual(*thread))
+            continue;
+        stopThread(thread);
+        m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
+        removeExecution(thread);
+        ++stopped;
+    }
+    m_gate.cancelQueued();
+    log(LogChannel::agent, QStringLiteral("Stopped %1 background thread(s); %2 slot(s) still active")
+            .arg(stopped).arg(m_gate.activeSlots()));
+}
+
+QCoro::Task<> AgentSessionManager::dispatchRoutine(Routine routine)
+{
+    co_await m_dispatch.dispatchRoutine(routine);
+}
+
+} // namespace velmo

@@ -1,0 +1,300 @@
+// Turning a thread's agent messages into chat messages and acting on them.
+#include "agents/dispatch/PromptContext.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/core/Log.h"
+#include "app/core/NotificationHub.h"
+
+#include <QRegularExpression>
+
+namespace velmo {
+
+namespace {
+
+std::optional<QString> lastAssistantText(const RoutineExecution& thread)
+{
+    const auto& messages = thread.messages();
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        if (it->role == MessageRole::user)
+            return std::nullopt;
+        if (it->role == MessageRole::assistant && !it->textContent().isEmpty())
+            return it->textContent();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ProcessingStep AgentSessionManager::currentStep(const RoutineExecution* thread) const
+{
+    return m_activity.value(thread).step;
+}
+
+QList<PendingAIQuestion> AgentSessionManager::pendingQuestions(const RoutineExecution* thread) const
+{
+    return m_activity.value(thread).questions;
+}
+
+void AgentSessionManager::removePendingQuestion(RoutineExecution* thread, const QString& questionId)
+{
+    auto& questions = m_activity[thread].questions;
+    questions.removeIf([&](const PendingAIQuestion& q) { return q.id == questionId; });
+    emit threadActivityChanged(thread);
+}
+
+void AgentSessionManager::setCurrentStep(RoutineExecution* thread, const ProcessingStep& step)
+{
+    auto& activity = m_activity[thread];
+    if (activity.step == step)
+        return;
+    activity.step = step;
+    emit threadActivityChanged(thread);
+    thread->onActivityChange();
+}
+
+void AgentSessionManager::setProcessing(RoutineExecution* thread, bool processing)
+{
+    thread->setIsProcessing(processing);
+    refreshAgentStatus(thread->agent().id);
+}
+
+void AgentSessionManager::refreshAgentStatus(const QString& agentId)
+{
+    bool processing = false;
+    for (auto* thread : activeExecutions())
+        processing = processing || (thread->agent().id == agentId && thread->isProcessing());
+    if (processing)
+        setAgentStatus(agentId, AgentStatus::processing);
+    else if (agentStatus(agentId) == AgentStatus::processing)
+        setAgentStatus(agentId, AgentStatus::active);
+}
+
+void AgentSessionManager::releaseSlot(RoutineExecution* thread)
+{
+    if (!thread || !thread->holdsProcessSlot)
+        return;
+    thread->holdsProcessSlot = false;
+    m_gate.release();
+}
+
+void AgentSessionManager::handleMessage(RoutineExecution* thread, const AIMessage& message)
+{
+    switch (message.type) {
+    case AIMessage::MessageType::system:
+        if (!message.content.isEmpty()) {
+            thread->appendMessage(RichMessage::fromAIMessage(message));
+            thread->addLog(message.content, ThoughtLogType::reasoning);
+        }
+        if (thread->isProcessing() && currentStep(thread).kind == ProcessingStep::Kind::idle)
+            setCurrentStep(thread, ProcessingStep::thinking());
+        break;
+    case AIMessage::MessageType::assistant:
+        handleAssistant(thread, message);
+        break;
+    case AIMessage::MessageType::user:
+        if (message.toolResultId)
+            handleToolResult(thread, message);
+        else
+            thread->appendMessage(RichMessage::fromAIMessage(message));
+        break;
+    case AIMessage::MessageType::result:
+        handleResult(thread, message);
+        break;
+    case AIMessage::MessageType::error:
+        handleError(thread, message);
+        break;
+    }
+}
+
+void AgentSessionManager::handleAssistant(RoutineExecution* thread, const AIMessage& message)
+{
+    QPointer<RoutineExecution> guarded(thread);
+    thread->appendMessage(RichMessage::fromAIMessage(message));
+    m_environment->markUnreadActivity(m_projectDirectory.value_or(QString()));
+    const QString agentId = thread->agent().id;
+    if (!message.toolCalls.isEmpty()) {
+        m_environment->recordAIToolUse(agentId);
+        const auto& last = message.toolCalls.last();
+        setCurrentStep(thread, ProcessingStep::executing(last.name, last.input.displaySummary()));
+    } else if (!message.content.isEmpty()) {
+        m_environment->recordAIGenerating(agentId);
+        setCurrentStep(thread, ProcessingStep::responding());
+    }
+    advanceReportedSteps(thread, message.content);
+    for (const auto& call : message.toolCalls) {
+        if (!guarded)
+            return;
+        guarded->addLog(call.input.displaySummary(), ThoughtLogType::toolUse);
+        interceptToolCall(guarded, call);
+    }
+}
+
+void AgentSessionManager::interceptToolCall(RoutineExecution* thread, const AIToolCall& call)
+{
+    if (call.input.questions && !call.input.questions->isEmpty()) {
+        auto& questions = m_activity[thread].questions;
+        const bool known = std::any_of(questions.cbegin(), questions.cend(),
+                                       [&](const PendingAIQuestion& q) { return q.toolCallId == call.id; });
+        if (!known) {
+            for (const auto& question : *call.input.questions)
+                questions.append(PendingAIQuestion{newUuidText(), call.id, question});
+            emit threadActivityChanged(thread);
+        }
+    }
+    if (call.name.endsWith(QLatin1String("velmo_meetings_listen")))
+        markMeetingListenPending(thread, call.input.meetingTopic);
+    else if (DispatchCoordinator::isRoutingTool(call))
+        m_dispatch.handleToolCall(thread, call);
+}
+
+void AgentSessionManager::markMeetingListenPending(RoutineExecution* thread, const std::optional<QString>& topic)
+{
+    thread->setMeetingListenPending(true);
+    thread->setMeetingListenTopic(topic);
+    log(LogChannel::agent, QStringLiteral("Meeting listen pending for %1, topic: %2")
+            .arg(thread->agent().name, topic.value_or(QStringLiteral("none"))));
+    log(LogChannel::agent, QStringLiteral("Waiting for user confirmation in ChatPanelView"));
+}
+
+void AgentSessionManager::advanceReportedSteps(RoutineExecution* thread, const QString& text)
+{
+    if (!thread->routine() || text.isEmpty())
+        return;
+    static const QRegularExpression marker(QStringLiteral("STEP (\\d+) COMPLETE"));
+    auto matches = marker.globalMatch(text);
+    while (matches.hasNext()) {
+        const int number = matches.next().captured(1).toInt();
+        if (number == thread->currentStepIndex() + 1 && thread->currentStepIndex() < thread->steps().size())
+            thread->advanceStep();
+    }
+}
+
+void AgentSessionManager::handleToolResult(RoutineExecution* thread, const AIMessage& message)
+{
+    thread->appendMessage(RichMessage::fromAIMessage(message));
+    std::optional<ToolCallContent> call;
+    thread->mutateMessages([&](QList<RichMessage>& messages) {
+        for (auto it = messages.rbegin(); it != messages.rend() && !call; ++it)
+            for (auto& block : it->content)
+                if (auto* tool = block.as<ToolCallContent>(); tool && tool->id == *message.toolResultId) {
+                    tool->status = ToolCallStatus::completed;
+                    call = *tool;
+                    break;
+                }
+    });
+    if (call) {
+        const QString name = call->toolName.toLower();
+        const QString path = call->toolInput.value_or(QString());
+        if ((name == QLatin1String("write") || name == QLatin1String("edit")) && !path.isEmpty())
+            emit NotificationHub::shared().agentDidCreateFile(path);
+    }
+    if (thread->isProcessing())
+        setCurrentStep(thread, ProcessingStep::thinking());
+}
+
+void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage& message)
+{
+    QPointer<RoutineExecution> guarded(thread);
+    m_activity[thread].sawResult = true;
+    const auto lastText = lastAssistantText(*thread);
+    if (message.content.isEmpty() || (lastText && lastText->trimmed() == message.content.trimmed())) {
+        // The tool repeats its final answer in the result: keep one copy, with the turn's cost.
+        thread->mutateMessages([&](QList<RichMessage>& messages) {
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+                if (it->role == MessageRole::assistant) {
+                    it->costUsd = message.costUsd;
+                    it->durationMs = message.durationMs;
+                    break;
+                }
+        });
+    } else {
+        thread->appendMessage(RichMessage::fromAIMessage(message));
+    }
+    thread->setIsBooting(false);
+    setProcessing(thread, false);
+    setCurrentStep(thread, ProcessingStep::idle());
+    releaseSlot(thread);
+    thread->addLog(QStringLiteral("Turn complete"), ThoughtLogType::info);
+    if (!thread->routine() && thread->status() == ExecutionStatus::running)
+        thread->setStatus(ExecutionStatus::idle);
+    m_environment->recordAIFinished();
+    saveThread(thread);
+    if (message.sessionId && isManual(*thread))
+        recordSessionId(thread, *message.sessionId);
+    applyPendingOptions(thread);
+    if (!guarded)
+        return;
+
+    if (guarded->routine()) {
+        while (guarded->status() == ExecutionStatus::running)
+            guarded->advanceStep();
+        finalizeExecution(guarded, FinalizationReason::completed);
+        return;
+    }
+    completeHandOff(guarded);
+}
+
+void AgentSessionManager::completeHandOff(RoutineExecution* thread)
+{
+    if (thread->skipResultsBeforeComplete > 0) {
+        --thread->skipResultsBeforeComplete;
+        return;
+    }
+    if (thread->onChainComplete) {
+        const auto callback = *thread->onChainComplete; // the callback may clear itself
+        callback();
+    }
+}
+
+void AgentSessionManager::handleError(RoutineExecution* thread, const AIMessage& message)
+{
+    thread->appendMessage(RichMessage::fromAIMessage(message));
+    thread->addLog(message.content, ThoughtLogType::error);
+    thread->setIsBooting(false);
+    setProcessing(thread, false);
+    setCurrentStep(thread, ProcessingStep::idle());
+    m_environment->recordAIFinished();
+    saveThread(thread);
+    applyPendingOptions(thread);
+}
+
+void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
+{
+    QPointer<RoutineExecution> guarded(thread);
+    releaseSlot(thread);
+    thread->setIsBooting(false);
+    setProcessing(thread, false);
+    setCurrentStep(thread, ProcessingStep::idle());
+    thread->listenerTask.reset();
+    const auto activity = m_activity.value(thread);
+    if (activity.resumed && !activity.sawResult) {
+        // The stored tool session could not be resumed: the next boot starts fresh.
+        Agent agent = thread->agent();
+        agent.sessionId.reset();
+        replaceAgentEverywhere(agent);
+        m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath);
+    }
+    if (isManual(*thread)) {
+        // The next user message boots the thread again.
+        if (auto service = thread->aiService()) {
+            thread->setAIService(nullptr);
+            service->stop();
+        }
+    } else if (thread->status() == ExecutionStatus::running || thread->isBooted()) {
+        finalizeExecution(thread, FinalizationReason::streamEnded);
+    }
+    if (guarded)
+        m_dispatch.threadFailed(guarded, QStringLiteral("the agent process ended"));
+}
+
+void AgentSessionManager::recordSessionId(RoutineExecution* thread, const QString& sessionId)
+{
+    Agent agent = thread->agent();
+    if (agent.sessionId == sessionId)
+        return;
+    agent.sessionId = sessionId;
+    replaceAgentEverywhere(agent);
+    if (auto failure = m_store.recordAgentSession(agent.id, sessionId, rawValue(m_environment->selectedProvider()), m_projectPath))
+        log(LogChannel::agent, QStringLiteral("Could not record the agent session: ") + failure->description(), LogLevel::error);
+}
+
+} // namespace velmo

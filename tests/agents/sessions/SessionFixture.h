@@ -1,0 +1,140 @@
+#pragma once
+// A project with a small organization, an object store, its own settings
+// file and a fake `claude` on PATH that plays scripted stream-json answers.
+#include "StoreFixture.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/core/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+struct SessionFixture {
+    QTemporaryDir project;
+    QTemporaryDir tools;
+    StoreFixture storage;
+    std::unique_ptr<velmo::SettingsStore> settings;
+    velmo::DefaultSessionEnvironment environment;
+    std::unique_ptr<velmo::AgentSessionManager> manager;
+
+    SessionFixture()
+    {
+        settings = std::make_unique<velmo::SettingsStore>(tools.filePath("settings.json"));
+        write(".velmo/organization/_template.json",
+              R"({"id":"acme","version":"1","name":"Acme","description":"We sell.","icon":"cart","defaultAgentId":"sales/hana"})");
+        write(".velmo/organization/_handbook.md", "Be kind.");
+        write(".velmo/organization/sales/_agents.md", "# Agents\n## Hana\nLeads sales\n## Rex\nSells\n");
+        write(".velmo/organization/ops/_agents.md", "# Agents\n## Olga\nRuns ops\n");
+        write(".velmo/organization/sales/knowledge/routines/brief.md",
+              "# ROUTINE: Brief\n## Metadata\n- **Agent:** Rex\n- **Cadence:** Daily\n- **Trigger:** 08:00\n"
+              "## Workflow\n1. **Collect**: gather numbers\n2. **Write**: write it up\n");
+        installFakeClaude();
+        useRules({});
+        manager = makeManager();
+    }
+
+    std::unique_ptr<velmo::AgentSessionManager> makeManager()
+    {
+        auto made = std::make_unique<velmo::AgentSessionManager>(&environment, storage.context.get(), settings.get());
+        made->setProjectDirectoryURL(project.path());
+        return made;
+    }
+
+    QString orgFolder() const { return project.filePath(".velmo/organization"); }
+    void load() { manager->loadOrganization(orgFolder()); }
+
+    void write(const QString& relative, const QByteArray& content) const
+    {
+        const QString file = project.filePath(relative);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(content);
+    }
+
+    void installFakeClaude()
+    {
+        const QString script = velmo::test::sourceDir() + "/tests/agents/sessions/fakes/fake-claude.mjs";
+        const QString node = QStandardPaths::findExecutable("node");
+        QFile wrapper(tools.filePath("bin/claude"));
+        QDir().mkpath(tools.filePath("bin"));
+        wrapper.open(QIODevice::WriteOnly);
+        wrapper.write(QStringLiteral("#!/bin/sh\nexec \"%1\" \"%2\" \"$@\"\n").arg(node, script).toUtf8());
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env;
+        env.insert("PATH", tools.filePath("bin") + ":/usr/bin:/bin");
+        env.insert("HOME", QDir::homePath());
+        env.insert("FAKE_OUT", tools.path());
+        env.insert("FAKE_CLAUDE_SCRIPT", tools.filePath("rules.json"));
+        environment.setProcessEnvironment(env);
+    }
+
+    // Rules: {"agent", "contains", "delayMs", "events", "exit"}.
+    void useRules(const QJsonArray& rules) const
+    {
+        QFile file(tools.filePath("rules.json"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QJsonDocument(QJsonObject{{"rules", rules}}).toJson());
+    }
+
+    // The turns the fake tool received, oldest first.
+    QList<QJsonObject> turns() const
+    {
+        QList<QJsonObject> all;
+        QFile file(tools.filePath("turns.jsonl"));
+        if (!file.open(QIODevice::ReadOnly))
+            return all;
+        for (const auto& line : file.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                all << QJsonDocument::fromJson(line).object();
+        return all;
+    }
+    QList<QJsonObject> turnsOf(const QString& agentId) const
+    {
+        QList<QJsonObject> mine;
+        for (const auto& turn : turns())
+            if (turn["agent"].toString() == agentId)
+                mine << turn;
+        return mine;
+    }
+};
+
+// Stream-json events of the fake tool.
+inline QJsonObject assistantText(const QString& text)
+{
+    return QJsonObject{{"type", "assistant"},
+                       {"message", QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "text"}, {"text", text}}}}}},
+                       {"session_id", "$SESSION"}};
+}
+inline QJsonObject toolUse(const QString& id, const QString& name, const QJsonObject& input)
+{
+    return QJsonObject{{"type", "assistant"},
+                       {"message", QJsonObject{{"content", QJsonArray{QJsonObject{
+                                                    {"type", "tool_use"}, {"id", id}, {"name", name}, {"input", input}}}}}},
+                       {"session_id", "$SESSION"}};
+}
+inline QJsonObject toolResult(const QString& id, const QString& text)
+{
+    return QJsonObject{{"type", "user"},
+                       {"message", QJsonObject{{"content", QJsonArray{QJsonObject{
+                                                    {"type", "tool_result"}, {"tool_use_id", id}, {"content", text}}}}}}};
+}
+inline QJsonObject resultEvent(const QString& text)
+{
+    return QJsonObject{{"type", "result"}, {"subtype", "success"}, {"result", text}, {"session_id", "$SESSION"},
+                       {"total_cost_usd", 0.02}, {"duration_ms", 7}};
+}
+inline QJsonObject rule(const QString& agent, const QString& contains, const QJsonArray& events, int delayMs = 0)
+{
+    QJsonObject r{{"events", events}};
+    if (!agent.isEmpty())
+        r["agent"] = agent;
+    if (!contains.isEmpty())
+        r["contains"] = contains;
+    if (delayMs > 0)
+        r["delayMs"] = delayMs;
+    return r;
+}

@@ -1,0 +1,50 @@
+// A stand-in `claude`: reads stream-json user turns on standard input and
+// answers each with the events of the first matching rule of the script
+// named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
+// "events": [...], "exit"}]}). Without a match it answers "<agent name> done".
+// Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl.
+import { appendFileSync, readFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
+
+const agent = process.env.VELMO_AGENT_ID ?? '';
+const name = process.env.VELMO_AGENT_NAME ?? '';
+const thread = process.env.VELMO_THREAD_ID ?? '';
+const out = process.env.FAKE_OUT;
+const script = process.env.FAKE_CLAUDE_SCRIPT ? JSON.parse(readFileSync(process.env.FAKE_CLAUDE_SCRIPT, 'utf8')) : { rules: [] };
+const resumeAt = process.argv.indexOf('--resume');
+const session = resumeAt >= 0 ? process.argv[resumeAt + 1] : `sess-${thread}`;
+const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function textOf(line) {
+  const content = JSON.parse(line).message?.content;
+  if (typeof content === 'string') return content;
+  return (content ?? []).map((block) => block.text ?? block.content ?? '').join('');
+}
+
+const fill = (value, turn) => JSON.parse(JSON.stringify(value).replaceAll('$SESSION', session).replaceAll('$NAME', name).replaceAll('$TURN', String(turn)));
+
+let turn = 0;
+emit({ type: 'system', subtype: 'init', session_id: session });
+const queue = [];
+let busy = false;
+async function work() {
+  if (busy) return;
+  busy = true;
+  while (queue.length) {
+    const line = queue.shift();
+    turn += 1;
+    const text = textOf(line);
+    if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2) }) + '\n');
+    const rule = script.rules.find((r) => (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)));
+    if (rule?.delayMs) await sleep(rule.delayMs);
+    const events = rule?.events ?? [
+      { type: 'assistant', message: { content: [{ type: 'text', text: `$NAME done` }] }, session_id: '$SESSION' },
+      { type: 'result', subtype: 'success', result: `$NAME done`, session_id: '$SESSION', total_cost_usd: 0.01, duration_ms: 5 },
+    ];
+    for (const event of events) emit(fill(event, turn));
+    if (rule?.exit !== undefined) process.exit(rule.exit);
+  }
+  busy = false;
+}
+createInterface({ input: process.stdin }).on('line', (line) => { queue.push(line); work(); });
