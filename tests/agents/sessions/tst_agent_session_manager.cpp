@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "app/core/NotificationHub.h"
+#include "organization/RoutineSchedulerService.h"
 #include <QSignalSpy>
 
 using namespace velmo;
@@ -284,6 +285,23 @@ private slots:
         ThreadStore store(f.storage.context.get());
         QVERIFY(store.session(run->persistedId())->isArchived());
         QVERIFY(store.latestMessages(run->persistedId()).size() >= 2);
+    }
+
+    void theSchedulerStartsDueRoutinesWithoutAnyUi()
+    {
+        SessionFixture f;
+        f.load();
+        const QDateTime eight(QDate::currentDate(), QTime(8, 0));
+        RoutineSchedulerService scheduler(*f.settings, [eight] { return eight; });
+        scheduler.start(f.manager.get());
+        scheduler.setEnabled("sales/brief", true);
+        scheduler.tick();
+        RoutineExecution* run = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((run = threadOf(*f.manager, "sales/rex")) != nullptr, 5000);
+        QCOMPARE(run->routine()->id, QString("sales/brief"));
+        QTRY_COMPARE_WITH_TIMEOUT(run->status(), ExecutionStatus::completed, 10000);
+        QCOMPARE(f.turnsOf("sales/rex").size(), 1);
+        scheduler.stop();
     }
 
     void elevenRoutineRunsShareTenSlots()
