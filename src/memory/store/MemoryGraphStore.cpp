@@ -614,6 +614,27 @@ QHash<QString, int> countByType(const QSqlDatabase& db, const QString& table)
 }
 } // namespace
 
+namespace {
+QList<std::pair<QString, QString>> selectPairs(const QSqlDatabase& db, const QString& sql)
+{
+    return selectRows<std::pair<QString, QString>>(db, sql, {}, [](const QSqlQuery& q) {
+        return std::pair<QString, QString>(q.value(0).toString(), q.value(1).toString());
+    });
+}
+} // namespace
+
+QList<std::pair<QString, QString>> MemoryGraphStore::liveEntityTypes() const
+{
+    return selectPairs(m_database, QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity"
+        WHERE "deletedAt" IS NULL ORDER BY "updatedAt" DESC, rowid DESC)"));
+}
+
+QList<std::pair<QString, QString>> MemoryGraphStore::liveRelationEnds() const
+{
+    return selectPairs(m_database, QStringLiteral(R"(SELECT "sourceId", "targetId" FROM "MemoryRelation"
+        WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)"));
+}
+
 QHash<QString, int> MemoryGraphStore::liveEntityTypeCounts() const
 {
     return countByType(m_database, QStringLiteral("MemoryEntity"));

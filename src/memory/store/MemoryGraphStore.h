@@ -64,6 +64,11 @@ public:
     std::optional<MemoryOntologyRecord> ontologyRecord(const QString& id) const;
     QList<MemoryOntologyRecord> ontologyRecords() const;
 
+    // Just what the palette needs: (id, typeName) of live entities and
+    // (sourceId, targetId) of live relations, newest first.
+    QList<std::pair<QString, QString>> liveEntityTypes() const;
+    QList<std::pair<QString, QString>> liveRelationEnds() const;
+
     // Counts of live entities and relations per type name.
     QHash<QString, int> liveEntityTypeCounts() const;
     QHash<QString, int> liveRelationTypeCounts() const;

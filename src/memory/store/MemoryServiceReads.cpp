@@ -102,12 +102,13 @@ QHash<QString, int> MemoryService::paletteAssignments(int slotCount) const
 {
     if (slotCount < 1)
         return {};
+    // Only ids, types and ends are read: the rest of each row plays no part.
     QList<PaletteEntity> entities;
-    for (const auto& entity : fetchEntities(false))
-        entities.append({entity.id, entity.typeName});
+    for (const auto& [id, typeName] : m_store.liveEntityTypes())
+        entities.append({id, typeName});
     QList<PaletteRelation> relations;
-    for (const auto& relation : fetchRelations(false))
-        relations.append({relation.sourceId, relation.targetId});
+    for (const auto& [sourceId, targetId] : m_store.liveRelationEnds())
+        relations.append({sourceId, targetId});
     return assignPaletteSlots(entities, relations, slotCount);
 }
 
