@@ -327,6 +327,11 @@ void MemoryServiceTest::updateMergesAndRechecksTheWholeMap()
     QCOMPARE(codes(taken.errors), QStringList{QStringLiteral("unique-violation")});
     const auto missing = f.service->updateEntity(scout, {{QStringLiteral("agent_id"), nullptr}}, f.context);
     QCOMPARE(codes(missing.errors), QStringList{QStringLiteral("required-missing")});
+    // A required attribute with a default may be set to null; the null is stored.
+    const QString doc = f.document(QStringLiteral("Doc"));
+    QVERIFY(f.service->updateEntity(doc, {{QStringLiteral("kind"), nullptr}}, f.context).isOk());
+    const auto kinds = f.service->getEntity(doc)->decodedAttributes().value();
+    QVERIFY(kinds.contains(QStringLiteral("kind")) && kinds.value(QStringLiteral("kind")).isNull());
     QVERIFY(f.service->deleteEntity(other, f.context).isOk());
     const auto gone = f.service->updateEntity(other, {}, f.context);
     QCOMPARE(gone.errors.first().message, QStringLiteral("Entity `%1` does not exist or is deleted.").arg(other));
