@@ -360,7 +360,9 @@ QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
     logAi(QStringLiteral("Sending message: %1...").arg(preview(text, 100)), LogLevel::debug);
     if (!m_running) {
         logAi(QStringLiteral("Process not running, starting..."), LogLevel::debug);
-        if (auto failure = co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, m_options))
+        const AIServiceFailure failure =
+            co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, m_options);
+        if (failure)
             co_return failure;
     }
     if (!m_process)

@@ -79,6 +79,12 @@ protected:
     void finishMessageStream();
     void setCurrentSessionId(const QString& id);
     void setRunning(bool running);
+    // Launch settings kept for automatic starts and restarts.
+    void setLaunchSettings(const QString& workingDirectory, bool allowAllPermissions)
+    {
+        m_workingDirectory = workingDirectory;
+        m_allowAllPermissions = allowAllPermissions;
+    }
     // Writes one input line (bytes + line feed) to the child.
     AIServiceFailure writeLine(const QByteArray& bytes, const QString& failureLog);
     // Ends the current child's process group without waiting; its exit is stale.

@@ -29,13 +29,16 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
     // Its own process group, so a time-out ends whatever the child started.
     child.setChildProcessModifier([] { ::setsid(); });
     const QString program = findProgram(request.program, request.environment);
-    if (!co_await qCoro(child).start(program.isEmpty() ? request.program : program, request.arguments)) {
+    // (co_await is kept out of conditions: GCC 12 miscompiles some of those.)
+    const bool started = co_await qCoro(child).start(program.isEmpty() ? request.program : program, request.arguments);
+    if (!started) {
         outcome.errorString = child.errorString();
         co_return outcome;
     }
     outcome.started = true;
     const qint64 pid = child.processId();
-    if (!co_await qCoro(child).waitForFinished(request.timeoutMs)) {
+    const bool finished = co_await qCoro(child).waitForFinished(request.timeoutMs);
+    if (!finished) {
         outcome.timedOut = true;
         ::kill(-static_cast<pid_t>(pid), SIGKILL);
         child.waitForFinished(2000);

@@ -24,7 +24,8 @@ QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeS
     logCodex(QStringLiteral("Starting OpenAI Codex service (one-shot mode)"));
     if (status().kind == AIServiceStatus::Kind::notInstalled && !binaryPath()) {
         logCodex(QStringLiteral("Installation not checked yet, checking now..."), LogLevel::debug);
-        if (!co_await checkInstallation()) {
+        const bool found = co_await checkInstallation();
+        if (!found) {
             logCodex(QStringLiteral("Cannot start: OpenAI Codex not installed"), LogLevel::error);
             co_return AIServiceError::notInstalled(AIProvider::codex);
         }
@@ -35,8 +36,7 @@ QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeS
         setCurrentSessionId(*resumeSessionId);
         logCodex(QStringLiteral("Session ID stored: ") + *resumeSessionId, LogLevel::debug);
     }
-    m_codexWorkingDirectory = workingDirectory;
-    m_codexAllowAll = allowAllPermissions;
+    setLaunchSettings(workingDirectory, allowAllPermissions);
     setRunning(true);
     logCodex(QStringLiteral("OpenAI Codex service ready (one-shot exec mode)"));
     co_return std::nullopt;
@@ -55,12 +55,14 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
     logCodex(QStringLiteral("Message: %1...").arg(text.left(100)), LogLevel::debug);
     if (!isRunning()) {
         logCodex(QStringLiteral("Service not started, starting now..."), LogLevel::warning);
-        if (auto failure = co_await start(std::nullopt, m_codexWorkingDirectory, m_codexAllowAll, AISessionOptions{}))
+        const AIServiceFailure failure =
+            co_await start(std::nullopt, currentWorkingDirectory(), currentAllowAllPermissions(), AISessionOptions{});
+        if (failure)
             co_return failure;
     }
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(text);
     CodexCommandBuilder::ExecOptions execOptions;
-    execOptions.allowAllPermissions = m_codexAllowAll;
+    execOptions.allowAllPermissions = currentAllowAllPermissions();
     execOptions.promptViaStdin = viaStdin;
     execOptions.velmoServerRegistered = velmoServerRegistered();
     const QStringList command = m_builder.buildExecCommand(text, imagePaths, execOptions);
@@ -73,7 +75,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
         emit execFinished();
     }
     m_lastPlainText.reset();
-    if (auto failure = launch(command, m_codexWorkingDirectory, viaStdin)) {
+    if (auto failure = launch(command, currentWorkingDirectory(), viaStdin)) {
         logCodex(QStringLiteral("Codex exec failed: ") + failure->detail, LogLevel::error);
         co_return AIServiceError::failedToSend(failure->detail);
     }

@@ -44,8 +44,6 @@ private:
     CodexMessageParser m_parser;
     std::optional<QString> m_lastPlainText;
     int m_lastExitStatus = 0;
-    QString m_codexWorkingDirectory;
-    bool m_codexAllowAll = false;
 };
 
 } // namespace velmo

@@ -21,10 +21,16 @@ inline QString toolsFolder()
 }
 
 // The npm-installed program, or empty when the set-up has not installed it.
+// Claude Code's package puts its native binary in place at install time; where
+// npm skipped that step, the platform package's binary is used directly.
 inline QString realTool(const QString& word)
 {
-    const QString path = toolsFolder() + "/node_modules/.bin/" + word;
-    return QFileInfo(path).isExecutable() ? QFileInfo(path).canonicalFilePath() : QString();
+    const QFileInfo tool(toolsFolder() + "/node_modules/.bin/" + word);
+    if (word == "claude" && (!tool.exists() || tool.size() < 1024 * 1024)) {
+        const QFileInfo native(toolsFolder() + "/node_modules/@anthropic-ai/claude-code-linux-x64/claude");
+        return native.isExecutable() ? native.canonicalFilePath() : QString();
+    }
+    return tool.isExecutable() ? tool.canonicalFilePath() : QString();
 }
 
 class FakeModelServer {

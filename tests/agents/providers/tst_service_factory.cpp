@@ -33,12 +33,14 @@ void installReplay(AIProvider provider)
 QCoro::Task<QStringList> firstTurn(BaseAIService& service, QString project)
 {
     QStringList seen;
-    if (auto failure = co_await service.startWithDefaultOptions(std::nullopt, project, false)) {
+    const AIServiceFailure started = co_await service.startWithDefaultOptions(std::nullopt, project, false);
+    if (auto failure = started) {
         seen << "start failed: " + describe(*failure);
         co_return seen;
     }
     auto stream = service.messageStream();
-    if (auto failure = co_await service.sendMessage("hello there")) {
+    const AIServiceFailure sent = co_await service.sendMessage("hello there");
+    if (auto failure = sent) {
         seen << "send failed: " + describe(*failure);
         co_return seen;
     }

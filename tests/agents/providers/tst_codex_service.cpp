@@ -1,0 +1,122 @@
+// CodexService with a stand-in `codex`: one child per message in the thread's
+// folder, a failed exit fails the message and is reported on the stream, tool
+// results are refused, a restart keeps the folder.
+#include "FakeTool.h"
+#include "agents/providers/CodexService.h"
+#include "support/TestEnvironment.h"
+
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+using Type = AIMessage::MessageType;
+
+class TestCodexService : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void messageRunsInTheThreadFolderWithItsIdentity();
+    void failedExitFailsTheMessage();
+    void toolResultsAreRefused();
+    void restartKeepsTheFolder();
+    void notInstalled();
+
+private:
+    std::unique_ptr<CodexService> makeService(const QString& mode);
+    std::unique_ptr<QTemporaryDir> m_out;
+    QTemporaryDir m_project;
+};
+
+void TestCodexService::init()
+{
+    test::installFakeTool("codex");
+    m_out = std::make_unique<QTemporaryDir>();
+}
+
+std::unique_ptr<CodexService> TestCodexService::makeService(const QString& mode)
+{
+    auto service = std::make_unique<CodexService>();
+    service->setProcessEnvironment(test::fakeToolEnvironment(mode, m_out->path()));
+    service->agentId = "eng/ann";
+    service->agentName = "Ann";
+    service->threadId = "t-1";
+    return service;
+}
+
+void TestCodexService::messageRunsInTheThreadFolderWithItsIdentity()
+{
+    auto service = makeService("ok");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    QVERIFY(service->isRunning());
+    QCOMPARE(service->processId(), -1); // nothing runs between messages
+    QCOMPARE(QCoro::waitFor(service->sendMessage("-p hi", {"/img/a.png"})), AIServiceFailure{});
+    QFile args(m_out->path() + "/args");
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QStringList words = QString::fromUtf8(args.readAll()).split(QChar(0));
+    words.removeLast();
+    QCOMPARE(words.mid(words.size() - 2), QStringList({"--", "-p hi"}));
+    QVERIFY(words.contains("/img/a.png"));
+    QFile env(m_out->path() + "/env");
+    QVERIFY(env.open(QIODevice::ReadOnly));
+    QCOMPARE(env.readAll(), QByteArray("eng/ann\0Ann\0t-1\0", 16));
+    QFile pwd(m_out->path() + "/pwd");
+    QVERIFY(pwd.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(pwd.readAll()).trimmed(), QFileInfo(m_project.path()).canonicalFilePath());
+}
+
+void TestCodexService::failedExitFailsTheMessage()
+{
+    auto service = makeService("lines");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    const AIServiceFailure failure = QCoro::waitFor(service->sendMessage("go"));
+    QCOMPARE(failure, AIServiceFailure(AIServiceError::failedToSend("ERROR upper")));
+    QCOMPARE(service->lastPlainTextOutputLine(), std::optional<QString>("ERROR upper"));
+    QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-1"));
+    QStringList seen;
+    while (stream->hasPending()) {
+        const AIMessage message = *stream->takeNext();
+        seen << rawValue(message.type) + ":" + message.content;
+    }
+    // Plain lines (even ones that say "error") are not messages; the failed exit is.
+    QCOMPARE(seen, QStringList({"error:ERROR upper"}));
+    QVERIFY(!stream->isFinished());
+    QVERIFY(service->isRunning());
+}
+
+void TestCodexService::toolResultsAreRefused()
+{
+    auto service = makeService("ok");
+    QCOMPARE(QCoro::waitFor(service->sendToolResult("t", "c", false)),
+             AIServiceFailure(AIServiceError::unsupportedOperation("Interactive tool results not supported by Codex CLI")));
+}
+
+void TestCodexService::restartKeepsTheFolder()
+{
+    auto service = makeService("ok");
+    QCOMPARE(QCoro::waitFor(service->start(QString("s-1"), m_project.path(), true, {})), AIServiceFailure{});
+    QCOMPARE(QCoro::waitFor(service->restart({})), AIServiceFailure{});
+    QCOMPARE(service->currentWorkingDirectory(), m_project.path());
+    QVERIFY(service->currentAllowAllPermissions());
+    QCOMPARE(QCoro::waitFor(service->sendMessage("again")), AIServiceFailure{});
+    QFile args(m_out->path() + "/args");
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QByteArray words = args.readAll();
+    QVERIFY(!words.contains("resume")); // every message is a new Codex session
+    QVERIFY(words.contains("--dangerously-bypass-approvals-and-sandbox"));
+}
+
+void TestCodexService::notInstalled()
+{
+    QFile::remove(BaseAIService::managedBinDirectory() + "/codex");
+    auto service = makeService("ok");
+    auto environment = service->processEnvironment();
+    environment.insert("PATH", m_out->path());
+    service->setProcessEnvironment(environment);
+    QCOMPARE(QCoro::waitFor(service->sendMessage("hi")),
+             AIServiceFailure(AIServiceError::notInstalled(AIProvider::codex)));
+    QVERIFY(!QFile::exists(m_out->path() + "/args"));
+}
+
+VELMO_TEST_MAIN(TestCodexService)
+#include "tst_codex_service.moc"
