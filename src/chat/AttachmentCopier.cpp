@@ -1,0 +1,40 @@
+#include "chat/AttachmentCopier.h"
+
+#include "app/FileService.h"
+#include "app/core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace velmo {
+
+QString AttachmentCopier::attachmentsFolder(const QString& projectFolder)
+{
+    return QDir(projectFolder).filePath(QStringLiteral(".velmo/attachments"));
+}
+
+QStringList AttachmentCopier::copyAll(const QString& projectFolder, const QStringList& files)
+{
+    const QString folder = attachmentsFolder(projectFolder);
+    QDir().mkpath(folder); // a failure shows in the copies below
+    QStringList listed;
+    for (const QString& file : files) {
+        const QString fileName = QFileInfo(file).fileName();
+        const QString prefix = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+        const QString destination = FileService::uniqueDestination(prefix + '_' + fileName, folder);
+        QFile source(file);
+        if (source.copy(destination)) {
+            log(LogChannel::chat, QStringLiteral("Copied attachment to: ") + destination, LogLevel::debug);
+            listed.append(destination);
+        } else {
+            log(LogChannel::chat, QStringLiteral("Failed to copy attachment %1: %2").arg(fileName, source.errorString()),
+                LogLevel::error);
+            listed.append(file);
+        }
+    }
+    return listed;
+}
+
+} // namespace velmo

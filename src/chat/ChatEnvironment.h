@@ -1,0 +1,41 @@
+#pragma once
+// What the chat reads and writes of the app-wide state: the active session
+// manager, the provider and model choice, the project folder, the pending
+// attachments of the input, the one-shot title generator, the chat-thread
+// pruning and the demo recording's activity hook.
+#include "agents/providers/types/AIProvider.h"
+
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class ChatSessions;
+
+class ChatEnvironment {
+public:
+    virtual ~ChatEnvironment() = default;
+
+    // None while the active workspace has no session manager.
+    virtual ChatSessions* sessions() const = 0;
+    virtual AIProvider selectedProvider() const = 0;
+    virtual std::optional<AIModel> selectedModel() const = 0;
+    virtual void setSelectedModel(const std::optional<AIModel>& model) = 0;
+    virtual std::optional<QString> projectDirectory() const = 0;
+
+    // File paths attached in the input, in the order attached.
+    virtual QStringList pendingAttachments() const = 0;
+    virtual void addPendingAttachment(const QString& path) = 0;
+    virtual void clearPendingAttachments() = 0;
+
+    // A short title for a thread's first message, or none.
+    virtual QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
+                                                                    std::optional<QString> projectFolder) = 0;
+    // Archives the project's oldest live threads beyond the user's limit.
+    virtual QCoro::Task<> pruneSessions(QString projectPath) { co_return; }
+    // While a demo recording runs: the agent starts generating for this turn.
+    virtual void noteAgentGenerating(const QString& agentId) {}
+};
+
+} // namespace velmo

@@ -1,0 +1,54 @@
+#pragma once
+// What the chat needs of the active workspace's agent session manager. The
+// app hands the chat an adapter onto the real manager; tests use a fake.
+#include "agents/providers/types/AISessionOptions.h"
+#include "organization/Agent.h"
+#include "organization/OrganizationEnums.h"
+#include "organization/Template.h"
+#include "persistence/PendingAIQuestion.h"
+#include "persistence/PersistedSession.h"
+#include "persistence/ProcessingStep.h"
+
+#include <QList>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class RoutineExecution;
+
+class ChatSessions {
+public:
+    virtual ~ChatSessions() = default;
+
+    // The selected thread, else the active agent's latest manual thread.
+    virtual RoutineExecution* activeExecution() const = 0;
+    virtual std::optional<Agent> activeAgent() const = 0;
+    virtual std::optional<Template> organization() const = 0;
+    // The project folder's path; empty without a project.
+    virtual QString projectPath() const = 0;
+
+    // Gives the thread a new agent service and sends its first turn; the
+    // error's text when the boot fails.
+    virtual QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread,
+                                                              std::optional<QString> initialMessage,
+                                                              AISessionOptions options) = 0;
+    // Restarts the active thread's process with the options (or defers them);
+    // the error's text when the restart fails.
+    virtual QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) = 0;
+    // Ends the active thread and opens a fresh standby thread of its agent.
+    virtual QCoro::Task<> clearCurrentSession() = 0;
+    virtual QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus) = 0;
+    virtual QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
+                                                                            int limit) const = 0;
+
+    // A thread's activity line and the questions its agent waits on.
+    virtual ProcessingStep currentStep(const RoutineExecution* thread) const = 0;
+    virtual void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) = 0;
+    virtual QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const = 0;
+    virtual void clearPendingQuestions(RoutineExecution* thread) = 0;
+    virtual void setAgentStatus(const QString& agentId, AgentStatus status) = 0;
+};
+
+} // namespace velmo

@@ -1,0 +1,222 @@
+#include "chat/ChatViewModel.h"
+
+#include "app/core/Log.h"
+#include "chat/ChatEnvironment.h"
+#include "chat/ChatSessions.h"
+#include "chat/ToolActivity.h"
+#include "organization/RoutineExecution.h"
+#include "persistence/ModelContext.h"
+
+namespace velmo {
+
+namespace {
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+} // namespace
+
+ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context, QObject* parent)
+    : QObject(parent), m_env(environment), m_context(context)
+{
+    m_autoContinueTimer.setSingleShot(true);
+    m_autoContinueTimer.setInterval(kAutoContinueDelayMs);
+    QObject::connect(&m_autoContinueTimer, &QTimer::timeout, this, &ChatViewModel::runAutoContinue);
+    // Without a renderer the caches count as warm at once.
+    m_warmer = [](const QList<RichMessage>&, std::function<void()> done) { done(); };
+}
+
+ChatViewModel::~ChatViewModel() = default;
+
+ChatSessions* ChatViewModel::sessions() const
+{
+    return m_env ? m_env->sessions() : nullptr;
+}
+
+RoutineExecution* ChatViewModel::activeThread() const
+{
+    ChatSessions* manager = sessions();
+    return manager ? manager->activeExecution() : nullptr;
+}
+
+QString ChatViewModel::errorText() const
+{
+    return m_error ? describe(*m_error) : QString();
+}
+
+QString ChatViewModel::activityText() const
+{
+    switch (m_currentStep.kind) {
+    case ProcessingStep::Kind::executing: return toolActivityText(m_currentStep.tool);
+    case ProcessingStep::Kind::thinking: return QStringLiteral("Thinking");
+    case ProcessingStep::Kind::responding: return QStringLiteral("Responding");
+    case ProcessingStep::Kind::idle: break;
+    }
+    return {};
+}
+
+bool ChatViewModel::isLongRunningMode() const
+{
+    const RoutineExecution* thread = activeThread();
+    return thread && thread->isLoopMode();
+}
+
+void ChatViewModel::setIsProcessing(bool value)
+{
+    if (m_isProcessing == value)
+        return;
+    m_isProcessing = value;
+    emit isProcessingChanged();
+}
+
+void ChatViewModel::mirrorStep(const ProcessingStep& step)
+{
+    if (m_currentStep == step)
+        return;
+    m_currentStep = step;
+    emit currentStepChanged();
+}
+
+void ChatViewModel::setError(const std::optional<ChatError>& error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void ChatViewModel::observe(RoutineExecution* thread)
+{
+    m_observedExecutionId = thread->id();
+    m_lastSyncedGeneration = 0;
+    const bool warm = thread->cacheWarmingState == RoutineExecution::CacheWarmingState::warm;
+    if (m_cacheWarmed != warm) {
+        m_cacheWarmed = warm;
+        emit cacheWarmedChanged();
+    }
+    // One hook per thread: the view model that observed it last owns it.
+    QPointer<ChatViewModel> self(this);
+    const QUuid threadId = thread->id();
+    thread->onUpdate = [self, threadId] {
+        if (!self || self->m_observedExecutionId != threadId)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(), [self] { if (self) self->syncWithActiveExecution(); }, Qt::QueuedConnection);
+    };
+}
+
+void ChatViewModel::syncWithActiveExecution()
+{
+    RoutineExecution* thread = activeThread();
+    if (!thread) {
+        if (!m_messages.isEmpty()) {
+            m_messages.clear();
+            emit messagesChanged();
+        }
+        setIsProcessing(m_globalIsProcessing);
+        mirrorStep(m_globalCurrentStep);
+        return;
+    }
+    // A newly observed thread is copied even at generation 0, so that the
+    // previous thread's messages never stay on screen.
+    const bool newlyObserved = m_observedExecutionId != thread->id();
+    if (newlyObserved)
+        observe(thread);
+
+    bool changed = false;
+    if (newlyObserved || thread->updateGeneration() != m_lastSyncedGeneration) {
+        m_messages = thread->visibleMessages();
+        m_lastSyncedGeneration = thread->updateGeneration();
+        emit messagesChanged();
+        changed = true;
+    }
+    const bool wasProcessing = m_isProcessing;
+    if (thread->isProcessing() != wasProcessing) {
+        setIsProcessing(thread->isProcessing());
+        changed = true;
+        if (wasProcessing) {
+            log(LogChannel::chat,
+                QString::fromUtf8("⏸ Processing finished for %1 | isLongRunningMode=%2 | execId=%3 | aiService=%4 | msgCount=%5")
+                    .arg(thread->agent().name, flag(isLongRunningMode()), thread->id().toString(QUuid::WithoutBraces),
+                         thread->aiService() ? "alive" : "nil", QString::number(thread->messageCount())),
+                LogLevel::debug);
+            if (isLongRunningMode())
+                scheduleAutoContinue();
+        }
+    }
+    mirrorStep(sessions()->currentStep(thread));
+    if (changed)
+        updateTurnFilesCache();
+}
+
+void ChatViewModel::updateTurnFilesCache()
+{
+    m_turnFilesCache = buildTurnFilesCache(m_messages, m_isProcessing);
+    emit turnFilesCacheChanged();
+}
+
+void ChatViewModel::warmRenderCacheIfNeeded()
+{
+    RoutineExecution* thread = activeThread();
+    if (!thread || thread->cacheWarmingState != RoutineExecution::CacheWarmingState::cold || thread->messages().isEmpty())
+        return;
+    thread->cacheWarmingState = RoutineExecution::CacheWarmingState::warming;
+    QPointer<ChatViewModel> self(this);
+    QPointer<RoutineExecution> warmed(thread);
+    auto cancelled = std::make_shared<bool>(false);
+    thread->warmingTask = TaskHandle{[cancelled] { *cancelled = true; }};
+    m_warmer(thread->messages(), [self, warmed, cancelled] {
+        if (*cancelled) {
+            log(LogChannel::chat, QStringLiteral("Cache warming cancelled: the thread was torn down"), LogLevel::debug);
+            return;
+        }
+        if (warmed)
+            warmed->cacheWarmingState = RoutineExecution::CacheWarmingState::warm;
+        if (self && !self->m_cacheWarmed) {
+            self->m_cacheWarmed = true;
+            emit self->cacheWarmedChanged();
+        }
+    });
+}
+
+void ChatViewModel::connect()
+{
+    setError(std::nullopt);
+    log(LogChannel::chat, QStringLiteral("connect() ignored - waiting for user interaction"), LogLevel::debug);
+}
+
+void ChatViewModel::setInputText(const QString& text)
+{
+    if (m_inputText == text)
+        return;
+    // A new command text or picker search starts the highlight at the first row.
+    if (text.startsWith('/'))
+        setSlashSelectedIndex(0);
+    if (m_showResumeSessionPicker && m_resumeSelectedIndex != 0) {
+        m_resumeSelectedIndex = 0;
+        emit resumePickerChanged();
+    }
+    m_inputText = text;
+    emit inputTextChanged();
+}
+
+void ChatViewModel::setAudioTranscription(const std::optional<QString>& text)
+{
+    if (m_audioTranscription == text)
+        return;
+    m_audioTranscription = text;
+    emit audioTranscriptionChanged();
+}
+
+void ChatViewModel::addPastedTextClip(const QString& text)
+{
+    m_pastedTextClips.append(PastedTextClip::make(text));
+    emit pastedTextClipsChanged();
+}
+
+void ChatViewModel::removePastedTextClip(const QUuid& id)
+{
+    if (m_pastedTextClips.removeIf([&](const PastedTextClip& clip) { return clip.id == id; }) > 0)
+        emit pastedTextClipsChanged();
+}
+
+} // namespace velmo

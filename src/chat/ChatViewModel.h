@@ -1,0 +1,233 @@
+#pragma once
+// The chat state behind one chat panel. It owns no conversation: it mirrors
+// the active agent thread of the active session manager (messages, processing
+// flag, activity step) and holds the input, the modes, the pickers and the
+// last error. Main thread only; every task it starts holds it weakly.
+#include "agents/providers/types/AISessionOptions.h"
+#include "chat/ChatMode.h"
+#include "chat/PastedTextClip.h"
+#include "chat/SlashCommand.h"
+#include "chat/TouchedFile.h"
+#include "persistence/ChatError.h"
+#include "persistence/PendingAIQuestion.h"
+#include "persistence/PersistedSession.h"
+#include "persistence/ProcessingStep.h"
+#include "persistence/RichMessage.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+class ChatEnvironment;
+class ChatSessions;
+class ModelContext;
+class RoutineExecution;
+struct Agent;
+
+class ChatViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
+    Q_PROPERTY(bool cacheWarmed READ cacheWarmed NOTIFY cacheWarmedChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
+    Q_PROPERTY(bool isConnected READ isConnected CONSTANT)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
+    Q_PROPERTY(int pastedTextClipCount READ pastedTextClipCount NOTIFY pastedTextClipsChanged)
+    Q_PROPERTY(QString audioTranscription READ audioTranscriptionText NOTIFY audioTranscriptionChanged)
+    Q_PROPERTY(int slashSelectedIndex READ slashSelectedIndex NOTIFY slashSelectedIndexChanged)
+    Q_PROPERTY(bool showsSlashCommandPopover READ showsSlashCommandPopover NOTIFY inputTextChanged)
+    Q_PROPERTY(bool showResumeSessionPicker READ showResumeSessionPicker NOTIFY resumePickerChanged)
+    Q_PROPERTY(int resumeSelectedIndex READ resumeSelectedIndex NOTIFY resumePickerChanged)
+    Q_PROPERTY(QString chatMode READ chatModeName NOTIFY chatModeChanged)
+    Q_PROPERTY(int autoContinueCount READ autoContinueCount NOTIFY autoContinueCountChanged)
+    Q_PROPERTY(QString activityText READ activityText NOTIFY currentStepChanged)
+
+public:
+    static constexpr int kAutoContinueLimit = 20;
+    static constexpr int kAutoContinueDelayMs = 2000;
+    static constexpr int kBootPollMs = 100;
+    static constexpr int kCompactKeep = 30;
+    static constexpr int kResumeLimit = 20;
+    static constexpr int kResumeSearchMax = 20;
+
+    // Pre-renders a thread's messages; calls `done` when the caches are warm.
+    using RenderCacheWarmer = std::function<void(const QList<RichMessage>&, std::function<void()> done)>;
+
+    ChatViewModel(ChatEnvironment* environment, ModelContext* context, QObject* parent = nullptr);
+    ~ChatViewModel() override;
+
+    // ---- mirror of the active thread ----
+    const QList<RichMessage>& messages() const { return m_messages; }
+    int messageCount() const { return int(m_messages.size()); }
+    bool cacheWarmed() const { return m_cacheWarmed; }
+    bool isProcessing() const { return m_isProcessing; }
+    bool isConnected() const { return false; } // no operation connects ahead of the first send
+    const std::optional<ChatError>& error() const { return m_error; }
+    bool hasError() const { return m_error.has_value(); }
+    QString errorText() const;
+    const ProcessingStep& currentStep() const { return m_currentStep; }
+    QString activityText() const;
+    const TurnFilesCache& turnFilesCache() const { return m_turnFilesCache; }
+    const std::optional<QUuid>& observedExecutionId() const { return m_observedExecutionId; }
+    quint64 lastSyncedGeneration() const { return m_lastSyncedGeneration; }
+    bool isLongRunningMode() const;
+
+    Q_INVOKABLE void syncWithActiveExecution();
+    Q_INVOKABLE void warmRenderCacheIfNeeded();
+    void setRenderCacheWarmer(RenderCacheWarmer warmer) { m_warmer = std::move(warmer); }
+    Q_INVOKABLE void connect();
+
+    // ---- input ----
+    const QString& inputText() const { return m_inputText; }
+    void setInputText(const QString& text);
+    const QList<PastedTextClip>& pastedTextClips() const { return m_pastedTextClips; }
+    int pastedTextClipCount() const { return int(m_pastedTextClips.size()); }
+    const std::optional<QString>& audioTranscription() const { return m_audioTranscription; }
+    QString audioTranscriptionText() const { return m_audioTranscription.value_or(QString()); }
+    void setAudioTranscription(const std::optional<QString>& text);
+    Q_INVOKABLE void addPastedTextClip(const QString& text);
+    void removePastedTextClip(const QUuid& id);
+
+    // ---- sending ----
+    QCoro::Task<> sendMessage();
+    Q_INVOKABLE void submit() { sendMessage(); }
+
+    // ---- saving and titling ----
+    void persistActiveThread();
+    void startThreadTitleGeneration(RoutineExecution* thread, const QString& text);
+    void applyGeneratedTitle(RoutineExecution* thread, const QString& title);
+
+    // ---- modes ----
+    ChatMode chatMode() const;
+    QString chatModeName() const { return rawValue(chatMode()); }
+    bool isPlanMode() const { return m_isPlanMode; }
+    int autoContinueCount() const { return m_autoContinueCount; }
+    bool hasPendingAutoContinue() const { return m_autoContinueTimer.isActive(); }
+    // The wait before a continue; shorter only in tests.
+    void setAutoContinueDelay(int ms) { m_autoContinueTimer.setInterval(ms); }
+    const AISessionOptions& lastAppliedOptions() const { return m_lastAppliedOptions; }
+    AISessionOptions currentSessionOptions() const;
+    Q_INVOKABLE void cycleChatMode();
+    Q_INVOKABLE void togglePlanMode();
+    void setModel(const std::optional<AIModel>& model);
+    QCoro::Task<> applyCurrentSessionOptions();
+    void scheduleAutoContinue();
+    // The text of the n-th automatic continue.
+    static QString autoContinueText(int n);
+
+    // ---- slash commands ----
+    bool showsSlashCommandPopover() const;
+    QString slashQuery() const;
+    QList<SlashCommand> filteredSlashCommands() const;
+    int slashSelectedIndex() const { return m_slashSelectedIndex; }
+    Q_INVOKABLE void slashNavigateUp();
+    Q_INVOKABLE void slashNavigateDown();
+    QCoro::Task<> confirmSlashSelection();
+    QCoro::Task<> executeSlashCommand(SlashCommand command);
+    void compactMessages();
+    void resetChatState();
+    void openResumePicker();
+    bool showResumeSessionPicker() const { return m_showResumeSessionPicker; }
+    const QList<std::shared_ptr<PersistedSession>>& resumeSessions() const { return m_resumeSessions; }
+    int resumeSelectedIndex() const { return m_resumeSelectedIndex; }
+    QList<std::shared_ptr<PersistedSession>> filteredResumeSessions() const;
+    Q_INVOKABLE void resumeNavigateUp();
+    Q_INVOKABLE void resumeNavigateDown();
+    Q_INVOKABLE void dismissResumePicker();
+
+    // ---- stop, questions, agent switch ----
+    Q_INVOKABLE void stopAgent();
+    QList<PendingAIQuestion> pendingQuestions() const;
+    QCoro::Task<> answerQuestions(QMap<QString, QString> answers);
+    Q_INVOKABLE void dismissQuestions();
+    QCoro::Task<> switchToAgent(Agent agent);
+
+signals:
+    void messagesChanged();
+    void cacheWarmedChanged();
+    void isProcessingChanged();
+    void errorChanged();
+    void currentStepChanged();
+    void turnFilesCacheChanged();
+    void inputTextChanged();
+    void pastedTextClipsChanged();
+    void audioTranscriptionChanged();
+    void slashSelectedIndexChanged();
+    void resumePickerChanged();
+    void chatModeChanged();
+    void autoContinueCountChanged();
+
+private:
+    struct TurnInput {
+        QString rawText;
+        QString trimmedText;
+        QStringList attachments;
+        QList<PastedTextClip> clips;
+        std::optional<QString> transcript;
+        bool isEmpty() const;
+    };
+
+    ChatSessions* sessions() const;
+    RoutineExecution* activeThread() const;
+    void observe(RoutineExecution* thread);
+    void mirrorStep(const ProcessingStep& step);
+    void setIsProcessing(bool value);
+    void setError(const std::optional<ChatError>& error);
+    void setSlashSelectedIndex(int index);
+    void setAutoContinueCount(int count);
+    void updateTurnFilesCache();
+
+    // sending
+    QCoro::Task<> sendTurn(bool restoreInputOnFailure);
+    TurnInput takeInputSnapshot() const;
+    static QString composeText(const TurnInput& input);
+    void clearInput();
+    void restoreInput(const TurnInput& input);
+    RichMessage userMessage(const TurnInput& input, const QString& composed) const;
+    void markTurnStarted(RoutineExecution* thread);
+    QString historyText(const QString& composed) const;
+    QString attachmentText(const QString& prompt, const QStringList& attachments) const;
+    void failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore);
+    void persistThread(RoutineExecution* thread);
+
+    // loop mode
+    void runAutoContinue();
+    void cancelAutoContinue();
+    void startApplyingOptions();
+
+    ChatEnvironment* m_env;
+    QPointer<ModelContext> m_context;
+    RenderCacheWarmer m_warmer;
+
+    QList<RichMessage> m_messages;
+    bool m_cacheWarmed = false;
+    bool m_isProcessing = false;
+    TurnFilesCache m_turnFilesCache;
+    bool m_globalIsProcessing = false;
+    std::optional<ChatError> m_error;
+    ProcessingStep m_currentStep;
+    ProcessingStep m_globalCurrentStep;
+    QString m_inputText;
+    QList<PastedTextClip> m_pastedTextClips;
+    std::optional<QString> m_audioTranscription;
+    int m_slashSelectedIndex = 0;
+    bool m_showResumeSessionPicker = false;
+    QList<std::shared_ptr<PersistedSession>> m_resumeSessions;
+    int m_resumeSelectedIndex = 0;
+    bool m_isPlanMode = false;
+    int m_autoContinueCount = 0;
+    QTimer m_autoContinueTimer;
+    std::optional<QUuid> m_autoContinueThreadId; // the thread whose finished turn armed the continue
+    AISessionOptions m_lastAppliedOptions;
+    std::optional<QUuid> m_observedExecutionId;
+    quint64 m_lastSyncedGeneration = 0;
+};
+
+} // namespace velmo

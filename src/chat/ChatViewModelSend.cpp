@@ -1,0 +1,240 @@
+// Sending a user turn: compose, show at once, then boot the thread lazily or
+// hand the turn to its running agent service.
+#include "chat/AttachmentCopier.h"
+#include "chat/ChatEnvironment.h"
+#include "chat/ChatSessions.h"
+#include "chat/ChatViewModel.h"
+
+#include "agents/providers/CodexService.h"
+#include "app/core/Log.h"
+#include "organization/RoutineExecution.h"
+
+#include <QCoroTimer>
+#include <chrono>
+
+namespace velmo {
+
+namespace {
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+} // namespace
+
+bool ChatViewModel::TurnInput::isEmpty() const
+{
+    return trimmedText.isEmpty() && attachments.isEmpty() && clips.isEmpty() && !transcript;
+}
+
+ChatViewModel::TurnInput ChatViewModel::takeInputSnapshot() const
+{
+    return {m_inputText, m_inputText.trimmed(), m_env->pendingAttachments(), m_pastedTextClips, m_audioTranscription};
+}
+
+QString ChatViewModel::composeText(const TurnInput& input)
+{
+    QString text = input.trimmedText;
+    if (!input.clips.isEmpty()) {
+        QStringList clipTexts;
+        for (const PastedTextClip& clip : input.clips)
+            clipTexts.append(clip.text);
+        const QString joined = clipTexts.join(QStringLiteral("\n\n"));
+        text = text.isEmpty() ? joined : joined + QStringLiteral("\n\n") + text;
+    }
+    if (input.transcript)
+        text = text.isEmpty() ? *input.transcript : *input.transcript + QStringLiteral("\n\n") + text;
+    return text;
+}
+
+void ChatViewModel::clearInput()
+{
+    setInputText(QString());
+    if (!m_pastedTextClips.isEmpty()) {
+        m_pastedTextClips.clear();
+        emit pastedTextClipsChanged();
+    }
+    setAudioTranscription(std::nullopt);
+    m_env->clearPendingAttachments();
+    setError(std::nullopt);
+}
+
+// A failed turn gives its input back, unless the user has begun a new one.
+void ChatViewModel::restoreInput(const TurnInput& input)
+{
+    if (!m_inputText.trimmed().isEmpty() || !m_pastedTextClips.isEmpty() || m_audioTranscription
+        || !m_env->pendingAttachments().isEmpty())
+        return;
+    setInputText(input.trimmedText);
+    if (!input.clips.isEmpty()) {
+        m_pastedTextClips = input.clips;
+        emit pastedTextClipsChanged();
+    }
+    setAudioTranscription(input.transcript);
+    for (const QString& path : input.attachments)
+        m_env->addPendingAttachment(path);
+}
+
+RichMessage ChatViewModel::userMessage(const TurnInput& input, const QString& composed) const
+{
+    if (input.transcript)
+        return RichMessage::makeUserMessage(composed, std::nullopt);
+    if (!input.attachments.isEmpty()) {
+        QList<QUrl> urls;
+        for (const QString& path : input.attachments)
+            urls.append(QUrl::fromLocalFile(path));
+        return RichMessage::makeUserMessageWithImages(composed, urls, std::nullopt);
+    }
+    return RichMessage::userMessage(composed, std::nullopt);
+}
+
+void ChatViewModel::markTurnStarted(RoutineExecution* thread)
+{
+    thread->setIsProcessing(true);
+    if (sessions()->currentStep(thread) != ProcessingStep::thinking()) {
+        sessions()->setCurrentStep(thread, ProcessingStep::thinking());
+        thread->onActivityChange();
+    }
+}
+
+QString ChatViewModel::historyText(const QString& composed) const
+{
+    QString text = QStringLiteral("Previous conversation:\n");
+    for (qsizetype i = 0; i + 1 < m_messages.size(); ++i) {
+        const RichMessage& message = m_messages[i];
+        const QString body = message.textContent();
+        if (body.isEmpty())
+            continue;
+        text += (message.role == MessageRole::user ? QStringLiteral("User") : QStringLiteral("Assistant"))
+            + QStringLiteral(": ") + body + '\n';
+    }
+    return text + QStringLiteral("\nCurrent request:\nUser: ") + composed;
+}
+
+QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& attachments) const
+{
+    const auto project = m_env->projectDirectory();
+    if (!project)
+        return prompt + QStringLiteral("\n\n[Attached files:\n") + attachments.join('\n') + ']';
+    QStringList lines;
+    for (const QString& path : AttachmentCopier::copyAll(*project, attachments))
+        lines.append(QStringLiteral("- ") + path);
+    return prompt + QStringLiteral("\n\n[The user has attached the following files. Use the Read tool to view them:\n")
+        + lines.join('\n') + ']';
+}
+
+void ChatViewModel::failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore)
+{
+    setError(error);
+    if (thread)
+        thread->setIsProcessing(false);
+    else
+        m_globalIsProcessing = false;
+    if (restore)
+        restoreInput(input);
+}
+
+QCoro::Task<> ChatViewModel::sendMessage()
+{
+    co_await sendTurn(true);
+}
+
+QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
+{
+    const TurnInput input = takeInputSnapshot();
+    if (input.isEmpty())
+        co_return;
+    ChatSessions* manager = sessions();
+    RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
+    if (!thread) {
+        // Nothing could show or take the turn: the input stays where it is.
+        log(LogChannel::chat, QStringLiteral("sendMessage: no active thread, input kept"), LogLevel::debug);
+        co_return;
+    }
+    m_env->noteAgentGenerating(thread->agent().id);
+    const QString composed = composeText(input);
+    log(LogChannel::chat,
+        QStringLiteral("sendMessage() called with: %1, attachments: %2, clips: %3, audio: %4")
+            .arg(composed.left(100)).arg(input.attachments.size()).arg(input.clips.size())
+            .arg(flag(input.transcript.has_value())),
+        LogLevel::debug);
+    clearInput();
+    markTurnStarted(thread);
+
+    const bool needsTitle = !thread->customTitle()
+        && std::none_of(thread->messages().cbegin(), thread->messages().cend(),
+                        [](const RichMessage& m) { return m.role == MessageRole::user; });
+    thread->appendMessage(userMessage(input, composed));
+    log(LogChannel::chat, QStringLiteral("User message added to history instantly"), LogLevel::debug);
+    if (needsTitle)
+        startThreadTitleGeneration(thread, composed);
+
+    QPointer<ChatViewModel> self(this);
+    QPointer<RoutineExecution> turnThread(thread);
+    if (!thread->aiService()) {
+        log(LogChannel::chat,
+            QString::fromUtf8("🔄 LAZY BOOT needed for %1 | execId=%2 | sessionId=%3 | msgCount=%4 | isLoopMode=%5")
+                .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces),
+                     thread->agent().sessionId.value_or(QStringLiteral("nil")), QString::number(thread->messageCount()),
+                     flag(thread->isLoopMode())),
+            LogLevel::debug);
+        // Attached files reach a booting agent too, listed after the text.
+        const QString initial = input.attachments.isEmpty() ? composed : attachmentText(composed, input.attachments);
+        const auto failure = co_await manager->bootExecution(thread, initial, currentSessionOptions());
+        if (!self)
+            co_return;
+        if (failure) {
+            const QString text = QStringLiteral("Could not boot agent: ") + *failure;
+            log(LogChannel::chat, text, LogLevel::error);
+            failTurn(turnThread, ChatError::sendFailed(text), input, restoreInputOnFailure);
+            co_return;
+        }
+        log(LogChannel::chat, QStringLiteral("Standby agent booted with multiplexed Turn 1"), LogLevel::debug);
+        co_return;
+    }
+
+    while (turnThread && turnThread->isBooting()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kBootPollMs));
+        if (!self)
+            co_return;
+    }
+    if (!turnThread)
+        co_return;
+    const auto service = turnThread->aiService();
+    if (!service) {
+        failTurn(turnThread, ChatError::sendFailed(QStringLiteral("Agent service not available")), input,
+                 restoreInputOnFailure);
+        co_return;
+    }
+    log(LogChannel::chat, QStringLiteral("User message added, total messages: %1").arg(m_messages.size()),
+        LogLevel::debug);
+    persistThread(turnThread);
+    log(LogChannel::chat, QStringLiteral("Calling targetService.send()..."), LogLevel::debug);
+
+    const bool codex = m_env->selectedProvider() == AIProvider::codex;
+    const QString prompt = codex && m_messages.size() >= 2 ? historyText(composed) : composed;
+    AIServiceFailure failure;
+    auto* codexService = dynamic_cast<CodexService*>(service.get());
+    if (input.attachments.isEmpty())
+        failure = co_await service->sendMessage(prompt);
+    else if (codex && codexService)
+        failure = co_await codexService->sendMessage(prompt, input.attachments);
+    else
+        failure = co_await service->sendMessage(attachmentText(prompt, input.attachments));
+    if (!self)
+        co_return;
+    if (!failure) {
+        log(LogChannel::chat, QStringLiteral("Message sent to AI service"), LogLevel::debug);
+        co_return;
+    }
+    const QString description = describe(*failure);
+    log(LogChannel::chat, QStringLiteral("Send failed: ") + description, LogLevel::error);
+    // The failure belongs to the thread this turn went to, whichever is active now.
+    failTurn(turnThread, ChatError::sendFailed(description), input, restoreInputOnFailure);
+    if (turnThread) {
+        RichMessage notice = RichMessage::make(QStringLiteral("Failed to send message: ") + description,
+                                               MessageRole::assistant, std::nullopt);
+        notice.status = MessageStatus::failed;
+        turnThread->appendMessage(notice);
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,111 @@
+// Stopping a turn, the agent's questions and switching agents.
+#include "chat/ChatEnvironment.h"
+#include "chat/ChatSessions.h"
+#include "chat/ChatViewModel.h"
+
+#include "agents/providers/AIServiceProtocol.h"
+#include "app/core/Log.h"
+#include "organization/RoutineExecution.h"
+
+namespace velmo {
+
+namespace {
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+} // namespace
+
+void ChatViewModel::stopAgent()
+{
+    cancelAutoContinue();
+    setAutoContinueCount(0);
+    if (isLongRunningMode()) {
+        activeThread()->setIsLoopMode(false);
+        emit chatModeChanged();
+        log(LogChannel::chat, QStringLiteral("Loop mode disabled by stop"), LogLevel::debug);
+    }
+    ChatSessions* manager = sessions();
+    RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
+    if (!thread)
+        return;
+    log(LogChannel::chat,
+        QString::fromUtf8("🛑 STOP AGENT: %1 | execId=%2 | msgCount=%3 | isLoopMode=%4 | isProcessing=%5 | aiService=%6 | sessionId=%7")
+            .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces), QString::number(thread->messageCount()),
+                 flag(thread->isLoopMode()), flag(thread->isProcessing()), thread->aiService() ? "alive" : "nil",
+                 thread->agent().sessionId.value_or(QStringLiteral("nil"))),
+        LogLevel::debug);
+    const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+    if (thread->listenerTask && thread->listenerTask->cancel)
+        thread->listenerTask->cancel();
+    thread->listenerTask.reset();
+    thread->setAIService(nullptr);
+    thread->setIsProcessing(false);
+    thread->setIsBooting(false);
+    if (manager->currentStep(thread) != ProcessingStep::idle()) {
+        manager->setCurrentStep(thread, ProcessingStep::idle());
+        thread->onActivityChange();
+    }
+    thread->setStatus(ExecutionStatus::idle);
+    manager->setAgentStatus(thread->agent().id, AgentStatus::active);
+    RichMessage notice = RichMessage::make(QStringLiteral("Stopped by user. Send a message to continue."),
+                                           MessageRole::assistant, std::nullopt);
+    notice.id = QStringLiteral("stopped-") + newMessageId();
+    thread->appendMessage(notice);
+    m_globalIsProcessing = false;
+    m_globalCurrentStep = ProcessingStep::idle();
+    if (service) {
+        // The chat shows the stop at once; the process ends right after.
+        QMetaObject::invokeMethod(this, [service] { service->stop(); }, Qt::QueuedConnection);
+    }
+}
+
+QList<PendingAIQuestion> ChatViewModel::pendingQuestions() const
+{
+    ChatSessions* manager = sessions();
+    RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
+    return thread ? manager->pendingQuestions(thread) : QList<PendingAIQuestion>();
+}
+
+QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
+{
+    const QList<PendingAIQuestion> pending = pendingQuestions();
+    if (pending.isEmpty()) {
+        log(LogChannel::chat, QStringLiteral("No pending questions to answer"), LogLevel::debug);
+        co_return;
+    }
+    log(LogChannel::chat, QStringLiteral("Answering %1 questions").arg(answers.size()), LogLevel::debug);
+    sessions()->clearPendingQuestions(activeThread());
+    QString text = QStringLiteral("Here are my answers:\n\n");
+    for (const PendingAIQuestion& question : pending) {
+        const auto answer = answers.constFind(question.question.header);
+        if (answer != answers.cend())
+            text += QStringLiteral("**%1:** %2\n").arg(question.question.header, *answer);
+    }
+    log(LogChannel::chat, QStringLiteral("Sending answers as message: ") + text, LogLevel::debug);
+    setInputText(text);
+    co_await sendMessage();
+}
+
+void ChatViewModel::dismissQuestions()
+{
+    log(LogChannel::chat, QStringLiteral("Dismissing questions"), LogLevel::debug);
+    if (RoutineExecution* thread = activeThread())
+        sessions()->clearPendingQuestions(thread);
+}
+
+QCoro::Task<> ChatViewModel::switchToAgent(Agent agent)
+{
+    ChatSessions* manager = sessions();
+    if (!manager)
+        co_return;
+    log(LogChannel::chat, QStringLiteral("Switching to agent: ") + agent.name, LogLevel::debug);
+    QPointer<ChatViewModel> self(this);
+    co_await manager->createStandbySession(agent, false, true);
+    if (!self)
+        co_return;
+    setError(std::nullopt);
+    emit chatModeChanged();
+    log(LogChannel::chat, QStringLiteral("Switched to agent: ") + agent.name, LogLevel::debug);
+}
+
+} // namespace velmo

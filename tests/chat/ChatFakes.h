@@ -1,0 +1,156 @@
+#pragma once
+// Fakes of the session manager, the app environment and an agent service for
+// the chat's tests.
+#include "agents/providers/AIServiceProtocol.h"
+#include "chat/ChatEnvironment.h"
+#include "chat/ChatSessions.h"
+#include "organization/RoutineExecution.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <chrono>
+
+namespace velmo::test {
+
+class FakeService : public AIServiceProtocol {
+public:
+    QStringList sent;
+    QList<QStringList> sentImages;
+    std::optional<AIServiceError> failWith;
+    bool stopped = false;
+    int delayMs = 0; // a send that takes a while
+
+    AIProvider provider() const override { return AIProvider::claude; }
+    AIServiceStatus status() const override { return AIServiceStatus::installed(); }
+    bool isRunning() const override { return !stopped; }
+    std::optional<QString> currentSessionId() const override { return QStringLiteral("session-1"); }
+    std::optional<QString> binaryPath() const override { return std::nullopt; }
+    std::shared_ptr<AIMessageStream> messageStream() override { return nullptr; }
+    QCoro::Task<bool> checkInstallation() override { co_return true; }
+    QCoro::Task<AIServiceFailure> start(std::optional<QString>, QString, bool, AISessionOptions) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<AIServiceFailure> sendMessage(QString text) override
+    {
+        sent.append(text);
+        if (delayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_return failWith;
+    }
+    QCoro::Task<AIServiceFailure> sendToolResult(QString, QString, bool) override { co_return std::nullopt; }
+    void stop() override { stopped = true; }
+};
+
+class FakeSessions : public ChatSessions {
+public:
+    QList<RoutineExecution*> threads;
+    RoutineExecution* active = nullptr;
+    std::optional<Agent> agent;
+    std::optional<Template> org;
+    QString project;
+    // Boot: the thread gets this service (a new FakeService when null) unless bootError is set.
+    std::optional<QString> bootError;
+    QList<std::pair<RoutineExecution*, std::optional<QString>>> boots;
+    QList<AISessionOptions> appliedOptions;
+    int clearCalls = 0;
+    QList<Agent> standbyRequests;
+    QHash<const RoutineExecution*, ProcessingStep> steps;
+    QHash<const RoutineExecution*, QList<PendingAIQuestion>> questions;
+    QHash<QString, AgentStatus> statuses;
+    QList<std::shared_ptr<PersistedSession>> archived;
+
+    RoutineExecution* addThread(const Agent& a)
+    {
+        auto* thread = new RoutineExecution(std::nullopt, a);
+        threads.append(thread);
+        active = thread;
+        agent = a;
+        return thread;
+    }
+    ~FakeSessions() override { qDeleteAll(threads); }
+
+    RoutineExecution* activeExecution() const override { return active; }
+    std::optional<Agent> activeAgent() const override { return agent; }
+    std::optional<Template> organization() const override { return org; }
+    QString projectPath() const override { return project; }
+    QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, std::optional<QString> initial,
+                                                      AISessionOptions) override
+    {
+        boots.append({thread, initial});
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (bootError)
+            co_return bootError;
+        thread->setAIService(std::make_shared<FakeService>());
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override
+    {
+        appliedOptions.append(options);
+        co_return std::nullopt;
+    }
+    QCoro::Task<> clearCurrentSession() override
+    {
+        ++clearCalls;
+        co_return;
+    }
+    QCoro::Task<> createStandbySession(Agent a, bool, bool) override
+    {
+        standbyRequests.append(a);
+        for (RoutineExecution* thread : threads) {
+            if (thread->agent().id == a.id) {
+                active = thread;
+                co_return;
+            }
+        }
+        addThread(a);
+    }
+    QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>&, int limit) const override
+    {
+        return archived.mid(0, limit);
+    }
+    ProcessingStep currentStep(const RoutineExecution* thread) const override { return steps.value(thread); }
+    void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override { steps[thread] = step; }
+    QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const override
+    {
+        return questions.value(thread);
+    }
+    void clearPendingQuestions(RoutineExecution* thread) override { questions.remove(thread); }
+    void setAgentStatus(const QString& agentId, AgentStatus status) override { statuses[agentId] = status; }
+};
+
+class FakeEnvironment : public ChatEnvironment {
+public:
+    FakeSessions* manager = nullptr;
+    AIProvider provider = AIProvider::claude;
+    std::optional<AIModel> model;
+    std::optional<QString> project;
+    QStringList attachments;
+    std::optional<QString> title;
+    QStringList titleRequests;
+
+    ChatSessions* sessions() const override { return manager; }
+    AIProvider selectedProvider() const override { return provider; }
+    std::optional<AIModel> selectedModel() const override { return model; }
+    void setSelectedModel(const std::optional<AIModel>& m) override { model = m; }
+    std::optional<QString> projectDirectory() const override { return project; }
+    QStringList pendingAttachments() const override { return attachments; }
+    void addPendingAttachment(const QString& path) override { attachments.append(path); }
+    void clearPendingAttachments() override { attachments.clear(); }
+    QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider p, QString text, std::optional<QString>) override
+    {
+        titleRequests.append(text);
+        co_return p == AIProvider::claude ? title : std::nullopt;
+    }
+};
+
+inline Agent makeAgent(const QString& id, const QString& name)
+{
+    Agent agent;
+    agent.id = id;
+    agent.name = name;
+    agent.departmentId = id.section('/', 0, 0);
+    return agent;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,569 @@
+#include "ChatFakes.h"
+#include "chat/AttachmentCopier.h"
+#include "chat/ChatViewModel.h"
+#include "persistence/ModelContext.h"
+#include "persistence/ObjectStore.h"
+#include "persistence/PersistedMessage.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+QString lastText(const RoutineExecution& thread)
+{
+    return thread.messages().isEmpty() ? QString() : thread.messages().last().textContent();
+}
+
+std::shared_ptr<FakeService> giveService(RoutineExecution* thread)
+{
+    auto service = std::make_shared<FakeService>();
+    thread->setAIService(service);
+    return service;
+}
+
+std::shared_ptr<FakeService> serviceOf(RoutineExecution* thread)
+{
+    return std::dynamic_pointer_cast<FakeService>(thread->aiService());
+}
+
+} // namespace
+
+class ChatViewModelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeSessions> m_sessions;
+    std::unique_ptr<FakeEnvironment> m_env;
+    std::unique_ptr<ChatViewModel> m_model;
+    RoutineExecution* m_thread = nullptr;
+
+    void send(const QString& text)
+    {
+        m_model->setInputText(text);
+        QCoro::waitFor(m_model->sendMessage());
+    }
+    // The agent's turn ends as the session manager ends it.
+    void endTurn(RoutineExecution* thread)
+    {
+        thread->appendMessage(RichMessage::make("done", MessageRole::assistant, std::nullopt));
+        thread->setIsProcessing(false);
+        m_model->syncWithActiveExecution();
+    }
+
+private slots:
+    void init()
+    {
+        m_sessions = std::make_unique<FakeSessions>();
+        m_env = std::make_unique<FakeEnvironment>();
+        m_env->manager = m_sessions.get();
+        m_thread = m_sessions->addThread(makeAgent("eng/ada", "Ada"));
+        m_model = std::make_unique<ChatViewModel>(m_env.get(), nullptr);
+        m_model->setAutoContinueDelay(1);
+    }
+    void cleanup()
+    {
+        m_model.reset();
+        m_sessions.reset();
+        m_env.reset();
+    }
+
+    // ---- mirroring ----
+
+    void syncCopiesOnlyWhatChanged()
+    {
+        m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
+        m_sessions->steps[m_thread] = ProcessingStep::responding();
+        QSignalSpy messages(m_model.get(), &ChatViewModel::messagesChanged);
+        QSignalSpy step(m_model.get(), &ChatViewModel::currentStepChanged);
+        m_model->syncWithActiveExecution();
+        m_model->syncWithActiveExecution();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(step.count(), 1);
+        QCOMPARE(m_model->messageCount(), 1);
+        QCOMPARE(m_model->activityText(), QString("Responding"));
+
+        m_sessions->active = nullptr;
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_model->messageCount(), 0);
+        QCOMPARE(m_model->currentStep(), ProcessingStep::idle());
+    }
+
+    void updateHookFollowsTheObservedThreadOnly()
+    {
+        m_model->syncWithActiveExecution();
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        other->appendMessage(RichMessage::userMessage("x", std::nullopt));
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_model->observedExecutionId(), other->id());
+        QCOMPARE(m_model->messageCount(), 1);
+
+        // A second view model takes over the hook of the thread it observes.
+        ChatViewModel second(m_env.get(), nullptr);
+        second.syncWithActiveExecution();
+        other->appendMessage(RichMessage::userMessage("y", std::nullopt));
+        QTRY_COMPARE(second.messageCount(), 2);
+        QTest::qWait(80);
+        QCOMPARE(m_model->messageCount(), 1);
+    }
+
+    // ---- sending ----
+
+    void turnWithAttachmentsIsShownAndListedAsCopies()
+    {
+        QTemporaryDir project;
+        QTemporaryDir outside;
+        const QString file = outside.filePath("report.pdf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("pdf");
+        f.close();
+        m_env->project = project.path();
+        m_env->attachments = {file};
+        auto service = giveService(m_thread);
+
+        send("  look at this  ");
+        QCOMPARE(m_model->inputText(), QString());
+        QVERIFY(m_env->attachments.isEmpty());
+        const RichMessage shown = m_thread->messages().first();
+        QCOMPARE(shown.content.size(), 2);
+        QVERIFY(shown.content[0].as<ImageContent>());
+        QCOMPARE(shown.textContent(), QString("look at this"));
+
+        const QStringList copies = QDir(AttachmentCopier::attachmentsFolder(project.path())).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies[0].endsWith("_report.pdf"));
+        QCOMPARE(copies[0].indexOf('_'), 8);
+        QCOMPARE(service->sent.size(), 1);
+        QCOMPARE(service->sent[0],
+                 "look at this\n\n[The user has attached the following files. Use the Read tool to view them:\n- "
+                     + AttachmentCopier::attachmentsFolder(project.path()) + "/" + copies[0] + "]");
+        QVERIFY(m_thread->isProcessing());
+        QCOMPARE(m_sessions->currentStep(m_thread), ProcessingStep::thinking());
+    }
+
+    void composesTranscriptClipsAndText()
+    {
+        auto service = giveService(m_thread);
+        m_model->setAudioTranscription(QString("spoken"));
+        m_model->addPastedTextClip("clip 1");
+        m_model->addPastedTextClip("clip 2");
+        send("typed");
+        QCOMPARE(service->sent.value(0), QString("spoken\n\nclip 1\n\nclip 2\n\ntyped"));
+        QVERIFY(m_thread->messages().first().isAudioMessage);
+        QCOMPARE(m_model->pastedTextClipCount(), 0);
+        QVERIFY(!m_model->audioTranscription());
+    }
+
+    void onlyBlanksSendNothing()
+    {
+        send("   \n ");
+        QCOMPARE(m_model->inputText(), QString("   \n "));
+        QVERIFY(m_thread->messages().isEmpty());
+    }
+
+    void lazyFirstTurnBootsWithTheComposedTextAndItsAttachments()
+    {
+        QTemporaryDir project;
+        const QString file = project.filePath("notes.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        m_env->project = project.path();
+        m_env->attachments = {file};
+        send("first");
+        QCOMPARE(m_sessions->boots.size(), 1);
+        QCOMPARE(m_sessions->boots[0].first, m_thread);
+        const QString initial = m_sessions->boots[0].second.value_or(QString());
+        QVERIFY(initial.startsWith("first\n\n[The user has attached the following files."));
+        QVERIFY(initial.contains("_notes.txt]"));
+        QVERIFY(m_thread->aiService());
+        QVERIFY(serviceOf(m_thread)->sent.isEmpty()); // the boot carried the turn
+        QVERIFY(!m_model->hasError());
+
+        // The next turn goes to the running service.
+        send("second");
+        QCOMPARE(serviceOf(m_thread)->sent, QStringList({"second"}));
+        QCOMPARE(m_sessions->boots.size(), 1);
+    }
+
+    void failedBootKeepsTheText()
+    {
+        m_sessions->bootError = QString("no slot");
+        send("hello");
+        QCOMPARE(m_model->errorText(), describe(ChatError::sendFailed("Could not boot agent: no slot")));
+        QVERIFY(!m_thread->isProcessing());
+        QCOMPARE(m_model->inputText(), QString("hello"));
+        QCOMPARE(m_thread->messageCount(), 1); // the user's message stays in the thread
+    }
+
+    void failedSendKeepsTheTextAndLandsOnItsOwnThread()
+    {
+        auto service = giveService(m_thread);
+        service->failWith = AIServiceError::failedToSend("pipe closed");
+        service->delayMs = 20;
+        m_env->attachments = {"/tmp/a.png"};
+        m_model->setInputText("hello");
+        auto task = m_model->sendMessage();
+        // The user switches threads while the send is under way.
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        QCoro::waitFor(std::move(task));
+
+        const QString description = describe(AIServiceError::failedToSend("pipe closed"));
+        QCOMPARE(m_model->errorText(), describe(ChatError::sendFailed(description)));
+        QCOMPARE(m_thread->messageCount(), 2);
+        QCOMPARE(m_thread->messages().last().status, MessageStatus::failed);
+        QCOMPARE(lastText(*m_thread), "Failed to send message: " + description);
+        QVERIFY(!m_thread->isProcessing());
+        QVERIFY(other->messages().isEmpty());
+        QCOMPARE(m_model->inputText(), QString("hello"));
+        QCOMPARE(m_env->attachments, QStringList({"/tmp/a.png"}));
+    }
+
+    void noActiveThreadKeepsTheInput()
+    {
+        m_sessions->active = nullptr;
+        m_env->attachments = {"/tmp/x"};
+        send("hello");
+        QCOMPARE(m_model->inputText(), QString("hello"));
+        QCOMPARE(m_env->attachments.size(), 1);
+        QVERIFY(!m_model->isProcessing());
+    }
+
+    void codexPrefixesTheConversationSoFar()
+    {
+        m_env->provider = AIProvider::codex;
+        auto service = giveService(m_thread);
+        m_thread->appendMessage(RichMessage::userMessage("earlier", std::nullopt));
+        m_thread->appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
+        m_model->syncWithActiveExecution();
+        m_model->setInputText("next");
+        auto task = m_model->sendMessage();
+        QCoro::waitFor(std::move(task));
+        // The mirror held two messages; the last of them is the current one's predecessor.
+        QCOMPARE(service->sent.value(0),
+                 QString("Previous conversation:\nUser: earlier\n\nCurrent request:\nUser: next"));
+    }
+
+    void waitsForABootingThread()
+    {
+        auto service = giveService(m_thread);
+        m_thread->setIsBooting(true);
+        QTimer::singleShot(150, m_thread, [this] { m_thread->setIsBooting(false); });
+        send("queued");
+        QCOMPARE(service->sent, QStringList({"queued"}));
+    }
+
+    // ---- titles and saving ----
+
+    void firstUserMessageIsTitledOnce()
+    {
+        m_env->title = QString("Shop launch");
+        giveService(m_thread);
+        send("plan the launch");
+        QTRY_COMPARE(m_thread->customTitle().value_or(QString()), QString("Shop launch"));
+        send("more");
+        QCOMPARE(m_env->titleRequests, QStringList({"plan the launch"}));
+        m_model->applyGeneratedTitle(m_thread, "Late title");
+        QCOMPARE(m_thread->customTitle().value_or(QString()), QString("Shop launch"));
+    }
+
+    void savesTheThreadBeforeSending()
+    {
+        QTemporaryDir dir;
+        auto store = std::move(ObjectStore::open(dir.filePath("default.store")).value());
+        ChatViewModel model(m_env.get(), &store->mainContext());
+        m_sessions->project = "/home/ann/shop";
+        giveService(m_thread);
+        model.setInputText("one");
+        QCoro::waitFor(model.sendMessage());
+        model.setInputText("two");
+        QCoro::waitFor(model.sendMessage());
+
+        auto sessions = store->mainContext().fetch<PersistedSession>();
+        QCOMPARE(sessions.value().size(), 1);
+        const auto record = sessions.value().first();
+        QCOMPARE(record->id(), m_thread->persistedId());
+        QCOMPARE(record->projectPath(), QString("/home/ann/shop"));
+        QCOMPARE(record->agentId().value_or(QString()), QString("eng/ada"));
+        QVERIFY(!record->isArchived());
+        auto messages = store->mainContext().fetch<PersistedMessage>();
+        QCOMPARE(messages.value().size(), 2);
+        QCOMPARE(messages.value().first()->sessionId().value_or(QString()), m_thread->persistedId());
+    }
+
+    // ---- modes and loop mode ----
+
+    void cyclesModesAndAppliesOptionsOnChange()
+    {
+        QCOMPARE(m_model->chatMode(), ChatMode::default_);
+        m_model->cycleChatMode();
+        QCOMPARE(m_model->chatMode(), ChatMode::plan);
+        m_model->cycleChatMode();
+        QCOMPARE(m_model->chatMode(), ChatMode::longRunning);
+        QVERIFY(m_thread->isLoopMode());
+        m_model->cycleChatMode();
+        QCOMPARE(m_model->chatMode(), ChatMode::default_);
+        QTRY_COMPARE(m_sessions->appliedOptions.size(), 2);
+        QTest::qWait(20);
+        QCOMPARE(m_sessions->appliedOptions.size(), 2);
+        QCOMPARE(m_sessions->appliedOptions[0].permissionMode, AIPermissionMode::plan);
+        QCOMPARE(m_sessions->appliedOptions[1].permissionMode, AIPermissionMode::default_);
+
+        // Without a thread the cycle skips loop mode.
+        m_sessions->active = nullptr;
+        m_model->cycleChatMode();
+        m_model->cycleChatMode();
+        QCOMPARE(m_model->chatMode(), ChatMode::default_);
+    }
+
+    void loopModeContinuesUpToTheLimitThenPauses()
+    {
+        giveService(m_thread);
+        m_thread->setIsLoopMode(true);
+        m_model->syncWithActiveExecution();
+        send("start");
+        m_model->syncWithActiveExecution();
+        for (int n = 1; n <= ChatViewModel::kAutoContinueLimit; ++n) {
+            endTurn(m_thread);
+            QVERIFY(m_model->hasPendingAutoContinue());
+            QTRY_COMPARE(serviceOf(m_thread)->sent.size(), n + 1);
+            m_model->syncWithActiveExecution();
+        }
+        QVERIFY(serviceOf(m_thread)->sent.last().startsWith("[Auto-continue 20/20] You are in loop mode"));
+        endTurn(m_thread);
+        QVERIFY(!m_model->hasPendingAutoContinue());
+        QVERIFY(!m_thread->isLoopMode());
+        QCOMPARE(m_model->autoContinueCount(), 20);
+    }
+
+    void continueIsSkippedForTypedInputQuestionsOrAnotherThread()
+    {
+        giveService(m_thread);
+        m_thread->setIsLoopMode(true);
+        send("start");
+        m_model->syncWithActiveExecution();
+
+        endTurn(m_thread);
+        m_model->setInputText("my own words");
+        QTest::qWait(30);
+        QCOMPARE(serviceOf(m_thread)->sent.size(), 1);
+        QCOMPARE(m_model->inputText(), QString("my own words"));
+        m_model->setInputText(QString());
+
+        m_thread->setIsProcessing(true);
+        m_model->syncWithActiveExecution();
+        m_sessions->questions[m_thread] = {PendingAIQuestion{"q", "t", AIQuestion{"q", "Which?", "Pick", {}, false}}};
+        endTurn(m_thread);
+        QVERIFY(!m_model->hasPendingAutoContinue());
+        m_sessions->questions.clear();
+
+        // A turn that ends, then another loop thread becomes active: its continue is not sent there.
+        m_thread->setIsProcessing(true);
+        m_model->syncWithActiveExecution();
+        endTurn(m_thread);
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        other->setIsLoopMode(true);
+        auto otherService = giveService(other);
+        QTest::qWait(30);
+        QVERIFY(otherService->sent.isEmpty());
+        QCOMPARE(serviceOf(m_thread)->sent.size(), 1);
+    }
+
+    // ---- slash commands ----
+
+    void filtersAndNavigatesTheCommandList()
+    {
+        m_model->setInputText("/re");
+        QVERIFY(m_model->showsSlashCommandPopover());
+        QStringList names;
+        for (const auto& c : m_model->filteredSlashCommands())
+            names << c.name;
+        QVERIFY(names.contains("compact") && names.contains("model") && names.contains("resume"));
+        QVERIFY(!names.contains("clear"));
+        const int n = int(names.size());
+        m_model->slashNavigateUp();
+        QCOMPARE(m_model->slashSelectedIndex(), n - 1);
+        m_model->slashNavigateDown();
+        QCOMPARE(m_model->slashSelectedIndex(), 0);
+        m_model->setInputText("/clear now");
+        QVERIFY(!m_model->showsSlashCommandPopover());
+        m_model->setInputText("/zzzz");
+        m_model->slashNavigateDown();
+        QCOMPARE(m_model->slashSelectedIndex(), 0);
+        QCoro::waitFor(m_model->confirmSlashSelection()); // nothing to run
+        QCOMPARE(m_model->inputText(), QString("/zzzz"));
+    }
+
+    void builtinCommandsActLocally_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<std::optional<AIModel>>("modelBefore");
+        QTest::addColumn<std::optional<AIModel>>("modelAfter");
+        QTest::newRow("model from haiku") << "model" << std::optional<AIModel>(AIModel::haiku) << std::optional<AIModel>();
+        QTest::newRow("model from none") << "model" << std::optional<AIModel>() << std::optional<AIModel>(AIModel::opus);
+        QTest::newRow("fast from sonnet") << "fast" << std::optional<AIModel>(AIModel::sonnet) << std::optional<AIModel>();
+        QTest::newRow("fast from opus") << "fast" << std::optional<AIModel>(AIModel::opus)
+                                        << std::optional<AIModel>(AIModel::sonnet);
+    }
+    void builtinCommandsActLocally()
+    {
+        QFETCH(QString, name);
+        QFETCH(std::optional<AIModel>, modelBefore);
+        QFETCH(std::optional<AIModel>, modelAfter);
+        m_env->model = modelBefore;
+        m_model->setInputText("/" + name);
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommand{"builtin-" + name, name, "", SlashCommandCategory::builtin}));
+        QCOMPARE(m_env->model, modelAfter);
+        QCOMPARE(m_model->inputText(), QString());
+        QVERIFY(m_thread->messages().isEmpty());
+    }
+
+    void clearCompactPlanAndResume()
+    {
+        for (int i = 0; i < 31; ++i)
+            m_thread->appendMessage(RichMessage::userMessage(QString::number(i), std::nullopt));
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        QCOMPARE(m_thread->messageCount(), 31);
+        QCOMPARE(m_thread->messages().first().textContent(),
+                 QString("Earlier messages compacted (1 messages removed to free context)"));
+        QCOMPARE(m_thread->messages()[1].textContent(), QString("1"));
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        QCOMPARE(m_thread->messageCount(), 31);
+
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("plan")));
+        QVERIFY(m_model->isPlanMode());
+
+        m_model->syncWithActiveExecution();
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("clear")));
+        QVERIFY(m_thread->messages().isEmpty());
+        QCOMPARE(m_sessions->clearCalls, 1);
+        QVERIFY(!m_model->observedExecutionId());
+
+        auto a = PersistedSession::create("a", QDateTime::currentDateTimeUtc(), QString("Launch plan"), 0, {}, {}, {}, "");
+        auto b = PersistedSession::create("b", QDateTime::currentDateTimeUtc(), QString("Taxes"), 0, {}, {}, {}, "");
+        b->setAgentId(QString("finance/lee"));
+        m_sessions->archived = {a, b};
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("resume")));
+        QVERIFY(m_model->showResumeSessionPicker());
+        QVERIFY(!m_model->showsSlashCommandPopover());
+        QCOMPARE(m_model->filteredResumeSessions().size(), 2);
+        m_model->setInputText("  FINANCE ");
+        QCOMPARE(m_model->filteredResumeSessions().size(), 1);
+        QCOMPARE(m_model->filteredResumeSessions().first()->id(), QString("b"));
+        m_model->dismissResumePicker();
+        QVERIFY(!m_model->showResumeSessionPicker());
+        QVERIFY(m_model->resumeSessions().isEmpty());
+    }
+
+    void providerAndRoutineCommandsAreSentAsTurns_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::newRow("skill") << int(SlashCommandCategory::provider);
+        QTest::newRow("routine") << int(SlashCommandCategory::routine);
+    }
+    void providerAndRoutineCommandsAreSentAsTurns()
+    {
+        QFETCH(int, category);
+        auto service = giveService(m_thread);
+        m_model->setInputText("/dai");
+        QCoro::waitFor(m_model->executeSlashCommand(
+            SlashCommand{"x", "daily-brief", "", static_cast<SlashCommandCategory>(category)}));
+        QCOMPARE(service->sent, QStringList({"/daily-brief"}));
+        QCOMPARE(m_model->inputText(), QString());
+        QCOMPARE(m_thread->messages().last().textContent(), QString("/daily-brief"));
+    }
+
+    // ---- stop, questions, agent switch ----
+
+    void stopDuringStreamingEndsTheTurn()
+    {
+        auto service = giveService(m_thread);
+        bool listenerCancelled = false;
+        m_thread->listenerTask = TaskHandle{[&] { listenerCancelled = true; }};
+        m_thread->setIsLoopMode(true);
+        send("work");
+        m_sessions->steps[m_thread] = ProcessingStep::executing("Bash", "ls");
+        m_thread->setStatus(ExecutionStatus::running);
+        m_model->syncWithActiveExecution();
+        endTurn(m_thread); // arms a continue
+        m_thread->setIsProcessing(true);
+
+        m_model->stopAgent();
+        QVERIFY(listenerCancelled);
+        QVERIFY(!m_thread->aiService());
+        QVERIFY(!m_thread->isProcessing());
+        QVERIFY(!m_thread->isLoopMode());
+        QCOMPARE(m_thread->status(), ExecutionStatus::idle);
+        QCOMPARE(m_sessions->currentStep(m_thread), ProcessingStep::idle());
+        QCOMPARE(m_sessions->statuses.value("eng/ada"), AgentStatus::active);
+        QVERIFY(m_thread->messages().last().id.startsWith("stopped-"));
+        QCOMPARE(lastText(*m_thread), QString("Stopped by user. Send a message to continue."));
+        QVERIFY(!service->stopped);
+        QTRY_VERIFY(service->stopped);
+        QTest::qWait(20);
+        QCOMPARE(service->sent.size(), 1); // the armed continue never went out
+        QCOMPARE(m_model->autoContinueCount(), 0);
+    }
+
+    void answersGoOutAsOneTurnInQuestionOrder()
+    {
+        auto service = giveService(m_thread);
+        m_sessions->questions[m_thread] = {
+            PendingAIQuestion{"1", "t", AIQuestion{"1", "Which colour?", "Colour", {}, false}},
+            PendingAIQuestion{"2", "t", AIQuestion{"2", "Skip me?", "Skip", {}, false}},
+            PendingAIQuestion{"3", "t", AIQuestion{"3", "Size?", "Size", {}, false}},
+        };
+        QCOMPARE(m_model->pendingQuestions().size(), 3);
+        QCoro::waitFor(m_model->answerQuestions({{"Size", "Large"}, {"Colour", "Blue"}}));
+        QVERIFY(m_model->pendingQuestions().isEmpty());
+        QCOMPARE(service->sent, QStringList({"Here are my answers:\n\n**Colour:** Blue\n**Size:** Large"}));
+
+        QCoro::waitFor(m_model->answerQuestions({{"Size", "Large"}})); // nothing pending
+        QCOMPARE(service->sent.size(), 1);
+    }
+
+    void switchingAgentsMidStreamShowsTheOtherThread()
+    {
+        giveService(m_thread);
+        send("long job");
+        m_model->syncWithActiveExecution();
+        QVERIFY(m_model->isProcessing());
+        m_model->cycleChatMode(); // plan mode stays with the chat
+
+        QCoro::waitFor(m_model->switchToAgent(makeAgent("ops/cy", "Cy")));
+        m_model->syncWithActiveExecution();
+        RoutineExecution* cy = m_sessions->active;
+        QVERIFY(cy != m_thread);
+        QCOMPARE(m_model->observedExecutionId(), cy->id());
+        QVERIFY(!m_model->isProcessing());
+        QCOMPARE(m_model->messageCount(), 0);
+        QVERIFY(m_model->isPlanMode());
+
+        // The old thread streams on without reaching the chat.
+        m_thread->appendMessage(RichMessage::make("chunk", MessageRole::assistant, std::nullopt));
+        QTest::qWait(80);
+        QCOMPARE(m_model->messageCount(), 0);
+
+        // Switching back to an agent with a thread reuses it.
+        QCoro::waitFor(m_model->switchToAgent(makeAgent("eng/ada", "Ada")));
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_model->messageCount(), 2);
+        QVERIFY(m_model->isProcessing());
+    }
+
+private:
+    static SlashCommand SlashCommandRegistry_builtin(const QString& name)
+    {
+        return SlashCommand{"builtin-" + name, name, "", SlashCommandCategory::builtin};
+    }
+};
+
+VELMO_TEST_MAIN(ChatViewModelTest)
+#include "tst_chat_view_model.moc"
