@@ -49,6 +49,7 @@ struct ModelContext::SavePlan {
     QSet<QString> removedClasses;
     QHash<QString, QSqlQuery> insertQueries;
     QHash<QString, QSqlQuery> findQueries;
+    QHash<QString, QSet<qint64>> savedIds;      // records written by this save, per class
 
     // One prepared statement per class and kind, reused across the save.
     QSqlQuery* prepared(QHash<QString, QSqlQuery>& cache, const QString& className, const QString& text)
@@ -148,8 +149,18 @@ std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schem
     object->m_values = values;
     object->m_persistentId = pk;
     object->m_context = this;
-    m_loaded[schema.className].insert(pk, object);
+    auto& byId = m_loaded[schema.className];
+    byId.insert(pk, object);
+    if (++m_materializedSincePrune > byId.size())
+        pruneExpired();
     return object;
+}
+
+void ModelContext::pruneExpired()
+{
+    m_materializedSincePrune = 0;
+    for (auto& byId : m_loaded)
+        byId.removeIf([](const auto& entry) { return entry.value().expired(); });
 }
 
 Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString& className, const FetchDescriptor& descriptor)
@@ -370,7 +381,6 @@ std::optional<StoreFailure> ModelContext::writeRemovals(SavePlan& plan)
 
 void ModelContext::finishSave(SavePlan& plan)
 {
-    QSet<QString> referencing;
     for (const auto& object : m_inserted) {
         const qint64 pk = plan.assignedIds.value(object.get());
         if (auto previous = loaded(object->className(), pk); previous && previous != object) {
@@ -381,6 +391,7 @@ void ModelContext::finishSave(SavePlan& plan)
         }
         object->m_persistentId = pk;
         m_loaded[object->className()].insert(pk, object);
+        plan.savedIds[object->className()].insert(pk);
     }
     for (const auto& object : m_removed) {
         object->m_deleted = true;
@@ -389,35 +400,59 @@ void ModelContext::finishSave(SavePlan& plan)
     }
     for (const auto& object : m_inserted)
         object->m_changed.clear();
-    for (const auto& object : m_changed)
+    for (const auto& object : m_changed) {
         object->m_changed.clear();
+        plan.savedIds[object->className()].insert(object->m_persistentId);
+    }
     m_inserted.clear();
     m_changed.clear();
     m_removed.clear();
 
-    // References the store keeps in step, and records that cascades removed or nullified.
-    refreshReferences(plan.classes, &plan.classes);
+    refreshReferences(plan);
     const QStringList classes(plan.classes.begin(), plan.classes.end());
     emit didSave(classes);
     emit m_store->didChange(classes);
 }
 
-void ModelContext::refreshReferences(const QSet<QString>& changedClasses, QSet<QString>* touched)
+QList<qint64> ModelContext::referenceCandidates(const ModelSchema& schema, const QList<int>& refs, const SavePlan& plan) const
+{
+    // Removing a target may have cascaded to or nullified any loaded record; otherwise
+    // only records saved now, or links still waiting for their target, can have changed.
+    bool targetRemoved = false;
+    for (int i : refs)
+        targetRemoved = targetRemoved || plan.removedClasses.contains(schema.fields[i].targetClass);
+    const QSet<qint64> saved = plan.savedIds.value(schema.className);
+    QList<qint64> ids;
+    const auto& byId = m_loaded[schema.className];
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        const auto object = it.value().lock();
+        if (!object)
+            continue;
+        bool candidate = targetRemoved || saved.contains(it.key());
+        for (int i : refs) {
+            const ModelField& f = schema.fields[i];
+            if (f.isStoreMaintained() && !object->m_values[i].isValid() && object->value(f.linkedBy).isValid())
+                candidate = true;
+        }
+        if (candidate)
+            ids.append(it.key());
+    }
+    return ids;
+}
+
+void ModelContext::refreshReferences(SavePlan& plan)
 {
     for (const QString& className : m_store->classNames()) {
         const ModelSchema& schema = *m_store->schema(className);
         QList<int> refs;
         for (int i = 0; i < schema.fields.size(); ++i) {
             const ModelField& f = schema.fields[i];
-            if (f.type == FieldType::reference && (changedClasses.contains(f.targetClass) || changedClasses.contains(className)))
+            if (f.type == FieldType::reference && (plan.classes.contains(f.targetClass) || plan.classes.contains(className)))
                 refs.append(i);
         }
-        QList<qint64> ids;
-        for (auto it = m_loaded.value(className).cbegin(); it != m_loaded.value(className).cend(); ++it)
-            if (!it.value().expired())
-                ids.append(it.key());
-        if (refs.isEmpty() || ids.isEmpty())
+        if (refs.isEmpty() || !m_loaded.contains(className))
             continue;
+        const QList<qint64> ids = referenceCandidates(schema, refs, plan);
         QSet<qint64> found;
         for (int start = 0; start < ids.size(); start += kBindChunk) {
             const QList<qint64> chunk = ids.mid(start, kBindChunk);
@@ -451,7 +486,8 @@ void ModelContext::refreshReferences(const QSet<QString>& changedClasses, QSet<Q
                 m_changed.remove(gone.get());
             }
             m_loaded[className].remove(id);
-            touched->insert(className);
+            plan.classes.insert(className);
+            plan.removedClasses.insert(className);
         }
     }
 }

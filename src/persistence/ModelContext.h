@@ -81,7 +81,10 @@ private:
     std::optional<StoreFailure> writeUpdates(SavePlan& plan);
     std::optional<StoreFailure> writeRemovals(SavePlan& plan);
     void finishSave(SavePlan& plan);
-    void refreshReferences(const QSet<QString>& classes, QSet<QString>* touched);
+    void refreshReferences(SavePlan& plan);
+    QList<qint64> referenceCandidates(const ModelSchema& schema, const QList<int>& refs, const SavePlan& plan) const;
+    // Drops identity-map entries whose objects nobody holds any more.
+    void pruneExpired();
     std::shared_ptr<StoredObject> loaded(const QString& className, qint64 pk) const;
 
     ObjectStore* m_store;
@@ -89,6 +92,7 @@ private:
     ObjectList m_inserted;
     QHash<StoredObject*, std::shared_ptr<StoredObject>> m_changed;
     ObjectList m_removed;
+    qsizetype m_materializedSincePrune = 0;
 };
 
 } // namespace velmo

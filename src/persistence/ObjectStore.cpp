@@ -91,6 +91,7 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     std::unique_ptr<ObjectStore> store(new ObjectStore(info.absoluteFilePath(), name, classes));
     if (auto failure = store->prepare())
         return *failure;
+    log(LogChannel::app, QStringLiteral("persistence: store opened with %1 model classes").arg(classes.size()));
     return store;
 }
 

@@ -32,7 +32,7 @@ public:
     bool hasChanges() const { return !m_changed.isEmpty(); }
 
     // Generic access by field name; an invalid QVariant is an absent value.
-    QVariant value(const QString& fieldName) const;
+    Q_INVOKABLE QVariant value(const QString& fieldName) const;
     void setValue(const QString& fieldName, const QVariant& value);
 
 signals:
