@@ -113,6 +113,30 @@ private slots:
         QCOMPARE(m_model->messageCount(), 1);
     }
 
+    void warmsAThreadOnceItHasMessages()
+    {
+        QList<std::function<void()>> pending;
+        m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) { pending.append(done); });
+        m_model->warmRenderCacheIfNeeded();
+        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::cold);
+        m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
+        m_model->warmRenderCacheIfNeeded();
+        m_model->warmRenderCacheIfNeeded();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::warming);
+        pending.takeFirst()();
+        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::warm);
+        QVERIFY(m_model->cacheWarmed());
+
+        // A warm-up cut short by the thread's tear-down leaves it warming.
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        other->appendMessage(RichMessage::userMessage("x", std::nullopt));
+        m_model->warmRenderCacheIfNeeded();
+        other->tearDown();
+        pending.takeFirst()();
+        QCOMPARE(other->cacheWarmingState, RoutineExecution::CacheWarmingState::warming);
+    }
+
     // ---- sending ----
 
     void turnWithAttachmentsIsShownAndListedAsCopies()
@@ -510,6 +534,19 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(service->sent.size(), 1); // the armed continue never went out
         QCOMPARE(m_model->autoContinueCount(), 0);
+    }
+
+    void stopOfAStandbyThreadStillMarksItStopped()
+    {
+        m_model->stopAgent();
+        QCOMPARE(m_thread->messageCount(), 1);
+        QCOMPARE(lastText(*m_thread), QString("Stopped by user. Send a message to continue."));
+        QCOMPARE(m_sessions->statuses.value("eng/ada"), AgentStatus::active);
+
+        // Without a thread only the loop bookkeeping is reset.
+        m_sessions->active = nullptr;
+        m_model->stopAgent();
+        QCOMPARE(m_thread->messageCount(), 1);
     }
 
     void answersGoOutAsOneTurnInQuestionOrder()
