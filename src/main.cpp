@@ -1,14 +1,16 @@
 // Velmo's entry point: one running app per user, the application delegate,
 // the app-wide environment, the object store, and an orderly exit on Quit,
 // SIGTERM and SIGINT.
-#include "agents/providers/ClaudeService.h"
+#include "agents/providers/AIServiceFactory.h"
 #include "app/KeychainHelper.h"
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
+#include "app/environment/ConfigurationServiceAdapter.h"
 #include "app/environment/HeadlessPanelService.h"
 #include "app/environment/IdleAgentSessionManager.h"
+#include "app/environment/MemoryServiceAdapter.h"
 #include "app/environment/SingleInstance.h"
 #include "app/environment/WorkspaceManagerAdapter.h"
 #include "app/hotkeys/X11HotkeyBackend.h"
@@ -72,10 +74,12 @@ AppEnvironmentParts environmentParts()
     parts.wipeSecrets = &KeychainHelper::deleteAll;
     parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
         settings, [](ModelContext*) { return std::make_unique<IdleAgentSessionManager>(); });
-    parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> {
-        if (provider == AIProvider::claude)
-            return std::make_unique<ClaudeService>();
-        return nullptr;
+    parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
+    parts.makeAIConfigurationService = [](AIProvider provider) -> std::unique_ptr<AIConfigurationLink> {
+        return std::make_unique<ConfigurationServiceAdapter>(makeAIConfigurationService(provider));
+    };
+    parts.makeMemoryService = [](ModelContext& context) -> std::unique_ptr<MemoryServiceLink> {
+        return std::make_unique<MemoryServiceAdapter>(context);
     };
     return parts;
 }
@@ -114,6 +118,8 @@ int main(int argc, char** argv)
     // The delegate first, then the environment (which honours -factoryReset
     // before any setting is read), then the store, so a reset has already
     // removed the old store files when the store opens.
+    // The store outlives the environment, whose services hold its connection.
+    std::unique_ptr<ObjectStore> store;
     AppDelegate delegate(delegateParts());
     AppEnvironment environment(environmentParts());
     auto opened = ObjectStore::openDefault();
@@ -122,7 +128,7 @@ int main(int argc, char** argv)
         log(LogChannel::app, message, LogLevel::error);
         return 1;
     }
-    std::unique_ptr<ObjectStore> store = std::move(opened.value());
+    store = std::move(opened.value());
 
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);

@@ -4,6 +4,7 @@
 #include "app/analytics/AnalyticsService.h"
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
+#include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/RoutineSchedulerService.h"

@@ -15,6 +15,7 @@ namespace velmo {
 
 class AgentSessionManagerInterface;
 class AnalyticsService;
+class BridgeCommandRouter;
 class PanelServiceLink;
 class RoutineSchedulerService;
 
@@ -107,6 +108,7 @@ private:
     void followActiveSessionManager();
     void importTemplateOntology(const QString& projectFolder);
     void makeCloudClient();
+    void routeBridgeWithoutBrowser();
     void copyAttachmentsToWorkspace();
     QString projectDirectoryText() const { return m_projectDirectory.value_or(QString()); }
 
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<MemoryServiceLink> m_memoryService;
     std::unique_ptr<BrowserBridgeServer> m_bridge;
     PanelServiceLink* m_bridgePanels = nullptr;
+    std::unique_ptr<BridgeCommandRouter> m_bridgeRouter;
     std::unique_ptr<MobileRelayServerLink> m_relayServer;
     std::unique_ptr<MobileRelayHandlerLink> m_relayHandler;
     std::unique_ptr<CloudRelayClientLink> m_cloudClient;

@@ -5,7 +5,10 @@
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
 #include "app/environment/PanelServiceLink.h"
+#include "app/environment/MemoryServiceAdapter.h"
+#include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
+#include "bridge/memory/MemoryCommandExecutor.h"
 
 namespace velmo {
 namespace {
@@ -32,9 +35,24 @@ void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
             panels->attachBridgeServer(m_bridge.get());
         }
     }
+    if (!m_bridge->delegate())
+        routeBridgeWithoutBrowser();
     m_bridge->start(autoReclaimPorts());
     log(LogChannel::app, QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port()));
     emit bridgeChanged();
+}
+
+// Until an in-app browser takes the bridge, memory commands still reach the
+// memory service and page commands are answered "WebView not ready".
+void AppEnvironment::routeBridgeWithoutBrowser()
+{
+    m_bridgeRouter = std::make_unique<BridgeCommandRouter>(m_bridge.get());
+    m_bridgeRouter->setMemoryHandler([this](const MemoryCommand& command, const std::optional<QString>& agentId,
+                                         const std::optional<QString>& threadId) {
+        auto* memory = dynamic_cast<MemoryServiceAdapter*>(m_memoryService.get());
+        return executeMemoryCommand(command, agentId, threadId, memory ? &memory->service() : nullptr);
+    });
+    m_bridge->setDelegate(m_bridgeRouter.get());
 }
 
 void AppEnvironment::stopBrowserBridge()
@@ -42,6 +60,7 @@ void AppEnvironment::stopBrowserBridge()
     if (m_bridge)
         m_bridge->stop();
     m_bridge.reset();
+    m_bridgeRouter.reset();
     m_bridgePanels = nullptr;
     log(LogChannel::app, QStringLiteral("Browser bridge server stopped"), LogLevel::debug);
     emit bridgeChanged();

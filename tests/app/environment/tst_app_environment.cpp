@@ -239,6 +239,8 @@ private slots:
             env->stopBrowserBridge();
         } else {
             env->startBrowserBridge(nullptr);
+            // Without a browser the bridge still answers: memory commands and "WebView not ready".
+            QVERIFY(env->browserBridgeServer()->delegate());
             env->softReset();
         }
         QCOMPARE(logs.contains(QStringLiteral("🔄 SOFT RESET: closed 2 agent tab(s)")), withBrowser);
