@@ -90,7 +90,7 @@ void ModelContext::insert(const std::shared_ptr<StoredObject>& object)
                                  .arg(object->className()), LogLevel::error);
         return;
     }
-    if (object->m_persistentId > 0 || m_inserted.contains(object))
+    if (object->m_persistentId > 0 || m_insertedSet.contains(object.get()))
         return;
     if (!m_store->schema(object->className())) {
         log(LogChannel::app, QStringLiteral("persistence: unknown model class %1; not inserted").arg(object->className()),
@@ -99,6 +99,7 @@ void ModelContext::insert(const std::shared_ptr<StoredObject>& object)
     }
     object->m_context = this;
     m_inserted.append(object);
+    m_insertedSet.insert(object.get());
 }
 
 void ModelContext::remove(const std::shared_ptr<StoredObject>& object)
@@ -107,11 +108,14 @@ void ModelContext::remove(const std::shared_ptr<StoredObject>& object)
         return;
     if (object->m_persistentId == 0) {
         m_inserted.removeAll(object);
+        m_insertedSet.remove(object.get());
         object->m_context = nullptr;
         return;
     }
-    if (!m_removed.contains(object))
+    if (!m_removedSet.contains(object.get())) {
         m_removed.append(object);
+        m_removedSet.insert(object.get());
+    }
     m_changed.remove(object.get());
 }
 
@@ -128,7 +132,7 @@ bool ModelContext::hasChanges() const
 
 bool ModelContext::isPendingRemoval(const StoredObject* object) const
 {
-    return std::any_of(m_removed.begin(), m_removed.end(), [object](const auto& o) { return o.get() == object; });
+    return m_removedSet.contains(object);
 }
 
 bool ModelContext::hasPendingChanges(const QString& className) const
@@ -405,8 +409,10 @@ void ModelContext::finishSave(SavePlan& plan)
         plan.savedIds[object->className()].insert(object->m_persistentId);
     }
     m_inserted.clear();
+    m_insertedSet.clear();
     m_changed.clear();
     m_removed.clear();
+    m_removedSet.clear();
 
     refreshReferences(plan);
     const QStringList classes(plan.classes.begin(), plan.classes.end());

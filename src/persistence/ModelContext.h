@@ -10,6 +10,7 @@
 #include "persistence/StoredObject.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <memory>
 
@@ -90,8 +91,10 @@ private:
     ObjectStore* m_store;
     QHash<QString, QHash<qint64, std::weak_ptr<StoredObject>>> m_loaded;
     ObjectList m_inserted;
+    QSet<StoredObject*> m_insertedSet; // membership of m_inserted in constant time
     QHash<StoredObject*, std::shared_ptr<StoredObject>> m_changed;
     ObjectList m_removed;
+    QSet<const StoredObject*> m_removedSet;
     qsizetype m_materializedSincePrune = 0;
 };
 
