@@ -128,6 +128,7 @@ public:
     QStringList attachments;
     std::optional<QString> title;
     QStringList titleRequests;
+    int titleDelayMs = 0;
 
     ChatSessions* sessions() const override { return manager; }
     AIProvider selectedProvider() const override { return provider; }
@@ -140,6 +141,8 @@ public:
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider p, QString text, std::optional<QString>) override
     {
         titleRequests.append(text);
+        if (titleDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(titleDelayMs));
         co_return p == AIProvider::claude ? title : std::nullopt;
     }
 };

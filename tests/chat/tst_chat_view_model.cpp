@@ -322,6 +322,25 @@ private slots:
         QCOMPARE(messages.value().first()->sessionId().value_or(QString()), m_thread->persistedId());
     }
 
+    void lateTitleIsSavedWithItsOwnThread()
+    {
+        QTemporaryDir dir;
+        auto store = std::move(ObjectStore::open(dir.filePath("default.store")).value());
+        ChatViewModel model(m_env.get(), &store->mainContext());
+        m_env->title = QString("Quarterly taxes");
+        m_env->titleDelayMs = 30;
+        giveService(m_thread);
+        model.setInputText("help with taxes");
+        QCoro::waitFor(model.sendMessage());
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        QTRY_VERIFY(m_thread->customTitle().has_value());
+        auto record = store->mainContext().fetchFirst<PersistedSession>(
+            Predicate::equals("id", m_thread->persistedId()));
+        QVERIFY(record.value());
+        QCOMPARE(record.value()->title().value_or(QString()), QString("Quarterly taxes"));
+        QVERIFY(!store->mainContext().fetchFirst<PersistedSession>(Predicate::equals("id", other->persistedId())).value());
+    }
+
     // ---- modes and loop mode ----
 
     void cyclesModesAndAppliesOptionsOnChange()
