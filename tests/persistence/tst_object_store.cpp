@@ -78,6 +78,43 @@ private slots:
         QVERIFY(ObjectStore::defaultPath().startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     }
 
+    void openDefaultCreatesTheAppStore()
+    {
+        {
+            auto store = ObjectStore::openDefault();
+            QVERIFY(store);
+            QCOMPARE(store.value()->filePath(), ObjectStore::defaultPath());
+        }
+        QVERIFY(QFile::exists(ObjectStore::defaultPath()));
+        QVERIFY(ObjectStore::removeStoreFiles(ObjectStore::defaultPath()));
+        QVERIFY(!QFile::exists(ObjectStore::defaultPath() + QStringLiteral("-wal")));
+    }
+
+    void olderTablesGainOptionalColumnsButNotRequiredOnes_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("missing optional column") << "CREATE TABLE PersistedDraft (pk INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
+                                                    "title TEXT NOT NULL, contentText TEXT NOT NULL, status TEXT NOT NULL, "
+                                                    "locallyModified INTEGER NOT NULL)" << true;
+        QTest::newRow("missing required column") << "CREATE TABLE PersistedDraft (pk INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE)" << false;
+    }
+
+    void olderTablesGainOptionalColumnsButNotRequiredOnes()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, opens);
+        sqlite(path(), table);
+        auto result = ObjectStore::open(path());
+        QCOMPARE(bool(result), opens);
+        const QString columns = sqlite(path(), QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('PersistedDraft')"));
+        QCOMPARE(columns.contains(QStringLiteral("lastSyncedAt")), opens);
+        if (!opens) {
+            QCOMPARE(result.error().error, StoreError::schemaFailed);
+            QVERIFY(!sqlite(path(), QStringLiteral("SELECT name FROM sqlite_master")).contains(QStringLiteral("PersistedSession")));
+        }
+    }
+
     void refusesFileThatIsNotAStore()
     {
         {
