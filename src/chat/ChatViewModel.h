@@ -55,7 +55,6 @@ public:
     static constexpr int kBootPollMs = 100;
     static constexpr int kCompactKeep = 30;
     static constexpr int kResumeLimit = 20;
-    static constexpr int kResumeSearchMax = 20;
 
     // Pre-renders a thread's messages; calls `done` when the caches are warm.
     using RenderCacheWarmer = std::function<void(const QList<RichMessage>&, std::function<void()> done)>;
