@@ -2,6 +2,7 @@
 // the app-wide environment, the object store, and an orderly exit on Quit,
 // SIGTERM and SIGINT.
 #include "agents/providers/AIServiceFactory.h"
+#include "agents/sessions/AgentSessionManager.h"
 #include "app/KeychainHelper.h"
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
@@ -9,7 +10,6 @@
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/ConfigurationServiceAdapter.h"
 #include "app/environment/HeadlessPanelService.h"
-#include "app/environment/IdleAgentSessionManager.h"
 #include "app/environment/MemoryServiceAdapter.h"
 #include "app/environment/SingleInstance.h"
 #include "app/environment/WorkspaceManagerAdapter.h"
@@ -73,7 +73,9 @@ AppEnvironmentParts environmentParts()
     parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     parts.wipeSecrets = &KeychainHelper::deleteAll;
     parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
-        settings, [](ModelContext*) { return std::make_unique<IdleAgentSessionManager>(); });
+        settings, [&settings](AppEnvironment* environment, ModelContext* context) {
+            return std::make_unique<AgentSessionManager>(environment, context, &settings);
+        });
     parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
     parts.makeAIConfigurationService = [](AIProvider provider) -> std::unique_ptr<AIConfigurationLink> {
         return std::make_unique<ConfigurationServiceAdapter>(makeAIConfigurationService(provider));

@@ -1,6 +1,7 @@
 // The delegate's hotkey registration and the actions the hotkeys fire.
 #include "app/environment/AppDelegate.h"
 
+#include "agents/sessions/AgentSessionManager.h"
 #include "app/core/Log.h"
 #include "app/core/NotificationHub.h"
 #include "app/environment/AgentWorkControl.h"
@@ -88,7 +89,9 @@ void AppDelegate::dictationStart()
     if (!m_environment)
         return;
     auto* work = dynamic_cast<AgentWorkControl*>(m_environment->agentSessionManager());
-    if (!work || !work->activeExecution()) {
+    auto* sessions = dynamic_cast<AgentSessionManager*>(m_environment->agentSessionManager());
+    const bool hasThread = (work && work->activeExecution()) || (sessions && sessions->activeExecution());
+    if (!hasThread) {
         delegateLog(QStringLiteral("delegate: no active thread — skipping speech capture"), LogLevel::debug);
         return;
     }

@@ -120,6 +120,11 @@ void AppEnvironment::followActiveSessionManager()
         m_routineScheduler->stop();
 }
 
+std::shared_ptr<AIServiceProtocol> AppEnvironment::makeAIService(AIProvider provider)
+{
+    return m_parts.makeAIService ? std::shared_ptr<AIServiceProtocol>(m_parts.makeAIService(provider)) : nullptr;
+}
+
 void AppEnvironment::enableAnalyticsWritten() { m_analytics->setEnabled(enableAnalytics()); }
 
 // The phone relay handler and the style are taken now; the broadcast runs one

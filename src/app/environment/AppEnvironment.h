@@ -5,6 +5,7 @@
 // switches tools), the browser bridge, the phone relay and the resets.
 // Main thread only.
 #include "app/environment/AppEnvironmentParts.h"
+#include "agents/sessions/SessionEnvironment.h"
 #include "app/environment/AppEnvironmentSettings.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class BridgeCommandRouter;
 class PanelServiceLink;
 class RoutineSchedulerService;
 
-class AppEnvironment : public AppEnvironmentSettings {
+class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment {
     Q_OBJECT
     Q_PROPERTY(QString projectDirectory READ projectDirectoryText NOTIFY workspaceMirrorChanged)
     Q_PROPERTY(QStringList pendingAttachments READ pendingAttachments NOTIFY workspaceMirrorChanged)
@@ -88,6 +89,11 @@ public:
     Q_INVOKABLE void softReset();
     Q_INVOKABLE void setProjectDirectory(const QString& folder);
     Q_INVOKABLE void clearProjectDirectory();
+
+    // What agent session managers ask of the environment.
+    AIProvider selectedProvider() const override { return AppEnvironmentSettings::selectedProvider(); }
+    bool isAdminMode() const override { return userMode() == UserMode::admin; }
+    std::shared_ptr<AIServiceProtocol> makeAIService(AIProvider provider) override;
 
     // Erases the settings, the stored secrets and the store files.
     static void factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder);

@@ -4,6 +4,7 @@
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
 #include "app/environment/AgentWorkControl.h"
+#include "agents/sessions/AgentSessionManager.h"
 #include "app/environment/PanelServiceLink.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
@@ -22,8 +23,11 @@ void AppEnvironment::softReset()
 {
     appLog(QStringLiteral("🔄 SOFT RESET: begin"));
     auto* work = dynamic_cast<AgentWorkControl*>(agentSessionManager());
+    auto* sessions = dynamic_cast<AgentSessionManager*>(agentSessionManager());
     if (work)
         work->stopAllAIProcesses();
+    if (sessions)
+        sessions->stopAllAIProcesses();
     if (m_bridge && m_bridgePanels && m_bridgePanels->browserController() && m_bridge->delegate() == m_bridgePanels->browserController()) {
         const int closed = m_bridgePanels->softResetBrowserTabs();
         appLog(QStringLiteral("🔄 SOFT RESET: closed %1 agent tab(s)").arg(closed));
@@ -34,6 +38,8 @@ void AppEnvironment::softReset()
         m_bridge->softReset();
     if (work)
         work->resetProcessGate();
+    if (sessions)
+        sessions->processGate()->reset();
     appLog(QStringLiteral("🔄 SOFT RESET: done"));
 }
 

@@ -111,7 +111,7 @@ QString WorkspaceManagerAdapter::velmoProjectPath() const
 
 std::unique_ptr<AgentSessionManagerInterface> WorkspaceManagerAdapter::makeAgentSessionManager(ModelContext* context)
 {
-    return m_makeSessionManager ? m_makeSessionManager(context) : nullptr;
+    return m_makeSessionManager && m_environment ? m_makeSessionManager(m_environment, context) : nullptr;
 }
 
 void WorkspaceManagerAdapter::applyActiveWorkspace(AgentSessionManagerInterface* manager,

@@ -20,7 +20,7 @@ class WorkspaceManager;
 class WorkspaceManagerAdapter : public QObject, public WorkspaceManagerLink, public WorkspaceEnvironment {
     Q_OBJECT
 public:
-    using SessionManagerMaker = std::function<std::unique_ptr<AgentSessionManagerInterface>(ModelContext*)>;
+    using SessionManagerMaker = std::function<std::unique_ptr<AgentSessionManagerInterface>(AppEnvironment*, ModelContext*)>;
 
     // Without a session manager maker (the sessions are not part of the build)
     // workspaces open their folders without agent threads.
