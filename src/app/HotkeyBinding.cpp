@@ -93,12 +93,13 @@ QString HotkeyBinding::displayText() const
 
 // A lone Option becomes Ctrl+Alt so that plain Alt+key stays with other apps;
 // the app toggle is Ctrl+Alt+Space and the layout toggle adds Shift, since
-// Ctrl+Alt+L locks the screen on common desktops.
+// Ctrl+Alt+L locks the screen on common desktops. Focusing the chat input uses
+// the top-left key (grave on PC keyboards, where the section key sits on ISO Macs).
 HotkeyBinding HotkeyBinding::defaultFor(HotkeyAction action)
 {
     switch (action) {
     case HotkeyAction::toggleApp: return {49, kCtrlAlt};
-    case HotkeyAction::focusChatInput: return {10, kCtrlAlt};
+    case HotkeyAction::focusChatInput: return {50, kCtrlAlt};
     case HotkeyAction::toggleLayout: return {37, kCtrlAlt | shift};
     case HotkeyAction::toggleZenMode: return {6, kCtrlAlt};
     case HotkeyAction::pushToTalk: return {0, kCtrlAlt};

@@ -45,7 +45,7 @@ private slots:
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath(QStringLiteral("s.json")));
         QCOMPARE(HotkeyBinding::stored(settings, HotkeyAction::toggleApp).displayText(), QStringLiteral("Ctrl+Alt+Space"));
-        QCOMPARE(HotkeyBinding::stored(settings, HotkeyAction::focusChatInput).displayText(), QString::fromUtf8("Ctrl+Alt+\u00a7"));
+        QCOMPARE(HotkeyBinding::stored(settings, HotkeyAction::focusChatInput).displayText(), QStringLiteral("Ctrl+Alt+`"));
         QCOMPARE(HotkeyBinding::stored(settings, HotkeyAction::toggleLayout).displayText(), QStringLiteral("Ctrl+Alt+Shift+L"));
         QCOMPARE(HotkeyBinding::stored(settings, HotkeyAction::toggleZenMode).displayText(), QStringLiteral("Ctrl+Alt+Z"));
     }
