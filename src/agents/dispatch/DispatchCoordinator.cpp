@@ -129,6 +129,7 @@ void DispatchCoordinator::multiRedirect(RoutineExecution* caller, const AIToolCa
 QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller, QString target, QString body,
                                                bool preferExisting, bool wantsReport)
 {
+    QPointer<DispatchCoordinator> self(this);
     const auto organization = m_host.dispatchOrganization();
     const Agent from = caller ? caller->agent() : Agent{};
     const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
@@ -157,6 +158,8 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     else
         failure = co_await m_host.bootDispatched(child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, body),
                                                  DispatchKind::redirect);
+    if (!self)
+        co_return;
     if (failure) {
         routingLog(QStringLiteral("%1 could not start: %2").arg(agent->name, describe(*failure)), LogLevel::warning);
         if (child)
@@ -168,7 +171,8 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     if (!completion)
         co_return;
     const ThreadOutcome outcome = co_await *completion;
-    reportBack(caller, agent->name, outcome);
+    if (self)
+        reportBack(caller, agent->name, outcome);
 }
 
 QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExecution> caller, QString target,
@@ -179,16 +183,21 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
     const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
     if (!agent)
         co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
+    QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
     const auto completion = watch(child);
     const auto failure = co_await m_host.bootDispatched(
         child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, context), DispatchKind::chain);
+    if (!self)
+        co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (failure) {
         if (child)
             m_watched.remove(child.data());
         co_return ThreadOutcome{false, QStringLiteral("%1: %2").arg(agent->name, describe(*failure))};
     }
     ThreadOutcome outcome = co_await completion;
+    if (!self)
+        co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (child && outcome.succeeded)
         m_host.completeThread(child); // its output is taken
     if (!outcome.succeeded)
@@ -198,6 +207,7 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
 
 QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, QList<ChainStep> steps, bool passOutput)
 {
+    QPointer<DispatchCoordinator> self(this);
     std::optional<QString> previous;
     QString lastAgent = QStringLiteral("chain");
     const int count = int(steps.size());
@@ -212,6 +222,8 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
             QList<QPair<QString, QString>> outputs;
             for (size_t b = 0; b < branches.size(); ++b) {
                 const ThreadOutcome outcome = co_await branches[b];
+                if (!self)
+                    co_return;
                 if (!outcome.succeeded) {
                     chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
                     reportBack(caller, lastAgent, outcome);
@@ -225,6 +237,8 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
             chainLog(QStringLiteral("step %1/%2 → %3").arg(i + 1).arg(count).arg(target));
             const ThreadOutcome outcome = co_await runChainStep(
                 caller, target, chainStepContext(step.context.value_or(QString()), passOutput ? previous : std::nullopt));
+            if (!self)
+                co_return;
             if (!outcome.succeeded) {
                 chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
                 reportBack(caller, target, outcome);
@@ -247,10 +261,11 @@ QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)
         routingLog(QStringLiteral("no agent for routine %1").arg(routine.name), LogLevel::warning);
         co_return;
     }
+    QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> thread = m_host.makeThread(*agent, routine, false);
     const QString firstTurn = composeRoutineTurn(m_host.contextPrompt(*agent), routine);
     const auto failure = co_await m_host.bootDispatched(thread, firstTurn, DispatchKind::routine);
-    if (!failure || !thread)
+    if (!self || !failure || !thread)
         co_return;
     if (failure->kind == BootFailure::Kind::slotRefused) {
         log(LogChannel::agent, QStringLiteral("ProcessGate: Routine %1 could not acquire slot: %2")

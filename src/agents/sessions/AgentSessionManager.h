@@ -110,10 +110,6 @@ public:
     QCoro::Task<std::optional<AIServiceError>> applySessionOptions(AISessionOptions options);
     const std::optional<AISessionOptions>& pendingSessionOptions() const { return m_pendingOptions; }
     ProcessConcurrencyGate* processGate() { return &m_gate; }
-    // What a thread is doing now and the questions its agent waits on.
-    ProcessingStep currentStep(const RoutineExecution* thread) const;
-    QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const;
-    void removePendingQuestion(RoutineExecution* thread, const QString& questionId);
 
     // ---- persistence ----
     QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText, int limit) const;
@@ -151,8 +147,6 @@ signals:
     void firstContactAgentIdChanged();
     void modelContextChanged();
     void projectDirectoryURLChanged();
-    // A thread's current step or pending questions changed.
-    void threadActivityChanged(RoutineExecution* thread);
 
 private:
     struct BootRequest {
@@ -163,9 +157,8 @@ private:
         bool resume = true;
         bool listWhenGranted = false;
     };
+    // What a boot learnt about its tool session.
     struct ThreadActivity {
-        ProcessingStep step;
-        QList<PendingAIQuestion> questions;
         bool sawResult = false;
         bool resumed = false;
     };

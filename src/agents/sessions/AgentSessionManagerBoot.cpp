@@ -47,6 +47,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootDispatched(Rout
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<RoutineExecution> thread, BootRequest request)
 {
+    // A manager torn down while this boot waits leaves the boot cancelled.
+    QPointer<AgentSessionManager> self(this);
     if (!thread)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     const Agent agent = thread->agent();
@@ -66,6 +68,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
 
     const QString label = thread->routine() ? thread->routine()->name : agent.name;
     const GateDecision decision = co_await m_gate.acquireAsync(request.priority, label);
+    if (!self)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
     if (!thread || thread->aiService() != service) {
         if (decision.granted())
             m_gate.release();
@@ -89,7 +93,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
 
     const auto startFailure = co_await service->start(resume, m_projectDirectory.value_or(QString()),
                                                       m_environment->isAdminMode(), options);
-    if (!thread || thread->aiService() != service)
+    if (!self || !thread || thread->aiService() != service)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     if (startFailure) {
         abortBoot(thread, service);
@@ -102,7 +106,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     setProcessing(thread, true);
     setCurrentStep(thread, ProcessingStep::thinking());
     const auto sendFailure = co_await service->sendMessage(firstTurn);
-    if (!thread)
+    if (!self || !thread)
         co_return std::nullopt;
     if (sendFailure && thread->aiService() == service) {
         abortBoot(thread, service);
@@ -127,6 +131,7 @@ void AgentSessionManager::abortBoot(RoutineExecution* thread, const std::shared_
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(RoutineExecution* thread, QString text)
 {
+    QPointer<AgentSessionManager> self(this);
     QPointer<RoutineExecution> guarded(thread);
     if (!guarded)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
@@ -143,6 +148,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(Routine
     setProcessing(guarded, true);
     setCurrentStep(guarded, ProcessingStep::thinking());
     const auto failure = co_await service->sendMessage(text);
+    if (!self)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
     if (failure) {
         if (guarded) {
             setProcessing(guarded, false);
@@ -212,7 +219,10 @@ QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOpti
     m_pendingOptions.reset();
     if (thread->listenerTask && thread->listenerTask->cancel)
         thread->listenerTask->cancel();
+    QPointer<AgentSessionManager> self(this);
     const auto failure = co_await base->restart(options);
+    if (!self)
+        co_return std::nullopt;
     if (failure)
         co_return failure;
     if (thread && thread->aiService() == base)

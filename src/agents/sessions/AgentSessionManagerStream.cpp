@@ -24,30 +24,11 @@ std::optional<QString> lastAssistantText(const RoutineExecution& thread)
 
 } // namespace
 
-ProcessingStep AgentSessionManager::currentStep(const RoutineExecution* thread) const
-{
-    return m_activity.value(thread).step;
-}
-
-QList<PendingAIQuestion> AgentSessionManager::pendingQuestions(const RoutineExecution* thread) const
-{
-    return m_activity.value(thread).questions;
-}
-
-void AgentSessionManager::removePendingQuestion(RoutineExecution* thread, const QString& questionId)
-{
-    auto& questions = m_activity[thread].questions;
-    questions.removeIf([&](const PendingAIQuestion& q) { return q.id == questionId; });
-    emit threadActivityChanged(thread);
-}
-
 void AgentSessionManager::setCurrentStep(RoutineExecution* thread, const ProcessingStep& step)
 {
-    auto& activity = m_activity[thread];
-    if (activity.step == step)
+    if (thread->currentStep() == step)
         return;
-    activity.step = step;
-    emit threadActivityChanged(thread);
+    thread->setCurrentStep(step);
     thread->onActivityChange();
 }
 
@@ -84,7 +65,7 @@ void AgentSessionManager::handleMessage(RoutineExecution* thread, const AIMessag
             thread->appendMessage(RichMessage::fromAIMessage(message));
             thread->addLog(message.content, ThoughtLogType::reasoning);
         }
-        if (thread->isProcessing() && currentStep(thread).kind == ProcessingStep::Kind::idle)
+        if (thread->isProcessing() && thread->currentStep().kind == ProcessingStep::Kind::idle)
             setCurrentStep(thread, ProcessingStep::thinking());
         break;
     case AIMessage::MessageType::assistant:
@@ -131,13 +112,13 @@ void AgentSessionManager::handleAssistant(RoutineExecution* thread, const AIMess
 void AgentSessionManager::interceptToolCall(RoutineExecution* thread, const AIToolCall& call)
 {
     if (call.input.questions && !call.input.questions->isEmpty()) {
-        auto& questions = m_activity[thread].questions;
+        auto questions = thread->pendingQuestions();
         const bool known = std::any_of(questions.cbegin(), questions.cend(),
                                        [&](const PendingAIQuestion& q) { return q.toolCallId == call.id; });
         if (!known) {
             for (const auto& question : *call.input.questions)
                 questions.append(PendingAIQuestion{newUuidText(), call.id, question});
-            emit threadActivityChanged(thread);
+            thread->setPendingQuestions(questions);
         }
     }
     if (call.name.endsWith(QLatin1String("velmo_meetings_listen")))

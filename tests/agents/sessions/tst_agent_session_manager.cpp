@@ -245,8 +245,8 @@ private slots:
         QTest::ignoreMessage(QtInfoMsg, "[Agent] Meeting listen pending for Hana, topic: Budget");
         QTest::ignoreMessage(QtInfoMsg, "[Agent] Waiting for user confirmation in ChatPanelView");
         f.manager->bootExecution(thread, QString("ask me"));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->pendingQuestions(thread).isEmpty(), 10000);
-        const auto pending = f.manager->pendingQuestions(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->pendingQuestions().isEmpty(), 10000);
+        const auto pending = thread->pendingQuestions();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.first().toolCallId, QString("q1"));
         QCOMPARE(pending.first().question.question, QString("Which color?"));
