@@ -10,6 +10,7 @@
 #include "FakeEnvironment.h"
 #include "OrgFixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace velmo;
@@ -213,8 +214,12 @@ void TestWorkspaces::initializeProjectScaffolds()
     QVERIFY(project.read(".velmo/config.json").contains("\"templateId\":\"velmo-v1\""));
     QVERIFY(workspace->hasAgentSessionManager());
 
-    // Without a template source nothing happens.
+    // Without a template source nothing happens: neither the default project
+    // nor the app's own resources offer one.
     env.projectPath = m_root.mkdir("empty-default");
+    const QByteArray resources = qgetenv("VELMO_RESOURCE_DIR");
+    qputenv("VELMO_RESOURCE_DIR", m_root.mkdir("no-resources").toLocal8Bit());
+    const auto restoreResources = qScopeGuard([&] { qputenv("VELMO_RESOURCE_DIR", resources); });
     OrgFixture second;
     OrgWorkspace other(QUuid::createUuid(), 2, second.path(), std::nullopt, std::nullopt, &env);
     other.initializeProject(std::nullopt, nullptr);

@@ -140,7 +140,7 @@ private slots:
         f.make();
         f.manager->setActivationMode(HotkeyAction::focusChatInput, HotkeyActivationMode::holdToActivate);
         QVERIFY(f.manager->handleKeyDown(key(0, kCtrlAlt)));
-        QVERIFY(f.manager->handleKeyDown(key(10, kCtrlAlt)));
+        QVERIFY(f.manager->handleKeyDown(key(HotkeyBinding::defaultFor(HotkeyAction::focusChatInput).keyCode, kCtrlAlt)));
         QCOMPARE(f.calls, QStringList{QStringLiteral("holdStart")});
         QCOMPARE(f.manager->activeHoldAction(), std::optional(HotkeyAction::pushToTalk));
         // Modifier changes that keep Ctrl+Alt held do not end the hold.
