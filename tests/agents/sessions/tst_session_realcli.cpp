@@ -33,7 +33,8 @@ private slots:
         f.load();
 
         std::optional<Routine> brief;
-        for (const auto& department : f.manager->organization()->departments)
+        const auto organization = f.manager->organization(); // a copy: keep it alive for the loop
+        for (const auto& department : organization->departments)
             for (const auto& routine : department.routines)
                 if (routine.name == "Brief")
                     brief = routine;
