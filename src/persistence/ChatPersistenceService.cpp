@@ -135,7 +135,10 @@ QCoro::Task<QString> ChatPersistenceService::generateSummary(std::shared_ptr<Per
         chatLog(QStringLiteral("Summarization failed: ") + run.errorMessage, LogLevel::error);
         co_return QStringLiteral("Failed to generate summary.");
     }
-    co_return run.answer.isEmpty() ? QStringLiteral("Summary unavailable") : run.answer;
+    QString summary = run.answer;
+    if (summary.isEmpty())
+        summary = QStringLiteral("Summary unavailable");
+    co_return summary;
 }
 
 QString ChatPersistenceService::extractTopic(const QString& summary)

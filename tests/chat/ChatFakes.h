@@ -143,7 +143,10 @@ public:
         titleRequests.append(text);
         if (titleDelayMs > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(titleDelayMs));
-        co_return p == AIProvider::claude ? title : std::nullopt;
+        std::optional<QString> answer;
+        if (p == AIProvider::claude)
+            answer = title;
+        co_return answer;
     }
 };
 

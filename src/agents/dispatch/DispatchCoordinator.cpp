@@ -213,12 +213,16 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
     const int count = int(steps.size());
     for (int i = 0; i < count; ++i) {
         const auto& step = steps[i];
+        // Built outside any co_await expression: GCC 12 destroys a temporary
+        // of a conditional operator inside one twice.
+        std::optional<QString> input;
+        if (passOutput)
+            input = previous;
         if (step.parallel && !step.parallel->isEmpty()) {
             chainLog(QStringLiteral("step %1/%2 → %3 agents in parallel").arg(i + 1).arg(count).arg(step.parallel->size()));
             std::vector<QCoro::Task<ThreadOutcome>> branches;
             for (const auto& branch : *step.parallel)
-                branches.push_back(runChainStep(caller, branch.target,
-                                                chainStepContext(branch.context, passOutput ? previous : std::nullopt)));
+                branches.push_back(runChainStep(caller, branch.target, chainStepContext(branch.context, input)));
             QList<QPair<QString, QString>> outputs;
             for (size_t b = 0; b < branches.size(); ++b) {
                 const ThreadOutcome outcome = co_await branches[b];
@@ -235,8 +239,8 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
         } else {
             const QString target = step.target.value_or(QString());
             chainLog(QStringLiteral("step %1/%2 → %3").arg(i + 1).arg(count).arg(target));
-            const ThreadOutcome outcome = co_await runChainStep(
-                caller, target, chainStepContext(step.context.value_or(QString()), passOutput ? previous : std::nullopt));
+            const QString context = chainStepContext(step.context.value_or(QString()), input);
+            const ThreadOutcome outcome = co_await runChainStep(caller, target, context);
             if (!self)
                 co_return;
             if (!outcome.succeeded) {

@@ -28,9 +28,11 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
         child.setWorkingDirectory(request.workingDirectory);
     // Its own process group, so a time-out ends whatever the child started.
     child.setChildProcessModifier([] { ::setsid(); });
-    const QString program = findProgram(request.program, request.environment);
-    // (co_await is kept out of conditions: GCC 12 miscompiles some of those.)
-    const bool started = co_await qCoro(child).start(program.isEmpty() ? request.program : program, request.arguments);
+    const QString found = findProgram(request.program, request.environment);
+    const QString program = found.isEmpty() ? request.program : found;
+    // (co_await is kept out of conditions and away from conditional
+    // operators: GCC 12 miscompiles some of those.)
+    const bool started = co_await qCoro(child).start(program, request.arguments);
     if (!started) {
         outcome.errorString = child.errorString();
         co_return outcome;

@@ -42,7 +42,10 @@ QProcessEnvironment environment(const QString& mode)
 QCoro::Task<std::optional<OneShotError>> runError(const OneShotRunner& runner, OneShotRequest request)
 {
     const auto result = co_await runner.run(request);
-    co_return result ? std::nullopt : std::optional(result.error());
+    std::optional<OneShotError> error;
+    if (!result)
+        error = result.error();
+    co_return error;
 }
 
 } // namespace

@@ -193,7 +193,6 @@ private slots:
 
     void aChainPassesEachStepsOutputOn()
     {
-        QSKIP("a chain hand-off can wait forever for its second step; open until that is found");
         SessionFixture f;
         QJsonArray steps{QJsonObject{{"target", "Rex"}, {"context", "Draft a pitch"}},
                          QJsonObject{{"target", "Olga"}, {"context", "Polish it"}}};
