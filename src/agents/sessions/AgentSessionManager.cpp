@@ -253,12 +253,21 @@ void AgentSessionManager::closeSelectedThread()
     const Agent agent = thread->agent();
     stopThread(thread);
     removeExecution(thread);
-    if (auto* other = firstManualThread(agent.id)) {
+    moveChatOff(thread, agent);
+}
+
+void AgentSessionManager::moveChatOff(const RoutineExecution* leaving, const Agent& agent)
+{
+    for (const auto& thread : m_executions) {
+        if (!thread || thread == leaving || thread->agent().id != agent.id || !isManual(*thread))
+            continue;
+        if (thread->status() == ExecutionStatus::completed || thread->status() == ExecutionStatus::failed)
+            continue;
         setActiveAgent(agent);
-        setSelectedExecutionId(other->id());
-    } else {
-        createStandbySession(agent, true, true);
+        setSelectedExecutionId(thread->id());
+        return;
     }
+    createStandbySession(agent, true, true);
 }
 
 QCoro::Task<> AgentSessionManager::clearCurrentSession()

@@ -178,6 +178,8 @@ private:
                                 const std::optional<QString>& persistedId);
     RoutineExecution* buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record);
     void removeExecution(RoutineExecution* thread);
+    // Selects another live manual thread of the agent, else a fresh standby one.
+    void moveChatOff(const RoutineExecution* leaving, const Agent& agent);
     void stopThread(RoutineExecution* thread);
     void releaseSlot(RoutineExecution* thread);
     void refreshAgentStatus(const QString& agentId);

@@ -71,6 +71,8 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
     if (!thread)
         return;
     QPointer<RoutineExecution> guarded(thread);
+    const bool wasChatThread = activeExecution() == thread;
+    const Agent agent = thread->agent();
     log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: %1 [%2] reason=%3")
             .arg(thread->agent().name, thread->persistedId(), rawValue(reason)));
     m_environment->retireBrowserTabs(thread->persistedId());
@@ -96,6 +98,9 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
         m_dispatch.threadFailed(thread, rawValue(reason));
     if (guarded && (reason == FinalizationReason::userArchived || reason == FinalizationReason::userDeleted))
         removeExecution(guarded);
+    // A finished thread no longer reports to the chat: the chat moves on.
+    if (wasChatThread)
+        moveChatOff(guarded, agent);
 }
 
 void AgentSessionManager::completeThread(RoutineExecution* thread)

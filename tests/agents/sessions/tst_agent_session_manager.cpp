@@ -103,8 +103,11 @@ private slots:
 
         const QString persistedId = thread->persistedId();
         f.manager->finalizeExecution(thread, FinalizationReason::userArchived);
-        QVERIFY(!threadOf(*f.manager, "sales/hana"));
-        QVERIFY(!f.manager->selectedExecutionId());
+        // The chat moves to a fresh standby thread of the same agent.
+        QVERIFY(f.manager->executionByPersistedId(persistedId) == nullptr);
+        auto* standby = f.manager->activeExecution();
+        QVERIFY(standby && standby->persistedId() != persistedId);
+        QCOMPARE(standby->agent().id, QString("sales/hana"));
         QVERIFY(store.session(persistedId)->isArchived());
         QCOMPARE(f.manager->fetchArchivedSessions(std::nullopt, 20).size(), 1);
     }
@@ -285,6 +288,48 @@ private slots:
         ThreadStore store(f.storage.context.get());
         QVERIFY(store.session(run->persistedId())->isArchived());
         QVERIFY(store.latestMessages(run->persistedId()).size() >= 2);
+    }
+
+    void aFinishedThreadInTheChatHandsTheChatOn()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/rex", "# Routine: Brief",
+                         {assistantText("Collected.\nSTEP 1 COMPLETE\nSTEP 2 COMPLETE"), resultEvent("Brief done.")})});
+        f.load();
+        std::optional<Routine> brief;
+        const auto organization = f.manager->organization();
+        for (const auto& department : organization->departments)
+            for (const auto& r : department.routines)
+                if (r.name == "Brief")
+                    brief = r;
+        QVERIFY(brief);
+
+        // The user watches a routine run: once it completes, the chat shows a live thread of its agent.
+        f.manager->dispatchRoutine(*brief);
+        RoutineExecution* run = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((run = threadOf(*f.manager, "sales/rex")) != nullptr, 5000);
+        f.manager->setSelectedExecutionId(run->id());
+        QTRY_COMPARE_WITH_TIMEOUT(run->status(), ExecutionStatus::completed, 10000);
+        auto* chat = f.manager->activeExecution();
+        QVERIFY(chat && chat != run);
+        QCOMPARE(chat->agent().id, QString("sales/rex"));
+        QVERIFY(AgentSessionManager::isManual(*chat));
+
+        // A failed conversation hands the chat to the agent's other live conversation.
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true);
+        auto* older = f.manager->activeExecution();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true);
+        auto* failing = f.manager->activeExecution();
+        QVERIFY(older != failing);
+        f.manager->failThread(failing, "the agent process ended");
+        QCOMPARE(f.manager->activeExecution(), older);
+        QCOMPARE(failing->status(), ExecutionStatus::failed);
+
+        // A thread finished in the background leaves the chat where it is.
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, false);
+        auto* background = f.manager->activeExecutions().last();
+        f.manager->failThread(background, "the agent process ended");
+        QCOMPARE(f.manager->activeExecution(), older);
     }
 
     void theSchedulerStartsDueRoutinesWithoutAnyUi()
