@@ -56,63 +56,52 @@ void StrictJsonReader::typeMismatch(const char* key, const char* expected, const
              .arg(QLatin1String(expected), pathOf(key), jsonTypeName(found)));
 }
 
-std::optional<QString> StrictJsonReader::requiredString(const char* key)
+std::optional<QJsonValue> StrictJsonReader::typed(const char* key, bool required, QJsonValue::Type type,
+                                                  const char* expected)
 {
-    const auto found = value(key, true);
+    const auto found = value(key, required);
     if (!found)
         return std::nullopt;
-    if (!found->isString()) {
-        typeMismatch(key, "string", *found);
+    if (found->type() != type) {
+        typeMismatch(key, expected, *found);
         return std::nullopt;
     }
-    return found->toString();
+    return found;
+}
+
+std::optional<QString> StrictJsonReader::requiredString(const char* key)
+{
+    if (const auto found = typed(key, true, QJsonValue::String, "string"))
+        return found->toString();
+    return std::nullopt;
 }
 
 std::optional<QString> StrictJsonReader::optionalString(const char* key)
 {
-    const auto found = value(key, false);
-    if (!found)
-        return std::nullopt;
-    if (!found->isString()) {
-        typeMismatch(key, "string", *found);
-        return std::nullopt;
-    }
-    return found->toString();
+    if (const auto found = typed(key, false, QJsonValue::String, "string"))
+        return found->toString();
+    return std::nullopt;
 }
 
 std::optional<bool> StrictJsonReader::requiredBool(const char* key)
 {
-    const auto found = value(key, true);
-    if (!found)
-        return std::nullopt;
-    if (!found->isBool()) {
-        typeMismatch(key, "boolean", *found);
-        return std::nullopt;
-    }
-    return found->toBool();
+    if (const auto found = typed(key, true, QJsonValue::Bool, "boolean"))
+        return found->toBool();
+    return std::nullopt;
 }
 
 std::optional<bool> StrictJsonReader::optionalBool(const char* key)
 {
-    const auto found = value(key, false);
-    if (!found)
-        return std::nullopt;
-    if (!found->isBool()) {
-        typeMismatch(key, "boolean", *found);
-        return std::nullopt;
-    }
-    return found->toBool();
+    if (const auto found = typed(key, false, QJsonValue::Bool, "boolean"))
+        return found->toBool();
+    return std::nullopt;
 }
 
 std::optional<qint64> StrictJsonReader::optionalInteger(const char* key)
 {
-    const auto found = value(key, false);
+    const auto found = typed(key, false, QJsonValue::Double, "integer");
     if (!found)
         return std::nullopt;
-    if (!found->isDouble()) {
-        typeMismatch(key, "integer", *found);
-        return std::nullopt;
-    }
     const double number = found->toDouble();
     // 2^63 is the first double outside the signed 64-bit range.
     constexpr double kLimit = 9223372036854775808.0;
@@ -125,25 +114,16 @@ std::optional<qint64> StrictJsonReader::optionalInteger(const char* key)
 
 std::optional<double> StrictJsonReader::optionalNumber(const char* key)
 {
-    const auto found = value(key, false);
-    if (!found)
-        return std::nullopt;
-    if (!found->isDouble()) {
-        typeMismatch(key, "number", *found);
-        return std::nullopt;
-    }
-    return found->toDouble();
+    if (const auto found = typed(key, false, QJsonValue::Double, "number"))
+        return found->toDouble();
+    return std::nullopt;
 }
 
 std::optional<QStringList> StrictJsonReader::optionalStringArray(const char* key)
 {
-    const auto found = value(key, false);
+    const auto found = typed(key, false, QJsonValue::Array, "array");
     if (!found)
         return std::nullopt;
-    if (!found->isArray()) {
-        typeMismatch(key, "array", *found);
-        return std::nullopt;
-    }
     QStringList texts;
     const QJsonArray array = found->toArray();
     for (qsizetype i = 0; i < array.size(); ++i) {
@@ -159,26 +139,16 @@ std::optional<QStringList> StrictJsonReader::optionalStringArray(const char* key
 
 std::optional<QJsonObject> StrictJsonReader::requiredObject(const char* key)
 {
-    const auto found = value(key, true);
-    if (!found)
-        return std::nullopt;
-    if (!found->isObject()) {
-        typeMismatch(key, "object", *found);
-        return std::nullopt;
-    }
-    return found->toObject();
+    if (const auto found = typed(key, true, QJsonValue::Object, "object"))
+        return found->toObject();
+    return std::nullopt;
 }
 
 std::optional<QJsonObject> StrictJsonReader::optionalObject(const char* key)
 {
-    const auto found = value(key, false);
-    if (!found)
-        return std::nullopt;
-    if (!found->isObject()) {
-        typeMismatch(key, "object", *found);
-        return std::nullopt;
-    }
-    return found->toObject();
+    if (const auto found = typed(key, false, QJsonValue::Object, "object"))
+        return found->toObject();
+    return std::nullopt;
 }
 
 } // namespace velmo

@@ -37,6 +37,8 @@ public:
 private:
     // Present and not null; records "missing" when absent and `required`.
     std::optional<QJsonValue> value(const char* key, bool required);
+    // As value(), and of JSON type `type`; records "expected <expected>" otherwise.
+    std::optional<QJsonValue> typed(const char* key, bool required, QJsonValue::Type type, const char* expected);
     void typeMismatch(const char* key, const char* expected, const QJsonValue& found);
 
     QJsonObject m_object;
