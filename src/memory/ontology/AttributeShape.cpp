@@ -1,5 +1,6 @@
 #include "memory/ontology/AttributeShape.h"
 
+#include "memory/ontology/EnumText.h"
 #include "memory/ontology/OntologyJson.h"
 
 #include <algorithm>
@@ -30,10 +31,7 @@ QString primitiveText(AttributePrimitive primitive)
 
 std::optional<AttributePrimitive> primitiveFromText(const QString& text)
 {
-    for (AttributePrimitive primitive : allAttributePrimitives())
-        if (primitiveText(primitive) == text)
-            return primitive;
-    return std::nullopt;
+    return enumFromText(allAttributePrimitives(), primitiveText, text);
 }
 
 QString shapeKindText(AttributeShape::Kind kind)
@@ -50,11 +48,9 @@ QString shapeKindText(AttributeShape::Kind kind)
 
 std::optional<AttributeShape::Kind> shapeKindFromText(const QString& text)
 {
-    for (auto kind : {AttributeShape::Kind::scalar, AttributeShape::Kind::array, AttributeShape::Kind::object,
-             AttributeShape::Kind::enumeration, AttributeShape::Kind::reference})
-        if (shapeKindText(kind) == text)
-            return kind;
-    return std::nullopt;
+    return enumFromText(QList{AttributeShape::Kind::scalar, AttributeShape::Kind::array, AttributeShape::Kind::object,
+                              AttributeShape::Kind::enumeration, AttributeShape::Kind::reference},
+                        shapeKindText, text);
 }
 
 AttributeShape AttributeShape::scalar(AttributePrimitive primitive)

@@ -16,11 +16,6 @@ namespace {
 using Code = ValidationError::ErrorCode;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 
-ValidationError finding(const QString& path, Code code, const QString& message)
-{
-    return {path, code, message, std::nullopt};
-}
-
 qsizetype characterCount(const QString& text, qsizetype limit)
 {
     // Never more characters than UTF-16 units: texts within the limit need no counting.

@@ -10,11 +10,6 @@ namespace {
 
 using Code = ValidationError::ErrorCode;
 
-ValidationError finding(const QString& path, Code code, const QString& message)
-{
-    return {path, code, message, std::nullopt};
-}
-
 // Whole-text match, so that "name\n" fails as well.
 bool matchesNamePattern(const QString& name)
 {

@@ -18,24 +18,46 @@ QJsonArray stringArray(const QStringList& texts)
     return QJsonArray::fromStringList(texts);
 }
 
-QJsonObject writeAttributes(const AttributeDefinitions& attributes, const QString& path)
+// A map of records as one object, each member written at its own path.
+template <typename Map>
+QJsonObject writeMembers(const Map& members, const QString& path)
 {
     QJsonObject object;
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
         object.insert(it.key(), write(it.value(), codingPath(path, it.key())));
     return object;
 }
 
-AttributeDefinitions readAttributes(const ObjectReader& reader)
+// Every member of the object under `key`, each read at its own path.
+template <typename Map, typename Read>
+Map readMembers(const ObjectReader& reader, const QString& key, Read read)
 {
-    const QString path = reader.pathOf(QStringLiteral("attributes"));
-    const QJsonObject object = reader.object(QStringLiteral("attributes"));
-    AttributeDefinitions attributes;
+    const QString path = reader.pathOf(key);
+    const QJsonObject object = reader.object(key);
+    Map members;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        attributes.insert(it.key(), readAttribute(it.value(), codingPath(path, it.key())));
-    return attributes;
+        members.insert(it.key(), read(it.value(), codingPath(path, it.key())));
+    return members;
 }
 
+// The record in the object under `key`, which must be present.
+template <typename Read>
+auto readNested(const ObjectReader& reader, const QString& key, Read read)
+{
+    return read(reader.required(key, QStringLiteral("an object")), reader.pathOf(key));
+}
+
+// The enum value named by the text under `key`; a name no value has is corrupted data.
+template <typename Enum>
+Enum readNamed(const ObjectReader& reader, const QString& key, std::optional<Enum> (*fromText)(const QString&),
+               const QString& what)
+{
+    const QString text = reader.string(key);
+    const auto value = fromText(text);
+    if (!value)
+        fail(CodingError::Kind::dataCorrupted, reader.pathOf(key), QStringLiteral("unknown %1 \"%2\"").arg(what, text));
+    return *value;
+}
 
 } // namespace
 
@@ -118,7 +140,7 @@ QJsonObject write(const EntityType& type, const QString& path)
         {QStringLiteral("name"), type.name},
         {QStringLiteral("label"), type.label},
         {QStringLiteral("plural"), type.plural},
-        {QStringLiteral("attributes"), writeAttributes(type.attributes, codingPath(path, QStringLiteral("attributes")))},
+        {QStringLiteral("attributes"), writeMembers(type.attributes, codingPath(path, QStringLiteral("attributes")))},
         {QStringLiteral("validOutgoingRelations"), stringArray(type.validOutgoingRelations)},
         {QStringLiteral("validIncomingRelations"), stringArray(type.validIncomingRelations)},
         {QStringLiteral("provenance"), write(type.provenance, codingPath(path, QStringLiteral("provenance")))},
@@ -140,7 +162,7 @@ QJsonObject write(const RelationType& type, const QString& path)
         {QStringLiteral("label"), type.label},
         {QStringLiteral("directed"), type.directed},
         {QStringLiteral("weightRequired"), type.weightRequired},
-        {QStringLiteral("attributes"), writeAttributes(type.attributes, codingPath(path, QStringLiteral("attributes")))},
+        {QStringLiteral("attributes"), writeMembers(type.attributes, codingPath(path, QStringLiteral("attributes")))},
         {QStringLiteral("validPairs"), pairs},
         {QStringLiteral("provenance"), write(type.provenance, codingPath(path, QStringLiteral("provenance")))},
     };
@@ -161,17 +183,11 @@ QJsonObject write(const RelationType& type, const QString& path)
 
 QJsonObject write(const Ontology& ontology)
 {
-    QJsonObject entityTypes;
-    for (auto it = ontology.entityTypes.cbegin(); it != ontology.entityTypes.cend(); ++it)
-        entityTypes.insert(it.key(), write(it.value(), codingPath(QStringLiteral("entityTypes"), it.key())));
-    QJsonObject relationTypes;
-    for (auto it = ontology.relationTypes.cbegin(); it != ontology.relationTypes.cend(); ++it)
-        relationTypes.insert(it.key(), write(it.value(), codingPath(QStringLiteral("relationTypes"), it.key())));
     QJsonObject object{
         {QStringLiteral("id"), ontology.id},
         {QStringLiteral("version"), ontology.version},
-        {QStringLiteral("entityTypes"), entityTypes},
-        {QStringLiteral("relationTypes"), relationTypes},
+        {QStringLiteral("entityTypes"), writeMembers(ontology.entityTypes, QStringLiteral("entityTypes"))},
+        {QStringLiteral("relationTypes"), writeMembers(ontology.relationTypes, QStringLiteral("relationTypes"))},
         {QStringLiteral("provenance"), write(ontology.provenance, QStringLiteral("provenance"))},
     };
     putOptional(object, QStringLiteral("extends"), ontology.extends);
@@ -181,18 +197,14 @@ QJsonObject write(const Ontology& ontology)
 ProvenanceSource readSource(const QJsonValue& json, const QString& path)
 {
     const ObjectReader reader(json, path);
-    const QString text = reader.string(QStringLiteral("kind"));
-    const auto kind = provenanceKindFromText(text);
-    if (!kind)
-        fail(CodingError::Kind::dataCorrupted, reader.pathOf(QStringLiteral("kind")),
-            QStringLiteral("unknown provenance kind \"%1\"").arg(text));
-    switch (*kind) {
+    const auto kind = readNamed(reader, QStringLiteral("kind"), provenanceKindFromText, QStringLiteral("provenance kind"));
+    switch (kind) {
     case ProvenanceSource::Kind::template_:
         return ProvenanceSource::templateNamed(reader.string(QStringLiteral("name")));
     case ProvenanceSource::Kind::agent:
         return ProvenanceSource::agent(reader.string(QStringLiteral("id")));
     default:
-        return {*kind, {}};
+        return {kind, {}};
     }
 }
 
@@ -200,8 +212,7 @@ ProvenanceMeta readProvenance(const QJsonValue& json, const QString& path)
 {
     const ObjectReader reader(json, path);
     ProvenanceMeta meta;
-    meta.addedBy = readSource(reader.required(QStringLiteral("addedBy"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("addedBy")));
+    meta.addedBy = readNested(reader, QStringLiteral("addedBy"), readSource);
     meta.addedAt = reader.date(QStringLiteral("addedAt"));
     meta.version = reader.integer(QStringLiteral("version"));
     return meta;
@@ -210,31 +221,14 @@ ProvenanceMeta readProvenance(const QJsonValue& json, const QString& path)
 AttributeShape readShape(const QJsonValue& json, const QString& path)
 {
     const ObjectReader reader(json, path);
-    const QString text = reader.string(QStringLiteral("kind"));
-    const auto kind = shapeKindFromText(text);
-    if (!kind)
-        fail(CodingError::Kind::dataCorrupted, reader.pathOf(QStringLiteral("kind")),
-            QStringLiteral("unknown shape kind \"%1\"").arg(text));
-    switch (*kind) {
-    case AttributeShape::Kind::scalar: {
-        const QString name = reader.string(QStringLiteral("primitive"));
-        const auto primitive = primitiveFromText(name);
-        if (!primitive)
-            fail(CodingError::Kind::dataCorrupted, reader.pathOf(QStringLiteral("primitive")),
-                QStringLiteral("unknown primitive \"%1\"").arg(name));
-        return AttributeShape::scalar(*primitive);
-    }
+    switch (readNamed(reader, QStringLiteral("kind"), shapeKindFromText, QStringLiteral("shape kind"))) {
+    case AttributeShape::Kind::scalar:
+        return AttributeShape::scalar(
+            readNamed(reader, QStringLiteral("primitive"), primitiveFromText, QStringLiteral("primitive")));
     case AttributeShape::Kind::array:
-        return AttributeShape::array(readShape(reader.required(QStringLiteral("element"), QStringLiteral("an object")),
-            reader.pathOf(QStringLiteral("element"))));
-    case AttributeShape::Kind::object: {
-        const QString fieldsPath = reader.pathOf(QStringLiteral("fields"));
-        const QJsonObject object = reader.object(QStringLiteral("fields"));
-        AttributeShape::Fields fields;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            fields.insert(it.key(), readShape(it.value(), codingPath(fieldsPath, it.key())));
-        return AttributeShape::object(fields);
-    }
+        return AttributeShape::array(readNested(reader, QStringLiteral("element"), readShape));
+    case AttributeShape::Kind::object:
+        return AttributeShape::object(readMembers<AttributeShape::Fields>(reader, QStringLiteral("fields"), readShape));
     case AttributeShape::Kind::enumeration:
         return AttributeShape::enumeration(reader.stringList(QStringLiteral("values")));
     case AttributeShape::Kind::reference:
@@ -267,10 +261,8 @@ AttributeDefinition readAttribute(const QJsonValue& json, const QString& path)
     const ObjectReader reader(json, path);
     AttributeDefinition definition;
     definition.name = reader.string(QStringLiteral("name"));
-    definition.shape = readShape(reader.required(QStringLiteral("shape"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("shape")));
-    definition.constraints = readConstraints(reader.required(QStringLiteral("constraints"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("constraints")));
+    definition.shape = readNested(reader, QStringLiteral("shape"), readShape);
+    definition.constraints = readNested(reader, QStringLiteral("constraints"), readConstraints);
     return definition;
 }
 
@@ -285,11 +277,10 @@ EntityType readEntityType(const QJsonValue& json, const QString& path)
     type.description = reader.optionalString(QStringLiteral("description"));
     type.icon = reader.optionalString(QStringLiteral("icon"));
     type.colorHint = reader.optionalString(QStringLiteral("colorHint"));
-    type.attributes = readAttributes(reader);
+    type.attributes = readMembers<AttributeDefinitions>(reader, QStringLiteral("attributes"), readAttribute);
     type.validOutgoingRelations = reader.stringList(QStringLiteral("validOutgoingRelations"));
     type.validIncomingRelations = reader.stringList(QStringLiteral("validIncomingRelations"));
-    type.provenance = readProvenance(reader.required(QStringLiteral("provenance"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("provenance")));
+    type.provenance = readNested(reader, QStringLiteral("provenance"), readProvenance);
     return type;
 }
 
@@ -310,12 +301,8 @@ RelationPair readPair(const QJsonValue& json, const QString& path)
 RenderHint readRender(const QJsonValue& json, const QString& path)
 {
     const ObjectReader reader(json, path);
-    const QString text = reader.string(QStringLiteral("style"));
-    const auto style = edgeStyleFromText(text);
-    if (!style)
-        fail(CodingError::Kind::dataCorrupted, reader.pathOf(QStringLiteral("style")),
-            QStringLiteral("unknown edge style \"%1\"").arg(text));
-    return {*style, reader.optionalString(QStringLiteral("color"))};
+    const EdgeStyle style = readNamed(reader, QStringLiteral("style"), edgeStyleFromText, QStringLiteral("edge style"));
+    return {style, reader.optionalString(QStringLiteral("color"))};
 }
 
 } // namespace
@@ -331,15 +318,14 @@ RelationType readRelationType(const QJsonValue& json, const QString& path)
     type.weightRequired = reader.boolean(QStringLiteral("weightRequired"));
     if (const auto range = reader.optional(QStringLiteral("weightRange")))
         type.weightRange = readWeightRange(*range, reader.pathOf(QStringLiteral("weightRange")));
-    type.attributes = readAttributes(reader);
+    type.attributes = readMembers<AttributeDefinitions>(reader, QStringLiteral("attributes"), readAttribute);
     const QString pairsPath = reader.pathOf(QStringLiteral("validPairs"));
     const QJsonArray pairs = reader.array(QStringLiteral("validPairs"));
     for (qsizetype i = 0; i < pairs.size(); ++i)
         type.validPairs.append(readPair(pairs.at(i), codingPath(pairsPath, i)));
     if (const auto render = reader.optional(QStringLiteral("render")))
         type.render = readRender(*render, reader.pathOf(QStringLiteral("render")));
-    type.provenance = readProvenance(reader.required(QStringLiteral("provenance"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("provenance")));
+    type.provenance = readNested(reader, QStringLiteral("provenance"), readProvenance);
     return type;
 }
 
@@ -350,14 +336,10 @@ Ontology readOntology(const QJsonValue& json)
     ontology.id = reader.string(QStringLiteral("id"));
     ontology.version = reader.string(QStringLiteral("version"));
     ontology.extends = reader.optionalString(QStringLiteral("extends"));
-    const QJsonObject entityTypes = reader.object(QStringLiteral("entityTypes"));
-    for (auto it = entityTypes.constBegin(); it != entityTypes.constEnd(); ++it)
-        ontology.entityTypes.insert(it.key(), readEntityType(it.value(), codingPath(QStringLiteral("entityTypes"), it.key())));
-    const QJsonObject relationTypes = reader.object(QStringLiteral("relationTypes"));
-    for (auto it = relationTypes.constBegin(); it != relationTypes.constEnd(); ++it)
-        ontology.relationTypes.insert(it.key(), readRelationType(it.value(), codingPath(QStringLiteral("relationTypes"), it.key())));
-    ontology.provenance = readProvenance(reader.required(QStringLiteral("provenance"), QStringLiteral("an object")),
-        reader.pathOf(QStringLiteral("provenance")));
+    ontology.entityTypes = readMembers<QMap<QString, EntityType>>(reader, QStringLiteral("entityTypes"), readEntityType);
+    ontology.relationTypes =
+        readMembers<QMap<QString, RelationType>>(reader, QStringLiteral("relationTypes"), readRelationType);
+    ontology.provenance = readNested(reader, QStringLiteral("provenance"), readProvenance);
     return ontology;
 }
 

@@ -1,5 +1,6 @@
 #include "memory/ontology/Provenance.h"
 
+#include "memory/ontology/EnumText.h"
 #include "memory/ontology/OntologyJson.h"
 
 namespace velmo {
@@ -17,11 +18,9 @@ QString kindText(ProvenanceSource::Kind kind)
 
 std::optional<ProvenanceSource::Kind> provenanceKindFromText(const QString& text)
 {
-    for (auto kind : {ProvenanceSource::Kind::builtIn, ProvenanceSource::Kind::template_,
-             ProvenanceSource::Kind::agent, ProvenanceSource::Kind::user})
-        if (kindText(kind) == text)
-            return kind;
-    return std::nullopt;
+    return enumFromText(QList{ProvenanceSource::Kind::builtIn, ProvenanceSource::Kind::template_,
+                              ProvenanceSource::Kind::agent, ProvenanceSource::Kind::user},
+                        kindText, text);
 }
 
 QJsonObject ProvenanceSource::toJson() const

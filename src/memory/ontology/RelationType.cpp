@@ -1,5 +1,6 @@
 #include "memory/ontology/RelationType.h"
 
+#include "memory/ontology/EnumText.h"
 #include "memory/ontology/OntologyJson.h"
 
 namespace velmo {
@@ -17,10 +18,8 @@ QString edgeStyleText(EdgeStyle style)
 
 std::optional<EdgeStyle> edgeStyleFromText(const QString& text)
 {
-    for (auto style : {EdgeStyle::thin, EdgeStyle::bold, EdgeStyle::dashed, EdgeStyle::dotted})
-        if (edgeStyleText(style) == text)
-            return style;
-    return std::nullopt;
+    return enumFromText(QList{EdgeStyle::thin, EdgeStyle::bold, EdgeStyle::dashed, EdgeStyle::dotted}, edgeStyleText,
+                        text);
 }
 
 Result<QJsonObject, CodingError> RelationType::toJson() const

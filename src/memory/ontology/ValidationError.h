@@ -30,6 +30,12 @@ struct ValidationError {
     static Result<ValidationError, CodingError> fromJson(const QJsonValue& json);
 };
 
+// A finding without context, as the rules and the memory service's write checks report them.
+inline ValidationError finding(const QString& path, ValidationError::ErrorCode code, const QString& message)
+{
+    return {path, code, message, std::nullopt};
+}
+
 const QList<ValidationError::ErrorCode>& allErrorCodes();
 QString rawValue(ValidationError::ErrorCode code);
 std::optional<ValidationError::ErrorCode> errorCodeFromRaw(const QString& raw);

@@ -13,11 +13,6 @@ using Code = ValidationError::ErrorCode;
 
 namespace {
 
-ValidationError finding(const QString& path, Code code, const QString& message)
-{
-    return {path, code, message, std::nullopt};
-}
-
 QString sortedKeyList(const AttributeMap& patch)
 {
     QStringList quoted;

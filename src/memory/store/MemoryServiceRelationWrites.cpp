@@ -16,11 +16,6 @@ using Code = ValidationError::ErrorCode;
 
 namespace {
 
-ValidationError finding(const QString& path, Code code, const QString& message)
-{
-    return {path, code, message, std::nullopt};
-}
-
 // The definition's JSON form read back as a generic object and wrapped value
 // by value; just its name when that fails.
 template <typename Definition>
