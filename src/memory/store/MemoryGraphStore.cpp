@@ -218,6 +218,19 @@ QList<Row> selectRows(const QSqlDatabase& db, const QString& sql, const QVariant
     return rows;
 }
 
+// The row of `table` with this id; `table` and `columns` are the store's own constants.
+template <typename Row, typename Decode>
+std::optional<Row> selectById(const QSqlDatabase& db, const char* table, const QString& columns, const QString& id,
+                              Decode decode)
+{
+    const auto rows = selectRows<Row>(
+        db, QStringLiteral(R"(SELECT %1 FROM "%2" WHERE "id" = ? LIMIT 1)").arg(columns, QLatin1String(table)), {id},
+        decode);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
 // A canonical text of a JSON value under which every equal value falls:
 // numbers as doubles, strings in NFC, object keys sorted.
 QJsonValue canonicalValue(const QJsonValue& value)
@@ -451,12 +464,7 @@ bool MemoryGraphStore::createSchema(QString* error)
 
 std::optional<MemoryEntity> MemoryGraphStore::entity(const QString& id) const
 {
-    const auto rows = selectRows<MemoryEntity>(
-        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" WHERE "id" = ? LIMIT 1)").arg(kEntityColumns),
-        {id}, entityFromRow);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return selectById<MemoryEntity>(m_database, "MemoryEntity", kEntityColumns, id, entityFromRow);
 }
 
 QList<MemoryEntity> MemoryGraphStore::entities(const EntityFetch& fetch) const
@@ -514,13 +522,7 @@ QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
 {
-    const auto rows = selectRows<MemoryRelation>(
-        m_database,
-        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "id" = ? LIMIT 1)").arg(kRelationColumns), {id},
-        relationFromRow);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return selectById<MemoryRelation>(m_database, "MemoryRelation", kRelationColumns, id, relationFromRow);
 }
 
 QList<MemoryRelation> MemoryGraphStore::relations(bool includeDeleted) const
@@ -549,13 +551,8 @@ QList<MemoryRelation> MemoryGraphStore::relationsTo(const QString& entityId) con
 
 std::optional<MemoryWriteTransaction> MemoryGraphStore::transaction(const QString& id) const
 {
-    const auto rows = selectRows<MemoryWriteTransaction>(
-        m_database,
-        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" = ? LIMIT 1)").arg(kTransactionColumns),
-        {id}, transactionFromRow);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return selectById<MemoryWriteTransaction>(m_database, "MemoryWriteTransaction", kTransactionColumns, id,
+                                              transactionFromRow);
 }
 
 QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> limit) const
@@ -583,13 +580,7 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(cons
 
 std::optional<MemoryOntologyRecord> MemoryGraphStore::ontologyRecord(const QString& id) const
 {
-    const auto rows = selectRows<MemoryOntologyRecord>(
-        m_database,
-        QStringLiteral(R"(SELECT %1 FROM "MemoryOntologyRecord" WHERE "id" = ? LIMIT 1)").arg(kOntologyColumns),
-        {id}, ontologyFromRow);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+    return selectById<MemoryOntologyRecord>(m_database, "MemoryOntologyRecord", kOntologyColumns, id, ontologyFromRow);
 }
 
 QList<MemoryOntologyRecord> MemoryGraphStore::ontologyRecords() const

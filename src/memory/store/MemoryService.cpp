@@ -87,6 +87,12 @@ MemoryService::EntityTypeResolution MemoryService::resolveEntityType(const QStri
     return {*found, {}};
 }
 
+ValidationError MemoryService::attributesFinding(const QString& failure, const CodingError& error)
+{
+    return finding(QStringLiteral("attributes"), ValidationError::ErrorCode::typeMismatch,
+                   failure + QStringLiteral(": ") + describe(error));
+}
+
 MemoryWriteResult MemoryService::recordRejection(const QString& operation, const QByteArray& inputPayload,
                                                  const MemoryWriteContext& context,
                                                  const QList<ValidationError>& errors,

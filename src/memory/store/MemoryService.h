@@ -117,6 +117,8 @@ private:
                                    const std::function<void(Ontology&)>& addToOverlay, const QString& logLine);
     Result<Ontology, MemoryFailure> loadOrgOverlay();
 
+    // A write whose attributes cannot be encoded or decoded: "<failure>: <why>" at "attributes".
+    static ValidationError attributesFinding(const QString& failure, const CodingError& error);
     QList<ValidationError> referenceErrors(const AttributeMap& attributes, const EntityType& type) const;
     QList<ValidationError> checkReference(const AnyCodable& value, const AttributeShape& shape,
                                           const QString& path) const;

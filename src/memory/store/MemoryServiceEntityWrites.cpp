@@ -53,9 +53,7 @@ MemoryWriteResult MemoryService::registerEntity(const QString& typeName, const A
     const auto encoded = encodeAttributesJSON(applyAttributeDefaults(attributes, type));
     if (!encoded)
         return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
-                                        QStringLiteral("Failed to encode attributes: ") + describe(encoded.error()))},
-                               note);
+                               {attributesFinding(QStringLiteral("Failed to encode attributes"), encoded.error())}, note);
 
     const QString txnId = newMemoryId();
     const QString entityId = newMemoryId();
@@ -90,9 +88,7 @@ MemoryWriteResult MemoryService::updateEntity(const QString& id, const Attribute
     const auto stored = entity->decodedAttributes();
     if (!stored)
         return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
-                                        QStringLiteral("Failed to decode existing attributes: ")
-                                            + describe(stored.error()))},
+                               {attributesFinding(QStringLiteral("Failed to decode existing attributes"), stored.error())},
                                note);
 
     AttributeMap merged = stored.value();
@@ -108,9 +104,7 @@ MemoryWriteResult MemoryService::updateEntity(const QString& id, const Attribute
     const auto encoded = encodeAttributesJSON(merged);
     if (!encoded)
         return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
-                                        QStringLiteral("Failed to encode merged attributes: ")
-                                            + describe(encoded.error()))},
+                               {attributesFinding(QStringLiteral("Failed to encode merged attributes"), encoded.error())},
                                note);
 
     const QString txnId = newMemoryId();

@@ -83,9 +83,7 @@ MemoryWriteResult MemoryService::registerRelation(const QString& typeName, const
     const auto encoded = encodeAttributesJSON(attributes);
     if (!encoded)
         return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("attributes"), Code::typeMismatch,
-                                        QStringLiteral("Failed to encode attributes: ") + describe(encoded.error()))},
-                               note);
+                               {attributesFinding(QStringLiteral("Failed to encode attributes"), encoded.error())}, note);
 
     const QString txnId = newMemoryId();
     const QString relationId = newMemoryId();
