@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "app/core/NotificationHub.h"
+#include "support/AwaitInto.h"
 #include "organization/RoutineSchedulerService.h"
 #include <QSignalSpy>
 
@@ -66,7 +67,7 @@ private slots:
         QSignalSpy created(&NotificationHub::shared(), &NotificationHub::agentDidCreateFile);
         thread->appendMessage(RichMessage::userMessage("hello", std::nullopt));
         std::optional<std::optional<BootFailure>> booted;
-        [&]() -> QCoro::Task<> { booted = co_await f.manager->bootExecution(thread, QString("hello")); }();
+        awaitInto(f.manager->bootExecution(thread, QString("hello")), &booted);
         QTRY_VERIFY(booted.has_value());
         QVERIFY(!booted->has_value());
         QVERIFY(thread->isBooted());

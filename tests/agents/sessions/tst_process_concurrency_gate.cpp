@@ -1,4 +1,5 @@
 #include "agents/sessions/ProcessConcurrencyGate.h"
+#include "support/AwaitInto.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>
@@ -181,9 +182,7 @@ private slots:
         GateFixture f;
         f.fill();
         std::optional<GateDecision> decision;
-        auto task = [&]() -> QCoro::Task<> {
-            decision = co_await f.gate.acquireAsync(BootPriority::chain, "c");
-        }();
+        auto task = awaitInto(f.gate.acquireAsync(BootPriority::chain, "c"), &decision);
         QVERIFY(!decision);
         f.gate.release();
         QTRY_VERIFY(decision.has_value());
