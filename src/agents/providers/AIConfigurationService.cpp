@@ -1,6 +1,17 @@
 #include "agents/providers/AIConfigurationService.h"
 
+#include "agents/providers/MCPServerInstaller.h"
+#include "app/core/Log.h"
+
 namespace velmo {
+
+ConfigurationError ConfigurationError::of(Kind kind, const QString& detail)
+{
+    ConfigurationError error;
+    error.kind = kind;
+    error.detail = detail;
+    return error;
+}
 
 QString describe(const ConfigurationError& error)
 {
@@ -20,6 +31,23 @@ QString describe(const ConfigurationError& error)
     case K::nodeNotFound: return QStringLiteral("Node.js is not installed. Please install Node.js to use VELMO with Codex.");
     }
     return {};
+}
+
+ConfigurationFailure installMCPServerScript(ConfigurationError::Kind failedKind, const QString& logPrefix)
+{
+    const MCPServerInstallResult result = MCPServerInstaller::install();
+    switch (result.status) {
+    case MCPServerInstallResult::Status::resourceMissing:
+        return ConfigurationError::of(ConfigurationError::Kind::mcpServerNotFound);
+    case MCPServerInstallResult::Status::failed:
+        log(LogChannel::ai, logPrefix + QStringLiteral("MCP server install failed: ") + result.detail, LogLevel::error);
+        return ConfigurationError::of(failedKind, result.detail);
+    case MCPServerInstallResult::Status::installed:
+        log(LogChannel::ai,
+            logPrefix + QStringLiteral("Installed MCP server to ") + MCPServerInstaller::installedScriptPath());
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace velmo

@@ -27,12 +27,20 @@ struct ConfigurationError {
     QString minimum;
     QString detail;
 
+    // An error of `kind` that carries at most a detail text.
+    static ConfigurationError of(Kind kind, const QString& detail = {});
+
     friend bool operator==(const ConfigurationError&, const ConfigurationError&) = default;
 };
 
 QString describe(const ConfigurationError& error);
 
 using ConfigurationFailure = std::optional<ConfigurationError>;
+
+// Installs the MCP server script for a provider's configuration: a missing
+// resource is mcpServerNotFound, any other failure `failedKind`. Log lines
+// start with `logPrefix`.
+ConfigurationFailure installMCPServerScript(ConfigurationError::Kind failedKind, const QString& logPrefix);
 
 class AIConfigurationServiceProtocol {
 public:

@@ -19,14 +19,6 @@ void logAi(const QString& message, LogLevel level = LogLevel::info)
     log(LogChannel::ai, message, level);
 }
 
-ConfigurationError error(ConfigurationError::Kind kind, const QString& detail = {})
-{
-    ConfigurationError e;
-    e.kind = kind;
-    e.detail = detail;
-    return e;
-}
-
 } // namespace
 
 QProcessEnvironment ClaudeConfigService::defaultEnvironment()
@@ -84,32 +76,22 @@ ConfigurationFailure ClaudeConfigService::ensureAgentFile() const
 {
     const QString path = agentFilePath();
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return error(ConfigurationError::Kind::configFileWriteFailed, QFileInfo(path).path());
+        return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed, QFileInfo(path).path());
     if (QFileInfo::exists(path)) {
         logAi(QStringLiteral("config: VELMO agent already configured"), LogLevel::debug);
         return std::nullopt;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(agentDefinition()) < 0 || !file.commit())
-        return error(ConfigurationError::Kind::configFileWriteFailed, path + QStringLiteral(": ") + file.errorString());
+        return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
+                                      path + QStringLiteral(": ") + file.errorString());
     logAi(QStringLiteral("config: Created VELMO agent at %1").arg(path));
     return std::nullopt;
 }
 
 ConfigurationFailure ClaudeConfigService::installMCPServer() const
 {
-    const MCPServerInstallResult result = MCPServerInstaller::install();
-    switch (result.status) {
-    case MCPServerInstallResult::Status::resourceMissing:
-        return error(ConfigurationError::Kind::mcpServerNotFound);
-    case MCPServerInstallResult::Status::failed:
-        logAi(QStringLiteral("config: MCP server install failed: %1").arg(result.detail), LogLevel::error);
-        return error(ConfigurationError::Kind::installFailed, result.detail);
-    case MCPServerInstallResult::Status::installed:
-        logAi(QStringLiteral("config: Installed MCP server to %1").arg(MCPServerInstaller::installedScriptPath()));
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return installMCPServerScript(ConfigurationError::Kind::installFailed, QStringLiteral("config: "));
 }
 
 QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::detectRuntime()
@@ -128,7 +110,8 @@ QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::
         logAi(QStringLiteral("config: Runtime validation failed: %1").arg(describe(e)), LogLevel::error);
         co_return e;
     }
-    co_return error(ConfigurationError::Kind::runtimeNotFound);
+    const ConfigurationError notFound = ConfigurationError::of(ConfigurationError::Kind::runtimeNotFound);
+    co_return notFound;
 }
 
 ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& runtime) const
@@ -141,7 +124,8 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
     if (read.status != JsonFileRead::Status::missing && read.status != JsonFileRead::Status::object) {
         const QString reason = read.status == JsonFileRead::Status::notObject ? QStringLiteral("not a JSON object")
                                                                               : read.error;
-        return error(ConfigurationError::Kind::configFileUnreadable, path + QStringLiteral(": ") + reason);
+        return ConfigurationError::of(ConfigurationError::Kind::configFileUnreadable,
+                                      path + QStringLiteral(": ") + reason);
     }
     QJsonObject configuration = read.object;
     QJsonObject servers = configuration.value(QLatin1String("mcpServers")).toObject();
@@ -157,7 +141,8 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
                                                         {QStringLiteral("args"), QJsonArray{script}}});
     configuration.insert(QStringLiteral("mcpServers"), servers);
     if (auto failure = writeJsonFileAtomically(path, configuration))
-        return error(ConfigurationError::Kind::configFileWriteFailed, path + QStringLiteral(": ") + *failure);
+        return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
+                                      path + QStringLiteral(": ") + *failure);
     logAi(QStringLiteral("config: Added VELMO MCP server to %1").arg(path));
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "agents/providers/ClaudeMessageParser.h"
 
+#include "agents/providers/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
 #include "app/core/Log.h"
 
@@ -12,12 +13,7 @@ namespace velmo {
 namespace {
 
 using Type = AIMessage::MessageType;
-
-std::optional<QString> text(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
+using loosejson::text;
 
 // The blocks of the event's "message.content" when it is a list of objects.
 QList<QJsonObject> contentBlocks(const QJsonObject& event)
@@ -25,16 +21,7 @@ QList<QJsonObject> contentBlocks(const QJsonObject& event)
     const QJsonValue message = event.value(QLatin1String("message"));
     if (!message.isObject())
         return {};
-    const QJsonValue content = message.toObject().value(QLatin1String("content"));
-    if (!content.isArray())
-        return {};
-    QList<QJsonObject> blocks;
-    for (const QJsonValue& block : content.toArray()) {
-        if (!block.isObject())
-            return {};
-        blocks.append(block.toObject());
-    }
-    return blocks;
+    return loosejson::objectList(message.toObject(), "content").value_or(QList<QJsonObject>{});
 }
 
 AIToolCall decodeToolUse(const QJsonObject& block)

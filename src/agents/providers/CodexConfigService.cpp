@@ -19,14 +19,6 @@ void logConfig(const QString& message, LogLevel level = LogLevel::info)
     log(LogChannel::ai, QStringLiteral("codex.config: ") + message, level);
 }
 
-ConfigurationError error(ConfigurationError::Kind kind, const QString& detail = {})
-{
-    ConfigurationError e;
-    e.kind = kind;
-    e.detail = detail;
-    return e;
-}
-
 } // namespace
 
 QProcessEnvironment CodexConfigService::defaultEnvironment()
@@ -45,18 +37,7 @@ CodexConfigService::CodexConfigService(QProcessEnvironment environment)
 
 ConfigurationFailure CodexConfigService::installMCPServer() const
 {
-    const MCPServerInstallResult result = MCPServerInstaller::install();
-    switch (result.status) {
-    case MCPServerInstallResult::Status::resourceMissing:
-        return error(ConfigurationError::Kind::mcpServerNotFound);
-    case MCPServerInstallResult::Status::failed:
-        logConfig(QStringLiteral("MCP server install failed: ") + result.detail, LogLevel::error);
-        return error(ConfigurationError::Kind::mcpConfigFailed, result.detail);
-    case MCPServerInstallResult::Status::installed:
-        logConfig(QStringLiteral("Installed MCP server to ") + MCPServerInstaller::installedScriptPath());
-        return std::nullopt;
-    }
-    return std::nullopt;
+    return installMCPServerScript(ConfigurationError::Kind::mcpConfigFailed, QStringLiteral("codex.config: "));
 }
 
 QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findNode()
@@ -74,7 +55,8 @@ QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findN
         e.minimum = QStringLiteral("20.0");
         co_return e;
     }
-    co_return error(ConfigurationError::Kind::nodeNotFound);
+    const ConfigurationError notFound = ConfigurationError::of(ConfigurationError::Kind::nodeNotFound);
+    co_return notFound;
 }
 
 QString CodexConfigService::codexProgram() const
@@ -102,7 +84,9 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
     const ChildProcessOutcome outcome = co_await runChildProcess(add);
     if (!outcome.started) {
         logConfig(QStringLiteral("Failed to configure MCP: ") + outcome.errorString, LogLevel::error);
-        co_return error(ConfigurationError::Kind::mcpConfigFailed, outcome.errorString);
+        const ConfigurationError notStarted =
+            ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, outcome.errorString);
+        co_return notStarted;
     }
     if (!outcome.succeeded()) {
         const QString output = QString::fromUtf8(outcome.standardOutput + outcome.standardError).trimmed();
@@ -111,7 +95,8 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
                                                       .arg(outcome.exitCode)
                                                       .arg(output);
         logConfig(QStringLiteral("MCP configuration failed: ") + reason, LogLevel::error);
-        co_return error(ConfigurationError::Kind::mcpConfigFailed, reason);
+        const ConfigurationError failed = ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, reason);
+        co_return failed;
     }
     logConfig(QStringLiteral("MCP server configured successfully"));
     co_return std::nullopt;

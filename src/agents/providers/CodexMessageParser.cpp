@@ -1,5 +1,6 @@
 #include "agents/providers/CodexMessageParser.h"
 
+#include "agents/providers/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
 #include "app/core/Log.h"
 
@@ -12,30 +13,13 @@ namespace {
 
 using Type = AIMessage::MessageType;
 using Messages = QList<AIMessage>;
-
-std::optional<QString> text(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
+using loosejson::objectList;
+using loosejson::text;
 
 std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
 {
     auto value = text(object, key);
     return value && !value->isEmpty() ? value : std::nullopt;
-}
-
-std::optional<QList<QJsonObject>> objectList(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    QList<QJsonObject> objects;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            return std::nullopt;
-        objects.append(element.toObject());
-    }
-    return objects;
 }
 
 std::optional<qint64> integer(const QJsonObject& object, const char* key)
@@ -137,6 +121,18 @@ QString fileToolName(const QString& type)
     return QStringLiteral("Edit");
 }
 
+// The texts of the "text" and "output_text" blocks, one after another.
+QString joinedText(const QList<QJsonObject>& blocks)
+{
+    QString joined;
+    for (const QJsonObject& block : blocks) {
+        const auto type = text(block, "type");
+        if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
+            joined += *text(block, "text");
+    }
+    return joined;
+}
+
 std::optional<QString> mcpResultText(const QJsonValue& value)
 {
     if (value.isString())
@@ -144,13 +140,8 @@ std::optional<QString> mcpResultText(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    if (auto blocks = objectList(object.value(QLatin1String("content")))) {
-        QString joined;
-        for (const QJsonObject& block : *blocks) {
-            const auto type = text(block, "type");
-            if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
-                joined += *text(block, "text");
-        }
+    if (auto blocks = objectList(object, "content")) {
+        const QString joined = joinedText(*blocks);
         return joined.isEmpty() ? std::nullopt : std::optional(joined);
     }
     return nonEmptyText(object, "text");
@@ -160,7 +151,7 @@ std::optional<QString> mcpResultText(const QJsonValue& value)
 QList<QPair<QString, QString>> changedFiles(const QJsonObject& item)
 {
     QList<QPair<QString, QString>> files; // path, kind
-    for (const QJsonObject& change : objectList(item.value(QLatin1String("changes"))).value_or(QList<QJsonObject>{}))
+    for (const QJsonObject& change : objectList(item, "changes").value_or(QList<QJsonObject>{}))
         if (auto path = text(change, "path"))
             files.append({*path, text(change, "kind").value_or(QStringLiteral("update"))});
     return files;
@@ -358,12 +349,8 @@ Messages EventParser::messageItem(const QJsonObject& item) const
         content = *value;
     } else if (auto string = text(item, "content")) {
         content = *string;
-    } else if (auto blocks = objectList(item.value(QLatin1String("content")))) {
-        for (const QJsonObject& block : *blocks) {
-            const auto type = text(block, "type");
-            if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
-                content += *text(block, "text");
-        }
+    } else if (auto blocks = objectList(item, "content")) {
+        content = joinedText(*blocks);
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
         content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));

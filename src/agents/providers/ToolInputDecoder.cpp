@@ -1,5 +1,6 @@
 #include "agents/providers/ToolInputDecoder.h"
 
+#include "agents/providers/LooseJsonFields.h"
 #include "agents/providers/types/AIMessage.h"
 #include "app/core/Log.h"
 
@@ -9,31 +10,13 @@ namespace velmo {
 
 namespace {
 
-std::optional<QString> text(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
+using loosejson::objectList;
+using loosejson::text;
 
 std::optional<bool> boolean(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
-}
-
-// The array under `key` when every element is an object.
-std::optional<QList<QJsonObject>> objectList(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isArray())
-        return std::nullopt;
-    QList<QJsonObject> objects;
-    for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            return std::nullopt;
-        objects.append(element.toObject());
-    }
-    return objects;
 }
 
 QList<RedirectTarget> redirectTargets(const QList<QJsonObject>& objects)
