@@ -4,6 +4,7 @@
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
 #include "chat/SlashCommandRegistry.h"
+#include "chat/TextTrim.h"
 
 #include "app/core/Log.h"
 #include "organization/RoutineExecution.h"
@@ -22,17 +23,6 @@ std::optional<AIModel> nextModel(const std::optional<AIModel>& model)
     case AIModel::haiku: return std::nullopt;
     }
     return std::nullopt;
-}
-
-QString trimSpaces(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -169,7 +159,7 @@ void ChatViewModel::openResumePicker()
 
 QList<std::shared_ptr<PersistedSession>> ChatViewModel::filteredResumeSessions() const
 {
-    const QString query = trimSpaces(m_inputText).toLower();
+    const QString query = trimSpacesAndTabs(m_inputText).toLower();
     if (query.isEmpty())
         return m_resumeSessions;
     QList<std::shared_ptr<PersistedSession>> kept;

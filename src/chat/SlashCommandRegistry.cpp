@@ -1,5 +1,7 @@
 #include "chat/SlashCommandRegistry.h"
 
+#include "chat/TextTrim.h"
+
 #include "organization/RoutineSchedulerService.h"
 
 #include <QDir>
@@ -10,17 +12,6 @@
 namespace velmo {
 
 namespace {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 std::optional<QString> readUtf8(const QString& path)
 {
@@ -127,7 +118,7 @@ std::optional<SlashCommand> SlashCommandRegistry::parseCommandFile(const QString
     std::optional<QString> description;
     bool inFrontMatter = false;
     for (const QString& line : text->split('\n')) {
-        if (trimBlanks(line) == QLatin1String("---")) {
+        if (trimSpacesAndTabs(line) == QLatin1String("---")) {
             if (inFrontMatter)
                 break;
             inFrontMatter = true;
@@ -151,7 +142,7 @@ std::optional<QString> SlashCommandRegistry::frontMatterValue(const QString& lin
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
         return std::nullopt;
-    QString value = trimBlanks(line.mid(colon + 1));
+    QString value = trimSpacesAndTabs(line.mid(colon + 1));
     if (value.size() > 1 && value.startsWith('"') && value.endsWith('"'))
         value = value.mid(1, value.size() - 2);
     if (value.isEmpty())
