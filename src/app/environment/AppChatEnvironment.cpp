@@ -1,0 +1,117 @@
+#include "app/environment/AppChatEnvironment.h"
+
+#include "agents/providers/ThreadTitleGenerator.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/environment/AgentChatSessions.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/OneShotSummarizer.h"
+#include "chat/ChatViewModel.h"
+#include "persistence/ChatPersistenceService.h"
+
+namespace velmo {
+
+AppChatEnvironment::AppChatEnvironment(AppEnvironment& environment, ModelContext* context, OneShotRunner runner,
+                                       QObject* parent)
+    : QObject(parent), m_environment(&environment), m_runner(std::move(runner))
+{
+    if (context) {
+        m_persistence = std::make_shared<ChatPersistenceService>(
+            *context, [settings = &environment.store()] { return ChatPersistenceSettings::read(*settings); },
+            oneShotSummarizer(m_runner));
+    }
+    connect(&environment, &AppEnvironment::workspaceMirrorChanged, this, &AppChatEnvironment::followActiveWorkspace);
+    followActiveWorkspace();
+}
+
+AppChatEnvironment::~AppChatEnvironment() = default;
+
+void AppChatEnvironment::follow(ChatViewModel* chat)
+{
+    connect(this, &AppChatEnvironment::activeThreadChanged, chat, &ChatViewModel::syncWithActiveExecution,
+            Qt::UniqueConnection);
+    chat->syncWithActiveExecution();
+}
+
+AgentSessionManager* AppChatEnvironment::activeManager() const
+{
+    return m_environment ? dynamic_cast<AgentSessionManager*>(m_environment->agentSessionManager()) : nullptr;
+}
+
+// The mirror also changes with attachments and conflicts: only a new session
+// manager gets a new adapter.
+void AppChatEnvironment::followActiveWorkspace()
+{
+    AgentSessionManager* manager = activeManager();
+    const AgentSessionManager* current = m_sessions ? m_sessions->manager() : nullptr;
+    if (manager == current && (manager || !m_sessions))
+        return;
+    m_sessions.reset();
+    if (manager) {
+        m_sessions = std::make_unique<AgentChatSessions>(manager);
+        connect(m_sessions.get(), &AgentChatSessions::activeThreadChanged, this, &AppChatEnvironment::activeThreadChanged);
+    }
+    // Announced on the next turn, once the workspace switch has finished.
+    QMetaObject::invokeMethod(this, &AppChatEnvironment::activeThreadChanged, Qt::QueuedConnection);
+}
+
+ChatSessions* AppChatEnvironment::sessions() const
+{
+    return m_sessions && m_sessions->isAttached() ? m_sessions.get() : nullptr;
+}
+
+AIProvider AppChatEnvironment::selectedProvider() const
+{
+    return m_environment ? m_environment->selectedProvider() : AIProvider::claude;
+}
+
+std::optional<AIModel> AppChatEnvironment::selectedModel() const
+{
+    return m_environment ? m_environment->selectedModel() : std::nullopt;
+}
+
+void AppChatEnvironment::setSelectedModel(const std::optional<AIModel>& model)
+{
+    if (m_environment)
+        m_environment->setSelectedModel(model);
+}
+
+std::optional<QString> AppChatEnvironment::projectDirectory() const
+{
+    return m_environment ? m_environment->projectDirectory() : std::nullopt;
+}
+
+QStringList AppChatEnvironment::pendingAttachments() const
+{
+    return m_environment ? m_environment->pendingAttachments() : QStringList();
+}
+
+void AppChatEnvironment::addPendingAttachment(const QString& path)
+{
+    if (m_environment)
+        m_environment->addPendingAttachment(path);
+}
+
+void AppChatEnvironment::clearPendingAttachments()
+{
+    if (m_environment)
+        m_environment->clearPendingAttachments();
+}
+
+// The run keeps its own generator, so it may outlive this environment.
+QCoro::Task<std::optional<QString>> AppChatEnvironment::generateThreadTitle(AIProvider provider, QString text,
+                                                                             std::optional<QString> projectFolder)
+{
+    const ThreadTitleGenerator generator(m_runner);
+    const QString folder = projectFolder.value_or(QString());
+    const std::optional<QString> title = co_await generator.generateThreadTitle(provider, text, folder);
+    co_return title;
+}
+
+QCoro::Task<> AppChatEnvironment::pruneSessions(QString projectPath)
+{
+    const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;
+    if (persistence)
+        co_await persistence->pruneSessionsIfNeeded(projectPath);
+}
+
+} // namespace velmo

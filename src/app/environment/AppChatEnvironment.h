@@ -1,0 +1,59 @@
+#pragma once
+// The chat's view of the app environment. It follows the environment's mirror
+// of the active workspace: the chat always talks to the active workspace's
+// session manager, and is told to mirror again when the workspace, its
+// selected thread or that thread's state changes. Thread titles and archive
+// summaries are one-shot agent tool runs; pruning uses the app's store.
+#include "agents/providers/OneShotRunner.h"
+#include "chat/ChatEnvironment.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace velmo {
+
+class AgentChatSessions;
+class AgentSessionManager;
+class AppEnvironment;
+class ChatPersistenceService;
+class ChatViewModel;
+class ModelContext;
+
+class AppChatEnvironment : public QObject, public ChatEnvironment {
+    Q_OBJECT
+public:
+    // Without a context nothing is pruned.
+    AppChatEnvironment(AppEnvironment& environment, ModelContext* context, OneShotRunner runner = OneShotRunner(),
+                       QObject* parent = nullptr);
+    ~AppChatEnvironment() override;
+
+    // The chat mirrors the active thread whenever this announces a change.
+    void follow(ChatViewModel* chat);
+
+    ChatSessions* sessions() const override;
+    AIProvider selectedProvider() const override;
+    std::optional<AIModel> selectedModel() const override;
+    void setSelectedModel(const std::optional<AIModel>& model) override;
+    std::optional<QString> projectDirectory() const override;
+    QStringList pendingAttachments() const override;
+    void addPendingAttachment(const QString& path) override;
+    void clearPendingAttachments() override;
+    QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
+                                                            std::optional<QString> projectFolder) override;
+    QCoro::Task<> pruneSessions(QString projectPath) override;
+
+signals:
+    void activeThreadChanged();
+
+private:
+    void followActiveWorkspace();
+    AgentSessionManager* activeManager() const;
+
+    QPointer<AppEnvironment> m_environment;
+    OneShotRunner m_runner;
+    std::shared_ptr<ChatPersistenceService> m_persistence;
+    std::unique_ptr<AgentChatSessions> m_sessions;
+};
+
+} // namespace velmo

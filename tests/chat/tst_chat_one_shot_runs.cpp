@@ -1,0 +1,175 @@
+// The chat's one-shot agent tool runs, with a stand-in managed `claude`:
+// archive summaries (confined runs, failures, codex), the pruning of the
+// app's chat environment archiving with such a summary, and thread titles
+// run in the project folder.
+#include "agents/sessions/StoreFixture.h"
+
+#include "app/core/SettingsStore.h"
+#include "app/environment/AppChatEnvironment.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/OneShotSummarizer.h"
+#include "support/TestEnvironment.h"
+
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+
+namespace {
+
+// Records its arguments, folder and standard input, then answers as FAKE_MODE says.
+void installStandIn(const QString& out)
+{
+    QDir().mkpath(OneShotRunner::claudeExecutable().section('/', 0, -2));
+    QFile file(OneShotRunner::claudeExecutable());
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QString(R"SH(#!/bin/sh
+printf '%s\0' "$@" > "%1/args"
+pwd > "%1/pwd"
+cat > "%1/stdin"
+case "$FAKE_MODE" in
+  summary) printf '\n- Pricing talk\n- Settled on Blue\n\n';;
+  title) printf 'Weekly sales report.\n';;
+  fail) echo "half an answer"; exit 1;;
+esac
+)SH").arg(out).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+OneShotRunner runner(const QString& mode)
+{
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("FAKE_MODE", mode);
+    return OneShotRunner(env);
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList recordedArguments(const QString& out)
+{
+    QStringList args = readText(out + "/args").split(QChar(0));
+    args.removeLast();
+    return args;
+}
+
+std::shared_ptr<PersistedSession> record(ModelContext& context, const QString& id)
+{
+    return context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), id)).value();
+}
+
+// An environment that holds nothing but the settings.
+std::unique_ptr<AppEnvironment> makeEnvironment(SettingsStore& settings)
+{
+    AppEnvironmentParts parts;
+    parts.settings = &settings;
+    parts.analytics = {};
+    return std::make_unique<AppEnvironment>(std::move(parts));
+}
+
+} // namespace
+
+class TestChatOneShotRuns : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_out;
+
+private slots:
+    void init()
+    {
+        m_out = std::make_unique<QTemporaryDir>();
+        installStandIn(m_out->path());
+    }
+
+    void summaries_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("errorMessage");
+        QTest::newRow("claude answers") << AIProvider::claude << "summary" << true
+                                        << "- Pricing talk\n- Settled on Blue" << QString();
+        QTest::newRow("claude fails") << AIProvider::claude << "fail" << false << QString()
+                                      << describe(OneShotError::exitedWithError);
+        QTest::newRow("codex has no one-shot run") << AIProvider::codex << "summary" << false << QString()
+                                                   << codexSummaryText();
+    }
+    void summaries()
+    {
+        QFETCH(AIProvider, provider);
+        QFETCH(QString, mode);
+        QFETCH(bool, started);
+        QFETCH(QString, answer);
+        QFETCH(QString, errorMessage);
+        const QString prompt = "-x $(touch pwned) summarise";
+        const SummaryRun run = QCoro::waitFor(oneShotSummarizer(runner(mode))(provider, prompt));
+        QCOMPARE(run.started, started);
+        QCOMPARE(run.answer, answer);
+        QCOMPARE(run.errorMessage, errorMessage);
+        if (provider != AIProvider::claude) {
+            QVERIFY(!QFile::exists(m_out->path() + "/args"));
+            return;
+        }
+        // No tools, no MCP servers, one turn, no permission bypass, the null device as input.
+        const QStringList args = recordedArguments(m_out->path());
+        QCOMPARE(args, OneShotRunner::arguments(OneShotRequest{prompt}));
+        QCOMPARE(args.last(), prompt);
+        for (const QString& arg : args)
+            QVERIFY(!arg.contains("dangerously") && !arg.contains("bypass"));
+        QCOMPARE(QFileInfo(m_out->path() + "/stdin").size(), 0);
+        QVERIFY(!QFile::exists(m_out->path() + "/pwned"));
+    }
+
+    void pruningArchivesTheOldestThreadWithItsSummary()
+    {
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("settings.json"));
+        settings.setValue(QStringLiteral("chatCutoffLimit"), 1);
+        auto environment = makeEnvironment(settings);
+        StoreFixture storage;
+        ModelContext& context = *storage.context;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const auto& [id, minutesAgo] : {std::pair{QStringLiteral("old"), 10}, std::pair{QStringLiteral("new"), 1}}) {
+            context.insert(PersistedSession::create(id, now.addSecs(-60 * minutesAgo), id, 0, std::nullopt, std::nullopt,
+                                                    {}, QStringLiteral("/p")));
+            context.insert(PersistedMessage::fromRichMessage(
+                RichMessage::make(QStringLiteral("question of ") + id, MessageRole::user, id)));
+        }
+        QVERIFY(!context.save());
+
+        AppChatEnvironment chat(*environment, &context, runner("summary"));
+        QCoro::waitFor(chat.pruneSessions(QStringLiteral("/p")));
+        const auto old = record(context, QStringLiteral("old"));
+        QVERIFY(old->isArchived());
+        QCOMPARE(old->summary(), std::optional<QString>("- Pricing talk\n- Settled on Blue"));
+        QCOMPARE(old->topic(), std::optional<QString>("Pricing talk"));
+        QVERIFY(!record(context, QStringLiteral("new"))->isArchived());
+        const QString prompt = recordedArguments(m_out->path()).last();
+        QCOMPARE(prompt, ChatPersistenceService::summaryPrompt(QStringLiteral("User: question of old")));
+    }
+
+    void titlesRunInTheProjectFolder()
+    {
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("settings.json"));
+        auto environment = makeEnvironment(settings);
+        AppChatEnvironment chat(*environment, nullptr, runner("title"));
+        const QString project = QDir(dir.path()).canonicalPath();
+        QCOMPARE(QCoro::waitFor(chat.generateThreadTitle(AIProvider::claude, "hello", project)),
+                 std::optional<QString>("Weekly sales report"));
+        QCOMPARE(readText(m_out->path() + "/pwd").trimmed(), project);
+        QFile::remove(m_out->path() + "/args");
+        QVERIFY(!QCoro::waitFor(chat.generateThreadTitle(AIProvider::codex, "hello", project)));
+        QVERIFY(!QFile::exists(m_out->path() + "/args"));
+    }
+};
+
+VELMO_TEST_MAIN(TestChatOneShotRuns)
+#include "tst_chat_one_shot_runs.moc"

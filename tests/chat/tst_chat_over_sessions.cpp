@@ -1,0 +1,230 @@
+// The chat over the real session manager, through the app's adapters: a turn
+// boots the thread and the streamed reply reaches the chat and the store; the
+// agent's questions show and an answer clears them; the chat follows the
+// selected thread and the active workspace; a failed boot gives the input back.
+#include "agents/sessions/SessionFixture.h"
+
+#include "app/environment/AppChatEnvironment.h"
+#include "app/environment/AppEnvironment.h"
+#include "chat/ChatViewModel.h"
+
+using namespace velmo;
+
+namespace {
+
+bool shows(const ChatViewModel& chat, MessageRole role, const QString& text)
+{
+    for (const RichMessage& message : chat.messages())
+        if (message.role == role && message.textContent().contains(text))
+            return true;
+    return false;
+}
+
+bool observes(const ChatViewModel& chat, const RoutineExecution* thread)
+{
+    return thread && chat.observedExecutionId() == thread->id();
+}
+
+// The session fixture's project and manager as the app's active workspace,
+// with one chat following it.
+struct ChatRig {
+    SessionFixture f;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<AppChatEnvironment> chatEnvironment;
+    std::unique_ptr<ChatViewModel> chat;
+
+    ChatRig()
+    {
+        AppEnvironmentParts parts;
+        parts.settings = f.settings.get();
+        parts.analytics = {};
+        environment = std::make_unique<AppEnvironment>(std::move(parts));
+        chatEnvironment = std::make_unique<AppChatEnvironment>(*environment, f.storage.context.get());
+        chat = std::make_unique<ChatViewModel>(chatEnvironment.get(), f.storage.context.get());
+        chatEnvironment->follow(chat.get());
+    }
+
+    void activate(AgentSessionManager* manager)
+    {
+        environment->applyActiveWorkspace(manager, f.project.path(), {}, {}, false);
+    }
+
+    // The agent's standby thread, selected in the active workspace.
+    RoutineExecution* openChatWith(AgentSessionManager* manager, const QString& agentId)
+    {
+        manager->createStandbySession(*manager->agent(agentId), false, true);
+        return manager->activeExecution();
+    }
+
+    void send(const QString& text)
+    {
+        chat->setInputText(text);
+        chat->sendMessage();
+    }
+};
+
+} // namespace
+
+class TestChatOverSessions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aTurnBootsTheThreadAndTheReplyReachesTheChatAndTheStore()
+    {
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "", {assistantText("Hi, I am Hana."), resultEvent("Hi, I am Hana.")})});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        QCOMPARE(rig.chat->messageCount(), 1); // the greeting
+        QVERIFY(!thread->isBooted());
+
+        rig.send("hello");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hi, I am Hana.") && !rig.chat->isProcessing(),
+                                 10000);
+        QVERIFY(shows(*rig.chat, MessageRole::user, "hello"));
+        QVERIFY(!rig.chat->hasError());
+        QVERIFY(rig.chat->inputText().isEmpty());
+        QCOMPARE(rig.chat->activityText(), QString());
+
+        // One boot, whose first turn carries the user's text.
+        const auto turns = rig.f.turnsOf("sales/hana");
+        QCOMPARE(turns.size(), 1);
+        QVERIFY(turns.first()["text"].toString().endsWith("# User's First Message\nhello"));
+        QCOMPARE(turns.first()["thread"].toString(), thread->persistedId());
+
+        // Stored under the manager's project key, with every message.
+        ThreadStore store(rig.f.storage.context.get());
+        QTRY_COMPARE(store.latestMessages(thread->persistedId()).size(), thread->messages().size());
+        QCOMPARE(store.session(thread->persistedId())->projectPath(), rig.f.manager->projectPath());
+    }
+
+    // An agent process that ends without a word changes no message: the chat
+    // still learns that the turn is over.
+    void theProcessingFlagAndStepFollowTheThreadWithoutMessages()
+    {
+        ChatRig rig;
+        rig.f.useRules({QJsonObject{{"agent", "sales/hana"}, {"delayMs", 500}, {"events", QJsonArray{}}, {"exit", 0}}});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+
+        rig.send("hello");
+        QTRY_VERIFY(rig.chat->isProcessing());
+        QCOMPARE(rig.chat->activityText(), QString("Thinking"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.chat->isProcessing(), 10000);
+        QCOMPARE(rig.chat->activityText(), QString());
+        QVERIFY(!thread->isBooted()); // the next turn boots it again
+    }
+
+    void anAgentQuestionShowsAndItsAnswerClearsIt()
+    {
+        ChatRig rig;
+        const QJsonArray questions{QJsonObject{
+            {"question", "Which color?"}, {"header", "Color"},
+            {"options", QJsonArray{QJsonObject{{"label", "Red"}}, QJsonObject{{"label", "Blue"}}}}}};
+        rig.f.useRules({rule("sales/hana", "Here are my answers", {assistantText("Blue it is."), resultEvent("Blue it is.")}),
+                        rule("sales/hana", "",
+                             {toolUse("q1", "AskUserQuestion", QJsonObject{{"questions", questions}}),
+                              resultEvent("Waiting.")})});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+
+        rig.send("pick a color");
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.chat->pendingQuestions().isEmpty() && !rig.chat->isProcessing(), 10000);
+        const QList<PendingAIQuestion> pending = rig.chat->pendingQuestions();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().toolCallId, QString("q1"));
+        QCOMPARE(pending.first().question.header, QString("Color"));
+
+        rig.chat->answerQuestions({{"Color", "Blue"}});
+        QVERIFY(rig.chat->pendingQuestions().isEmpty());
+        QVERIFY(thread->pendingQuestions().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Blue it is."), 10000);
+        const auto turns = rig.f.turnsOf("sales/hana");
+        QCOMPARE(turns.size(), 2);
+        QVERIFY(turns.last()["text"].toString().contains("**Color:** Blue"));
+    }
+
+    void theChatFollowsTheSelectedThread()
+    {
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "", {assistantText("Hana here."), resultEvent("Hana here.")})});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* hana = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.send("hello");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana here."), 10000);
+
+        RoutineExecution* olga = rig.openChatWith(rig.f.manager.get(), "ops/olga");
+        QTRY_VERIFY(observes(*rig.chat, olga));
+        QCOMPARE(rig.chat->messageCount(), 1);
+        QVERIFY(shows(*rig.chat, MessageRole::assistant, "I am **Olga**"));
+
+        rig.f.manager->setSelectedExecutionId(hana->id());
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        QVERIFY(shows(*rig.chat, MessageRole::assistant, "Hana here."));
+        QCOMPARE(rig.chat->messageCount(), int(hana->visibleMessages().size()));
+    }
+
+    void theChatFollowsTheActiveWorkspace()
+    {
+        ChatRig rig;
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* hana = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+
+        auto other = rig.f.makeManager();
+        other->loadOrganization(rig.f.orgFolder());
+        RoutineExecution* olga = rig.openChatWith(other.get(), "ops/olga");
+        rig.activate(other.get());
+        QTRY_VERIFY(observes(*rig.chat, olga));
+        QVERIFY(shows(*rig.chat, MessageRole::assistant, "I am **Olga**"));
+
+        rig.activate(rig.f.manager.get());
+        QTRY_VERIFY(observes(*rig.chat, hana));
+
+        // A workspace whose session manager goes away leaves the chat empty,
+        // and a turn typed meanwhile stays in the input.
+        rig.activate(other.get());
+        QTRY_VERIFY(observes(*rig.chat, olga));
+        other.reset();
+        QTRY_COMPARE(rig.chat->messageCount(), 0);
+        QVERIFY(!rig.chatEnvironment->sessions());
+        rig.send("anyone?");
+        QCOMPARE(rig.chat->inputText(), QString("anyone?"));
+    }
+
+    void aFailedBootGivesTheInputBackWithTheFailure()
+    {
+        ChatRig rig;
+        QTemporaryDir emptyBin;
+        QProcessEnvironment noTools;
+        noTools.insert("PATH", emptyBin.path());
+        noTools.insert("HOME", QDir::homePath());
+        rig.f.environment.setProcessEnvironment(noTools);
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+
+        rig.send("hello");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chat->hasError(), 10000);
+        QCOMPARE(rig.chat->errorText(), "Failed to send message: Could not boot agent: "
+                                            + describe(AIServiceError::notInstalled(AIProvider::claude)));
+        QCOMPARE(rig.chat->inputText(), QString("hello"));
+        QTRY_VERIFY(!rig.chat->isProcessing());
+        QVERIFY(!thread->isBooted());
+        QCOMPARE(rig.f.manager->processGate()->activeSlots(), 0);
+        QVERIFY(rig.f.turns().isEmpty());
+    }
+};
+
+VELMO_TEST_MAIN(TestChatOverSessions)
+#include "tst_chat_over_sessions.moc"
