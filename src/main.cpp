@@ -1,19 +1,22 @@
 // Velmo's entry point: one running app per user, the application delegate,
-// the app-wide environment, the object store, and an orderly exit on Quit,
-// SIGTERM and SIGINT.
+// the app-wide environment, the object store, the chat state that follows the
+// active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "app/KeychainHelper.h"
 #include "app/core/Log.h"
 #include "app/core/SettingsStore.h"
+#include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/ConfigurationServiceAdapter.h"
 #include "app/environment/HeadlessPanelService.h"
+#include "app/environment/MCPConflictResolverAdapter.h"
 #include "app/environment/MemoryServiceAdapter.h"
 #include "app/environment/SingleInstance.h"
 #include "app/environment/WorkspaceManagerAdapter.h"
 #include "app/hotkeys/X11HotkeyBackend.h"
+#include "chat/ChatViewModel.h"
 #include "persistence/ObjectStore.h"
 
 #include <QApplication>
@@ -64,7 +67,7 @@ void configureLogging()
         QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
 }
 
-AppEnvironmentParts environmentParts()
+AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
 {
     SettingsStore& settings = SettingsStore::shared();
     AppEnvironmentParts parts;
@@ -75,7 +78,8 @@ AppEnvironmentParts environmentParts()
     parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
         settings, [&settings](AppEnvironment* environment, ModelContext* context) {
             return std::make_unique<AgentSessionManager>(environment, context, &settings);
-        });
+        },
+        mcpConflicts);
     parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
     parts.makeAIConfigurationService = [](AIProvider provider) -> std::unique_ptr<AIConfigurationLink> {
         return std::make_unique<ConfigurationServiceAdapter>(makeAIConfigurationService(provider));
@@ -121,9 +125,11 @@ int main(int argc, char** argv)
     // before any setting is read), then the store, so a reset has already
     // removed the old store files when the store opens.
     // The store outlives the environment, whose services hold its connection.
+    // The workspaces' conflict checks outlive the environment that owns them.
     std::unique_ptr<ObjectStore> store;
+    MCPConflictResolverAdapter mcpConflicts(SettingsStore::shared());
     AppDelegate delegate(delegateParts());
-    AppEnvironment environment(environmentParts());
+    AppEnvironment environment(environmentParts(&mcpConflicts));
     auto opened = ObjectStore::openDefault();
     if (!opened) {
         const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
@@ -131,6 +137,12 @@ int main(int argc, char** argv)
         return 1;
     }
     store = std::move(opened.value());
+
+    // One chat state for the app's lifetime, following the active workspace;
+    // it goes before the environment it reads.
+    AppChatEnvironment chatEnvironment(environment, &store->mainContext());
+    ChatViewModel chat(&chatEnvironment, &store->mainContext());
+    chatEnvironment.follow(&chat);
 
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
