@@ -7,6 +7,21 @@
 using namespace velmo;
 using velmo::test::OrgFixture;
 
+namespace {
+
+// The name a routine without a title takes from its file, weekly-market-scan.md.
+const QString kNameFromFile = QStringLiteral("Weekly Market Scan");
+
+// A routineFile row: what the parser makes of the text; agent, cadence and
+// trigger keep their defaults unless the row names them.
+void addRoutineRow(const char* tag, const QByteArray& text, const QString& name, const QString& agent = "",
+                   RoutineCadence cadence = RoutineCadence::onDemand, const QString& trigger = "")
+{
+    QTest::newRow(tag) << text << name << agent << int(cadence) << trigger;
+}
+
+} // namespace
+
 class TestOrganizationParser : public QObject {
     Q_OBJECT
 private slots:
@@ -194,27 +209,25 @@ void TestOrganizationParser::routineFile_data()
     QTest::addColumn<QString>("agent");
     QTest::addColumn<int>("cadence");
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("prefixed title") << QByteArray("# ROUTINE: Morning Brief\n") << "Morning Brief" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("plain title") << QByteArray("# Morning Brief\n") << "Morning Brief" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("no space after colon") << QByteArray("# ROUTINE:Morning\n") << "ROUTINE:Morning" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("three spaces keep two") << QByteArray("# ROUTINE:   Brief\n") << "  Brief" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("no title") << QByteArray("text\n") << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("empty title") << QByteArray("# \n") << "" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("indented title ignored") << QByteArray("  # Indented\n# Real\n") << "Real" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("bold forms") << QByteArray("## Metadata\n- **Agent:** Scout\n**Cadence**: DAILY\n- **Trigger:** 08:00\n")
-                                << "Weekly Market Scan" << "Scout" << int(RoutineCadence::daily) << "08:00";
-    QTest::newRow("loose forms dropped") << QByteArray("## Metadata\nAgent: Scout\n- **agent:** Scout\n- **Cadence:** every day\n")
-                                         << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("empty trigger then value") << QByteArray("## Metadata\n- **Trigger:**\n- **Trigger:**  08:00\n")
-                                              << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "08:00";
-    QTest::newRow("later trigger wins") << QByteArray("## Metadata\n- **Trigger:** 08:00\n- **Trigger:** 09:00\n")
-                                        << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "09:00";
-    QTest::newRow("lower-case heading closes") << QByteArray("## metadata\n- **Agent:** Scout\n")
-                                               << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("heading with colon closes") << QByteArray("## Metadata:\n- **Agent:** Scout\n")
-                                               << "Weekly Market Scan" << "" << int(RoutineCadence::onDemand) << "";
-    QTest::newRow("h3 keeps section") << QByteArray("## Metadata\n### Who\n- **Agent:** Scout\n## Other\n- **Cadence:** Daily\n")
-                                      << "Weekly Market Scan" << "Scout" << int(RoutineCadence::onDemand) << "";
+    addRoutineRow("prefixed title", "# ROUTINE: Morning Brief\n", "Morning Brief");
+    addRoutineRow("plain title", "# Morning Brief\n", "Morning Brief");
+    addRoutineRow("no space after colon", "# ROUTINE:Morning\n", "ROUTINE:Morning");
+    addRoutineRow("three spaces keep two", "# ROUTINE:   Brief\n", "  Brief");
+    addRoutineRow("no title", "text\n", kNameFromFile);
+    addRoutineRow("empty title", "# \n", "");
+    addRoutineRow("indented title ignored", "  # Indented\n# Real\n", "Real");
+    addRoutineRow("bold forms", "## Metadata\n- **Agent:** Scout\n**Cadence**: DAILY\n- **Trigger:** 08:00\n", kNameFromFile,
+                  "Scout", RoutineCadence::daily, "08:00");
+    addRoutineRow("loose forms dropped", "## Metadata\nAgent: Scout\n- **agent:** Scout\n- **Cadence:** every day\n",
+                  kNameFromFile);
+    addRoutineRow("empty trigger then value", "## Metadata\n- **Trigger:**\n- **Trigger:**  08:00\n", kNameFromFile, "",
+                  RoutineCadence::onDemand, "08:00");
+    addRoutineRow("later trigger wins", "## Metadata\n- **Trigger:** 08:00\n- **Trigger:** 09:00\n", kNameFromFile, "",
+                  RoutineCadence::onDemand, "09:00");
+    addRoutineRow("lower-case heading closes", "## metadata\n- **Agent:** Scout\n", kNameFromFile);
+    addRoutineRow("heading with colon closes", "## Metadata:\n- **Agent:** Scout\n", kNameFromFile);
+    addRoutineRow("h3 keeps section", "## Metadata\n### Who\n- **Agent:** Scout\n## Other\n- **Cadence:** Daily\n",
+                  kNameFromFile, "Scout");
 }
 
 void TestOrganizationParser::routineFile()

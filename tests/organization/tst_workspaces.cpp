@@ -23,6 +23,23 @@ QByteArray bookmarkOf(const QString& folder)
     return FolderBookmark::create(folder).value();
 }
 
+// A workspace manager over its own settings file, in a fake app environment.
+struct ManagerSetup {
+    explicit ManagerSetup(const QString& settingsFile) : settings(settingsFile), manager(settings), env(manager) {}
+
+    // Opens the project folder as the first workspace and activates it.
+    OrgWorkspace* openProject(const OrgFixture& project)
+    {
+        OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
+        workspace->activate(nullptr);
+        return workspace;
+    }
+
+    SettingsStore settings;
+    WorkspaceManager manager;
+    FakeEnvironment env;
+};
+
 } // namespace
 
 class TestWorkspaces : public QObject {
@@ -96,14 +113,12 @@ void TestWorkspaces::displayNames()
 
 void TestWorkspaces::projectWithOrganization()
 {
-    SettingsStore settings(m_root.path("s1.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s1.json"));
+    auto& [settings, manager, env] = setup;
     env.onLoad = loadFromDisk;
     OrgFixture project;
     project.write(".velmo/organization/sales/_agents.md", "x\n## Rep\n");
-    OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
-    workspace->activate(nullptr);
+    OrgWorkspace* workspace = setup.openProject(project);
     QVERIFY(workspace->isAccessingSecurityScope());
     QVERIFY(workspace->startAccessingSecurityScope());
     QVERIFY(workspace->hasAgentSessionManager());
@@ -121,13 +136,11 @@ void TestWorkspaces::projectWithOrganization()
 
 void TestWorkspaces::projectWithoutAgentsFallsBackToDefault()
 {
-    SettingsStore settings(m_root.path("s2.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s2.json"));
+    auto& [settings, manager, env] = setup;
     env.onLoad = loadFromDisk;
     OrgFixture project;
-    OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
-    workspace->activate(nullptr);
+    OrgWorkspace* workspace = setup.openProject(project);
     QVERIFY(!workspace->hasAgentSessionManager()); // until the default organization is built
     QTRY_VERIFY(workspace->hasAgentSessionManager());
     auto* sessions = static_cast<FakeSessionManager*>(workspace->agentSessionManager());
@@ -140,14 +153,12 @@ void TestWorkspaces::projectWithoutAgentsFallsBackToDefault()
 
 void TestWorkspaces::teardownStopsEverything()
 {
-    SettingsStore settings(m_root.path("s3.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s3.json"));
+    auto& [settings, manager, env] = setup;
     env.onLoad = loadFromDisk;
     OrgFixture project;
     project.write(".velmo/organization/sales/_agents.md", "x\n## Rep\n");
-    OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
-    workspace->activate(nullptr);
+    OrgWorkspace* workspace = setup.openProject(project);
     auto* sessions = static_cast<FakeSessionManager*>(workspace->agentSessionManager());
     RoutineExecution thread(std::nullopt, Agent{.id = "sales/rep"});
     int updates = 0;
@@ -168,9 +179,8 @@ void TestWorkspaces::teardownStopsEverything()
 
 void TestWorkspaces::teardownDropsPendingDefaultOrganization()
 {
-    SettingsStore settings(m_root.path("s4.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s4.json"));
+    auto& [settings, manager, env] = setup;
     OrgWorkspace* workspace = manager.createInitialWorkspace(std::nullopt, std::nullopt);
     workspace->initializeAgentSessions(nullptr);
     workspace->teardown();
@@ -180,13 +190,11 @@ void TestWorkspaces::teardownDropsPendingDefaultOrganization()
 
 void TestWorkspaces::environmentWithoutSessions()
 {
-    SettingsStore settings(m_root.path("s14.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s14.json"));
+    auto& [settings, manager, env] = setup;
     env.withSessions = false;
     OrgFixture project;
-    OrgWorkspace* workspace = manager.createInitialWorkspace(project.path(), bookmarkOf(project.path()));
-    workspace->activate(nullptr);
+    setup.openProject(project);
     manager.createInitialWorkspace(std::nullopt, std::nullopt)->activate(nullptr);
     QTest::qWait(20);
     QVERIFY(!manager.activeWorkspace()->hasAgentSessionManager());
@@ -194,9 +202,8 @@ void TestWorkspaces::environmentWithoutSessions()
 
 void TestWorkspaces::initializeProjectScaffolds()
 {
-    SettingsStore settings(m_root.path("s5.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s5.json"));
+    auto& [settings, manager, env] = setup;
     env.onLoad = loadFromDisk;
     OrgFixture defaultProject;
     defaultProject.write("velmo-org/_agents.md", "unused");
@@ -229,9 +236,8 @@ void TestWorkspaces::initializeProjectScaffolds()
 
 void TestWorkspaces::mcpConflicts()
 {
-    SettingsStore settings(m_root.path("s6.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s6.json"));
+    auto& [settings, manager, env] = setup;
     OrgFixture project;
     env.resolver.conflictFolders = {project.path()};
     OrgWorkspace workspace(QUuid::createUuid(), 1, std::nullopt, std::nullopt, std::nullopt, &env);
@@ -253,9 +259,8 @@ void TestWorkspaces::mcpConflicts()
 
 void TestWorkspaces::addSwitchRemove()
 {
-    SettingsStore settings(m_root.path("s7.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s7.json"));
+    auto& [settings, manager, env] = setup;
     manager.createInitialWorkspace(std::nullopt, std::nullopt);
     OrgFixture a, b;
     OrgWorkspace* first = manager.addWorkspace(a.path(), bookmarkOf(a.path()), nullptr);
@@ -285,9 +290,8 @@ void TestWorkspaces::addSwitchRemove()
 
 void TestWorkspaces::nineAtMost()
 {
-    SettingsStore settings(m_root.path("s8.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s8.json"));
+    auto& [settings, manager, env] = setup;
     manager.createInitialWorkspace(std::nullopt, std::nullopt);
     const QString folder = m_root.mkdir("nine");
     for (int i = 0; i < 8; ++i)
@@ -305,16 +309,14 @@ void TestWorkspaces::listIsStoredAndRestored()
     const QString b = m_root.mkdir("stored/b");
     QUuid active;
     {
-        SettingsStore settings(settingsFile);
-        WorkspaceManager manager(settings);
-        FakeEnvironment env(manager);
+        ManagerSetup setup(settingsFile);
+        auto& [settings, manager, env] = setup;
         manager.createInitialWorkspace(std::nullopt, std::nullopt); // no folder: not stored
         manager.addWorkspace(a, bookmarkOf(a), nullptr);
         active = manager.addWorkspace(b, bookmarkOf(b), nullptr)->id();
     }
-    SettingsStore settings(settingsFile);
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(settingsFile);
+    auto& [settings, manager, env] = setup;
     QVERIFY(manager.restoreWorkspaces());
     QCOMPARE(manager.count(), 2);
     QCOMPARE(manager.workspaces().at(0)->index(), 2);
@@ -328,9 +330,8 @@ void TestWorkspaces::listIsStoredAndRestored()
 
 void TestWorkspaces::restoreRejectsBadLists()
 {
-    SettingsStore settings(m_root.path("s10.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s10.json"));
+    auto& [settings, manager, env] = setup;
     const QString folder = m_root.mkdir("bad/a");
     const QUuid id = QUuid::createUuid();
     const QVariantMap good{{"id", id.toString(QUuid::WithoutBraces).toUpper()}, {"index", 5},
@@ -353,9 +354,8 @@ void TestWorkspaces::restoreRejectsBadLists()
 
 void TestWorkspaces::restoredListIsCapped()
 {
-    SettingsStore settings(m_root.path("s11.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s11.json"));
+    auto& [settings, manager, env] = setup;
     const QString folder = m_root.mkdir("capped");
     QVariantList list;
     for (int i = 1; i <= 12; ++i)
@@ -370,9 +370,8 @@ void TestWorkspaces::restoredListIsCapped()
 
 void TestWorkspaces::unreadMarks()
 {
-    SettingsStore settings(m_root.path("s12.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s12.json"));
+    auto& [settings, manager, env] = setup;
     manager.createInitialWorkspace(std::nullopt, std::nullopt);
     OrgFixture a, b;
     OrgWorkspace* first = manager.addWorkspace(a.path(), bookmarkOf(a.path()), nullptr);
@@ -388,9 +387,8 @@ void TestWorkspaces::unreadMarks()
 
 void TestWorkspaces::collapse()
 {
-    SettingsStore settings(m_root.path("s13.json"));
-    WorkspaceManager manager(settings);
-    FakeEnvironment env(manager);
+    ManagerSetup setup(m_root.path("s13.json"));
+    auto& [settings, manager, env] = setup;
     manager.createInitialWorkspace(std::nullopt, std::nullopt);
     OrgFixture a, b;
     manager.addWorkspace(a.path(), bookmarkOf(a.path()), nullptr);
