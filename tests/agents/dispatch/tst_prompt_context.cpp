@@ -1,22 +1,14 @@
 #include "agents/dispatch/PromptContext.h"
 #include "agents/dispatch/PromptContextLoader.h"
 #include "support/TestEnvironment.h"
+#include "AgentFixtures.h"
 
 #include <QTemporaryDir>
 
 using namespace velmo;
+using namespace velmo::test;
 
 namespace {
-
-Agent makeAgent(const QString& id, const QString& name, bool handler = false)
-{
-    Agent agent;
-    agent.id = id;
-    agent.name = name;
-    agent.departmentId = id.section('/', 0, 0);
-    agent.isHandler = handler;
-    return agent;
-}
 
 Template makeOrganization()
 {
@@ -33,9 +25,7 @@ Template makeOrganization()
     lead.capabilities = {"copywriting", "campaigns"};
     marketing.agents = {lead, makeAgent("marketing/writer", "Walt")};
     org.departments = {marketing};
-    auto ops = makeAgent("system/ops", "Ops");
-    ops.isSystem = true;
-    org.systemAgents = {ops};
+    org.systemAgents = {makeSystemAgent("system/ops", "Ops")};
     org.handbook = "Be kind.";
     return org;
 }

@@ -1,20 +1,12 @@
 #include "agents/dispatch/DispatchTexts.h"
 #include "agents/dispatch/RouteResolver.h"
 #include "support/TestEnvironment.h"
+#include "AgentFixtures.h"
 
 using namespace velmo;
+using namespace velmo::test;
 
 namespace {
-
-Agent makeAgent(const QString& id, const QString& name, bool handler = false)
-{
-    Agent agent;
-    agent.id = id;
-    agent.name = name;
-    agent.departmentId = id.section('/', 0, 0);
-    agent.isHandler = handler;
-    return agent;
-}
 
 Template organization()
 {
@@ -27,9 +19,7 @@ Template organization()
     empty.id = "empty";
     empty.name = "Empty";
     org.departments = {sales, empty};
-    auto ops = makeAgent("system/ops", "Ops");
-    ops.isSystem = true;
-    org.systemAgents = {ops};
+    org.systemAgents = {makeSystemAgent("system/ops", "Ops")};
     return org;
 }
 
