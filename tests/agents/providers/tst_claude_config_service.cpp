@@ -3,24 +3,16 @@
 #include "agents/providers/ClaudeConfigService.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "support/TestEnvironment.h"
+#include "StandInFiles.h"
 
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::useStandInScript;
+using velmo::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -62,14 +54,14 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_scriptResource;
     ClaudeConfigService makeService();
 };
 
 void TestClaudeConfigService::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    writeFile(m_dir->path() + "/resources/mcp-server/velmo-mcp.mjs", "// stand-in v1\n");
-    qputenv("VELMO_RESOURCE_DIR", (m_dir->path() + "/resources").toUtf8());
+    m_scriptResource = useStandInScript(m_dir->path() + "/resources", "// stand-in v1\n");
     QFile::remove(ClaudeConfigService::claudeConfigPath());
     QFile::remove(ClaudeConfigService::agentFilePath());
 }
@@ -104,14 +96,14 @@ void TestClaudeConfigService::scriptInstallAndReplace()
     ClaudeConfigService service = makeService();
     QCOMPARE(service.installMCPServer(), ConfigurationFailure{});
     QCOMPARE(readFile(MCPServerInstaller::installedScriptPath()), QByteArray("// stand-in v1\n"));
-    writeFile(m_dir->path() + "/resources/mcp-server/velmo-mcp.mjs", "// stand-in v2\n");
+    writeFile(m_scriptResource, "// stand-in v2\n");
     QCOMPARE(service.installMCPServer(), ConfigurationFailure{});
     QCOMPARE(readFile(MCPServerInstaller::installedScriptPath()), QByteArray("// stand-in v2\n"));
 }
 
 void TestClaudeConfigService::missingScriptResource()
 {
-    QFile::remove(m_dir->path() + "/resources/mcp-server/velmo-mcp.mjs");
+    QFile::remove(m_scriptResource);
     ClaudeConfigService service = makeService();
     const ConfigurationFailure failure = QCoro::waitFor(service.verifyConfiguration());
     QVERIFY(failure);

@@ -1,6 +1,7 @@
 // Codex's MCP registration: the real `codex mcp add` writes $CODEX_HOME/config.toml,
 // read back with a TOML parser; Node.js version checks; a failing registration fails.
 #include "FakeModelServer.h"
+#include "StandInFiles.h"
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/CodexConfigService.h"
@@ -11,19 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::useStandInScript;
+using velmo::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-    file.close();
-    if (executable)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 QJsonObject readToml(const QString& path)
 {
@@ -51,8 +43,7 @@ private:
 void TestCodexConfigService::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    writeFile(m_dir->path() + "/resources/mcp-server/velmo-mcp.mjs", "// stand-in\n");
-    qputenv("VELMO_RESOURCE_DIR", (m_dir->path() + "/resources").toUtf8());
+    useStandInScript(m_dir->path() + "/resources", "// stand-in\n");
     const QString codex = test::realTool("codex");
     if (codex.isEmpty())
         QFAIL("the real codex is not installed: run scripts/setup (npm ci in tests/tools)");
