@@ -76,6 +76,14 @@ void ChatViewModel::mirrorStep(const ProcessingStep& step)
     emit currentStepChanged();
 }
 
+void ChatViewModel::mirrorQuestions(const QList<PendingAIQuestion>& questions)
+{
+    if (m_mirroredQuestions == questions)
+        return;
+    m_mirroredQuestions = questions;
+    emit pendingQuestionsChanged();
+}
+
 void ChatViewModel::setError(const std::optional<ChatError>& error)
 {
     if (m_error == error)
@@ -115,6 +123,7 @@ void ChatViewModel::syncWithActiveExecution()
         }
         setIsProcessing(m_globalIsProcessing);
         mirrorStep(m_globalCurrentStep);
+        mirrorQuestions({});
         return;
     }
     // A newly observed thread is copied even at generation 0, so that the
@@ -145,6 +154,7 @@ void ChatViewModel::syncWithActiveExecution()
         }
     }
     mirrorStep(sessions()->currentStep(thread));
+    mirrorQuestions(sessions()->pendingQuestions(thread));
     if (changed)
         updateTurnFilesCache();
 }

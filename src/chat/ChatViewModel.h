@@ -48,6 +48,7 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QString chatMode READ chatModeName NOTIFY chatModeChanged)
     Q_PROPERTY(int autoContinueCount READ autoContinueCount NOTIFY autoContinueCountChanged)
     Q_PROPERTY(QString activityText READ activityText NOTIFY currentStepChanged)
+    Q_PROPERTY(QVariantList pendingQuestions READ pendingQuestionsForView NOTIFY pendingQuestionsChanged)
 
 public:
     static constexpr int kAutoContinueLimit = 20;
@@ -144,6 +145,8 @@ public:
     // ---- stop, questions, agent switch ----
     Q_INVOKABLE void stopAgent();
     QList<PendingAIQuestion> pendingQuestions() const;
+    // The same questions as plain maps for the question cards.
+    QVariantList pendingQuestionsForView() const;
     QCoro::Task<> answerQuestions(QMap<QString, QString> answers);
     Q_INVOKABLE void dismissQuestions();
     QCoro::Task<> switchToAgent(Agent agent);
@@ -154,6 +157,7 @@ signals:
     void isProcessingChanged();
     void errorChanged();
     void currentStepChanged();
+    void pendingQuestionsChanged();
     void turnFilesCacheChanged();
     void inputTextChanged();
     void pastedTextClipsChanged();
@@ -177,6 +181,7 @@ private:
     RoutineExecution* activeThread() const;
     void observe(RoutineExecution* thread);
     void mirrorStep(const ProcessingStep& step);
+    void mirrorQuestions(const QList<PendingAIQuestion>& questions);
     void setIsProcessing(bool value);
     void setError(const std::optional<ChatError>& error);
     void setSlashSelectedIndex(int index);
@@ -212,6 +217,7 @@ private:
     bool m_globalIsProcessing = false;
     std::optional<ChatError> m_error;
     ProcessingStep m_currentStep;
+    QList<PendingAIQuestion> m_mirroredQuestions;
     ProcessingStep m_globalCurrentStep;
     QString m_inputText;
     QList<PastedTextClip> m_pastedTextClips;

@@ -66,6 +66,21 @@ QList<PendingAIQuestion> ChatViewModel::pendingQuestions() const
     return thread ? manager->pendingQuestions(thread) : QList<PendingAIQuestion>();
 }
 
+QVariantList ChatViewModel::pendingQuestionsForView() const
+{
+    QVariantList list;
+    for (const PendingAIQuestion& pending : pendingQuestions()) {
+        QVariantList options;
+        for (const AIQuestionOption& option : pending.question.options)
+            options.append(QVariantMap{{"id", option.id}, {"label", option.label}, {"description", option.description}});
+        const QVariantMap question{{"id", pending.question.id},         {"question", pending.question.question},
+                                   {"header", pending.question.header}, {"options", options},
+                                   {"multiSelect", pending.question.multiSelect}};
+        list.append(QVariantMap{{"id", pending.id}, {"toolCallId", pending.toolCallId}, {"question", question}});
+    }
+    return list;
+}
+
 QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
 {
     const QList<PendingAIQuestion> pending = pendingQuestions();
@@ -75,6 +90,7 @@ QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
     }
     log(LogChannel::chat, QStringLiteral("Answering %1 questions").arg(answers.size()), LogLevel::debug);
     sessions()->clearPendingQuestions(activeThread());
+    mirrorQuestions({});
     QString text = QStringLiteral("Here are my answers:\n\n");
     for (const PendingAIQuestion& question : pending) {
         const auto answer = answers.constFind(question.question.header);
@@ -91,6 +107,7 @@ void ChatViewModel::dismissQuestions()
     log(LogChannel::chat, QStringLiteral("Dismissing questions"), LogLevel::debug);
     if (RoutineExecution* thread = activeThread())
         sessions()->clearPendingQuestions(thread);
+    mirrorQuestions({});
 }
 
 QCoro::Task<> ChatViewModel::switchToAgent(Agent agent)

@@ -8,6 +8,8 @@
 #include "app/environment/AppEnvironment.h"
 #include "chat/ChatViewModel.h"
 
+#include <QSignalSpy>
+
 using namespace velmo;
 
 namespace {
@@ -134,15 +136,25 @@ private slots:
         RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
         QTRY_VERIFY(observes(*rig.chat, thread));
 
+        QSignalSpy questionsChanged(rig.chat.get(), &ChatViewModel::pendingQuestionsChanged);
         rig.send("pick a color");
         QTRY_VERIFY_WITH_TIMEOUT(!rig.chat->pendingQuestions().isEmpty() && !rig.chat->isProcessing(), 10000);
         const QList<PendingAIQuestion> pending = rig.chat->pendingQuestions();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.first().toolCallId, QString("q1"));
         QCOMPARE(pending.first().question.header, QString("Color"));
+        // The question cards learn of them through the observable property.
+        QTRY_COMPARE(questionsChanged.count(), 1);
+        const QVariantList cards = rig.chat->property("pendingQuestions").toList();
+        QCOMPARE(cards.size(), 1);
+        const QVariantMap card = cards.first().toMap()["question"].toMap();
+        QCOMPARE(card["header"].toString(), QString("Color"));
+        QCOMPARE(card["options"].toList().last().toMap()["label"].toString(), QString("Blue"));
 
         rig.chat->answerQuestions({{"Color", "Blue"}});
         QVERIFY(rig.chat->pendingQuestions().isEmpty());
+        QCOMPARE(questionsChanged.count(), 2);
+        QVERIFY(rig.chat->property("pendingQuestions").toList().isEmpty());
         QVERIFY(thread->pendingQuestions().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Blue it is."), 10000);
         const auto turns = rig.f.turnsOf("sales/hana");

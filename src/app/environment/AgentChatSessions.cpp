@@ -50,6 +50,7 @@ void AgentChatSessions::watchActiveThread()
     const auto changed = &AgentChatSessions::activeThreadMayHaveChanged;
     m_threadConnections.append(connect(thread, &RoutineExecution::isProcessingChanged, this, changed));
     m_threadConnections.append(connect(thread, &RoutineExecution::currentStepChanged, this, changed));
+    m_threadConnections.append(connect(thread, &RoutineExecution::pendingQuestionsChanged, this, changed));
 }
 
 RoutineExecution* AgentChatSessions::activeExecution() const
