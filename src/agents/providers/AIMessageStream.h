@@ -5,8 +5,9 @@
 // stream is neither fed nor finished any more. The stream buffers without limit,
 // so a slow consumer never holds up the reading of the process output. It lives
 // on the main thread. Two ways to consume it:
-//   - coroutine: `while (auto message = co_await stream->next()) { ... }`; the
-//     loop ends once the stream has finished and everything buffered was taken;
+//   - coroutine: `auto message = co_await stream->next();` in a loop, until
+//     it yields none: the stream has finished and everything buffered was
+//     taken (keep the co_await out of the loop's condition: GCC 12);
 //   - signals: messageAvailable() then takeNext() until empty; finished() once.
 // Messages pushed after finish() are dropped.
 #include "agents/providers/types/AIMessage.h"

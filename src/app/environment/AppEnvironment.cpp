@@ -180,7 +180,10 @@ QCoro::Task<> AppEnvironment::initializeServices()
     const QString name = displayName(selectedProvider());
     appLog(QStringLiteral("Initializing services for %1...").arg(name), LogLevel::debug);
     QPointer<AIServiceProtocol> service = m_aiService.get();
-    const bool installed = service ? co_await service->checkInstallation() : false;
+    // (Kept out of a conditional operator: GCC 12 miscompiles co_await there.)
+    bool installed = false;
+    if (service)
+        installed = co_await service->checkInstallation();
     if (!self)
         co_return;
     if (installed) {

@@ -44,7 +44,10 @@ QCoro::Task<QStringList> firstTurn(BaseAIService& service, QString project)
         seen << "send failed: " + describe(*failure);
         co_return seen;
     }
-    while (auto message = co_await stream->next()) {
+    for (;;) {
+        const auto message = co_await stream->next();
+        if (!message)
+            break;
         if (message->type == Type::assistant || message->type == Type::result)
             seen << rawValue(message->type) + (message->content.isEmpty() ? "" : ":" + message->content);
         if (message->type == Type::result)
