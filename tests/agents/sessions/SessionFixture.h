@@ -100,6 +100,18 @@ struct SessionFixture {
                 mine << turn;
         return mine;
     }
+
+    // The loaded organization's routine of that name.
+    std::optional<velmo::Routine> routine(const QString& name) const
+    {
+        const auto organization = manager->organization(); // a copy: keep it alive for the loop
+        if (organization)
+            for (const auto& department : organization->departments)
+                for (const auto& candidate : department.routines)
+                    if (candidate.name == name)
+                        return candidate;
+        return std::nullopt;
+    }
 };
 
 // Stream-json events of the fake tool.

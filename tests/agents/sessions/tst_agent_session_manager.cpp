@@ -265,12 +265,7 @@ private slots:
                          {assistantText("Collected.\nSTEP 1 COMPLETE"), assistantText("Written.\nSTEP 2 COMPLETE"),
                           resultEvent("Brief done.")})});
         f.load();
-        std::optional<Routine> brief;
-        const auto organization = f.manager->organization(); // a copy: keep it alive for the loop
-        for (const auto& department : organization->departments)
-            for (const auto& r : department.routines)
-                if (r.name == "Brief")
-                    brief = r;
+        const std::optional<Routine> brief = f.routine("Brief");
         QVERIFY(brief);
         f.manager->dispatchRoutine(*brief);
         RoutineExecution* run = nullptr;
@@ -297,12 +292,7 @@ private slots:
         f.useRules({rule("sales/rex", "# Routine: Brief",
                          {assistantText("Collected.\nSTEP 1 COMPLETE\nSTEP 2 COMPLETE"), resultEvent("Brief done.")})});
         f.load();
-        std::optional<Routine> brief;
-        const auto organization = f.manager->organization();
-        for (const auto& department : organization->departments)
-            for (const auto& r : department.routines)
-                if (r.name == "Brief")
-                    brief = r;
+        const std::optional<Routine> brief = f.routine("Brief");
         QVERIFY(brief);
 
         // The user watches a routine run: once it completes, the chat shows a live thread of its agent.

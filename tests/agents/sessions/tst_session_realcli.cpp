@@ -32,12 +32,7 @@ private slots:
         f.environment.setProcessEnvironment(env);
         f.load();
 
-        std::optional<Routine> brief;
-        const auto organization = f.manager->organization(); // a copy: keep it alive for the loop
-        for (const auto& department : organization->departments)
-            for (const auto& routine : department.routines)
-                if (routine.name == "Brief")
-                    brief = routine;
+        const std::optional<Routine> brief = f.routine("Brief");
         QVERIFY(brief);
         f.manager->dispatchRoutine(*brief);
         RoutineExecution* run = nullptr;
