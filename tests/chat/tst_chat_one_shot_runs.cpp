@@ -2,6 +2,7 @@
 // archive summaries (confined runs, failures, codex), the pruning of the
 // app's chat environment archiving with such a summary, and thread titles
 // run in the project folder.
+#include "agents/providers/OneShotStandIn.h"
 #include "agents/sessions/StoreFixture.h"
 
 #include "app/core/SettingsStore.h"
@@ -13,35 +14,20 @@
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::installOneShotStandIn;
+using velmo::test::oneShotEnvironment;
 
 namespace {
 
-// Records its arguments, folder and standard input, then answers as FAKE_MODE says.
-void installStandIn(const QString& out)
-{
-    QDir().mkpath(OneShotRunner::claudeExecutable().section('/', 0, -2));
-    QFile file(OneShotRunner::claudeExecutable());
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QString(R"SH(#!/bin/sh
-printf '%s\0' "$@" > "%1/args"
-pwd > "%1/pwd"
-cat > "%1/stdin"
-case "$FAKE_MODE" in
-  summary) printf '\n- Pricing talk\n- Settled on Blue\n\n';;
+// How the stand-in `claude` answers in each FAKE_MODE.
+const QString kStandInArms = QStringLiteral(R"SH(  summary) printf '\n- Pricing talk\n- Settled on Blue\n\n';;
   title) printf 'Weekly sales report.\n';;
   fail) echo "half an answer"; exit 1;;
-esac
-)SH").arg(out).toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+)SH");
 
 OneShotRunner runner(const QString& mode)
 {
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("FAKE_MODE", mode);
-    return OneShotRunner(env);
+    return OneShotRunner(oneShotEnvironment(mode));
 }
 
 QString readText(const QString& path)
@@ -84,7 +70,7 @@ private slots:
     void init()
     {
         m_out = std::make_unique<QTemporaryDir>();
-        installStandIn(m_out->path());
+        installOneShotStandIn(m_out->path(), kStandInArms);
     }
 
     void summaries_data()

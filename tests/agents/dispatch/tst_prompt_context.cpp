@@ -1,6 +1,7 @@
 #include "agents/dispatch/PromptContext.h"
 #include "agents/dispatch/PromptContextLoader.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "AgentFixtures.h"
 
 #include <QTemporaryDir>
@@ -28,14 +29,6 @@ Template makeOrganization()
     org.systemAgents = {makeSystemAgent("system/ops", "Ops")};
     org.handbook = "Be kind.";
     return org;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QByteArray dayFile(const QString& eventsJson)

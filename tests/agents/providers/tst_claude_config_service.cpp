@@ -3,23 +3,19 @@
 #include "agents/providers/ClaudeConfigService.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "StandInFiles.h"
 
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::readFile;
+using velmo::test::readJsonObject;
 using velmo::test::useStandInScript;
 using velmo::test::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 // A runtime stand-in that prints `version`.
 QString fakeRuntime(const QString& folder, const QString& name, const QByteArray& version)
@@ -151,7 +147,7 @@ void TestClaudeConfigService::registrationKeepsTheRestOfTheFile()
 {
     ClaudeConfigService service = makeService();
     QCOMPARE(service.registerMCPServer(node("/usr/bin/node")), ConfigurationFailure{});
-    QJsonObject written = QJsonDocument::fromJson(readFile(ClaudeConfigService::claudeConfigPath())).object();
+    QJsonObject written = readJsonObject(ClaudeConfigService::claudeConfigPath());
     QCOMPARE(written.keys(), QStringList{"mcpServers"});
     const QJsonObject entry = written["mcpServers"].toObject()["velmo"].toObject();
     QCOMPARE(entry["type"].toString(), QString("stdio"));
@@ -169,7 +165,7 @@ void TestClaudeConfigService::registrationKeepsTheRestOfTheFile()
 
     // Another command: replaced, the rest kept.
     QCOMPARE(service.registerMCPServer(node("/opt/node")), ConfigurationFailure{});
-    written = QJsonDocument::fromJson(readFile(ClaudeConfigService::claudeConfigPath())).object();
+    written = readJsonObject(ClaudeConfigService::claudeConfigPath());
     QVERIFY(written.contains("projects"));
     QCOMPARE(written["mcpServers"].toObject()["velmo"].toObject()["command"].toString(), QString("/opt/node"));
     QCOMPARE(written["mcpServers"].toObject()["velmo"].toObject()["args"].toArray().size(), 1);
@@ -199,7 +195,7 @@ void TestClaudeConfigService::verifyRunsAllSteps()
     service.runtimeDetector().setCandidates({});
     fakeRuntime(m_dir->path() + "/path", "node", "v22.1.0"); // found on the login PATH
     QCOMPARE(QCoro::waitFor(service.verifyConfiguration()), ConfigurationFailure{});
-    const QJsonObject written = QJsonDocument::fromJson(readFile(ClaudeConfigService::claudeConfigPath())).object();
+    const QJsonObject written = readJsonObject(ClaudeConfigService::claudeConfigPath());
     QCOMPARE(written["mcpServers"].toObject()["velmo"].toObject()["command"].toString(), m_dir->path() + "/path/node");
 }
 

@@ -3,27 +3,15 @@
 #include "agents/providers/MCPConflictService.h"
 #include "app/core/SettingsStore.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 
 using namespace velmo;
+using velmo::test::readJsonObject;
+using velmo::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
-QJsonObject readObject(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 const QByteArray kGlobalClaude =
     R"({"numStartups":3,"mcpServers":{"velmo":{"type":"stdio","command":"/usr/bin/node","args":["/h/.velmo/mcp-server/velmo-mcp.mjs"]},)"
@@ -160,7 +148,7 @@ void TestMCPConflict::resolution()
     QVERIFY(conflict);
     QVERIFY(service.resolveMCPConflict(*conflict, choice));
 
-    const QJsonObject written = readObject(m_repo + "/.mcp.json");
+    const QJsonObject written = readJsonObject(m_repo + "/.mcp.json");
     QCOMPARE(written.keys(), QStringList{"mcpServers"});
     QCOMPARE(written["mcpServers"].toObject().keys(), servers);
     QCOMPARE(written["mcpServers"]["velmo"]["args"].toArray().first().toString(),

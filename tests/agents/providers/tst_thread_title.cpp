@@ -2,41 +2,22 @@
 // the run itself (no tools, no permission bypass, null stdin, a time-out).
 #include "agents/providers/ThreadTitleGenerator.h"
 #include "support/TestEnvironment.h"
+#include "OneShotStandIn.h"
 
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::installOneShotStandIn;
+using velmo::test::oneShotEnvironment;
 
 namespace {
 
-// A stand-in managed `claude` that records its arguments and what it read on
-// standard input, then behaves as FAKE_MODE says.
-void installStandIn(const QString& out)
-{
-    QDir().mkpath(OneShotRunner::claudeExecutable().section('/', 0, -2));
-    QFile file(OneShotRunner::claudeExecutable());
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QString(R"SH(#!/bin/sh
-printf '%s\0' "$@" > "%1/args"
-cat > "%1/stdin"
-case "$FAKE_MODE" in
-  title) printf '\n  "Weekly sales report."  \nmore\n';;
+// How the stand-in `claude` answers in each FAKE_MODE.
+const QString kStandInArms = QStringLiteral(R"SH(  title) printf '\n  "Weekly sales report."  \nmore\n';;
   fail) echo "Some title"; exit 1;;
   hang) sleep 30;;
-esac
-)SH").arg(out).toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QProcessEnvironment environment(const QString& mode)
-{
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("FAKE_MODE", mode);
-    return env;
-}
+)SH");
 
 // The error of a run, none when it answered.
 QCoro::Task<std::optional<OneShotError>> runError(const OneShotRunner& runner, OneShotRequest request)
@@ -95,9 +76,9 @@ void TestThreadTitle::promptKeepsTheFirst800Characters()
 
 void TestThreadTitle::noRunWithoutReason()
 {
-    installStandIn(m_out.path());
+    installOneShotStandIn(m_out.path(), kStandInArms);
     QFile::remove(m_out.path() + "/args");
-    ThreadTitleGenerator generator{OneShotRunner(environment("title"))};
+    ThreadTitleGenerator generator{OneShotRunner(oneShotEnvironment("title"))};
     QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::codex, "hello", {})));
     QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, " \n\t", {})));
     QVERIFY(!QFile::exists(m_out.path() + "/args"));
@@ -107,8 +88,8 @@ void TestThreadTitle::noRunWithoutReason()
 
 void TestThreadTitle::runIsConfinedAndTitled()
 {
-    installStandIn(m_out.path());
-    ThreadTitleGenerator generator{OneShotRunner(environment("title"))};
+    installOneShotStandIn(m_out.path(), kStandInArms);
+    ThreadTitleGenerator generator{OneShotRunner(oneShotEnvironment("title"))};
     const QString message = "-x $(touch pwned) \"q\"";
     QCOMPARE(QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, message, m_out.path())),
              std::optional<QString>("Weekly sales report"));
@@ -128,15 +109,15 @@ void TestThreadTitle::runIsConfinedAndTitled()
 
 void TestThreadTitle::failedRunGivesNoTitle()
 {
-    installStandIn(m_out.path());
-    ThreadTitleGenerator generator{OneShotRunner(environment("fail"))};
+    installOneShotStandIn(m_out.path(), kStandInArms);
+    ThreadTitleGenerator generator{OneShotRunner(oneShotEnvironment("fail"))};
     QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, "hello", {})));
 }
 
 void TestThreadTitle::hangingRunIsKilled()
 {
-    installStandIn(m_out.path());
-    OneShotRunner runner(environment("hang"));
+    installOneShotStandIn(m_out.path(), kStandInArms);
+    OneShotRunner runner(oneShotEnvironment("hang"));
     OneShotRequest request;
     request.prompt = "hello";
     request.timeoutMs = 500;

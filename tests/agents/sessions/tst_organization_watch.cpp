@@ -1,21 +1,15 @@
 #include "agents/sessions/OrganizationFolderWatch.h"
 #include "agents/sessions/RoutineDiagnosticsReport.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace velmo;
+using velmo::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 RoutineDiagnostic finding(const QString& file, RoutineDiagnostic::Severity severity)
 {

@@ -5,27 +5,16 @@
 #include "app/core/SettingsStore.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 
 using namespace velmo;
+using velmo::test::readFile;
+using velmo::test::readJsonObject;
+using velmo::test::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 const QByteArray kProjectServers = R"({"mcpServers":{"db":{"command":"pg"}}})";
 
@@ -70,7 +59,7 @@ private slots:
 
         resolver.resolveMCPConflict(*conflict, false);
         resolver.saveMCPConflictChoice(false, *conflict);
-        const QJsonObject servers = QJsonDocument::fromJson(readFile(m_repo + "/.mcp.json")).object()["mcpServers"].toObject();
+        const QJsonObject servers = readJsonObject(m_repo + "/.mcp.json")["mcpServers"].toObject();
         QCOMPARE(servers.keys(), (QStringList{"db", "velmo"}));
         QCOMPARE(readFile(m_repo + "/.mcp.json.bak"), kProjectServers);
         QVERIFY(!resolver.detectMCPConflict(m_repo));
