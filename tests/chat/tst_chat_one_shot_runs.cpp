@@ -84,8 +84,9 @@ private slots:
                                         << "- Pricing talk\n- Settled on Blue" << QString();
         QTest::newRow("claude fails") << AIProvider::claude << "fail" << false << QString()
                                       << describe(OneShotError::exitedWithError);
-        QTest::newRow("codex has no one-shot run") << AIProvider::codex << "summary" << false << QString()
-                                                   << codexSummaryText();
+        // Codex summaries run the codex service (tested with the real tool elsewhere); here it is missing.
+        QTest::newRow("codex not installed") << AIProvider::codex << "summary" << false << QString()
+                                             << describe(AIServiceError::notInstalled(AIProvider::codex));
     }
     void summaries()
     {

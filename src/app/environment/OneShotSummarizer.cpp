@@ -145,11 +145,6 @@ QString describe(CodexSummaryError error)
     return {};
 }
 
-QString codexSummaryText()
-{
-    return QStringLiteral("Codex has no one-shot run");
-}
-
 ConversationSummarizer oneShotSummarizer(OneShotRunner runner, CodexSummarySettings codex)
 {
     return [runner = std::move(runner), codex = std::move(codex)](AIProvider provider, QString prompt) {

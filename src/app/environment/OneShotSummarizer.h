@@ -28,10 +28,6 @@ struct CodexSummarySettings {
     int timeoutMs = kSummaryTimeoutMs;
 };
 
-// The failure text of codex summaries before they ran the codex service; the
-// app no longer gives it.
-QString codexSummaryText();
-
 // A summariser that owns its runner, so a run outlives whoever started it.
 ConversationSummarizer oneShotSummarizer(OneShotRunner runner = OneShotRunner(), CodexSummarySettings codex = {});
 
