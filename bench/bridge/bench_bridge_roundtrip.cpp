@@ -1,6 +1,7 @@
 // Round trips through the bridge from a Node ws client (get_status, answered
 // without a browser, and a memory get_entity against a real memory service),
 // each compared with the same client against a bare ws echo server.
+#include "support/QtBenchmarkMain.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
@@ -230,11 +231,6 @@ BENCHMARK(BM_BridgeMemoryGetEntity)->UseManualTime()->Iterations(40)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     // Per-request log lines would be measured too.
-    QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv, QStringLiteral("org.velmo.Velmo.*=false"));
 }

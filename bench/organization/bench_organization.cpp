@@ -1,5 +1,6 @@
 // Parsing and linting a large organization: 30 departments, 50 agents, 900
 // routines, plus a knowledge tree of 20,000 files that the linter walks.
+#include "support/QtBenchmarkMain.h"
 #include "organization/OrganizationScan.h"
 #include "organization/RoutineSchedulerService.h"
 #include "platform/RecursiveFileWatcher.h"
@@ -120,10 +121,5 @@ BENCHMARK(BM_WatchTree)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv, QStringLiteral("org.velmo.Velmo.*.debug=false"));
 }

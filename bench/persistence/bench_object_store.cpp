@@ -1,4 +1,5 @@
 // Saving a long chat thread and fetching its latest messages from a real store file.
+#include "support/QtBenchmarkMain.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
@@ -75,9 +76,5 @@ BENCHMARK(BM_FetchLatest200Messages)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

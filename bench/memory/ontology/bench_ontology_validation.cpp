@@ -1,5 +1,6 @@
 // Validating entity payloads against an effective ontology merged from three
 // layers (core, template, overlay) of 200 entity types in all.
+#include "support/QtBenchmarkMain.h"
 #include "memory/ontology/BuiltInCoreOntology.h"
 #include "memory/ontology/MetaOntologyRules.h"
 #include "memory/ontology/OntologyMerger.h"
@@ -130,9 +131,5 @@ BENCHMARK(BM_MergeThreeLayers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The memory service on a real store file: writes with a unique attribute,
 // graph queries, audit trails and palette assignments at large graph sizes.
+#include "support/QtBenchmarkMain.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
@@ -123,10 +124,5 @@ BENCHMARK(BM_PaletteOver10kEntities30kRelations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv, QStringLiteral("org.velmo.Velmo.*=false"));
 }
