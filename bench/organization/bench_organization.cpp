@@ -2,7 +2,7 @@
 // routines, plus a knowledge tree of 20,000 files that the linter walks.
 #include "support/QtBenchmarkMain.h"
 #include "organization/OrganizationScan.h"
-#include "organization/RoutineSchedulerService.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 #include "platform/RecursiveFileWatcher.h"
 
 #include <QCoreApplication>

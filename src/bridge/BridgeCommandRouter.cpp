@@ -1,6 +1,6 @@
 #include "bridge/BridgeCommandRouter.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "bridge/BrowserBridgeServer.h"
 
 namespace velmo {

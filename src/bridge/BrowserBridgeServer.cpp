@@ -1,6 +1,6 @@
 #include "bridge/BrowserBridgeServer.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "bridge/BridgeToken.h"
 #include "bridge/HandshakeCheck.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bridge's request frame: one command on behalf of an agent thread, sent
 // by the MCP server script as one WebSocket text message.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "bridge/MemoryCommand.h"
 
 #include <QByteArray>

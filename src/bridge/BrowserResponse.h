@@ -1,7 +1,7 @@
 #pragma once
 // The bridge's reply frame: the request's id, whether it succeeded, the
 // command's result data and a failure text.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "bridge/BrowserMessage.h"
 #include "bridge/MemoryCommand.h"
 

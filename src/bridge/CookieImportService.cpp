@@ -1,6 +1,6 @@
 #include "bridge/CookieImportService.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "bridge/ExportedCookieFile.h"
 
 #include <QDir>

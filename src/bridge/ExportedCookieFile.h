@@ -1,7 +1,7 @@
 #pragma once
 // The cookie file that Velmo's browser extension exports from Chrome to
 // ~/.velmo/imported-cookies.json: {exportedAt, source, cookies: [...]}.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QList>

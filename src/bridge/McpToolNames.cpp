@@ -1,6 +1,6 @@
 #include "bridge/McpToolNames.h"
 
-#include "app/core/Resources.h"
+#include "core/Resources.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // One memory-graph operation carried by the bridge command "memory": the
 // operation name (`op`) and its parameters, plus the status-and-payload pair
 // that answers it. Attribute maps and type definitions travel as JSON texts.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "chat/AttachmentCopier.h"
 
-#include "app/FileService.h"
-#include "app/core/Log.h"
+#include "platform/FileService.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QFile>

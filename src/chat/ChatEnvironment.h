@@ -3,7 +3,7 @@
 // manager, the provider and model choice, the project folder, the pending
 // attachments of the input, the one-shot title generator, the chat-thread
 // pruning and the demo recording's activity hook.
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,13 +1,13 @@
 #pragma once
 // What the chat needs of the active workspace's agent session manager. The
 // app hands the chat an adapter onto the real manager; tests use a fake.
-#include "agents/providers/types/AISessionOptions.h"
+#include "model/AISessionOptions.h"
 #include "organization/Agent.h"
 #include "organization/OrganizationEnums.h"
 #include "organization/Template.h"
-#include "persistence/PendingAIQuestion.h"
+#include "model/PendingAIQuestion.h"
 #include "persistence/PersistedSession.h"
-#include "persistence/ProcessingStep.h"
+#include "model/ProcessingStep.h"
 
 #include <QList>
 #include <memory>

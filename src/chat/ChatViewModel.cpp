@@ -1,10 +1,10 @@
 #include "chat/ChatViewModel.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ToolActivity.h"
-#include "organization/RoutineExecution.h"
+#include "agents/sessions/RoutineExecution.h"
 #include "persistence/ModelContext.h"
 
 namespace velmo {

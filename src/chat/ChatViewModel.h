@@ -3,16 +3,16 @@
 // the active agent thread of the active session manager (messages, processing
 // flag, activity step) and holds the input, the modes, the pickers and the
 // last error. Main thread only; every task it starts holds it weakly.
-#include "agents/providers/types/AISessionOptions.h"
+#include "model/AISessionOptions.h"
 #include "chat/ChatMode.h"
 #include "chat/PastedTextClip.h"
 #include "chat/SlashCommand.h"
 #include "chat/TouchedFile.h"
-#include "persistence/ChatError.h"
-#include "persistence/PendingAIQuestion.h"
+#include "model/ChatError.h"
+#include "model/PendingAIQuestion.h"
 #include "persistence/PersistedSession.h"
-#include "persistence/ProcessingStep.h"
-#include "persistence/RichMessage.h"
+#include "model/ProcessingStep.h"
+#include "model/RichMessage.h"
 
 #include <QMap>
 #include <QObject>

@@ -6,8 +6,8 @@
 #include "chat/SlashCommandRegistry.h"
 #include "chat/TextTrim.h"
 
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 
 namespace velmo {
 

@@ -5,8 +5,8 @@
 #include "chat/ChatViewModel.h"
 #include "chat/SlashCommandRegistry.h"
 
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 
 namespace velmo {
 

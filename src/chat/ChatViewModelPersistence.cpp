@@ -4,8 +4,8 @@
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
 
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 #include "persistence/ModelContext.h"
 #include "persistence/PersistedMessage.h"
 

@@ -6,8 +6,8 @@
 #include "chat/ChatViewModel.h"
 
 #include "agents/providers/CodexService.h"
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 
 #include <QCoroTimer>
 #include <chrono>

@@ -4,8 +4,8 @@
 #include "chat/ChatViewModel.h"
 
 #include "agents/providers/AIServiceProtocol.h"
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 
 #include "chat/TextTrim.h"
 
-#include "organization/RoutineSchedulerService.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 
 #include <QDir>
 #include <QDirIterator>

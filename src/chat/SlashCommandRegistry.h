@@ -2,7 +2,7 @@
 // The slash-command catalogue: six built-in commands, the claude tool's own
 // command files (read once per process from ~/.claude/commands) and the
 // routines of the active agent.
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 #include "chat/SlashCommand.h"
 #include "organization/Agent.h"
 #include "organization/Routine.h"

@@ -1,6 +1,6 @@
 #include "chat/TouchedFile.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 // Files that an agent's completed Write, Edit or Read tool calls touched, per
 // message and per finished turn.
-#include "persistence/RichMessage.h"
+#include "model/RichMessage.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -39,8 +39,8 @@ public:
     virtual void stopFileWatcher() = 0;
 
     virtual QList<RoutineExecution*> activeExecutions() const = 0;
-    // Drops every thread from the list (after the workspace has torn them down).
-    virtual void clearActiveExecutions() = 0;
+    // Tears every thread down, stops its agent service and empties the list and the selection.
+    virtual void tearDownThreads() = 0;
     virtual void setSelectedExecutionId(const std::optional<QUuid>& id) = 0;
 
     // Runs the routine as a fresh agent thread once it holds a process slot.

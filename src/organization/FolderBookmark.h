@@ -2,7 +2,7 @@
 // A remembered project folder: its canonical path with the device and inode it
 // had, so that a folder replaced by another at the same path is noticed
 // ("stale"). Access to a bookmarked folder needs no grant here.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // The charter and agents-file grammars of the organization folder.
 #include "organization/TemplateParserService.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "organization/MarkdownLines.h"
 
 #include <QRegularExpression>

@@ -1,11 +1,9 @@
 #include "organization/OrgWorkspace.h"
 
-#include "agents/providers/AIServiceProtocol.h"
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "organization/FolderBookmark.h"
 #include "organization/ProjectScaffolder.h"
-#include "organization/RoutineExecution.h"
 #include "organization/WorkspaceEnvironment.h"
 #include "organization/WorkspaceManager.h"
 
@@ -302,15 +300,7 @@ void OrgWorkspace::teardown()
     if (m_sessionManager) {
         orgLog(QStringLiteral("Tearing down workspace: ") + m_displayName);
         m_sessionManager->stopFileWatcher();
-        for (RoutineExecution* execution : m_sessionManager->activeExecutions()) {
-            std::shared_ptr<AIServiceProtocol> service = execution->aiService();
-            execution->tearDown();
-            if (service)
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [service] { service->stop(); },
-                                          Qt::QueuedConnection);
-        }
-        m_sessionManager->clearActiveExecutions();
-        m_sessionManager->setSelectedExecutionId(std::nullopt);
+        m_sessionManager->tearDownThreads();
     }
     const bool hadManager = m_sessionManager != nullptr;
     m_sessionManager.reset();

@@ -1,7 +1,7 @@
 #include "organization/ProjectScaffolder.h"
 
-#include "app/core/Log.h"
-#include "app/core/Resources.h"
+#include "core/Log.h"
+#include "core/Resources.h"
 #include "organization/ProjectMarker.h"
 
 #include <QDateTime>

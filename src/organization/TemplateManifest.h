@@ -1,6 +1,6 @@
 #pragma once
 // The manifest "_template.json" of an organization or template folder.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "organization/TemplateParserService.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "organization/MarkdownLines.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Reads a project's organization folder into one Template: manifest, departments
 // with charters, agents and routines, system agents and handbook; and lists the
 // organization templates. Lenient: missing optional files leave parts empty.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "organization/Template.h"
 #include "organization/TemplateManifest.h"
 

@@ -2,8 +2,8 @@
 // the application's own templates among its resources.
 #include "organization/TemplateParserService.h"
 
-#include "app/core/Log.h"
-#include "app/core/Resources.h"
+#include "core/Log.h"
+#include "core/Resources.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "organization/WorkspaceManager.h"
 
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceEnvironment.h"
 

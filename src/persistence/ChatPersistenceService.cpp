@@ -1,7 +1,7 @@
 #include "persistence/ChatPersistenceService.h"
 
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 #include "persistence/PersistedMessage.h"
 
 #include <QSet>

@@ -3,7 +3,7 @@
 // user's limit: the threads with the oldest activity are archived, each first
 // summarised by a one-shot run of the selected agent tool when automatic
 // summarization is on. Nothing is ever deleted here.
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 #include "persistence/ModelContext.h"
 #include "persistence/PersistedSession.h"
 

@@ -3,7 +3,7 @@
 // keys only when the block has a value for them. Decoding an array is strict:
 // a block without a string "type" or "id", or a key holding the wrong JSON
 // type, makes the whole array unreadable; unknown keys are ignored.
-#include "persistence/MessageContent.h"
+#include "model/MessageContent.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "persistence/ModelContext.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/SqlText.h"
 

@@ -4,7 +4,7 @@
 // them in one SQL transaction that rolls back completely on failure (the
 // unsaved changes then stay in the context). Fetches see unsaved changes.
 // Contexts live on the main thread.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "persistence/Predicate.h"
 #include "persistence/StoreError.h"
 #include "persistence/StoredObject.h"

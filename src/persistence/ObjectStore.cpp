@@ -1,6 +1,6 @@
 #include "persistence/ObjectStore.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
 

@@ -17,7 +17,7 @@
 //  3. Open the store: ObjectStore::openDefault() (the app) or
 //     ObjectStore::open(path) (tests); tables, missing columns, indexes and
 //     reference triggers are created on open. Nothing is migrated otherwise.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "persistence/ModelContext.h"
 #include "persistence/ModelSchema.h"
 #include "persistence/StoreError.h"

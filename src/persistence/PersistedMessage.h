@@ -1,7 +1,7 @@
 #pragma once
 // One stored chat message. Its blocks are kept as a JSON array of
 // CodableMessageContent in `contentData`; `sessionId` names the thread.
-#include "persistence/RichMessage.h"
+#include "model/RichMessage.h"
 #include "persistence/StoredProperty.h"
 
 namespace velmo {

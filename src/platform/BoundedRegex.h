@@ -2,7 +2,7 @@
 // Regular expressions that may come from agents or files: compiled once, run
 // with a match limit (running into it counts as no match), and whole-text
 // matches anchored so that a trailing line break never passes.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/LoginEnvironment.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "platform/RecursiveFileWatcher.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QDirIterator>

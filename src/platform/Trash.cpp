@@ -1,6 +1,6 @@
 #include "platform/Trash.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QDateTime>
 #include <QDir>

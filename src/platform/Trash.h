@@ -2,7 +2,7 @@
 // The freedesktop.org Trash: files/ holds the item, info/<name>.trashinfo its
 // original path (percent-encoded) and deletion date, so desktop trash tools
 // can list and restore it.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "agents/providers/OneShotStandIn.h"
 #include "agents/sessions/StoreFixture.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/OneShotSummarizer.h"

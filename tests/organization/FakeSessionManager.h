@@ -1,7 +1,6 @@
 #pragma once
 // A session manager that records what the workspace and the scheduler ask of it.
 #include "organization/AgentSessionManagerInterface.h"
-#include "organization/RoutineExecution.h"
 
 #include <QObject>
 #include <qcoro/qcorosignal.h>
@@ -34,7 +33,12 @@ public:
     }
     void stopFileWatcher() override { ++stopWatchCalls; }
     QList<RoutineExecution*> activeExecutions() const override { return m_executions; }
-    void clearActiveExecutions() override { m_executions.clear(); }
+    void tearDownThreads() override
+    {
+        ++*tearDownCalls;
+        m_executions.clear();
+        selected.reset();
+    }
     void setSelectedExecutionId(const std::optional<QUuid>& id) override { selected = id; }
     QCoro::Task<> dispatchRoutine(Routine routine) override
     {
@@ -53,6 +57,8 @@ public:
     QStringList loadedFolders;
     int defaultAgentCalls = 0;
     int stopWatchCalls = 0;
+    // Outlives the fake, so a test can read it after the workspace released the manager.
+    std::shared_ptr<int> tearDownCalls = std::make_shared<int>(0);
     std::optional<QUuid> selected = QUuid::createUuid();
     std::function<void(FakeSessionManager&, const QString&)> onLoad;
 

@@ -1,10 +1,9 @@
 // Org workspaces and the workspace manager: folders, bookmarks, session
 // managers, teardown, MCP conflicts, the stored list and its limits.
-#include "app/core/NotificationHub.h"
-#include "app/core/SettingsStore.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
 #include "organization/FolderBookmark.h"
 #include "organization/OrgWorkspace.h"
-#include "organization/RoutineExecution.h"
 #include "organization/WorkspaceManager.h"
 #include "support/TestEnvironment.h"
 #include "FakeEnvironment.h"
@@ -160,20 +159,14 @@ void TestWorkspaces::teardownStopsEverything()
     project.write(".velmo/organization/sales/_agents.md", "x\n## Rep\n");
     OrgWorkspace* workspace = setup.openProject(project);
     auto* sessions = static_cast<FakeSessionManager*>(workspace->agentSessionManager());
-    RoutineExecution thread(std::nullopt, Agent{.id = "sales/rep"});
-    int updates = 0;
-    thread.onUpdate = [&updates] { ++updates; };
-    thread.notifyUpdate();
-    sessions->addExecution(&thread);
     QPointer<FakeSessionManager> watched(sessions);
+    const std::shared_ptr<int> tearDownCalls = sessions->tearDownCalls;
 
     workspace->teardown();
     QVERIFY(!workspace->hasAgentSessionManager());
     QVERIFY(!workspace->isAccessingSecurityScope());
-    QVERIFY(!thread.hasPendingUpdate());
-    QTest::qWait(60);
-    QCOMPARE(updates, 0);
     QTRY_VERIFY(!watched); // released
+    QCOMPARE(*tearDownCalls, 1);
     workspace->teardown(); // a second teardown only logs
 }
 

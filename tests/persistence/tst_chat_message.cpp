@@ -1,10 +1,10 @@
 // Chat message values: constructors, conversion from agent messages, derived
 // views, the JSON of content blocks and the stored message form.
-#include "agents/providers/types/AIMessage.h"
-#include "persistence/ChatError.h"
+#include "model/AIMessage.h"
+#include "model/ChatError.h"
 #include "persistence/CodableMessageContent.h"
 #include "persistence/PersistedMessage.h"
-#include "persistence/RichMessage.h"
+#include "model/RichMessage.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonDocument>

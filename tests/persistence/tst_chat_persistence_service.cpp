@@ -1,5 +1,5 @@
 // Pruning and archiving of live chat threads with a fake one-shot summariser.
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "persistence/ChatPersistenceService.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"

@@ -3,8 +3,8 @@
 #include "agents/dispatch/DispatchTexts.h"
 #include "agents/dispatch/PromptContext.h"
 #include "agents/dispatch/RouteResolver.h"
-#include "app/core/Log.h"
-#include "organization/RoutineExecution.h"
+#include "core/Log.h"
+#include "agents/sessions/RoutineExecution.h"
 
 namespace velmo {
 

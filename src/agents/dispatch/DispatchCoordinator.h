@@ -5,7 +5,7 @@
 // Every log line starts with "routing: " or "chain: ".
 #include "agents/dispatch/DispatchHost.h"
 #include "agents/dispatch/ThreadCompletion.h"
-#include "agents/providers/types/AIToolCall.h"
+#include "model/AIToolCall.h"
 #include <QHash>
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "agents/dispatch/PromptContextLoader.h"
 
-#include "app/core/Resources.h"
+#include "core/Resources.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 // The per-tool command builder: the tool's argument list and its input lines.
 // Commands are argument lists (program word first), never shell text.
-#include "agents/providers/types/AISessionOptions.h"
+#include "model/AISessionOptions.h"
 #include <QByteArray>
 #include <QStringList>
 #include <optional>

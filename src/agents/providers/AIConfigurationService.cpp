@@ -1,7 +1,7 @@
 #include "agents/providers/AIConfigurationService.h"
 
 #include "agents/providers/MCPServerInstaller.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The per-provider configuration service: makes the app's MCP server reachable
 // from the agent tool (script installed, runtime found, server registered).
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 // The per-tool output parser: one output line in, at most one message out.
 // Parsers never fail: a line they cannot read yields nothing.
-#include "agents/providers/types/AIMessage.h"
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIMessage.h"
+#include "model/AIProvider.h"
 #include <QJsonObject>
 #include <optional>
 

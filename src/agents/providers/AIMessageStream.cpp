@@ -1,6 +1,6 @@
 #include "agents/providers/AIMessageStream.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 
 namespace velmo {

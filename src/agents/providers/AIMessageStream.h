@@ -10,7 +10,7 @@
 //     taken (keep the co_await out of the loop's condition: GCC 12);
 //   - signals: messageAvailable() then takeNext() until empty; finished() once.
 // Messages pushed after finish() are dropped.
-#include "agents/providers/types/AIMessage.h"
+#include "model/AIMessage.h"
 
 #include <QObject>
 #include <QQueue>

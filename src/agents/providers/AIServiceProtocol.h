@@ -3,8 +3,8 @@
 // thread. Operations are coroutines on the main thread; a failing operation
 // answers the error (an empty answer means success) and never throws.
 #include "agents/providers/AIMessageStream.h"
-#include "agents/providers/types/AIServiceStatus.h"
-#include "agents/providers/types/AISessionOptions.h"
+#include "model/AIServiceStatus.h"
+#include "model/AISessionOptions.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "agents/providers/BaseAIService.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QDir>

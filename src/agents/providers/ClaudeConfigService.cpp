@@ -2,7 +2,7 @@
 
 #include "agents/providers/JsonFiles.h"
 #include "agents/providers/MCPServerInstaller.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QDir>

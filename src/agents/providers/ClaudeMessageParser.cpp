@@ -2,7 +2,7 @@
 
 #include "agents/providers/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

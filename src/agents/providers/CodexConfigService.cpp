@@ -3,7 +3,7 @@
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/MCPServerInstaller.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QFileInfo>

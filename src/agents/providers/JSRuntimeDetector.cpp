@@ -1,7 +1,7 @@
 #include "agents/providers/JSRuntimeDetector.h"
 
 #include "agents/providers/ChildProcessRunner.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QFileInfo>

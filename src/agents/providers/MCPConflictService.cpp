@@ -1,8 +1,8 @@
 #include "agents/providers/MCPConflictService.h"
 
 #include "agents/providers/JsonFiles.h"
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

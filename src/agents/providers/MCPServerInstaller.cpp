@@ -1,6 +1,6 @@
 #include "agents/providers/MCPServerInstaller.h"
 
-#include "app/core/Resources.h"
+#include "core/Resources.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // It never bypasses permissions: no tools at all, no MCP servers, one turn,
 // standard input from the null device, and a time-out after which the run's
 // whole process group is killed.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QProcessEnvironment>
 #include <QString>

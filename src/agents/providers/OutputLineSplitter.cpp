@@ -1,6 +1,6 @@
 #include "agents/providers/OutputLineSplitter.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "agents/providers/ThreadTitleGenerator.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/TextMetrics.h"
 
 #include <QTextBoundaryFinder>

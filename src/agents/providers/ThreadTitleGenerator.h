@@ -2,7 +2,7 @@
 // A short title for a new thread from its first user message, by one one-shot
 // Claude Code run (none for Codex threads). Every failure yields no title.
 #include "agents/providers/OneShotRunner.h"
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 
 #include <optional>
 

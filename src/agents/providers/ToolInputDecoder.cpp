@@ -1,8 +1,8 @@
 #include "agents/providers/ToolInputDecoder.h"
 
 #include "agents/providers/LooseJsonFields.h"
-#include "agents/providers/types/AIMessage.h"
-#include "app/core/Log.h"
+#include "model/AIMessage.h"
+#include "core/Log.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 // a value of the wrong JSON type counts as absent; dispatch, meeting and
 // ingestion tools are recognised by how their name ends (MCP tools arrive with
 // a server prefix).
-#include "agents/providers/types/AIToolCall.h"
+#include "model/AIToolCall.h"
 #include <QJsonObject>
 
 namespace velmo {

@@ -1,7 +1,9 @@
 #include "agents/sessions/AgentSessionManager.h"
 
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
+
+#include <QCoreApplication>
 
 namespace velmo {
 
@@ -155,6 +157,20 @@ void AgentSessionManager::appendExecution(RoutineExecution* thread)
 void AgentSessionManager::clearActiveExecutions()
 {
     setActiveExecutions({});
+}
+
+void AgentSessionManager::tearDownThreads()
+{
+    for (RoutineExecution* execution : activeExecutions()) {
+        std::shared_ptr<AIServiceProtocol> service = execution->aiService();
+        execution->tearDown();
+        // Stopped on a later turn so that the thread's own stream callbacks are already gone.
+        if (service)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [service] { service->stop(); },
+                                      Qt::QueuedConnection);
+    }
+    clearActiveExecutions();
+    setSelectedExecutionId(std::nullopt);
 }
 
 void AgentSessionManager::removeExecution(RoutineExecution* thread)

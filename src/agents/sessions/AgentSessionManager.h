@@ -16,9 +16,9 @@
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/OrganizationEnums.h"
 #include "organization/RoutineDiagnostic.h"
-#include "organization/RoutineExecution.h"
-#include "persistence/PendingAIQuestion.h"
-#include "persistence/ProcessingStep.h"
+#include "agents/sessions/RoutineExecution.h"
+#include "model/PendingAIQuestion.h"
+#include "model/ProcessingStep.h"
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -55,7 +55,8 @@ public:
     QCoro::Task<> initializeDefaultAgent() override;
     void stopFileWatcher() override;
     QList<RoutineExecution*> activeExecutions() const override;
-    void clearActiveExecutions() override;
+    void clearActiveExecutions();
+    void tearDownThreads() override;
     void setSelectedExecutionId(const std::optional<QUuid>& id) override;
     QCoro::Task<> dispatchRoutine(Routine routine) override;
 

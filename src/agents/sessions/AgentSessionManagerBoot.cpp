@@ -3,7 +3,7 @@
 #include "agents/dispatch/PromptContextLoader.h"
 #include "agents/providers/BaseAIService.h"
 #include "agents/sessions/AgentSessionManager.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 #include "agents/dispatch/RouteResolver.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineDiagnosticsReport.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "organization/TemplateParserService.h"
 
 namespace velmo {

@@ -1,6 +1,6 @@
 // Saving, restoring, finalizing and stopping threads.
 #include "agents/sessions/AgentSessionManager.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 namespace velmo {
 

@@ -1,8 +1,8 @@
 // Turning a thread's agent messages into chat messages and acting on them.
 #include "agents/dispatch/PromptContext.h"
 #include "agents/sessions/AgentSessionManager.h"
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "agents/sessions/ProcessConcurrencyGate.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include <QPointer>
 #include <QTimer>
 

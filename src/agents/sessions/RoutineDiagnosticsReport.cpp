@@ -1,6 +1,6 @@
 #include "agents/sessions/RoutineDiagnosticsReport.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>

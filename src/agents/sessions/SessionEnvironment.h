@@ -5,7 +5,7 @@
 // The app environment implements it; DefaultSessionEnvironment stands in
 // where there is none (tests, tools).
 #include "agents/providers/AIServiceProtocol.h"
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 #include <QProcessEnvironment>
 #include <memory>
 

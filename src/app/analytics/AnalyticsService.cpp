@@ -1,7 +1,7 @@
 #include "app/analytics/AnalyticsService.h"
 
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "app/environment/AppDelegate.h"
 
 #include "app/analytics/AnalyticsService.h"
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
 #include "app/environment/ActiveWindowTracker.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"

@@ -5,7 +5,7 @@
 // it), the start-up after launch and the shutdown in a fixed order.
 #include "app/environment/PanelServiceLink.h"
 #include "app/environment/ZenModeLink.h"
-#include "app/hotkeys/HotkeyBackend.h"
+#include "platform/HotkeyBackend.h"
 
 #include <QObject>
 #include <QPointer>

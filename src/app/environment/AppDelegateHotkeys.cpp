@@ -2,8 +2,8 @@
 #include "app/environment/AppDelegate.h"
 
 #include "agents/sessions/AgentSessionManager.h"
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "app/environment/AgentWorkControl.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"

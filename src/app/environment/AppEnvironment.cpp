@@ -2,12 +2,12 @@
 
 #include "agents/providers/AIServiceProtocol.h"
 #include "app/analytics/AnalyticsService.h"
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
-#include "organization/RoutineSchedulerService.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 
 #include <QDir>
 #include <QFileInfo>

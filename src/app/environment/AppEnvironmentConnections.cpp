@@ -1,9 +1,9 @@
 // The environment's links to the outside: the browser bridge and the phone relay.
 #include "app/environment/AppEnvironment.h"
 
-#include "app/PortReclaim.h"
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "platform/PortReclaim.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 #include "app/environment/PanelServiceLink.h"
 #include "app/environment/MemoryServiceAdapter.h"
 #include "bridge/BridgeCommandRouter.h"

@@ -2,7 +2,7 @@
 // What the environment is built from: the settings, the launch arguments and
 // the makers of its services. The app fills it with the real services; tests
 // give fakes.
-#include "agents/providers/types/AIProvider.h"
+#include "model/AIProvider.h"
 #include "app/analytics/AnalyticsConfig.h"
 #include "app/environment/AIConfigurationLink.h"
 #include "app/environment/MemoryServiceLink.h"

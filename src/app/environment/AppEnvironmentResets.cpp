@@ -1,8 +1,8 @@
 // Soft and factory reset, and the project folder of the active workspace.
 #include "app/environment/AppEnvironment.h"
 
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 #include "app/environment/AgentWorkControl.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "app/environment/PanelServiceLink.h"

@@ -1,6 +1,6 @@
 #include "app/environment/AppEnvironmentSettings.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 #include <QDir>
 

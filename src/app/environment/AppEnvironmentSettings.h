@@ -3,9 +3,9 @@
 // lives under a fixed settings key; all are read once at start (a missing or
 // ill-typed value reads as the default, and nothing is written back), and
 // every assignment stores the value and writes its key at once.
-#include "agents/providers/types/AIProvider.h"
-#include "app/UserProfile.h"
-#include "app/environment/PanelLayout.h"
+#include "model/AIProvider.h"
+#include "core/UserProfile.h"
+#include "core/PanelLayout.h"
 
 #include <QObject>
 #include <array>

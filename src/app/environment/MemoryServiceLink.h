@@ -1,7 +1,7 @@
 #pragma once
 // What the environment uses of the memory service: bootstraps, with and
 // without a project's template ontology.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // What the environment uses of the phone relay: the local server, the
 // JSON-RPC handler and the cloud relay client.
-#include "app/environment/PanelLayout.h"
+#include "core/PanelLayout.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/environment/SingleInstance.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>

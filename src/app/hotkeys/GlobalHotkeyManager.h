@@ -4,8 +4,8 @@
 // under 0.3 s also firing the action's toggle callback), and Ctrl+Alt+1...9
 // into workspace switches. It knows no action's meaning: the owner registers
 // the callbacks. Lives on the main thread.
-#include "app/HotkeyBinding.h"
-#include "app/hotkeys/HotkeyBackend.h"
+#include "app/hotkeys/HotkeyBinding.h"
+#include "platform/HotkeyBackend.h"
 #include "app/hotkeys/HotkeyClock.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // One dynamically typed JSON value of the memory graph: attribute values,
 // constraint defaults, validation contexts and write payloads.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "memory/ontology/CodingError.h"
 
 #include <QDateTime>

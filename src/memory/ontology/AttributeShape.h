@@ -2,7 +2,7 @@
 // The structure of an attribute's value: a scalar primitive, an array of a
 // shape, an object of named shapes, an enumeration of texts or a reference to
 // an entity of a named type.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "memory/ontology/CodingError.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // Strict readers and writers for the ontology's JSON records. Inside the
 // codec a failure unwinds as a JsonFailure; the public toJson/fromJson
 // functions catch it and hand back a CodingError, so it never leaves the area.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "memory/ontology/CodingError.h"
 
 #include <QDateTime>

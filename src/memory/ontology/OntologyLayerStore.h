@@ -2,7 +2,7 @@
 // What the ontology loader needs of the object store: the stored layer
 // records (one per layer id) and a way to write one. The memory store
 // implements it on its MemoryOntologyRecord table.
-#include "app/core/Result.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "memory/ontology/OntologyLoader.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "memory/ontology/BuiltInCoreOntology.h"
 
 namespace velmo {

@@ -1,6 +1,6 @@
 #pragma once
 // Who added a layer or a type, when, and which revision it is.
-#include "app/core/Result.h"
+#include "core/Result.h"
 #include "memory/ontology/CodingError.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "memory/ontology/TemplateOntologyImporter.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // the write protocol shared by the six writes.
 #include "memory/store/MemoryService.h"
 
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "memory/store/MemoryLayerSource.h"
 #include "memory/store/MemoryModels.h"
 #include "persistence/ModelContext.h"

@@ -3,8 +3,8 @@
 #include "memory/store/MemoryService.h"
 
 #include "memory/ontology/MetaOntologyRules.h"
-#include "app/core/Log.h"
-#include "app/core/NotificationHub.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "memory/store/MemoryLayerSource.h"
 #include "memory/store/MemoryPayload.h"
 

@@ -1,7 +1,7 @@
 // The shared AI values: tool-call summaries, raw values and error texts.
-#include "agents/providers/types/AIMessage.h"
-#include "agents/providers/types/AISessionOptions.h"
-#include "agents/providers/types/AIServiceStatus.h"
+#include "model/AIMessage.h"
+#include "model/AISessionOptions.h"
+#include "model/AIServiceStatus.h"
 #include "support/TestEnvironment.h"
 
 using namespace velmo;

@@ -1,7 +1,7 @@
 // A project's .mcp.json against the global "velmo" registration: detection,
 // both resolutions, the backup, and the remembered answer.
 #include "agents/providers/MCPConflictService.h"
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 

@@ -3,7 +3,7 @@
 // file and a fake `claude` on PATH that plays scripted stream-json answers.
 #include "StoreFixture.h"
 #include "agents/sessions/AgentSessionManager.h"
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>

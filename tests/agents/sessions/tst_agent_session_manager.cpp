@@ -1,8 +1,8 @@
 #include "SessionFixture.h"
 
-#include "app/core/NotificationHub.h"
+#include "core/NotificationHub.h"
 #include "support/AwaitInto.h"
-#include "organization/RoutineSchedulerService.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 #include <QSignalSpy>
 
 using namespace velmo;

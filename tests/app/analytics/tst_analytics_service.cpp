@@ -2,8 +2,8 @@
 #include "support/TestEnvironment.h"
 
 #include "app/analytics/AnalyticsService.h"
-#include "app/core/Log.h"
-#include "app/core/SettingsStore.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
 
 #include <QJsonDocument>
 #include <QTcpServer>

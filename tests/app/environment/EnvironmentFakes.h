@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the services the environment drives, recording what they are asked.
 #include "agents/providers/AIServiceProtocol.h"
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/environment/AgentWorkControl.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"
@@ -80,7 +80,7 @@ public:
     QCoro::Task<> initializeDefaultAgent() override { co_return; }
     void stopFileWatcher() override {}
     QList<RoutineExecution*> activeExecutions() const override { return {}; }
-    void clearActiveExecutions() override {}
+    void tearDownThreads() override {}
     void setSelectedExecutionId(const std::optional<QUuid>&) override {}
     QCoro::Task<> dispatchRoutine(Routine) override { co_return; }
     void stopAllAIProcesses() override { m_events->append(QStringLiteral("stopAllAIProcesses")); }

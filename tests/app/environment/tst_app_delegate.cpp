@@ -3,7 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "EnvironmentFakes.h"
-#include "app/core/NotificationHub.h"
+#include "core/NotificationHub.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/ZenModeLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"

@@ -3,7 +3,7 @@
 
 #include "EnvironmentFakes.h"
 #include "app/analytics/AnalyticsService.h"
-#include "organization/RoutineSchedulerService.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 
 #include <QDir>
 #include <qcoro/qcorotask.h>

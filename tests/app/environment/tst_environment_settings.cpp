@@ -1,7 +1,7 @@
 // The environment's settings: keys, defaults, ill-typed values and write-through.
 #include "support/TestEnvironment.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/environment/AppEnvironmentSettings.h"
 
 #include <QTemporaryDir>

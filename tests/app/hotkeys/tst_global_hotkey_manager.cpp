@@ -1,7 +1,7 @@
 // The hotkey manager's matching and hold timing, fed synthetic key events.
 #include "support/TestEnvironment.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The X11 backend under Xvfb: xdotool presses the default bindings.
 #include "support/TestEnvironment.h"
 
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
-#include "app/hotkeys/X11HotkeyBackend.h"
+#include "platform/X11HotkeyBackend.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // a detected conflict round-trips as an opaque value, the user's answer
 // rewrites the project's .mcp.json and is remembered, and a value that did not
 // come from detection changes nothing.
-#include "app/core/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"

@@ -1,5 +1,5 @@
 #include "MemoryServiceFixture.h"
-#include "app/core/NotificationHub.h"
+#include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>

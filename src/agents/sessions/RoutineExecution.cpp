@@ -1,0 +1,188 @@
+#include "agents/sessions/RoutineExecution.h"
+
+#include "platform/TextMetrics.h"
+
+#include <QTextBoundaryFinder>
+
+namespace velmo {
+
+namespace {
+
+template <typename T, typename Signal>
+void assign(RoutineExecution* self, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(self->*signal)();
+}
+
+// The first `count` user-perceived characters of the text.
+QString leadingGraphemes(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+RoutineExecution::RoutineExecution(std::optional<Routine> routine, Agent agent, std::optional<QString> persistedId,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_id(QUuid::createUuid())
+    , m_persistedId(persistedId.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
+    , m_routine(std::move(routine))
+    , m_agent(std::move(agent))
+    , m_startedAt(QDateTime::currentDateTime())
+    , m_lastInteractionAt(m_startedAt)
+{
+    if (m_routine) {
+        m_steps = m_routine->steps;
+        m_status = ExecutionStatus::running;
+    }
+    if (!m_steps.isEmpty())
+        m_steps.first().status = StepStatus::executing;
+    m_updateTimer.setSingleShot(true);
+    m_updateTimer.setInterval(kUpdateDelayMs);
+    connect(&m_updateTimer, &QTimer::timeout, this, &RoutineExecution::runUpdate);
+}
+
+RoutineExecution::~RoutineExecution() = default;
+
+void RoutineExecution::setPersistedId(const QString& id) { assign(this, m_persistedId, id, &RoutineExecution::persistedIdChanged); }
+
+void RoutineExecution::setAgent(const Agent& agent)
+{
+    // Agents compare without their session id; a new session id is still kept.
+    const bool changed = !(m_agent == agent);
+    m_agent = agent;
+    if (changed)
+        emit agentChanged();
+}
+
+void RoutineExecution::setLastInteractionAt(const QDateTime& at)
+{
+    assign(this, m_lastInteractionAt, at, &RoutineExecution::lastInteractionAtChanged);
+}
+
+void RoutineExecution::setStatus(ExecutionStatus status) { assign(this, m_status, status, &RoutineExecution::statusChanged); }
+void RoutineExecution::setIsProcessing(bool value) { assign(this, m_isProcessing, value, &RoutineExecution::isProcessingChanged); }
+void RoutineExecution::setIsBooting(bool value) { assign(this, m_isBooting, value, &RoutineExecution::isBootingChanged); }
+void RoutineExecution::setIsLoopMode(bool value) { assign(this, m_isLoopMode, value, &RoutineExecution::isLoopModeChanged); }
+void RoutineExecution::setIsMeetingMode(bool value) { assign(this, m_isMeetingMode, value, &RoutineExecution::isMeetingModeChanged); }
+void RoutineExecution::setMeetingListenPending(bool value)
+{
+    assign(this, m_meetingListenPending, value, &RoutineExecution::meetingListenChanged);
+}
+void RoutineExecution::setMeetingListenTopic(const std::optional<QString>& topic)
+{
+    assign(this, m_meetingListenTopic, topic, &RoutineExecution::meetingListenChanged);
+}
+void RoutineExecution::setIsChainSpawned(bool value) { assign(this, m_isChainSpawned, value, &RoutineExecution::isChainSpawnedChanged); }
+void RoutineExecution::setPendingInitialMessage(const std::optional<QString>& text)
+{
+    assign(this, m_pendingInitialMessage, text, &RoutineExecution::pendingInitialMessageChanged);
+}
+void RoutineExecution::setCustomTitle(const std::optional<QString>& title)
+{
+    assign(this, m_customTitle, title, &RoutineExecution::titleChanged);
+}
+
+void RoutineExecution::addLog(const QString& message, ThoughtLogType type)
+{
+    m_logs.append(ThoughtLog{QUuid::createUuid(), QDateTime::currentDateTime(), message, type});
+    emit logsChanged();
+}
+
+void RoutineExecution::setStepStatus(int index, StepStatus status)
+{
+    m_steps[index].status = status;
+}
+
+void RoutineExecution::fail(const QString& message)
+{
+    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
+        setStepStatus(m_currentStepIndex, StepStatus::failed);
+        emit stepsChanged();
+    }
+    setStatus(ExecutionStatus::failed);
+    setIsProcessing(false);
+    setIsBooting(false);
+    resetCurrentStep();
+    addLog(QStringLiteral("Execution failed: ") + message, ThoughtLogType::error);
+}
+
+void RoutineExecution::advanceStep()
+{
+    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
+        setStepStatus(m_currentStepIndex, StepStatus::completed);
+        ++m_currentStepIndex;
+        const bool more = m_currentStepIndex < m_steps.size();
+        if (more)
+            setStepStatus(m_currentStepIndex, StepStatus::executing);
+        emit stepsChanged();
+        if (more)
+            return;
+    }
+    setStatus(ExecutionStatus::completed);
+}
+
+void RoutineExecution::notifyUpdate()
+{
+    ++m_updateGeneration;
+    setLastInteractionAt(QDateTime::currentDateTime());
+    m_updateTimer.start(); // restarting replaces the pending update
+}
+
+void RoutineExecution::runUpdate()
+{
+    onUpdate();
+    onRelayUpdate();
+}
+
+void RoutineExecution::tearDown()
+{
+    if (listenerTask && listenerTask->cancel)
+        listenerTask->cancel();
+    listenerTask.reset();
+    if (warmingTask && warmingTask->cancel)
+        warmingTask->cancel();
+    warmingTask.reset();
+    m_updateTimer.stop();
+    onUpdate = [] {};
+    onRelayUpdate = [] {};
+    onActivityChange = [] {};
+    onChainComplete.reset();
+    pendingChildReportbacks = 0;
+    skipResultsBeforeComplete = 0;
+    dropAIService();
+}
+
+QString RoutineExecution::title() const
+{
+    if (m_routine)
+        return m_routine->name;
+    if (m_customTitle) {
+        const QString custom = m_customTitle->trimmed();
+        if (!custom.isEmpty())
+            return custom;
+    }
+    if (const std::optional<QString> text = lastUserText()) {
+        const QString trimmed = text->trimmed();
+        if (!trimmed.isEmpty()) {
+            if (graphemeCount(trimmed) > 40)
+                return leadingGraphemes(trimmed, 40) + QStringLiteral("...");
+            return trimmed;
+        }
+    }
+    return QStringLiteral("New Thread");
+}
+
+} // namespace velmo

@@ -1,0 +1,191 @@
+#pragma once
+// The runtime record of one agent thread: a conversation with one agent or one
+// run of a routine. Every change of its messages raises updateGeneration and
+// re-arms one update 32 ms ahead, so a burst of streamed changes reaches the
+// chat and the relay once, 32 ms after the last change.
+#include "organization/Agent.h"
+#include "organization/Routine.h"
+#include "organization/ThoughtLog.h"
+#include "model/PendingAIQuestion.h"
+#include "model/ProcessingStep.h"
+#include "model/RichMessage.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+namespace velmo {
+
+class AIServiceProtocol;
+
+// A running asynchronous task that its owner can cancel.
+struct TaskHandle {
+    std::function<void()> cancel;
+};
+
+class RoutineExecution : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString persistedId READ persistedId WRITE setPersistedId NOTIFY persistedIdChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QDateTime lastInteractionAt READ lastInteractionAt NOTIFY lastInteractionAtChanged)
+    Q_PROPERTY(int currentStepIndex READ currentStepIndex NOTIFY stepsChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing WRITE setIsProcessing NOTIFY isProcessingChanged)
+    Q_PROPERTY(bool isBooting READ isBooting WRITE setIsBooting NOTIFY isBootingChanged)
+    Q_PROPERTY(bool isLoopMode READ isLoopMode WRITE setIsLoopMode NOTIFY isLoopModeChanged)
+    Q_PROPERTY(bool isMeetingMode READ isMeetingMode WRITE setIsMeetingMode NOTIFY isMeetingModeChanged)
+    Q_PROPERTY(bool meetingListenPending READ meetingListenPending WRITE setMeetingListenPending NOTIFY meetingListenChanged)
+    Q_PROPERTY(bool isChainSpawned READ isChainSpawned WRITE setIsChainSpawned NOTIFY isChainSpawnedChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
+    Q_PROPERTY(bool isBooted READ isBooted NOTIFY aiServiceChanged)
+public:
+    enum class CacheWarmingState { cold, warming, warm };
+    static constexpr int kUpdateDelayMs = 32;
+    static constexpr int kMeetingVisibleMessages = 500;
+
+    RoutineExecution(std::optional<Routine> routine, Agent agent, std::optional<QString> persistedId = std::nullopt,
+                     QObject* parent = nullptr);
+    ~RoutineExecution() override;
+
+    const QUuid& id() const { return m_id; }
+    const QString& persistedId() const { return m_persistedId; }
+    void setPersistedId(const QString& id);
+    const std::optional<Routine>& routine() const { return m_routine; }
+    const Agent& agent() const { return m_agent; }
+    void setAgent(const Agent& agent);
+    const QDateTime& startedAt() const { return m_startedAt; }
+    const QDateTime& lastInteractionAt() const { return m_lastInteractionAt; }
+    void setLastInteractionAt(const QDateTime& at);
+
+    // The thread's agent service while it is booted.
+    const std::shared_ptr<AIServiceProtocol>& aiService() const { return m_aiService; }
+    void setAIService(std::shared_ptr<AIServiceProtocol> service);
+    bool isBooted() const { return m_aiService != nullptr; }
+
+    // The chat messages, oldest first; every change counts as an update.
+    const QList<RichMessage>& messages() const { return m_messages; }
+    int messageCount() const { return static_cast<int>(m_messages.size()); }
+    void setMessages(QList<RichMessage> messages);
+    void appendMessage(RichMessage message);
+    void mutateMessages(const std::function<void(QList<RichMessage>&)>& change);
+    // In meeting mode only the last 500 messages; otherwise all.
+    QList<RichMessage> visibleMessages() const;
+
+    const QList<RoutineStep>& steps() const { return m_steps; }
+    int currentStepIndex() const { return m_currentStepIndex; }
+    ExecutionStatus status() const { return m_status; }
+    void setStatus(ExecutionStatus status);
+    QString statusText() const { return rawValue(m_status); }
+    const QList<ThoughtLog>& logs() const { return m_logs; }
+
+    bool isProcessing() const { return m_isProcessing; }
+    void setIsProcessing(bool value);
+    bool isBooting() const { return m_isBooting; }
+    void setIsBooting(bool value);
+    bool isLoopMode() const { return m_isLoopMode; }
+    void setIsLoopMode(bool value);
+    bool isMeetingMode() const { return m_isMeetingMode; }
+    void setIsMeetingMode(bool value);
+    bool meetingListenPending() const { return m_meetingListenPending; }
+    void setMeetingListenPending(bool value);
+    const std::optional<QString>& meetingListenTopic() const { return m_meetingListenTopic; }
+    void setMeetingListenTopic(const std::optional<QString>& topic);
+    bool isChainSpawned() const { return m_isChainSpawned; }
+    void setIsChainSpawned(bool value);
+    const std::optional<QString>& pendingInitialMessage() const { return m_pendingInitialMessage; }
+    void setPendingInitialMessage(const std::optional<QString>& text);
+    // The agent's current activity; idle at creation and after a failure.
+    const ProcessingStep& currentStep() const { return m_currentStep; }
+    void setCurrentStep(const ProcessingStep& step);
+    // The agent's questions still waiting for the user's answer.
+    const QList<PendingAIQuestion>& pendingQuestions() const { return m_pendingQuestions; }
+    void setPendingQuestions(const QList<PendingAIQuestion>& questions);
+    const std::optional<QString>& customTitle() const { return m_customTitle; }
+    void setCustomTitle(const std::optional<QString>& title);
+
+    // Plain bookkeeping of the session manager and dispatch.
+    int pendingChildReportbacks = 0;
+    int skipResultsBeforeComplete = 0;
+    bool holdsProcessSlot = false;
+    CacheWarmingState cacheWarmingState = CacheWarmingState::cold;
+    std::optional<TaskHandle> listenerTask;
+    std::optional<TaskHandle> warmingTask;
+    std::function<void()> onUpdate = [] {};
+    std::function<void()> onRelayUpdate = [] {};
+    std::function<void()> onActivityChange = [] {};
+    std::optional<std::function<void()>> onChainComplete;
+
+    quint64 updateGeneration() const { return m_updateGeneration; }
+    // True while an update is scheduled and has not run.
+    bool hasPendingUpdate() const { return m_updateTimer.isActive(); }
+
+    void addLog(const QString& message, ThoughtLogType type);
+    void fail(const QString& message);
+    void advanceStep();
+    // Counts a change and re-arms the trailing update.
+    void notifyUpdate();
+    // Cancels the thread's tasks and pending update, resets its callbacks and drops
+    // its agent service; messages, steps, status and logs stay.
+    void tearDown();
+
+    QString title() const;
+
+signals:
+    void persistedIdChanged();
+    void agentChanged();
+    void titleChanged();
+    void lastInteractionAtChanged();
+    void stepsChanged();
+    void statusChanged();
+    void logsChanged();
+    void isProcessingChanged();
+    void isBootingChanged();
+    void isLoopModeChanged();
+    void isMeetingModeChanged();
+    void meetingListenChanged();
+    void isChainSpawnedChanged();
+    void pendingInitialMessageChanged();
+    void messagesChanged();
+    void currentStepChanged();
+    void pendingQuestionsChanged();
+    void aiServiceChanged();
+
+private:
+    void runUpdate();
+    void setStepStatus(int index, StepStatus status);
+    void resetCurrentStep();
+    void dropAIService();
+    std::optional<QString> lastUserText() const;
+
+    const QUuid m_id;
+    QString m_persistedId;
+    const std::optional<Routine> m_routine;
+    Agent m_agent;
+    const QDateTime m_startedAt;
+    QDateTime m_lastInteractionAt;
+    QList<RoutineStep> m_steps;
+    int m_currentStepIndex = 0;
+    ExecutionStatus m_status = ExecutionStatus::idle;
+    QList<ThoughtLog> m_logs;
+    bool m_isProcessing = false;
+    bool m_isBooting = false;
+    bool m_isLoopMode = false;
+    bool m_isMeetingMode = false;
+    bool m_meetingListenPending = false;
+    std::optional<QString> m_meetingListenTopic;
+    bool m_isChainSpawned = false;
+    std::optional<QString> m_pendingInitialMessage;
+    std::optional<QString> m_customTitle;
+    quint64 m_updateGeneration = 0;
+    QTimer m_updateTimer;
+    QList<RichMessage> m_messages;
+    std::shared_ptr<AIServiceProtocol> m_aiService;
+    ProcessingStep m_currentStep;
+    QList<PendingAIQuestion> m_pendingQuestions;
+};
+
+} // namespace velmo

@@ -1,0 +1,82 @@
+// The thread's messages, agent service and current activity.
+#include "agents/sessions/RoutineExecution.h"
+
+#include "agents/providers/AIServiceProtocol.h"
+
+namespace velmo {
+
+void RoutineExecution::setAIService(std::shared_ptr<AIServiceProtocol> service)
+{
+    if (m_aiService == service)
+        return;
+    m_aiService = std::move(service);
+    emit aiServiceChanged();
+}
+
+void RoutineExecution::setMessages(QList<RichMessage> messages)
+{
+    m_messages = std::move(messages);
+    emit messagesChanged();
+    emit titleChanged();
+    notifyUpdate();
+}
+
+void RoutineExecution::appendMessage(RichMessage message)
+{
+    m_messages.append(std::move(message));
+    emit messagesChanged();
+    emit titleChanged();
+    notifyUpdate();
+}
+
+void RoutineExecution::mutateMessages(const std::function<void(QList<RichMessage>&)>& change)
+{
+    change(m_messages);
+    emit messagesChanged();
+    emit titleChanged();
+    notifyUpdate();
+}
+
+QList<RichMessage> RoutineExecution::visibleMessages() const
+{
+    if (m_isMeetingMode && m_messages.size() > kMeetingVisibleMessages)
+        return m_messages.mid(m_messages.size() - kMeetingVisibleMessages);
+    return m_messages;
+}
+
+void RoutineExecution::setCurrentStep(const ProcessingStep& step)
+{
+    if (m_currentStep == step)
+        return;
+    m_currentStep = step;
+    emit currentStepChanged();
+}
+
+void RoutineExecution::resetCurrentStep()
+{
+    setCurrentStep(ProcessingStep::idle());
+}
+
+void RoutineExecution::setPendingQuestions(const QList<PendingAIQuestion>& questions)
+{
+    if (m_pendingQuestions == questions)
+        return;
+    m_pendingQuestions = questions;
+    emit pendingQuestionsChanged();
+}
+
+void RoutineExecution::dropAIService()
+{
+    setAIService(nullptr);
+}
+
+std::optional<QString> RoutineExecution::lastUserText() const
+{
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (it->role == MessageRole::user)
+            return it->textContent();
+    }
+    return std::nullopt;
+}
+
+} // namespace velmo

@@ -1,9 +1,0 @@
-#include "app/KeychainHelper.h"
-
-#include "platform/SecretStore.h"
-
-namespace velmo {
-
-void KeychainHelper::deleteAll() { SecretStore::shared().deleteAll(); }
-
-} // namespace velmo

@@ -1,0 +1,162 @@
+// Velmo's entry point: one running app per user, the application delegate,
+// the app-wide environment, the object store, the chat state that follows the
+// active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
+#include "agents/providers/AIServiceFactory.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "platform/KeychainHelper.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
+#include "app/environment/AppChatEnvironment.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/ConfigurationServiceAdapter.h"
+#include "app/environment/HeadlessPanelService.h"
+#include "app/environment/MCPConflictResolverAdapter.h"
+#include "app/environment/MemoryServiceAdapter.h"
+#include "app/environment/SingleInstance.h"
+#include "app/environment/WorkspaceManagerAdapter.h"
+#include "platform/X11HotkeyBackend.h"
+#include "chat/ChatViewModel.h"
+#include "persistence/ObjectStore.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace velmo;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int signalNumber)
+{
+    const char byte = static_cast<char>(signalNumber);
+    [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop from the main thread.
+void installQuitSignals(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
+        log(LogChannel::app, QStringLiteral("app: received signal %1, quitting").arg(int(byte)));
+        app.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void configureLogging()
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
+}
+
+AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
+{
+    SettingsStore& settings = SettingsStore::shared();
+    AppEnvironmentParts parts;
+    parts.settings = &settings;
+    parts.launchArguments = QCoreApplication::arguments();
+    parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    parts.wipeSecrets = &KeychainHelper::deleteAll;
+    parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
+        settings, [&settings](AppEnvironment* environment, ModelContext* context) {
+            return std::make_unique<AgentSessionManager>(environment, context, &settings);
+        },
+        mcpConflicts);
+    parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
+    parts.makeAIConfigurationService = [](AIProvider provider) -> std::unique_ptr<AIConfigurationLink> {
+        return std::make_unique<ConfigurationServiceAdapter>(makeAIConfigurationService(provider));
+    };
+    parts.makeMemoryService = [](ModelContext& context) -> std::unique_ptr<MemoryServiceLink> {
+        return std::make_unique<MemoryServiceAdapter>(context);
+    };
+    return parts;
+}
+
+AppDelegateParts delegateParts()
+{
+    AppDelegateParts parts;
+    parts.settings = &SettingsStore::shared();
+    parts.makePanelService = [] { return std::make_unique<HeadlessPanelService>(); };
+    parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
+    return parts;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication::setOrganizationName(QStringLiteral("Velmo"));
+    QApplication::setOrganizationDomain(QStringLiteral("velmo.org"));
+    QApplication::setApplicationName(QStringLiteral("Velmo"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
+    configureLogging();
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.notifyRunningInstance()) {
+        log(LogChannel::app, QStringLiteral("app: Velmo is already running; asked it to show itself"));
+        return 0;
+    }
+    installQuitSignals(app);
+    log(LogChannel::app, QStringLiteral("app: starting %1").arg(appVersionLabel()));
+
+    // The delegate first, then the environment (which honours -factoryReset
+    // before any setting is read), then the store, so a reset has already
+    // removed the old store files when the store opens.
+    // The store outlives the environment, whose services hold its connection.
+    // The workspaces' conflict checks outlive the environment that owns them.
+    std::unique_ptr<ObjectStore> store;
+    MCPConflictResolverAdapter mcpConflicts(SettingsStore::shared());
+    AppDelegate delegate(delegateParts());
+    AppEnvironment environment(environmentParts(&mcpConflicts));
+    auto opened = ObjectStore::openDefault();
+    if (!opened) {
+        const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
+        log(LogChannel::app, message, LogLevel::error);
+        return 1;
+    }
+    store = std::move(opened.value());
+
+    // One chat state for the app's lifetime, following the active workspace;
+    // it goes before the environment it reads.
+    AppChatEnvironment chatEnvironment(environment, &store->mainContext());
+    ChatViewModel chat(&chatEnvironment, &store->mainContext());
+    chatEnvironment.follow(&chat);
+
+    instance.listen();
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+
+    delegate.applicationDidFinishLaunching();
+    if (environment.isAISetupComplete()) {
+        delegate.setEnvironment(&environment);
+        delegate.setObjectStore(store.get());
+        log(LogChannel::app, QStringLiteral("delegate: initializing app (setup already complete)"));
+        delegate.initializeApp();
+    }
+
+    const int status = app.exec();
+    log(LogChannel::app, QStringLiteral("app: terminated cleanly"));
+    return status;
+}

@@ -1,0 +1,17 @@
+#include "model/ChatError.h"
+
+namespace velmo {
+
+QString describe(const ChatError& error)
+{
+    switch (error.kind) {
+    case ChatError::Kind::connectionFailed: return QStringLiteral("Connection failed: ") + error.text;
+    case ChatError::Kind::sendFailed: return QStringLiteral("Failed to send message: ") + error.text;
+    case ChatError::Kind::unknown: return QStringLiteral("An error occurred: ") + error.text;
+    case ChatError::Kind::notConnected: return QStringLiteral("Not connected to Claude");
+    case ChatError::Kind::sessionNotFound: return QStringLiteral("Session not found");
+    }
+    return {};
+}
+
+} // namespace velmo

@@ -1,0 +1,120 @@
+#include "model/RichMessage.h"
+
+#include "model/AIMessage.h"
+
+#include <QUuid>
+
+namespace velmo {
+
+QString newMessageId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+bool startsWithTranscriptPrefix(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1String("[USER]:")) || trimmed.startsWith(QLatin1String("[ROOM]:"));
+}
+
+RichMessage RichMessage::make(const QString& text, MessageRole role, const std::optional<QString>& sessionId)
+{
+    RichMessage message;
+    message.id = newMessageId();
+    message.role = role;
+    message.timestamp = QDateTime::currentDateTimeUtc();
+    message.content.append(TextContent{newMessageId(), text, false});
+    message.status = MessageStatus::completed;
+    message.sessionId = sessionId;
+    return message;
+}
+
+RichMessage RichMessage::userMessage(const QString& text, const std::optional<QString>& sessionId)
+{
+    return make(text, MessageRole::user, sessionId);
+}
+
+RichMessage RichMessage::makeUserMessage(const QString& text, const std::optional<QString>& sessionId)
+{
+    RichMessage message = make(text, MessageRole::user, sessionId);
+    message.isAudioMessage = true;
+    return message;
+}
+
+RichMessage RichMessage::makeUserMessageWithImages(const QString& text, const QList<QUrl>& imageUrls,
+                                                   const std::optional<QString>& sessionId)
+{
+    RichMessage message = make(text, MessageRole::user, sessionId);
+    message.content.clear();
+    for (const QUrl& url : imageUrls)
+        message.content.append(ImageContent{newMessageId(), url, url.fileName()});
+    if (!text.isEmpty())
+        message.content.append(TextContent{newMessageId(), text, false});
+    return message;
+}
+
+namespace {
+
+MessageRole roleOf(AIMessage::MessageType type)
+{
+    switch (type) {
+    case AIMessage::MessageType::system: return MessageRole::system;
+    case AIMessage::MessageType::user: return MessageRole::user;
+    default: return MessageRole::assistant;
+    }
+}
+
+} // namespace
+
+RichMessage RichMessage::fromAIMessage(const AIMessage& ai)
+{
+    RichMessage message;
+    message.id = ai.id;
+    message.timestamp = ai.timestamp;
+    message.sessionId = ai.sessionId;
+    message.costUsd = ai.costUsd;
+    message.durationMs = ai.durationMs;
+    message.role = ai.toolResultId ? MessageRole::toolResult : roleOf(ai.type);
+    message.status = ai.type == AIMessage::MessageType::error ? MessageStatus::failed : MessageStatus::completed;
+    message.isAudioMessage = startsWithTranscriptPrefix(ai.content);
+    if (!ai.content.isEmpty())
+        message.content.append(TextContent{newMessageId(), ai.content, false});
+    for (const AIToolCall& call : ai.toolCalls)
+        message.content.append(ToolCallContent{call.id, call.name, call.input.displaySummary(), ToolCallStatus::completed});
+    if (ai.toolResultId)
+        message.content.append(ToolResultContent{newMessageId(), *ai.toolResultId, ai.content, false});
+    return message;
+}
+
+QString RichMessage::textContent() const
+{
+    QString text;
+    for (const MessageContent& block : content)
+        if (const auto* t = block.as<TextContent>())
+            text += t->text;
+    return text;
+}
+
+bool RichMessage::isToolOnly() const
+{
+    if (role == MessageRole::toolResult)
+        return true;
+    if (content.isEmpty())
+        return false;
+    for (const MessageContent& block : content) {
+        switch (block.kind()) {
+        case MessageContent::Kind::text:
+            if (!block.as<TextContent>()->text.trimmed().isEmpty())
+                return false;
+            break;
+        case MessageContent::Kind::codeBlock:
+        case MessageContent::Kind::image:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace velmo

@@ -1,0 +1,54 @@
+#pragma once
+// One chat message as the views show it, the threads keep it, the store saves
+// it and the phone receives it.
+#include "model/ChatEnums.h"
+#include "model/MessageContent.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace velmo {
+
+struct AIMessage;
+
+struct RichMessage {
+    QString id;
+    MessageRole role = MessageRole::user;
+    QDateTime timestamp;
+    QList<MessageContent> content;
+    MessageStatus status = MessageStatus::completed;
+    std::optional<QString> sessionId;
+    std::optional<double> costUsd;
+    std::optional<qint64> durationMs;
+    bool isAudioMessage = false;
+
+    // Each makes a completed message stamped now, with new ids for it and its blocks.
+    static RichMessage make(const QString& text, MessageRole role, const std::optional<QString>& sessionId);
+    static RichMessage userMessage(const QString& text, const std::optional<QString>& sessionId);
+    // A dictated turn: an audio message whatever the text.
+    static RichMessage makeUserMessage(const QString& text, const std::optional<QString>& sessionId);
+    // One image block per URL, then a text block unless the text is empty.
+    static RichMessage makeUserMessageWithImages(const QString& text, const QList<QUrl>& imageUrls,
+                                                 const std::optional<QString>& sessionId);
+    // The chat message of one parsed agent-tool message; never fails.
+    static RichMessage fromAIMessage(const AIMessage& message);
+
+    // The texts of the text blocks joined with nothing between them.
+    QString textContent() const;
+    // The message carries only tool traffic (folded in lists).
+    bool isToolOnly() const;
+
+    friend bool operator==(const RichMessage&, const RichMessage&) = default;
+};
+
+// Whether a text starts, after trimming, with a meeting transcript prefix
+// ("[USER]:" or "[ROOM]:").
+bool startsWithTranscriptPrefix(const QString& text);
+
+// A new random UUID as 36 upper-case characters with hyphens.
+QString newMessageId();
+
+} // namespace velmo

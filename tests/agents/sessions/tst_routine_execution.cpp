@@ -1,0 +1,211 @@
+// The execution record: initial state, steps, failure, titles, visible
+// messages and the trailing 32 ms update.
+#include "agents/sessions/RoutineExecution.h"
+#include "support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+
+using namespace velmo;
+
+namespace {
+
+Routine routineWithSteps(int count)
+{
+    Routine routine;
+    routine.id = "ops/brief";
+    routine.name = "Morning Brief";
+    for (int i = 1; i <= count; ++i)
+        routine.steps.append(RoutineStep{QString("brief.md-step-%1").arg(i), "T", "", StepStatus::pending});
+    return routine;
+}
+
+QList<StepStatus> statuses(const RoutineExecution& execution)
+{
+    QList<StepStatus> list;
+    for (const RoutineStep& step : execution.steps())
+        list.append(step.status);
+    return list;
+}
+
+} // namespace
+
+class TestRoutineExecution : public QObject {
+    Q_OBJECT
+private slots:
+    void initialState();
+    void advanceThroughSteps();
+    void routineWithoutSteps();
+    void failMarksStepAndThread();
+    void titles_data();
+    void titles();
+    void meetingModeShowsLast500();
+    void burstGivesOneUpdate();
+    void tearDownCancelsPendingUpdate();
+    void deletedRecordNeverCallsBack();
+};
+
+void TestRoutineExecution::initialState()
+{
+    RoutineExecution conversation(std::nullopt, Agent{.id = "ops/a"});
+    QCOMPARE(conversation.status(), ExecutionStatus::idle);
+    QVERIFY(conversation.steps().isEmpty());
+    QVERIFY(conversation.persistedId() != conversation.id().toString(QUuid::WithoutBraces));
+    QVERIFY(!QUuid::fromString(conversation.persistedId()).isNull());
+    QCOMPARE(conversation.updateGeneration(), 0u);
+
+    RoutineExecution restored(std::nullopt, Agent{.id = "ops/a"}, QString("stored-1"));
+    QCOMPARE(restored.persistedId(), QString("stored-1"));
+}
+
+void TestRoutineExecution::advanceThroughSteps()
+{
+    RoutineExecution run(routineWithSteps(3), Agent{.id = "ops/a"});
+    QCOMPARE(run.status(), ExecutionStatus::running);
+    QCOMPARE(run.currentStepIndex(), 0);
+    QCOMPARE(statuses(run), (QList<StepStatus>{StepStatus::executing, StepStatus::pending, StepStatus::pending}));
+    run.advanceStep();
+    QCOMPARE(statuses(run), (QList<StepStatus>{StepStatus::completed, StepStatus::executing, StepStatus::pending}));
+    QCOMPARE(run.status(), ExecutionStatus::running);
+    run.advanceStep();
+    run.advanceStep();
+    QCOMPARE(statuses(run), (QList<StepStatus>{StepStatus::completed, StepStatus::completed, StepStatus::completed}));
+    QCOMPARE(run.currentStepIndex(), 3);
+    QCOMPARE(run.status(), ExecutionStatus::completed);
+    run.advanceStep();
+    QCOMPARE(run.currentStepIndex(), 3);
+    QCOMPARE(run.status(), ExecutionStatus::completed);
+}
+
+void TestRoutineExecution::routineWithoutSteps()
+{
+    RoutineExecution run(routineWithSteps(0), Agent{.id = "ops/a"});
+    QCOMPARE(run.status(), ExecutionStatus::running);
+    run.advanceStep();
+    QCOMPARE(run.status(), ExecutionStatus::completed);
+}
+
+void TestRoutineExecution::failMarksStepAndThread()
+{
+    RoutineExecution run(routineWithSteps(2), Agent{.id = "ops/a"});
+    run.advanceStep();
+    run.setIsProcessing(true);
+    run.setIsBooting(true);
+    run.setCurrentStep(ProcessingStep::executing("Bash", "ls"));
+    run.fail("boom");
+    QCOMPARE(run.currentStep(), ProcessingStep::idle());
+    QCOMPARE(statuses(run), (QList<StepStatus>{StepStatus::completed, StepStatus::failed}));
+    QCOMPARE(run.status(), ExecutionStatus::failed);
+    QVERIFY(!run.isProcessing());
+    QVERIFY(!run.isBooting());
+    QCOMPARE(run.logs().size(), 1);
+    QCOMPARE(run.logs().first().message, QString("Execution failed: boom"));
+    QCOMPARE(run.logs().first().type, ThoughtLogType::error);
+
+    RoutineExecution conversation(std::nullopt, Agent{.id = "ops/a"});
+    conversation.fail("x");
+    QCOMPARE(conversation.status(), ExecutionStatus::failed);
+}
+
+void TestRoutineExecution::titles_data()
+{
+    QTest::addColumn<bool>("withRoutine");
+    QTest::addColumn<QString>("customTitle");
+    QTest::addColumn<QStringList>("userTexts");
+    QTest::addColumn<QString>("expected");
+    const QString forty = QString(40, 'a');
+    QTest::newRow("routine wins") << true << "Custom" << QStringList{"hello"} << "Morning Brief";
+    QTest::newRow("custom title") << false << "  Custom \n" << QStringList{"hello"} << "Custom";
+    QTest::newRow("blank custom ignored") << false << "   " << QStringList{"hello"} << "hello";
+    QTest::newRow("exactly 40") << false << "" << QStringList{forty} << forty;
+    QTest::newRow("41 cut") << false << "" << QStringList{forty + "b"} << forty + "...";
+    QTest::newRow("graphemes count") << false << "" << QStringList{QString(41, QChar(0x00E9)).replace(QChar(0x00E9), QString("e\u0301"))}
+                                     << QString(40, 'e').replace("e", "e\u0301") + "...";
+    QTest::newRow("empty last user message") << false << "" << QStringList{"earlier", ""} << "New Thread";
+    QTest::newRow("nothing") << false << "" << QStringList{} << "New Thread";
+}
+
+void TestRoutineExecution::titles()
+{
+    QFETCH(bool, withRoutine);
+    QFETCH(QString, customTitle);
+    QFETCH(QStringList, userTexts);
+    RoutineExecution execution(withRoutine ? std::optional(routineWithSteps(1)) : std::nullopt, Agent{.id = "ops/a"});
+    if (!customTitle.isEmpty())
+        execution.setCustomTitle(customTitle);
+    for (const QString& text : userTexts) {
+        execution.appendMessage(RichMessage::userMessage(text, std::nullopt));
+        execution.appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
+    }
+    QTEST(execution.title(), "expected");
+}
+
+void TestRoutineExecution::meetingModeShowsLast500()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QList<RichMessage> messages;
+    for (int i = 1; i <= 501; ++i)
+        messages.append(RichMessage::make(QString::number(i), MessageRole::user, std::nullopt));
+    execution.setMessages(messages);
+    QCOMPARE(execution.visibleMessages().size(), 501);
+    execution.setIsMeetingMode(true);
+    const QList<RichMessage> visible = execution.visibleMessages();
+    QCOMPARE(visible.size(), 500);
+    QCOMPARE(visible.first().textContent(), QString("2"));
+    QCOMPARE(visible.last().textContent(), QString("501"));
+}
+
+void TestRoutineExecution::burstGivesOneUpdate()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QStringList calls;
+    bool pendingDuringUpdate = true;
+    execution.onUpdate = [&] {
+        calls.append("update");
+        pendingDuringUpdate = execution.hasPendingUpdate();
+    };
+    execution.onRelayUpdate = [&] { calls.append("relay"); };
+    execution.appendMessage(RichMessage::make("a", MessageRole::user, std::nullopt));
+    QTest::qWait(10);
+    execution.appendMessage(RichMessage::make("b", MessageRole::assistant, std::nullopt));
+    QCOMPARE(execution.updateGeneration(), 2u);
+    QVERIFY(execution.hasPendingUpdate());
+    QTRY_COMPARE(calls, (QStringList{"update", "relay"}));
+    QVERIFY(!pendingDuringUpdate);
+    QTest::qWait(60);
+    QCOMPARE(calls.size(), 2);
+}
+
+void TestRoutineExecution::tearDownCancelsPendingUpdate()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    int updates = 0;
+    bool listenerCancelled = false;
+    execution.onUpdate = [&] { ++updates; };
+    execution.onChainComplete = [] {};
+    execution.listenerTask = TaskHandle{[&] { listenerCancelled = true; }};
+    execution.pendingChildReportbacks = 2;
+    execution.appendMessage(RichMessage::make("a", MessageRole::user, std::nullopt));
+    execution.tearDown();
+    QVERIFY(listenerCancelled);
+    QVERIFY(!execution.listenerTask);
+    QVERIFY(!execution.onChainComplete);
+    QCOMPARE(execution.pendingChildReportbacks, 0);
+    QVERIFY(!execution.isBooted());
+    QTest::qWait(80);
+    QCOMPARE(updates, 0);
+    QCOMPARE(execution.messages().size(), 1); // messages stay
+}
+
+void TestRoutineExecution::deletedRecordNeverCallsBack()
+{
+    int updates = 0;
+    auto* execution = new RoutineExecution(std::nullopt, Agent{.id = "ops/a"});
+    execution->onUpdate = [&] { ++updates; };
+    execution->notifyUpdate();
+    delete execution;
+    QTest::qWait(80);
+    QCOMPARE(updates, 0);
+}
+
+VELMO_TEST_MAIN(TestRoutineExecution)
+#include "tst_routine_execution.moc"

@@ -1,0 +1,108 @@
+#include "core/Log.h"
+#include "support/TestEnvironment.h"
+
+#include <QtConcurrent>
+
+using namespace velmo;
+
+namespace {
+
+struct Captured {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+QList<Captured> g_captured;
+QMutex g_mutex;
+
+void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    QMutexLocker lock(&g_mutex);
+    g_captured.append({type, context.category, message});
+}
+
+} // namespace
+
+class TestLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        g_captured.clear();
+        qInstallMessageHandler(capture);
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    void channels_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("tag");
+        const QList<QPair<QString, QString>> rows{{"chat", "Chat"}, {"agent", "Agent"}, {"app", "App"}, {"ai", "Ai"},
+            {"template", "Template"}, {"project", "Project"}, {"speech", "Speech"}, {"relay", "Relay"},
+            {"browser", "Browser"}, {"workspace", "Workspace"}, {"mcp", "Mcp"}, {"settings", "Settings"},
+            {"update", "Update"}, {"analytics", "Analytics"}, {"calendar", "Calendar"}, {"fileViewer", "Fileviewer"},
+            {"zen", "Zen"}, {"hotkey", "Hotkey"}, {"memory", "Memory"}, {"general", "General"}};
+        for (const auto& [raw, tag] : rows)
+            QTest::newRow(qPrintable(raw)) << raw << tag;
+    }
+    void channels()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, tag);
+        const auto channel = logChannelFromRaw(raw);
+        QVERIFY(channel);
+        QCOMPARE(rawValue(*channel), raw);
+        QCOMPARE(logTag(*channel), tag);
+    }
+
+    void channelListKeepsOrder()
+    {
+        QCOMPARE(allLogChannels().size(), 20);
+        QCOMPARE(allLogChannels().first(), LogChannel::chat);
+        QCOMPARE(allLogChannels().last(), LogChannel::general);
+    }
+
+    void rawValuesMatchExactly()
+    {
+        QVERIFY(!logChannelFromRaw(QStringLiteral("FileViewer")));
+        QVERIFY(!logChannelFromRaw(QStringLiteral("Chat")));
+        QVERIFY(!logChannelFromRaw(QString()));
+    }
+
+    void warningIsWrittenAsErrorUnderTheChannelCategory()
+    {
+        log(LogChannel::mcp, QStringLiteral("config: something odd"), LogLevel::warning);
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(g_captured[0].type, QtCriticalMsg);
+        QCOMPARE(g_captured[0].category, QByteArray("org.velmo.Velmo.mcp"));
+        QCOMPARE(g_captured[0].message, QStringLiteral("[Mcp] config: something odd"));
+    }
+
+    void formatCharactersAreWrittenVerbatim()
+    {
+        log(LogChannel::app, QStringLiteral("100%d done %s %n"), LogLevel::info);
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(g_captured[0].type, QtInfoMsg);
+        QCOMPARE(g_captured[0].message, QStringLiteral("[App] 100%d done %s %n"));
+    }
+
+    void concurrentFirstUseSharesOneCategory()
+    {
+        QtConcurrent::blockingMap(QList<int>(64, 0), [](int) { log(LogChannel::zen, QStringLiteral("x"), LogLevel::info); });
+        QCOMPARE(g_captured.size(), 64);
+        for (const auto& entry : g_captured)
+            QCOMPARE(entry.category, QByteArray("org.velmo.Velmo.zen"));
+    }
+
+    void versionLabel()
+    {
+        QCoreApplication::setApplicationVersion(QString());
+        QCOMPARE(appVersionString(), QStringLiteral("Unknown"));
+        QCOMPARE(appVersionLabel(), QStringLiteral("Velmo \u2014 Unknown"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+        QCOMPARE(appVersionLabel(), QStringLiteral("Velmo \u2014 1.4.2"));
+    }
+};
+
+VELMO_TEST_MAIN(TestLog)
+#include "tst_log.moc"
