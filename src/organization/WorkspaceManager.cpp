@@ -190,8 +190,6 @@ void WorkspaceManager::switchToWorkspace(OrgWorkspace* workspace)
     m_active = workspace;
     emit activeWorkspaceChanged();
     applyActiveWorkspace(workspace);
-    if (onActiveWorkspaceChanged)
-        onActiveWorkspaceChanged(workspace);
     // The active workspace is remembered at once, so a restart reopens it.
     persistWorkspaces();
     workspaceLog(QStringLiteral("Switched to workspace: ") + workspace->displayName());

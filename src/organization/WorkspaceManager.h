@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,10 +50,9 @@ public:
     // Each assignment is stored; false collapses to one workspace one turn later.
     void setMultiOrgEnabled(bool enabled);
 
-    std::function<void(OrgWorkspace*)> onActiveWorkspaceChanged;
-
 signals:
     void workspacesChanged();
+    // Observers read activeWorkspace(); a switch to the active one announces nothing.
     void activeWorkspaceChanged();
     void isMultiOrgEnabledChanged();
 

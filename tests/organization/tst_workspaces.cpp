@@ -167,7 +167,11 @@ void TestWorkspaces::teardownStopsEverything()
     QVERIFY(!workspace->isAccessingSecurityScope());
     QTRY_VERIFY(!watched); // released
     QCOMPARE(*tearDownCalls, 1);
+    QSignalSpy managerChanges(workspace, &OrgWorkspace::agentSessionManagerChanged);
     workspace->teardown(); // a second teardown only logs
+    QCOMPARE(*tearDownCalls, 1);
+    QCOMPARE(managerChanges.count(), 0);
+    QVERIFY(!workspace->hasAgentSessionManager());
 }
 
 void TestWorkspaces::teardownDropsPendingDefaultOrganization()
@@ -176,8 +180,10 @@ void TestWorkspaces::teardownDropsPendingDefaultOrganization()
     auto& [settings, manager, env] = setup;
     OrgWorkspace* workspace = manager.createInitialWorkspace(std::nullopt, std::nullopt);
     workspace->initializeAgentSessions(nullptr);
+    QCOMPARE(env.made.size(), 1);
     workspace->teardown();
-    QTest::qWait(30);
+    // The queued build still runs; the manager it built is dropped, not adopted.
+    QTRY_VERIFY(!env.made.first());
     QVERIFY(!workspace->hasAgentSessionManager());
 }
 
@@ -189,7 +195,8 @@ void TestWorkspaces::environmentWithoutSessions()
     OrgFixture project;
     setup.openProject(project);
     manager.createInitialWorkspace(std::nullopt, std::nullopt)->activate(nullptr);
-    QTest::qWait(20);
+    // Without sessions nothing is built, not even later.
+    QVERIFY(env.made.isEmpty());
     QVERIFY(!manager.activeWorkspace()->hasAgentSessionManager());
 }
 
@@ -262,7 +269,8 @@ void TestWorkspaces::addSwitchRemove()
     QCOMPARE(second->index(), 3);
     QCOMPARE(manager.activeWorkspace(), second);
     QVector<OrgWorkspace*> announced;
-    manager.onActiveWorkspaceChanged = [&announced](OrgWorkspace* w) { announced.append(w); };
+    connect(&manager, &WorkspaceManager::activeWorkspaceChanged, this,
+            [&announced, &manager] { announced.append(manager.activeWorkspace()); });
     manager.switchToWorkspace(second); // already active: nothing
     QVERIFY(announced.isEmpty());
     manager.switchToWorkspace(first);
@@ -374,6 +382,10 @@ void TestWorkspaces::unreadMarks()
     manager.markUnreadActivity(b.path()); // the active one
     QVERIFY(!second->hasUnreadActivity());
     manager.markUnreadActivity("/nowhere");
+    int unread = 0;
+    for (OrgWorkspace* workspace : manager.workspaces())
+        unread += workspace->hasUnreadActivity() ? 1 : 0;
+    QCOMPARE(unread, 1);
     manager.switchToWorkspace(first);
     QVERIFY(!first->hasUnreadActivity());
 }
