@@ -97,20 +97,15 @@ void ChatViewModel::observe(RoutineExecution* thread)
     m_observedExecutionId = thread->id();
     m_lastSyncedGeneration = 0;
     emit chatModeChanged(); // loop mode belongs to the thread
-    const bool warm = thread->cacheWarmingState == RoutineExecution::CacheWarmingState::warm;
+    const bool warm = thread->cacheWarmingState() == RoutineExecution::CacheWarmingState::warm;
     if (m_cacheWarmed != warm) {
         m_cacheWarmed = warm;
         emit cacheWarmedChanged();
     }
-    // One hook per thread: the view model that observed it last owns it.
-    QPointer<ChatViewModel> self(this);
-    const QUuid threadId = thread->id();
-    thread->onUpdate = [self, threadId] {
-        if (!self || self->m_observedExecutionId != threadId)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(), [self] { if (self) self->syncWithActiveExecution(); }, Qt::QueuedConnection);
-    };
+    // Only the observed thread's updates reach this view model.
+    QObject::disconnect(m_observedUpdates);
+    m_observedUpdates = QObject::connect(thread, &RoutineExecution::updated, this, &ChatViewModel::syncWithActiveExecution,
+                                         Qt::QueuedConnection);
 }
 
 void ChatViewModel::syncWithActiveExecution()
@@ -168,20 +163,20 @@ void ChatViewModel::updateTurnFilesCache()
 void ChatViewModel::warmRenderCacheIfNeeded()
 {
     RoutineExecution* thread = activeThread();
-    if (!thread || thread->cacheWarmingState != RoutineExecution::CacheWarmingState::cold || thread->messages().isEmpty())
+    if (!thread || thread->cacheWarmingState() != RoutineExecution::CacheWarmingState::cold || thread->messages().isEmpty())
         return;
-    thread->cacheWarmingState = RoutineExecution::CacheWarmingState::warming;
+    thread->setCacheWarmingState(RoutineExecution::CacheWarmingState::warming);
     QPointer<ChatViewModel> self(this);
     QPointer<RoutineExecution> warmed(thread);
     auto cancelled = std::make_shared<bool>(false);
-    thread->warmingTask = TaskHandle{[cancelled] { *cancelled = true; }};
+    thread->setWarmingTask(TaskHandle{[cancelled] { *cancelled = true; }});
     m_warmer(thread->messages(), [self, warmed, cancelled] {
         if (*cancelled) {
             log(LogChannel::chat, QStringLiteral("Cache warming cancelled: the thread was torn down"), LogLevel::debug);
             return;
         }
         if (warmed)
-            warmed->cacheWarmingState = RoutineExecution::CacheWarmingState::warm;
+            warmed->setCacheWarmingState(RoutineExecution::CacheWarmingState::warm);
         if (self && !self->m_cacheWarmed) {
             self->m_cacheWarmed = true;
             emit self->cacheWarmedChanged();

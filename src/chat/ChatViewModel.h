@@ -232,6 +232,7 @@ private:
     std::optional<QUuid> m_autoContinueThreadId; // the thread whose finished turn armed the continue
     AISessionOptions m_lastAppliedOptions;
     std::optional<QUuid> m_observedExecutionId;
+    QMetaObject::Connection m_observedUpdates;
     quint64 m_lastSyncedGeneration = 0;
 };
 

@@ -89,10 +89,8 @@ RichMessage ChatViewModel::userMessage(const TurnInput& input, const QString& co
 void ChatViewModel::markTurnStarted(RoutineExecution* thread)
 {
     thread->setIsProcessing(true);
-    if (sessions()->currentStep(thread) != ProcessingStep::thinking()) {
+    if (sessions()->currentStep(thread) != ProcessingStep::thinking())
         sessions()->setCurrentStep(thread, ProcessingStep::thinking());
-        thread->onActivityChange();
-    }
 }
 
 QString ChatViewModel::historyText(const QString& composed) const

@@ -35,16 +35,12 @@ void ChatViewModel::stopAgent()
                  thread->agent().sessionId.value_or(QStringLiteral("nil"))),
         LogLevel::debug);
     const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-    if (thread->listenerTask && thread->listenerTask->cancel)
-        thread->listenerTask->cancel();
-    thread->listenerTask.reset();
+    thread->cancelListener();
     thread->setAIService(nullptr);
     thread->setIsProcessing(false);
     thread->setIsBooting(false);
-    if (manager->currentStep(thread) != ProcessingStep::idle()) {
+    if (manager->currentStep(thread) != ProcessingStep::idle())
         manager->setCurrentStep(thread, ProcessingStep::idle());
-        thread->onActivityChange();
-    }
     thread->setStatus(ExecutionStatus::idle);
     manager->setAgentStatus(thread->agent().id, AgentStatus::active);
     RichMessage notice = RichMessage::make(QStringLiteral("Stopped by user. Send a message to continue."),

@@ -39,12 +39,19 @@ public:
     virtual void stopFileWatcher() = 0;
 
     virtual QList<RoutineExecution*> activeExecutions() const = 0;
+    // The selected thread, else the active agent's most recent manual thread; the one the chat shows.
+    virtual RoutineExecution* activeExecution() const = 0;
     // Tears every thread down, stops its agent service and empties the list and the selection.
     virtual void tearDownThreads() = 0;
     virtual void setSelectedExecutionId(const std::optional<QUuid>& id) = 0;
 
     // Runs the routine as a fresh agent thread once it holds a process slot.
     virtual QCoro::Task<> dispatchRoutine(Routine routine) = 0;
+
+    // Ends every thread's agent process; manual threads stay listed, background ones go.
+    virtual void stopAllAIProcesses() = 0;
+    // Cancels queued boots and zeroes the process slots.
+    virtual void resetProcessGate() = 0;
 };
 
 } // namespace velmo

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(m_model->currentStep(), ProcessingStep::idle());
     }
 
-    void updateHookFollowsTheObservedThreadOnly()
+    void updatesReachEveryViewOfTheObservedThread()
     {
         m_model->syncWithActiveExecution();
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
@@ -104,13 +104,12 @@ private slots:
         QCOMPARE(m_model->observedExecutionId(), other->id());
         QCOMPARE(m_model->messageCount(), 1);
 
-        // A second view model takes over the hook of the thread it observes.
+        // A second view model of the same thread: both follow its updates.
         ChatViewModel second(m_env.get(), nullptr);
         second.syncWithActiveExecution();
         other->appendMessage(RichMessage::userMessage("y", std::nullopt));
         QTRY_COMPARE(second.messageCount(), 2);
-        QTest::qWait(80);
-        QCOMPARE(m_model->messageCount(), 1);
+        QTRY_COMPARE(m_model->messageCount(), 2);
     }
 
     void warmsAThreadOnceItHasMessages()
@@ -118,14 +117,14 @@ private slots:
         QList<std::function<void()>> pending;
         m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) { pending.append(done); });
         m_model->warmRenderCacheIfNeeded();
-        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::cold);
+        QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::cold);
         m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
         m_model->warmRenderCacheIfNeeded();
         m_model->warmRenderCacheIfNeeded();
         QCOMPARE(pending.size(), 1);
-        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::warming);
+        QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::warming);
         pending.takeFirst()();
-        QCOMPARE(m_thread->cacheWarmingState, RoutineExecution::CacheWarmingState::warm);
+        QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::warm);
         QVERIFY(m_model->cacheWarmed());
 
         // A warm-up cut short by the thread's tear-down leaves it warming.
@@ -134,7 +133,7 @@ private slots:
         m_model->warmRenderCacheIfNeeded();
         other->tearDown();
         pending.takeFirst()();
-        QCOMPARE(other->cacheWarmingState, RoutineExecution::CacheWarmingState::warming);
+        QCOMPARE(other->cacheWarmingState(), RoutineExecution::CacheWarmingState::warming);
     }
 
     // ---- sending ----
@@ -529,7 +528,7 @@ private slots:
     {
         auto service = giveService(m_thread);
         bool listenerCancelled = false;
-        m_thread->listenerTask = TaskHandle{[&] { listenerCancelled = true; }};
+        m_thread->setListenerTask(TaskHandle{[&] { listenerCancelled = true; }});
         m_thread->setIsLoopMode(true);
         send("work");
         m_sessions->steps[m_thread] = ProcessingStep::executing("Bash", "ls");

@@ -33,6 +33,7 @@ public:
     }
     void stopFileWatcher() override { ++stopWatchCalls; }
     QList<RoutineExecution*> activeExecutions() const override { return m_executions; }
+    RoutineExecution* activeExecution() const override { return nullptr; }
     void tearDownThreads() override
     {
         ++*tearDownCalls;
@@ -47,6 +48,9 @@ public:
             co_await qCoro(this, &FakeSessionManager::releaseDispatches);
         co_return;
     }
+
+    void stopAllAIProcesses() override {}
+    void resetProcessGate() override {}
 
     void setOrganization(std::optional<Template> organization) { m_organization = std::move(organization); }
     void setAgents(QList<Agent> agents) { m_agents = std::move(agents); }

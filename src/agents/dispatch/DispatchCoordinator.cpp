@@ -49,7 +49,7 @@ void DispatchCoordinator::handleToolCall(RoutineExecution* caller, const AIToolC
         redirect(caller, call);
     } else if (named(call, "ChainAgents")) {
         if (call.input.chainSteps && !call.input.chainSteps->isEmpty()) {
-            caller->pendingChildReportbacks += 1;
+            caller->setPendingChildReportbacks(caller->pendingChildReportbacks() + 1);
             runChain(caller, *call.input.chainSteps, call.input.chainPassOutput.value_or(true));
         }
     }
@@ -67,24 +67,32 @@ QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
     return {};
 }
 
+// A thread has one watch at a time: a new one replaces the last.
 ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread)
 {
+    unwatch(thread);
     ThreadCompletion completion;
-    m_watched.insert(thread, completion);
     QPointer<RoutineExecution> guarded(thread);
-    thread->onChainComplete = [this, guarded, completion] {
+    const auto handOff = connect(thread, &RoutineExecution::handOffCompleted, this, [this, guarded, completion] {
         if (!guarded)
             return;
-        m_watched.remove(guarded.data());
-        guarded->onChainComplete.reset();
+        unwatch(guarded.data());
         completion.resolve(ThreadOutcome{true, finalAnswer(*guarded)});
-    };
+    });
+    m_watched.insert(thread, Watch{completion, handOff});
     return completion;
+}
+
+void DispatchCoordinator::unwatch(RoutineExecution* thread)
+{
+    const Watch watch = m_watched.take(thread);
+    disconnect(watch.handOff);
 }
 
 void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& reason)
 {
-    const auto completion = m_watched.take(thread);
+    const ThreadCompletion completion = m_watched.value(thread).completion;
+    unwatch(thread);
     if (completion.isResolved())
         return;
     completion.resolve(ThreadOutcome{false, reason});
@@ -95,9 +103,20 @@ void DispatchCoordinator::reportBack(QPointer<RoutineExecution> caller, const QS
 {
     if (!caller)
         return;
-    caller->pendingChildReportbacks = qMax(0, caller->pendingChildReportbacks - 1);
+    caller->setPendingChildReportbacks(caller->pendingChildReportbacks() - 1);
     const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
-    m_host.deliverTurn(caller, turn);
+    deliverToCaller(caller, turn);
+}
+
+QCoro::Task<> DispatchCoordinator::deliverToCaller(QPointer<RoutineExecution> caller, QString turn)
+{
+    QPointer<DispatchCoordinator> self(this);
+    const std::optional<BootFailure> failure = co_await m_host.deliverTurn(caller, turn);
+    if (!self || !failure || !caller)
+        co_return;
+    const QString reason = describe(*failure);
+    routingLog(QStringLiteral("%1 could not take the turn: %2").arg(caller->agent().name, reason), LogLevel::warning);
+    caller->addLog(QStringLiteral("Routing turn not delivered: ") + reason, ThoughtLogType::error);
 }
 
 void DispatchCoordinator::redirect(RoutineExecution* caller, const AIToolCall& call)
@@ -105,7 +124,7 @@ void DispatchCoordinator::redirect(RoutineExecution* caller, const AIToolCall& c
     const auto& in = call.input;
     const bool reportBack = !in.redirectFireAndForget.value_or(false);
     if (reportBack)
-        caller->pendingChildReportbacks += 1;
+        caller->setPendingChildReportbacks(caller->pendingChildReportbacks() + 1);
     sendToAgent(caller, in.redirectTarget.value_or(QString()),
                 routedTaskBody(in.redirectReason, in.redirectContext.value_or(QString())),
                 in.redirectThread == QStringLiteral("existing"), reportBack);
@@ -118,9 +137,9 @@ void DispatchCoordinator::multiRedirect(RoutineExecution* caller, const AIToolCa
     const bool reportBack = !in.multiRedirectFireAndForget.value_or(false);
     routingLog(QStringLiteral("multi-dispatch to %1 agents").arg(targets.size()));
     if (reportBack) {
-        caller->pendingChildReportbacks += int(targets.size());
+        caller->setPendingChildReportbacks(caller->pendingChildReportbacks() + int(targets.size()));
         // The caller's own turn result plus one per report: only the last may complete its hand-off.
-        caller->skipResultsBeforeComplete = int(targets.size());
+        caller->setSkipResultsBeforeComplete(int(targets.size()));
     }
     for (const auto& target : targets)
         sendToAgent(caller, target.target, routedTaskBody(in.multiRedirectReason, target.context), false, reportBack);
@@ -136,9 +155,9 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     if (!agent) {
         routingLog(QStringLiteral("unknown target %1").arg(target), LogLevel::warning);
         if (wantsReport && caller)
-            caller->pendingChildReportbacks = qMax(0, caller->pendingChildReportbacks - 1);
+            caller->setPendingChildReportbacks(caller->pendingChildReportbacks() - 1);
         if (caller)
-            m_host.deliverTurn(caller, unknownTargetTurn(target));
+            deliverToCaller(caller, unknownTargetTurn(target));
         co_return;
     }
 
@@ -163,7 +182,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     if (failure) {
         routingLog(QStringLiteral("%1 could not start: %2").arg(agent->name, describe(*failure)), LogLevel::warning);
         if (child)
-            m_watched.remove(child.data());
+            unwatch(child.data());
         if (wantsReport)
             reportBack(caller, agent->name, ThreadOutcome{false, describe(*failure)});
         co_return;
@@ -192,7 +211,7 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
         co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (failure) {
         if (child)
-            m_watched.remove(child.data());
+            unwatch(child.data());
         co_return ThreadOutcome{false, QStringLiteral("%1: %2").arg(agent->name, describe(*failure))};
     }
     ThreadOutcome outcome = co_await completion;

@@ -42,10 +42,18 @@ private:
     // Starts one chain thread and waits for its first result.
     QCoro::Task<ThreadOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
     void reportBack(QPointer<RoutineExecution> caller, const QString& childName, const ThreadOutcome& outcome);
+    // Sends a turn into the caller that nothing waits on; a failed delivery is
+    // logged and kept in the caller's thread log, never dropped.
+    QCoro::Task<> deliverToCaller(QPointer<RoutineExecution> caller, QString turn);
     ThreadCompletion watch(RoutineExecution* thread);
+    void unwatch(RoutineExecution* thread);
 
+    struct Watch {
+        ThreadCompletion completion;
+        QMetaObject::Connection handOff;
+    };
     DispatchHost& m_host;
-    QHash<RoutineExecution*, ThreadCompletion> m_watched;
+    QHash<RoutineExecution*, Watch> m_watched;
 };
 
 } // namespace velmo

@@ -55,10 +55,13 @@ public:
     QCoro::Task<> initializeDefaultAgent() override;
     void stopFileWatcher() override;
     QList<RoutineExecution*> activeExecutions() const override;
+    RoutineExecution* activeExecution() const override;
     void clearActiveExecutions();
     void tearDownThreads() override;
     void setSelectedExecutionId(const std::optional<QUuid>& id) override;
     QCoro::Task<> dispatchRoutine(Routine routine) override;
+    void stopAllAIProcesses() override;
+    void resetProcessGate() override;
 
     // ---- organization ----
     void reloadOrganization();
@@ -78,8 +81,6 @@ public:
     void setActiveAgent(const std::optional<Agent>& agent);
     const std::optional<QUuid>& selectedExecutionId() const { return m_selectedExecutionId; }
     QString selectedExecutionIdText() const;
-    // The selected thread, else the active agent's most recent manual thread.
-    RoutineExecution* activeExecution() const;
     int activeExecutionCount() const { return int(m_executions.size()); }
     void setActiveExecutions(const QList<RoutineExecution*>& threads);
     void appendExecution(RoutineExecution* thread);
@@ -120,7 +121,6 @@ public:
     void saveThread(RoutineExecution* thread);
 
     // ---- stopping ----
-    void stopAllAIProcesses();
     void stopBackgroundProcesses();
 
     // ---- DispatchHost ----
@@ -201,6 +201,7 @@ private:
     void advanceReportedSteps(RoutineExecution* thread, const QString& text);
     void completeHandOff(RoutineExecution* thread);
     void applyPendingOptions(RoutineExecution* thread);
+    QCoro::Task<> restartWithPendingOptions(AISessionOptions options);
     void recordSessionId(RoutineExecution* thread, const QString& sessionId);
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step);
     void setProcessing(RoutineExecution* thread, bool processing);

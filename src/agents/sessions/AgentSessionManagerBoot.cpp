@@ -79,7 +79,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
         abortBoot(thread, service);
         co_return BootFailure{BootFailure::Kind::slotRefused, describe(*decision.refusal)};
     }
-    thread->holdsProcessSlot = true;
+    thread->cancelListener(); // a stale listener must not give back the slot taken now
+    thread->setHoldsProcessSlot(true);
     if (request.listWhenGranted)
         appendExecution(thread);
 
@@ -119,9 +120,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
 void AgentSessionManager::abortBoot(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service)
 {
     releaseSlot(thread);
-    if (thread->listenerTask && thread->listenerTask->cancel)
-        thread->listenerTask->cancel();
-    thread->listenerTask.reset();
+    thread->cancelListener();
     thread->setAIService(nullptr);
     service->stop();
     thread->setIsBooting(false);
@@ -162,17 +161,20 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(Routine
 
 void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service)
 {
-    if (thread->listenerTask && thread->listenerTask->cancel)
-        thread->listenerTask->cancel();
     auto stream = service->messageStream();
     QPointer<RoutineExecution> guarded(thread);
+    QPointer<AgentSessionManager> self(this);
     auto cancelled = std::make_shared<bool>(false);
     auto connections = std::make_shared<QList<QMetaObject::Connection>>();
-    auto stopListening = [cancelled, connections] {
+    // However the listener ends (its stream ends, a stop, a restart or a
+    // teardown cancels it), the thread's process slot goes back, once.
+    auto stopListening = [self, guarded, cancelled, connections] {
         *cancelled = true;
         for (const auto& connection : std::as_const(*connections))
             QObject::disconnect(connection);
         connections->clear();
+        if (self && guarded)
+            self->releaseSlot(guarded);
     };
     // Messages are handled on a later turn of the event loop, never inside the
     // service's own output handling, so a handler may stop the service.
@@ -194,7 +196,7 @@ void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr
     };
     connections->append(connect(stream.get(), &AIMessageStream::messageAvailable, this, drain, Qt::QueuedConnection));
     connections->append(connect(stream.get(), &AIMessageStream::finished, this, finish, Qt::QueuedConnection));
-    thread->listenerTask = TaskHandle{stopListening};
+    thread->setListenerTask(TaskHandle{stopListening});
     if (stream->hasPending() || stream->isFinished())
         QTimer::singleShot(0, this, stream->isFinished() ? std::function<void()>(finish) : std::function<void()>(drain));
 }
@@ -217,8 +219,7 @@ QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOpti
         co_return std::nullopt;
     }
     m_pendingOptions.reset();
-    if (thread->listenerTask && thread->listenerTask->cancel)
-        thread->listenerTask->cancel();
+    thread->cancelListener();
     QPointer<AgentSessionManager> self(this);
     const auto failure = co_await base->restart(options);
     if (!self)
@@ -234,7 +235,16 @@ void AgentSessionManager::applyPendingOptions(RoutineExecution* thread)
 {
     if (!m_pendingOptions || thread != activeExecution())
         return;
-    applySessionOptions(*m_pendingOptions);
+    restartWithPendingOptions(*m_pendingOptions);
+}
+
+// Nobody awaits the deferred restart, so its failure is logged here.
+QCoro::Task<> AgentSessionManager::restartWithPendingOptions(AISessionOptions options)
+{
+    QPointer<AgentSessionManager> self(this);
+    const std::optional<AIServiceError> failure = co_await applySessionOptions(options);
+    if (self && failure)
+        log(LogChannel::agent, QStringLiteral("Could not restart with the new options: ") + describe(*failure), LogLevel::error);
 }
 
 } // namespace velmo

@@ -132,13 +132,15 @@ void AgentSessionManager::discardThread(RoutineExecution* thread)
 void AgentSessionManager::stopAllAIProcesses()
 {
     log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL AI PROCESSES (manual + background)"));
+    // Queued boots are refused first, so that no slot freed below starts one.
+    m_gate.reset();
     QList<RoutineExecution*> keep;
     for (auto* thread : activeExecutions()) {
         if (thread->aiService()) {
             stopThread(thread);
             log(LogChannel::agent, QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId()));
         }
-        thread->holdsProcessSlot = false;
+        thread->setHoldsProcessSlot(false);
         if (isManual(*thread))
             keep.append(thread);
         else
@@ -147,12 +149,18 @@ void AgentSessionManager::stopAllAIProcesses()
     for (auto* thread : activeExecutions())
         if (!keep.contains(thread))
             removeExecution(thread);
+}
+
+void AgentSessionManager::resetProcessGate()
+{
     m_gate.reset();
 }
 
 void AgentSessionManager::stopBackgroundProcesses()
 {
     log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL BACKGROUND PROCESSES"));
+    // Queued boots are refused first, so that no slot freed below starts one.
+    m_gate.cancelQueued();
     int stopped = 0;
     for (auto* thread : activeExecutions()) {
         if (isManual(*thread))
@@ -162,7 +170,6 @@ void AgentSessionManager::stopBackgroundProcesses()
         removeExecution(thread);
         ++stopped;
     }
-    m_gate.cancelQueued();
     log(LogChannel::agent, QStringLiteral("Stopped %1 background thread(s); %2 slot(s) still active")
             .arg(stopped).arg(m_gate.activeSlots()));
 }

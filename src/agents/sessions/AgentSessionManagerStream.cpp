@@ -26,10 +26,7 @@ std::optional<QString> lastAssistantText(const RoutineExecution& thread)
 
 void AgentSessionManager::setCurrentStep(RoutineExecution* thread, const ProcessingStep& step)
 {
-    if (thread->currentStep() == step)
-        return;
     thread->setCurrentStep(step);
-    thread->onActivityChange();
 }
 
 void AgentSessionManager::setProcessing(RoutineExecution* thread, bool processing)
@@ -51,9 +48,9 @@ void AgentSessionManager::refreshAgentStatus(const QString& agentId)
 
 void AgentSessionManager::releaseSlot(RoutineExecution* thread)
 {
-    if (!thread || !thread->holdsProcessSlot)
+    if (!thread || !thread->holdsProcessSlot())
         return;
-    thread->holdsProcessSlot = false;
+    thread->setHoldsProcessSlot(false);
     m_gate.release();
 }
 
@@ -216,14 +213,11 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
 
 void AgentSessionManager::completeHandOff(RoutineExecution* thread)
 {
-    if (thread->skipResultsBeforeComplete > 0) {
-        --thread->skipResultsBeforeComplete;
+    if (thread->skipResultsBeforeComplete() > 0) {
+        thread->setSkipResultsBeforeComplete(thread->skipResultsBeforeComplete() - 1);
         return;
     }
-    if (thread->onChainComplete) {
-        const auto callback = *thread->onChainComplete; // the callback may clear itself
-        callback();
-    }
+    emit thread->handOffCompleted();
 }
 
 void AgentSessionManager::handleError(RoutineExecution* thread, const AIMessage& message)
@@ -245,7 +239,7 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
     thread->setIsBooting(false);
     setProcessing(thread, false);
     setCurrentStep(thread, ProcessingStep::idle());
-    thread->listenerTask.reset();
+    thread->cancelListener();
     const auto activity = m_activity.value(thread);
     if (activity.resumed && !activity.sawResult) {
         // The stored tool session could not be resumed: the next boot starts fresh.

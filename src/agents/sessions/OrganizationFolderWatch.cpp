@@ -11,18 +11,16 @@ OrganizationFolderWatch::OrganizationFolderWatch(QObject* parent)
 {
     m_latency.setSingleShot(true);
     m_latency.setInterval(kLatencyMs);
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(kReloadDebounceMs);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &OrganizationFolderWatch::onEvent);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &OrganizationFolderWatch::onEvent);
-    connect(&m_latency, &QTimer::timeout, this, &OrganizationFolderWatch::rescan);
-    connect(&m_debounce, &QTimer::timeout, this, &OrganizationFolderWatch::reloadRequested);
+    connect(&m_latency, &QTimer::timeout, this, &OrganizationFolderWatch::checkNow);
+    connect(&m_debounce, &Debounce::fired, this, &OrganizationFolderWatch::reloadRequested);
 }
 
 void OrganizationFolderWatch::setDelays(int latencyMs, int debounceMs)
 {
     m_latency.setInterval(latencyMs);
-    m_debounce.setInterval(debounceMs);
+    m_debounce.setDelay(debounceMs);
 }
 
 void OrganizationFolderWatch::start(const QString& folder)
@@ -37,7 +35,7 @@ void OrganizationFolderWatch::start(const QString& folder)
 void OrganizationFolderWatch::stop()
 {
     m_latency.stop();
-    m_debounce.stop();
+    m_debounce.cancel();
     if (!m_watcher.files().isEmpty())
         m_watcher.removePaths(m_watcher.files());
     if (!m_watcher.directories().isEmpty())
@@ -52,16 +50,18 @@ void OrganizationFolderWatch::onEvent()
         m_latency.start();
 }
 
-void OrganizationFolderWatch::rescan()
+bool OrganizationFolderWatch::checkNow()
 {
     if (!isWatching())
-        return;
+        return false;
     QStringList folders;
     Snapshot now = scan(&folders);
     rearm(folders, now.keys());
-    if (now != m_snapshot)
-        m_debounce.start(); // restarting pushes the reload past the last change
+    const bool changed = now != m_snapshot;
+    if (changed)
+        m_debounce.arm(); // re-arming pushes the reload past the last change
     m_snapshot = std::move(now);
+    return changed;
 }
 
 OrganizationFolderWatch::Snapshot OrganizationFolderWatch::scan(QStringList* folders) const

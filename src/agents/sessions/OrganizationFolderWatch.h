@@ -4,6 +4,8 @@
 // compared with its last snapshot, so a burst of writes counts once. A
 // ".velmo" folder directly inside the watched folder is ignored: the app
 // writes its own reports and attachments there.
+#include "agents/sessions/Debounce.h"
+
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -25,10 +27,15 @@ public:
     void stop();
     bool isWatching() const { return !m_folder.isEmpty(); }
     QString folder() const { return m_folder; }
-    bool hasPendingReload() const { return m_debounce.isActive(); }
+    bool hasPendingReload() const { return m_debounce.isPending(); }
+    // Compares the tree with its last snapshot now, as the gathered events do;
+    // true when it changed and the reload was armed.
+    bool checkNow();
 
     // Shorter delays for tests.
     void setDelays(int latencyMs, int debounceMs);
+    // The reload's debounce (tests hold and flush it).
+    Debounce& reloadDebounce() { return m_debounce; }
 
 signals:
     void reloadRequested();
@@ -42,14 +49,13 @@ private:
     using Snapshot = QHash<QString, FileStamp>;
 
     void onEvent();
-    void rescan();
     Snapshot scan(QStringList* folders) const;
     void rearm(const QStringList& folders, const QStringList& files);
 
     QString m_folder;
     QFileSystemWatcher m_watcher;
     QTimer m_latency;
-    QTimer m_debounce;
+    Debounce m_debounce{kReloadDebounceMs};
     Snapshot m_snapshot;
 };
 

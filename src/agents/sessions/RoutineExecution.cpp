@@ -49,9 +49,7 @@ RoutineExecution::RoutineExecution(std::optional<Routine> routine, Agent agent, 
     }
     if (!m_steps.isEmpty())
         m_steps.first().status = StepStatus::executing;
-    m_updateTimer.setSingleShot(true);
-    m_updateTimer.setInterval(kUpdateDelayMs);
-    connect(&m_updateTimer, &QTimer::timeout, this, &RoutineExecution::runUpdate);
+    connect(&m_update, &Debounce::fired, this, &RoutineExecution::updated);
 }
 
 RoutineExecution::~RoutineExecution() = default;
@@ -138,30 +136,47 @@ void RoutineExecution::notifyUpdate()
 {
     ++m_updateGeneration;
     setLastInteractionAt(QDateTime::currentDateTime());
-    m_updateTimer.start(); // restarting replaces the pending update
+    m_update.arm();
 }
 
-void RoutineExecution::runUpdate()
+namespace {
+
+void cancelTask(std::optional<TaskHandle>& task)
 {
-    onUpdate();
-    onRelayUpdate();
+    // Taken first: a cancel may end in code that looks at the task again.
+    const std::optional<TaskHandle> taken = std::exchange(task, std::nullopt);
+    if (taken && taken->cancel)
+        taken->cancel();
+}
+
+} // namespace
+
+void RoutineExecution::setListenerTask(TaskHandle task)
+{
+    cancelTask(m_listenerTask);
+    m_listenerTask = std::move(task);
+}
+
+void RoutineExecution::cancelListener()
+{
+    cancelTask(m_listenerTask);
+}
+
+void RoutineExecution::setWarmingTask(TaskHandle task)
+{
+    cancelTask(m_warmingTask);
+    m_warmingTask = std::move(task);
 }
 
 void RoutineExecution::tearDown()
 {
-    if (listenerTask && listenerTask->cancel)
-        listenerTask->cancel();
-    listenerTask.reset();
-    if (warmingTask && warmingTask->cancel)
-        warmingTask->cancel();
-    warmingTask.reset();
-    m_updateTimer.stop();
-    onUpdate = [] {};
-    onRelayUpdate = [] {};
-    onActivityChange = [] {};
-    onChainComplete.reset();
-    pendingChildReportbacks = 0;
-    skipResultsBeforeComplete = 0;
+    cancelTask(m_listenerTask);
+    cancelTask(m_warmingTask);
+    m_update.cancel();
+    disconnect(this, &RoutineExecution::updated, nullptr, nullptr);
+    disconnect(this, &RoutineExecution::handOffCompleted, nullptr, nullptr);
+    m_pendingChildReportbacks = 0;
+    m_skipResultsBeforeComplete = 0;
     dropAIService();
 }
 

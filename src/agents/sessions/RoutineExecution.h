@@ -1,8 +1,9 @@
 #pragma once
 // The runtime record of one agent thread: a conversation with one agent or one
 // run of a routine. Every change of its messages raises updateGeneration and
-// re-arms one update 32 ms ahead, so a burst of streamed changes reaches the
-// chat and the relay once, 32 ms after the last change.
+// re-arms one update 32 ms ahead, so a burst of streamed changes reaches its
+// observers (the chat, the relay) once, 32 ms after the last change.
+#include "agents/sessions/Debounce.h"
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/ThoughtLog.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -107,29 +107,39 @@ public:
     const std::optional<QString>& customTitle() const { return m_customTitle; }
     void setCustomTitle(const std::optional<QString>& title);
 
-    // Plain bookkeeping of the session manager and dispatch.
-    int pendingChildReportbacks = 0;
-    int skipResultsBeforeComplete = 0;
-    bool holdsProcessSlot = false;
-    CacheWarmingState cacheWarmingState = CacheWarmingState::cold;
-    std::optional<TaskHandle> listenerTask;
-    std::optional<TaskHandle> warmingTask;
-    std::function<void()> onUpdate = [] {};
-    std::function<void()> onRelayUpdate = [] {};
-    std::function<void()> onActivityChange = [] {};
-    std::optional<std::function<void()>> onChainComplete;
+    // Bookkeeping of the session manager and dispatch.
+    // Reports the children this thread still waits for.
+    int pendingChildReportbacks() const { return m_pendingChildReportbacks; }
+    void setPendingChildReportbacks(int count) { m_pendingChildReportbacks = qMax(0, count); }
+    // Turn results still to pass before a hand-off counts as complete.
+    int skipResultsBeforeComplete() const { return m_skipResultsBeforeComplete; }
+    void setSkipResultsBeforeComplete(int count) { m_skipResultsBeforeComplete = qMax(0, count); }
+    // True from a granted boot until the first answer ends, however it ends.
+    bool holdsProcessSlot() const { return m_holdsProcessSlot; }
+    void setHoldsProcessSlot(bool holds) { m_holdsProcessSlot = holds; }
+    CacheWarmingState cacheWarmingState() const { return m_cacheWarmingState; }
+    void setCacheWarmingState(CacheWarmingState state) { m_cacheWarmingState = state; }
+
+    // The task reading the agent's stream; replacing one cancels the other.
+    bool hasListener() const { return m_listenerTask.has_value(); }
+    void setListenerTask(TaskHandle task);
+    void cancelListener();
+    void setWarmingTask(TaskHandle task);
 
     quint64 updateGeneration() const { return m_updateGeneration; }
     // True while an update is scheduled and has not run.
-    bool hasPendingUpdate() const { return m_updateTimer.isActive(); }
+    bool hasPendingUpdate() const { return m_update.isPending(); }
+    // The trailing update's debounce (tests hold and flush it).
+    Debounce& updateDebounce() { return m_update; }
 
     void addLog(const QString& message, ThoughtLogType type);
     void fail(const QString& message);
     void advanceStep();
     // Counts a change and re-arms the trailing update.
     void notifyUpdate();
-    // Cancels the thread's tasks and pending update, resets its callbacks and drops
-    // its agent service; messages, steps, status and logs stay.
+    // Cancels the thread's tasks and pending update, disconnects the observers of
+    // its updates and hand-off and drops its agent service; messages, steps,
+    // status and logs stay.
     void tearDown();
 
     QString title() const;
@@ -153,9 +163,12 @@ signals:
     void currentStepChanged();
     void pendingQuestionsChanged();
     void aiServiceChanged();
+    // The trailing update after a burst of changes.
+    void updated();
+    // The thread's hand-off is done: its dispatched turn and every report it awaited.
+    void handOffCompleted();
 
 private:
-    void runUpdate();
     void setStepStatus(int index, StepStatus status);
     void resetCurrentStep();
     void dropAIService();
@@ -181,7 +194,13 @@ private:
     std::optional<QString> m_pendingInitialMessage;
     std::optional<QString> m_customTitle;
     quint64 m_updateGeneration = 0;
-    QTimer m_updateTimer;
+    Debounce m_update{kUpdateDelayMs};
+    int m_pendingChildReportbacks = 0;
+    int m_skipResultsBeforeComplete = 0;
+    bool m_holdsProcessSlot = false;
+    CacheWarmingState m_cacheWarmingState = CacheWarmingState::cold;
+    std::optional<TaskHandle> m_listenerTask;
+    std::optional<TaskHandle> m_warmingTask;
     QList<RichMessage> m_messages;
     std::shared_ptr<AIServiceProtocol> m_aiService;
     ProcessingStep m_currentStep;

@@ -195,16 +195,17 @@ bool RoutineSchedulerService::isBusy(const Routine& routine) const
     return false;
 }
 
-void RoutineSchedulerService::tick()
+QStringList RoutineSchedulerService::tick()
 {
+    QStringList dispatched;
     if (!m_managerObject || !m_manager)
-        return;
+        return dispatched;
     // The same manager may have been pointed at another project folder.
     if (projectPath() != m_loadedProject)
         loadState();
     const std::optional<Template> organization = m_manager->organization();
     if (!organization || m_enabledIds.isEmpty())
-        return;
+        return dispatched;
     const QDateTime now = m_clock();
     QVariantMap lastRuns = readLastRuns(m_settings, settingsKey(kLastRunsKey, m_loadedProject));
 
@@ -219,7 +220,9 @@ void RoutineSchedulerService::tick()
         if (!shouldFire(routine, now, parseInstant(lastRuns.value(routine.id))))
             continue;
         fire(routine, now, lastRuns);
+        dispatched.append(routine.id);
     }
+    return dispatched;
 }
 
 void RoutineSchedulerService::fire(const Routine& routine, const QDateTime& now, QVariantMap& lastRuns)

@@ -32,8 +32,8 @@ public:
 
     void start(AgentSessionManagerInterface* manager);
     void stop();
-    // One scheduling pass.
-    void tick();
+    // One scheduling pass; the ids of the routines it dispatched, in order.
+    QStringList tick();
 
     void setEnabled(const QString& routineId, bool enabled);
     void setMaxRuns(const QString& routineId, qint64 cap);

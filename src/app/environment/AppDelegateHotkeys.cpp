@@ -4,7 +4,6 @@
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
-#include "app/environment/AgentWorkControl.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"
 #include "app/environment/ZenModeLink.h"
@@ -88,9 +87,8 @@ void AppDelegate::dictationStart()
     delegateLog(QStringLiteral("delegate: push-to-talk hold started"), LogLevel::debug);
     if (!m_environment)
         return;
-    auto* work = dynamic_cast<AgentWorkControl*>(m_environment->agentSessionManager());
-    auto* sessions = dynamic_cast<AgentSessionManager*>(m_environment->agentSessionManager());
-    const bool hasThread = (work && work->activeExecution()) || (sessions && sessions->activeExecution());
+    const AgentSessionManagerInterface* sessions = m_environment->agentSessionManager();
+    const bool hasThread = sessions && sessions->activeExecution();
     if (!hasThread) {
         delegateLog(QStringLiteral("delegate: no active thread — skipping speech capture"), LogLevel::debug);
         return;

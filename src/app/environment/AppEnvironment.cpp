@@ -125,6 +125,12 @@ std::shared_ptr<AIServiceProtocol> AppEnvironment::makeAIService(AIProvider prov
     return m_parts.makeAIService ? std::shared_ptr<AIServiceProtocol>(m_parts.makeAIService(provider)) : nullptr;
 }
 
+void AppEnvironment::markUnreadActivity(const QString& projectFolder)
+{
+    if (m_workspaceManager)
+        m_workspaceManager->markUnreadActivity(projectFolder);
+}
+
 void AppEnvironment::enableAnalyticsWritten() { m_analytics->setEnabled(enableAnalytics()); }
 
 // The phone relay handler and the style are taken now; the broadcast runs one

@@ -94,6 +94,8 @@ public:
     AIProvider selectedProvider() const override { return AppEnvironmentSettings::selectedProvider(); }
     bool isAdminMode() const override { return userMode() == UserMode::admin; }
     std::shared_ptr<AIServiceProtocol> makeAIService(AIProvider provider) override;
+    // A background workspace's agent answered: its workspace shows the unread mark.
+    void markUnreadActivity(const QString& projectFolder) override;
 
     // Erases the settings, the stored secrets and the store files.
     static void factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder);

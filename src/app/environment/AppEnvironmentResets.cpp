@@ -3,8 +3,6 @@
 
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "app/environment/AgentWorkControl.h"
-#include "agents/sessions/AgentSessionManager.h"
 #include "app/environment/PanelServiceLink.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
@@ -22,10 +20,7 @@ void appLog(const QString& message, LogLevel level = LogLevel::info) { log(LogCh
 void AppEnvironment::softReset()
 {
     appLog(QStringLiteral("🔄 SOFT RESET: begin"));
-    auto* work = dynamic_cast<AgentWorkControl*>(agentSessionManager());
-    auto* sessions = dynamic_cast<AgentSessionManager*>(agentSessionManager());
-    if (work)
-        work->stopAllAIProcesses();
+    AgentSessionManagerInterface* sessions = agentSessionManager();
     if (sessions)
         sessions->stopAllAIProcesses();
     if (m_bridge && m_bridgePanels && m_bridgePanels->browserController() && m_bridge->delegate() == m_bridgePanels->browserController()) {
@@ -36,10 +31,8 @@ void AppEnvironment::softReset()
     }
     if (m_bridge)
         m_bridge->softReset();
-    if (work)
-        work->resetProcessGate();
     if (sessions)
-        sessions->processGate()->reset();
+        sessions->resetProcessGate();
     appLog(QStringLiteral("🔄 SOFT RESET: done"));
 }
 

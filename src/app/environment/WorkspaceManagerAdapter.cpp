@@ -102,6 +102,11 @@ void WorkspaceManagerAdapter::switchToWorkspace(OrgWorkspaceLink* workspace)
         m_manager->switchToWorkspace(own);
 }
 
+void WorkspaceManagerAdapter::markUnreadActivity(const QString& projectFolder)
+{
+    m_manager->markUnreadActivity(projectFolder);
+}
+
 void WorkspaceManagerAdapter::teardownAll() { m_manager->teardownAll(); }
 
 QString WorkspaceManagerAdapter::velmoProjectPath() const

@@ -41,6 +41,7 @@ public:
     void createInitialWorkspace(const std::optional<QString>& folder) override;
     void workspaceDidChange(OrgWorkspaceLink* workspace) override;
     void switchToWorkspace(OrgWorkspaceLink* workspace) override;
+    void markUnreadActivity(const QString& projectFolder) override;
     void teardownAll() override;
 
     // WorkspaceEnvironment

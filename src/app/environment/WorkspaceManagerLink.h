@@ -27,6 +27,8 @@ public:
     virtual void createInitialWorkspace(const std::optional<QString>& folder) = 0;
     virtual void workspaceDidChange(OrgWorkspaceLink* workspace) = 0;
     virtual void switchToWorkspace(OrgWorkspaceLink* workspace) = 0;
+    // Marks the workspace of that folder unread unless it is the active one.
+    virtual void markUnreadActivity(const QString& projectFolder) = 0;
     virtual void teardownAll() = 0;
 };
 

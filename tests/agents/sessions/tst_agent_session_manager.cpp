@@ -25,6 +25,31 @@ RoutineExecution* threadOf(AgentSessionManager& manager, const QString& agentId)
     return nullptr;
 }
 
+// Boots the agent's standby thread with a first message and waits until the boot returned.
+RoutineExecution* bootStandby(SessionFixture& f, const QString& agentId, const QString& firstMessage)
+{
+    f.manager->createStandbySession(*f.manager->agent(agentId), false, true);
+    RoutineExecution* thread = f.manager->activeExecution();
+    std::optional<std::optional<BootFailure>> booted;
+    awaitInto(f.manager->bootExecution(thread, firstMessage), &booted);
+    if (!QTest::qWaitFor([&] { return booted.has_value(); }, 10000) || booted->has_value())
+        return nullptr;
+    return thread;
+}
+
+// Hana's first turn hands one chain step to the target: a background thread.
+QJsonObject chainTo(const QString& target)
+{
+    const QJsonArray steps{QJsonObject{{"target", target}, {"context", "Count"}}};
+    return rule("sales/hana", "# User's First Message",
+                {toolUse("c1", "mcp__velmo__ChainAgents", QJsonObject{{"steps", steps}}), resultEvent("Chained.")});
+}
+
+bool answered(const RoutineExecution& thread, const QString& text)
+{
+    return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
+}
+
 } // namespace
 
 class TestAgentSessionManager : public QObject {
@@ -73,7 +98,7 @@ private slots:
         QVERIFY(thread->isBooted());
         QTRY_VERIFY_WITH_TIMEOUT(!thread->isProcessing() && hasTextMessage(*thread, MessageRole::assistant, "All set."), 10000);
         QVERIFY(!thread->isBooting());
-        QVERIFY(!thread->holdsProcessSlot);
+        QVERIFY(!thread->holdsProcessSlot());
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
 
         // One copy of the final answer, carrying the turn's cost.
@@ -158,7 +183,7 @@ private slots:
         auto* caller = f.manager->activeExecution();
         f.manager->bootExecution(caller, QString("how many boxes?"));
         QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga]\n\n42 boxes"), 15000);
-        QCOMPARE(caller->pendingChildReportbacks, 0);
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
         auto* child = threadOf(*f.manager, "ops/olga");
         QVERIFY(child);
         const auto olgaTurns = f.turnsOf("ops/olga");
@@ -184,15 +209,15 @@ private slots:
         f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
         auto* caller = f.manager->activeExecution();
         f.manager->bootExecution(caller, QString("go"));
-        QTRY_VERIFY_WITH_TIMEOUT(caller->pendingChildReportbacks == 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(caller->pendingChildReportbacks() == 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Rex]\n\nprice 10")
                                      && hasTextMessage(*caller, MessageRole::user, "[Report from Olga]\n\nshipped"),
                                  15000);
-        QCOMPARE(caller->pendingChildReportbacks, 0);
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
         // Both children ran in parallel: Olga's answer began before Rex's report arrived.
         QVERIFY(threadOf(*f.manager, "sales/rex") && threadOf(*f.manager, "ops/olga"));
         // The caller's own result plus Rex's report turn were skipped; the last may complete.
-        QTRY_COMPARE_WITH_TIMEOUT(caller->skipResultsBeforeComplete, 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(caller->skipResultsBeforeComplete(), 0, 10000);
     }
 
     void aChainPassesEachStepsOutputOn()
@@ -217,7 +242,7 @@ private slots:
         QVERIFY(rexThread && rexThread->isChainSpawned());
         QCOMPARE(rexThread->status(), ExecutionStatus::completed);
         QVERIFY(!rexThread->isBooted());
-        QCOMPARE(caller->pendingChildReportbacks, 0);
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
     }
 
     void anUnknownTargetIsToldToTheCaller()
@@ -231,7 +256,7 @@ private slots:
         auto* caller = f.manager->activeExecution();
         f.manager->bootExecution(caller, QString("x"));
         QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Routing] Unknown target 'Legal'."), 10000);
-        QCOMPARE(caller->pendingChildReportbacks, 0);
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
     }
 
     void questionsAndMeetingRequestsAreActedOn()
@@ -363,18 +388,275 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/rex").size(), 11, 20000);
     }
 
+    // However a thread's first answer ends, its process slot goes back once:
+    // a witness slot held beside it must survive, and nothing may stay taken.
+    void everyEndOfAFirstAnswerGivesItsSlotBackOnce_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the user stops the turn") << "stop";
+        QTest::newRow("the agent process ends") << "stream end";
+        QTest::newRow("the workspace is torn down") << "teardown";
+        QTest::newRow("the thread is closed") << "close";
+    }
+    void everyEndOfAFirstAnswerGivesItsSlotBackOnce()
+    {
+        QFETCH(QString, ending);
+        SessionFixture f;
+        QJsonObject quit = rule("sales/hana", "# User's First Message", {}, 300);
+        quit["exit"] = 0;
+        f.useRules({ending == "stream end" ? quit : rule("sales/hana", "", {assistantText("late"), resultEvent("late")}, 5000)});
+        f.load();
+        ProcessConcurrencyGate* gate = f.manager->processGate();
+        gate->acquire(BootPriority::manual, "witness", [](GateDecision) {});
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QVERIFY(thread->holdsProcessSlot());
+        QCOMPARE(gate->activeSlots(), 2);
+
+        if (ending == "stop") {
+            // What the chat's stop does: the listener goes, then the process.
+            const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+            thread->cancelListener();
+            thread->setAIService(nullptr);
+            service->stop();
+        } else if (ending == "stream end") {
+            QTRY_VERIFY_WITH_TIMEOUT(!thread->isBooted(), 10000);
+        } else if (ending == "teardown") {
+            f.manager->tearDownThreads();
+        } else {
+            f.manager->setSelectedExecutionId(thread->id());
+            f.manager->closeSelectedThread();
+        }
+        QVERIFY(!thread->holdsProcessSlot());
+        QCOMPARE(gate->activeSlots(), 1);
+    }
+
+    void aStoppedFirstAnswerLeavesNoSlotTakenForTheNextBoot()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "are you there", {assistantText("Back."), resultEvent("Back.")}),
+                    rule("sales/hana", "", {assistantText("late"), resultEvent("late")}, 5000)});
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+        thread->cancelListener();
+        thread->setAIService(nullptr);
+        service->stop();
+        f.manager->deliverTurn(thread, "are you there?");
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Back."), 10000);
+        QCOMPARE(f.manager->processGate()->activeSlots(), 0);
+    }
+
+    // The chat sends later turns on the running service itself and marks the
+    // thread processing: the agent's status follows.
+    void theAgentStatusFollowsEveryTurn()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "# User's First Message", {assistantText("Hi."), resultEvent("Hi.")}),
+                    rule("sales/hana", "again", {assistantText("Again."), resultEvent("Again.")}, 300)});
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hi."), 10000);
+        QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::active);
+
+        thread->appendMessage(RichMessage::userMessage("again", std::nullopt));
+        thread->setIsProcessing(true);
+        QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::processing);
+        thread->aiService()->sendMessage("again");
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Again."), 10000);
+        QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::active);
+    }
+
+    // A new model or plan mode restarts an idle thread's process on its
+    // session; while it works the change waits for the turn's end.
+    void newOptionsRestartTheThreadsProcess()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "# User's First Message", {assistantText("Hi."), resultEvent("Hi.")}),
+                    rule("sales/hana", "slow", {assistantText("Slow."), resultEvent("Slow.")}, 500)});
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hi."), 10000);
+        const auto argsOfLastTurn = [&f] { return f.turnsOf("sales/hana").last()["args"].toVariant().toStringList(); };
+
+        AISessionOptions sonnet;
+        sonnet.model = AIModel::sonnet;
+        std::optional<std::optional<AIServiceError>> applied;
+        awaitInto(f.manager->applySessionOptions(sonnet), &applied);
+        QTRY_VERIFY(applied.has_value());
+        QVERIFY(!applied->has_value());
+        f.manager->deliverTurn(thread, "one");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
+        QStringList args = argsOfLastTurn();
+        QVERIFY2(args.contains("--model") && args.contains("sonnet"), qPrintable(args.join(' ')));
+        QVERIFY(args.contains("--resume")); // the same session goes on
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->isProcessing(), 10000);
+
+        // The same options again: no restart.
+        applied.reset();
+        awaitInto(f.manager->applySessionOptions(sonnet), &applied);
+        QTRY_VERIFY(applied.has_value());
+        QVERIFY(!f.manager->pendingSessionOptions());
+
+        // Plan mode asked for during a turn waits for the turn's result.
+        f.manager->deliverTurn(thread, "slow");
+        QVERIFY(thread->isProcessing());
+        AISessionOptions plan = sonnet;
+        plan.permissionMode = AIPermissionMode::plan;
+        applied.reset();
+        awaitInto(f.manager->applySessionOptions(plan), &applied);
+        QTRY_VERIFY(applied.has_value());
+        QCOMPARE(f.manager->pendingSessionOptions(), std::optional(plan));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Slow.") && !f.manager->pendingSessionOptions()
+                                     && thread->aiService()->isRunning(), 10000);
+        f.manager->deliverTurn(thread, "planned");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").last()["text"].toString(), QString("planned"), 10000);
+        args = argsOfLastTurn();
+        QVERIFY2(args.contains("--permission-mode") && args.contains("plan"), qPrintable(args.join(' ')));
+    }
+
+    // "/clear": the thread goes, the agent's tool session is forgotten and a
+    // fresh standby thread of the agent takes the chat.
+    void clearingTheSessionStartsAFreshThread()
+    {
+        SessionFixture f;
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hana done"), 10000);
+        ThreadStore store(f.storage.context.get());
+        QVERIFY(store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
+        QPointer<RoutineExecution> cleared(thread);
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+
+        QCoro::waitFor(f.manager->clearCurrentSession());
+        QVERIFY(!f.manager->executionByPersistedId(thread->persistedId()));
+        QVERIFY(!store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
+        QVERIFY(!f.manager->agent("sales/hana")->sessionId);
+        RoutineExecution* fresh = f.manager->activeExecution();
+        QVERIFY(fresh && fresh != thread);
+        QCOMPARE(fresh->agent().id, QString("sales/hana"));
+        QVERIFY(!fresh->isBooted());
+        QVERIFY(!service->isRunning());
+        QTRY_VERIFY(!cleared);
+    }
+
+    // Soft reset: every process ends, manual threads stay (without a process),
+    // background threads go and their callers hear of it, the gate is empty.
+    void softResetStopsEverythingAndEmptiesTheGate()
+    {
+        SessionFixture f;
+        f.useRules({chainTo("Olga"), rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 10000)});
+        f.load();
+        RoutineExecution* caller = bootStandby(f, "sales/hana", "go");
+        QVERIFY(caller);
+        RoutineExecution* child = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(child->isBooted() && !caller->holdsProcessSlot(), 10000);
+        ProcessConcurrencyGate* gate = f.manager->processGate();
+        std::optional<GateDecision> queued;
+        for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
+            gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+        gate->acquire(BootPriority::routine, "waiting", [&queued](GateDecision d) { queued = d; });
+        QCOMPARE(gate->queueLength(), 1);
+
+        AgentSessionManagerInterface& sessions = *f.manager;
+        sessions.stopAllAIProcesses();
+        sessions.resetProcessGate();
+        QCOMPARE(f.manager->activeExecutions(), QList<RoutineExecution*>{caller});
+        QVERIFY(!caller->isBooted());
+        QCOMPARE(gate->activeSlots(), 0);
+        QCOMPARE(gate->queueLength(), 0);
+        QTRY_VERIFY(queued.has_value());
+        QCOMPARE(queued->refusal, std::optional(GateRefusal::cancelled));
+        // The chain's failure reached Hana as a report.
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed:"), 10000);
+    }
+
+    // "Stop Background": dispatched threads go, the user's own keep running.
+    void stopBackgroundKeepsTheUsersThreads()
+    {
+        SessionFixture f;
+        f.useRules({chainTo("Olga"), rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 10000)});
+        f.load();
+        RoutineExecution* caller = bootStandby(f, "sales/hana", "go");
+        QVERIFY(caller);
+        RoutineExecution* child = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(child->isBooted() && !caller->holdsProcessSlot(), 10000);
+        QPointer<RoutineExecution> background(child);
+        const std::shared_ptr<AIServiceProtocol> childService = child->aiService();
+        ProcessConcurrencyGate* gate = f.manager->processGate();
+        for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
+            gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+        std::optional<GateDecision> queued;
+        gate->acquire(BootPriority::routine, "waiting", [&queued](GateDecision d) { queued = d; });
+        const int held = gate->activeSlots() - 1; // Olga's slot goes with her
+
+        f.manager->stopBackgroundProcesses();
+        QCOMPARE(f.manager->activeExecutions(), QList<RoutineExecution*>{caller});
+        QVERIFY(caller->isBooted());
+        QVERIFY(!childService->isRunning());
+        QTRY_VERIFY(!background);
+        QTRY_VERIFY(queued.has_value());
+        QCOMPARE(queued->refusal, std::optional(GateRefusal::cancelled));
+        QCOMPARE(gate->activeSlots(), held);
+    }
+
+    // Tearing the threads down (a workspace closes) drops each thread's pending
+    // update and stops its agent service.
+    void tearingDownDropsPendingUpdatesAndStopsServices()
+    {
+        SessionFixture f;
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hana done"), 10000);
+        f.manager->createStandbySession(*f.manager->agent("ops/olga"), false, false);
+        RoutineExecution* idle = threadOf(*f.manager, "ops/olga");
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+        QVERIFY(service && service->isRunning());
+        int updates = 0;
+        for (RoutineExecution* each : {thread, idle}) {
+            each->updateDebounce().hold();
+            connect(each, &RoutineExecution::updated, this, [&updates] { ++updates; });
+            each->appendMessage(RichMessage::userMessage("unsent", std::nullopt));
+            QVERIFY(each->hasPendingUpdate());
+        }
+
+        f.manager->tearDownThreads();
+        QVERIFY(f.manager->activeExecutions().isEmpty());
+        QVERIFY(!f.manager->selectedExecutionId());
+        for (RoutineExecution* each : {thread, idle}) {
+            QVERIFY(!each->hasPendingUpdate());
+            QVERIFY(!each->updateDebounce().flush());
+            QVERIFY(!each->isBooted());
+        }
+        QCOMPARE(updates, 0);
+        QTRY_VERIFY(!service->isRunning());
+    }
+
     void anOrganizationEditReloadsOnceAfterTheDebounce()
     {
         SessionFixture f;
         f.load();
-        f.manager->folderWatch().setDelays(50, 300);
+        // The test compares the tree itself and fires the held debounce: no timing involved.
+        OrganizationFolderWatch& watch = f.manager->folderWatch();
+        watch.setDelays(3600 * 1000, 300);
+        watch.reloadDebounce().hold();
         QSignalSpy reloaded(f.manager.get(), &AgentSessionManager::organizationChanged);
         f.manager->setAgentStatus("sales/rex", AgentStatus::processing);
         f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Olga\n## Otto\n");
-        QTest::qWait(100);
+        QVERIFY(watch.checkNow());
         f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Olga\n## Otto\nShips\n");
-        QTRY_COMPARE_WITH_TIMEOUT(reloaded.count(), 1, 5000);
-        QTest::qWait(700);
+        QVERIFY(watch.checkNow());
+        QCOMPARE(reloaded.count(), 0);
+        QVERIFY(watch.reloadDebounce().flush());
+        QCOMPARE(reloaded.count(), 1);
+        QVERIFY(!watch.reloadDebounce().flush());
         QCOMPARE(reloaded.count(), 1);
         QVERIFY(f.manager->agent("ops/otto"));
         QCOMPARE(f.manager->agentStatus("sales/rex"), AgentStatus::processing); // known statuses survive

@@ -4,6 +4,7 @@
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace velmo;
@@ -22,6 +23,9 @@ RoutineDiagnostic finding(const QString& file, RoutineDiagnostic::Severity sever
     return d;
 }
 
+// A gathering delay no test outlives: the test runs each comparison itself.
+constexpr int kNever = 3600 * 1000;
+
 } // namespace
 
 class TestOrganizationWatch : public QObject {
@@ -39,6 +43,8 @@ private slots:
         QTest::newRow("inside .velmo") << ".velmo/routine-diagnostics.md" << 0;
     }
 
+    // The comparison the gathered events run, called at once: a held debounce
+    // shows whether a reload was asked for without waiting on any timer.
     void changes()
     {
         QFETCH(QString, file);
@@ -46,12 +52,28 @@ private slots:
         QTemporaryDir org;
         writeFile(org.filePath("sales/routines/weekly.md"), "# Routine: Weekly\n");
         OrganizationFolderWatch watch;
-        watch.setDelays(50, 150);
+        watch.setDelays(kNever, 150);
+        watch.reloadDebounce().hold();
         QSignalSpy spy(&watch, &OrganizationFolderWatch::reloadRequested);
         watch.start(org.path());
         writeFile(org.filePath(file), "changed\n");
-        QTest::qWait(600);
+        QCOMPARE(watch.checkNow(), reloads == 1);
+        QCOMPARE(watch.hasPendingReload(), reloads == 1);
+        QCOMPARE(watch.reloadDebounce().flush(), reloads == 1);
         QCOMPARE(spy.count(), reloads);
+    }
+
+    void aFileEventAsksForAReloadOnItsOwn()
+    {
+        QTemporaryDir org;
+        writeFile(org.filePath("sales/agents.md"), "a");
+        OrganizationFolderWatch watch;
+        watch.setDelays(20, 20);
+        QSignalSpy spy(&watch, &OrganizationFolderWatch::reloadRequested);
+        watch.start(org.path());
+        writeFile(org.filePath("sales/agents.md"), "bb");
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(!watch.hasPendingReload());
     }
 
     void burstReloadsOnceAfterTheLastChange()
@@ -59,16 +81,19 @@ private slots:
         QTemporaryDir org;
         writeFile(org.filePath("sales/agents.md"), "a");
         OrganizationFolderWatch watch;
-        watch.setDelays(30, 300);
+        watch.setDelays(kNever, 300);
+        watch.reloadDebounce().hold();
         QSignalSpy spy(&watch, &OrganizationFolderWatch::reloadRequested);
         watch.start(org.path());
         for (int i = 0; i < 5; ++i) {
             writeFile(org.filePath("sales/agents.md"), QByteArray(i + 2, 'x'));
-            QTest::qWait(100);
+            QVERIFY(watch.checkNow());
+            QCOMPARE(spy.count(), 0); // each change pushes the reload on
         }
-        QCOMPARE(spy.count(), 0); // still within the debounce of the last write
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
-        QTest::qWait(500);
+        QVERIFY(watch.reloadDebounce().flush());
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!watch.checkNow()); // nothing changed since
+        QVERIFY(!watch.reloadDebounce().flush());
         QCOMPARE(spy.count(), 1);
     }
 
@@ -77,15 +102,19 @@ private slots:
         QTemporaryDir org;
         writeFile(org.filePath("a.md"), "a");
         OrganizationFolderWatch watch;
-        watch.setDelays(20, 200);
+        watch.setDelays(kNever, 200);
+        watch.reloadDebounce().hold();
         QSignalSpy spy(&watch, &OrganizationFolderWatch::reloadRequested);
         watch.start(org.path());
         writeFile(org.filePath("a.md"), "bb");
-        QTRY_VERIFY(watch.hasPendingReload());
+        QVERIFY(watch.checkNow());
+        QVERIFY(watch.hasPendingReload());
         watch.stop();
-        QTest::qWait(400);
+        QVERIFY(!watch.hasPendingReload());
+        QVERIFY(!watch.reloadDebounce().flush());
         QCOMPARE(spy.count(), 0);
         QVERIFY(!watch.isWatching());
+        QVERIFY(!watch.checkNow());
     }
 
     void diagnosticsReportAppearsAndDisappears()
@@ -106,8 +135,14 @@ private slots:
 
         RoutineDiagnosticsReport::update({}, project.path());
         QVERIFY(!QFile::exists(report));
-        // Without a project folder nothing is written anywhere.
+        // Without a project folder nothing is written anywhere, not even beside the working directory.
+        QTemporaryDir elsewhere;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
         RoutineDiagnosticsReport::update({finding(routineFile, RoutineDiagnostic::Severity::error)}, QString());
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY(!QFile::exists(RoutineDiagnosticsReport::reportPath(QString())));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 using namespace velmo;
 
@@ -40,7 +41,9 @@ private slots:
     void titles();
     void meetingModeShowsLast500();
     void burstGivesOneUpdate();
+    void anUpdateArrivesOnItsOwn();
     void tearDownCancelsPendingUpdate();
+    void aNewListenerCancelsTheOldOne();
     void deletedRecordNeverCallsBack();
 };
 
@@ -157,50 +160,83 @@ void TestRoutineExecution::meetingModeShowsLast500()
 void TestRoutineExecution::burstGivesOneUpdate()
 {
     RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QCOMPARE(execution.updateDebounce().delay(), RoutineExecution::kUpdateDelayMs);
+    execution.updateDebounce().hold();
     QStringList calls;
     bool pendingDuringUpdate = true;
-    execution.onUpdate = [&] {
-        calls.append("update");
+    // Two observers, as the chat and the relay: each hears every update.
+    connect(&execution, &RoutineExecution::updated, this, [&] {
+        calls.append("chat");
         pendingDuringUpdate = execution.hasPendingUpdate();
-    };
-    execution.onRelayUpdate = [&] { calls.append("relay"); };
+    });
+    connect(&execution, &RoutineExecution::updated, this, [&] { calls.append("relay"); });
     execution.appendMessage(RichMessage::make("a", MessageRole::user, std::nullopt));
-    QTest::qWait(10);
     execution.appendMessage(RichMessage::make("b", MessageRole::assistant, std::nullopt));
     QCOMPARE(execution.updateGeneration(), 2u);
     QVERIFY(execution.hasPendingUpdate());
-    QTRY_COMPARE(calls, (QStringList{"update", "relay"}));
+    QVERIFY(calls.isEmpty());
+    QVERIFY(execution.updateDebounce().flush());
+    QCOMPARE(calls, (QStringList{"chat", "relay"}));
     QVERIFY(!pendingDuringUpdate);
-    QTest::qWait(60);
+    QVERIFY(!execution.updateDebounce().flush());
     QCOMPARE(calls.size(), 2);
+}
+
+void TestRoutineExecution::anUpdateArrivesOnItsOwn()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QSignalSpy updated(&execution, &RoutineExecution::updated);
+    execution.appendMessage(RichMessage::make("a", MessageRole::user, std::nullopt));
+    QTRY_COMPARE(updated.count(), 1);
+    QVERIFY(!execution.hasPendingUpdate());
 }
 
 void TestRoutineExecution::tearDownCancelsPendingUpdate()
 {
     RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    execution.updateDebounce().hold();
     int updates = 0;
+    int handOffs = 0;
     bool listenerCancelled = false;
-    execution.onUpdate = [&] { ++updates; };
-    execution.onChainComplete = [] {};
-    execution.listenerTask = TaskHandle{[&] { listenerCancelled = true; }};
-    execution.pendingChildReportbacks = 2;
+    connect(&execution, &RoutineExecution::updated, this, [&] { ++updates; });
+    connect(&execution, &RoutineExecution::handOffCompleted, this, [&] { ++handOffs; });
+    execution.setListenerTask(TaskHandle{[&] { listenerCancelled = true; }});
+    execution.setPendingChildReportbacks(2);
+    execution.setSkipResultsBeforeComplete(1);
     execution.appendMessage(RichMessage::make("a", MessageRole::user, std::nullopt));
     execution.tearDown();
     QVERIFY(listenerCancelled);
-    QVERIFY(!execution.listenerTask);
-    QVERIFY(!execution.onChainComplete);
-    QCOMPARE(execution.pendingChildReportbacks, 0);
+    QVERIFY(!execution.hasListener());
+    QCOMPARE(execution.pendingChildReportbacks(), 0);
+    QCOMPARE(execution.skipResultsBeforeComplete(), 0);
     QVERIFY(!execution.isBooted());
-    QTest::qWait(80);
+    QVERIFY(!execution.hasPendingUpdate());
+    QVERIFY(!execution.updateDebounce().flush());
+    // Observers of the torn-down thread hear nothing more.
+    emit execution.updated();
+    emit execution.handOffCompleted();
     QCOMPARE(updates, 0);
+    QCOMPARE(handOffs, 0);
     QCOMPARE(execution.messages().size(), 1); // messages stay
+}
+
+void TestRoutineExecution::aNewListenerCancelsTheOldOne()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QStringList cancelled;
+    execution.setListenerTask(TaskHandle{[&] { cancelled.append("first"); }});
+    execution.setListenerTask(TaskHandle{[&] { cancelled.append("second"); }});
+    QCOMPARE(cancelled, QStringList{"first"});
+    execution.cancelListener();
+    execution.cancelListener();
+    QCOMPARE(cancelled, (QStringList{"first", "second"}));
 }
 
 void TestRoutineExecution::deletedRecordNeverCallsBack()
 {
     int updates = 0;
     auto* execution = new RoutineExecution(std::nullopt, Agent{.id = "ops/a"});
-    execution->onUpdate = [&] { ++updates; };
+    connect(execution, &RoutineExecution::updated, this, [&] { ++updates; });
     execution->notifyUpdate();
     delete execution;
     QTest::qWait(80);

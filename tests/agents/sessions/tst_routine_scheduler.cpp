@@ -196,22 +196,20 @@ void TestRoutineScheduler::passFiresOncePerPeriod()
     scheduler.start(&manager);
     QVERIFY(manager.dispatched.isEmpty()); // nothing enabled yet
     scheduler.setEnabled("ops/brief", true);
-    scheduler.tick();
+    QCOMPARE(scheduler.tick(), QStringList{"ops/brief"});
     QTRY_COMPARE(manager.dispatched.size(), 1);
     QCOMPARE(manager.dispatched.first().id, QString("ops/brief"));
     QCOMPARE(scheduler.runCounts().value("ops/brief"), 1);
 
     m_now = local("2026-06-01T08:01:00");
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 1);
 
     // Disabling and enabling resets the count but not the last run.
     scheduler.setEnabled("ops/brief", false);
     scheduler.setEnabled("ops/brief", true);
     QCOMPARE(scheduler.runCounts().value("ops/brief"), 0);
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 1);
 
     m_now = local("2026-06-02T08:00:10");
@@ -240,8 +238,7 @@ void TestRoutineScheduler::capsAndBusyThreads()
     QTRY_COMPARE(manager.dispatched.size(), 1);
     scheduler.tick();
     QTRY_COMPARE(manager.dispatched.size(), 2);
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 2); // capped, still enabled
     QVERIFY(scheduler.enabledIds().contains("ops/loop"));
     QCOMPARE(scheduler.enabledRoutineCount(), 1);
@@ -249,13 +246,11 @@ void TestRoutineScheduler::capsAndBusyThreads()
     scheduler.setMaxRuns("ops/loop", 0);
     RoutineExecution running(loop, Agent{.id = "ops/a"});
     manager.addExecution(&running);
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 2); // its own thread is running
 
     running.setStatus(ExecutionStatus::paused);
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 2);
 
     running.setStatus(ExecutionStatus::completed);
@@ -277,13 +272,17 @@ void TestRoutineScheduler::undispatchedRunIsNotFiredAgain()
     scheduler.tick();
     QTRY_COMPARE(manager.dispatched.size(), 1);
     m_now = m_now.addSecs(600);
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(manager.dispatched.size(), 1);
 
     emit manager.releaseDispatches();
-    QTest::qWait(20);
-    scheduler.tick();
+    // Once the held run's dispatch returned, the next pass fires it again.
+    QStringList fired;
+    QVERIFY(QTest::qWaitFor([&] {
+        fired = scheduler.tick();
+        return !fired.isEmpty();
+    }));
+    QCOMPARE(fired, QStringList{"ops/loop"});
     QTRY_COMPARE(manager.dispatched.size(), 2);
 }
 
@@ -311,8 +310,7 @@ void TestRoutineScheduler::stateIsKeptPerProject()
 
     scheduler.start(&blog); // project switch
     QVERIFY(scheduler.enabledIds().isEmpty());
-    scheduler.tick();
-    QTest::qWait(20);
+    QCOMPARE(scheduler.tick(), QStringList());
     QCOMPARE(blog.dispatched.size(), 0);
     scheduler.setEnabled("ops/brief", true);
     scheduler.tick();

@@ -2,7 +2,6 @@
 // Stand-ins for the services the environment drives, recording what they are asked.
 #include "agents/providers/AIServiceProtocol.h"
 #include "core/SettingsStore.h"
-#include "app/environment/AgentWorkControl.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"
 #include "bridge/BrowserBridgeDelegate.h"
@@ -66,7 +65,7 @@ private:
     QStringList* m_events;
 };
 
-class FakeSessionManager : public QObject, public AgentSessionManagerInterface, public AgentWorkControl {
+class FakeSessionManager : public QObject, public AgentSessionManagerInterface {
 public:
     explicit FakeSessionManager(QStringList* events) : m_events(events) {}
     QObject* asObject() override { return this; }
@@ -133,6 +132,7 @@ public:
     void workspaceDidChange(OrgWorkspaceLink* workspace) override;
     void switchToWorkspace(OrgWorkspaceLink* workspace) override;
     void teardownAll() override { events->append(QStringLiteral("teardownAll")); }
+    void markUnreadActivity(const QString& projectFolder) override { events->append(QStringLiteral("markUnread ") + projectFolder); }
     void apply(FakeWorkspace* workspace);
 
     QStringList* events;
@@ -213,6 +213,10 @@ public:
 
 // A temporary home for one environment: settings, store folder and fakes.
 struct EnvironmentFixture {
+    // Services the environment replaced stop on a later turn and write into
+    // `events`: they run now, while it still exists.
+    ~EnvironmentFixture() { QCoreApplication::sendPostedEvents(); }
+
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     QStringList events;

@@ -3,6 +3,7 @@
 
 #include "EnvironmentFakes.h"
 #include "app/analytics/AnalyticsService.h"
+#include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 
 #include <QDir>
@@ -112,17 +113,37 @@ private slots:
     void providerAssignedDuringASwitchOnlyChangesTheProperty()
     {
         EnvironmentFixture f;
-        auto env = f.make();
-        // A rebuild announces its services; an assignment from inside it is ignored.
-        connect(env.get(), &AppEnvironment::servicesChanged, env.get(), [&env] {
-            if (env->isSwitchingProvider())
-                env->setSelectedProvider(AIProvider::codex);
-        });
+        AppEnvironmentParts parts = f.parts();
+        // Something reacting to the switch assigns again while the services are being rebuilt.
+        AppEnvironment* switching = nullptr;
+        auto makeService = std::move(parts.makeAIService);
+        parts.makeAIService = [&switching, makeService](AIProvider provider) {
+            if (switching && switching->isSwitchingProvider())
+                switching->setSelectedProvider(AIProvider::codex);
+            return makeService(provider);
+        };
+        auto env = std::make_unique<AppEnvironment>(std::move(parts));
+        switching = env.get();
         bool sawGuard = false;
         connect(env.get(), &AppEnvironmentSettings::settingsChanged, env.get(), [&] { sawGuard |= env->isSwitchingProvider(); });
         env->setSelectedProvider(AIProvider::claude);
+        QVERIFY(sawGuard);
+        // The inner assignment neither rebuilt nor stored anything.
         QCOMPARE(env->serviceGeneration(), 1);
+        QCOMPARE(env->aiService()->provider(), AIProvider::claude);
         QCOMPARE(f.settings.stringValue(QStringLiteral("selectedAIProvider")), QStringLiteral("claude"));
+        QCOMPARE(env->selectedProvider(), AIProvider::codex);
+        QTRY_COMPARE(f.events.count(QStringLiteral("stop claude")), 1); // the replaced service, later
+    }
+
+    // A session manager reports its agents' answers; a background workspace gets the unread mark.
+    void agentActivityReachesTheWorkspaces()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        SessionEnvironment& sessions = *env;
+        sessions.markUnreadActivity(QStringLiteral("/home/ann/shop"));
+        QVERIFY(f.events.contains(QStringLiteral("markUnread /home/ann/shop")));
     }
 
     void bootstrapWithoutContextStillInitialisesSessions()
@@ -249,6 +270,36 @@ private slots:
         const int gate = int(f.events.indexOf(QStringLiteral("resetProcessGate")));
         QVERIFY(stopAll >= 0 && gate > stopAll);
         QVERIFY(logs.indexOf(QStringLiteral("SOFT RESET: done")) > logs.indexOf(QStringLiteral("SOFT RESET: begin")));
+    }
+
+    // The same reset on a real session manager: manual threads stay, background
+    // ones go, queued boots are refused and no slot stays taken.
+    void softResetOnTheRealSessionManager()
+    {
+        LogCapture logs;
+        EnvironmentFixture f;
+        auto env = f.make();
+        AgentSessionManager manager(env.get(), nullptr, &f.settings);
+        const Agent rex{.id = QStringLiteral("sales/rex"), .name = QStringLiteral("Rex")};
+        manager.createStandbySession(rex, false, true);
+        RoutineExecution* manual = manager.activeExecution();
+        QVERIFY(manual);
+        manager.appendExecution(manager.makeThread(rex, std::nullopt, true)); // a chain step in the background
+        ProcessConcurrencyGate* gate = manager.processGate();
+        for (int i = 0; i < gate->maxConcurrent(); ++i)
+            gate->acquire(BootPriority::routine, QStringLiteral("busy"), [](GateDecision) {});
+        std::optional<GateDecision> waiting;
+        gate->acquire(BootPriority::routine, QStringLiteral("waiting"), [&waiting](GateDecision d) { waiting = d; });
+        env->applyActiveWorkspace(&manager, std::nullopt, {}, {}, false);
+
+        env->softReset();
+        QCOMPARE(manager.activeExecutions(), QList<RoutineExecution*>{manual});
+        QCOMPARE(gate->activeSlots(), 0);
+        QCOMPARE(gate->queueLength(), 0);
+        QTRY_VERIFY(waiting.has_value());
+        QCOMPARE(waiting->refusal, std::optional(GateRefusal::cancelled));
+        QVERIFY(logs.indexOf(QStringLiteral("STOPPING ALL AI PROCESSES")) > logs.indexOf(QStringLiteral("SOFT RESET: begin")));
+        QVERIFY(logs.indexOf(QStringLiteral("SOFT RESET: done")) > logs.indexOf(QStringLiteral("ProcessGate: RESET")));
     }
 
     void setProjectDirectoryStoresTheBookmark()

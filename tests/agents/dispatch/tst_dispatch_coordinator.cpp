@@ -1,0 +1,146 @@
+// Routing turns that nothing waits on still leave a trace when they fail.
+#include "AgentFixtures.h"
+#include "agents/dispatch/DispatchCoordinator.h"
+#include "agents/dispatch/DispatchTexts.h"
+#include "agents/sessions/RoutineExecution.h"
+#include "support/TestEnvironment.h"
+
+#include <memory>
+#include <vector>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// A host whose boots and turn deliveries answer as told.
+class FakeHost : public DispatchHost {
+public:
+    FakeHost()
+    {
+        Department ops;
+        ops.id = "ops";
+        ops.name = "Ops";
+        ops.agents = {makeAgent("ops/olga", "Olga")};
+        organization.departments = {ops};
+    }
+
+    std::optional<Template> dispatchOrganization() const override { return organization; }
+    RoutineExecution* firstManualThread(const QString&) const override { return nullptr; }
+    RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool) override
+    {
+        threads.push_back(std::make_unique<RoutineExecution>(routine, agent));
+        return threads.back().get();
+    }
+    QString contextPrompt(const Agent&) const override { return "context"; }
+    QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution*, QString, DispatchKind) override
+    {
+        const std::optional<BootFailure> failure = bootFailure;
+        co_return failure;
+    }
+    QCoro::Task<std::optional<BootFailure>> deliverTurn(RoutineExecution*, QString text) override
+    {
+        delivered.append(text);
+        const std::optional<BootFailure> failure = deliverFailure;
+        co_return failure;
+    }
+    void completeThread(RoutineExecution*) override {}
+    void failThread(RoutineExecution*, const QString&) override {}
+    void discardThread(RoutineExecution*) override {}
+
+    Template organization;
+    std::optional<BootFailure> bootFailure;
+    std::optional<BootFailure> deliverFailure;
+    QStringList delivered;
+    std::vector<std::unique_ptr<RoutineExecution>> threads;
+};
+
+AIToolCall redirectTo(const QString& target)
+{
+    AIToolCall call;
+    call.id = "r1";
+    call.name = "mcp__velmo__RedirectToAgent";
+    call.input.redirectTarget = target;
+    call.input.redirectContext = "Count the boxes";
+    return call;
+}
+
+// The log lines written while it lives, whatever their level.
+class LogLines {
+public:
+    LogLines() { m_previous = qInstallMessageHandler(collect); }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QStringList& all()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { all().append(message); }
+    QtMessageHandler m_previous;
+};
+
+bool hasErrorLog(const RoutineExecution& thread, const QString& text)
+{
+    for (const ThoughtLog& entry : thread.logs())
+        if (entry.type == ThoughtLogType::error && entry.message == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestDispatchCoordinator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aTurnTheCallerCannotTakeIsLoggedAndKept_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("childStarts");
+        QTest::addColumn<QString>("turn");
+        QTest::newRow("the child's report") << "Olga" << true << reportTurn("Olga", "42 boxes");
+        QTest::newRow("the child could not start") << "Olga" << false << failedReportTurn("Olga", "no slot");
+        QTest::newRow("an unknown target") << "Legal" << true << unknownTargetTurn("Legal");
+    }
+    void aTurnTheCallerCannotTakeIsLoggedAndKept()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, childStarts);
+        QFETCH(QString, turn);
+        FakeHost host;
+        if (!childStarts)
+            host.bootFailure = BootFailure{BootFailure::Kind::slotRefused, "no slot"};
+        host.deliverFailure = BootFailure{BootFailure::Kind::sendFailed, "the agent process is not running"};
+        DispatchCoordinator dispatch(host);
+        RoutineExecution caller(std::nullopt, makeAgent("sales/hana", "Hana"));
+
+        LogLines::all().clear();
+        LogLines logs;
+        dispatch.handleToolCall(&caller, redirectTo(target));
+        if (target == "Olga" && childStarts) {
+            QTRY_COMPARE(host.threads.size(), size_t(1));
+            RoutineExecution* child = host.threads.front().get();
+            child->appendMessage(RichMessage::make("42 boxes", MessageRole::assistant, std::nullopt));
+            emit child->handOffCompleted();
+        }
+        QTRY_VERIFY(hasErrorLog(caller, "Routing turn not delivered: the agent process is not running"));
+        QVERIFY(LogLines::all().contains("[Agent] routing: Hana could not take the turn: the agent process is not running"));
+        QCOMPARE(host.delivered, QStringList{turn});
+        QCOMPARE(caller.pendingChildReportbacks(), 0);
+    }
+
+    void aDeliveredTurnLeavesNoErrorBehind()
+    {
+        FakeHost host;
+        DispatchCoordinator dispatch(host);
+        RoutineExecution caller(std::nullopt, makeAgent("sales/hana", "Hana"));
+        dispatch.handleToolCall(&caller, redirectTo("Legal"));
+        QTRY_COMPARE(host.delivered, QStringList{unknownTargetTurn("Legal")});
+        QVERIFY(caller.logs().isEmpty());
+    }
+};
+
+VELMO_TEST_MAIN(TestDispatchCoordinator)
+#include "tst_dispatch_coordinator.moc"
