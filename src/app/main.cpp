@@ -9,12 +9,10 @@
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/environment/ConfigurationServiceAdapter.h"
 #include "app/environment/HeadlessPanelService.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
-#include "app/environment/MemoryServiceAdapter.h"
 #include "app/environment/SingleInstance.h"
-#include "app/environment/WorkspaceManagerAdapter.h"
+#include "app/environment/ViewTypes.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "persistence/ObjectStore.h"
@@ -75,18 +73,12 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
     parts.launchArguments = QCoreApplication::arguments();
     parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     parts.wipeSecrets = &KeychainHelper::deleteAll;
-    parts.workspaceManager = std::make_unique<WorkspaceManagerAdapter>(
-        settings, [&settings](AppEnvironment* environment, ModelContext* context) {
-            return std::make_unique<AgentSessionManager>(environment, context, &settings);
-        },
-        mcpConflicts);
+    parts.makeSessionManager = [&settings](AppEnvironment* environment, ModelContext* context) {
+        return std::make_unique<AgentSessionManager>(environment, context, &settings);
+    };
+    parts.mcpConflicts = mcpConflicts;
     parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
-    parts.makeAIConfigurationService = [](AIProvider provider) -> std::unique_ptr<AIConfigurationLink> {
-        return std::make_unique<ConfigurationServiceAdapter>(makeAIConfigurationService(provider));
-    };
-    parts.makeMemoryService = [](ModelContext& context) -> std::unique_ptr<MemoryServiceLink> {
-        return std::make_unique<MemoryServiceAdapter>(context);
-    };
+    parts.makeAIConfigurationService = [](AIProvider provider) { return makeAIConfigurationService(provider); };
     return parts;
 }
 
@@ -112,6 +104,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    registerViewTypes();
 
     SingleInstance instance;
     if (instance.notifyRunningInstance()) {

@@ -184,12 +184,6 @@ void ChatViewModel::warmRenderCacheIfNeeded()
     });
 }
 
-void ChatViewModel::connect()
-{
-    setError(std::nullopt);
-    log(LogChannel::chat, QStringLiteral("connect() ignored - waiting for user interaction"), LogLevel::debug);
-}
-
 void ChatViewModel::setInputText(const QString& text)
 {
     if (m_inputText == text)

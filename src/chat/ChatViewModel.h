@@ -14,6 +14,7 @@
 #include "model/ProcessingStep.h"
 #include "model/RichMessage.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -35,17 +36,17 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(int messageCount READ messageCount NOTIFY messagesChanged)
     Q_PROPERTY(bool cacheWarmed READ cacheWarmed NOTIFY cacheWarmedChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
-    Q_PROPERTY(bool isConnected READ isConnected CONSTANT)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(int pastedTextClipCount READ pastedTextClipCount NOTIFY pastedTextClipsChanged)
+    // A null string while there is no transcript.
     Q_PROPERTY(QString audioTranscription READ audioTranscriptionText NOTIFY audioTranscriptionChanged)
     Q_PROPERTY(int slashSelectedIndex READ slashSelectedIndex NOTIFY slashSelectedIndexChanged)
     Q_PROPERTY(bool showsSlashCommandPopover READ showsSlashCommandPopover NOTIFY inputTextChanged)
     Q_PROPERTY(bool showResumeSessionPicker READ showResumeSessionPicker NOTIFY resumePickerChanged)
     Q_PROPERTY(int resumeSelectedIndex READ resumeSelectedIndex NOTIFY resumePickerChanged)
-    Q_PROPERTY(QString chatMode READ chatModeName NOTIFY chatModeChanged)
+    Q_PROPERTY(velmo::ChatMode chatMode READ chatMode NOTIFY chatModeChanged)
     Q_PROPERTY(int autoContinueCount READ autoContinueCount NOTIFY autoContinueCountChanged)
     Q_PROPERTY(QString activityText READ activityText NOTIFY currentStepChanged)
     Q_PROPERTY(QVariantList pendingQuestions READ pendingQuestionsForView NOTIFY pendingQuestionsChanged)
@@ -68,7 +69,6 @@ public:
     int messageCount() const { return int(m_messages.size()); }
     bool cacheWarmed() const { return m_cacheWarmed; }
     bool isProcessing() const { return m_isProcessing; }
-    bool isConnected() const { return false; } // no operation connects ahead of the first send
     const std::optional<ChatError>& error() const { return m_error; }
     bool hasError() const { return m_error.has_value(); }
     QString errorText() const;
@@ -82,7 +82,6 @@ public:
     Q_INVOKABLE void syncWithActiveExecution();
     Q_INVOKABLE void warmRenderCacheIfNeeded();
     void setRenderCacheWarmer(RenderCacheWarmer warmer) { m_warmer = std::move(warmer); }
-    Q_INVOKABLE void connect();
 
     // ---- input ----
     const QString& inputText() const { return m_inputText; }
@@ -94,10 +93,11 @@ public:
     void setAudioTranscription(const std::optional<QString>& text);
     Q_INVOKABLE void addPastedTextClip(const QString& text);
     void removePastedTextClip(const QUuid& id);
+    Q_INVOKABLE void removePastedTextClip(const QString& id) { removePastedTextClip(QUuid::fromString(id)); }
 
     // ---- sending ----
     QCoro::Task<> sendMessage();
-    Q_INVOKABLE void submit() { sendMessage(); }
+    Q_INVOKABLE QCoro::QmlTask submit() { return sendMessage(); }
 
     // ---- saving and titling ----
     void persistActiveThread();
@@ -106,7 +106,6 @@ public:
 
     // ---- modes ----
     ChatMode chatMode() const;
-    QString chatModeName() const { return rawValue(chatMode()); }
     bool isPlanMode() const { return m_isPlanMode; }
     int autoContinueCount() const { return m_autoContinueCount; }
     bool hasPendingAutoContinue() const { return m_autoContinueTimer.isActive(); }
@@ -130,6 +129,7 @@ public:
     Q_INVOKABLE void slashNavigateUp();
     Q_INVOKABLE void slashNavigateDown();
     QCoro::Task<> confirmSlashSelection();
+    Q_INVOKABLE QCoro::QmlTask confirmSlashCommand() { return confirmSlashSelection(); }
     QCoro::Task<> executeSlashCommand(SlashCommand command);
     void compactMessages();
     void resetChatState();
@@ -148,8 +148,12 @@ public:
     // The same questions as plain maps for the question cards.
     QVariantList pendingQuestionsForView() const;
     QCoro::Task<> answerQuestions(QMap<QString, QString> answers);
+    // The question cards' answers: header to the chosen text.
+    Q_INVOKABLE QCoro::QmlTask submitAnswers(const QVariantMap& answers);
     Q_INVOKABLE void dismissQuestions();
     QCoro::Task<> switchToAgent(Agent agent);
+    // The agent of the loaded organization with this id; an unknown id changes nothing.
+    Q_INVOKABLE QCoro::QmlTask switchToAgent(const QString& agentId);
 
 signals:
     void messagesChanged();

@@ -98,12 +98,53 @@ QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
     co_await sendMessage();
 }
 
+QCoro::QmlTask ChatViewModel::submitAnswers(const QVariantMap& answers)
+{
+    QMap<QString, QString> texts;
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    return answerQuestions(std::move(texts));
+}
+
 void ChatViewModel::dismissQuestions()
 {
     log(LogChannel::chat, QStringLiteral("Dismissing questions"), LogLevel::debug);
     if (RoutineExecution* thread = activeThread())
         sessions()->clearPendingQuestions(thread);
     mirrorQuestions({});
+}
+
+namespace {
+
+std::optional<Agent> agentWithId(const Template& organization, const QString& id)
+{
+    for (const Department& department : organization.departments) {
+        for (const Agent& agent : department.agents) {
+            if (agent.id == id)
+                return agent;
+        }
+    }
+    for (const Agent& agent : organization.systemAgents) {
+        if (agent.id == id)
+            return agent;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> noSwitch() { co_return; }
+
+} // namespace
+
+QCoro::QmlTask ChatViewModel::switchToAgent(const QString& agentId)
+{
+    ChatSessions* manager = sessions();
+    const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+    std::optional<Agent> agent = organization ? agentWithId(*organization, agentId) : std::nullopt;
+    if (!agent) {
+        log(LogChannel::chat, QStringLiteral("No agent with id ") + agentId, LogLevel::debug);
+        return noSwitch();
+    }
+    return switchToAgent(std::move(*agent));
 }
 
 QCoro::Task<> ChatViewModel::switchToAgent(Agent agent)

@@ -3,21 +3,28 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace velmo {
 
+inline namespace AccountEnums {
+Q_NAMESPACE
 enum class AppLocale { en, pt, it, fr, es, de, he };
+Q_ENUM_NS(AppLocale)
+// `admin` starts agent processes with all permissions; `default` keeps them
+// inside the project folder under the tool's own permission rules.
+enum class UserMode { admin, default_ };
+Q_ENUM_NS(UserMode)
+} // namespace AccountEnums
+
 QString rawValue(AppLocale locale);
 QString displayName(AppLocale locale);
 std::optional<AppLocale> appLocaleFromRaw(const QString& raw);
 const QList<AppLocale>& allAppLocales();
 
-// `admin` starts agent processes with all permissions; `default` keeps them
-// inside the project folder under the tool's own permission rules.
-enum class UserMode { admin, default_ };
 QString rawValue(UserMode mode);
 std::optional<UserMode> userModeFromRaw(const QString& raw);
 const QList<UserMode>& allUserModes();

@@ -1,13 +1,23 @@
 #pragma once
 // The two agent tools and the enumerations their options are made of. Each
 // encodes as its raw value and decodes only from one of its raw values.
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <optional>
 
 namespace velmo {
 
+inline namespace AgentToolEnums {
+Q_NAMESPACE
 enum class AIProvider { claude, codex };
+Q_ENUM_NS(AIProvider)
+enum class AIModel { opus, sonnet, haiku };
+Q_ENUM_NS(AIModel)
+enum class AIPermissionMode { default_, acceptEdits, plan, bypassPermissions };
+Q_ENUM_NS(AIPermissionMode)
+} // namespace AgentToolEnums
+
 
 // "claude", "codex": also the tool's program word and executable file name.
 QString rawValue(AIProvider provider);
@@ -17,11 +27,9 @@ QString displayName(AIProvider provider);
 QUrl documentationURL(AIProvider provider);
 inline constexpr AIProvider kAllProviders[] = {AIProvider::claude, AIProvider::codex};
 
-enum class AIModel { opus, sonnet, haiku };
 QString rawValue(AIModel model);
 std::optional<AIModel> aiModelFromRaw(const QString& raw);
 
-enum class AIPermissionMode { default_, acceptEdits, plan, bypassPermissions };
 QString rawValue(AIPermissionMode mode);
 std::optional<AIPermissionMode> aiPermissionModeFromRaw(const QString& raw);
 

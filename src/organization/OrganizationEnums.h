@@ -3,14 +3,21 @@
 // routine cadence, each with its raw text.
 #include <QHashFunctions>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace velmo {
 
+inline namespace OrganizationEnums {
+Q_NAMESPACE
 enum class AgentStatus { idle, ready, active, processing };
+Q_ENUM_NS(AgentStatus)
 enum class StepStatus { pending, executing, completed, failed };
+Q_ENUM_NS(StepStatus)
 enum class RoutineCadence { daily, weekly, monthly, continuous, onDemand };
+Q_ENUM_NS(RoutineCadence)
+} // namespace OrganizationEnums
 
 QString rawValue(AgentStatus status);
 QString rawValue(StepStatus status);

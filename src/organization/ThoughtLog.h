@@ -1,6 +1,7 @@
 #pragma once
 // One entry of a thread's thought log.
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -16,7 +17,11 @@ struct ThoughtLog {
     ThoughtLogType type = ThoughtLogType::info;
 };
 
+inline namespace ExecutionEnums {
+Q_NAMESPACE
 enum class ExecutionStatus { idle, running, paused, completed, failed };
+Q_ENUM_NS(ExecutionStatus)
+} // namespace ExecutionEnums
 QString rawValue(ExecutionStatus status);
 
 } // namespace velmo

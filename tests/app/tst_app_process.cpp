@@ -1,6 +1,8 @@
 // Starts the real executable offscreen and ends it the way a session manager would.
 #include "support/TestEnvironment.h"
 
+#include "AppHome.h"
+
 #include <QProcess>
 
 #include <csignal>
@@ -17,7 +19,9 @@ private slots:
     void startsLogsAndQuitsOnSignal()
     {
         QFETCH(int, signalNumber);
+        QTemporaryDir home;
         QProcess app;
+        app.setProcessEnvironment(velmo::test::isolatedAppEnvironment(home));
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
@@ -33,6 +37,8 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY2(output.contains("[App] app: terminated cleanly"), output.constData());
+        // The store was opened in the throwaway home, not in the tester's own.
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
     }
 };
 

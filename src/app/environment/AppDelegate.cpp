@@ -7,8 +7,8 @@
 #include "app/environment/ActiveWindowTracker.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"
-#include "app/environment/ZenModeLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
+#include "organization/WorkspaceManager.h"
 #include "persistence/ObjectStore.h"
 
 #include <QApplication>
@@ -30,9 +30,8 @@ AppDelegate::AppDelegate(AppDelegateParts parts, QObject* parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_windows(std::make_unique<ActiveWindowTracker>())
-    , m_zenMode(std::move(m_parts.zenMode))
 {
-    m_isInSetupMode = !m_parts.settings->boolValue(QStringLiteral("isClaudeSetupComplete"), false);
+    m_isInSetupMode = !AppEnvironmentSettings::storedSetupComplete(*m_parts.settings);
 }
 
 AppDelegate::~AppDelegate() { delete m_menu; }
@@ -45,14 +44,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_parts.makePanelService)
         m_panelService = m_parts.makePanelService();
     registerHotkeys();
-    if (m_zenMode) {
-        QPointer<AppDelegate> self(this);
-        m_zenMode->setOnLoginRequired([self] {
-            if (self && self->m_panelService)
-                self->m_panelService->showBrowserPanel();
-        });
-    }
-    connect(&NotificationHub::shared(), &NotificationHub::toggleZenModeRequested, this, &AppDelegate::handleToggleZenMode);
     if (m_mainWindow) {
         m_mainWindow->show();
         m_mainWindow->requestActivate();
@@ -82,19 +73,12 @@ void AppDelegate::makeTrayItem()
     m_trayItem->show();
 }
 
-// The menu is built anew at every opening, so the zen entries follow zen mode.
+// The menu is built anew at every opening.
 void AppDelegate::rebuildMenu()
 {
     if (!m_menu)
         return;
     m_menu->clear();
-    if (m_zenMode && m_zenMode->isActive()) {
-        m_menu->addAction(QStringLiteral("Zen Mode"))->setEnabled(false);
-        const QString mute = m_zenMode->isAudioMuted() ? QStringLiteral("Unmute Audio") : QStringLiteral("Mute Audio");
-        connect(m_menu->addAction(mute), &QAction::triggered, this, [this] { m_zenMode->toggleAudioMute(); });
-        connect(m_menu->addAction(QStringLiteral("Exit Zen Mode")), &QAction::triggered, this, [this] { m_zenMode->deactivate(); });
-        m_menu->addSeparator();
-    }
     QAction* settings = m_menu->addAction(QStringLiteral("Settings..."));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     connect(settings, &QAction::triggered, this, &AppDelegate::openSettings);
@@ -158,8 +142,6 @@ void AppDelegate::showApp()
             m_panelService->showPanels();
         }
         NotificationHub::shared().post(QStringLiteral("panelsDidShow"));
-        if (m_zenMode)
-            m_zenMode->resumeAfterShow();
     } else if (m_mainWindow) {
         m_mainWindow->show();
         m_mainWindow->raise();
@@ -176,8 +158,6 @@ void AppDelegate::hideApp()
         m_mainWindow->hide();
     if (m_panelService)
         m_panelService->hidePanels();
-    if (m_zenMode)
-        m_zenMode->pauseForHide();
     if (m_previousActiveWindow) {
         // Only while this app holds the focus: focus that moved elsewhere stays there.
         if (const auto active = m_windows->activeWindow(); active && ActiveWindowTracker::isOwnWindow(*active)) {
@@ -201,16 +181,6 @@ void AppDelegate::quitApp()
 {
     delegateLog(QStringLiteral("delegate: quit requested from menu"));
     QCoreApplication::quit();
-}
-
-void AppDelegate::handleToggleZenMode()
-{
-    if (!m_zenMode)
-        return;
-    if (m_zenMode->isActive())
-        m_zenMode->deactivate();
-    else
-        m_zenMode->activate();
 }
 
 bool AppDelegate::hasEnvironmentAndPanels() const { return m_environment && m_panelService; }
@@ -238,7 +208,6 @@ QCoro::Task<> AppDelegate::initializeApp()
     m_panelService->showPanels();
     setAppVisible(true);
     environment->startBrowserBridge(m_panelService.get());
-    environment->startMobileRelay();
     trackIfEnabled(QStringLiteral("app-launch"));
     delegateLog(QStringLiteral("delegate: app initialized and panels shown"));
 }
@@ -274,7 +243,6 @@ QCoro::Task<> AppDelegate::runSetupHandoff()
     m_panelService->showPanels();
     setAppVisible(true);
     environment->startBrowserBridge(m_panelService.get());
-    environment->startMobileRelay();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -283,13 +251,9 @@ void AppDelegate::applicationWillTerminate()
         m_hotkeyManager->stop();
     if (m_panelService)
         m_panelService->teardown();
-    if (m_zenMode)
-        m_zenMode->shutdown();
     if (m_environment) {
-        m_environment->stopMobileRelay();
         m_environment->stopBrowserBridge();
-        if (m_environment->workspaceManager())
-            m_environment->workspaceManager()->teardownAll();
+        m_environment->workspaceManager()->teardownAll();
     }
 }
 

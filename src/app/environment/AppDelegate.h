@@ -1,10 +1,9 @@
 #pragma once
 // The desktop shell around the floating panels: the tray item and its menu,
-// the panel service, the global hotkeys and their actions, zen mode, showing
-// and hiding the whole app in one step (focus goes back to the window that had
-// it), the start-up after launch and the shutdown in a fixed order.
+// the panel service, the global hotkeys and their actions, showing and hiding
+// the whole app in one step (focus goes back to the window that had it), the
+// start-up after launch and the shutdown in a fixed order.
 #include "app/environment/PanelServiceLink.h"
-#include "app/environment/ZenModeLink.h"
 #include "platform/HotkeyBackend.h"
 
 #include <QObject>
@@ -29,8 +28,6 @@ class SettingsStore;
 struct AppDelegateParts {
     SettingsStore* settings = nullptr;
     std::function<std::unique_ptr<PanelServiceLink>()> makePanelService;
-    // None while zen mode is not part of the build.
-    std::unique_ptr<ZenModeLink> zenMode;
     std::function<std::unique_ptr<HotkeyBackend>()> makeHotkeyBackend;
     bool showTrayItem = true;
 };
@@ -55,32 +52,27 @@ public:
     void setObjectStore(ObjectStore* store) { m_store = store; }
     void setMainWindow(QWindow* window) { m_mainWindow = window; }
 
-    // Normal start: waits for the panel service, then services, store, panels, bridge, relay.
+    // Normal start: waits for the panel service, then services, store, panels, bridge.
     QCoro::Task<> initializeApp();
     // End of a first run: the same, with the tray item added and setup marked complete.
-    void setupDidComplete();
+    Q_INVOKABLE void setupDidComplete();
     QCoro::Task<> runSetupHandoff();
 
-    void toggleApp();
-    void showApp();
-    void hideApp();
-    void openSettings();
-    void quitApp();
-    void handleToggleZenMode();
+    Q_INVOKABLE void toggleApp();
+    Q_INVOKABLE void showApp();
+    Q_INVOKABLE void hideApp();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void quitApp();
 
     // Hotkey actions.
     void focusChatInput();
     void cycleLayout();
-    void toggleDemoRecording();
-    void dictationStart();
-    void dictationEnd();
     void switchWorkspace(int number);
 
     bool isAppVisible() const { return m_isAppVisible; }
     bool isInSetupMode() const { return m_isInSetupMode; }
     PanelServiceLink* panelService() const { return m_panelService.get(); }
     GlobalHotkeyManager* hotkeyManager() const { return m_hotkeyManager.get(); }
-    ZenModeLink* zenModeService() const { return m_zenMode.get(); }
     QSystemTrayIcon* trayItem() const { return m_trayItem; }
     // The tray menu's entries as shown now ("-" for a separator).
     QStringList menuEntries() const;
@@ -108,7 +100,6 @@ private:
     std::unique_ptr<ActiveWindowTracker> m_windows;
     std::unique_ptr<PanelServiceLink> m_panelService;
     std::unique_ptr<GlobalHotkeyManager> m_hotkeyManager;
-    std::unique_ptr<ZenModeLink> m_zenMode;
     QPointer<AppEnvironment> m_environment;
     ObjectStore* m_store = nullptr;
 };

@@ -1,14 +1,12 @@
 // The delegate's hotkey registration and the actions the hotkeys fire.
 #include "app/environment/AppDelegate.h"
 
-#include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/PanelServiceLink.h"
-#include "app/environment/ZenModeLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
-#include "organization/AgentSessionManagerInterface.h"
+#include "organization/WorkspaceManager.h"
 
 #include <QTimer>
 
@@ -29,6 +27,8 @@ void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
     });
 }
 
+// Only actions this build has get a key: the others (zen mode, push-to-talk,
+// demo recording) leave their combinations to the other applications.
 void AppDelegate::registerHotkeys()
 {
     std::unique_ptr<HotkeyBackend> backend = m_parts.makeHotkeyBackend ? m_parts.makeHotkeyBackend() : nullptr;
@@ -37,19 +37,11 @@ void AppDelegate::registerHotkeys()
     GlobalHotkeyManager& hotkeys = *m_hotkeyManager;
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
-    hotkeys.setHandler(HotkeyAction::toggleZenMode, [this] { onMainQueue(&AppDelegate::handleToggleZenMode); });
-    hotkeys.updateBinding(HotkeyAction::toggleDemoRecording, HotkeyBinding::defaultFor(HotkeyAction::toggleDemoRecording));
-    hotkeys.setHandler(HotkeyAction::toggleDemoRecording, [this] { onMainQueue(&AppDelegate::toggleDemoRecording); });
-    hotkeys.updateBinding(HotkeyAction::pushToTalk, HotkeyBinding::defaultFor(HotkeyAction::pushToTalk));
-    hotkeys.setActivationMode(HotkeyAction::pushToTalk, HotkeyActivationMode::holdToActivate);
-    hotkeys.setHoldHandlers(HotkeyAction::pushToTalk, [this] { onMainQueue(&AppDelegate::dictationStart); },
-        [this] { onMainQueue(&AppDelegate::dictationEnd); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
-    delegateLog(QStringLiteral("delegate: hotkey manager started (%1 toggle, %2 push-to-talk, %3, %4, %5, Ctrl+Alt+1-9 workspaces)")
-                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::pushToTalk), text(HotkeyAction::focusChatInput),
-                        text(HotkeyAction::toggleLayout), text(HotkeyAction::toggleZenMode)));
+    delegateLog(QStringLiteral("delegate: hotkey manager started (%1 toggle, %2, %3, Ctrl+Alt+1-9 workspaces)")
+                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::focusChatInput), text(HotkeyAction::toggleLayout)));
 }
 
 void AppDelegate::focusChatInput()
@@ -70,49 +62,16 @@ void AppDelegate::cycleLayout()
     NotificationHub::shared().post(QStringLiteral("panelLayoutDidChange"));
 }
 
-void AppDelegate::toggleDemoRecording()
-{
-    if (!m_environment) {
-        delegateLog(QStringLiteral("Demo recording hotkey — appEnvironment is nil!"), LogLevel::debug);
-        return;
-    }
-    // Demo recording is not part of this build yet: the hotkey only reports.
-    delegateLog(QStringLiteral("Demo recording hotkey — developerMode: %1, state: unavailable")
-                    .arg(m_environment->developerMode() ? QStringLiteral("true") : QStringLiteral("false")),
-        LogLevel::debug);
-}
-
-void AppDelegate::dictationStart()
-{
-    delegateLog(QStringLiteral("delegate: push-to-talk hold started"), LogLevel::debug);
-    if (!m_environment)
-        return;
-    const AgentSessionManagerInterface* sessions = m_environment->agentSessionManager();
-    const bool hasThread = sessions && sessions->activeExecution();
-    if (!hasThread) {
-        delegateLog(QStringLiteral("delegate: no active thread — skipping speech capture"), LogLevel::debug);
-        return;
-    }
-    // Speech capture is not part of this build yet.
-}
-
-void AppDelegate::dictationEnd()
-{
-    // Without speech capture there is no recording to stop or cancel.
-}
-
 void AppDelegate::switchWorkspace(int number)
 {
-    if (!m_environment || !m_environment->workspaceManager())
-        return;
-    if (!m_environment->workspaceManager()->isMultiOrgEnabled())
+    if (!m_environment || !m_environment->workspaceManager()->isMultiOrgEnabled())
         return;
     QPointer<AppEnvironment> environment = m_environment;
     QTimer::singleShot(0, this, [environment, number] {
-        if (!environment || !environment->workspaceManager())
+        if (!environment)
             return;
-        WorkspaceManagerLink* manager = environment->workspaceManager();
-        for (OrgWorkspaceLink* workspace : manager->workspaces()) {
+        WorkspaceManager* manager = environment->workspaceManager();
+        for (OrgWorkspace* workspace : manager->workspaces()) {
             if (workspace->index() == number) {
                 manager->switchToWorkspace(workspace);
                 return;

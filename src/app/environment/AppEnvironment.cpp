@@ -1,16 +1,21 @@
 #include "app/environment/AppEnvironment.h"
 
+#include "agents/providers/AIConfigurationService.h"
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/RoutineSchedulerService.h"
 #include "app/analytics/AnalyticsService.h"
-#include "core/Log.h"
-#include "core/SettingsStore.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
+#include "core/Log.h"
+#include "core/SettingsStore.h"
+#include "memory/ontology/TemplateOntologyImporter.h"
+#include "memory/store/MemoryService.h"
 #include "organization/AgentSessionManagerInterface.h"
-#include "agents/sessions/RoutineSchedulerService.h"
+#include "organization/WorkspaceManager.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QTimer>
 
 namespace velmo {
@@ -30,6 +35,14 @@ void stopLater(std::unique_ptr<AIServiceProtocol> service)
     });
 }
 
+// Objects the views read through properties stay owned by their C++ holders.
+QObject* keptByCpp(QObject* object)
+{
+    if (object)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
 } // namespace
 
 const QStringList& AppEnvironment::storeFileNames()
@@ -44,7 +57,7 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     , m_parts(std::move(parts))
 {
     // Owned services first: their creation reads their own keys.
-    m_workspaceManager = std::move(m_parts.workspaceManager);
+    m_workspaceManager = std::make_unique<WorkspaceManager>(store());
     m_routineScheduler = std::make_unique<RoutineSchedulerService>(store());
     m_analytics = std::make_unique<AnalyticsService>(store(), m_parts.analytics);
 
@@ -57,57 +70,68 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     if (m_parts.makeAIConfigurationService)
         m_aiConfiguration = m_parts.makeAIConfigurationService(selectedProvider());
 
-    if (m_workspaceManager) {
-        m_workspaceManager->setEnvironment(this);
-        openFirstWorkspace();
-    }
+    connect(m_workspaceManager.get(), &WorkspaceManager::activeWorkspaceChanged, this, [this] {
+        keptByCpp(activeWorkspace());
+        emit activeWorkspaceChanged();
+    });
+    m_workspaceManager->setEnvironment(this);
+    openFirstWorkspace();
     m_analytics->setEnabled(enableAnalytics());
 }
 
-AppEnvironment::~AppEnvironment()
-{
-    if (m_workspaceManager)
-        m_workspaceManager->setEnvironment(nullptr);
-}
+AppEnvironment::~AppEnvironment() { m_workspaceManager->setEnvironment(nullptr); }
 
 void AppEnvironment::openFirstWorkspace()
 {
-    WorkspaceManagerLink& manager = *m_workspaceManager;
+    WorkspaceManager& manager = *m_workspaceManager;
     if (manager.isMultiOrgEnabled() && manager.restoreWorkspaces()) {
-        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectory() : std::nullopt;
+        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectoryURL() : std::nullopt;
     } else if (const auto bookmark = store().dataValue(QLatin1String(kBookmarkKey));
                bookmark && manager.createInitialWorkspaceFromBookmark(*bookmark)) {
-        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectory() : std::nullopt;
+        m_projectDirectory = manager.activeWorkspace() ? manager.activeWorkspace()->projectDirectoryURL() : std::nullopt;
     } else if (!isAISetupComplete()) {
-        manager.createInitialWorkspace(std::nullopt);
+        manager.createInitialWorkspace(std::nullopt, std::nullopt);
     } else {
         const QString path = resolveProjectPath(store());
         if (QFileInfo::exists(path)) {
-            manager.createInitialWorkspace(path);
+            manager.createInitialWorkspace(path, std::nullopt);
             m_projectDirectory = path;
             appLog(QStringLiteral("Auto-resolved project directory to default: ") + path, LogLevel::debug);
         } else {
-            manager.createInitialWorkspace(std::nullopt);
+            manager.createInitialWorkspace(std::nullopt, std::nullopt);
         }
     }
     emit workspaceMirrorChanged();
 }
+
+OrgWorkspace* AppEnvironment::activeWorkspace() const { return m_workspaceManager->activeWorkspace(); }
 
 AgentSessionManagerInterface* AppEnvironment::agentSessionManager() const
 {
     return m_agentSessionManagerObject ? m_agentSessionManager : nullptr;
 }
 
+QObject* AppEnvironment::agentSessionManagerObject() const { return m_agentSessionManagerObject.data(); }
+
+std::unique_ptr<AgentSessionManagerInterface> AppEnvironment::makeAgentSessionManager(ModelContext* context)
+{
+    return m_parts.makeSessionManager ? m_parts.makeSessionManager(this, context) : nullptr;
+}
+
 void AppEnvironment::applyActiveWorkspace(AgentSessionManagerInterface* manager,
     const std::optional<QString>& projectDirectory, const QStringList& pendingAttachments, const QVariant& mcpConflict,
     bool showMCPConflictAlert)
 {
+    QObject* managerObject = manager ? keptByCpp(manager->asObject()) : nullptr;
+    const bool managerChanged = managerObject != m_agentSessionManagerObject.data();
     m_agentSessionManager = manager;
-    m_agentSessionManagerObject = manager ? manager->asObject() : nullptr;
+    m_agentSessionManagerObject = managerObject;
     m_projectDirectory = projectDirectory;
     m_pendingAttachments = pendingAttachments;
     m_mcpConflict = mcpConflict;
     m_showMCPConflictAlert = showMCPConflictAlert;
+    if (managerChanged)
+        emit agentSessionManagerChanged();
     emit workspaceMirrorChanged();
     QTimer::singleShot(0, this, &AppEnvironment::followActiveSessionManager);
 }
@@ -132,19 +156,6 @@ void AppEnvironment::markUnreadActivity(const QString& projectFolder)
 }
 
 void AppEnvironment::enableAnalyticsWritten() { m_analytics->setEnabled(enableAnalytics()); }
-
-// The phone relay handler and the style are taken now; the broadcast runs one
-// event-loop turn later and only reaches phones when the relay was started.
-void AppEnvironment::layoutStyleWritten()
-{
-    if (!m_relayHandler)
-        return;
-    const LayoutStyle style = layoutStyle();
-    QTimer::singleShot(0, this, [this, handler = m_relayHandler.get(), style] {
-        if (m_relayHandler.get() == handler)
-            handler->broadcastThemeChanged(style);
-    });
-}
 
 void AppEnvironment::selectedProviderAssigned()
 {
@@ -195,16 +206,16 @@ QCoro::Task<> AppEnvironment::initializeServices()
     if (installed) {
         appLog(name + QStringLiteral(" is ready"));
         if (m_aiConfiguration) {
-            const auto failure = co_await m_aiConfiguration->verifyConfiguration();
+            const ConfigurationFailure failure = co_await m_aiConfiguration->verifyConfiguration();
             if (!self)
                 co_return;
             if (failure)
-                appLog(QStringLiteral("Failed to verify agent configuration: ") + *failure, LogLevel::warning);
+                appLog(QStringLiteral("Failed to verify agent configuration: ") + describe(*failure), LogLevel::warning);
             else
                 appLog(QStringLiteral("Agent configuration verified"));
         }
-        if (m_workspaceManager && m_workspaceManager->activeWorkspace())
-            m_workspaceManager->activeWorkspace()->checkMCPConflict();
+        if (OrgWorkspace* workspace = activeWorkspace())
+            workspace->checkMCPConflict();
     } else {
         appLog(name + QStringLiteral(" not available"), LogLevel::warning);
     }
@@ -216,46 +227,56 @@ QCoro::Task<> AppEnvironment::initializeServices()
 void AppEnvironment::bootstrap(ModelContext* context)
 {
     if (context) {
-        if (m_workspaceManager)
-            m_workspaceManager->setModelContext(context);
-        if (!m_memoryService && m_parts.makeMemoryService) {
-            auto service = m_parts.makeMemoryService(*context);
-            if (const auto failure = service->bootstrap()) {
-                log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrap failed — ") + *failure, LogLevel::error);
-            } else {
-                m_memoryService = std::move(service);
-                log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrapped"));
-            }
-        }
+        m_workspaceManager->setModelContext(context);
+        if (!m_memoryService)
+            bootstrapMemoryService(*context);
     }
-    OrgWorkspaceLink* workspace = m_workspaceManager ? m_workspaceManager->activeWorkspace() : nullptr;
+    OrgWorkspace* workspace = activeWorkspace();
     if (!workspace)
         return;
-    if (const auto folder = workspace->projectDirectory(); folder && m_memoryService)
+    const std::optional<QString> folder = workspace->projectDirectoryURL();
+    if (folder && m_memoryService)
         importTemplateOntology(*folder);
-    if (workspace->hasAgentSessionManager() || !workspace->projectDirectory())
+    if (workspace->hasAgentSessionManager() || !folder)
         workspace->initializeAgentSessions(context);
     else
         workspace->activate(context);
     m_workspaceManager->workspaceDidChange(workspace);
 }
 
+void AppEnvironment::bootstrapMemoryService(ModelContext& context)
+{
+    auto service = std::make_unique<MemoryService>(context);
+    if (const auto failure = service->bootstrap()) {
+        log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrap failed — ") + failure->description(), LogLevel::error);
+        return;
+    }
+    m_memoryService = std::move(service);
+    log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrapped"));
+}
+
+// "<project>/_ontology" becomes a template layer named after the project and keyed by its path.
 void AppEnvironment::importTemplateOntology(const QString& projectFolder)
 {
     const QString folder = QDir(projectFolder).filePath(QStringLiteral("_ontology"));
     if (!QFileInfo(folder).isDir())
         return;
     const QString name = QFileInfo(QDir::cleanPath(projectFolder)).fileName();
-    const auto result = m_memoryService->bootstrapWithTemplate(name, folder);
-    if (!result) {
-        log(LogChannel::memory,
-            QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, result.error()), LogLevel::warning);
+    const auto imported = TemplateOntologyImporter::importProjectOntology(QFileInfo(folder).path());
+    if (!imported) {
+        log(LogChannel::memory, QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, describe(imported.error())),
+            LogLevel::warning);
+        return;
+    }
+    if (const auto failure = m_memoryService->bootstrap(imported.value())) {
+        log(LogChannel::memory, QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, failure->description()),
+            LogLevel::warning);
         return;
     }
     log(LogChannel::memory, QStringLiteral("env: template ontology baseline `%1` loaded — %2 entity type(s), %3 relation type(s)")
                                 .arg(name)
-                                .arg(result.value().entityTypes)
-                                .arg(result.value().relationTypes));
+                                .arg(imported.value().entityTypes.size())
+                                .arg(imported.value().relationTypes.size()));
 }
 
 void AppEnvironment::completeSetup()
@@ -267,8 +288,8 @@ void AppEnvironment::completeSetup()
 
 void AppEnvironment::copyAttachmentsToWorkspace()
 {
-    if (m_workspaceManager && m_workspaceManager->activeWorkspace())
-        m_workspaceManager->activeWorkspace()->setPendingAttachments(m_pendingAttachments);
+    if (OrgWorkspace* workspace = activeWorkspace())
+        workspace->setPendingAttachments(m_pendingAttachments);
     emit workspaceMirrorChanged();
 }
 
@@ -295,8 +316,8 @@ void AppEnvironment::clearPendingAttachments()
 
 void AppEnvironment::resolveMCPConflict(bool useVelmoOnly)
 {
-    if (m_workspaceManager && m_workspaceManager->activeWorkspace())
-        m_workspaceManager->activeWorkspace()->resolveMCPConflict(useVelmoOnly);
+    if (OrgWorkspace* workspace = activeWorkspace())
+        workspace->resolveMCPConflict(useVelmoOnly);
     m_mcpConflict = QVariant();
     m_showMCPConflictAlert = false;
     emit workspaceMirrorChanged();

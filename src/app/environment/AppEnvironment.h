@@ -1,12 +1,13 @@
 #pragma once
 // The one app-wide state object: the user's settings, the long-lived services,
-// a mirror of the active project workspace, one agent service and one
-// configuration service for the selected agent tool (rebuilt when the user
-// switches tools), the browser bridge, the phone relay and the resets.
-// Main thread only.
+// the open project workspaces and a mirror of the active one, one agent service
+// and one configuration service for the selected agent tool (rebuilt when the
+// user switches tools), the browser bridge and the resets. Main thread only.
 #include "app/environment/AppEnvironmentParts.h"
 #include "agents/sessions/SessionEnvironment.h"
 #include "app/environment/AppEnvironmentSettings.h"
+#include "organization/OrgWorkspace.h"
+#include "organization/WorkspaceEnvironment.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -17,11 +18,17 @@ namespace velmo {
 class AgentSessionManagerInterface;
 class AnalyticsService;
 class BridgeCommandRouter;
+class MemoryService;
 class PanelServiceLink;
 class RoutineSchedulerService;
+class WorkspaceManager;
 
-class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment {
+class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment, public WorkspaceEnvironment {
     Q_OBJECT
+    Q_PROPERTY(velmo::OrgWorkspace* activeWorkspace READ activeWorkspace NOTIFY activeWorkspaceChanged)
+    // The active workspace's session manager, null while it has none.
+    Q_PROPERTY(QObject* agentSessionManager READ agentSessionManagerObject NOTIFY agentSessionManagerChanged)
+    // A null string while no folder is open.
     Q_PROPERTY(QString projectDirectory READ projectDirectoryText NOTIFY workspaceMirrorChanged)
     Q_PROPERTY(QStringList pendingAttachments READ pendingAttachments NOTIFY workspaceMirrorChanged)
     Q_PROPERTY(bool showMCPConflictAlert READ showMCPConflictAlert NOTIFY workspaceMirrorChanged)
@@ -33,24 +40,22 @@ class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment 
 public:
     static constexpr const char* kFactoryResetArgument = "-factoryReset";
     static constexpr const char* kBookmarkKey = "projectDirectoryBookmark";
-    static constexpr const char* kCloudRelayRoomTokenKey = "CloudRelayRoomToken";
     static const QStringList& storeFileNames();
 
     explicit AppEnvironment(AppEnvironmentParts parts, QObject* parent = nullptr);
     ~AppEnvironment() override;
 
     // Owned services.
-    WorkspaceManagerLink* workspaceManager() const { return m_workspaceManager.get(); }
+    WorkspaceManager* workspaceManager() override { return m_workspaceManager.get(); }
     RoutineSchedulerService* routineScheduler() const { return m_routineScheduler.get(); }
     AnalyticsService* analyticsService() const { return m_analytics.get(); }
     AIServiceProtocol* aiService() const { return m_aiService.get(); }
-    AIConfigurationLink* aiConfigurationService() const { return m_aiConfiguration.get(); }
-    MemoryServiceLink* memoryService() const { return m_memoryService.get(); }
+    AIConfigurationServiceProtocol* aiConfigurationService() const { return m_aiConfiguration.get(); }
+    MemoryService* memoryService() const { return m_memoryService.get(); }
     BrowserBridgeServer* browserBridgeServer() const { return m_bridge.get(); }
-    MobileRelayServerLink* mobileRelayServer() const { return m_relayServer.get(); }
-    MobileRelayHandlerLink* mobileRelayHandler() const { return m_relayHandler.get(); }
-    CloudRelayClientLink* cloudRelayClient() const { return m_cloudClient.get(); }
 
+    // The workspace manager's active workspace; always one once built.
+    OrgWorkspace* activeWorkspace() const;
     // Mirror of the active workspace.
     AgentSessionManagerInterface* agentSessionManager() const;
     std::optional<QString> projectDirectory() const { return m_projectDirectory; }
@@ -60,7 +65,7 @@ public:
     // The workspace manager copies the active workspace in, then the routine
     // scheduler follows its session manager one event-loop turn later.
     void applyActiveWorkspace(AgentSessionManagerInterface* manager, const std::optional<QString>& projectDirectory,
-        const QStringList& pendingAttachments, const QVariant& mcpConflict, bool showMCPConflictAlert);
+        const QStringList& pendingAttachments, const QVariant& mcpConflict, bool showMCPConflictAlert) override;
 
     bool isSwitchingProvider() const { return m_isSwitchingProvider; }
     qint64 serviceGeneration() const { return m_serviceGeneration; }
@@ -83,9 +88,6 @@ public:
 
     void startBrowserBridge(PanelServiceLink* panels);
     void stopBrowserBridge();
-    void startMobileRelay();
-    Q_INVOKABLE void activateCloudRelay();
-    void stopMobileRelay();
     Q_INVOKABLE void softReset();
     Q_INVOKABLE void setProjectDirectory(const QString& folder);
     Q_INVOKABLE void clearProjectDirectory();
@@ -97,42 +99,46 @@ public:
     // A background workspace's agent answered: its workspace shows the unread mark.
     void markUnreadActivity(const QString& projectFolder) override;
 
+    // What the open workspaces ask of the environment.
+    QObject* asObject() override { return this; }
+    QString velmoProjectPath() const override { return AppEnvironmentSettings::velmoProjectPath(); }
+    std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
+    MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }
+
     // Erases the settings, the stored secrets and the store files.
     static void factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder);
 
 signals:
+    void activeWorkspaceChanged();
+    void agentSessionManagerChanged();
     void workspaceMirrorChanged();
     void servicesChanged();
     void bridgeChanged();
-    void relayChanged();
 
 protected:
     void enableAnalyticsWritten() override;
-    void layoutStyleWritten() override;
     void selectedProviderAssigned() override;
 
 private:
     void openFirstWorkspace();
     void followActiveSessionManager();
+    void bootstrapMemoryService(ModelContext& context);
     void importTemplateOntology(const QString& projectFolder);
-    void makeCloudClient();
     void routeBridgeWithoutBrowser();
     void copyAttachmentsToWorkspace();
+    QObject* agentSessionManagerObject() const;
     QString projectDirectoryText() const { return m_projectDirectory.value_or(QString()); }
 
     AppEnvironmentParts m_parts;
-    std::unique_ptr<WorkspaceManagerLink> m_workspaceManager;
+    std::unique_ptr<WorkspaceManager> m_workspaceManager;
     std::unique_ptr<RoutineSchedulerService> m_routineScheduler;
     std::unique_ptr<AnalyticsService> m_analytics;
     std::unique_ptr<AIServiceProtocol> m_aiService;
-    std::unique_ptr<AIConfigurationLink> m_aiConfiguration;
-    std::unique_ptr<MemoryServiceLink> m_memoryService;
+    std::unique_ptr<AIConfigurationServiceProtocol> m_aiConfiguration;
+    std::unique_ptr<MemoryService> m_memoryService;
     std::unique_ptr<BrowserBridgeServer> m_bridge;
     PanelServiceLink* m_bridgePanels = nullptr;
     std::unique_ptr<BridgeCommandRouter> m_bridgeRouter;
-    std::unique_ptr<MobileRelayServerLink> m_relayServer;
-    std::unique_ptr<MobileRelayHandlerLink> m_relayHandler;
-    std::unique_ptr<CloudRelayClientLink> m_cloudClient;
 
     AgentSessionManagerInterface* m_agentSessionManager = nullptr;
     QPointer<QObject> m_agentSessionManagerObject;

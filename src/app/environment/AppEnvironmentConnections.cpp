@@ -1,21 +1,16 @@
-// The environment's links to the outside: the browser bridge and the phone relay.
+// The environment's link to the browser: the bridge server and its routing.
 #include "app/environment/AppEnvironment.h"
 
 #include "platform/PortReclaim.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
 #include "app/environment/PanelServiceLink.h"
-#include "app/environment/MemoryServiceAdapter.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
+#include "memory/store/MemoryService.h"
 
 namespace velmo {
-namespace {
-
-void relayLog(const QString& message, LogLevel level = LogLevel::debug) { log(LogChannel::relay, message, level); }
-
-} // namespace
 
 void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
 {
@@ -49,8 +44,7 @@ void AppEnvironment::routeBridgeWithoutBrowser()
     m_bridgeRouter = std::make_unique<BridgeCommandRouter>(m_bridge.get());
     m_bridgeRouter->setMemoryHandler([this](const MemoryCommand& command, const std::optional<QString>& agentId,
                                          const std::optional<QString>& threadId) {
-        auto* memory = dynamic_cast<MemoryServiceAdapter*>(m_memoryService.get());
-        return executeMemoryCommand(command, agentId, threadId, memory ? &memory->service() : nullptr);
+        return executeMemoryCommand(command, agentId, threadId, m_memoryService.get());
     });
     m_bridge->setDelegate(m_bridgeRouter.get());
 }
@@ -64,74 +58,6 @@ void AppEnvironment::stopBrowserBridge()
     m_bridgePanels = nullptr;
     log(LogChannel::app, QStringLiteral("Browser bridge server stopped"), LogLevel::debug);
     emit bridgeChanged();
-}
-
-void AppEnvironment::startMobileRelay()
-{
-    if (m_relayHandler) {
-        relayLog(QStringLiteral("Mobile relay already initialized"));
-        return;
-    }
-    if (!m_parts.relayFactory) {
-        relayLog(QStringLiteral("Mobile relay not available in this build"));
-        return;
-    }
-    auto server = m_parts.relayFactory->makeServer();
-    m_relayHandler = m_parts.relayFactory->makeHandler(this, server.get());
-    m_relayHandler->setConnectionToken(server->connectionToken());
-    if (localRelayEnabled()) {
-        server->start(autoReclaimPorts());
-        m_relayServer = std::move(server);
-        relayLog(QStringLiteral("Local relay server started on port %1").arg(m_relayServer->port()), LogLevel::info);
-    } else {
-        relayLog(QStringLiteral("Local relay disabled (relay.local.enabled = false)"));
-    }
-    if (cloudRelayEnabled()) {
-        makeCloudClient();
-        if (cloudRelayAutoReconnect() && store().value(QLatin1String(kCloudRelayRoomTokenKey)).typeId() == QMetaType::QString) {
-            m_cloudClient->connect();
-            relayLog(QStringLiteral("Cloud relay auto-reconnecting saved session"));
-        } else {
-            relayLog(QStringLiteral("Cloud relay ready (user must initiate via Settings)"));
-        }
-    } else {
-        relayLog(QStringLiteral("Cloud relay disabled (relay.cloud.enabled = false)"));
-    }
-    emit relayChanged();
-}
-
-void AppEnvironment::makeCloudClient()
-{
-    m_cloudClient = m_parts.relayFactory->makeCloudClient();
-    m_cloudClient->setHandler(m_relayHandler.get());
-    m_relayHandler->setCloudRelayClient(m_cloudClient.get());
-}
-
-void AppEnvironment::activateCloudRelay()
-{
-    if (!cloudRelayEnabled())
-        return;
-    if (!m_cloudClient && m_relayHandler)
-        makeCloudClient();
-    if (m_cloudClient)
-        m_cloudClient->connect();
-    relayLog(QStringLiteral("Cloud relay activated by user"));
-    emit relayChanged();
-}
-
-void AppEnvironment::stopMobileRelay()
-{
-    if (m_cloudClient)
-        m_cloudClient->disconnect();
-    if (m_relayHandler)
-        m_relayHandler->setCloudRelayClient(nullptr);
-    m_cloudClient.reset();
-    if (m_relayServer)
-        m_relayServer->stop();
-    m_relayServer.reset();
-    m_relayHandler.reset();
-    relayLog(QStringLiteral("Mobile relay stopped"));
-    emit relayChanged();
 }
 
 } // namespace velmo

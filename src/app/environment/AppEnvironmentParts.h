@@ -4,10 +4,6 @@
 // give fakes.
 #include "model/AIProvider.h"
 #include "app/analytics/AnalyticsConfig.h"
-#include "app/environment/AIConfigurationLink.h"
-#include "app/environment/MemoryServiceLink.h"
-#include "app/environment/MobileRelayLinks.h"
-#include "app/environment/WorkspaceManagerLink.h"
 
 #include <QStringList>
 #include <functional>
@@ -15,8 +11,12 @@
 
 namespace velmo {
 
+class AgentSessionManagerInterface;
+class AIConfigurationServiceProtocol;
 class AIServiceProtocol;
+class AppEnvironment;
 class BrowserBridgeServer;
+class MCPConflictResolver;
 class ModelContext;
 class SettingsStore;
 
@@ -27,13 +27,14 @@ struct AppEnvironmentParts {
     QString storeFolder;
     // Deletes the app's stored secrets (factory reset).
     std::function<void()> wipeSecrets;
-    std::unique_ptr<WorkspaceManagerLink> workspaceManager;
+    // A workspace's agent session manager; without a maker (the sessions are
+    // not part of the build) workspaces open their folders without agent threads.
+    std::function<std::unique_ptr<AgentSessionManagerInterface>(AppEnvironment*, ModelContext*)> makeSessionManager;
+    // The projects' MCP configuration check; it outlives the environment.
+    MCPConflictResolver* mcpConflicts = nullptr;
     std::function<std::unique_ptr<AIServiceProtocol>(AIProvider)> makeAIService;
-    std::function<std::unique_ptr<AIConfigurationLink>(AIProvider)> makeAIConfigurationService;
-    std::function<std::unique_ptr<MemoryServiceLink>(ModelContext&)> makeMemoryService;
+    std::function<std::unique_ptr<AIConfigurationServiceProtocol>(AIProvider)> makeAIConfigurationService;
     std::function<std::unique_ptr<BrowserBridgeServer>()> makeBridgeServer;
-    // None while the phone relay is not part of the build.
-    std::unique_ptr<MobileRelayFactory> relayFactory;
     AnalyticsConfig analytics = AnalyticsConfig::builtIn();
 };
 

@@ -6,6 +6,7 @@
 #include "app/environment/PanelServiceLink.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
+#include "organization/WorkspaceManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ void AppEnvironment::factoryReset(SettingsStore& settings, const std::function<v
 
 void AppEnvironment::setProjectDirectory(const QString& folder)
 {
-    OrgWorkspaceLink* workspace = m_workspaceManager ? m_workspaceManager->activeWorkspace() : nullptr;
+    OrgWorkspace* workspace = activeWorkspace();
     if (!workspace)
         return;
     workspace->setProjectDirectory(folder);
@@ -66,12 +67,9 @@ void AppEnvironment::setProjectDirectory(const QString& folder)
 
 void AppEnvironment::clearProjectDirectory()
 {
-    if (!m_workspaceManager)
-        return;
-    if (OrgWorkspaceLink* workspace = m_workspaceManager->activeWorkspace())
+    if (OrgWorkspace* workspace = activeWorkspace())
         workspace->teardown();
-    m_workspaceManager->createInitialWorkspace(std::nullopt);
-    if (OrgWorkspaceLink* fresh = m_workspaceManager->activeWorkspace())
+    if (OrgWorkspace* fresh = m_workspaceManager->createInitialWorkspace(std::nullopt, std::nullopt))
         m_workspaceManager->workspaceDidChange(fresh);
     store().remove(QLatin1String(kBookmarkKey));
     appLog(QStringLiteral("Project directory cleared"), LogLevel::debug);

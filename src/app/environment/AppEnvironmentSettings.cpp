@@ -7,23 +7,26 @@
 namespace velmo {
 namespace {
 
+using Notify = void (AppEnvironmentSettings::*)();
+
 struct BoolSpec {
     const char* key;
     bool fallback;
+    Notify changed;
 };
 
-constexpr std::array<BoolSpec, kBoolSettingCount> kBoolSpecs{{
-    {"persistChats", true},
-    {"enableAutoSummarization", true},
-    {"enableFileViewer", true},
-    {"developerMode", true},
-    {"playCompletionSound", true},
-    {"enableAnalytics", true},
-    {"browserSetup", false},
-    {"autoReclaimPorts", true},
-    {"relay.local.enabled", false},
-    {"relay.cloud.enabled", true},
-    {"relay.cloud.autoReconnect", true},
+const std::array<BoolSpec, kBoolSettingCount> kBoolSpecs{{
+    {"persistChats", true, &AppEnvironmentSettings::persistChatsChanged},
+    {"enableAutoSummarization", true, &AppEnvironmentSettings::enableAutoSummarizationChanged},
+    {"enableFileViewer", true, &AppEnvironmentSettings::enableFileViewerChanged},
+    {"developerMode", true, &AppEnvironmentSettings::developerModeChanged},
+    {"playCompletionSound", true, &AppEnvironmentSettings::playCompletionSoundChanged},
+    {"enableAnalytics", true, &AppEnvironmentSettings::enableAnalyticsChanged},
+    {"browserSetup", false, &AppEnvironmentSettings::browserSetupChanged},
+    {"autoReclaimPorts", true, &AppEnvironmentSettings::autoReclaimPortsChanged},
+    {"relay.local.enabled", false, &AppEnvironmentSettings::localRelayEnabledChanged},
+    {"relay.cloud.enabled", true, &AppEnvironmentSettings::cloudRelayEnabledChanged},
+    {"relay.cloud.autoReconnect", true, &AppEnvironmentSettings::cloudRelayAutoReconnectChanged},
 }};
 
 bool isNumber(const QVariant& v)
@@ -106,6 +109,11 @@ QString AppEnvironmentSettings::resolveProjectPath(const SettingsStore& store)
     return QDir::homePath() + QStringLiteral("/Projects/velmo");
 }
 
+bool AppEnvironmentSettings::storedSetupComplete(const SettingsStore& store)
+{
+    return lenientBoolean(store.value(QLatin1String(kSetupCompleteKey)));
+}
+
 void AppEnvironmentSettings::readAll()
 {
     for (size_t i = 0; i < kBoolSettingCount; ++i)
@@ -119,14 +127,29 @@ void AppEnvironmentSettings::readAll()
     m_panelLayout = panelLayoutFromRaw(m_store.stringValue(QLatin1String(kPanelLayoutKey))).value_or(PanelLayout::fullHeight);
     m_layoutStyle = layoutStyleFromRaw(m_store.stringValue(QLatin1String(kLayoutStyleKey))).value_or(LayoutStyle::deepOcean);
     m_velmoProjectPath = resolveProjectPath(m_store);
-    m_isAISetupComplete = lenientBoolean(m_store.value(QLatin1String(kSetupCompleteKey)));
-    emit settingsChanged();
+    m_isAISetupComplete = storedSetupComplete(m_store);
+    announceAll();
+}
+
+void AppEnvironmentSettings::announceAll()
+{
+    for (const BoolSpec& spec : kBoolSpecs)
+        (this->*spec.changed)();
+    emit chatCutoffLimitChanged();
+    emit panelLayoutChanged();
+    emit layoutStyleChanged();
+    emit selectedLocaleChanged();
+    emit velmoProjectPathChanged();
+    emit selectedProviderChanged();
+    emit selectedModelChanged();
+    emit userModeChanged();
+    emit isAISetupCompleteChanged();
 }
 
 void AppEnvironmentSettings::setBoolSetting(BoolSetting setting, bool value)
 {
     m_bools[size_t(setting)] = value;
-    emit settingsChanged();
+    (this->*kBoolSpecs[size_t(setting)].changed)();
     m_store.setValue(key(setting), value);
     if (setting == BoolSetting::enableAnalytics)
         enableAnalyticsWritten();
@@ -135,43 +158,42 @@ void AppEnvironmentSettings::setBoolSetting(BoolSetting setting, bool value)
 void AppEnvironmentSettings::setChatCutoffLimit(qint64 value)
 {
     m_chatCutoffLimit = value;
-    emit settingsChanged();
+    emit chatCutoffLimitChanged();
     m_store.setValue(QLatin1String(kChatCutoffLimitKey), value);
 }
 
 void AppEnvironmentSettings::setPanelLayout(PanelLayout layout)
 {
     m_panelLayout = layout;
-    emit settingsChanged();
+    emit panelLayoutChanged();
     m_store.setValue(QLatin1String(kPanelLayoutKey), rawValue(layout));
 }
 
 void AppEnvironmentSettings::setLayoutStyle(LayoutStyle style)
 {
     m_layoutStyle = style;
-    emit settingsChanged();
+    emit layoutStyleChanged();
     m_store.setValue(QLatin1String(kLayoutStyleKey), rawValue(style));
-    layoutStyleWritten();
 }
 
 void AppEnvironmentSettings::setSelectedLocale(AppLocale locale)
 {
     m_selectedLocale = locale;
-    emit settingsChanged();
+    emit selectedLocaleChanged();
     m_store.setValue(QLatin1String(kLocaleKey), rawValue(locale));
 }
 
 void AppEnvironmentSettings::setVelmoProjectPath(const QString& path)
 {
     m_velmoProjectPath = path;
-    emit settingsChanged();
+    emit velmoProjectPathChanged();
     m_store.setValue(QLatin1String(kProjectPathKey), path);
 }
 
 void AppEnvironmentSettings::setSelectedProvider(AIProvider provider)
 {
     m_selectedProvider = provider;
-    emit settingsChanged();
+    emit selectedProviderChanged();
     selectedProviderAssigned();
 }
 
@@ -183,7 +205,7 @@ void AppEnvironmentSettings::writeSelectedProvider()
 void AppEnvironmentSettings::setSelectedModel(std::optional<AIModel> model)
 {
     m_selectedModel = model;
-    emit settingsChanged();
+    emit selectedModelChanged();
     if (model)
         m_store.setValue(QLatin1String(kModelKey), rawValue(*model));
     else
@@ -193,45 +215,15 @@ void AppEnvironmentSettings::setSelectedModel(std::optional<AIModel> model)
 void AppEnvironmentSettings::setUserMode(UserMode mode)
 {
     m_userMode = mode;
-    emit settingsChanged();
+    emit userModeChanged();
     m_store.setValue(QLatin1String(kUserModeKey), rawValue(mode));
 }
 
 void AppEnvironmentSettings::setAISetupComplete(bool complete)
 {
     m_isAISetupComplete = complete;
-    emit settingsChanged();
+    emit isAISetupCompleteChanged();
     m_store.setValue(QLatin1String(kSetupCompleteKey), complete);
-}
-
-void AppEnvironmentSettings::setPanelLayoutText(const QString& raw)
-{
-    if (const auto layout = panelLayoutFromRaw(raw))
-        setPanelLayout(*layout);
-}
-
-void AppEnvironmentSettings::setLayoutStyleText(const QString& raw)
-{
-    if (const auto style = layoutStyleFromRaw(raw))
-        setLayoutStyle(*style);
-}
-
-void AppEnvironmentSettings::setSelectedLocaleText(const QString& raw)
-{
-    if (const auto locale = appLocaleFromRaw(raw))
-        setSelectedLocale(*locale);
-}
-
-void AppEnvironmentSettings::setSelectedProviderText(const QString& raw)
-{
-    if (const auto provider = aiProviderFromRaw(raw))
-        setSelectedProvider(*provider);
-}
-
-void AppEnvironmentSettings::setUserModeText(const QString& raw)
-{
-    if (const auto mode = userModeFromRaw(raw))
-        setUserMode(*mode);
 }
 
 } // namespace velmo

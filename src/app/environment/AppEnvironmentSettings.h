@@ -23,26 +23,29 @@ inline constexpr size_t kBoolSettingCount = 11;
 
 class AppEnvironmentSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool persistChats READ persistChats WRITE setPersistChats NOTIFY settingsChanged)
-    Q_PROPERTY(qint64 chatCutoffLimit READ chatCutoffLimit WRITE setChatCutoffLimit NOTIFY settingsChanged)
-    Q_PROPERTY(bool enableAutoSummarization READ enableAutoSummarization WRITE setEnableAutoSummarization NOTIFY settingsChanged)
-    Q_PROPERTY(bool enableFileViewer READ enableFileViewer WRITE setEnableFileViewer NOTIFY settingsChanged)
-    Q_PROPERTY(bool developerMode READ developerMode WRITE setDeveloperMode NOTIFY settingsChanged)
-    Q_PROPERTY(bool playCompletionSound READ playCompletionSound WRITE setPlayCompletionSound NOTIFY settingsChanged)
-    Q_PROPERTY(bool enableAnalytics READ enableAnalytics WRITE setEnableAnalytics NOTIFY settingsChanged)
-    Q_PROPERTY(QString panelLayout READ panelLayoutText WRITE setPanelLayoutText NOTIFY settingsChanged)
-    Q_PROPERTY(QString layoutStyle READ layoutStyleText WRITE setLayoutStyleText NOTIFY settingsChanged)
-    Q_PROPERTY(bool browserSetup READ browserSetup WRITE setBrowserSetup NOTIFY settingsChanged)
-    Q_PROPERTY(bool autoReclaimPorts READ autoReclaimPorts WRITE setAutoReclaimPorts NOTIFY settingsChanged)
-    Q_PROPERTY(bool localRelayEnabled READ localRelayEnabled WRITE setLocalRelayEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool cloudRelayEnabled READ cloudRelayEnabled WRITE setCloudRelayEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool cloudRelayAutoReconnect READ cloudRelayAutoReconnect WRITE setCloudRelayAutoReconnect NOTIFY settingsChanged)
-    Q_PROPERTY(QString selectedLocale READ selectedLocaleText WRITE setSelectedLocaleText NOTIFY settingsChanged)
-    Q_PROPERTY(QString velmoProjectPath READ velmoProjectPath WRITE setVelmoProjectPath NOTIFY settingsChanged)
-    Q_PROPERTY(QString selectedProvider READ selectedProviderText WRITE setSelectedProviderText NOTIFY settingsChanged)
-    Q_PROPERTY(QString selectedModel READ selectedModelText WRITE setSelectedModelText NOTIFY settingsChanged)
-    Q_PROPERTY(QString userMode READ userModeText WRITE setUserModeText NOTIFY settingsChanged)
-    Q_PROPERTY(bool isAISetupComplete READ isAISetupComplete WRITE setAISetupComplete NOTIFY settingsChanged)
+    Q_PROPERTY(bool persistChats READ persistChats WRITE setPersistChats NOTIFY persistChatsChanged)
+    Q_PROPERTY(qint64 chatCutoffLimit READ chatCutoffLimit WRITE setChatCutoffLimit NOTIFY chatCutoffLimitChanged)
+    Q_PROPERTY(bool enableAutoSummarization READ enableAutoSummarization WRITE setEnableAutoSummarization
+            NOTIFY enableAutoSummarizationChanged)
+    Q_PROPERTY(bool enableFileViewer READ enableFileViewer WRITE setEnableFileViewer NOTIFY enableFileViewerChanged)
+    Q_PROPERTY(bool developerMode READ developerMode WRITE setDeveloperMode NOTIFY developerModeChanged)
+    Q_PROPERTY(bool playCompletionSound READ playCompletionSound WRITE setPlayCompletionSound NOTIFY playCompletionSoundChanged)
+    Q_PROPERTY(bool enableAnalytics READ enableAnalytics WRITE setEnableAnalytics NOTIFY enableAnalyticsChanged)
+    Q_PROPERTY(velmo::PanelLayout panelLayout READ panelLayout WRITE setPanelLayout NOTIFY panelLayoutChanged)
+    Q_PROPERTY(velmo::LayoutStyle layoutStyle READ layoutStyle WRITE setLayoutStyle NOTIFY layoutStyleChanged)
+    Q_PROPERTY(bool browserSetup READ browserSetup WRITE setBrowserSetup NOTIFY browserSetupChanged)
+    Q_PROPERTY(bool autoReclaimPorts READ autoReclaimPorts WRITE setAutoReclaimPorts NOTIFY autoReclaimPortsChanged)
+    Q_PROPERTY(bool localRelayEnabled READ localRelayEnabled WRITE setLocalRelayEnabled NOTIFY localRelayEnabledChanged)
+    Q_PROPERTY(bool cloudRelayEnabled READ cloudRelayEnabled WRITE setCloudRelayEnabled NOTIFY cloudRelayEnabledChanged)
+    Q_PROPERTY(bool cloudRelayAutoReconnect READ cloudRelayAutoReconnect WRITE setCloudRelayAutoReconnect
+            NOTIFY cloudRelayAutoReconnectChanged)
+    Q_PROPERTY(velmo::AppLocale selectedLocale READ selectedLocale WRITE setSelectedLocale NOTIFY selectedLocaleChanged)
+    Q_PROPERTY(QString velmoProjectPath READ velmoProjectPath WRITE setVelmoProjectPath NOTIFY velmoProjectPathChanged)
+    Q_PROPERTY(velmo::AIProvider selectedProvider READ selectedProvider WRITE setSelectedProvider NOTIFY selectedProviderChanged)
+    // The model's raw value; a null string when none is chosen (the tool's default).
+    Q_PROPERTY(QString selectedModel READ selectedModelRaw WRITE setSelectedModelRaw NOTIFY selectedModelChanged)
+    Q_PROPERTY(velmo::UserMode userMode READ userMode WRITE setUserMode NOTIFY userModeChanged)
+    Q_PROPERTY(bool isAISetupComplete READ isAISetupComplete WRITE setAISetupComplete NOTIFY isAISetupCompleteChanged)
 
 public:
     static constexpr const char* kChatCutoffLimitKey = "chatCutoffLimit";
@@ -65,6 +68,9 @@ public:
     void readAll();
     // The stored path when not empty, else $VELMO_PROJECT_PATH when not empty, else ~/Projects/velmo.
     static QString resolveProjectPath(const SettingsStore& store);
+    // The setup flag as everything at start-up reads it: a missing key is
+    // false; texts starting with y/t and non-zero numbers are true.
+    static bool storedSetupComplete(const SettingsStore& store);
 
     bool boolSetting(BoolSetting setting) const { return m_bools[size_t(setting)]; }
     void setBoolSetting(BoolSetting setting, bool value);
@@ -113,29 +119,38 @@ public:
     SettingsStore& store() const { return m_store; }
 
 signals:
-    void settingsChanged();
+    void persistChatsChanged();
+    void chatCutoffLimitChanged();
+    void enableAutoSummarizationChanged();
+    void enableFileViewerChanged();
+    void developerModeChanged();
+    void playCompletionSoundChanged();
+    void enableAnalyticsChanged();
+    void panelLayoutChanged();
+    void layoutStyleChanged();
+    void browserSetupChanged();
+    void autoReclaimPortsChanged();
+    void localRelayEnabledChanged();
+    void cloudRelayEnabledChanged();
+    void cloudRelayAutoReconnectChanged();
+    void selectedLocaleChanged();
+    void velmoProjectPathChanged();
+    void selectedProviderChanged();
+    void selectedModelChanged();
+    void userModeChanged();
+    void isAISetupCompleteChanged();
 
 protected:
     // Write steps beyond writing the key, run after the key is written.
     virtual void enableAnalyticsWritten() {}
-    virtual void layoutStyleWritten() {}
     // The provider's write step; by default it writes the key.
     virtual void selectedProviderAssigned() { writeSelectedProvider(); }
     void writeSelectedProvider();
 
 private:
-    QString panelLayoutText() const { return rawValue(m_panelLayout); }
-    void setPanelLayoutText(const QString& raw);
-    QString layoutStyleText() const { return rawValue(m_layoutStyle); }
-    void setLayoutStyleText(const QString& raw);
-    QString selectedLocaleText() const { return rawValue(m_selectedLocale); }
-    void setSelectedLocaleText(const QString& raw);
-    QString selectedProviderText() const { return rawValue(m_selectedProvider); }
-    void setSelectedProviderText(const QString& raw);
-    QString selectedModelText() const { return m_selectedModel ? rawValue(*m_selectedModel) : QString(); }
-    void setSelectedModelText(const QString& raw) { setSelectedModel(aiModelFromRaw(raw)); }
-    QString userModeText() const { return rawValue(m_userMode); }
-    void setUserModeText(const QString& raw);
+    void announceAll();
+    QString selectedModelRaw() const { return m_selectedModel ? rawValue(*m_selectedModel) : QString(); }
+    void setSelectedModelRaw(const QString& raw) { setSelectedModel(aiModelFromRaw(raw)); }
 
     SettingsStore& m_store;
     std::array<bool, kBoolSettingCount> m_bools{};

@@ -1,6 +1,6 @@
 #pragma once
 // The panel service of a build without floating panels: it holds no windows,
-// so start-up, the bridge and the relay run as they will with the panels.
+// so start-up and the bridge run as they will with the panels.
 #include "app/environment/PanelServiceLink.h"
 
 namespace velmo {

@@ -34,12 +34,34 @@ GlobalHotkeyManager::~GlobalHotkeyManager()
         stop();
 }
 
-void GlobalHotkeyManager::setHandler(HotkeyAction action, Callback callback) { m_handlers[action] = std::move(callback); }
+void GlobalHotkeyManager::setHandler(HotkeyAction action, Callback callback)
+{
+    m_handlers[action] = std::move(callback);
+    regrabWhileListening();
+}
 
 void GlobalHotkeyManager::setHoldHandlers(HotkeyAction action, Callback holdStarted, Callback holdEnded)
 {
     m_holdActivateHandlers[action] = std::move(holdStarted);
     m_holdDeactivateHandlers[action] = std::move(holdEnded);
+    regrabWhileListening();
+}
+
+bool GlobalHotkeyManager::hasAction(HotkeyAction action) const
+{
+    const auto handles = [action](const std::map<HotkeyAction, Callback>& map) {
+        const auto it = map.find(action);
+        return it != map.end() && it->second;
+    };
+    return handles(m_handlers) || handles(m_holdActivateHandlers);
+}
+
+void GlobalHotkeyManager::regrabWhileListening()
+{
+    if (!m_isListening || !m_backend)
+        return;
+    m_backend->releaseGrabs();
+    registerGrabs();
 }
 
 void GlobalHotkeyManager::setActivationMode(HotkeyAction action, HotkeyActivationMode mode)
@@ -63,10 +85,7 @@ void GlobalHotkeyManager::updateBinding(HotkeyAction action, const HotkeyBinding
 {
     m_bindings[action] = binding;
     hotkeyLog(QStringLiteral("updated binding for %1: %2").arg(rawValue(action), binding.displayText()));
-    if (m_isListening && m_backend) {
-        m_backend->releaseGrabs();
-        registerGrabs();
-    }
+    regrabWhileListening();
 }
 
 std::optional<HotkeyBinding> GlobalHotkeyManager::binding(HotkeyAction action) const
@@ -110,12 +129,15 @@ void GlobalHotkeyManager::stop()
     hotkeyLog(QStringLiteral("stopped listening for hotkeys"));
 }
 
-// Every binding, and the workspace digits with and without Shift, is reserved
-// on its own; one refused combination leaves the others working.
+// Every binding whose action exists, and the workspace digits with and without
+// Shift, is reserved on its own; one refused combination leaves the others
+// working. A key without an action stays with the other applications.
 void GlobalHotkeyManager::registerGrabs()
 {
     m_failedRegistrations.clear();
     for (const auto& [action, binding] : m_bindings) {
+        if (!hasAction(action))
+            continue;
         if (const auto error = m_backend->grab({binding.keyCode, binding.modifiers})) {
             m_failedRegistrations.append(action);
             hotkeyLog(QStringLiteral("could not register %1 (%2): %3")
@@ -183,7 +205,7 @@ std::optional<HotkeyAction> GlobalHotkeyManager::matchingAction(const HotkeyKeyE
 {
     const uint32_t pressed = event.modifiers & kComparedModifiers;
     for (const auto& [action, binding] : m_bindings) {
-        if (binding.keyCode == event.keyCode && (binding.modifiers & kComparedModifiers) == pressed)
+        if (hasAction(action) && binding.keyCode == event.keyCode && (binding.modifiers & kComparedModifiers) == pressed)
             return action;
     }
     return std::nullopt;

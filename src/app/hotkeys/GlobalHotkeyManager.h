@@ -40,11 +40,13 @@ public:
     bool isListening() const { return m_isListening; }
     HotkeyBinding currentBinding() const { return m_currentBinding; }
 
+    // A binding's key is grabbed only while its action has a handler (toggle or hold).
     void setHandler(HotkeyAction action, Callback callback);
     void setHoldHandlers(HotkeyAction action, Callback holdStarted, Callback holdEnded);
     void setActivationMode(HotkeyAction action, HotkeyActivationMode mode);
     void setWorkspaceSwitchHandler(WorkspaceSwitch handler);
     HotkeyActivationMode activationMode(HotkeyAction action) const;
+    bool hasAction(HotkeyAction action) const;
 
     // Sets one binding (not written to the settings); re-reserved while listening.
     void updateBinding(HotkeyAction action, const HotkeyBinding& binding);
@@ -77,6 +79,7 @@ private:
         HotkeyBinding::command | HotkeyBinding::shift | HotkeyBinding::option | HotkeyBinding::control;
 
     void registerGrabs();
+    void regrabWhileListening();
     bool tryWorkspaceSwitch(const HotkeyKeyEvent& event);
     std::optional<HotkeyAction> matchingAction(const HotkeyKeyEvent& event) const;
     void beginHold(HotkeyAction action);

@@ -1,5 +1,6 @@
 #pragma once
 // Stand-ins for the services the environment drives, recording what they are asked.
+#include "agents/providers/AIConfigurationService.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "core/SettingsStore.h"
 #include "app/environment/AppEnvironment.h"
@@ -7,6 +8,7 @@
 #include "bridge/BrowserBridgeDelegate.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
+#include "organization/WorkspaceEnvironment.h"
 
 #include <QTemporaryDir>
 
@@ -52,16 +54,18 @@ private:
     QStringList* m_events;
 };
 
-class FakeConfiguration : public AIConfigurationLink {
+class FakeConfiguration : public AIConfigurationServiceProtocol {
 public:
-    explicit FakeConfiguration(QStringList* events) : m_events(events) {}
-    QCoro::Task<std::optional<QString>> verifyConfiguration() override
+    FakeConfiguration(AIProvider provider, QStringList* events) : m_provider(provider), m_events(events) {}
+    AIProvider provider() const override { return m_provider; }
+    QCoro::Task<ConfigurationFailure> verifyConfiguration() override
     {
         m_events->append(QStringLiteral("verify"));
         co_return std::nullopt;
     }
 
 private:
+    AIProvider m_provider;
     QStringList* m_events;
 };
 
@@ -79,7 +83,7 @@ public:
     QCoro::Task<> initializeDefaultAgent() override { co_return; }
     void stopFileWatcher() override {}
     QList<RoutineExecution*> activeExecutions() const override { return {}; }
-    void tearDownThreads() override {}
+    void tearDownThreads() override { m_events->append(QStringLiteral("tearDownThreads")); }
     void setSelectedExecutionId(const std::optional<QUuid>&) override {}
     QCoro::Task<> dispatchRoutine(Routine) override { co_return; }
     void stopAllAIProcesses() override { m_events->append(QStringLiteral("stopAllAIProcesses")); }
@@ -90,59 +94,26 @@ private:
     QStringList* m_events;
 };
 
-class FakeWorkspaceManager;
-
-class FakeWorkspace : public OrgWorkspaceLink {
+// The projects' MCP check: a conflict in the listed folders, no remembered choice.
+class FakeResolver : public MCPConflictResolver {
 public:
-    FakeWorkspace(FakeWorkspaceManager* manager, int index, std::optional<QString> folder);
-    int index() const override { return m_index; }
-    std::optional<QString> projectDirectory() const override { return folder; }
-    std::optional<QByteArray> bookmarkData() const override { return bookmark; }
-    bool hasAgentSessionManager() const override { return sessions != nullptr; }
-    void setPendingAttachments(const QStringList& paths) override { attachments = paths; }
-    void setProjectDirectory(const QString& path) override;
-    void initializeAgentSessions(ModelContext* context) override;
-    void activate(ModelContext* context) override;
-    void checkMCPConflict() override;
-    void resolveMCPConflict(bool useVelmoOnly) override;
-    void teardown() override;
-
-    std::optional<QString> folder;
-    std::optional<QByteArray> bookmark;
-    QStringList attachments;
-    std::unique_ptr<FakeSessionManager> sessions;
-    bool conflict = false;
-
-private:
-    FakeWorkspaceManager* m_manager;
-    int m_index;
-};
-
-class FakeWorkspaceManager : public WorkspaceManagerLink {
-public:
-    explicit FakeWorkspaceManager(QStringList* events) : events(events) {}
-    bool isMultiOrgEnabled() const override { return multiOrg; }
-    OrgWorkspaceLink* activeWorkspace() const override { return active; }
-    QList<OrgWorkspaceLink*> workspaces() const override;
-    void setEnvironment(AppEnvironment* environment) override { this->environment = environment; }
-    void setModelContext(ModelContext* context) override { this->context = context; }
-    bool restoreWorkspaces() override;
-    bool createInitialWorkspaceFromBookmark(const QByteArray& bookmark) override;
-    void createInitialWorkspace(const std::optional<QString>& folder) override;
-    void workspaceDidChange(OrgWorkspaceLink* workspace) override;
-    void switchToWorkspace(OrgWorkspaceLink* workspace) override;
-    void teardownAll() override { events->append(QStringLiteral("teardownAll")); }
-    void markUnreadActivity(const QString& projectFolder) override { events->append(QStringLiteral("markUnread ") + projectFolder); }
-    void apply(FakeWorkspace* workspace);
+    explicit FakeResolver(QStringList* events) : events(events) {}
+    std::optional<QVariant> detectMCPConflict(const QString& projectFolder) override
+    {
+        events->append(QStringLiteral("detectMCPConflict"));
+        if (!conflictFolders.contains(projectFolder))
+            return std::nullopt;
+        return QVariant(projectFolder + QStringLiteral("/.mcp.json"));
+    }
+    std::optional<bool> savedMCPConflictChoice(const QVariant&) override { return std::nullopt; }
+    void resolveMCPConflict(const QVariant&, bool velmoOnly) override
+    {
+        events->append(QStringLiteral("resolveMCPConflict %1").arg(velmoOnly));
+    }
+    void saveMCPConflictChoice(bool, const QVariant&) override {}
 
     QStringList* events;
-    bool multiOrg = true;
-    QStringList savedList; // folders of a saved workspace list
-    QByteArray resolvableBookmark;
-    AppEnvironment* environment = nullptr;
-    ModelContext* context = nullptr;
-    std::vector<std::unique_ptr<FakeWorkspace>> list;
-    FakeWorkspace* active = nullptr;
+    QStringList conflictFolders;
 };
 
 class FakeBrowserController : public BrowserBridgeDelegate {
@@ -174,44 +145,8 @@ public:
     BrowserBridgeServer* attached = nullptr;
 };
 
-class FakeRelayFactory : public MobileRelayFactory {
-public:
-    explicit FakeRelayFactory(QStringList* events) : events(events) {}
-    class Server : public MobileRelayServerLink {
-    public:
-        explicit Server(QStringList* e) : events(e) {}
-        void start(bool) override { events->append(QStringLiteral("relay server start")); }
-        void stop() override { events->append(QStringLiteral("relay server stop")); }
-        quint16 port() const override { return 9877; }
-        QString connectionToken() const override { return QStringLiteral("ABC234"); }
-        QStringList* events;
-    };
-    class Handler : public MobileRelayHandlerLink {
-    public:
-        explicit Handler(QStringList* e) : events(e) {}
-        void setConnectionToken(const QString& token) override { events->append(QStringLiteral("token ") + token); }
-        void setCloudRelayClient(CloudRelayClientLink*) override {}
-        void broadcastThemeChanged(LayoutStyle style) override { events->append(QStringLiteral("theme ") + rawValue(style)); }
-        QStringList* events;
-    };
-    class Client : public CloudRelayClientLink {
-    public:
-        explicit Client(QStringList* e) : events(e) {}
-        void setHandler(MobileRelayHandlerLink*) override {}
-        void connect() override { events->append(QStringLiteral("cloud connect")); }
-        void disconnect() override { events->append(QStringLiteral("cloud disconnect")); }
-        QStringList* events;
-    };
-    std::unique_ptr<MobileRelayServerLink> makeServer() override { return std::make_unique<Server>(events); }
-    std::unique_ptr<MobileRelayHandlerLink> makeHandler(AppEnvironment*, MobileRelayServerLink*) override
-    {
-        return std::make_unique<Handler>(events);
-    }
-    std::unique_ptr<CloudRelayClientLink> makeCloudClient() override { return std::make_unique<Client>(events); }
-    QStringList* events;
-};
-
-// A temporary home for one environment: settings, store folder and fakes.
+// A temporary home for one environment: settings, store folder and fakes
+// behind the real workspace manager.
 struct EnvironmentFixture {
     // Services the environment replaced stop on a later turn and write into
     // `events`: they run now, while it still exists.
@@ -220,13 +155,19 @@ struct EnvironmentFixture {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     QStringList events;
-    FakeWorkspaceManager* workspaces = nullptr;
+    FakeResolver resolver{&events};
     bool toolInstalled = true;
     QStringList launchArguments;
+
+    // Replaced agent services stop one turn later and record it in `events`:
+    // they get that turn while the fixture still lives.
+    ~EnvironmentFixture() { QCoreApplication::processEvents(); }
 
     AppEnvironmentParts parts();
     std::unique_ptr<AppEnvironment> make() { return std::make_unique<AppEnvironment>(parts()); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("data")); }
+    // A project folder that exists, inside the temporary home.
+    QString folder(const QString& name) const;
 };
 
 } // namespace velmo::test

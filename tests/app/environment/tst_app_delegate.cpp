@@ -5,8 +5,9 @@
 #include "EnvironmentFakes.h"
 #include "core/NotificationHub.h"
 #include "app/environment/AppDelegate.h"
-#include "app/environment/ZenModeLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
+#include "organization/FolderBookmark.h"
+#include "organization/WorkspaceManager.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,40 +16,36 @@ using namespace velmo::test;
 
 namespace {
 
-class FakeZen : public ZenModeLink {
+// Records the combinations the delegate takes from the desktop.
+class FakeHotkeyBackend : public HotkeyBackend {
 public:
-    explicit FakeZen(QStringList* events) : events(events) {}
-    bool isActive() const override { return active; }
-    bool isAudioMuted() const override { return muted; }
-    void activate() override { active = true; events->append(QStringLiteral("zen on")); }
-    void deactivate() override { active = false; events->append(QStringLiteral("zen off")); }
-    void toggleAudioMute() override { muted = !muted; }
-    void pauseForHide() override { events->append(QStringLiteral("zen pause")); }
-    void resumeAfterShow() override { events->append(QStringLiteral("zen resume")); }
-    void shutdown() override { events->append(QStringLiteral("zen shutdown")); }
-    void setOnLoginRequired(std::function<void()>) override {}
-    QStringList* events;
-    bool active = false;
-    bool muted = false;
+    explicit FakeHotkeyBackend(QList<HotkeyGrab>* grabs) : grabs(grabs) {}
+    std::optional<HotkeyBackendError> start(Listener) override { return std::nullopt; }
+    std::optional<HotkeyBackendError> grab(const HotkeyGrab& g) override
+    {
+        grabs->append(g);
+        return std::nullopt;
+    }
+    void releaseGrabs() override { grabs->clear(); }
+    void stop() override { grabs->clear(); }
+    QList<HotkeyGrab>* grabs;
 };
 
 struct DelegateFixture {
     EnvironmentFixture env;
-    FakeZen* zen = nullptr;
+    QList<HotkeyGrab> grabs;
     FakePanels* panels = nullptr;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<AppDelegate> delegate;
 
-    void make(bool setupComplete, bool withPanels = true)
+    void make(const QVariant& setupComplete, bool withPanels = true)
     {
         env.settings.setValue(QStringLiteral("isClaudeSetupComplete"), setupComplete);
         env.settings.setValue(QStringLiteral("enableAnalytics"), false);
         environment = env.make();
         AppDelegateParts parts;
         parts.settings = &env.settings;
-        auto fakeZen = std::make_unique<FakeZen>(&env.events);
-        zen = fakeZen.get();
-        parts.zenMode = std::move(fakeZen);
+        parts.makeHotkeyBackend = [this] { return std::make_unique<FakeHotkeyBackend>(&grabs); };
         if (withPanels) {
             parts.makePanelService = [this] {
                 auto p = std::make_unique<FakePanels>(&env.events);
@@ -69,20 +66,29 @@ class TestAppDelegate : public QObject {
 private slots:
     void launchReadsSetupMode_data()
     {
+        QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("setupComplete");
-        QTest::newRow("set up") << true;
-        QTest::newRow("first run") << false;
+        QTest::newRow("set up") << QVariant(true) << true;
+        QTest::newRow("first run") << QVariant(false) << false;
+        // The delegate and the environment read the flag alike: a stored 1 is a finished setup with a tray item.
+        QTest::newRow("stored 1") << QVariant(1) << true;
+        QTest::newRow("stored text yes") << QVariant(QStringLiteral("yes")) << true;
+        QTest::newRow("stored 0") << QVariant(0) << false;
     }
     void launchReadsSetupMode()
     {
+        QFETCH(QVariant, stored);
         QFETCH(bool, setupComplete);
         LogCapture logs;
         DelegateFixture f;
-        f.make(setupComplete);
+        f.make(stored);
+        QCOMPARE(f.environment->isAISetupComplete(), setupComplete);
         QCOMPARE(f.delegate->isInSetupMode(), !setupComplete);
+        QCOMPARE(f.delegate->menuEntries().isEmpty(), !setupComplete);
         QVERIFY(logs.contains(QStringLiteral("delegate: application did finish launching (setupMode=%1)")
                                   .arg(setupComplete ? "false" : "true")));
-        QVERIFY(logs.contains(QStringLiteral("delegate: hotkey manager started (Ctrl+Alt+Space toggle, Ctrl+Alt+A push-to-talk")));
+        QVERIFY(logs.contains(QStringLiteral(
+            "delegate: hotkey manager started (Ctrl+Alt+Space toggle, Ctrl+Alt+`, Ctrl+Alt+Shift+L, Ctrl+Alt+1-9 workspaces)")));
         QVERIFY(f.delegate->panelService());
         QCOMPARE(f.delegate->hotkeyManager()->activationMode(HotkeyAction::pushToTalk), HotkeyActivationMode::holdToActivate);
     }
@@ -97,7 +103,7 @@ private slots:
         QVERIFY(f.delegate->isAppVisible());
         QVERIFY(f.environment->isInitialized());
         QVERIFY(f.environment->browserBridgeServer());
-        const QStringList order{QStringLiteral("check claude"), QStringLiteral("initializeAgentSessions"),
+        const QStringList order{QStringLiteral("check claude"), QStringLiteral("makeSessionManager"),
             QStringLiteral("createPanels"), QStringLiteral("showPanels"), QStringLiteral("createBrowserPanel")};
         int previous = -1;
         for (const QString& step : order) {
@@ -107,14 +113,14 @@ private slots:
         }
         QVERIFY(logs.contains(QStringLiteral("delegate: app initialized and panels shown")));
 
-        // Termination: hotkeys, panels, zen, relay, bridge, workspaces.
+        // Termination: hotkeys, panels, bridge, workspaces.
+        QTRY_VERIFY(f.environment->agentSessionManager());
         f.env.events.clear();
         f.delegate->applicationWillTerminate();
         QVERIFY(!f.delegate->hotkeyManager()->isListening());
         QVERIFY(!f.environment->browserBridgeServer());
-        QCOMPARE(f.env.events, (QStringList{QStringLiteral("panels teardown"), QStringLiteral("zen shutdown"),
-                                   QStringLiteral("cloud disconnect"), QStringLiteral("teardownAll")}));
-        QVERIFY(logs.indexOf(QStringLiteral("Mobile relay")) < logs.indexOf(QStringLiteral("Browser bridge server stopped")));
+        QCOMPARE(f.env.events, (QStringList{QStringLiteral("panels teardown"), QStringLiteral("tearDownThreads")}));
+        QVERIFY(logs.indexOf(QStringLiteral("Browser bridge server stopped")) < logs.indexOf(QStringLiteral("All 1 workspaces torn down")));
     }
 
     void initializeWithoutEnvironmentReportsIt()
@@ -139,39 +145,62 @@ private slots:
         f.delegate->toggleApp();
         QVERIFY(!f.delegate->isAppVisible());
         QVERIFY(f.env.events.contains(QStringLiteral("hidePanels")));
-        QVERIFY(f.env.events.contains(QStringLiteral("zen pause")));
         f.delegate->toggleApp();
         QVERIFY(f.delegate->isAppVisible());
         QCOMPARE(shown.size(), 1);
         QCOMPARE(f.env.events.count(QStringLiteral("createPanels")), 1);
         f.delegate->showApp();
         QCOMPARE(f.env.events.count(QStringLiteral("createPanels")), 1); // created once
-        QVERIFY(f.env.events.contains(QStringLiteral("zen resume")));
     }
 
-    void zenModeFollowsTheNotificationAndTheMenu()
+    // Zen mode is not part of this build: its request and its key do nothing.
+    void zenModeRequestChangesNothing()
     {
         DelegateFixture f;
         f.make(true);
+        f.delegate->setEnvironment(f.environment.get());
+        const QStringList before = f.delegate->menuEntries();
         NotificationHub::shared().post(QStringLiteral("toggleZenModeRequested"));
-        QVERIFY(f.zen->active);
-        NotificationHub::shared().post(QStringLiteral("toggleZenModeRequested"));
-        QVERIFY(!f.zen->active);
+        const HotkeyBinding zen = HotkeyBinding::defaultFor(HotkeyAction::toggleZenMode);
+        QVERIFY(!f.delegate->hotkeyManager()->handleKeyDown({zen.keyCode, zen.modifiers, false}));
+        QCOMPARE(f.delegate->menuEntries(), before);
+        QVERIFY(!f.delegate->isAppVisible());
     }
 
-    void trayMenuFollowsZenMode()
+    void trayMenu()
     {
         DelegateFixture f;
         f.make(true);
         const QStringList plain{QStringLiteral("Settings..."), QStringLiteral("-"), QStringLiteral("Quit Velmo")};
         QCOMPARE(f.delegate->menuEntries(), plain);
-        f.zen->active = true;
-        f.zen->muted = true;
-        QCOMPARE(f.delegate->menuEntries(), QStringList({QStringLiteral("Zen Mode"), QStringLiteral("Unmute Audio"),
-                                                QStringLiteral("Exit Zen Mode"), QStringLiteral("-")}) + plain);
         DelegateFixture firstRun;
         firstRun.make(false);
         QVERIFY(firstRun.delegate->menuEntries().isEmpty()); // no tray item before setup
+    }
+
+    // A key is taken from the other applications only while its action exists.
+    void grabsOnlyTheKeysOfActionsThisBuildHas_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("grabbed");
+        QTest::newRow("toggle app") << int(HotkeyAction::toggleApp) << true;
+        QTest::newRow("focus chat") << int(HotkeyAction::focusChatInput) << true;
+        QTest::newRow("layout") << int(HotkeyAction::toggleLayout) << true;
+        QTest::newRow("zen mode (not built)") << int(HotkeyAction::toggleZenMode) << false;
+        QTest::newRow("Ctrl+Alt+A push-to-talk (not built)") << int(HotkeyAction::pushToTalk) << false;
+        QTest::newRow("Ctrl+Alt+R demo recording (not built)") << int(HotkeyAction::toggleDemoRecording) << false;
+    }
+    void grabsOnlyTheKeysOfActionsThisBuildHas()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, grabbed);
+        DelegateFixture f;
+        f.make(true);
+        const HotkeyBinding binding = HotkeyBinding::defaultFor(HotkeyAction(action));
+        const bool taken = std::any_of(f.grabs.begin(), f.grabs.end(),
+            [&](const HotkeyGrab& g) { return g.keyCode == binding.keyCode && g.modifiers == binding.modifiers; });
+        QCOMPARE(taken, grabbed);
+        QCOMPARE(f.delegate->hotkeyManager()->handleKeyDown({binding.keyCode, binding.modifiers, false}), grabbed);
     }
 
     void hotkeyActions()
@@ -191,14 +220,19 @@ private slots:
         QCOMPARE(focusRequested.size(), 1);
 
         // Ctrl+Alt+digit switches to the workspace with that number, a turn later.
-        f.env.workspaces->savedList = {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
-        f.env.workspaces->restoreWorkspaces();
+        WorkspaceManager* workspaces = f.environment->workspaceManager();
+        f.environment->setProjectDirectory(f.env.folder(QStringLiteral("a")));
+        for (const QString& name : {QStringLiteral("b"), QStringLiteral("c")}) {
+            const QString folder = f.env.folder(name);
+            QVERIFY(workspaces->addWorkspace(folder, FolderBookmark::create(folder).value(), nullptr));
+        }
+        workspaces->switchToWorkspace(workspaces->workspaces().front());
         QVERIFY(f.delegate->hotkeyManager()->handleKeyDown({20, HotkeyBinding::control | HotkeyBinding::option, false}));
-        QTRY_VERIFY(f.env.events.contains(QStringLiteral("switchToWorkspace 3")));
-        f.env.workspaces->multiOrg = false;
+        QTRY_COMPARE(f.environment->activeWorkspace()->index(), 3);
+        workspaces->setMultiOrgEnabled(false);
         f.delegate->switchWorkspace(2);
         QTest::qWait(20);
-        QVERIFY(!f.env.events.contains(QStringLiteral("switchToWorkspace 2")));
+        QVERIFY(f.environment->activeWorkspace()->index() != 2);
     }
 
     void hotkeyCallbacksRunOnALaterTurn()

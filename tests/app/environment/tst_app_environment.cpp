@@ -5,6 +5,8 @@
 #include "app/analytics/AnalyticsService.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
+#include "organization/FolderBookmark.h"
+#include "organization/WorkspaceManager.h"
 
 #include <QDir>
 #include <qcoro/qcorotask.h>
@@ -21,13 +23,14 @@ private slots:
         QTest::addColumn<bool>("savedList");
         QTest::addColumn<bool>("bookmark");
         QTest::addColumn<bool>("defaultFolderExists");
-        QTest::addColumn<QString>("expectedFolder"); // "default" = the default project path
+        QTest::addColumn<QString>("expectedFolder"); // a folder's name in the fixture; "default" = the default project path
+        QTest::addColumn<int>("expectedCount");
         QTest::addColumn<bool>("autoResolvedLine");
-        QTest::newRow("first run: empty workspace") << false << false << false << true << QString() << false;
-        QTest::newRow("saved list wins") << true << true << true << true << "/saved/one" << false;
-        QTest::newRow("bookmark") << true << false << true << true << "/marked" << false;
-        QTest::newRow("default folder exists") << true << false << false << true << "default" << true;
-        QTest::newRow("default folder missing") << true << false << false << false << QString() << false;
+        QTest::newRow("first run: empty workspace") << false << false << false << true << QString() << 1 << false;
+        QTest::newRow("saved list wins") << true << true << true << true << "two" << 2 << false;
+        QTest::newRow("bookmark") << true << false << true << true << "marked" << 1 << false;
+        QTest::newRow("default folder exists") << true << false << false << true << "default" << 1 << true;
+        QTest::newRow("default folder missing") << true << false << false << false << QString() << 1 << false;
     }
     void firstWorkspace()
     {
@@ -36,25 +39,35 @@ private slots:
         QFETCH(bool, bookmark);
         QFETCH(bool, defaultFolderExists);
         QFETCH(QString, expectedFolder);
+        QFETCH(int, expectedCount);
         QFETCH(bool, autoResolvedLine);
-        LogCapture logs;
         EnvironmentFixture f;
+        if (savedList) {
+            // A list saved by an earlier run: two folders, the second one active.
+            auto earlier = f.make();
+            earlier->setProjectDirectory(f.folder(QStringLiteral("one")));
+            const QString two = f.folder(QStringLiteral("two"));
+            earlier->workspaceManager()->addWorkspace(two, FolderBookmark::create(two).value(), nullptr);
+        }
+        f.settings.remove(QStringLiteral("projectDirectoryBookmark"));
+        LogCapture logs;
         const QString defaultFolder = f.dir.filePath(QStringLiteral("project"));
         if (defaultFolderExists)
             QDir().mkpath(defaultFolder);
         f.settings.setValue(QStringLiteral("velmoProjectPath"), defaultFolder);
         f.settings.setValue(QStringLiteral("isClaudeSetupComplete"), setupComplete);
-        if (bookmark)
-            f.settings.setValue(QStringLiteral("projectDirectoryBookmark"), QByteArray("bookmark:/marked"));
-        AppEnvironmentParts parts = f.parts();
-        if (savedList)
-            f.workspaces->savedList = {QStringLiteral("/saved/one"), QStringLiteral("/saved/two")};
-        f.workspaces->resolvableBookmark = "bookmark:/marked";
-        AppEnvironment env(std::move(parts));
+        if (bookmark) {
+            const QString marked = f.folder(QStringLiteral("marked"));
+            f.settings.setValue(QStringLiteral("projectDirectoryBookmark"), FolderBookmark::create(marked).value());
+        }
+        AppEnvironment env(f.parts());
         if (expectedFolder == QLatin1String("default"))
             expectedFolder = defaultFolder;
+        else if (!expectedFolder.isEmpty())
+            expectedFolder = f.folder(expectedFolder);
         QCOMPARE(env.projectDirectory().value_or(QString()), expectedFolder);
-        QCOMPARE(f.workspaces->list.size(), savedList ? size_t(2) : size_t(1));
+        QCOMPARE(env.activeWorkspace()->projectDirectoryURL().value_or(QString()), expectedFolder);
+        QCOMPARE(env.workspaceManager()->count(), expectedCount);
         QCOMPARE(logs.contains(QStringLiteral("Auto-resolved project directory to default: ") + defaultFolder), autoResolvedLine);
     }
 
@@ -93,11 +106,14 @@ private slots:
         EnvironmentFixture f;
         f.toolInstalled = installed;
         f.settings.setValue(QStringLiteral("selectedAIProvider"), QStringLiteral("codex"));
+        // An open project, so that the MCP check of the active workspace has a folder to look at.
+        f.settings.setValue(QStringLiteral("isClaudeSetupComplete"), true);
+        f.settings.setValue(QStringLiteral("velmoProjectPath"), f.folder(QStringLiteral("shop")));
         auto env = f.make();
         QCoro::waitFor(env->initializeServices());
         QVERIFY(env->isInitialized());
         const QStringList expected = installed
-            ? QStringList{QStringLiteral("check codex"), QStringLiteral("verify"), QStringLiteral("checkMCPConflict")}
+            ? QStringList{QStringLiteral("check codex"), QStringLiteral("verify"), QStringLiteral("detectMCPConflict")}
             : QStringList{QStringLiteral("check codex")};
         QCOMPARE(f.events, expected);
         QCOMPARE(logs.contains(QStringLiteral("OpenAI Codex not available")), !installed);
@@ -125,7 +141,7 @@ private slots:
         auto env = std::make_unique<AppEnvironment>(std::move(parts));
         switching = env.get();
         bool sawGuard = false;
-        connect(env.get(), &AppEnvironmentSettings::settingsChanged, env.get(), [&] { sawGuard |= env->isSwitchingProvider(); });
+        connect(env.get(), &AppEnvironmentSettings::selectedProviderChanged, env.get(), [&] { sawGuard |= env->isSwitchingProvider(); });
         env->setSelectedProvider(AIProvider::claude);
         QVERIFY(sawGuard);
         // The inner assignment neither rebuilt nor stored anything.
@@ -141,9 +157,17 @@ private slots:
     {
         EnvironmentFixture f;
         auto env = f.make();
+        const QString one = f.folder(QStringLiteral("one"));
+        env->setProjectDirectory(one);
+        OrgWorkspace* background = env->activeWorkspace();
+        const QString two = f.folder(QStringLiteral("two"));
+        env->workspaceManager()->addWorkspace(two, FolderBookmark::create(two).value(), nullptr);
+        QVERIFY(env->activeWorkspace() != background);
         SessionEnvironment& sessions = *env;
-        sessions.markUnreadActivity(QStringLiteral("/home/ann/shop"));
-        QVERIFY(f.events.contains(QStringLiteral("markUnread /home/ann/shop")));
+        sessions.markUnreadActivity(one);
+        QVERIFY(background->hasUnreadActivity());
+        sessions.markUnreadActivity(two); // the active one stays read
+        QVERIFY(!env->activeWorkspace()->hasUnreadActivity());
     }
 
     void bootstrapWithoutContextStillInitialisesSessions()
@@ -151,14 +175,20 @@ private slots:
         EnvironmentFixture f;
         f.settings.setValue(QStringLiteral("isClaudeSetupComplete"), false);
         auto env = f.make();
+        QSignalSpy managerChanged(env.get(), &AppEnvironment::agentSessionManagerChanged);
         env->bootstrap(nullptr);
-        QVERIFY(f.events.contains(QStringLiteral("initializeAgentSessions")));
+        QVERIFY(f.events.contains(QStringLiteral("makeSessionManager")));
         QVERIFY(!env->memoryService());
-        QVERIFY(env->agentSessionManager());
+        // The folderless workspace builds its default agent one turn later.
+        QTRY_VERIFY(env->agentSessionManager());
+        QCOMPARE(managerChanged.size(), 1);
+        QCOMPARE(env->property("agentSessionManager").value<QObject*>(), env->agentSessionManager()->asObject());
         // The routine scheduler follows the mirrored session manager one turn later.
         QTRY_VERIFY(env->routineScheduler()->isRunning());
         env->clearProjectDirectory();
         QVERIFY(!env->agentSessionManager());
+        QCOMPARE(managerChanged.size(), 2);
+        QVERIFY(f.events.contains(QStringLiteral("tearDownThreads")));
         QTRY_VERIFY(!env->routineScheduler()->isRunning());
     }
 
@@ -197,20 +227,22 @@ private slots:
     {
         EnvironmentFixture f;
         auto env = f.make();
-        auto* workspace = f.workspaces->list.front().get();
+        OrgWorkspace* workspace = env->activeWorkspace();
         env->addPendingAttachment(QStringLiteral("/tmp/a.png"));
         env->addPendingAttachment(QStringLiteral("/tmp/a.png"));
         QCOMPARE(env->pendingAttachments().size(), 2);
-        QCOMPARE(workspace->attachments, env->pendingAttachments());
+        QCOMPARE(workspace->pendingAttachments(), env->pendingAttachments());
         env->removePendingAttachment(QStringLiteral("/tmp/a.png"));
         QVERIFY(env->pendingAttachments().isEmpty());
         env->addPendingAttachment(QStringLiteral("/tmp/b.png"));
         env->clearPendingAttachments();
-        QVERIFY(workspace->attachments.isEmpty());
+        QVERIFY(workspace->pendingAttachments().isEmpty());
 
-        workspace->conflict = true;
-        workspace->checkMCPConflict();
+        const QString folder = f.folder(QStringLiteral("shop"));
+        f.resolver.conflictFolders = {folder};
+        env->setProjectDirectory(folder); // opening the folder checks its MCP configuration
         QVERIFY(env->showMCPConflictAlert());
+        QCOMPARE(env->mcpConflict().toString(), folder + QStringLiteral("/.mcp.json"));
         env->resolveMCPConflict(true);
         QVERIFY(!env->showMCPConflictAlert());
         QVERIFY(!env->mcpConflict().isValid());
@@ -253,6 +285,7 @@ private slots:
         EnvironmentFixture f;
         auto env = f.make();
         env->bootstrap(nullptr);
+        QTRY_VERIFY(env->agentSessionManager());
         if (withBrowser) {
             FakePanels panels(&f.events);
             env->startBrowserBridge(&panels);
@@ -306,71 +339,54 @@ private slots:
     {
         EnvironmentFixture f;
         auto env = f.make();
-        env->setProjectDirectory(QStringLiteral("/home/ann/shop"));
-        QCOMPARE(env->projectDirectory(), std::optional<QString>(QStringLiteral("/home/ann/shop")));
-        QCOMPARE(f.settings.dataValue(QStringLiteral("projectDirectoryBookmark")), std::optional(QByteArray("bookmark:/home/ann/shop")));
+        const QString folder = f.folder(QStringLiteral("shop"));
+        env->setProjectDirectory(folder);
+        QCOMPARE(env->projectDirectory(), std::optional<QString>(folder));
+        QCOMPARE(f.settings.dataValue(QStringLiteral("projectDirectoryBookmark")), std::optional(FolderBookmark::create(folder).value()));
         env->clearProjectDirectory();
-        QCOMPARE(f.workspaces->list.size(), size_t(1));
+        QCOMPARE(env->workspaceManager()->count(), 1);
         QVERIFY(!env->projectDirectory());
         QVERIFY(!f.settings.contains(QStringLiteral("projectDirectoryBookmark")));
     }
 
+    // The phone relay is not part of this build: its settings and saved room are
+    // read and kept for it, and nothing starts.
     void mobileRelay_data()
     {
         QTest::addColumn<bool>("local");
         QTest::addColumn<bool>("cloud");
         QTest::addColumn<bool>("roomToken");
-        QTest::addColumn<QStringList>("events");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("cloud ready, no room") << false << true << false << QStringList{QStringLiteral("token ABC234")}
-                                             << "Cloud relay ready (user must initiate via Settings)";
-        QTest::newRow("saved room reconnects") << false << true << true
-                                               << QStringList{QStringLiteral("token ABC234"), QStringLiteral("cloud connect")}
-                                               << "Cloud relay auto-reconnecting saved session";
-        QTest::newRow("local only") << true << false << false
-                                    << QStringList{QStringLiteral("token ABC234"), QStringLiteral("relay server start")}
-                                    << "Cloud relay disabled (relay.cloud.enabled = false)";
+        QTest::newRow("cloud ready, no room") << false << true << false;
+        QTest::newRow("saved room") << false << true << true;
+        QTest::newRow("local only") << true << false << false;
     }
     void mobileRelay()
     {
         QFETCH(bool, local);
         QFETCH(bool, cloud);
         QFETCH(bool, roomToken);
-        QFETCH(QStringList, events);
-        QFETCH(QString, line);
-        LogCapture logs;
         EnvironmentFixture f;
         f.settings.setValue(QStringLiteral("relay.local.enabled"), local);
         f.settings.setValue(QStringLiteral("relay.cloud.enabled"), cloud);
         if (roomToken)
             f.settings.setValue(QStringLiteral("CloudRelayRoomToken"), QStringLiteral("room"));
         auto env = f.make();
-        env->startMobileRelay();
-        QCOMPARE(f.events, events);
-        QVERIFY(logs.contains(line));
-        QCOMPARE(env->mobileRelayServer() != nullptr, local);
-        QCOMPARE(env->cloudRelayClient() != nullptr, cloud);
-        QCOMPARE(logs.contains(QStringLiteral("Local relay disabled (relay.local.enabled = false)")), !local);
-        env->startMobileRelay();
-        QVERIFY(logs.contains(QStringLiteral("Mobile relay already initialized")));
-        env->stopMobileRelay();
-        QVERIFY(!env->mobileRelayHandler() && !env->cloudRelayClient() && !env->mobileRelayServer());
+        env->bootstrap(nullptr);
+        QCOMPARE(env->localRelayEnabled(), local);
+        QCOMPARE(env->cloudRelayEnabled(), cloud);
+        QCOMPARE(f.settings.contains(QStringLiteral("CloudRelayRoomToken")), roomToken);
+        QVERIFY(f.events.filter(QStringLiteral("relay")).isEmpty());
     }
 
-    void themeReachesPhonesOnlyOnceTheRelayRuns()
+    void themeIsStoredAndAnnouncedWithoutARelay()
     {
         EnvironmentFixture f;
         auto env = f.make();
-        env->activateCloudRelay(); // before the relay started: no client
-        QVERIFY(!env->cloudRelayClient());
+        QSignalSpy styleChanged(env.get(), &AppEnvironmentSettings::layoutStyleChanged);
         env->setLayoutStyle(LayoutStyle::matrix);
-        QTest::qWait(10);
-        QVERIFY(f.events.filter(QStringLiteral("theme")).isEmpty());
-        env->startMobileRelay();
         env->setLayoutStyle(LayoutStyle::roseGold);
-        QTRY_VERIFY(f.events.contains(QStringLiteral("theme roseGold")));
-        env->activateCloudRelay();
-        QVERIFY(f.events.contains(QStringLiteral("cloud connect")));
+        QCOMPARE(styleChanged.size(), 2);
+        QCOMPARE(f.settings.stringValue(QStringLiteral("layoutStyle")), QStringLiteral("roseGold"));
     }
 
     void analyticsFollowsTheSetting()

@@ -2,6 +2,8 @@
 // a factory reset and an unreadable store.
 #include "support/TestEnvironment.h"
 
+#include "../AppHome.h"
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,11 +31,7 @@ struct AppHome {
 
     void start(QProcess& app, const QStringList& arguments = {}) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(dir);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("org.velmo.Velmo.*=true"));
         env.insert(QStringLiteral("VELMO_TEST_MARKER"), marker);
         env.remove(QStringLiteral("DISPLAY"));
@@ -94,7 +92,7 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         const QList<QByteArray> order{"app: received signal 15", "[Hotkey] stopped listening for hotkeys",
-            "[Relay] Mobile relay stopped", "[App] Browser bridge server stopped", "workspaces torn down",
+            "[App] Browser bridge server stopped", "workspaces torn down",
             "[App] app: terminated cleanly"};
         qsizetype previous = -1;
         for (const QByteArray& line : order) {

@@ -78,18 +78,18 @@ private slots:
         QTest::newRow("analytics off") << "enableAnalytics" << QVariant(false) << "enableAnalytics" << QVariant(false);
         QTest::newRow("local relay on") << "relay.local.enabled" << QVariant(true) << "localRelayEnabled" << QVariant(true);
         QTest::newRow("cloud relay list") << "relay.cloud.enabled" << QVariant(QVariantList{1}) << "cloudRelayEnabled" << QVariant(true);
-        QTest::newRow("provider codex") << "selectedAIProvider" << QVariant(QStringLiteral("codex")) << "selectedProvider" << QVariant(QStringLiteral("codex"));
-        QTest::newRow("provider Codex") << "selectedAIProvider" << QVariant(QStringLiteral("Codex")) << "selectedProvider" << QVariant(QStringLiteral("claude"));
-        QTest::newRow("mode admin") << "userMode" << QVariant(QStringLiteral("admin")) << "userMode" << QVariant(QStringLiteral("admin"));
-        QTest::newRow("mode Admin") << "userMode" << QVariant(QStringLiteral("Admin")) << "userMode" << QVariant(QStringLiteral("default"));
+        QTest::newRow("provider codex") << "selectedAIProvider" << QVariant(QStringLiteral("codex")) << "selectedProvider" << QVariant::fromValue(AIProvider::codex);
+        QTest::newRow("provider Codex") << "selectedAIProvider" << QVariant(QStringLiteral("Codex")) << "selectedProvider" << QVariant::fromValue(AIProvider::claude);
+        QTest::newRow("mode admin") << "userMode" << QVariant(QStringLiteral("admin")) << "userMode" << QVariant::fromValue(UserMode::admin);
+        QTest::newRow("mode Admin") << "userMode" << QVariant(QStringLiteral("Admin")) << "userMode" << QVariant::fromValue(UserMode::default_);
         QTest::newRow("model sonnet") << "selectedAIModel" << QVariant(QStringLiteral("sonnet")) << "selectedModel" << QVariant(QStringLiteral("sonnet"));
         QTest::newRow("model other") << "selectedAIModel" << QVariant(QStringLiteral("gpt")) << "selectedModel" << QVariant(QString());
-        QTest::newRow("locale pt") << "velmo.settings.locale" << QVariant(QStringLiteral("pt")) << "selectedLocale" << QVariant(QStringLiteral("pt"));
-        QTest::newRow("locale pt-BR") << "velmo.settings.locale" << QVariant(QStringLiteral("pt-BR")) << "selectedLocale" << QVariant(QStringLiteral("en"));
-        QTest::newRow("layout zen") << "panelLayout" << QVariant(QStringLiteral("zen")) << "panelLayout" << QVariant(QStringLiteral("zen"));
-        QTest::newRow("layout number") << "panelLayout" << QVariant(3) << "panelLayout" << QVariant(QStringLiteral("fullHeight"));
-        QTest::newRow("style matrix") << "layoutStyle" << QVariant(QStringLiteral("matrix")) << "layoutStyle" << QVariant(QStringLiteral("matrix"));
-        QTest::newRow("style unknown") << "layoutStyle" << QVariant(QStringLiteral("Matrix")) << "layoutStyle" << QVariant(QStringLiteral("deepOcean"));
+        QTest::newRow("locale pt") << "velmo.settings.locale" << QVariant(QStringLiteral("pt")) << "selectedLocale" << QVariant::fromValue(AppLocale::pt);
+        QTest::newRow("locale pt-BR") << "velmo.settings.locale" << QVariant(QStringLiteral("pt-BR")) << "selectedLocale" << QVariant::fromValue(AppLocale::en);
+        QTest::newRow("layout zen") << "panelLayout" << QVariant(QStringLiteral("zen")) << "panelLayout" << QVariant::fromValue(PanelLayout::zen);
+        QTest::newRow("layout number") << "panelLayout" << QVariant(3) << "panelLayout" << QVariant::fromValue(PanelLayout::fullHeight);
+        QTest::newRow("style matrix") << "layoutStyle" << QVariant(QStringLiteral("matrix")) << "layoutStyle" << QVariant::fromValue(LayoutStyle::matrix);
+        QTest::newRow("style unknown") << "layoutStyle" << QVariant(QStringLiteral("Matrix")) << "layoutStyle" << QVariant::fromValue(LayoutStyle::deepOcean);
         QTest::newRow("setup true") << "isClaudeSetupComplete" << QVariant(true) << "isAISetupComplete" << QVariant(true);
         QTest::newRow("setup YES text") << "isClaudeSetupComplete" << QVariant(QStringLiteral("YES")) << "isAISetupComplete" << QVariant(true);
         QTest::newRow("setup list") << "isClaudeSetupComplete" << QVariant(QVariantList{}) << "isAISetupComplete" << QVariant(false);
@@ -180,16 +180,68 @@ private slots:
         QCOMPARE(f.restart()->selectedModel(), std::nullopt);
     }
 
-    void propertiesNotifyAndAcceptRawTexts()
+    // Each property announces itself alone, so a view bound to one is not
+    // re-evaluated for every other setting.
+    void propertiesNotifyOnTheirOwnSignal_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("bool") << "playCompletionSound" << QVariant(false);
+        QTest::newRow("relay bool") << "cloudRelayAutoReconnect" << QVariant(false);
+        QTest::newRow("number") << "chatCutoffLimit" << QVariant(qint64(25));
+        QTest::newRow("enum") << "layoutStyle" << QVariant::fromValue(LayoutStyle::solidSnake);
+        QTest::newRow("enum from a view's number") << "panelLayout" << QVariant(int(PanelLayout::docked));
+        QTest::newRow("provider") << "selectedProvider" << QVariant::fromValue(AIProvider::codex);
+        QTest::newRow("model") << "selectedModel" << QVariant(QStringLiteral("haiku"));
+        QTest::newRow("path") << "velmoProjectPath" << QVariant(QStringLiteral("/srv/velmo"));
+        QTest::newRow("setup flag") << "isAISetupComplete" << QVariant(true);
+    }
+    void propertiesNotifyOnTheirOwnSignal()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        Fixture f;
+        auto s = f.read();
+        const QMetaObject* meta = s->metaObject();
+        const QMetaProperty changed = meta->property(meta->indexOfProperty(property.toLatin1().constData()));
+        QVERIFY(changed.hasNotifySignal());
+        QVERIFY2(changed.notifySignal().name() == property.toLatin1() + "Changed", changed.notifySignal().name().constData());
+        QList<QSignalSpy*> spies;
+        for (int i = AppEnvironmentSettings::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+            spies.append(new QSignalSpy(s.get(), meta->property(i).notifySignal()));
+        QVERIFY(changed.write(s.get(), value));
+        QVariant expected = value; // a view writes an enumeration as its number
+        QVERIFY(expected.convert(changed.metaType()));
+        QCOMPARE(changed.read(s.get()), expected);
+        int announced = 0;
+        for (QSignalSpy* spy : spies)
+            announced += int(spy->size());
+        qDeleteAll(spies);
+        QCOMPARE(announced, 1);
+    }
+
+    void enumPropertiesTakeTheirKeys()
     {
         Fixture f;
         auto s = f.read();
-        QSignalSpy changed(s.get(), &AppEnvironmentSettings::settingsChanged);
+        QSignalSpy changed(s.get(), &AppEnvironmentSettings::layoutStyleChanged);
         QVERIFY(s->setProperty("layoutStyle", QStringLiteral("solidSnake")));
         QCOMPARE(s->layoutStyle(), LayoutStyle::solidSnake);
         s->setProperty("layoutStyle", QStringLiteral("nope")); // unknown texts change nothing
         QCOMPARE(s->layoutStyle(), LayoutStyle::solidSnake);
         QCOMPARE(changed.size(), 1);
+    }
+
+    void selectedModelIsANullStringWhenNoneIsChosen()
+    {
+        Fixture f;
+        auto s = f.read();
+        QVERIFY(s->property("selectedModel").toString().isNull());
+        s->setSelectedModel(AIModel::opus);
+        QCOMPARE(s->property("selectedModel").toString(), QStringLiteral("opus"));
+        s->setProperty("selectedModel", QString());
+        QCOMPARE(s->selectedModel(), std::nullopt);
+        QVERIFY(s->property("selectedModel").toString().isNull());
     }
 
     void layoutHotkeyCycle()

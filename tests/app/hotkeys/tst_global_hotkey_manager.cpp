@@ -196,12 +196,39 @@ private slots:
         QVERIFY(f.manager->isListening());
         QCOMPARE(f.manager->failedRegistrations(), QList<HotkeyAction>{HotkeyAction::toggleApp});
         QCOMPARE(failed.size(), 1);
-        // four other bindings + pushToTalk, and nine digits with and without Shift
-        QCOMPARE(f.grabs.size(), 4 + 18);
+        // the two other actions with handlers (focus, push-to-talk), and nine digits with and without Shift
+        QCOMPARE(f.grabs.size(), 2 + 18);
         // The refused binding still matches events the desktop does deliver.
         f.manager->stop();
         QVERIFY(!f.manager->isListening());
         QVERIFY(f.grabs.isEmpty());
+    }
+
+    void keysAreGrabbedOnlyWhileTheirActionExists()
+    {
+        Fixture f;
+        f.make();
+        const HotkeyBinding layout = HotkeyBinding::defaultFor(HotkeyAction::toggleLayout);
+        const HotkeyBinding zen = HotkeyBinding::defaultFor(HotkeyAction::toggleZenMode);
+        const auto grabbed = [&f](const HotkeyBinding& b) {
+            return std::any_of(f.grabs.begin(), f.grabs.end(),
+                [&b](const HotkeyGrab& g) { return g.keyCode == b.keyCode && g.modifiers == b.modifiers; });
+        };
+        f.manager->start();
+        // Bound but without an action: the key stays with the other applications.
+        QVERIFY(!grabbed(layout));
+        QVERIFY(!grabbed(zen));
+        QVERIFY(!f.manager->handleKeyDown(key(layout.keyCode, layout.modifiers)));
+        QVERIFY(grabbed(HotkeyBinding::defaultFor(HotkeyAction::toggleApp)));
+        QVERIFY(grabbed(HotkeyBinding::defaultFor(HotkeyAction::pushToTalk))); // a hold handler is an action too
+        // An action added while listening takes its key at once; removed, it gives it back.
+        f.manager->setHandler(HotkeyAction::toggleLayout, [&f] { f.calls << QStringLiteral("layout"); });
+        QVERIFY(grabbed(layout));
+        QVERIFY(f.manager->handleKeyDown(key(layout.keyCode, layout.modifiers)));
+        QCOMPARE(f.calls, QStringList{QStringLiteral("layout")});
+        f.manager->setHandler(HotkeyAction::toggleLayout, {});
+        QVERIFY(!grabbed(layout));
+        QVERIFY(!grabbed(zen));
     }
 
     void stopDropsHoldWithoutCallback()
