@@ -159,10 +159,6 @@ struct EnvironmentFixture {
     bool toolInstalled = true;
     QStringList launchArguments;
 
-    // Replaced agent services stop one turn later and record it in `events`:
-    // they get that turn while the fixture still lives.
-    ~EnvironmentFixture() { QCoreApplication::processEvents(); }
-
     AppEnvironmentParts parts();
     std::unique_ptr<AppEnvironment> make() { return std::make_unique<AppEnvironment>(parts()); }
     QString storeFolder() const { return dir.filePath(QStringLiteral("data")); }
