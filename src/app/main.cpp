@@ -4,6 +4,7 @@
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/KeychainHelper.h"
+#include "platform/LoginEnvironment.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
 #include "app/environment/AppChatEnvironment.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     }
     installQuitSignals(app);
     log(LogChannel::app, QStringLiteral("app: starting %1").arg(appVersionLabel()));
+    LoginEnvironment::startCapture();
 
     // The delegate first, then the environment (which honours -factoryReset
     // before any setting is read), then the store, so a reset has already

@@ -54,7 +54,6 @@ class ChatViewModel : public QObject {
 public:
     static constexpr int kAutoContinueLimit = 20;
     static constexpr int kAutoContinueDelayMs = 2000;
-    static constexpr int kBootPollMs = 100;
     static constexpr int kCompactKeep = 30;
     static constexpr int kResumeLimit = 20;
 
@@ -200,7 +199,6 @@ private:
     void restoreInput(const TurnInput& input);
     RichMessage userMessage(const TurnInput& input, const QString& composed) const;
     void markTurnStarted(RoutineExecution* thread);
-    QString historyText(const QString& composed) const;
     QString attachmentText(const QString& prompt, const QStringList& attachments) const;
     void failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore);
     void persistThread(RoutineExecution* thread);

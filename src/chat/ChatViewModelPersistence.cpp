@@ -6,57 +6,10 @@
 
 #include "core/Log.h"
 #include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/ThreadStore.h"
 #include "persistence/ModelContext.h"
-#include "persistence/PersistedMessage.h"
 
 namespace velmo {
-
-namespace {
-
-std::optional<StoreFailure> upsertSession(ModelContext& context, const RoutineExecution& thread,
-                                          const QString& projectPath)
-{
-    auto found = context.fetchFirst<PersistedSession>(Predicate::equals(QStringLiteral("id"), thread.persistedId()));
-    if (!found)
-        return found.error();
-    if (auto record = found.value()) {
-        record->setLastActivityAt(QDateTime::currentDateTimeUtc());
-        record->setTitle(thread.title());
-        record->setAgentId(thread.agent().id);
-        record->setProjectPath(projectPath);
-        log(LogChannel::chat, QStringLiteral("persistence: Updated existing session [%1]").arg(thread.persistedId()),
-            LogLevel::debug);
-        return std::nullopt;
-    }
-    auto record = PersistedSession::create(thread.persistedId(), QDateTime::currentDateTimeUtc(), std::nullopt, 0,
-                                           std::nullopt, std::nullopt, {}, projectPath);
-    record->setTitle(thread.title());
-    record->setAgentId(thread.agent().id);
-    record->setIsArchived(false);
-    context.insert(record);
-    log(LogChannel::chat, QStringLiteral("persistence: Created new session entry [%1]").arg(thread.persistedId()),
-        LogLevel::debug);
-    return std::nullopt;
-}
-
-// Messages are written once: stored ones are never rewritten here.
-std::optional<StoreFailure> insertNewMessages(ModelContext& context, const RoutineExecution& thread, int* inserted)
-{
-    for (const RichMessage& message : thread.messages()) {
-        auto found = context.fetchFirst<PersistedMessage>(Predicate::equals(QStringLiteral("id"), message.id));
-        if (!found)
-            return found.error();
-        if (found.value())
-            continue;
-        auto record = PersistedMessage::fromRichMessage(message);
-        record->setSessionId(thread.persistedId());
-        context.insert(record);
-        ++*inserted;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 void ChatViewModel::persistActiveThread()
 {
@@ -77,14 +30,17 @@ void ChatViewModel::persistThread(RoutineExecution* thread)
         QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
             .arg(thread->agent().id, thread->title()).arg(thread->messageCount()),
         LogLevel::debug);
-    int inserted = 0;
-    auto failure = upsertSession(*m_context, *thread, projectPath);
-    if (!failure)
-        failure = insertNewMessages(*m_context, *thread, &inserted);
-    if (inserted > 0)
-        log(LogChannel::chat, QStringLiteral("persistence: Saved %1 new messages").arg(inserted), LogLevel::debug);
-    if (!failure)
-        failure = m_context->save();
+    // The thread record and its new messages are saved as the session manager saves them.
+    const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, projectPath,
+                                  thread->messages()};
+    ThreadSaveReport report;
+    const auto failure = ThreadStore(m_context).saveThread(snapshot, false, &report);
+    const QString entry = report.created ? QStringLiteral("persistence: Created new session entry [%1]")
+                                         : QStringLiteral("persistence: Updated existing session [%1]");
+    log(LogChannel::chat, entry.arg(thread->persistedId()), LogLevel::debug);
+    if (report.insertedMessages > 0)
+        log(LogChannel::chat, QStringLiteral("persistence: Saved %1 new messages").arg(report.insertedMessages),
+            LogLevel::debug);
     if (failure)
         log(LogChannel::chat, QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description(),
             LogLevel::error);

@@ -1,16 +1,16 @@
 // Sending a user turn: compose, show at once, then boot the thread lazily or
 // hand the turn to its running agent service.
+#include "agents/providers/AIServiceProtocol.h"
 #include "chat/AttachmentCopier.h"
+#include "chat/BootWait.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
 
-#include "agents/providers/CodexService.h"
 #include "core/Log.h"
 #include "agents/sessions/RoutineExecution.h"
 
-#include <QCoroTimer>
-#include <chrono>
+#include <algorithm>
 
 namespace velmo {
 
@@ -91,20 +91,6 @@ void ChatViewModel::markTurnStarted(RoutineExecution* thread)
     thread->setIsProcessing(true);
     if (sessions()->currentStep(thread) != ProcessingStep::thinking())
         sessions()->setCurrentStep(thread, ProcessingStep::thinking());
-}
-
-QString ChatViewModel::historyText(const QString& composed) const
-{
-    QString text = QStringLiteral("Previous conversation:\n");
-    for (qsizetype i = 0; i + 1 < m_messages.size(); ++i) {
-        const RichMessage& message = m_messages[i];
-        const QString body = message.textContent();
-        if (body.isEmpty())
-            continue;
-        text += (message.role == MessageRole::user ? QStringLiteral("User") : QStringLiteral("Assistant"))
-            + QStringLiteral(": ") + body + '\n';
-    }
-    return text + QStringLiteral("\nCurrent request:\nUser: ") + composed;
 }
 
 QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& attachments) const
@@ -190,7 +176,7 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     }
 
     while (turnThread && turnThread->isBooting()) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(kBootPollMs));
+        co_await bootingChangedOrGone(turnThread);
         if (!self)
             co_return;
     }
@@ -207,14 +193,14 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     persistThread(turnThread);
     log(LogChannel::chat, QStringLiteral("Calling targetService.send()..."), LogLevel::debug);
 
-    const bool codex = m_env->selectedProvider() == AIProvider::codex;
-    const QString prompt = codex && m_messages.size() >= 2 ? historyText(composed) : composed;
+    // The mirror's last message is left out of the conversation before this turn.
+    const QList<RichMessage> earlier = m_messages.mid(0, std::max<qsizetype>(m_messages.size() - 1, 0));
+    const QString prompt = service->promptForTurn(earlier, composed);
     AIServiceFailure failure;
-    auto* codexService = dynamic_cast<CodexService*>(service.get());
     if (input.attachments.isEmpty())
         failure = co_await service->sendMessage(prompt);
-    else if (codex && codexService)
-        failure = co_await codexService->sendMessage(prompt, input.attachments);
+    else if (service->takesImageFiles())
+        failure = co_await service->sendMessageWithImages(prompt, input.attachments);
     else
         failure = co_await service->sendMessage(attachmentText(prompt, input.attachments));
     if (!self)

@@ -3,21 +3,48 @@
 #include "core/Log.h"
 
 #include <QProcess>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace velmo {
 
-const QProcessEnvironment& LoginEnvironment::shared()
+namespace {
+
+constexpr int kCaptureTimeoutMs = 5000;
+
+QProcessEnvironment captureOrOwn()
 {
-    static const QProcessEnvironment environment = [] {
-        if (auto captured = capture(loginShell(), 5000))
-            return *captured;
-        log(LogChannel::app, QStringLiteral("env: login environment not captured; using the app's own"), LogLevel::warning);
-        return QProcessEnvironment::systemEnvironment();
+    if (auto captured = LoginEnvironment::capture(LoginEnvironment::loginShell(), kCaptureTimeoutMs))
+        return *captured;
+    log(LogChannel::app, QStringLiteral("env: login environment not captured; using the app's own"), LogLevel::warning);
+    return QProcessEnvironment::systemEnvironment();
+}
+
+} // namespace
+
+QFuture<QProcessEnvironment> LoginEnvironment::shared()
+{
+    static const QFuture<QProcessEnvironment> future = [] {
+        auto promise = std::make_shared<QPromise<QProcessEnvironment>>();
+        promise->start();
+        QFuture<QProcessEnvironment> started = promise->future();
+        QThreadPool::globalInstance()->start([promise] {
+            promise->addResult(captureOrOwn());
+            promise->finish();
+        });
+        return started;
     }();
-    return environment;
+    return future;
+}
+
+void LoginEnvironment::startCapture()
+{
+    shared();
 }
 
 QString LoginEnvironment::loginShell()

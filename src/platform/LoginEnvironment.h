@@ -1,6 +1,8 @@
 #pragma once
 // The user's login environment, captured once from the login shell and reused
 // for every child process, so tools see the PATH the user's terminal sees.
+// The shell runs on a worker thread: the GUI thread only ever awaits the result.
+#include <QFuture>
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -8,11 +10,16 @@ namespace velmo {
 
 class LoginEnvironment {
 public:
-    // Captured on first use (login shell from the password database, 5 s limit);
-    // falls back to this process's environment when the shell fails.
-    static const QProcessEnvironment& shared();
+    // Starts the capture on a worker thread the first time it is called; later
+    // calls do nothing. Called at start-up so the environment is ready before
+    // the first child needs it.
+    static void startCapture();
+    // The captured environment (this process's own when the shell fails),
+    // starting the capture if nobody has. Await it; never block on it.
+    static QFuture<QProcessEnvironment> shared();
 
-    // Runs `shell -l -i -c 'env -0'` and parses its output; nullopt on failure or time-out.
+    // Runs `shell -l -i -c 'env -0'` and parses its output; nullopt on failure
+    // or time-out. Blocks for up to `timeoutMs`: worker threads only.
     static std::optional<QProcessEnvironment> capture(const QString& shell, int timeoutMs);
     // Parses NUL-separated NAME=value records.
     static QProcessEnvironment parseEnvZero(const QByteArray& output);
@@ -20,7 +27,7 @@ public:
     static QString loginShell();
 
     // The environment a child process gets: `base` without the app's own secrets.
-    static QProcessEnvironment forChild(const QProcessEnvironment& base = shared());
+    static QProcessEnvironment forChild(const QProcessEnvironment& base);
     // Names of variables that hold the app's secrets and never reach children.
     static QStringList secretVariableNames();
 };

@@ -19,6 +19,9 @@ public:
     std::optional<AIServiceError> failWith;
     bool stopped = false;
     int delayMs = 0; // a send that takes a while
+    bool takesImages = false; // pictures go as files, as Codex takes them
+    bool prefixesHistory = false; // wants the conversation before a turn, as Codex does
+    mutable QList<QList<RichMessage>> promptHistories; // the conversation before each turn
 
     AIProvider provider() const override { return AIProvider::claude; }
     AIServiceStatus status() const override { return AIServiceStatus::installed(); }
@@ -38,7 +41,23 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
         co_return failWith;
     }
+    bool takesImageFiles() const override { return takesImages; }
+    QCoro::Task<AIServiceFailure> sendMessageWithImages(QString text, QStringList imagePaths) override
+    {
+        sentImages.append(imagePaths);
+        co_return co_await sendMessage(std::move(text));
+    }
+    // When it wants the history, marks the turn's text with the number of earlier messages.
+    QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const override
+    {
+        promptHistories.append(earlier);
+        if (!prefixesHistory || earlier.isEmpty())
+            return text;
+        return QStringLiteral("[%1] ").arg(earlier.size()) + text;
+    }
     QCoro::Task<AIServiceFailure> sendToolResult(QString, QString, bool) override { co_return std::nullopt; }
+    QCoro::Task<AIServiceFailure> restart(AISessionOptions) override { co_return std::nullopt; }
+    AISessionOptions currentOptions() const override { return AISessionOptions::defaults(); }
     void stop() override { stopped = true; }
 };
 

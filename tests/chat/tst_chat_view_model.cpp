@@ -259,10 +259,10 @@ private slots:
         QVERIFY(!m_model->isProcessing());
     }
 
-    void codexPrefixesTheConversationSoFar()
+    void theServiceShapesTheTurnFromTheConversationSoFar()
     {
-        m_env->provider = AIProvider::codex;
         auto service = giveService(m_thread);
+        service->prefixesHistory = true;
         m_thread->appendMessage(RichMessage::userMessage("earlier", std::nullopt));
         m_thread->appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
         m_model->syncWithActiveExecution();
@@ -270,8 +270,20 @@ private slots:
         auto task = m_model->sendMessage();
         QCoro::waitFor(std::move(task));
         // The mirror held two messages; the last of them is the current one's predecessor.
-        QCOMPARE(service->sent.value(0),
-                 QString("Previous conversation:\nUser: earlier\n\nCurrent request:\nUser: next"));
+        QCOMPARE(service->promptHistories.size(), 1);
+        QCOMPARE(service->promptHistories[0].size(), 1);
+        QCOMPARE(service->promptHistories[0][0].textContent(), QString("earlier"));
+        QCOMPARE(service->sent.value(0), QString("[1] next"));
+    }
+
+    void picturesGoAsFilesToAServiceThatTakesThem()
+    {
+        auto service = giveService(m_thread);
+        service->takesImages = true;
+        m_env->attachments = {"/tmp/a.png", "/tmp/b.png"};
+        send("see these");
+        QCOMPARE(service->sentImages, QList<QStringList>({{"/tmp/a.png", "/tmp/b.png"}}));
+        QCOMPARE(service->sent, QStringList({"see these"}));
     }
 
     void waitsForABootingThread()
@@ -281,6 +293,20 @@ private slots:
         QTimer::singleShot(150, m_thread, [this] { m_thread->setIsBooting(false); });
         send("queued");
         QCOMPARE(service->sent, QStringList({"queued"}));
+    }
+
+    void aBootingThreadThatGoesAwayEndsTheTurn()
+    {
+        auto service = giveService(m_thread);
+        m_thread->setIsBooting(true);
+        m_sessions->threads.removeOne(m_thread);
+        RoutineExecution* gone = std::exchange(m_thread, nullptr);
+        QTimer::singleShot(20, m_model.get(), [this, gone] {
+            m_sessions->active = nullptr;
+            delete gone;
+        });
+        send("never delivered");
+        QVERIFY(service->sent.isEmpty());
     }
 
     // ---- titles and saving ----
@@ -316,6 +342,7 @@ private slots:
         QCOMPARE(record->projectPath(), QString("/home/ann/shop"));
         QCOMPARE(record->agentId().value_or(QString()), QString("eng/ada"));
         QVERIFY(!record->isArchived());
+        QCOMPARE(record->messageCount(), qint64(2)); // saved as the session manager saves threads
         auto messages = store->mainContext().fetch<PersistedMessage>();
         QCOMPARE(messages.value().size(), 2);
         QCOMPARE(messages.value().first()->sessionId().value_or(QString()), m_thread->persistedId());

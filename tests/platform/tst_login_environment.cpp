@@ -37,6 +37,18 @@ private slots:
         QVERIFY(!LoginEnvironment::capture(QStringLiteral("/bin/false"), 2000));
     }
 
+    void sharedCaptureIsOneAwaitableResult()
+    {
+        LoginEnvironment::startCapture();
+        QFuture<QProcessEnvironment> first = LoginEnvironment::shared();
+        QFuture<QProcessEnvironment> second = LoginEnvironment::shared();
+        // The capture runs on a worker thread; the caller's thread only observes it.
+        QTRY_VERIFY_WITH_TIMEOUT(first.isFinished(), 15000);
+        QVERIFY(second.isFinished());
+        QVERIFY(first.result().contains(QStringLiteral("PATH")));
+        QCOMPARE(second.result(), first.result());
+    }
+
     void childrenNeverInheritTheAppsSecrets()
     {
         QProcessEnvironment base;

@@ -10,4 +10,17 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::startWithDefaultOptions(std::op
                              AISessionOptions::defaults());
 }
 
+QCoro::Task<AIServiceFailure> AIServiceProtocol::sendMessageWithImages(QString text, QStringList imagePaths)
+{
+    if (!imagePaths.isEmpty())
+        co_return AIServiceError::unsupportedOperation(
+            QStringLiteral("Pictures not supported for %1").arg(displayName(provider())));
+    co_return co_await sendMessage(std::move(text));
+}
+
+QString AIServiceProtocol::promptForTurn(const QList<RichMessage>&, const QString& text) const
+{
+    return text;
+}
+
 } // namespace velmo

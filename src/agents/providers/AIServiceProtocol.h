@@ -5,6 +5,7 @@
 #include "agents/providers/AIMessageStream.h"
 #include "model/AIServiceStatus.h"
 #include "model/AISessionOptions.h"
+#include "model/RichMessage.h"
 
 #include <QObject>
 #include <memory>
@@ -28,7 +29,9 @@ public:
     virtual std::optional<QString> currentSessionId() const = 0;
     virtual std::optional<QString> binaryPath() const = 0;
 
-    // A new stream at every call; see AIMessageStream.
+    // A new stream at every call, except that the first call after a start
+    // takes the stream that start opened (nothing the process said while the
+    // start was awaited is lost); see AIMessageStream.
     virtual std::shared_ptr<AIMessageStream> messageStream() = 0;
     virtual QCoro::Task<bool> checkInstallation() = 0;
     // workingDirectory empty: the process keeps the app's working folder.
@@ -37,7 +40,20 @@ public:
     QCoro::Task<AIServiceFailure> startWithDefaultOptions(std::optional<QString> resumeSessionId,
                                                           QString workingDirectory, bool allowAllPermissions);
     virtual QCoro::Task<AIServiceFailure> sendMessage(QString text) = 0;
+    // Whether the tool takes pictures with a turn as files (sendMessageWithImages).
+    virtual bool takesImageFiles() const { return false; }
+    // A turn with pictures given as absolute file paths; a tool that takes no
+    // pictures answers unsupportedOperation.
+    virtual QCoro::Task<AIServiceFailure> sendMessageWithImages(QString text, QStringList imagePaths);
+    // The text one turn sends after the conversation `earlier`. A tool that
+    // remembers nothing between turns needs that conversation in front of it.
+    virtual QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const;
     virtual QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) = 0;
+    // Stops and starts again with new options, resuming the current session;
+    // read messageStream() again afterwards.
+    virtual QCoro::Task<AIServiceFailure> restart(AISessionOptions options) = 0;
+    // The options of the last start.
+    virtual AISessionOptions currentOptions() const = 0;
     // Ends the process (its whole process group) and the open stream.
     virtual void stop() = 0;
 

@@ -1,6 +1,7 @@
 #include "agents/providers/BaseAIService.h"
 
 #include "core/Log.h"
+#include "agents/providers/ChildProcessRunner.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QDir>
@@ -57,8 +58,20 @@ QString orNil(const std::optional<QString>& value)
 
 BaseAIService::BaseAIService(QObject* parent)
     : AIServiceProtocol(parent)
-    , m_environment(LoginEnvironment::forChild())
 {
+}
+
+QCoro::Task<bool> BaseAIService::ensureEnvironment()
+{
+    if (m_environmentReady)
+        co_return true;
+    QPointer<BaseAIService> self(this);
+    const QProcessEnvironment environment = co_await velmo::childEnvironment(std::nullopt);
+    if (!self)
+        co_return false;
+    if (!m_environmentReady)
+        setProcessEnvironment(environment);
+    co_return true;
 }
 
 BaseAIService::~BaseAIService()
@@ -82,9 +95,14 @@ QString BaseAIService::logIdentity() const
         .arg(orNil(m_sessionId), orNil(agentId), orNil(agentName));
 }
 
+// The first read after a launch takes the stream the launch opened, with
+// whatever the process said while its start was awaited; any other read opens
+// a new stream.
 std::shared_ptr<AIMessageStream> BaseAIService::messageStream()
 {
-    m_stream = std::make_shared<AIMessageStream>();
+    if (!m_stream || m_streamClaimed)
+        m_stream = std::make_shared<AIMessageStream>();
+    m_streamClaimed = true;
     return m_stream;
 }
 
@@ -96,8 +114,12 @@ void BaseAIService::yieldMessage(const AIMessage& message)
 
 void BaseAIService::finishMessageStream()
 {
-    if (auto stream = std::exchange(m_stream, nullptr))
-        stream->finish();
+    if (!m_stream)
+        return;
+    m_stream->finish();
+    // A stream nobody has read yet stays for its reader, finished.
+    if (m_streamClaimed)
+        m_stream = nullptr;
 }
 
 void BaseAIService::setCurrentSessionId(const QString& id)
@@ -122,6 +144,9 @@ QCoro::Task<bool> BaseAIService::checkInstallation()
 {
     const QString name = displayName(provider());
     logAi(QStringLiteral("Checking %1 installation").arg(name));
+    const bool alive = co_await ensureEnvironment();
+    if (!alive)
+        co_return false;
 
     const QString managed = managedBinDirectory() + QLatin1Char('/') + rawValue(provider());
     const QFileInfo managedInfo(managed);
@@ -168,7 +193,7 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
     const bool finished = co_await qCoro(check).waitForFinished(kInstallationCheckTimeoutMs);
     if (!finished) {
         check.kill();
-        check.waitForFinished(1000);
+        co_await qCoro(check).waitForFinished(1000);
         logAi(QStringLiteral("Installation check timed out after 10s"), LogLevel::warning);
         co_return std::nullopt;
     }
@@ -211,7 +236,8 @@ QCoro::Task<AIServiceFailure> BaseAIService::start(std::optional<QString> resume
     m_allowAllPermissions = allowAllPermissions;
     m_options = options;
     logAi(QStringLiteral("Command: %1").arg(command.join(QLatin1Char(' '))), LogLevel::debug);
-    co_return launch(command, workingDirectory, true);
+    const AIServiceFailure failure = co_await launch(command, workingDirectory, true);
+    co_return failure;
 }
 
 QProcessEnvironment BaseAIService::childEnvironment() const
@@ -236,8 +262,12 @@ QString BaseAIService::resolveProgram(const QString& program) const
     return found.isEmpty() ? program : found;
 }
 
-AIServiceFailure BaseAIService::launch(QStringList command, const QString& workingDirectory, bool writesInput)
+QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString workingDirectory, bool writesInput)
 {
+    QPointer<BaseAIService> self(this);
+    const bool alive = co_await ensureEnvironment();
+    if (!alive)
+        co_return AIServiceError::processNotRunning();
     QString program = command.takeFirst();
     if (m_binaryPath && program == rawValue(provider()))
         program = *m_binaryPath;
@@ -264,18 +294,33 @@ AIServiceFailure BaseAIService::launch(QStringList command, const QString& worki
     });
 
     m_splitter.clear();
+    if (!m_stream || m_stream->isFinished()) {
+        m_stream = std::make_shared<AIMessageStream>();
+        m_streamClaimed = false;
+    }
+    // The child is current while it starts, so that stop() or the service's end retires it.
+    m_process = child;
+    QPointer<QProcess> guard(child);
     child->start();
-    if (!child->waitForStarted(kStartTimeoutMs)) {
+    const bool started = co_await childStarted(child, kStartTimeoutMs);
+    if (!self || m_process != child) {
+        // Retired meanwhile: a started child is ended by the retirement, one that never started is dropped.
+        if (!started && guard)
+            guard->deleteLater();
+        co_return AIServiceError::processNotRunning();
+    }
+    if (!started) {
         const QString description = child->errorString();
         logAi(QStringLiteral("Failed to start process: %1").arg(description), LogLevel::error);
+        m_process = nullptr;
         child->disconnect(this);
-        delete child;
-        return AIServiceError::failedToStart(description);
+        child->kill();
+        child->deleteLater();
+        co_return AIServiceError::failedToStart(description);
     }
-    m_process = child;
     setRunning(true);
     logAi(QStringLiteral("Process started successfully"));
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 // ---- output ----

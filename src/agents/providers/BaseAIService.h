@@ -46,20 +46,24 @@ public:
                                         bool allowAllPermissions, AISessionOptions options) override;
     QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
-    // Stops and starts again with new options, resuming the current session.
-    virtual QCoro::Task<AIServiceFailure> restart(AISessionOptions options);
+    QCoro::Task<AIServiceFailure> restart(AISessionOptions options) override;
     void stop() override;
 
     // Settings of the last launch, reused by automatic starts and restarts.
-    const AISessionOptions& currentOptions() const { return m_options; }
+    AISessionOptions currentOptions() const override { return m_options; }
     QString currentWorkingDirectory() const { return m_workingDirectory; }
     bool currentAllowAllPermissions() const { return m_allowAllPermissions; }
     // Process id of the current child, -1 without one.
     qint64 processId() const;
 
     // The environment children start from; by default the login environment
-    // without the app's secrets.
-    void setProcessEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
+    // without the app's secrets, awaited before the first child starts (empty
+    // until then).
+    void setProcessEnvironment(const QProcessEnvironment& environment)
+    {
+        m_environment = environment;
+        m_environmentReady = true;
+    }
     QProcessEnvironment processEnvironment() const { return m_environment; }
     // Folder of the app's own managed tool executables: ~/.velmo/bin.
     static QString managedBinDirectory();
@@ -67,10 +71,12 @@ public:
     static constexpr int kStopGraceMs = 3000;
 
 protected:
+    // Awaits the login environment once; false when the service was destroyed meanwhile.
+    QCoro::Task<bool> ensureEnvironment();
     // Starts one child for `command` (program word first; the word becomes
-    // binaryPath when known). Standard input is a pipe when `writesInput`,
-    // else the null device.
-    AIServiceFailure launch(QStringList command, const QString& workingDirectory, bool writesInput);
+    // binaryPath when known) and awaits its start. Standard input is a pipe
+    // when `writesInput`, else the null device.
+    QCoro::Task<AIServiceFailure> launch(QStringList command, QString workingDirectory, bool writesInput);
     void handleOutputData(const QByteArray& bytes);
     virtual void handleOutputLine(const QString& line);
     // What happens once the current child has exited and its output was read.
@@ -103,12 +109,14 @@ private:
     std::optional<QString> m_sessionId;
     std::optional<QString> m_binaryPath;
     std::shared_ptr<AIMessageStream> m_stream;
+    bool m_streamClaimed = false; // m_stream was handed to a reader
     QPointer<QProcess> m_process;
     OutputLineSplitter m_splitter;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;
     AISessionOptions m_options;
     QProcessEnvironment m_environment;
+    bool m_environmentReady = false;
 };
 
 // "nil" for an absent value, as the log lines print it.

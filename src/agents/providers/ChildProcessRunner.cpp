@@ -1,8 +1,15 @@
 #include "agents/providers/ChildProcessRunner.h"
 
+#include "platform/LoginEnvironment.h"
+
 #include <QProcess>
 #include <QStandardPaths>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
+
+#include <QPointer>
+#include <chrono>
 
 #include <csignal>
 #include <unistd.h>
@@ -16,6 +23,24 @@ QString findProgram(const QString& program, const QProcessEnvironment& environme
     const QStringList path =
         environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
+}
+
+QCoro::Task<QProcessEnvironment> childEnvironment(std::optional<QProcessEnvironment> fixed)
+{
+    if (fixed)
+        co_return *fixed;
+    const QProcessEnvironment login = co_await LoginEnvironment::shared();
+    co_return LoginEnvironment::forChild(login);
+}
+
+// The state leaves Starting for Running or, on a failed start, NotRunning;
+// awaiting `started` alone would sit out the whole time-out on a failure.
+QCoro::Task<bool> childStarted(QProcess* child, int timeoutMs)
+{
+    QPointer<QProcess> guard(child);
+    if (child->state() == QProcess::Starting)
+        co_await qCoro(child, &QProcess::stateChanged, std::chrono::milliseconds(timeoutMs));
+    co_return guard && guard->state() == QProcess::Running;
 }
 
 QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
@@ -32,7 +57,8 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
     const QString program = found.isEmpty() ? request.program : found;
     // (co_await is kept out of conditions and away from conditional
     // operators: GCC 12 miscompiles some of those.)
-    const bool started = co_await qCoro(child).start(program, request.arguments);
+    child.start(program, request.arguments);
+    const bool started = co_await childStarted(&child, request.timeoutMs);
     if (!started) {
         outcome.errorString = child.errorString();
         co_return outcome;
@@ -43,7 +69,7 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
     if (!finished) {
         outcome.timedOut = true;
         ::kill(-static_cast<pid_t>(pid), SIGKILL);
-        child.waitForFinished(2000);
+        co_await qCoro(child).waitForFinished(2000);
     }
     outcome.normalExit = child.exitStatus() == QProcess::NormalExit;
     outcome.exitCode = child.exitCode();

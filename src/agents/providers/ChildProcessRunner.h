@@ -2,8 +2,10 @@
 // Runs one short-lived child to completion: program + arguments, the given
 // environment, standard input from the null device, a time-out after which the
 // child is killed. Used for version checks, tool registrations and one-shot runs.
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
@@ -29,6 +31,15 @@ struct ChildProcessRequest {
 };
 
 QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request);
+
+// Awaits the start of a child that start() was called on: true once it runs,
+// false as soon as it failed to start, or after `timeoutMs`.
+QCoro::Task<bool> childStarted(QProcess* child, int timeoutMs);
+
+// The environment a child starts from: `fixed` when the owner was given one,
+// else the login environment without the app's secrets, awaited (its capture
+// may still be running at start-up).
+QCoro::Task<QProcessEnvironment> childEnvironment(std::optional<QProcessEnvironment> fixed);
 
 // `program` itself when it holds a slash, else its first match on the
 // environment's PATH (empty when there is none).

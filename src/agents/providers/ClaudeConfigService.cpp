@@ -3,7 +3,6 @@
 #include "agents/providers/JsonFiles.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "core/Log.h"
-#include "platform/LoginEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,12 +20,7 @@ void logAi(const QString& message, LogLevel level = LogLevel::info)
 
 } // namespace
 
-QProcessEnvironment ClaudeConfigService::defaultEnvironment()
-{
-    return LoginEnvironment::forChild();
-}
-
-ClaudeConfigService::ClaudeConfigService(QProcessEnvironment environment)
+ClaudeConfigService::ClaudeConfigService(std::optional<QProcessEnvironment> environment)
     : m_detector(std::move(environment))
 {
 }
@@ -94,24 +88,48 @@ ConfigurationFailure ClaudeConfigService::installMCPServer() const
     return installMCPServerScript(ConfigurationError::Kind::installFailed, QStringLiteral("config: "));
 }
 
+namespace {
+
+ConfigurationError configurationError(const RuntimeError& failure)
+{
+    if (failure.kind != RuntimeError::Kind::versionTooLow)
+        return ConfigurationError::of(ConfigurationError::Kind::runtimeNotFound);
+    ConfigurationError e;
+    e.kind = ConfigurationError::Kind::runtimeVersionTooLow;
+    e.runtime = rawValue(failure.runtime);
+    e.found = failure.found;
+    e.minimum = failure.minimum;
+    return e;
+}
+
+// The error's case with its values, as the validation failure line writes it.
+QString caseText(const ConfigurationError& error)
+{
+    if (error.kind == ConfigurationError::Kind::runtimeVersionTooLow)
+        return QStringLiteral("runtimeVersionTooLow(runtime: \"%1\", found: \"%2\", minimum: \"%3\")")
+            .arg(error.runtime, error.found, error.minimum);
+    return QStringLiteral("runtimeNotFound");
+}
+
+// A version check that could not start is no configuration error.
+void logValidationFailure(const QString&, const RuntimeError& failure)
+{
+    if (!failure.launchError.isEmpty())
+        logAi(QStringLiteral("config: Runtime not found: ") + failure.launchError, LogLevel::error);
+    else
+        logAi(QStringLiteral("config: Runtime validation failed: ") + caseText(configurationError(failure)),
+              LogLevel::error);
+}
+
+} // namespace
+
 QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::detectRuntime()
 {
     m_detector.setMinimumVersionPieces(2);
-    const auto result = co_await m_detector.detect(QStringLiteral("config: "));
+    const auto result = co_await m_detector.detect(logValidationFailure);
     if (const auto* info = std::get_if<RuntimeInfo>(&result))
         co_return *info;
-    const RuntimeError& failure = std::get<RuntimeError>(result);
-    if (failure.kind == RuntimeError::Kind::versionTooLow) {
-        ConfigurationError e;
-        e.kind = ConfigurationError::Kind::runtimeVersionTooLow;
-        e.runtime = rawValue(failure.runtime);
-        e.found = failure.found;
-        e.minimum = failure.minimum;
-        logAi(QStringLiteral("config: Runtime validation failed: %1").arg(describe(e)), LogLevel::error);
-        co_return e;
-    }
-    const ConfigurationError notFound = ConfigurationError::of(ConfigurationError::Kind::runtimeNotFound);
-    co_return notFound;
+    co_return configurationError(std::get<RuntimeError>(result));
 }
 
 ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& runtime) const

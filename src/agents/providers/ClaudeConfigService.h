@@ -9,7 +9,8 @@ namespace velmo {
 
 class ClaudeConfigService final : public AIConfigurationServiceProtocol {
 public:
-    explicit ClaudeConfigService(QProcessEnvironment environment = defaultEnvironment());
+    // Without an environment, children get the login environment (awaited).
+    explicit ClaudeConfigService(std::optional<QProcessEnvironment> environment = std::nullopt);
 
     AIProvider provider() const override { return AIProvider::claude; }
     QCoro::Task<ConfigurationFailure> verifyConfiguration() override;
@@ -28,7 +29,6 @@ public:
     ConfigurationFailure registerMCPServer(const RuntimeInfo& runtime) const;
 
 private:
-    static QProcessEnvironment defaultEnvironment();
     JSRuntimeDetector m_detector;
 };
 

@@ -31,7 +31,7 @@ AIToolCall decodeToolUse(const QJsonObject& block)
     call.id = text(block, "id").value_or(newUuidText());
     const QJsonValue input = block.value(QLatin1String("input"));
     if (input.isObject())
-        call.input = decodeToolInput(call.name, input.toObject());
+        call.input = decodeToolInput(call.name, input.toObject(), ToolInputSource::claude);
     return call;
 }
 

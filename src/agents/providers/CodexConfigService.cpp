@@ -4,7 +4,6 @@
 #include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "core/Log.h"
-#include "platform/LoginEnvironment.h"
 
 #include <QFileInfo>
 
@@ -21,12 +20,7 @@ void logConfig(const QString& message, LogLevel level = LogLevel::info)
 
 } // namespace
 
-QProcessEnvironment CodexConfigService::defaultEnvironment()
-{
-    return LoginEnvironment::forChild();
-}
-
-CodexConfigService::CodexConfigService(QProcessEnvironment environment)
+CodexConfigService::CodexConfigService(std::optional<QProcessEnvironment> environment)
     : m_environment(environment)
     , m_detector(std::move(environment))
 {
@@ -40,41 +34,54 @@ ConfigurationFailure CodexConfigService::installMCPServer() const
     return installMCPServerScript(ConfigurationError::Kind::mcpConfigFailed, QStringLiteral("codex.config: "));
 }
 
+namespace {
+
+ConfigurationError configurationError(const RuntimeError& failure)
+{
+    if (failure.kind != RuntimeError::Kind::versionTooLow)
+        return ConfigurationError::of(ConfigurationError::Kind::nodeNotFound);
+    ConfigurationError e;
+    e.kind = ConfigurationError::Kind::nodeVersionTooLow;
+    e.found = failure.found;
+    e.minimum = QStringLiteral("20.0");
+    return e;
+}
+
+void logValidationFailure(const QString& path, const RuntimeError& failure)
+{
+    const QString description =
+        failure.launchError.isEmpty() ? describe(configurationError(failure)) : failure.launchError;
+    logConfig(QStringLiteral("Node validation failed at %1: %2").arg(path, description), LogLevel::warning);
+}
+
+} // namespace
+
 QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findNode()
 {
-    const auto result = co_await m_detector.detect(QStringLiteral("codex.config: "));
+    const auto result = co_await m_detector.detect(logValidationFailure);
     if (const auto* info = std::get_if<RuntimeInfo>(&result)) {
         logConfig(QStringLiteral("Detected node %1 at: %2").arg(info->version, info->path), LogLevel::debug);
         co_return info->path;
     }
-    const RuntimeError& failure = std::get<RuntimeError>(result);
-    if (failure.kind == RuntimeError::Kind::versionTooLow) {
-        ConfigurationError e;
-        e.kind = ConfigurationError::Kind::nodeVersionTooLow;
-        e.found = failure.found;
-        e.minimum = QStringLiteral("20.0");
-        co_return e;
-    }
-    const ConfigurationError notFound = ConfigurationError::of(ConfigurationError::Kind::nodeNotFound);
-    co_return notFound;
+    co_return configurationError(std::get<RuntimeError>(result));
 }
 
-QString CodexConfigService::codexProgram() const
+QString CodexConfigService::codexProgram(const QProcessEnvironment& environment)
 {
     const QString managed = BaseAIService::managedBinDirectory() + QStringLiteral("/codex");
     const QFileInfo info(managed);
     if (info.isFile() && info.isExecutable())
         return managed;
-    const QString found = findProgram(QStringLiteral("codex"), m_environment);
+    const QString found = findProgram(QStringLiteral("codex"), environment);
     return found.isEmpty() ? QStringLiteral("codex") : found;
 }
 
 QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString nodePath, QString scriptPath)
 {
     ChildProcessRequest remove;
-    remove.program = codexProgram();
+    remove.environment = co_await childEnvironment(m_environment);
+    remove.program = codexProgram(remove.environment);
     remove.arguments = QStringList{QStringLiteral("mcp"), QStringLiteral("remove"), QStringLiteral("velmo")};
-    remove.environment = m_environment;
     remove.timeoutMs = kRegistrationTimeoutMs;
     co_await runChildProcess(remove); // absent before the first registration
 

@@ -9,7 +9,8 @@ namespace velmo {
 
 class CodexConfigService final : public AIConfigurationServiceProtocol {
 public:
-    explicit CodexConfigService(QProcessEnvironment environment = defaultEnvironment());
+    // Without an environment, children get the login environment (awaited).
+    explicit CodexConfigService(std::optional<QProcessEnvironment> environment = std::nullopt);
 
     AIProvider provider() const override { return AIProvider::codex; }
     QCoro::Task<ConfigurationFailure> verifyConfiguration() override;
@@ -22,10 +23,9 @@ public:
     QCoro::Task<ConfigurationFailure> registerMCPServer(QString nodePath, QString scriptPath);
 
 private:
-    static QProcessEnvironment defaultEnvironment();
-    QString codexProgram() const;
+    static QString codexProgram(const QProcessEnvironment& environment);
 
-    QProcessEnvironment m_environment;
+    std::optional<QProcessEnvironment> m_environment;
     JSRuntimeDetector m_detector;
 };
 

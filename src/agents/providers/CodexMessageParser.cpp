@@ -36,9 +36,18 @@ std::optional<double> number(const QJsonObject& object, const char* key)
     return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
 }
 
+// Info lines name kinds, ids, keys and sizes; what the agent wrote (text,
+// commands) goes only to debug lines, cut to a preview.
 void logParser(const QString& message, LogLevel level = LogLevel::debug)
 {
     log(LogChannel::ai, QStringLiteral("codex.parser: ") + message, level);
+}
+
+QString sortedKeys(const QJsonObject& object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys.join(QStringLiteral(", "));
 }
 
 class EventParser {
@@ -121,13 +130,38 @@ QString fileToolName(const QString& type)
     return QStringLiteral("Edit");
 }
 
+bool isTextBlock(const std::optional<QString>& type)
+{
+    return type == QLatin1String("text") || type == QLatin1String("output_text");
+}
+
+// A message item's content blocks: their texts one after another, each block logged.
+QString messageBlocksText(const QList<QJsonObject>& blocks)
+{
+    logParser(QStringLiteral("content (array): %1 blocks").arg(blocks.size()), LogLevel::info);
+    QString joined;
+    for (const QJsonObject& block : blocks) {
+        logParser(QStringLiteral("block: ") + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact)));
+        const auto type = text(block, "type");
+        if (!type)
+            continue;
+        logParser(QStringLiteral("block type: ") + *type, LogLevel::info);
+        const auto blockText = text(block, "text");
+        if (isTextBlock(type) && blockText) {
+            logParser(QStringLiteral("extracted text: ") + blockText->left(200));
+            joined += *blockText;
+        }
+    }
+    return joined;
+}
+
 // The texts of the "text" and "output_text" blocks, one after another.
 QString joinedText(const QList<QJsonObject>& blocks)
 {
     QString joined;
     for (const QJsonObject& block : blocks) {
         const auto type = text(block, "type");
-        if ((type == QLatin1String("text") || type == QLatin1String("output_text")) && text(block, "text"))
+        if (isTextBlock(type) && text(block, "text"))
             joined += *text(block, "text");
     }
     return joined;
@@ -200,9 +234,12 @@ Messages EventParser::itemStarted() const
     const QJsonObject item = itemValue.toObject();
     const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
     const QString id = itemId(item);
+    logParser(QStringLiteral("item.started: type=%1, id=%2").arg(type, id), LogLevel::info);
     if (type == QLatin1String("command_execution")) {
         AIToolCall call{id, QStringLiteral("Bash"), {}};
-        call.input.command = CodexMessageParser::stripShellWrapper(text(item, "command").value_or(QStringLiteral("Running command...")));
+        const QString command = text(item, "command").value_or(QStringLiteral("Running command..."));
+        logParser(QStringLiteral("command starting: ") + command.left(100));
+        call.input.command = CodexMessageParser::stripShellWrapper(command);
         call.input.description = QStringLiteral("Executing command");
         return {toolCallMessage(call)};
     }
@@ -210,6 +247,7 @@ Messages EventParser::itemStarted() const
         const QString name = fileToolName(type);
         AIToolCall call{id, name, {}};
         call.input.filePath = text(item, "path").value_or(text(item, "file_path").value_or(QStringLiteral("file")));
+        logParser(QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath), LogLevel::info);
         call.input.description = name + QStringLiteral(" file");
         return {toolCallMessage(call)};
     }
@@ -224,6 +262,7 @@ Messages EventParser::itemStarted() const
 
 Messages EventParser::itemCompleted() const
 {
+    logParser(QStringLiteral("item.completed keys: ") + sortedKeys(m_event), LogLevel::info);
     const QJsonValue itemValue = m_event.value(QLatin1String("item"));
     if (!itemValue.isObject()) {
         logParser(QStringLiteral("item.completed without item object, trying fallback"), LogLevel::warning);
@@ -231,11 +270,15 @@ Messages EventParser::itemCompleted() const
     }
     const QJsonObject item = itemValue.toObject();
     const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
+    logParser(QStringLiteral("item type: %1, role: %2").arg(type, text(item, "role").value_or(QStringLiteral("none"))),
+              LogLevel::info);
     if (type == QLatin1String("message") || type == QLatin1String("agent_message"))
         return messageItem(item);
     if (type == QLatin1String("reasoning")) {
-        if (auto reasoning = nonEmptyText(item, "text"))
+        if (auto reasoning = nonEmptyText(item, "text")) {
+            logParser(QStringLiteral("reasoning: ") + reasoning->left(100));
             return {message(Type::system, *reasoning)};
+        }
         return {};
     }
     if (type == QLatin1String("command_execution"))
@@ -250,7 +293,7 @@ Messages EventParser::itemCompleted() const
         return mcpToolResult(item);
     if (type == QLatin1String("function_call_output") || type == QLatin1String("tool_result"))
         return functionCallOutput(item);
-    logParser(QStringLiteral("unknown item type: %1, trying text extraction").arg(type));
+    logParser(QStringLiteral("unknown item type: %1, trying text extraction").arg(type), LogLevel::info);
     if (auto itemText = nonEmptyText(item, "text"))
         return {message(Type::assistant, *itemText)};
     return messageItem(item);
@@ -268,20 +311,20 @@ Messages EventParser::toolCall(const QJsonObject& item) const
         arguments = QJsonDocument::fromJson(raw.toString().toUtf8()).object();
     else if (raw.isObject())
         arguments = raw.toObject();
-    AIToolCall call{id, name, decodeToolInput(name, arguments)};
-    // Codex tools name their file "path" where Claude's say "file_path".
-    if (!call.input.filePath)
-        call.input.filePath = text(arguments, "path");
+    AIToolCall call{id, name, decodeToolInput(name, arguments, ToolInputSource::codex)};
     return {toolCallMessage(call)};
 }
 
 Messages EventParser::commandResult(const QJsonObject& item) const
 {
     const QString output = text(item, "aggregated_output").value_or(QString());
-    logParser(QStringLiteral("command completed: exit=%1, output=%2 chars")
-                  .arg(integer(item, "exit_code").value_or(-1))
-                  .arg(output.size()),
+    const qint64 exitCode = integer(item, "exit_code").value_or(-1);
+    logParser(QStringLiteral("command completed: exit=%1, output=%2 chars").arg(exitCode).arg(output.size()),
               LogLevel::info);
+    logParser(QStringLiteral("command completed: %1, exit=%2, output=%3 chars")
+                  .arg(text(item, "command").value_or(QString()).left(50))
+                  .arg(exitCode)
+                  .arg(output.size()));
     return {resultMessage(itemId(item), output)};
 }
 
@@ -344,23 +387,28 @@ Messages EventParser::functionCallOutput(const QJsonObject& item) const
 Messages EventParser::messageItem(const QJsonObject& item) const
 {
     const QString role = text(item, "role").value_or(QStringLiteral("assistant"));
+    logParser(QStringLiteral("item keys: ") + sortedKeys(item), LogLevel::info);
     QString content;
     if (auto value = text(item, "text")) {
         content = *value;
+        logParser(QStringLiteral("text field: ") + content.left(200));
     } else if (auto string = text(item, "content")) {
         content = *string;
+        logParser(QStringLiteral("content (string): ") + content.left(200));
     } else if (auto blocks = objectList(item, "content")) {
-        content = joinedText(*blocks);
+        content = messageBlocksText(*blocks);
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
+        logParser(QStringLiteral("formatted keys: ") + sortedKeys(formatted), LogLevel::info);
         content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
     } else {
         logParser(QStringLiteral("item has no recognized content field"), LogLevel::warning);
     }
     if (content.isEmpty() && role == QLatin1String("assistant")) {
-        logParser(QStringLiteral("skipping empty assistant message (role=%1)").arg(role));
+        logParser(QStringLiteral("skipping empty assistant message (role=%1)").arg(role), LogLevel::info);
         return {};
     }
+    logParser(QStringLiteral("message content: ") + content.left(100) + QStringLiteral("..."));
     return {message(typeForRole(role), content)};
 }
 
@@ -377,6 +425,10 @@ Messages EventParser::turnCompleted() const
         duration = integer(usage, "duration_ms");
         if (!duration)
             duration = integer(usage, "total_duration");
+        const auto input = integer(usage, "input_tokens");
+        const auto output = integer(usage, "output_tokens");
+        if (input && output)
+            logParser(QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output), LogLevel::info);
     }
     if (!cost) {
         const QJsonObject response = m_event.value(QLatin1String("response")).toObject();

@@ -44,10 +44,25 @@ QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeS
 
 QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text)
 {
-    co_return co_await sendMessage(std::move(text), {});
+    co_return co_await sendMessageWithImages(std::move(text), {});
 }
 
-QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringList imagePaths)
+QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text) const
+{
+    if (earlier.isEmpty())
+        return text;
+    QString prompt = QStringLiteral("Previous conversation:\n");
+    for (const RichMessage& message : earlier) {
+        const QString body = message.textContent();
+        if (body.isEmpty())
+            continue;
+        const QString speaker = message.role == MessageRole::user ? QStringLiteral("User") : QStringLiteral("Assistant");
+        prompt += speaker + QStringLiteral(": ") + body + QLatin1Char('\n');
+    }
+    return prompt + QStringLiteral("\nCurrent request:\nUser: ") + text;
+}
+
+QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, QStringList imagePaths)
 {
     logCodex(QStringLiteral("Sending message via Codex exec (%1, %2 characters)")
                  .arg(imagePaths.isEmpty() ? QStringLiteral("no images") : QStringLiteral("%1 images").arg(imagePaths.size()))
@@ -60,6 +75,10 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
         if (failure)
             co_return failure;
     }
+    QPointer<CodexService> self(this);
+    const bool alive = co_await ensureEnvironment();
+    if (!alive)
+        co_return AIServiceError::processNotRunning();
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(text);
     CodexCommandBuilder::ExecOptions execOptions;
     execOptions.allowAllPermissions = currentAllowAllPermissions();
@@ -75,17 +94,20 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text, QStringLis
         emit execFinished();
     }
     m_lastPlainText.reset();
-    if (auto failure = launch(command, currentWorkingDirectory(), viaStdin)) {
-        logCodex(QStringLiteral("Codex exec failed: ") + failure->detail, LogLevel::error);
-        co_return AIServiceError::failedToSend(failure->detail);
-    }
     m_lastExitStatus = -1;
+    const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
+    if (!self)
+        co_return AIServiceError::processNotRunning();
+    if (launchFailure) {
+        logCodex(QStringLiteral("Codex exec failed: ") + launchFailure->detail, LogLevel::error);
+        co_return AIServiceError::failedToSend(launchFailure->detail);
+    }
     QPointer<QProcess> child = process();
-    if (viaStdin) {
+    if (viaStdin && child) {
         child->write(text.toUtf8());
         child->closeWriteChannel();
     }
-    if (child->state() != QProcess::NotRunning)
+    if (child && child->state() != QProcess::NotRunning)
         co_await qCoro(this, &CodexService::execFinished);
     // A child ended by stop() never reaches handleProcessExit and stays at -1.
     const int status = m_lastExitStatus;

@@ -21,8 +21,10 @@ public:
     QCoro::Task<AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
                                         bool allowAllPermissions, AISessionOptions options) override;
     QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
-    // A message with pictures, given as absolute file paths.
-    QCoro::Task<AIServiceFailure> sendMessage(QString text, QStringList imagePaths);
+    bool takesImageFiles() const override { return true; }
+    QCoro::Task<AIServiceFailure> sendMessageWithImages(QString text, QStringList imagePaths) override;
+    // Each exec starts without memory of the chat: the conversation so far goes in front.
+    QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const override;
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     void stop() override;
 

@@ -24,7 +24,7 @@ QString rawValue(JSRuntime runtime)
     return runtime == JSRuntime::bun ? QStringLiteral("bun") : QStringLiteral("node");
 }
 
-JSRuntimeDetector::JSRuntimeDetector(QProcessEnvironment environment)
+JSRuntimeDetector::JSRuntimeDetector(std::optional<QProcessEnvironment> environment)
     : m_environment(std::move(environment))
     , m_candidates(defaultCandidates(true))
 {
@@ -71,11 +71,13 @@ QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::validate
     ChildProcessRequest request;
     request.program = path;
     request.arguments = QStringList{QStringLiteral("--version")};
-    request.environment = m_environment;
+    request.environment = co_await childEnvironment(m_environment);
     request.timeoutMs = kVersionCheckTimeoutMs;
     const ChildProcessOutcome outcome = co_await runChildProcess(request);
     RuntimeError notFound;
     notFound.runtime = runtime;
+    if (!outcome.started)
+        notFound.launchError = outcome.errorString;
     if (!outcome.succeeded())
         co_return notFound;
     const QString version = cleanVersion(QString::fromUtf8(outcome.standardOutput));
@@ -98,18 +100,19 @@ QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::validate
     co_return info;
 }
 
-QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::detect(QString logPrefix)
+QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::detect(FailureReport report)
 {
     // Fixed places first, then what the login environment's PATH finds.
     QList<RuntimeCandidate> attempts;
     for (const RuntimeCandidate& candidate : m_candidates)
         if (QFileInfo::exists(candidate.path))
             attempts.append(candidate);
+    const QProcessEnvironment environment = co_await childEnvironment(m_environment);
     QList<JSRuntime> lookups{JSRuntime::node};
     if (m_acceptsBun)
         lookups.prepend(JSRuntime::bun);
     for (JSRuntime runtime : lookups) {
-        const QString path = findProgram(rawValue(runtime), m_environment);
+        const QString path = findProgram(rawValue(runtime), environment);
         if (!path.isEmpty())
             attempts.append({runtime, path});
     }
@@ -120,8 +123,7 @@ QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::detect(Q
         if (auto* info = std::get_if<RuntimeInfo>(&result))
             co_return *info;
         failure = std::get<RuntimeError>(result);
-        log(LogChannel::ai, logPrefix + QStringLiteral("Runtime validation failed at %1").arg(attempt.path),
-            LogLevel::warning);
+        report(attempt.path, failure);
     }
     co_return failure;
 }

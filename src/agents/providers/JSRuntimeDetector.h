@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <qcoro/qcorotask.h>
 #include <variant>
 
@@ -23,7 +24,8 @@ struct RuntimeError {
     Kind kind = Kind::notFound;
     JSRuntime runtime = JSRuntime::node;
     QString found;
-    QString minimum; // "1.0" or "20.0"
+    QString minimum;     // "1.0" or "20.0"
+    QString launchError; // the version check could not start (kind notFound)
 };
 
 struct RuntimeCandidate {
@@ -33,7 +35,8 @@ struct RuntimeCandidate {
 
 class JSRuntimeDetector {
 public:
-    explicit JSRuntimeDetector(QProcessEnvironment environment);
+    // Without an environment, lookups use the login environment (awaited).
+    explicit JSRuntimeDetector(std::optional<QProcessEnvironment> environment);
 
     // Bun (home, /opt/homebrew, /usr/local), then Node.js (/opt/homebrew,
     // /usr/local, /usr/bin, ~/.nvm/current, ~/.volta).
@@ -45,9 +48,10 @@ public:
     // wants major and minor, Codex's the major alone).
     void setMinimumVersionPieces(int pieces) { m_minimumPieces = pieces; }
 
-    // The first candidate that validates; else the last validation failure, or
-    // notFound. Each failure is logged with `logPrefix`.
-    QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> detect(QString logPrefix);
+    // Told of each candidate that fails its check, in order, for the caller's log line.
+    using FailureReport = std::function<void(const QString& path, const RuntimeError& error)>;
+    // The first candidate that validates; else the last validation failure, or notFound.
+    QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> detect(FailureReport report);
     // Runs `<path> --version` (5 s) and checks the major version.
     QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> validate(JSRuntime runtime, QString path);
     // The version text without blanks and a leading "v"; its integer pieces.
@@ -55,7 +59,7 @@ public:
     static QList<int> versionNumbers(const QString& cleaned);
 
 private:
-    QProcessEnvironment m_environment;
+    std::optional<QProcessEnvironment> m_environment;
     QList<RuntimeCandidate> m_candidates;
     bool m_acceptsBun = true;
     int m_minimumPieces = 2;

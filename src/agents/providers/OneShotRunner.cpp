@@ -2,7 +2,6 @@
 
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/ChildProcessRunner.h"
-#include "platform/LoginEnvironment.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -21,12 +20,7 @@ QString describe(OneShotError error)
     return {};
 }
 
-QProcessEnvironment OneShotRunner::defaultEnvironment()
-{
-    return LoginEnvironment::forChild();
-}
-
-OneShotRunner::OneShotRunner(QProcessEnvironment environment)
+OneShotRunner::OneShotRunner(std::optional<QProcessEnvironment> environment)
     : m_environment(std::move(environment))
 {
 }
@@ -53,27 +47,48 @@ QStringList OneShotRunner::arguments(const OneShotRequest& request)
 
 QCoro::Task<Result<QString, OneShotError>> OneShotRunner::run(OneShotRequest request) const
 {
+    const Result<QString, OneShotFailure> detailed = co_await runWithDetails(std::move(request));
+    if (!detailed)
+        co_return detailed.error().error;
+    co_return detailed.value();
+}
+
+QCoro::Task<Result<QString, OneShotFailure>> OneShotRunner::runWithDetails(OneShotRequest request) const
+{
+    OneShotFailure failure;
     const QString executable = claudeExecutable();
     const QFileInfo info(executable);
-    if (!info.isFile() || !info.isExecutable())
-        co_return OneShotError::binaryNotFound;
+    if (!info.isFile() || !info.isExecutable()) {
+        failure.error = OneShotError::binaryNotFound;
+        co_return failure;
+    }
     ChildProcessRequest child;
     child.program = executable;
     child.arguments = arguments(request);
-    child.environment = m_environment;
+    child.environment = co_await childEnvironment(m_environment);
     child.workingDirectory = request.workingDirectory;
     child.timeoutMs = request.timeoutMs;
     const ChildProcessOutcome outcome = co_await runChildProcess(child);
-    if (!outcome.started)
-        co_return OneShotError::failedToLaunch;
-    if (outcome.timedOut)
-        co_return OneShotError::timedOut;
-    if (!outcome.succeeded())
-        co_return OneShotError::exitedWithError;
+    if (!outcome.started) {
+        failure.error = OneShotError::failedToLaunch;
+        failure.launchError = outcome.errorString;
+        co_return failure;
+    }
+    if (outcome.timedOut) {
+        failure.error = OneShotError::timedOut;
+        co_return failure;
+    }
+    if (!outcome.succeeded()) {
+        failure.error = OneShotError::exitedWithError;
+        failure.exitStatus = outcome.exitCode;
+        co_return failure;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(outcome.standardOutput);
-    if (decoder.hasError())
-        co_return OneShotError::invalidOutput;
+    if (decoder.hasError()) {
+        failure.error = OneShotError::invalidOutput;
+        co_return failure;
+    }
     co_return text;
 }
 

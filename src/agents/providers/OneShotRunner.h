@@ -14,6 +14,13 @@ namespace velmo {
 enum class OneShotError { binaryNotFound, failedToLaunch, exitedWithError, timedOut, invalidOutput };
 QString describe(OneShotError error);
 
+// A failed run: its kind and what the system said about it.
+struct OneShotFailure {
+    OneShotError error = OneShotError::failedToLaunch;
+    int exitStatus = 0;  // exitedWithError: the tool's exit status
+    QString launchError; // failedToLaunch: why the process did not start
+};
+
 struct OneShotRequest {
     QString prompt;
     QString model = QStringLiteral("haiku");
@@ -23,7 +30,8 @@ struct OneShotRequest {
 
 class OneShotRunner {
 public:
-    explicit OneShotRunner(QProcessEnvironment environment = defaultEnvironment());
+    // Without an environment, runs get the login environment (awaited).
+    explicit OneShotRunner(std::optional<QProcessEnvironment> environment = std::nullopt);
 
     // The managed Claude Code executable: ~/.velmo/bin/claude.
     static QString claudeExecutable();
@@ -31,10 +39,11 @@ public:
 
     // The tool's standard output as text.
     QCoro::Task<Result<QString, OneShotError>> run(OneShotRequest request) const;
+    // The same, with the exit status or launch error of a failure.
+    QCoro::Task<Result<QString, OneShotFailure>> runWithDetails(OneShotRequest request) const;
 
 private:
-    static QProcessEnvironment defaultEnvironment();
-    QProcessEnvironment m_environment;
+    std::optional<QProcessEnvironment> m_environment;
 };
 
 } // namespace velmo

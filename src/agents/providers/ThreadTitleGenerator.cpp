@@ -46,6 +46,26 @@ void logTitle(const QString& message)
     log(LogChannel::ai, QStringLiteral("title: ") + message, LogLevel::warning);
 }
 
+void logFailure(const OneShotFailure& failure)
+{
+    switch (failure.error) {
+    case OneShotError::binaryNotFound:
+        logTitle(QStringLiteral("Claude Code binary not found at ") + OneShotRunner::claudeExecutable());
+        return;
+    case OneShotError::failedToLaunch:
+        logTitle(QStringLiteral("failed to launch CLI: ") + failure.launchError);
+        return;
+    case OneShotError::exitedWithError:
+        logTitle(QStringLiteral("CLI exited with status %1").arg(failure.exitStatus));
+        return;
+    case OneShotError::timedOut:
+        logTitle(QStringLiteral("generation timed out after %1s").arg(kTitleTimeoutMs / 1000));
+        return;
+    case OneShotError::invalidOutput:
+        return; // not logged: the output just gives no title
+    }
+}
+
 } // namespace
 
 ThreadTitleGenerator::ThreadTitleGenerator(OneShotRunner runner)
@@ -88,18 +108,9 @@ QCoro::Task<std::optional<QString>> ThreadTitleGenerator::generateThreadTitle(AI
     request.prompt = titlePrompt(firstMessage);
     request.workingDirectory = workingDirectory;
     request.timeoutMs = kTitleTimeoutMs;
-    const Result<QString, OneShotError> output = co_await m_runner.run(request);
+    const Result<QString, OneShotFailure> output = co_await m_runner.runWithDetails(request);
     if (!output) {
-        switch (output.error()) {
-        case OneShotError::binaryNotFound:
-            logTitle(QStringLiteral("Claude Code binary not found at ") + OneShotRunner::claudeExecutable());
-            break;
-        case OneShotError::timedOut:
-            logTitle(QStringLiteral("generation timed out after %1s").arg(kTitleTimeoutMs / 1000));
-            break;
-        default:
-            logTitle(describe(output.error()));
-        }
+        logFailure(output.error());
         co_return std::nullopt;
     }
     co_return cleanGeneratedTitle(output.value());

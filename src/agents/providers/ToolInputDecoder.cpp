@@ -89,6 +89,34 @@ void decodeDispatchFields(const QString& name, const QJsonObject& input, AIToolI
     }
 }
 
+// Codex's tools carry the dispatch fields without Claude's flags and ingestion.
+void decodeCodexDispatchFields(const QString& name, const QJsonObject& input, AIToolInput& out)
+{
+    if (name.endsWith(QLatin1String("RedirectToAgent"))) {
+        out.redirectTarget = text(input, "target");
+        out.redirectContext = text(input, "context");
+        out.redirectReason = text(input, "reason");
+        out.redirectThread = text(input, "thread");
+    } else if (name.endsWith(QLatin1String("RedirectToMultipleAgents"))) {
+        if (auto targets = objectList(input, "targets")) {
+            out.multiRedirectTargets = redirectTargets(*targets);
+            out.multiRedirectReason = text(input, "reason");
+            out.multiRedirectThread = text(input, "thread");
+        }
+    } else if (name.endsWith(QLatin1String("ChainAgents"))) {
+        if (auto steps = objectList(input, "steps")) {
+            QList<ChainStep> chain;
+            for (const QJsonObject& step : *steps)
+                chain.append(chainStep(step));
+            out.chainSteps = chain;
+            out.chainPassOutput = boolean(input, "passOutput").value_or(true);
+            out.chainReason = text(input, "reason");
+        }
+    } else if (name.endsWith(QLatin1String("velmo_meetings_listen"))) {
+        out.meetingTopic = text(input, "topic");
+    }
+}
+
 } // namespace
 
 std::optional<AIQuestion> decodeQuestion(const QJsonObject& object)
@@ -107,11 +135,13 @@ std::optional<AIQuestion> decodeQuestion(const QJsonObject& object)
     return decoded;
 }
 
-AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input)
+AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input, ToolInputSource source)
 {
     AIToolInput out;
     out.command = text(input, "command");
     out.filePath = text(input, "file_path");
+    if (!out.filePath && source == ToolInputSource::codex)
+        out.filePath = text(input, "path");
     out.pattern = text(input, "pattern");
     out.description = text(input, "description");
     if (auto questions = objectList(input, "questions")) {
@@ -121,7 +151,10 @@ AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input)
                 decoded.append(*question);
         out.questions = decoded;
     }
-    decodeDispatchFields(toolName, input, out);
+    if (source == ToolInputSource::codex)
+        decodeCodexDispatchFields(toolName, input, out);
+    else
+        decodeDispatchFields(toolName, input, out);
     return out;
 }
 

@@ -8,7 +8,11 @@
 
 namespace velmo {
 
-AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input);
+// Which tool wrote the input. The fire-and-forget flags, social ingestion and
+// the dispatch log lines are Claude's alone; Codex names a file "path" as well.
+enum class ToolInputSource { claude, codex };
+
+AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input, ToolInputSource source);
 // One question of an "AskUserQuestion" input; none when "question" or "header" is not text.
 std::optional<AIQuestion> decodeQuestion(const QJsonObject& object);
 

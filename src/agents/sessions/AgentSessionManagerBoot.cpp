@@ -1,7 +1,7 @@
 // Booting threads, delivering turns and changing a running thread's options.
 #include "agents/dispatch/PromptContext.h"
 #include "agents/dispatch/PromptContextLoader.h"
-#include "agents/providers/BaseAIService.h"
+#include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
 
@@ -204,8 +204,10 @@ void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr
 QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOptions(AISessionOptions options)
 {
     QPointer<RoutineExecution> thread = activeExecution();
-    auto base = thread ? std::dynamic_pointer_cast<BaseAIService>(thread->aiService()) : nullptr;
-    if (!base || !base->currentSessionId()) {
+    std::shared_ptr<AIServiceProtocol> service;
+    if (thread)
+        service = thread->aiService();
+    if (!service || !service->currentSessionId()) {
         m_pendingOptions = options;
         co_return std::nullopt;
     }
@@ -214,20 +216,20 @@ QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOpti
         log(LogChannel::agent, QStringLiteral("Agent is processing — deferring options restart"));
         co_return std::nullopt;
     }
-    if (base->currentOptions() == options) {
+    if (service->currentOptions() == options) {
         log(LogChannel::agent, QStringLiteral("Options unchanged, skipping restart"));
         co_return std::nullopt;
     }
     m_pendingOptions.reset();
     thread->cancelListener();
     QPointer<AgentSessionManager> self(this);
-    const auto failure = co_await base->restart(options);
+    const auto failure = co_await service->restart(options);
     if (!self)
         co_return std::nullopt;
     if (failure)
         co_return failure;
-    if (thread && thread->aiService() == base)
-        listen(thread, base);
+    if (thread && thread->aiService() == service)
+        listen(thread, service);
     co_return std::nullopt;
 }
 

@@ -20,13 +20,16 @@ std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedI
     return found ? found.value() : nullptr;
 }
 
-std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread, bool reopen)
+std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread, bool reopen,
+                                                    ThreadSaveReport* report)
 {
     if (!m_context)
         return std::nullopt;
+    ThreadSaveReport done;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     auto record = session(thread.persistedId);
     if (!record) {
+        done.created = true;
         record = PersistedSession::create(thread.persistedId, now, thread.title, 0, std::nullopt, std::nullopt, {},
                                           thread.projectPath);
         m_context->insert(record);
@@ -55,8 +58,11 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
         persisted->setSessionId(thread.persistedId);
         m_context->insert(persisted);
         known.insert(message.id);
+        ++done.insertedMessages;
     }
     record->setMessageCount(known.size());
+    if (report)
+        *report = done;
     return m_context->save();
 }
 

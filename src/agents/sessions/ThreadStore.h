@@ -20,6 +20,12 @@ struct ThreadSnapshot {
     QList<RichMessage> messages;
 };
 
+// What one save did, for its caller's log lines.
+struct ThreadSaveReport {
+    bool created = false;     // the thread record was new
+    int insertedMessages = 0; // messages written for the first time
+};
+
 class ThreadStore {
 public:
     static constexpr int kRestoredMessageLimit = 200;
@@ -30,7 +36,8 @@ public:
 
     // Upserts the thread record and inserts the messages it does not hold yet;
     // stored messages are never rewritten. `reopen` clears isArchived.
-    std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false);
+    std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
+                                           ThreadSaveReport* report = nullptr);
     std::optional<StoreFailure> archive(const QString& persistedId);
     std::optional<StoreFailure> unarchive(const QString& persistedId);
     // Deletes the record and its messages.

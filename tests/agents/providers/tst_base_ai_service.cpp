@@ -1,7 +1,10 @@
 // The agent process base, driving a stand-in tool through ClaudeService:
 // argument lists and identity reach the tool verbatim, output becomes the
-// message stream, input lines are written whole, stop ends the process group.
+// message stream, input lines are written whole, stop ends the process group
+// (also while the process is still starting). The real-CLI tests' turn
+// collector gives up at its deadline.
 #include "FakeTool.h"
+#include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
 #include "support/TestEnvironment.h"
 
@@ -61,6 +64,8 @@ private slots:
     void sendAfterStopResumesTheSession();
     void startRefusesWhenNotInstalled();
     void cleanExitEndsTheStreamSilently();
+    void stopWhileStartingEndsTheStart();
+    void aQuietTurnEndsAtItsDeadline();
 
 private:
     std::unique_ptr<ClaudeService> makeService(const QString& mode);
@@ -219,6 +224,35 @@ void TestBaseAIService::cleanExitEndsTheStreamSilently()
     QVERIFY(drain(stream).isEmpty());
     QVERIFY(!service->isRunning());
     service->stop(); // harmless on an exited service
+}
+
+void TestBaseAIService::stopWhileStartingEndsTheStart()
+{
+    auto service = makeService("ok");
+    QVERIFY(QCoro::waitFor(service->checkInstallation()));
+    auto start = service->start(std::nullopt, QString(), false, {});
+    // start() awaits the child's start without blocking; a stop meanwhile wins.
+    service->stop();
+    QCOMPARE(QCoro::waitFor(std::move(start)), AIServiceFailure(AIServiceError::processNotRunning()));
+    QVERIFY(!service->isRunning());
+    QCOMPARE(service->processId(), -1);
+}
+
+void TestBaseAIService::aQuietTurnEndsAtItsDeadline()
+{
+    AIMessageStream stream;
+    stream.push(AIMessage::makeError("still working", std::nullopt));
+    const test::CollectedTurn quiet = test::collectTurn(stream, 200);
+    QVERIFY(quiet.timedOut);
+    QCOMPARE(quiet.messages.size(), 1);
+
+    AIMessage result;
+    result.type = Type::result;
+    stream.push(result);
+    const test::CollectedTurn answered = test::collectTurn(stream, 60000);
+    QVERIFY(!answered.timedOut);
+    QCOMPARE(answered.messages.size(), 1);
+    QCOMPARE(answered.messages[0].type, Type::result);
 }
 
 VELMO_TEST_MAIN(TestBaseAIService)

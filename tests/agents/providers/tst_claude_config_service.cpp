@@ -1,5 +1,6 @@
 // Claude Code's user configuration: agent file, installed MCP script, runtime
 // detection, and the "velmo" entry of ~/.claude.json.
+#include "LogLines.h"
 #include "agents/providers/ClaudeConfigService.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "support/TestEnvironment.h"
@@ -112,21 +113,29 @@ void TestClaudeConfigService::runtimeDetection_data()
 {
     QTest::addColumn<CandidateList>("candidates");
     QTest::addColumn<QString>("expected"); // the found version, or the error text
+    QTest::addColumn<QStringList>("logged"); // the error lines
     using L = QList<QPair<QString, QByteArray>>;
+    const QString failed = "config: Runtime validation failed: ";
+    const QString oldNode = failed + R"(runtimeVersionTooLow(runtime: "node", found: "18.19.0", minimum: "20.0"))";
     QTest::newRow("old node") << L{{"node", "v18.19.0"}}
-                              << "node version 18.19.0 is too old. Minimum required: 20.0.";
-    QTest::newRow("old node, then a good one") << L{{"node", "v18.19.0"}, {"node", "v20.11.0"}} << "20.11.0";
-    QTest::newRow("old bun") << L{{"bun", "0.8.1"}} << "bun version 0.8.1 is too old. Minimum required: 1.0.";
+                              << "node version 18.19.0 is too old. Minimum required: 20.0." << QStringList{oldNode};
+    QTest::newRow("old node, then a good one") << L{{"node", "v18.19.0"}, {"node", "v20.11.0"}} << "20.11.0"
+                                               << QStringList{oldNode};
+    QTest::newRow("old bun") << L{{"bun", "0.8.1"}} << "bun version 0.8.1 is too old. Minimum required: 1.0."
+                             << QStringList{failed + R"(runtimeVersionTooLow(runtime: "bun", found: "0.8.1", minimum: "1.0"))"};
     QTest::newRow("bare major") << L{{"node", "20"}}
-                                << "No JavaScript runtime found. Please install Bun (recommended) or Node.js >= 20.";
+                                << "No JavaScript runtime found. Please install Bun (recommended) or Node.js >= 20."
+                                << QStringList{failed + "runtimeNotFound"};
     QTest::newRow("none") << L{}
-                          << "No JavaScript runtime found. Please install Bun (recommended) or Node.js >= 20.";
+                          << "No JavaScript runtime found. Please install Bun (recommended) or Node.js >= 20."
+                          << QStringList{};
 }
 
 void TestClaudeConfigService::runtimeDetection()
 {
     QFETCH(CandidateList, candidates);
     QFETCH(QString, expected);
+    QFETCH(QStringList, logged);
     ClaudeConfigService service = makeService();
     QList<RuntimeCandidate> list;
     int i = 0;
@@ -136,7 +145,9 @@ void TestClaudeConfigService::runtimeDetection()
     }
     list.append(RuntimeCandidate{JSRuntime::node, m_dir->path() + "/missing/node"});
     service.runtimeDetector().setCandidates(list);
+    test::LogLines lines;
     const auto result = QCoro::waitFor(service.detectRuntime());
+    QCOMPARE(lines.problems(), logged);
     if (const auto* info = std::get_if<RuntimeInfo>(&result))
         QCOMPARE(info->version, expected);
     else

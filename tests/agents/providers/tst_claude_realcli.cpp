@@ -2,6 +2,7 @@
 // model server on loopback: turns on one process, tool use, stop and resume,
 // prompts that must reach the model unchanged, and the MCP registration as
 // `claude mcp get` reads it.
+#include "TurnCollector.h"
 #include "FakeModelServer.h"
 #include "agents/providers/ClaudeConfigService.h"
 #include "agents/providers/ClaudeService.h"
@@ -13,25 +14,12 @@
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::untilResult;
 using Type = AIMessage::MessageType;
 
 namespace {
 
 // Messages up to and including the turn's result (or the stream's end).
-QList<AIMessage> untilResult(const std::shared_ptr<AIMessageStream>& stream)
-{
-    QList<AIMessage> messages;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(90000);
-    while (auto message = QCoro::waitFor(stream->next())) {
-        messages.append(*message);
-        if (message->type == Type::result || deadline.remainingTime() == 0)
-            break;
-    }
-    return messages;
-}
-
 std::optional<AIMessage> findType(const QList<AIMessage>& messages, Type type)
 {
     for (const AIMessage& m : messages)

@@ -1,5 +1,6 @@
 // Codex's MCP registration: the real `codex mcp add` writes $CODEX_HOME/config.toml,
 // read back with a TOML parser; Node.js version checks; a failing registration fails.
+#include "LogLines.h"
 #include "FakeModelServer.h"
 #include "StandInFiles.h"
 #include "agents/providers/BaseAIService.h"
@@ -82,9 +83,14 @@ void TestCodexConfigService::oldNodeIsRefused()
     writeFile(m_dir->path() + "/old/node", "#!/bin/sh\necho v18.19.0\n", true);
     CodexConfigService service = makeService(m_dir->path() + "/old");
     service.runtimeDetector().setCandidates({{JSRuntime::node, m_dir->path() + "/missing/node"}});
+    std::optional<test::LogLines> lines(std::in_place);
     const auto failure = QCoro::waitFor(service.verifyConfiguration());
     QVERIFY(failure);
     QCOMPARE(describe(*failure), QString("Node.js 20.0 or newer is required for VELMO MCP. Found 18.19.0."));
+    QCOMPARE(lines->problems(),
+             QStringList({"codex.config: Node validation failed at " + m_dir->path()
+                          + "/old/node: Node.js 20.0 or newer is required for VELMO MCP. Found 18.19.0."}));
+    lines.reset();
 
     CodexConfigService none = makeService(m_dir->path() + "/empty");
     none.runtimeDetector().setCandidates({});

@@ -1,5 +1,6 @@
 // `codex exec --json` events: recorded runs of the real tool and the shapes
-// the parser must tolerate.
+// the parser must tolerate, and the lines it logs.
+#include "LogLines.h"
 #include "agents/providers/CodexMessageParser.h"
 #include "support/TestEnvironment.h"
 
@@ -64,6 +65,10 @@ private slots:
     void commandStart();
     void fileChangeNamesEveryFile();
     void toolCallArguments();
+    void claudeOnlyFieldsStayAbsent_data();
+    void claudeOnlyFieldsStayAbsent();
+    void logLines_data();
+    void logLines();
     void mcpResults_data();
     void mcpResults();
     void functionCallOutputIds();
@@ -204,6 +209,100 @@ void TestCodexParser::toolCallArguments()
     QCOMPARE(object.toolCalls.first().name, QString("RedirectToAgent"));
     QCOMPARE(object.toolCalls.first().input.redirectTarget, std::optional<QString>("eng/ann"));
     QCOMPARE(object.toolCalls.first().input.filePath, std::optional<QString>("/p"));
+}
+
+// Fire-and-forget flags and social ingestion are Claude's: Codex arguments never set them.
+void TestCodexParser::claudeOnlyFieldsStayAbsent_data()
+{
+    QTest::addColumn<QByteArray>("tool");
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<AIToolInput>("input");
+    AIToolInput redirect;
+    redirect.redirectTarget = "eng/ann";
+    redirect.redirectContext = "c";
+    QTest::newRow("redirect") << QByteArray("RedirectToAgent")
+                              << QByteArray(R"({"target":"eng/ann","context":"c","fireAndForget":true})") << redirect;
+    AIToolInput multi;
+    multi.multiRedirectTargets = QList<RedirectTarget>{{"eng/ann", "c"}};
+    QTest::newRow("multi-redirect") << QByteArray("mcp__velmo__RedirectToMultipleAgents")
+                                    << QByteArray(R"({"targets":[{"target":"eng/ann","context":"c"}],"fireAndForget":true})")
+                                    << multi;
+    QTest::newRow("ingestion") << QByteArray("ingest_user_social") << QByteArray(R"({"handle":"@ann","refresh":true})")
+                               << AIToolInput{};
+}
+
+void TestCodexParser::claudeOnlyFieldsStayAbsent()
+{
+    QFETCH(QByteArray, tool);
+    QFETCH(QByteArray, arguments);
+    QFETCH(AIToolInput, input);
+    const AIMessage m = single(R"({"type":"item.started","item":{"type":"mcp_tool_call","id":"m","tool":")" + tool
+                               + R"(","arguments":)" + arguments + "}}");
+    QCOMPARE(m.toolCalls.first().input, input);
+}
+
+// Info lines carry kinds, ids, keys and sizes; what the agent wrote shows only at debug.
+void TestCodexParser::logLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("info");
+    QTest::addColumn<QStringList>("debug"); // among the debug lines
+    const QString p = "codex.parser: ";
+    QTest::newRow("command starts")
+        << QByteArray(R"({"type":"item.started","item":{"type":"command_execution","id":"c1","command":"/bin/zsh -lc cat secret"}})")
+        << QStringList{p + "item.started: type=command_execution, id=c1"}
+        << QStringList{p + "command starting: /bin/zsh -lc cat secret"};
+    QTest::newRow("file operation starts")
+        << QByteArray(R"({"type":"item.started","item":{"type":"file_read","id":"f1","path":"/a.txt"}})")
+        << QStringList{p + "item.started: type=file_read, id=f1", p + "file operation starting: file_read on /a.txt"}
+        << QStringList{};
+    QTest::newRow("command completes")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"command_execution","id":"c1","command":"cat secret","aggregated_output":"abc","exit_code":0}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: command_execution, role: none",
+                       p + "command completed: exit=0, output=3 chars"}
+        << QStringList{p + "command completed: cat secret, exit=0, output=3 chars"};
+    QTest::newRow("text field")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"agent_message","id":"m1","text":"secret answer"}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: agent_message, role: none",
+                       p + "item keys: id, text, type"}
+        << QStringList{p + "text field: secret answer", p + "message content: secret answer..."};
+    QTest::newRow("content blocks")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"message","role":"assistant","content":[{"type":"output_text","text":"secret"},{"x":1}]}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: message, role: assistant",
+                       p + "item keys: content, role, type", p + "content (array): 2 blocks", p + "block type: output_text"}
+        << QStringList{p + R"(block: {"text":"secret","type":"output_text"})", p + "extracted text: secret"};
+    QTest::newRow("formatted, empty")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"agent_message","formatted":{"b":1,"a":2}}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: agent_message, role: none",
+                       p + "item keys: formatted, type", p + "formatted keys: a, b",
+                       p + "skipping empty assistant message (role=assistant)"}
+        << QStringList{};
+    QTest::newRow("unknown item with reasoning-like text")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"todo_list","text":"secret"}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: todo_list, role: none",
+                       p + "unknown item type: todo_list, trying text extraction"}
+        << QStringList{};
+    QTest::newRow("reasoning")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"reasoning","text":"secret thought"}})")
+        << QStringList{p + "item.completed keys: item, type", p + "item type: reasoning, role: none"}
+        << QStringList{p + "reasoning: secret thought"};
+    QTest::newRow("turn with tokens and cost")
+        << QByteArray(R"({"type":"turn.completed","usage":{"input_tokens":10,"output_tokens":5,"total_cost":0.5}})")
+        << QStringList{p + "tokens: input=10, output=5", p + "turn cost: $0.5000",
+                       p + "turn completed, emitting result message"}
+        << QStringList{};
+}
+
+void TestCodexParser::logLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, info);
+    QFETCH(QStringList, debug);
+    test::LogLines lines;
+    CodexMessageParser().parseAll(QString::fromUtf8(line));
+    QCOMPARE(lines.info(), info);
+    for (const QString& expected : debug)
+        QVERIFY2(lines.debug().contains(expected), qPrintable(expected));
 }
 
 void TestCodexParser::mcpResults_data()

@@ -2,6 +2,7 @@
 // the fake model server: two messages in one thread, prompts that must reach
 // the model intact (a leading "-", shell text, over 128 KiB), identity passed
 // to the MCP server, and stop during a slow answer.
+#include "TurnCollector.h"
 #include "FakeModelServer.h"
 #include "agents/providers/CodexService.h"
 #include "support/TestEnvironment.h"
@@ -11,20 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::untilResult;
 using Type = AIMessage::MessageType;
 
 namespace {
-
-QList<AIMessage> untilResult(const std::shared_ptr<AIMessageStream>& stream)
-{
-    QList<AIMessage> messages;
-    while (auto message = QCoro::waitFor(stream->next())) {
-        messages.append(*message);
-        if (message->type == Type::result)
-            break;
-    }
-    return messages;
-}
 
 // The text of the last user input item of the last Responses request.
 QString lastUserText(const QJsonArray& requests)

@@ -1,6 +1,7 @@
 // CodexService with a stand-in `codex`: one child per message in the thread's
 // folder, a failed exit fails the message and is reported on the stream, tool
-// results are refused, a restart keeps the folder.
+// results are refused, a restart keeps the folder, each turn carries the
+// conversation before it.
 #include "FakeTool.h"
 #include "agents/providers/CodexService.h"
 #include "support/TestEnvironment.h"
@@ -20,6 +21,8 @@ private slots:
     void toolResultsAreRefused();
     void restartKeepsTheFolder();
     void notInstalled();
+    void turnCarriesTheConversationBeforeIt_data();
+    void turnCarriesTheConversationBeforeIt();
 
 private:
     std::unique_ptr<CodexService> makeService(const QString& mode);
@@ -49,7 +52,7 @@ void TestCodexService::messageRunsInTheThreadFolderWithItsIdentity()
     QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
     QVERIFY(service->isRunning());
     QCOMPARE(service->processId(), -1); // nothing runs between messages
-    QCOMPARE(QCoro::waitFor(service->sendMessage("-p hi", {"/img/a.png"})), AIServiceFailure{});
+    QCOMPARE(QCoro::waitFor(service->sendMessageWithImages("-p hi", {"/img/a.png"})), AIServiceFailure{});
     QFile args(m_out->path() + "/args");
     QVERIFY(args.open(QIODevice::ReadOnly));
     QStringList words = QString::fromUtf8(args.readAll()).split(QChar(0));
@@ -116,6 +119,29 @@ void TestCodexService::notInstalled()
     QCOMPARE(QCoro::waitFor(service->sendMessage("hi")),
              AIServiceFailure(AIServiceError::notInstalled(AIProvider::codex)));
     QVERIFY(!QFile::exists(m_out->path() + "/args"));
+}
+
+void TestCodexService::turnCarriesTheConversationBeforeIt_data()
+{
+    QTest::addColumn<QList<RichMessage>>("earlier");
+    QTest::addColumn<QString>("prompt");
+    const RichMessage user = RichMessage::userMessage("earlier", std::nullopt);
+    const RichMessage answer = RichMessage::make("answer", MessageRole::assistant, std::nullopt);
+    const RichMessage empty = RichMessage::make("", MessageRole::assistant, std::nullopt);
+    QTest::newRow("first turn") << QList<RichMessage>{} << QString("next");
+    QTest::newRow("one message") << QList<RichMessage>{user}
+                                 << QString("Previous conversation:\nUser: earlier\n\nCurrent request:\nUser: next");
+    QTest::newRow("both speakers, empty text left out")
+        << QList<RichMessage>{user, empty, answer}
+        << QString("Previous conversation:\nUser: earlier\nAssistant: answer\n\nCurrent request:\nUser: next");
+}
+
+void TestCodexService::turnCarriesTheConversationBeforeIt()
+{
+    QFETCH(QList<RichMessage>, earlier);
+    QFETCH(QString, prompt);
+    const CodexService service;
+    QCOMPARE(service.promptForTurn(earlier, "next"), prompt);
 }
 
 VELMO_TEST_MAIN(TestCodexService)

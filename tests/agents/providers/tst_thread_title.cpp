@@ -2,6 +2,7 @@
 // the run itself (no tools, no permission bypass, null stdin, a time-out).
 #include "agents/providers/ThreadTitleGenerator.h"
 #include "support/TestEnvironment.h"
+#include "LogLines.h"
 #include "OneShotStandIn.h"
 
 #include <QTemporaryDir>
@@ -39,6 +40,7 @@ private slots:
     void promptKeepsTheFirst800Characters();
     void noRunWithoutReason();
     void runIsConfinedAndTitled();
+    void failedRunGivesNoTitle_data();
     void failedRunGivesNoTitle();
     void hangingRunIsKilled();
 
@@ -107,11 +109,26 @@ void TestThreadTitle::runIsConfinedAndTitled()
     QVERIFY(!QFile::exists(m_out.path() + "/pwned"));
 }
 
+void TestThreadTitle::failedRunGivesNoTitle_data()
+{
+    QTest::addColumn<QByteArray>("program"); // empty: the stand-in in "fail" mode
+    QTest::addColumn<QString>("logged");     // the warning's start
+    QTest::newRow("exit status") << QByteArray() << "title: CLI exited with status 1";
+    QTest::newRow("launch error") << QByteArray("#!/nonexistent/interpreter\n")
+                                  << "title: failed to launch CLI: execve: No such file or directory";
+}
+
 void TestThreadTitle::failedRunGivesNoTitle()
 {
+    QFETCH(QByteArray, program);
+    QFETCH(QString, logged);
     installOneShotStandIn(m_out.path(), kStandInArms);
+    if (!program.isEmpty())
+        test::writeFile(OneShotRunner::claudeExecutable(), program, true);
+    test::LogLines lines;
     ThreadTitleGenerator generator{OneShotRunner(oneShotEnvironment("fail"))};
     QVERIFY(!QCoro::waitFor(generator.generateThreadTitle(AIProvider::claude, "hello", {})));
+    QCOMPARE(lines.problems(), QStringList({logged}));
 }
 
 void TestThreadTitle::hangingRunIsKilled()

@@ -46,6 +46,8 @@ public:
     QCoro::Task<AIServiceFailure> start(std::optional<QString>, QString, bool, AISessionOptions) override { co_return std::nullopt; }
     QCoro::Task<AIServiceFailure> sendMessage(QString) override { co_return std::nullopt; }
     QCoro::Task<AIServiceFailure> sendToolResult(QString, QString, bool) override { co_return std::nullopt; }
+    QCoro::Task<AIServiceFailure> restart(AISessionOptions) override { co_return std::nullopt; }
+    AISessionOptions currentOptions() const override { return AISessionOptions::defaults(); }
     void stop() override { m_events->append(QStringLiteral("stop ") + rawValue(m_provider)); }
 
 private:
