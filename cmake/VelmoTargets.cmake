@@ -22,10 +22,23 @@ function(velmo_area target)
   target_precompile_headers(${target} REUSE_FROM velmo_pch)
 endfunction()
 
-# velmo_test(<name> SOURCES <files...> LIBS <targets...> [XVFB] [TIMEOUT <s>])
-# A Qt Test executable registered with CTest; GUI tests run offscreen.
+# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>])
+# A Qt Test executable registered with CTest. Labels let a run pick or leave out
+# kinds of tests (`ctest -L x11`, `ctest -LE "realcli|slow"`):
+#   x11        needs a window manager: runs on a private Xvfb display with openbox
+#   realcli    runs the real claude/codex command-line tools
+#   webengine  loads pages in Qt WebEngine
+#   slow       starts several processes or waits on real time
+# GUI tests run offscreen unless PLATFORM names another Qt platform plugin; x11
+# tests run on xcb.
+set(VELMO_TEST_LABELS x11 realcli webengine slow)
 function(velmo_test name)
-  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(label ${T_LABELS})
+    if(NOT label IN_LIST VELMO_TEST_LABELS)
+      message(FATAL_ERROR "velmo_test(${name}): unknown label '${label}' (known: ${VELMO_TEST_LABELS})")
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
@@ -34,13 +47,23 @@ function(velmo_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  if(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+  if("x11" IN_LIST T_LABELS)
+    if(T_PLATFORM AND NOT T_PLATFORM STREQUAL "xcb")
+      message(FATAL_ERROR "velmo_test(${name}): x11 tests run on the xcb platform")
+    endif()
+    set(T_PLATFORM xcb)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-x11 $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
+  if(NOT T_PLATFORM)
+    set(T_PLATFORM offscreen)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,
