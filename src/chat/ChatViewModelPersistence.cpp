@@ -24,8 +24,7 @@ std::optional<StoreFailure> upsertSession(ModelContext& context, const RoutineEx
         record->setTitle(thread.title());
         record->setAgentId(thread.agent().id);
         record->setProjectPath(projectPath);
-        log(LogChannel::chat, QStringLiteral("persistence: Updated existing session [%1]").arg(thread.persistedId()),
-            LogLevel::debug);
+        logDebug(chat) << QStringLiteral("persistence: Updated existing session [%1]").arg(thread.persistedId());
         return std::nullopt;
     }
     auto record = PersistedSession::create(thread.persistedId(), QDateTime::currentDateTimeUtc(), std::nullopt, 0,
@@ -34,8 +33,7 @@ std::optional<StoreFailure> upsertSession(ModelContext& context, const RoutineEx
     record->setAgentId(thread.agent().id);
     record->setIsArchived(false);
     context.insert(record);
-    log(LogChannel::chat, QStringLiteral("persistence: Created new session entry [%1]").arg(thread.persistedId()),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("persistence: Created new session entry [%1]").arg(thread.persistedId());
     return std::nullopt;
 }
 
@@ -66,30 +64,27 @@ void ChatViewModel::persistActiveThread()
 void ChatViewModel::persistThread(RoutineExecution* thread)
 {
     if (!m_context) {
-        log(LogChannel::chat, QStringLiteral("FAILED TO PERSIST: No ModelContext"), LogLevel::warning);
+        logWarning(chat) << QStringLiteral("FAILED TO PERSIST: No ModelContext");
         return;
     }
     if (!thread)
         return;
     ChatSessions* manager = sessions();
     const QString projectPath = manager ? manager->projectPath() : QString();
-    log(LogChannel::chat,
-        QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
-            .arg(thread->agent().id, thread->title()).arg(thread->messageCount()),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
+            .arg(thread->agent().id, thread->title()).arg(thread->messageCount());
     int inserted = 0;
     auto failure = upsertSession(*m_context, *thread, projectPath);
     if (!failure)
         failure = insertNewMessages(*m_context, *thread, &inserted);
     if (inserted > 0)
-        log(LogChannel::chat, QStringLiteral("persistence: Saved %1 new messages").arg(inserted), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("persistence: Saved %1 new messages").arg(inserted);
     if (!failure)
         failure = m_context->save();
     if (failure)
-        log(LogChannel::chat, QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description(),
-            LogLevel::error);
+        logError(chat) << QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description();
     else
-        log(LogChannel::chat, QStringLiteral("persistence: SAVE SUCCESSFUL"), LogLevel::info);
+        logInfo(chat) << QStringLiteral("persistence: SAVE SUCCESSFUL");
 
     QPointer<ChatViewModel> self(this);
     QMetaObject::invokeMethod(
@@ -115,8 +110,7 @@ void ChatViewModel::applyGeneratedTitle(RoutineExecution* thread, const QString&
     if (!thread || thread->customTitle())
         return;
     thread->setCustomTitle(title);
-    log(LogChannel::chat, QStringLiteral("title: generated thread title \"%1\" for %2").arg(title, thread->agent().name),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("title: generated thread title \"%1\" for %2").arg(title, thread->agent().name);
     // The titled thread itself, even when another one has become active meanwhile.
     persistThread(thread);
 }

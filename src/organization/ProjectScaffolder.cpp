@@ -35,7 +35,7 @@ bool occupied(const QString& path)
 
 void skipLink(const QString& path)
 {
-    log(LogChannel::project, QStringLiteral("scaffold: skipped symbolic link ") + path, LogLevel::warning);
+    logWarning(project) << QStringLiteral("scaffold: skipped symbolic link ") + path;
 }
 
 std::optional<ScaffoldError> copyFile(const QFileInfo& source, const QString& target)

@@ -14,7 +14,7 @@ const QProcessEnvironment& LoginEnvironment::shared()
     static const QProcessEnvironment environment = [] {
         if (auto captured = capture(loginShell(), 5000))
             return *captured;
-        log(LogChannel::app, QStringLiteral("env: login environment not captured; using the app's own"), LogLevel::warning);
+        logWarning(app) << QStringLiteral("env: login environment not captured; using the app's own");
         return QProcessEnvironment::systemEnvironment();
     }();
     return environment;

@@ -12,15 +12,6 @@
 
 namespace velmo {
 
-namespace {
-
-void logAi(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, message, level);
-}
-
-} // namespace
-
 QProcessEnvironment ClaudeConfigService::defaultEnvironment()
 {
     return LoginEnvironment::forChild();
@@ -78,14 +69,14 @@ ConfigurationFailure ClaudeConfigService::ensureAgentFile() const
     if (!QDir().mkpath(QFileInfo(path).path()))
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed, QFileInfo(path).path());
     if (QFileInfo::exists(path)) {
-        logAi(QStringLiteral("config: VELMO agent already configured"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("config: VELMO agent already configured");
         return std::nullopt;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(agentDefinition()) < 0 || !file.commit())
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
                                       path + QStringLiteral(": ") + file.errorString());
-    logAi(QStringLiteral("config: Created VELMO agent at %1").arg(path));
+    logInfo(ai) << QStringLiteral("config: Created VELMO agent at %1").arg(path);
     return std::nullopt;
 }
 
@@ -107,7 +98,7 @@ QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::
         e.runtime = rawValue(failure.runtime);
         e.found = failure.found;
         e.minimum = failure.minimum;
-        logAi(QStringLiteral("config: Runtime validation failed: %1").arg(describe(e)), LogLevel::error);
+        logError(ai) << QStringLiteral("config: Runtime validation failed: %1").arg(describe(e));
         co_return e;
     }
     const ConfigurationError notFound = ConfigurationError::of(ConfigurationError::Kind::runtimeNotFound);
@@ -116,7 +107,7 @@ QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::
 
 ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& runtime) const
 {
-    logAi(QStringLiteral("config: Detected %1 %2 at %3").arg(rawValue(runtime.runtime), runtime.version, runtime.path));
+    logInfo(ai) << QStringLiteral("config: Detected %1 %2 at %3").arg(rawValue(runtime.runtime), runtime.version, runtime.path);
     const QString path = claudeConfigPath();
     const QString script = MCPServerInstaller::installedScriptPath();
     const JsonFileRead read = readJsonFile(path);
@@ -133,7 +124,7 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
     const QJsonArray args = current.value(QLatin1String("args")).toArray();
     if (current.value(QLatin1String("command")).toString() == runtime.path && !args.isEmpty()
         && args.first().isString() && args.first().toString() == script) {
-        logAi(QStringLiteral("config: VELMO MCP server already configured in user config"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("config: VELMO MCP server already configured in user config");
         return std::nullopt;
     }
     servers.insert(QStringLiteral("velmo"), QJsonObject{{QStringLiteral("type"), QStringLiteral("stdio")},
@@ -143,7 +134,7 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
     if (auto failure = writeJsonFileAtomically(path, configuration))
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
                                       path + QStringLiteral(": ") + *failure);
-    logAi(QStringLiteral("config: Added VELMO MCP server to %1").arg(path));
+    logInfo(ai) << QStringLiteral("config: Added VELMO MCP server to %1").arg(path);
     return std::nullopt;
 }
 

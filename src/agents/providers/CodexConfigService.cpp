@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kRegistrationTimeoutMs = 10000;
 
-void logConfig(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, QStringLiteral("codex.config: ") + message, level);
-}
-
 } // namespace
 
 QProcessEnvironment CodexConfigService::defaultEnvironment()
@@ -44,7 +39,7 @@ QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findN
 {
     const auto result = co_await m_detector.detect(QStringLiteral("codex.config: "));
     if (const auto* info = std::get_if<RuntimeInfo>(&result)) {
-        logConfig(QStringLiteral("Detected node %1 at: %2").arg(info->version, info->path), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("codex.config: Detected node %1 at: %2").arg(info->version, info->path);
         co_return info->path;
     }
     const RuntimeError& failure = std::get<RuntimeError>(result);
@@ -83,7 +78,7 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
                                 QStringLiteral("--"), nodePath, scriptPath};
     const ChildProcessOutcome outcome = co_await runChildProcess(add);
     if (!outcome.started) {
-        logConfig(QStringLiteral("Failed to configure MCP: ") + outcome.errorString, LogLevel::error);
+        logError(ai) << QStringLiteral("codex.config: Failed to configure MCP: ") + outcome.errorString;
         const ConfigurationError notStarted =
             ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, outcome.errorString);
         co_return notStarted;
@@ -94,11 +89,11 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
                                                 : QStringLiteral("codex mcp add exited with code %1: %2")
                                                       .arg(outcome.exitCode)
                                                       .arg(output);
-        logConfig(QStringLiteral("MCP configuration failed: ") + reason, LogLevel::error);
+        logError(ai) << QStringLiteral("codex.config: MCP configuration failed: ") + reason;
         const ConfigurationError failed = ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, reason);
         co_return failed;
     }
-    logConfig(QStringLiteral("MCP server configured successfully"));
+    logInfo(ai) << QStringLiteral("codex.config: MCP server configured successfully");
     co_return std::nullopt;
 }
 
@@ -107,7 +102,7 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::verifyConfiguration()
     if (auto failure = installMCPServer())
         co_return failure;
     const QString script = MCPServerInstaller::installedScriptPath();
-    logConfig(QStringLiteral("Using MCP server at: ") + script, LogLevel::debug);
+    logDebug(ai) << QStringLiteral("codex.config: Using MCP server at: ") + script;
     const auto node = co_await findNode();
     if (const auto* failure = std::get_if<ConfigurationError>(&node))
         co_return *failure;

@@ -36,11 +36,6 @@ std::optional<double> number(const QJsonObject& object, const char* key)
     return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
 }
 
-void logParser(const QString& message, LogLevel level = LogLevel::debug)
-{
-    log(LogChannel::ai, QStringLiteral("codex.parser: ") + message, level);
-}
-
 class EventParser {
 public:
     EventParser(const QJsonObject& event, std::optional<QString> sessionId)
@@ -165,9 +160,9 @@ QString changeCallId(const QString& id, qsizetype index, qsizetype count)
 Messages EventParser::dispatch() const
 {
     const QString type = text(m_event, "type").value_or(QStringLiteral("unknown"));
-    logParser(QStringLiteral("message type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: message type: ") + type;
     if (type == QLatin1String("thread.started")) {
-        logParser(QStringLiteral("thread started"));
+        logDebug(ai) << QStringLiteral("codex.parser: thread started");
         return {};
     }
     if (type == QLatin1String("turn.started"))
@@ -186,7 +181,7 @@ Messages EventParser::dispatch() const
         return messageEvent();
     if (type == QLatin1String("done"))
         return doneEvent();
-    logParser(QStringLiteral("unknown event type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: unknown event type: ") + type;
     return fallbackText(m_event);
 }
 
@@ -194,7 +189,7 @@ Messages EventParser::itemStarted() const
 {
     const QJsonValue itemValue = m_event.value(QLatin1String("item"));
     if (!itemValue.isObject()) {
-        logParser(QStringLiteral("item.started without item object"));
+        logDebug(ai) << QStringLiteral("codex.parser: item.started without item object");
         return {};
     }
     const QJsonObject item = itemValue.toObject();
@@ -218,7 +213,7 @@ Messages EventParser::itemStarted() const
     if (type == QLatin1String("mcp_tool_call") || type == QLatin1String("function_call")
         || type == QLatin1String("tool_call"))
         return toolCall(item);
-    logParser(QStringLiteral("unknown item.started type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: unknown item.started type: ") + type;
     return {};
 }
 
@@ -226,7 +221,7 @@ Messages EventParser::itemCompleted() const
 {
     const QJsonValue itemValue = m_event.value(QLatin1String("item"));
     if (!itemValue.isObject()) {
-        logParser(QStringLiteral("item.completed without item object, trying fallback"), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("codex.parser: item.completed without item object, trying fallback");
         return fallbackText(m_event);
     }
     const QJsonObject item = itemValue.toObject();
@@ -250,7 +245,7 @@ Messages EventParser::itemCompleted() const
         return mcpToolResult(item);
     if (type == QLatin1String("function_call_output") || type == QLatin1String("tool_result"))
         return functionCallOutput(item);
-    logParser(QStringLiteral("unknown item type: %1, trying text extraction").arg(type));
+    logDebug(ai) << QStringLiteral("codex.parser: unknown item type: %1, trying text extraction").arg(type);
     if (auto itemText = nonEmptyText(item, "text"))
         return {message(Type::assistant, *itemText)};
     return messageItem(item);
@@ -261,7 +256,7 @@ Messages EventParser::toolCall(const QJsonObject& item) const
     const QString name = text(item, "name").value_or(
         text(item, "tool").value_or(text(item, "function").value_or(QStringLiteral("unknown"))));
     const QString id = text(item, "id").value_or(text(item, "call_id").value_or(newUuidText()));
-    logParser(QStringLiteral("tool call: ") + name);
+    logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;
     const QJsonValue raw = item.value(QLatin1String("arguments"));
     if (raw.isString())
@@ -278,10 +273,9 @@ Messages EventParser::toolCall(const QJsonObject& item) const
 Messages EventParser::commandResult(const QJsonObject& item) const
 {
     const QString output = text(item, "aggregated_output").value_or(QString());
-    logParser(QStringLiteral("command completed: exit=%1, output=%2 chars")
+    logInfo(ai) << QStringLiteral("codex.parser: command completed: exit=%1, output=%2 chars")
                   .arg(integer(item, "exit_code").value_or(-1))
-                  .arg(output.size()),
-              LogLevel::info);
+                  .arg(output.size());
     return {resultMessage(itemId(item), output)};
 }
 
@@ -289,9 +283,8 @@ Messages EventParser::fileOperationResult(const QJsonObject& item, const QString
 {
     const QString path = text(item, "path").value_or(text(item, "file_path").value_or(QString()));
     const QString content = text(item, "content").value_or(text(item, "output").value_or(QString()));
-    logParser(QStringLiteral("%1 completed: %2, status=%3")
-                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed"))),
-              LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
+                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed")));
     return {resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content)};
 }
 
@@ -355,10 +348,10 @@ Messages EventParser::messageItem(const QJsonObject& item) const
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
         content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
     } else {
-        logParser(QStringLiteral("item has no recognized content field"), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("codex.parser: item has no recognized content field");
     }
     if (content.isEmpty() && role == QLatin1String("assistant")) {
-        logParser(QStringLiteral("skipping empty assistant message (role=%1)").arg(role));
+        logDebug(ai) << QStringLiteral("codex.parser: skipping empty assistant message (role=%1)").arg(role);
         return {};
     }
     return {message(typeForRole(role), content)};
@@ -383,8 +376,8 @@ Messages EventParser::turnCompleted() const
         cost = number(response.value(QLatin1String("usage")).toObject(), "total_cost");
     }
     if (cost)
-        logParser(QString::asprintf("turn cost: $%.4f", *cost), LogLevel::info);
-    logParser(QStringLiteral("turn completed, emitting result message"), LogLevel::info);
+        logInfo(ai) << "codex.parser: " << QString::asprintf("turn cost: $%.4f", *cost);
+    logInfo(ai) << QStringLiteral("codex.parser: turn completed, emitting result message");
     AIMessage result = message(Type::result);
     result.costUsd = cost;
     result.durationMs = duration;
@@ -400,7 +393,7 @@ Messages EventParser::turnFailed() const
         reason = text(error.toObject(), "message").value_or(reason);
     else if (error.isString())
         reason = error.toString();
-    logParser(QStringLiteral("turn failed: ") + reason, LogLevel::error);
+    logError(ai) << QStringLiteral("codex.parser: turn failed: ") + reason;
     return {message(Type::error, reason), message(Type::result)};
 }
 
@@ -422,7 +415,7 @@ Messages EventParser::errorEvent() const
     QString reason = text(m_event, "message").value_or(text(m_event, "error").value_or(QString()));
     if (reason.isNull())
         reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
-    logParser(QStringLiteral("error: ") + reason, LogLevel::error);
+    logError(ai) << QStringLiteral("codex.parser: error: ") + reason;
     return {message(Type::error, reason)};
 }
 
@@ -470,10 +463,10 @@ std::optional<QString> CodexMessageParser::extractSessionId(const QJsonObject& e
 
 QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
 {
-    log(LogChannel::ai, QStringLiteral("codex.parser: raw: ") + line.left(500), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("codex.parser: raw: ") + line.left(500);
     const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
     if (!document.isObject()) {
-        logParser(QStringLiteral("failed to parse line: ") + line.left(100));
+        logDebug(ai) << QStringLiteral("codex.parser: failed to parse line: ") + line.left(100);
         return {};
     }
     return EventParser(document.object(), extractSessionId(document.object())).dispatch();

@@ -120,8 +120,7 @@ QCoro::Task<std::variant<RuntimeInfo, RuntimeError>> JSRuntimeDetector::detect(Q
         if (auto* info = std::get_if<RuntimeInfo>(&result))
             co_return *info;
         failure = std::get<RuntimeError>(result);
-        log(LogChannel::ai, logPrefix + QStringLiteral("Runtime validation failed at %1").arg(attempt.path),
-            LogLevel::warning);
+        logWarning(ai) << logPrefix + QStringLiteral("Runtime validation failed at %1").arg(attempt.path);
     }
     co_return failure;
 }

@@ -41,11 +41,6 @@ QString trimAny(QString text, const QString& characters, bool leading)
     return text;
 }
 
-void logTitle(const QString& message)
-{
-    log(LogChannel::ai, QStringLiteral("title: ") + message, LogLevel::warning);
-}
-
 } // namespace
 
 ThreadTitleGenerator::ThreadTitleGenerator(OneShotRunner runner)
@@ -92,13 +87,13 @@ QCoro::Task<std::optional<QString>> ThreadTitleGenerator::generateThreadTitle(AI
     if (!output) {
         switch (output.error()) {
         case OneShotError::binaryNotFound:
-            logTitle(QStringLiteral("Claude Code binary not found at ") + OneShotRunner::claudeExecutable());
+            logWarning(ai) << QStringLiteral("title: Claude Code binary not found at ") + OneShotRunner::claudeExecutable();
             break;
         case OneShotError::timedOut:
-            logTitle(QStringLiteral("generation timed out after %1s").arg(kTitleTimeoutMs / 1000));
+            logWarning(ai) << QStringLiteral("title: generation timed out after %1s").arg(kTitleTimeoutMs / 1000);
             break;
         default:
-            logTitle(describe(output.error()));
+            logWarning(ai) << "title: " << describe(output.error());
         }
         co_return std::nullopt;
     }

@@ -14,12 +14,6 @@
 #include <QTimer>
 
 namespace velmo {
-namespace {
-
-void delegateLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
-
-} // namespace
-
 // Callbacks hold the delegate weakly and run their handler one event-loop turn later.
 void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
 {
@@ -48,14 +42,14 @@ void AppDelegate::registerHotkeys()
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
-    delegateLog(QStringLiteral("delegate: hotkey manager started (%1 toggle, %2 push-to-talk, %3, %4, %5, Ctrl+Alt+1-9 workspaces)")
+    logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2 push-to-talk, %3, %4, %5, Ctrl+Alt+1-9 workspaces)")
                     .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::pushToTalk), text(HotkeyAction::focusChatInput),
-                        text(HotkeyAction::toggleLayout), text(HotkeyAction::toggleZenMode)));
+                        text(HotkeyAction::toggleLayout), text(HotkeyAction::toggleZenMode));
 }
 
 void AppDelegate::focusChatInput()
 {
-    delegateLog(QStringLiteral("delegate: focusChatInput called"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: focusChatInput called");
     if (!m_isAppVisible)
         showApp();
     if (m_panelService && m_panelService->hasChatPanel())
@@ -74,25 +68,24 @@ void AppDelegate::cycleLayout()
 void AppDelegate::toggleDemoRecording()
 {
     if (!m_environment) {
-        delegateLog(QStringLiteral("Demo recording hotkey — appEnvironment is nil!"), LogLevel::debug);
+        logDebug(app) << QStringLiteral("Demo recording hotkey — appEnvironment is nil!");
         return;
     }
     // Demo recording is not part of this build yet: the hotkey only reports.
-    delegateLog(QStringLiteral("Demo recording hotkey — developerMode: %1, state: unavailable")
-                    .arg(m_environment->developerMode() ? QStringLiteral("true") : QStringLiteral("false")),
-        LogLevel::debug);
+    logDebug(app) << QStringLiteral("Demo recording hotkey — developerMode: %1, state: unavailable")
+                    .arg(m_environment->developerMode() ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void AppDelegate::dictationStart()
 {
-    delegateLog(QStringLiteral("delegate: push-to-talk hold started"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: push-to-talk hold started");
     if (!m_environment)
         return;
     auto* work = dynamic_cast<AgentWorkControl*>(m_environment->agentSessionManager());
     auto* sessions = dynamic_cast<AgentSessionManager*>(m_environment->agentSessionManager());
     const bool hasThread = (work && work->activeExecution()) || (sessions && sessions->activeExecution());
     if (!hasThread) {
-        delegateLog(QStringLiteral("delegate: no active thread — skipping speech capture"), LogLevel::debug);
+        logDebug(app) << QStringLiteral("delegate: no active thread — skipping speech capture");
         return;
     }
     // Speech capture is not part of this build yet.

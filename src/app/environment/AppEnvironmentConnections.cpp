@@ -11,19 +11,13 @@
 #include "bridge/memory/MemoryCommandExecutor.h"
 
 namespace velmo {
-namespace {
-
-void relayLog(const QString& message, LogLevel level = LogLevel::debug) { log(LogChannel::relay, message, level); }
-
-} // namespace
-
 void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
 {
     if (m_bridge) {
-        log(LogChannel::app, QStringLiteral("Browser bridge already started"), LogLevel::debug);
+        logDebug(app) << QStringLiteral("Browser bridge already started");
         return;
     }
-    log(LogChannel::app, QStringLiteral("Starting browser bridge server..."), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Starting browser bridge server...");
     m_bridge = m_parts.makeBridgeServer ? m_parts.makeBridgeServer() : std::make_unique<BrowserBridgeServer>();
     m_bridge->setPortReclaimer(&reclaimPort);
     m_bridgePanels = panels;
@@ -38,7 +32,7 @@ void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
     if (!m_bridge->delegate())
         routeBridgeWithoutBrowser();
     m_bridge->start(autoReclaimPorts());
-    log(LogChannel::app, QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port()));
+    logInfo(app) << QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port());
     emit bridgeChanged();
 }
 
@@ -62,18 +56,18 @@ void AppEnvironment::stopBrowserBridge()
     m_bridge.reset();
     m_bridgeRouter.reset();
     m_bridgePanels = nullptr;
-    log(LogChannel::app, QStringLiteral("Browser bridge server stopped"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Browser bridge server stopped");
     emit bridgeChanged();
 }
 
 void AppEnvironment::startMobileRelay()
 {
     if (m_relayHandler) {
-        relayLog(QStringLiteral("Mobile relay already initialized"));
+        logDebug(relay) << QStringLiteral("Mobile relay already initialized");
         return;
     }
     if (!m_parts.relayFactory) {
-        relayLog(QStringLiteral("Mobile relay not available in this build"));
+        logDebug(relay) << QStringLiteral("Mobile relay not available in this build");
         return;
     }
     auto server = m_parts.relayFactory->makeServer();
@@ -82,20 +76,20 @@ void AppEnvironment::startMobileRelay()
     if (localRelayEnabled()) {
         server->start(autoReclaimPorts());
         m_relayServer = std::move(server);
-        relayLog(QStringLiteral("Local relay server started on port %1").arg(m_relayServer->port()), LogLevel::info);
+        logInfo(relay) << QStringLiteral("Local relay server started on port %1").arg(m_relayServer->port());
     } else {
-        relayLog(QStringLiteral("Local relay disabled (relay.local.enabled = false)"));
+        logDebug(relay) << QStringLiteral("Local relay disabled (relay.local.enabled = false)");
     }
     if (cloudRelayEnabled()) {
         makeCloudClient();
         if (cloudRelayAutoReconnect() && store().value(QLatin1String(kCloudRelayRoomTokenKey)).typeId() == QMetaType::QString) {
             m_cloudClient->connect();
-            relayLog(QStringLiteral("Cloud relay auto-reconnecting saved session"));
+            logDebug(relay) << QStringLiteral("Cloud relay auto-reconnecting saved session");
         } else {
-            relayLog(QStringLiteral("Cloud relay ready (user must initiate via Settings)"));
+            logDebug(relay) << QStringLiteral("Cloud relay ready (user must initiate via Settings)");
         }
     } else {
-        relayLog(QStringLiteral("Cloud relay disabled (relay.cloud.enabled = false)"));
+        logDebug(relay) << QStringLiteral("Cloud relay disabled (relay.cloud.enabled = false)");
     }
     emit relayChanged();
 }
@@ -115,7 +109,7 @@ void AppEnvironment::activateCloudRelay()
         makeCloudClient();
     if (m_cloudClient)
         m_cloudClient->connect();
-    relayLog(QStringLiteral("Cloud relay activated by user"));
+    logDebug(relay) << QStringLiteral("Cloud relay activated by user");
     emit relayChanged();
 }
 
@@ -130,7 +124,7 @@ void AppEnvironment::stopMobileRelay()
         m_relayServer->stop();
     m_relayServer.reset();
     m_relayHandler.reset();
-    relayLog(QStringLiteral("Mobile relay stopped"));
+    logDebug(relay) << QStringLiteral("Mobile relay stopped");
     emit relayChanged();
 }
 
