@@ -1,6 +1,6 @@
 #include "agents/providers/CodexMessageParser.h"
 
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
 #include "core/Log.h"
 

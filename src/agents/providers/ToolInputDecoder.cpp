@@ -1,6 +1,6 @@
 #include "agents/providers/ToolInputDecoder.h"
 
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 #include "model/AIMessage.h"
 #include "core/Log.h"
 
