@@ -1,14 +1,48 @@
 # Shared helpers for the per-area static libraries and their tests.
 
-# One precompiled header for every target; reused so it is compiled once.
+# Two precompiled headers, each compiled once and reused: the core one for the
+# libraries, the GUI one (Qt Core plus the modules of the views and Qt Test) for
+# every test. Libraries stay off the GUI one: it would link Qt Test into the app.
+# A target that reuses a header must be compiled with the same Qt module macros
+# as the header (GCC drops a mismatched header silently, -Winvalid-pch says so),
+# so each header's modules are linked into every target that reuses it.
+add_library(velmo_pch_core_modules INTERFACE)
+target_link_libraries(velmo_pch_core_modules INTERFACE Qt6::Core QCoro6::Core)
+add_library(velmo_pch_gui_modules INTERFACE)
+target_link_libraries(velmo_pch_gui_modules INTERFACE velmo_pch_core_modules
+  Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql Qt6::WebSockets Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Test)
+# Qt Test defines its build and source folder per target; a header shared by all
+# tests cannot carry those, so they stay undefined (QFINDTESTDATA falls back to
+# the folder of the test's source file).
+set(VELMO_PCH_GUI_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
 add_library(velmo_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(velmo_pch PUBLIC Qt6::Core)
+target_link_libraries(velmo_pch PUBLIC velmo_pch_core_modules)
 target_precompile_headers(velmo_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+
+add_library(velmo_pch_gui STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_gui.cpp)
+target_link_libraries(velmo_pch_gui PUBLIC velmo_pch_gui_modules)
+target_compile_options(velmo_pch_gui PRIVATE ${VELMO_PCH_GUI_OPTIONS})
+target_precompile_headers(velmo_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_gui.h)
+
+# Reuses the core or the GUI header in `target`, linking its modules.
+function(velmo_use_pch target kind)
+  if(kind STREQUAL "gui")
+    target_link_libraries(${target} PRIVATE velmo_pch_gui_modules)
+    target_compile_options(${target} PRIVATE ${VELMO_PCH_GUI_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM velmo_pch_gui)
+  else()
+    target_link_libraries(${target} PRIVATE velmo_pch_core_modules)
+    target_precompile_headers(${target} REUSE_FROM velmo_pch)
+  endif()
+endfunction()
 
 set(VELMO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # velmo_area(<target> [DIR <dir>] [DEPS <targets...>])
-# Builds every .cpp/.h directly inside DIR (not its subfolders) as one static library.
+# Builds every .cpp/.h directly inside DIR (not its subfolders) as one static
+# library, compiled as a unity build (a few large translation units cost far
+# less than many small ones that each compile the same Qt templates).
 function(velmo_area target)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
   if(NOT A_DIR)
@@ -19,8 +53,10 @@ function(velmo_area target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${VELMO_WARNINGS})
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
-  target_precompile_headers(${target} REUSE_FROM velmo_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH_SIZE})
+  velmo_use_pch(${target} core)
 endfunction()
+set(VELMO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity translation unit of a library")
 
 # velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>])
 # A Qt Test executable registered with CTest. Labels let a run pick or leave out
@@ -43,7 +79,7 @@ function(velmo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  target_precompile_headers(${name} REUSE_FROM velmo_pch)
+  velmo_use_pch(${name} gui)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
