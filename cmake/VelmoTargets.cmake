@@ -1,14 +1,48 @@
 # Shared helpers for the per-area static libraries and their tests.
 
-# One precompiled header for every target; reused so it is compiled once.
+# Two precompiled headers, each compiled once and reused: the core one for the
+# libraries, the GUI one (Qt Core plus the modules of the views and Qt Test) for
+# every test. Libraries stay off the GUI one: it would link Qt Test into the app.
+# A target that reuses a header must be compiled with the same Qt module macros
+# as the header (GCC drops a mismatched header silently, -Winvalid-pch says so),
+# so each header's modules are linked into every target that reuses it.
+add_library(velmo_pch_core_modules INTERFACE)
+target_link_libraries(velmo_pch_core_modules INTERFACE Qt6::Core QCoro6::Core)
+add_library(velmo_pch_gui_modules INTERFACE)
+target_link_libraries(velmo_pch_gui_modules INTERFACE velmo_pch_core_modules
+  Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql Qt6::WebSockets Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Test)
+# Qt Test defines its build and source folder per target; a header shared by all
+# tests cannot carry those, so they stay undefined (QFINDTESTDATA falls back to
+# the folder of the test's source file).
+set(VELMO_PCH_GUI_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
 add_library(velmo_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(velmo_pch PUBLIC Qt6::Core)
+target_link_libraries(velmo_pch PUBLIC velmo_pch_core_modules)
 target_precompile_headers(velmo_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+
+add_library(velmo_pch_gui STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_gui.cpp)
+target_link_libraries(velmo_pch_gui PUBLIC velmo_pch_gui_modules)
+target_compile_options(velmo_pch_gui PRIVATE ${VELMO_PCH_GUI_OPTIONS})
+target_precompile_headers(velmo_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_gui.h)
+
+# Reuses the core or the GUI header in `target`, linking its modules.
+function(velmo_use_pch target kind)
+  if(kind STREQUAL "gui")
+    target_link_libraries(${target} PRIVATE velmo_pch_gui_modules)
+    target_compile_options(${target} PRIVATE ${VELMO_PCH_GUI_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM velmo_pch_gui)
+  else()
+    target_link_libraries(${target} PRIVATE velmo_pch_core_modules)
+    target_precompile_headers(${target} REUSE_FROM velmo_pch)
+  endif()
+endfunction()
 
 set(VELMO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # velmo_area(<target> [DIR <dir>] [DEPS <targets...>])
-# Builds every .cpp/.h directly inside DIR (not its subfolders) as one static library.
+# Builds every .cpp/.h directly inside DIR (not its subfolders) as one static
+# library, compiled as a unity build (a few large translation units cost far
+# less than many small ones that each compile the same Qt templates).
 function(velmo_area target)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
   if(NOT A_DIR)
@@ -19,28 +53,53 @@ function(velmo_area target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${target} PRIVATE ${VELMO_WARNINGS})
   target_link_libraries(${target} PUBLIC Qt6::Core ${A_DEPS})
-  target_precompile_headers(${target} REUSE_FROM velmo_pch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH_SIZE})
+  velmo_use_pch(${target} core)
 endfunction()
+set(VELMO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity translation unit of a library")
 
-# velmo_test(<name> SOURCES <files...> LIBS <targets...> [XVFB] [TIMEOUT <s>])
-# A Qt Test executable registered with CTest; GUI tests run offscreen.
+# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>])
+# A Qt Test executable registered with CTest. Labels let a run pick or leave out
+# kinds of tests (`ctest -L x11`, `ctest -LE "realcli|slow"`):
+#   x11        needs a window manager: runs on a private Xvfb display with openbox
+#   realcli    runs the real claude/codex command-line tools
+#   webengine  loads pages in Qt WebEngine
+#   slow       starts several processes or waits on real time
+# GUI tests run offscreen unless PLATFORM names another Qt platform plugin; x11
+# tests run on xcb.
+set(VELMO_TEST_LABELS x11 realcli webengine slow)
 function(velmo_test name)
-  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS" ${ARGN})
+  foreach(label ${T_LABELS})
+    if(NOT label IN_LIST VELMO_TEST_LABELS)
+      message(FATAL_ERROR "velmo_test(${name}): unknown label '${label}' (known: ${VELMO_TEST_LABELS})")
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  target_precompile_headers(${name} REUSE_FROM velmo_pch)
+  velmo_use_pch(${name} gui)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  if(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+  if("x11" IN_LIST T_LABELS)
+    if(T_PLATFORM AND NOT T_PLATFORM STREQUAL "xcb")
+      message(FATAL_ERROR "velmo_test(${name}): x11 tests run on the xcb platform")
+    endif()
+    set(T_PLATFORM xcb)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-x11 $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
+  if(NOT T_PLATFORM)
+    set(T_PLATFORM offscreen)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,

@@ -1,7 +1,11 @@
-// Headers nearly every translation unit includes; compiled once.
+// Headers nearly every translation unit includes; compiled once for the
+// libraries that use Qt Core without a GUI.
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,9 +15,16 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
 #include <QVariant>
+#include <qcoro/qcorotask.h>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -48,7 +48,7 @@ void installQuitSignals(QApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char byte = 0;
         [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
-        log(LogChannel::app, QStringLiteral("app: received signal %1, quitting").arg(int(byte)));
+        logInfo(app) << QStringLiteral("app: received signal %1, quitting").arg(int(byte));
         app.quit();
     });
     struct sigaction action {};
@@ -109,11 +109,11 @@ int main(int argc, char** argv)
 
     SingleInstance instance;
     if (instance.notifyRunningInstance()) {
-        log(LogChannel::app, QStringLiteral("app: Velmo is already running; asked it to show itself"));
+        logInfo(app) << QStringLiteral("app: Velmo is already running; asked it to show itself");
         return 0;
     }
     installQuitSignals(app);
-    log(LogChannel::app, QStringLiteral("app: starting %1").arg(appVersionLabel()));
+    logInfo(app) << QStringLiteral("app: starting %1").arg(appVersionLabel());
     LoginEnvironment::startCapture();
 
     // The delegate first, then the environment (which honours -factoryReset
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     auto opened = ObjectStore::openDefault();
     if (!opened) {
         const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
-        log(LogChannel::app, message, LogLevel::error);
+        logError(app) << message;
         return 1;
     }
     store = std::move(opened.value());
@@ -147,11 +147,11 @@ int main(int argc, char** argv)
     if (environment.isAISetupComplete()) {
         delegate.setEnvironment(&environment);
         delegate.setObjectStore(store.get());
-        log(LogChannel::app, QStringLiteral("delegate: initializing app (setup already complete)"));
+        logInfo(app) << QStringLiteral("delegate: initializing app (setup already complete)");
         delegate.initializeApp();
     }
 
     const int status = app.exec();
-    log(LogChannel::app, QStringLiteral("app: terminated cleanly"));
+    logInfo(app) << QStringLiteral("app: terminated cleanly");
     return status;
 }

@@ -12,17 +12,16 @@ BridgeCommandRouter::BridgeCommandRouter(BrowserBridgeServer* server, QObject* p
 
 void BridgeCommandRouter::bridgeDidReceiveMessage(const BrowserMessage& message)
 {
-    log(LogChannel::browser,
-        QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
+    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
             .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
-                 message.threadId.value_or(QStringLiteral("nil"))));
+                 message.threadId.value_or(QStringLiteral("nil")));
 
     BrowserResponse reply;
     if (message.command.type == BrowserCommandType::memory && m_memoryHandler) {
         const MemoryResultData result = m_memoryHandler(message.command.memory, message.agentId, message.threadId);
         reply = BrowserResponse::succeeded(message, ResponseData::memory(result));
     } else {
-        log(LogChannel::browser, QStringLiteral("panel: Command failed: ") + webViewNotReady(), LogLevel::error);
+        logError(browser) << QStringLiteral("panel: Command failed: ") + webViewNotReady();
         reply = BrowserResponse::failed(message, webViewNotReady());
     }
     if (m_server)
@@ -31,8 +30,7 @@ void BridgeCommandRouter::bridgeDidReceiveMessage(const BrowserMessage& message)
 
 void BridgeCommandRouter::bridgeConnectionStateChanged(bool connected)
 {
-    log(LogChannel::browser,
-        QStringLiteral("panel: Bridge connection state changed: ") + (connected ? "true" : "false"));
+    logInfo(browser) << QStringLiteral("panel: Bridge connection state changed: ") + (connected ? "true" : "false");
 }
 
 } // namespace velmo

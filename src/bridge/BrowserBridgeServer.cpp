@@ -17,11 +17,6 @@ constexpr int kHandshakeTimeoutMs = 10000;
 constexpr int kPreviewCharacters = 200;
 constexpr int kHexDumpBytes = 100;
 
-void bridgeLog(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::browser, QStringLiteral("bridge: ") + message, level);
-}
-
 QString hexDump(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.left(kHexDumpBytes).toHex(' '));
@@ -62,25 +57,24 @@ BrowserBridgeDelegate* BrowserBridgeServer::delegate() const
 void BrowserBridgeServer::start(bool autoReclaimPorts)
 {
     if (m_isRunning) {
-        bridgeLog(QStringLiteral("Server already running on port %1").arg(m_port), LogLevel::debug);
+        logDebug(browser) << QStringLiteral("bridge: Server already running on port %1").arg(m_port);
         return;
     }
     m_token = BridgeToken::generate();
     if (const auto failure = BridgeToken::write(m_token, m_tokenPath)) {
         // Without a readable token no client could connect; refuse to run open.
-        bridgeLog(QStringLiteral("Failed to write bridge token to %1: %2").arg(m_tokenPath, describe(*failure)),
-                  LogLevel::error);
-        bridgeLog(QStringLiteral("Failed to start browser bridge server on port %1").arg(m_listenPort), LogLevel::error);
+        logError(browser) << QStringLiteral("bridge: Failed to write bridge token to %1: %2").arg(m_tokenPath, describe(*failure));
+        logError(browser) << QStringLiteral("bridge: Failed to start browser bridge server on port %1").arg(m_listenPort);
         return;
     }
     if (startListener(m_listenPort))
         return;
     if (autoReclaimPorts && m_listenPort != 0) {
-        bridgeLog(QStringLiteral("Port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort));
+        logInfo(browser) << QStringLiteral("bridge: Port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort);
         if (m_reclaimer && m_reclaimer(m_listenPort) && startListener(m_listenPort))
             return;
     }
-    bridgeLog(QStringLiteral("Failed to start browser bridge server on port %1").arg(m_listenPort), LogLevel::error);
+    logError(browser) << QStringLiteral("bridge: Failed to start browser bridge server on port %1").arg(m_listenPort);
 }
 
 bool BrowserBridgeServer::startListener(quint16 port)
@@ -88,16 +82,15 @@ bool BrowserBridgeServer::startListener(quint16 port)
     auto* listener = new QTcpServer(this);
     listener->setMaxPendingConnections(kMaxConnections);
     if (!listener->listen(QHostAddress::LocalHostIPv6, port)) {
-        bridgeLog(QStringLiteral("Failed to start listener on port %1: %2").arg(port).arg(listener->errorString()),
-                  LogLevel::warning);
-        bridgeLog(QStringLiteral("Failed to bind browser bridge on port %1").arg(port), LogLevel::warning);
+        logWarning(browser) << QStringLiteral("bridge: Failed to start listener on port %1: %2").arg(port).arg(listener->errorString());
+        logWarning(browser) << QStringLiteral("bridge: Failed to bind browser bridge on port %1").arg(port);
         delete listener;
         return false;
     }
     connect(listener, &QTcpServer::newConnection, this, &BrowserBridgeServer::acceptTcpConnections);
     m_listener = listener;
     setRunning(true, listener->serverPort());
-    bridgeLog(QStringLiteral("Browser bridge server listening on port %1").arg(m_port));
+    logInfo(browser) << QStringLiteral("bridge: Browser bridge server listening on port %1").arg(m_port);
     return true;
 }
 
@@ -157,7 +150,7 @@ void BrowserBridgeServer::inspectHandshake(QTcpSocket* socket)
 
 void BrowserBridgeServer::refuse(QTcpSocket* socket, const QByteArray& response, const QString& reason)
 {
-    bridgeLog(QStringLiteral("Refused connection: ") + reason, LogLevel::warning);
+    logWarning(browser) << QStringLiteral("bridge: Refused connection: ") + reason;
     m_handshaking.remove(socket);
     socket->disconnect(this);
     socket->write(response);
@@ -171,25 +164,25 @@ void BrowserBridgeServer::acceptWebSocket()
 {
     while (m_upgrader->hasPendingConnections()) {
         QWebSocket* connection = m_upgrader->nextPendingConnection();
-        bridgeLog(QStringLiteral("New client connection"));
+        logInfo(browser) << QStringLiteral("bridge: New client connection");
         connection->setParent(this);
         connection->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
         connection->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
         connect(connection, &QWebSocket::textMessageReceived, this,
                 [this, connection](const QString& text) { handleTextMessage(connection, text); });
         connect(connection, &QWebSocket::binaryMessageReceived, this, [] {
-            bridgeLog(QStringLiteral("Received unexpected binary message"), LogLevel::warning);
+            logWarning(browser) << QStringLiteral("bridge: Received unexpected binary message");
         });
         connect(connection, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [connection] {
-            bridgeLog(QStringLiteral("Connection failed: ") + connection->errorString(), LogLevel::error);
+            logError(browser) << QStringLiteral("bridge: Connection failed: ") + connection->errorString();
         });
         connect(connection, &QWebSocket::disconnected, this, [this, connection] {
-            bridgeLog(QStringLiteral("Connection cancelled"));
+            logInfo(browser) << QStringLiteral("bridge: Connection cancelled");
             removeConnection(connection);
         });
         m_connections.append(connection);
         emit connectionCountChanged();
-        bridgeLog(QStringLiteral("Connection ready"));
+        logInfo(browser) << QStringLiteral("bridge: Connection ready");
         notifyConnectionState();
     }
 }
@@ -197,9 +190,8 @@ void BrowserBridgeServer::acceptWebSocket()
 void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    bridgeLog(QStringLiteral("Received message (%1 bytes)").arg(bytes.size()));
-    bridgeLog(QStringLiteral("Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters)),
-              LogLevel::debug);
+    logInfo(browser) << QStringLiteral("bridge: Received message (%1 bytes)").arg(bytes.size());
+    logDebug(browser) << QStringLiteral("bridge: Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters));
 
     auto decoded = BrowserMessage::decode(bytes);
     if (!decoded) {
@@ -221,10 +213,10 @@ void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QStrin
 void BrowserBridgeServer::answerUndecodable(QWebSocket* connection, const QString& text, const QString& error)
 {
     const QByteArray bytes = text.toUtf8();
-    bridgeLog(QStringLiteral("Failed to decode message: ") + error, LogLevel::error);
+    logError(browser) << QStringLiteral("bridge: Failed to decode message: ") + error;
     // The raw text may hold page scripts or memory contents: debug only, cut.
-    bridgeLog(QStringLiteral("Raw message text: ") + text.left(kPreviewCharacters), LogLevel::debug);
-    bridgeLog(QStringLiteral("Raw data (hex): ") + hexDump(bytes), LogLevel::debug);
+    logDebug(browser) << QStringLiteral("bridge: Raw message text: ") + text.left(kPreviewCharacters);
+    logDebug(browser) << QStringLiteral("bridge: Raw data (hex): ") + hexDump(bytes);
 
     BrowserResponse reply;
     reply.id = QStringLiteral("unknown");
@@ -252,7 +244,7 @@ void BrowserBridgeServer::sendResponse(const BrowserResponse& response)
 {
     const auto pending = takePending(response);
     if (!pending || !pending->connection) {
-        bridgeLog(QStringLiteral("No connection found for message ID: ") + response.id, LogLevel::warning);
+        logWarning(browser) << QStringLiteral("bridge: No connection found for message ID: ") + response.id;
         return;
     }
     writeResponse(pending->connection, response);
@@ -262,14 +254,14 @@ void BrowserBridgeServer::writeResponse(QWebSocket* connection, const BrowserRes
 {
     const QByteArray bytes = response.encode();
     if (connection->state() != QAbstractSocket::ConnectedState) {
-        bridgeLog(QStringLiteral("Failed to send response: the connection is closed"), LogLevel::error);
+        logError(browser) << QStringLiteral("bridge: Failed to send response: the connection is closed");
         return;
     }
     const qint64 sent = connection->sendTextMessage(QString::fromUtf8(bytes));
     if (sent < bytes.size())
-        bridgeLog(QStringLiteral("Failed to send response: ") + connection->errorString(), LogLevel::error);
+        logError(browser) << QStringLiteral("bridge: Failed to send response: ") + connection->errorString();
     else
-        bridgeLog(QStringLiteral("Response sent for ID: ") + response.id, LogLevel::debug);
+        logDebug(browser) << QStringLiteral("bridge: Response sent for ID: ") + response.id;
 }
 
 void BrowserBridgeServer::removeConnection(QWebSocket* connection)
@@ -299,7 +291,7 @@ void BrowserBridgeServer::dropAllConnections()
         connection->disconnect(this);
         connection->close(QWebSocketProtocol::CloseCodeGoingAway);
         connection->deleteLater();
-        bridgeLog(QStringLiteral("Connection cancelled"));
+        logInfo(browser) << QStringLiteral("bridge: Connection cancelled");
     }
     for (QTcpSocket* socket : std::exchange(m_handshaking, {})) {
         socket->disconnect(this);
@@ -323,20 +315,20 @@ void BrowserBridgeServer::notifyConnectionState()
 
 void BrowserBridgeServer::stop()
 {
-    bridgeLog(QStringLiteral("Stopping browser bridge server"));
+    logInfo(browser) << QStringLiteral("bridge: Stopping browser bridge server");
     dropAllConnections();
     if (m_listener) {
         m_listener->close();
         m_listener->deleteLater();
         m_listener = nullptr;
-        bridgeLog(QStringLiteral("Server cancelled"));
+        logInfo(browser) << QStringLiteral("bridge: Server cancelled");
     }
     setRunning(false, 0);
 }
 
 void BrowserBridgeServer::softReset()
 {
-    bridgeLog(QStringLiteral("Dropping %1 connection(s) (soft reset)").arg(m_connections.size()));
+    logInfo(browser) << QStringLiteral("bridge: Dropping %1 connection(s) (soft reset)").arg(m_connections.size());
     dropAllConnections();
 }
 

@@ -1,6 +1,6 @@
 #include "bridge/BrowserMessage.h"
 
-#include "bridge/StrictJsonReader.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

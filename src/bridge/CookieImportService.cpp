@@ -17,11 +17,6 @@ namespace {
 
 constexpr auto kSessionCookieHost = "www.instagram.com";
 
-void cookieLog(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::browser, QStringLiteral("cookieImport: ") + message, level);
-}
-
 // Reads the whole file when it is a regular file of this user, not a link,
 // and small enough; nothing otherwise.
 std::optional<QByteArray> readOwnRegularFile(const QString& path)
@@ -58,11 +53,11 @@ void checkSessionCookie(const CookieSink& store)
 {
     for (const QNetworkCookie& cookie : store.allCookies()) {
         if (cookie.name() == "sessionid" && cookie.domain().contains(QLatin1String("instagram"))) {
-            cookieLog(QStringLiteral("Session cookie verified: sessionid found for ") + QLatin1String(kSessionCookieHost));
+            logInfo(browser) << QStringLiteral("cookieImport: Session cookie verified: sessionid found for ") + QLatin1String(kSessionCookieHost);
             return;
         }
     }
-    cookieLog(QStringLiteral("sessionid cookie not found after import \u2014 session may not work"), LogLevel::warning);
+    logWarning(browser) << QStringLiteral("cookieImport: sessionid cookie not found after import \u2014 session may not work");
 }
 
 } // namespace
@@ -81,33 +76,33 @@ bool CookieImportService::hasExportedCookieFile()
 CookieImportResult CookieImportService::importCookies(CookieSink& store)
 {
     const QString path = exportedCookieFilePath();
-    cookieLog(QStringLiteral("Starting cookie import from ") + path);
+    logInfo(browser) << QStringLiteral("cookieImport: Starting cookie import from ") + path;
 
     const auto bytes = readOwnRegularFile(path);
     if (!bytes) {
-        cookieLog(QStringLiteral("Failed to read cookie file"), LogLevel::error);
+        logError(browser) << QStringLiteral("cookieImport: Failed to read cookie file");
         return {false, 0, QStringLiteral("Could not read cookie file")};
     }
     const auto file = ExportedCookieFile::decode(*bytes);
     if (!file) {
-        cookieLog(QStringLiteral("Failed to decode cookie file: ") + file.error(), LogLevel::error);
+        logError(browser) << QStringLiteral("cookieImport: Failed to decode cookie file: ") + file.error();
         return {false, 0, QStringLiteral("Invalid cookie file format")};
     }
     const ExportedCookieFile& exported = file.value();
-    cookieLog(QStringLiteral("Found %1 cookies from %2, exported at %3")
-                  .arg(exported.cookies.size()).arg(exported.source, exported.exportedAt));
+    logInfo(browser) << QStringLiteral("cookieImport: Found %1 cookies from %2, exported at %3")
+                  .arg(exported.cookies.size()).arg(exported.source, exported.exportedAt);
 
     int imported = 0;
     for (const ChromeCookie& entry : exported.cookies) {
         const auto cookie = makeNetworkCookie(entry);
         if (!cookie) {
-            cookieLog(QStringLiteral("Skipped invalid cookie: %1 (%2)").arg(entry.name, entry.domain), LogLevel::warning);
+            logWarning(browser) << QStringLiteral("cookieImport: Skipped invalid cookie: %1 (%2)").arg(entry.name, entry.domain);
             continue;
         }
         store.setCookie(*cookie);
         ++imported;
     }
-    cookieLog(QStringLiteral("Injected %1/%2 cookies into WKHTTPCookieStore").arg(imported).arg(exported.cookies.size()));
+    logInfo(browser) << QStringLiteral("cookieImport: Injected %1/%2 cookies into WKHTTPCookieStore").arg(imported).arg(exported.cookies.size());
 
     QFile::remove(path); // the cookies now live in the browser's store
     checkSessionCookie(store);

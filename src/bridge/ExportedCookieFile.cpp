@@ -1,6 +1,6 @@
 #include "bridge/ExportedCookieFile.h"
 
-#include "bridge/StrictJsonReader.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

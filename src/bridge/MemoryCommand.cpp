@@ -1,6 +1,6 @@
 #include "bridge/MemoryCommand.h"
 
-#include "bridge/StrictJsonReader.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <array>

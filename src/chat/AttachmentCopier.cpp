@@ -26,11 +26,10 @@ QStringList AttachmentCopier::copyAll(const QString& projectFolder, const QStrin
         const QString destination = FileService::uniqueDestination(prefix + '_' + fileName, folder);
         QFile source(file);
         if (source.copy(destination)) {
-            log(LogChannel::chat, QStringLiteral("Copied attachment to: ") + destination, LogLevel::debug);
+            logDebug(chat) << QStringLiteral("Copied attachment to: ") + destination;
             listed.append(destination);
         } else {
-            log(LogChannel::chat, QStringLiteral("Failed to copy attachment %1: %2").arg(fileName, source.errorString()),
-                LogLevel::error);
+            logError(chat) << QStringLiteral("Failed to copy attachment %1: %2").arg(fileName, source.errorString());
             listed.append(file);
         }
     }

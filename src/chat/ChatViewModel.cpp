@@ -139,11 +139,9 @@ void ChatViewModel::syncWithActiveExecution()
         setIsProcessing(thread->isProcessing());
         changed = true;
         if (wasProcessing) {
-            log(LogChannel::chat,
-                QString::fromUtf8("⏸ Processing finished for %1 | isLongRunningMode=%2 | execId=%3 | aiService=%4 | msgCount=%5")
+            logDebug(chat) << QString::fromUtf8("⏸ Processing finished for %1 | isLongRunningMode=%2 | execId=%3 | aiService=%4 | msgCount=%5")
                     .arg(thread->agent().name, flag(isLongRunningMode()), thread->id().toString(QUuid::WithoutBraces),
-                         thread->aiService() ? "alive" : "nil", QString::number(thread->messageCount())),
-                LogLevel::debug);
+                         thread->aiService() ? "alive" : "nil", QString::number(thread->messageCount()));
             if (isLongRunningMode())
                 scheduleAutoContinue();
         }
@@ -172,7 +170,7 @@ void ChatViewModel::warmRenderCacheIfNeeded()
     thread->setWarmingTask(TaskHandle{[cancelled] { *cancelled = true; }});
     m_warmer(thread->messages(), [self, warmed, cancelled] {
         if (*cancelled) {
-            log(LogChannel::chat, QStringLiteral("Cache warming cancelled: the thread was torn down"), LogLevel::debug);
+            logDebug(chat) << QStringLiteral("Cache warming cancelled: the thread was torn down");
             return;
         }
         if (warmed)

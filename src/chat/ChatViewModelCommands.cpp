@@ -75,21 +75,17 @@ void ChatViewModel::slashNavigateDown()
     if (n == 0)
         return;
     setSlashSelectedIndex((m_slashSelectedIndex + 1) % n);
-    log(LogChannel::chat, QString::fromUtf8("slashCmd: navigateDown → index=%1/%2").arg(m_slashSelectedIndex).arg(n),
-        LogLevel::debug);
+    logDebug(chat) << QString::fromUtf8("slashCmd: navigateDown → index=%1/%2").arg(m_slashSelectedIndex).arg(n);
 }
 
 QCoro::Task<> ChatViewModel::confirmSlashSelection()
 {
     const QList<SlashCommand> commands = filteredSlashCommands();
-    log(LogChannel::chat,
-        QStringLiteral("slashCmd: confirmSelection index=%1, count=%2").arg(m_slashSelectedIndex).arg(commands.size()),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("slashCmd: confirmSelection index=%1, count=%2").arg(m_slashSelectedIndex).arg(commands.size());
     if (m_slashSelectedIndex < 0 || m_slashSelectedIndex >= commands.size())
         co_return;
     const SlashCommand command = commands[m_slashSelectedIndex];
-    log(LogChannel::chat, QStringLiteral("slashCmd: selecting: /%1 (id=%2)").arg(command.name, command.id),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("slashCmd: selecting: /%1 (id=%2)").arg(command.name, command.id);
     co_await executeSlashCommand(command);
 }
 

@@ -55,7 +55,7 @@ void ChatViewModel::cycleChatMode()
     if (RoutineExecution* thread = activeThread())
         thread->setIsLoopMode(loop);
     emit chatModeChanged();
-    log(LogChannel::chat, QStringLiteral("chatMode: ") + rawValue(chatMode()), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("chatMode: ") + rawValue(chatMode());
     setAutoContinueCount(0);
     cancelAutoContinue();
     startApplyingOptions();
@@ -67,7 +67,7 @@ void ChatViewModel::togglePlanMode()
     if (RoutineExecution* thread = activeThread())
         thread->setIsLoopMode(false);
     emit chatModeChanged();
-    log(LogChannel::chat, QStringLiteral("planMode: ") + (m_isPlanMode ? "ON" : "OFF"), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("planMode: ") + (m_isPlanMode ? "ON" : "OFF");
     startApplyingOptions();
 }
 
@@ -75,7 +75,7 @@ void ChatViewModel::setModel(const std::optional<AIModel>& model)
 {
     m_env->setSelectedModel(model);
     const QString word = model ? SlashCommandRegistry::modelWord(model) : QStringLiteral("default");
-    log(LogChannel::chat, QStringLiteral("model: ") + word, LogLevel::debug);
+    logDebug(chat) << QStringLiteral("model: ") + word;
     startApplyingOptions();
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<> ChatViewModel::applyCurrentSessionOptions()
 {
     const AISessionOptions options = currentSessionOptions();
     if (options == m_lastAppliedOptions) {
-        log(LogChannel::chat, QStringLiteral("sessionOptions: No change, skipping restart"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("sessionOptions: No change, skipping restart");
         co_return;
     }
     m_lastAppliedOptions = options;
@@ -92,8 +92,7 @@ QCoro::Task<> ChatViewModel::applyCurrentSessionOptions()
         co_return;
     const auto failure = co_await manager->applySessionOptions(options);
     if (failure)
-        log(LogChannel::chat, QStringLiteral("sessionOptions: Failed to restart with new options: ") + *failure,
-            LogLevel::error);
+        logError(chat) << QStringLiteral("sessionOptions: Failed to restart with new options: ") + *failure;
 }
 
 void ChatViewModel::scheduleAutoContinue()
@@ -103,12 +102,11 @@ void ChatViewModel::scheduleAutoContinue()
     if (!thread || !thread->isLoopMode())
         return;
     if (!sessions()->pendingQuestions(thread).isEmpty()) {
-        log(LogChannel::chat, QString::fromUtf8("autoContinue: skipped — pending questions"), LogLevel::debug);
+        logDebug(chat) << QString::fromUtf8("autoContinue: skipped — pending questions");
         return;
     }
     if (m_autoContinueCount >= kAutoContinueLimit) {
-        log(LogChannel::chat, QString::fromUtf8("autoContinue: paused — reached limit of %1").arg(kAutoContinueLimit),
-            LogLevel::debug);
+        logDebug(chat) << QString::fromUtf8("autoContinue: paused — reached limit of %1").arg(kAutoContinueLimit);
         thread->setIsLoopMode(false);
         emit chatModeChanged();
         return;
@@ -138,21 +136,20 @@ void ChatViewModel::runAutoContinue()
         return;
     // The continue belongs to the thread whose turn ended, not to one switched to meanwhile.
     if (armedFor != thread->id()) {
-        log(LogChannel::chat, QString::fromUtf8("autoContinue: skipped — another thread is active"), LogLevel::debug);
+        logDebug(chat) << QString::fromUtf8("autoContinue: skipped — another thread is active");
         return;
     }
     if (!m_inputText.trimmed().isEmpty()) {
-        log(LogChannel::chat, QString::fromUtf8("autoContinue: skipped — user typed input"), LogLevel::debug);
+        logDebug(chat) << QString::fromUtf8("autoContinue: skipped — user typed input");
         return;
     }
     if (!sessions()->pendingQuestions(thread).isEmpty()) {
-        log(LogChannel::chat, QString::fromUtf8("autoContinue: skipped — pending questions appeared"), LogLevel::debug);
+        logDebug(chat) << QString::fromUtf8("autoContinue: skipped — pending questions appeared");
         return;
     }
     const int n = m_autoContinueCount + 1;
     setAutoContinueCount(n);
-    log(LogChannel::chat, QStringLiteral("autoContinue: dispatching continue (%1/%2)").arg(n).arg(kAutoContinueLimit),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("autoContinue: dispatching continue (%1/%2)").arg(n).arg(kAutoContinueLimit);
     setInputText(autoContinueText(n));
     sendTurn(false);
 }

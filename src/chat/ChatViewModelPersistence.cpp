@@ -19,17 +19,15 @@ void ChatViewModel::persistActiveThread()
 void ChatViewModel::persistThread(RoutineExecution* thread)
 {
     if (!m_context) {
-        log(LogChannel::chat, QStringLiteral("FAILED TO PERSIST: No ModelContext"), LogLevel::warning);
+        logWarning(chat) << QStringLiteral("FAILED TO PERSIST: No ModelContext");
         return;
     }
     if (!thread)
         return;
     ChatSessions* manager = sessions();
     const QString projectPath = manager ? manager->projectPath() : QString();
-    log(LogChannel::chat,
-        QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
-            .arg(thread->agent().id, thread->title()).arg(thread->messageCount()),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
+            .arg(thread->agent().id, thread->title()).arg(thread->messageCount());
     // The thread record and its new messages are saved as the session manager saves them.
     const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, projectPath,
                                   thread->messages()};
@@ -37,15 +35,13 @@ void ChatViewModel::persistThread(RoutineExecution* thread)
     const auto failure = ThreadStore(m_context).saveThread(snapshot, false, &report);
     const QString entry = report.created ? QStringLiteral("persistence: Created new session entry [%1]")
                                          : QStringLiteral("persistence: Updated existing session [%1]");
-    log(LogChannel::chat, entry.arg(thread->persistedId()), LogLevel::debug);
+    logDebug(chat) << entry.arg(thread->persistedId());
     if (report.insertedMessages > 0)
-        log(LogChannel::chat, QStringLiteral("persistence: Saved %1 new messages").arg(report.insertedMessages),
-            LogLevel::debug);
+        logDebug(chat) << QStringLiteral("persistence: Saved %1 new messages").arg(report.insertedMessages);
     if (failure)
-        log(LogChannel::chat, QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description(),
-            LogLevel::error);
+        logError(chat) << QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description();
     else
-        log(LogChannel::chat, QStringLiteral("persistence: SAVE SUCCESSFUL"), LogLevel::info);
+        logInfo(chat) << QStringLiteral("persistence: SAVE SUCCESSFUL");
 
     QPointer<ChatViewModel> self(this);
     QMetaObject::invokeMethod(
@@ -71,8 +67,7 @@ void ChatViewModel::applyGeneratedTitle(RoutineExecution* thread, const QString&
     if (!thread || thread->customTitle())
         return;
     thread->setCustomTitle(title);
-    log(LogChannel::chat, QStringLiteral("title: generated thread title \"%1\" for %2").arg(title, thread->agent().name),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("title: generated thread title \"%1\" for %2").arg(title, thread->agent().name);
     // The titled thread itself, even when another one has become active meanwhile.
     persistThread(thread);
 }

@@ -130,16 +130,14 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
     if (!thread) {
         // Nothing could show or take the turn: the input stays where it is.
-        log(LogChannel::chat, QStringLiteral("sendMessage: no active thread, input kept"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("sendMessage: no active thread, input kept");
         co_return;
     }
     m_env->noteAgentGenerating(thread->agent().id);
     const QString composed = composeText(input);
-    log(LogChannel::chat,
-        QStringLiteral("sendMessage() called with: %1, attachments: %2, clips: %3, audio: %4")
+    logDebug(chat) << QStringLiteral("sendMessage() called with: %1, attachments: %2, clips: %3, audio: %4")
             .arg(composed.left(100)).arg(input.attachments.size()).arg(input.clips.size())
-            .arg(flag(input.transcript.has_value())),
-        LogLevel::debug);
+            .arg(flag(input.transcript.has_value()));
     clearInput();
     markTurnStarted(thread);
 
@@ -147,19 +145,17 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
         && std::none_of(thread->messages().cbegin(), thread->messages().cend(),
                         [](const RichMessage& m) { return m.role == MessageRole::user; });
     thread->appendMessage(userMessage(input, composed));
-    log(LogChannel::chat, QStringLiteral("User message added to history instantly"), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("User message added to history instantly");
     if (needsTitle)
         startThreadTitleGeneration(thread, composed);
 
     QPointer<ChatViewModel> self(this);
     QPointer<RoutineExecution> turnThread(thread);
     if (!thread->aiService()) {
-        log(LogChannel::chat,
-            QString::fromUtf8("🔄 LAZY BOOT needed for %1 | execId=%2 | sessionId=%3 | msgCount=%4 | isLoopMode=%5")
+        logDebug(chat) << QString::fromUtf8("🔄 LAZY BOOT needed for %1 | execId=%2 | sessionId=%3 | msgCount=%4 | isLoopMode=%5")
                 .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces),
                      thread->agent().sessionId.value_or(QStringLiteral("nil")), QString::number(thread->messageCount()),
-                     flag(thread->isLoopMode())),
-            LogLevel::debug);
+                     flag(thread->isLoopMode()));
         // Attached files reach a booting agent too, listed after the text.
         const QString initial = input.attachments.isEmpty() ? composed : attachmentText(composed, input.attachments);
         const auto failure = co_await manager->bootExecution(thread, initial, currentSessionOptions());
@@ -167,11 +163,11 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
             co_return;
         if (failure) {
             const QString text = QStringLiteral("Could not boot agent: ") + *failure;
-            log(LogChannel::chat, text, LogLevel::error);
+            logError(chat) << text;
             failTurn(turnThread, ChatError::sendFailed(text), input, restoreInputOnFailure);
             co_return;
         }
-        log(LogChannel::chat, QStringLiteral("Standby agent booted with multiplexed Turn 1"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("Standby agent booted with multiplexed Turn 1");
         co_return;
     }
 
@@ -188,10 +184,9 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
                  restoreInputOnFailure);
         co_return;
     }
-    log(LogChannel::chat, QStringLiteral("User message added, total messages: %1").arg(m_messages.size()),
-        LogLevel::debug);
+    logDebug(chat) << QStringLiteral("User message added, total messages: %1").arg(m_messages.size());
     persistThread(turnThread);
-    log(LogChannel::chat, QStringLiteral("Calling targetService.send()..."), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Calling targetService.send()...");
 
     // The mirror's last message is left out of the conversation before this turn.
     const QList<RichMessage> earlier = m_messages.mid(0, std::max<qsizetype>(m_messages.size() - 1, 0));
@@ -206,11 +201,11 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     if (!self)
         co_return;
     if (!failure) {
-        log(LogChannel::chat, QStringLiteral("Message sent to AI service"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("Message sent to AI service");
         co_return;
     }
     const QString description = describe(*failure);
-    log(LogChannel::chat, QStringLiteral("Send failed: ") + description, LogLevel::error);
+    logError(chat) << QStringLiteral("Send failed: ") + description;
     // The failure belongs to the thread this turn went to, whichever is active now.
     failTurn(turnThread, ChatError::sendFailed(description), input, restoreInputOnFailure);
     if (turnThread) {

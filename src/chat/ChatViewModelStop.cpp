@@ -22,18 +22,16 @@ void ChatViewModel::stopAgent()
     if (isLongRunningMode()) {
         activeThread()->setIsLoopMode(false);
         emit chatModeChanged();
-        log(LogChannel::chat, QStringLiteral("Loop mode disabled by stop"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("Loop mode disabled by stop");
     }
     ChatSessions* manager = sessions();
     RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
     if (!thread)
         return;
-    log(LogChannel::chat,
-        QString::fromUtf8("🛑 STOP AGENT: %1 | execId=%2 | msgCount=%3 | isLoopMode=%4 | isProcessing=%5 | aiService=%6 | sessionId=%7")
+    logDebug(chat) << QString::fromUtf8("🛑 STOP AGENT: %1 | execId=%2 | msgCount=%3 | isLoopMode=%4 | isProcessing=%5 | aiService=%6 | sessionId=%7")
             .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces), QString::number(thread->messageCount()),
                  flag(thread->isLoopMode()), flag(thread->isProcessing()), thread->aiService() ? "alive" : "nil",
-                 thread->agent().sessionId.value_or(QStringLiteral("nil"))),
-        LogLevel::debug);
+                 thread->agent().sessionId.value_or(QStringLiteral("nil")));
     const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
     thread->cancelListener();
     thread->setAIService(nullptr);
@@ -81,10 +79,10 @@ QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
 {
     const QList<PendingAIQuestion> pending = pendingQuestions();
     if (pending.isEmpty()) {
-        log(LogChannel::chat, QStringLiteral("No pending questions to answer"), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("No pending questions to answer");
         co_return;
     }
-    log(LogChannel::chat, QStringLiteral("Answering %1 questions").arg(answers.size()), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Answering %1 questions").arg(answers.size());
     sessions()->clearPendingQuestions(activeThread());
     mirrorQuestions({});
     QString text = QStringLiteral("Here are my answers:\n\n");
@@ -93,7 +91,7 @@ QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
         if (answer != answers.cend())
             text += QStringLiteral("**%1:** %2\n").arg(question.question.header, *answer);
     }
-    log(LogChannel::chat, QStringLiteral("Sending answers as message: ") + text, LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Sending answers as message: ") + text;
     setInputText(text);
     co_await sendMessage();
 }
@@ -108,7 +106,7 @@ QCoro::QmlTask ChatViewModel::submitAnswers(const QVariantMap& answers)
 
 void ChatViewModel::dismissQuestions()
 {
-    log(LogChannel::chat, QStringLiteral("Dismissing questions"), LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Dismissing questions");
     if (RoutineExecution* thread = activeThread())
         sessions()->clearPendingQuestions(thread);
     mirrorQuestions({});
@@ -141,7 +139,7 @@ QCoro::QmlTask ChatViewModel::switchToAgent(const QString& agentId)
     const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
     std::optional<Agent> agent = organization ? agentWithId(*organization, agentId) : std::nullopt;
     if (!agent) {
-        log(LogChannel::chat, QStringLiteral("No agent with id ") + agentId, LogLevel::debug);
+        logDebug(chat) << QStringLiteral("No agent with id ") + agentId;
         return noSwitch();
     }
     return switchToAgent(std::move(*agent));
@@ -152,14 +150,14 @@ QCoro::Task<> ChatViewModel::switchToAgent(Agent agent)
     ChatSessions* manager = sessions();
     if (!manager)
         co_return;
-    log(LogChannel::chat, QStringLiteral("Switching to agent: ") + agent.name, LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Switching to agent: ") + agent.name;
     QPointer<ChatViewModel> self(this);
     co_await manager->createStandbySession(agent, false, true);
     if (!self)
         co_return;
     setError(std::nullopt);
     emit chatModeChanged();
-    log(LogChannel::chat, QStringLiteral("Switched to agent: ") + agent.name, LogLevel::debug);
+    logDebug(chat) << QStringLiteral("Switched to agent: ") + agent.name;
 }
 
 } // namespace velmo

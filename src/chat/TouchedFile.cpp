@@ -48,16 +48,13 @@ std::optional<TouchedFile> fileOfCall(const ToolCallContent& call)
     if (!action)
         return std::nullopt;
     if (!call.toolInput) {
-        log(LogChannel::chat,
-            QStringLiteral("touchedFile: %1 has nil toolInput (id: %2)").arg(call.toolName, call.id), LogLevel::debug);
+        logDebug(chat) << QStringLiteral("touchedFile: %1 has nil toolInput (id: %2)").arg(call.toolName, call.id);
         return std::nullopt;
     }
     const auto path = extractFilePath(*call.toolInput);
     if (!path) {
-        log(LogChannel::chat,
-            QStringLiteral("touchedFile: could not extract path from input '%1' for %2")
-                .arg(call.toolInput->left(200), call.toolName),
-            LogLevel::debug);
+        logDebug(chat) << QStringLiteral("touchedFile: could not extract path from input '%1' for %2")
+                .arg(call.toolInput->left(200), call.toolName);
         return std::nullopt;
     }
     return TouchedFile{call.id + '-' + *path, lastComponent(*path), shortDirectory(*path), *path, *action};

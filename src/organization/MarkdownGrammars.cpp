@@ -63,9 +63,7 @@ QString uniqueSlug(const QString& slug, const QSet<QString>& taken, const QStrin
     while (taken.contains(slug + QLatin1Char('-') + QString::number(n)))
         ++n;
     const QString unique = slug + QLatin1Char('-') + QString::number(n);
-    log(LogChannel::template_,
-        QStringLiteral("Agent '%1' in department '%2' gets the id suffix '%3'").arg(name, departmentId, unique),
-        LogLevel::info);
+    logInfo(template_) << QStringLiteral("Agent '%1' in department '%2' gets the id suffix '%3'").arg(name, departmentId, unique);
     return unique;
 }
 
@@ -99,9 +97,7 @@ void applyAgentLine(Agent& agent, bool& handler, const QString& key, const QStri
         if (line.toLower() == QLatin1String("handler"))
             handler = true;
         else
-            log(LogChannel::template_,
-                QStringLiteral("Unknown role '%1' for agent '%2' in department '%3'").arg(line, agent.name, departmentId),
-                LogLevel::debug);
+            logDebug(template_) << QStringLiteral("Unknown role '%1' for agent '%2' in department '%3'").arg(line, agent.name, departmentId);
     }
 }
 
@@ -154,9 +150,7 @@ QList<Agent> TemplateParserService::parseAgents(const QString& text, const QStri
         agent.id = departmentId + QLatin1Char('/') + slug;
         agent.isHandler = handler;
         if (handler)
-            log(LogChannel::template_,
-                QStringLiteral("Handler designated: '%1' in department '%2'").arg(agent.name, departmentId),
-                LogLevel::debug);
+            logDebug(template_) << QStringLiteral("Handler designated: '%1' in department '%2'").arg(agent.name, departmentId);
         agents.append(agent);
     }
     return agents;

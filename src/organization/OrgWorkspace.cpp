@@ -15,11 +15,6 @@ namespace velmo {
 
 namespace {
 
-void orgLog(const QString& message, LogLevel level = LogLevel::debug)
-{
-    log(LogChannel::workspace, QStringLiteral("org: ") + message, level);
-}
-
 bool occupied(const QString& path)
 {
     const QFileInfo info(path);
@@ -76,11 +71,11 @@ std::optional<QString> OrgWorkspace::resolveBookmark(const QByteArray& bookmark)
 {
     const auto resolved = FolderBookmark::resolve(bookmark);
     if (!resolved) {
-        orgLog(QStringLiteral("Failed to resolve bookmark: ") + describe(resolved.error()), LogLevel::error);
+        logError(workspace) << QStringLiteral("org: Failed to resolve bookmark: ") + describe(resolved.error());
         return std::nullopt;
     }
     if (resolved.value().isStale)
-        orgLog(QStringLiteral("Bookmark is stale, needs refresh"), LogLevel::warning);
+        logWarning(workspace) << QStringLiteral("org: Bookmark is stale, needs refresh");
     return resolved.value().folder;
 }
 
@@ -102,7 +97,7 @@ bool OrgWorkspace::startAccessingSecurityScope()
         return m_isAccessing;
     // Folders need no access grant on this platform: access always succeeds.
     m_isAccessing = true;
-    orgLog(QStringLiteral("Started accessing security scope: ") + *m_projectDirectory);
+    logDebug(workspace) << QStringLiteral("org: Started accessing security scope: ") + *m_projectDirectory;
     return true;
 }
 
@@ -111,7 +106,7 @@ void OrgWorkspace::stopAccessingSecurityScope()
     if (!m_projectDirectory || !m_isAccessing)
         return;
     m_isAccessing = false;
-    orgLog(QStringLiteral("Stopped accessing security scope: ") + *m_projectDirectory);
+    logDebug(workspace) << QStringLiteral("org: Stopped accessing security scope: ") + *m_projectDirectory;
 }
 
 void OrgWorkspace::setProjectDirectory(const QString& folder)
@@ -120,7 +115,7 @@ void OrgWorkspace::setProjectDirectory(const QString& folder)
         teardown();
     const auto bookmark = FolderBookmark::create(folder);
     if (!bookmark) {
-        orgLog(QStringLiteral("Failed to create bookmark: ") + describe(bookmark.error()), LogLevel::error);
+        logError(workspace) << QStringLiteral("org: Failed to create bookmark: ") + describe(bookmark.error());
         return;
     }
     m_bookmark = bookmark.value();
@@ -129,7 +124,7 @@ void OrgWorkspace::setProjectDirectory(const QString& folder)
     emit projectDirectoryChanged();
     emit displayNameChanged();
     startAccessingSecurityScope();
-    orgLog(QStringLiteral("Project directory set: ") + *m_projectDirectory);
+    logDebug(workspace) << QStringLiteral("org: Project directory set: ") + *m_projectDirectory;
     checkMCPConflict();
 }
 
@@ -146,7 +141,7 @@ void OrgWorkspace::initializeAgentSessions(ModelContext* context)
     if (!env)
         return;
     if (!m_projectDirectory) {
-        orgLog(QStringLiteral("No project directory — initializing default agent"));
+        logDebug(workspace) << QStringLiteral("org: No project directory — initializing default agent");
         if (!m_sessionManager)
             startDefaultAgent(context, QStringLiteral("Default agent initialized"));
         return;
@@ -158,7 +153,7 @@ void OrgWorkspace::initializeAgentSessions(ModelContext* context)
         m_sessionManager->setProjectDirectoryURL(m_projectDirectory);
         m_sessionManager->loadOrganization(organizationFolder);
         if (m_sessionManager->organization() && !m_sessionManager->agents().isEmpty())
-            orgLog(QStringLiteral("Re-initialized AgentSessionManager with %1 agents").arg(m_sessionManager->agents().size()));
+            logDebug(workspace) << QStringLiteral("org: Re-initialized AgentSessionManager with %1 agents").arg(m_sessionManager->agents().size());
         return;
     }
     SessionManagerPtr manager(env->makeAgentSessionManager(context).release());
@@ -170,7 +165,7 @@ void OrgWorkspace::initializeAgentSessions(ModelContext* context)
         const auto count = manager->agents().size();
         adoptSessionManager(std::move(manager));
         reportChanged();
-        orgLog(QStringLiteral("Agent sessions initialized with %1 agents").arg(count));
+        logDebug(workspace) << QStringLiteral("org: Agent sessions initialized with %1 agents").arg(count);
         return;
     }
     manager->stopFileWatcher();
@@ -206,7 +201,7 @@ void OrgWorkspace::startDefaultAgent(ModelContext* context, const QString& doneT
                     return;
                 self->adoptSessionManager(std::move(*manager));
                 self->reportChanged();
-                orgLog(doneText);
+                logDebug(workspace) << "org: " << doneText;
             });
         },
         Qt::QueuedConnection);
@@ -232,7 +227,7 @@ void OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& mani
     if (!env)
         return;
     if (!m_projectDirectory) {
-        orgLog(QStringLiteral("ABORT: projectDirectoryURL is nil"), LogLevel::error);
+        logError(workspace) << QStringLiteral("org: ABORT: projectDirectoryURL is nil");
         return;
     }
     QString templateFolder;
@@ -244,19 +239,19 @@ void OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& mani
         templateId = QStringLiteral("velmo-v1");
         const auto source = ProjectScaffolder::templateSourceURL(env->velmoProjectPath(), templateId);
         if (!source) {
-            orgLog(QStringLiteral("Could not find template source at ") + env->velmoProjectPath(), LogLevel::error);
+            logError(workspace) << QStringLiteral("org: Could not find template source at ") + env->velmoProjectPath();
             return;
         }
         templateFolder = *source;
     }
     if (const auto error = ProjectScaffolder::scaffoldProject(templateFolder, *m_projectDirectory, templateId)) {
-        orgLog(QStringLiteral("Scaffolding failed: ") + describe(*error), LogLevel::error);
+        logError(workspace) << QStringLiteral("org: Scaffolding failed: ") + describe(*error);
         return;
     }
     initializeAgentSessions(context);
     reportChanged();
     emit NotificationHub::shared().projectDidInitialize();
-    orgLog(QStringLiteral("Project initialization complete"), LogLevel::info);
+    logInfo(workspace) << QStringLiteral("org: Project initialization complete");
 }
 
 void OrgWorkspace::checkMCPConflict()
@@ -273,11 +268,11 @@ void OrgWorkspace::checkMCPConflict()
         m_mcpConflict = *conflict;
         m_showMCPConflictAlert = true;
         emit mcpConflictChanged();
-        orgLog(QStringLiteral("MCP conflict detected — awaiting user choice"));
+        logDebug(workspace) << QStringLiteral("org: MCP conflict detected — awaiting user choice");
         return;
     }
     resolver->resolveMCPConflict(*conflict, *choice);
-    orgLog(QStringLiteral("MCP conflict resolved silently (stored choice: %1)").arg(choiceName(*choice)));
+    logDebug(workspace) << QStringLiteral("org: MCP conflict resolved silently (stored choice: %1)").arg(choiceName(*choice));
 }
 
 void OrgWorkspace::resolveMCPConflict(bool velmoOnly)
@@ -291,14 +286,14 @@ void OrgWorkspace::resolveMCPConflict(bool velmoOnly)
     m_mcpConflict = QVariant();
     m_showMCPConflictAlert = false;
     emit mcpConflictChanged();
-    orgLog(QStringLiteral("MCP conflict resolved (choice: %1)").arg(choiceName(velmoOnly)));
+    logDebug(workspace) << QStringLiteral("org: MCP conflict resolved (choice: %1)").arg(choiceName(velmoOnly));
 }
 
 void OrgWorkspace::teardown()
 {
     ++m_generation;
     if (m_sessionManager) {
-        orgLog(QStringLiteral("Tearing down workspace: ") + m_displayName);
+        logDebug(workspace) << QStringLiteral("org: Tearing down workspace: ") + m_displayName;
         m_sessionManager->stopFileWatcher();
         m_sessionManager->tearDownThreads();
     }
@@ -307,7 +302,7 @@ void OrgWorkspace::teardown()
     if (hadManager)
         emit agentSessionManagerChanged();
     stopAccessingSecurityScope();
-    orgLog(QStringLiteral("Workspace torn down: ") + m_displayName);
+    logDebug(workspace) << QStringLiteral("org: Workspace torn down: ") + m_displayName;
 }
 
 void OrgWorkspace::setIndex(int index)

@@ -1,6 +1,6 @@
 #include "organization/ProjectMarker.h"
 
-#include "organization/JsonFields.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,13 +25,13 @@ std::optional<ProjectMarker> ProjectMarker::fromJson(const QByteArray& bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-    const auto id = json::string(object, QStringLiteral("templateId"));
-    const auto version = json::string(object, QStringLiteral("templateVersion"));
-    const auto at = json::string(object, QStringLiteral("scaffoldedAt"));
-    if (!id.valid || !version.valid || !at.valid || !id.value || !at.value)
+    StrictJsonReader in(document.object(), {});
+    const auto id = in.requiredString("templateId");
+    const auto version = in.optionalString("templateVersion");
+    const auto at = in.requiredString("scaffoldedAt");
+    if (in.failed())
         return std::nullopt;
-    return ProjectMarker{*id.value, version.value, *at.value};
+    return ProjectMarker{*id, version, *at};
 }
 
 } // namespace velmo

@@ -27,7 +27,7 @@ QString describe(ScaffoldError error)
 namespace {
 
 // Something is there, a dangling symbolic link included.
-bool occupied(const QString& path)
+bool pathOccupied(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -35,7 +35,7 @@ bool occupied(const QString& path)
 
 void skipLink(const QString& path)
 {
-    log(LogChannel::project, QStringLiteral("scaffold: skipped symbolic link ") + path, LogLevel::warning);
+    logWarning(project) << QStringLiteral("scaffold: skipped symbolic link ") + path;
 }
 
 std::optional<ScaffoldError> copyFile(const QFileInfo& source, const QString& target)
@@ -69,7 +69,7 @@ std::optional<ScaffoldError> copyFolder(const QString& source, const QString& ta
 
 std::optional<ScaffoldError> writeNewFile(const QString& path, const QByteArray& bytes)
 {
-    if (occupied(path))
+    if (pathOccupied(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
@@ -93,7 +93,7 @@ std::optional<ScaffoldError> ProjectScaffolder::copyMissingItems(const QString& 
         const QFileInfo targetInfo(target);
         if (targetInfo.isSymLink())
             continue; // never merged into or replaced: it may lead outside the project
-        if (occupied(target)) {
+        if (pathOccupied(target)) {
             if (entry.isDir() && targetInfo.isDir()) {
                 if (auto error = copyMissingItems(entry.absoluteFilePath(), target))
                     return error;
@@ -131,13 +131,13 @@ std::optional<QString> ProjectScaffolder::templateSourceURL(const QString& proje
     const QString folderName =
         templateId == QLatin1String("minimal") ? QStringLiteral("velmo-org-minimal") : QStringLiteral("velmo-org");
     const QString inProject = QDir(projectPath).filePath(folderName);
-    if (occupied(inProject))
+    if (pathOccupied(inProject))
         return inProject;
     const QString resources = resourcePath(QStringLiteral("templates"));
     if (!QFileInfo(resources).isDir())
         return std::nullopt;
     const QString inResources = QDir(resources).filePath(folderName);
-    if (occupied(inResources))
+    if (pathOccupied(inResources))
         return inResources;
     return std::nullopt;
 }

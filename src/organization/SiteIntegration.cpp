@@ -1,6 +1,6 @@
 #include "organization/SiteIntegration.h"
 
-#include "organization/JsonFields.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,38 +12,18 @@ namespace {
 // Decoding fails as a whole when a required key is missing or any key has the wrong type.
 class Reader {
 public:
-    explicit Reader(const QJsonObject& object) : m_object(object) {}
+    explicit Reader(const QJsonObject& object) : m_object(object), m_in(object, {}) {}
 
-    QString required(const char* key)
-    {
-        const auto field = json::string(m_object, QLatin1String(key));
-        m_ok = m_ok && field.valid && field.value;
-        return field.value.value_or(QString());
-    }
-    std::optional<QString> optional(const char* key)
-    {
-        const auto field = json::string(m_object, QLatin1String(key));
-        m_ok = m_ok && field.valid;
-        return field.value;
-    }
+    QString required(const char* key) { return m_in.requiredString(key).value_or(QString()); }
+    std::optional<QString> optional(const char* key) { return m_in.optionalString(key); }
     qint64 integer(const char* key)
     {
-        const auto field = json::integer(m_object, QLatin1String(key));
-        m_ok = m_ok && field.valid && field.value;
-        return field.value.value_or(0);
+        const auto number = m_in.optionalInteger(key);
+        m_ok = m_ok && number;
+        return number.value_or(0);
     }
-    std::optional<bool> optionalBool(const char* key)
-    {
-        const auto field = json::boolean(m_object, QLatin1String(key));
-        m_ok = m_ok && field.valid;
-        return field.value;
-    }
-    QJsonObject object(const char* key)
-    {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        m_ok = m_ok && value.isObject();
-        return value.toObject();
-    }
+    std::optional<bool> optionalBool(const char* key) { return m_in.optionalBool(key); }
+    QJsonObject object(const char* key) { return m_in.requiredObject(key).value_or(QJsonObject()); }
     template <typename T>
     QList<T> list(const char* key)
     {
@@ -63,11 +43,12 @@ public:
         }
         return items;
     }
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_ok && !m_in.failed(); }
     void fail() { m_ok = false; }
 
 private:
     const QJsonObject& m_object;
+    StrictJsonReader m_in;
     bool m_ok = true;
 };
 

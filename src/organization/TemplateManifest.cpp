@@ -1,6 +1,6 @@
 #include "organization/TemplateManifest.h"
 
-#include "organization/JsonFields.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,19 +23,23 @@ QString describe(ManifestError error)
 
 namespace {
 
-using json::Field;
+bool isAbsent(const QJsonValue& value)
+{
+    return value.isUndefined() || value.isNull();
+}
 
 std::optional<ManifestError> decodeStats(const QJsonObject& object, TemplateStats& stats)
 {
+    StrictJsonReader in(object, QStringLiteral("stats"));
     for (auto [key, target] : {std::pair{"departmentCount", &stats.departmentCount},
                                std::pair{"agentCount", &stats.agentCount},
                                std::pair{"routineCount", &stats.routineCount}}) {
-        const Field<qint64> count = json::integer(object, QLatin1String(key));
-        if (!count.valid)
+        const auto count = in.optionalInteger(key);
+        if (in.failed())
             return ManifestError::wrongValueType;
-        if (!count.value)
+        if (!count)
             return ManifestError::incompleteStats;
-        *target = *count.value;
+        *target = *count;
     }
     return std::nullopt;
 }
@@ -44,17 +48,17 @@ std::optional<ManifestError> decodePreview(const QJsonValue& value, DepartmentPr
 {
     if (!value.isObject())
         return ManifestError::wrongValueType;
-    const QJsonObject object = value.toObject();
-    const auto id = json::string(object, QStringLiteral("id"));
-    const auto name = json::string(object, QStringLiteral("name"));
-    const auto description = json::string(object, QStringLiteral("description"));
-    const auto agentCount = json::integer(object, QStringLiteral("agentCount"));
-    const auto known = json::stringList(object, QStringLiteral("knownSubfolders"));
-    if (!id.valid || !name.valid || !description.valid || !agentCount.valid || !known.valid)
+    StrictJsonReader in(value.toObject(), QStringLiteral("departments"));
+    const auto id = in.optionalString("id");
+    const auto name = in.optionalString("name");
+    const auto description = in.optionalString("description");
+    const auto agentCount = in.optionalInteger("agentCount");
+    const auto known = in.optionalStringArray("knownSubfolders");
+    if (in.failed())
         return ManifestError::wrongValueType;
-    if (!id.value || !name.value)
+    if (!id || !name)
         return ManifestError::incompleteDepartment;
-    preview = {*id.value, *name.value, description.value, agentCount.value, known.value};
+    preview = {*id, *name, description, agentCount, known};
     return std::nullopt;
 }
 
@@ -69,39 +73,32 @@ Result<TemplateManifest, ManifestError> TemplateManifest::fromJson(const QByteAr
     if (!document.isObject())
         return ManifestError::notObject;
     const QJsonObject object = document.object();
+    StrictJsonReader in(object, {});
 
     TemplateManifest manifest;
     for (auto [key, target] : {std::pair{"id", &manifest.id}, std::pair{"version", &manifest.version},
                                std::pair{"name", &manifest.name}, std::pair{"description", &manifest.description},
                                std::pair{"icon", &manifest.icon}}) {
-        const Field<QString> field = json::string(object, QLatin1String(key));
-        if (!field.valid)
+        const auto text = in.requiredString(key);
+        if (in.failure() == StrictJsonReader::Failure::wrongType)
             return ManifestError::wrongValueType;
-        if (!field.value)
+        if (!text)
             return ManifestError::missingRequiredKey;
-        *target = *field.value;
+        *target = *text;
     }
 
-    const auto accent = json::string(object, QStringLiteral("accentColor"));
-    const auto tags = json::stringList(object, QStringLiteral("tags"));
-    const auto author = json::string(object, QStringLiteral("author"));
-    const auto runtime = json::stringList(object, QStringLiteral("runtimeKnownSubfolders"));
-    const auto defaultAgent = json::string(object, QStringLiteral("defaultAgentId"));
-    const auto hotkeys = json::stringMap(object, QStringLiteral("defaultHotkeys"));
-    const auto comingSoon = json::boolean(object, QStringLiteral("comingSoon"));
-    if (!accent.valid || !tags.valid || !author.valid || !runtime.valid || !defaultAgent.valid || !hotkeys.valid
-        || !comingSoon.valid)
+    manifest.accentColor = in.optionalString("accentColor");
+    manifest.tags = in.optionalStringArray("tags");
+    manifest.author = in.optionalString("author");
+    manifest.runtimeKnownSubfolders = in.optionalStringArray("runtimeKnownSubfolders");
+    manifest.defaultAgentId = in.optionalString("defaultAgentId");
+    manifest.defaultHotkeys = in.optionalStringMap("defaultHotkeys");
+    manifest.comingSoon = in.optionalBool("comingSoon").value_or(false);
+    if (in.failed())
         return ManifestError::wrongValueType;
-    manifest.accentColor = accent.value;
-    manifest.tags = tags.value;
-    manifest.author = author.value;
-    manifest.runtimeKnownSubfolders = runtime.value;
-    manifest.defaultAgentId = defaultAgent.value;
-    manifest.defaultHotkeys = hotkeys.value;
-    manifest.comingSoon = comingSoon.value.value_or(false);
 
     const QJsonValue stats = object.value(QStringLiteral("stats"));
-    if (!json::isAbsent(stats)) {
+    if (!isAbsent(stats)) {
         if (!stats.isObject())
             return ManifestError::wrongValueType;
         TemplateStats decoded;
@@ -111,7 +108,7 @@ Result<TemplateManifest, ManifestError> TemplateManifest::fromJson(const QByteAr
     }
 
     const QJsonValue departments = object.value(QStringLiteral("departments"));
-    if (!json::isAbsent(departments)) {
+    if (!isAbsent(departments)) {
         if (!departments.isArray())
             return ManifestError::wrongValueType;
         QList<DepartmentPreview> previews;

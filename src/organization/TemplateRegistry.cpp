@@ -27,13 +27,12 @@ QList<TemplateManifest> TemplateParserService::loadTemplateManifests(const QStri
 {
     const QFileInfo info(templatesFolder);
     if (!info.exists()) {
-        log(LogChannel::template_, QStringLiteral("registry: Templates directory not found: ") + templatesFolder,
-            LogLevel::debug);
+        logDebug(template_) << QStringLiteral("registry: Templates directory not found: ") + templatesFolder;
         return {};
     }
     const QDir dir(templatesFolder);
     if (!info.isDir() || !info.isReadable()) {
-        log(LogChannel::template_, QStringLiteral("registry: Failed to list templates directory"), LogLevel::error);
+        logError(template_) << QStringLiteral("registry: Failed to list templates directory");
         return {};
     }
     QList<TemplateManifest> manifests;
@@ -43,14 +42,12 @@ QList<TemplateManifest> TemplateParserService::loadTemplateManifests(const QStri
         const QString manifestPath = QDir(entry.absoluteFilePath()).filePath(QStringLiteral("_template.json"));
         QFile file(manifestPath);
         if (QFileInfo(manifestPath).isDir() || !file.open(QIODevice::ReadOnly)) {
-            log(LogChannel::template_, QStringLiteral("registry: No manifest at: ") + manifestPath, LogLevel::debug);
+            logDebug(template_) << QStringLiteral("registry: No manifest at: ") + manifestPath;
             continue;
         }
         auto manifest = TemplateManifest::fromJson(file.readAll());
         if (!manifest) {
-            log(LogChannel::template_,
-                QStringLiteral("registry: Invalid manifest at %1: %2").arg(manifestPath, describe(manifest.error())),
-                LogLevel::error);
+            logError(template_) << QStringLiteral("registry: Invalid manifest at %1: %2").arg(manifestPath, describe(manifest.error()));
             continue;
         }
         manifest.value().sourcePath = entry.absoluteFilePath();

@@ -15,11 +15,6 @@ const QString kListKey = QStringLiteral("workspaceList");
 const QString kActiveKey = QStringLiteral("activeWorkspaceId");
 const QString kMultiOrgKey = QStringLiteral("multiOrgEnabled");
 
-void workspaceLog(const QString& message, LogLevel level = LogLevel::debug)
-{
-    log(LogChannel::workspace, message, level);
-}
-
 QString uuidText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -121,7 +116,7 @@ bool WorkspaceManager::restoreWorkspaces()
     emit workspacesChanged();
     emit activeWorkspaceChanged();
     applyActiveWorkspace(m_active);
-    workspaceLog(QStringLiteral("Restored %1 workspaces").arg(m_workspaces.size()));
+    logDebug(workspace) << QStringLiteral("Restored %1 workspaces").arg(m_workspaces.size());
     return true;
 }
 
@@ -142,7 +137,7 @@ OrgWorkspace* WorkspaceManager::createInitialWorkspaceFromBookmark(const QByteAr
         return nullptr;
     const auto resolved = FolderBookmark::resolve(bookmark);
     if (!resolved) {
-        workspaceLog(QStringLiteral("Failed to resolve bookmark for initial workspace"), LogLevel::error);
+        logError(workspace) << QStringLiteral("Failed to resolve bookmark for initial workspace");
         return nullptr;
     }
     return replaceWithSingle(std::make_unique<OrgWorkspace>(QUuid::createUuid(), 1, resolved.value().folder, bookmark,
@@ -176,7 +171,7 @@ OrgWorkspace* WorkspaceManager::addWorkspace(const QString& folder, const QByteA
     emit workspacesChanged();
     switchToWorkspace(added);
     persistWorkspaces();
-    workspaceLog(QStringLiteral("Added workspace %1: %2").arg(index).arg(added->displayName()));
+    logDebug(workspace) << QStringLiteral("Added workspace %1: %2").arg(index).arg(added->displayName());
     return added;
 }
 
@@ -192,7 +187,7 @@ void WorkspaceManager::switchToWorkspace(OrgWorkspace* workspace)
     applyActiveWorkspace(workspace);
     // The active workspace is remembered at once, so a restart reopens it.
     persistWorkspaces();
-    workspaceLog(QStringLiteral("Switched to workspace: ") + workspace->displayName());
+    logDebug(workspace) << QStringLiteral("Switched to workspace: ") + workspace->displayName();
 }
 
 void WorkspaceManager::removeWorkspace(OrgWorkspace* workspace)
@@ -220,7 +215,7 @@ void WorkspaceManager::removeWorkspace(OrgWorkspace* workspace)
     }
     emit workspacesChanged();
     persistWorkspaces();
-    workspaceLog(QStringLiteral("Removed workspace: ") + name);
+    logDebug(workspace) << QStringLiteral("Removed workspace: ") + name;
     for (auto& gone : removed)
         gone.release()->deleteLater();
 }
@@ -247,7 +242,7 @@ void WorkspaceManager::collapseToSingleWorkspace()
     }
     m_settings.remove(kListKey);
     m_settings.remove(kActiveKey);
-    workspaceLog(QStringLiteral("Collapsed to single workspace"));
+    logDebug(workspace) << QStringLiteral("Collapsed to single workspace");
 }
 
 void WorkspaceManager::persistWorkspaces()
@@ -298,7 +293,7 @@ void WorkspaceManager::teardownAll()
 {
     for (const auto& workspace : m_workspaces)
         workspace->teardown();
-    workspaceLog(QStringLiteral("All %1 workspaces torn down").arg(m_workspaces.size()));
+    logDebug(workspace) << QStringLiteral("All %1 workspaces torn down").arg(m_workspaces.size());
 }
 
 void WorkspaceManager::setMultiOrgEnabled(bool enabled)

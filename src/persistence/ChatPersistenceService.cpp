@@ -29,11 +29,6 @@ QString firstGraphemes(const QString& text, int count)
     return taken < count ? text : text.left(finder.position());
 }
 
-void chatLog(const QString& message, LogLevel level = LogLevel::debug)
-{
-    log(LogChannel::chat, QStringLiteral("persistence: ") + message, level);
-}
-
 } // namespace
 
 ChatPersistenceSettings ChatPersistenceSettings::read(const SettingsStore& settings)
@@ -63,7 +58,7 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(QString projectPath)
                                {{QStringLiteral("lastActivityAt"), false}}, std::nullopt};
     auto fetched = m_context.fetch<PersistedSession>(live);
     if (!fetched) {
-        chatLog(QStringLiteral("Error pruning sessions: ") + fetched.error().description(), LogLevel::error);
+        logError(chat) << QStringLiteral("persistence: Error pruning sessions: ") + fetched.error().description();
         co_return;
     }
     const QList<std::shared_ptr<PersistedSession>> sessions = fetched.value();
@@ -71,7 +66,7 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(QString projectPath)
     const qint64 limit = m_settings().chatCutoffLimit;
     if (count <= limit)
         co_return;
-    chatLog(QStringLiteral("Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit));
+    logDebug(chat) << QStringLiteral("persistence: Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit);
     // A negative limit archives every thread, as 0 does.
     const qint64 keep = std::max<qint64>(0, limit);
     for (qint64 i = keep; i < count; ++i) {
@@ -86,7 +81,7 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(QString projectPath)
 QCoro::Task<> ChatPersistenceService::archiveSession(std::shared_ptr<PersistedSession> session)
 {
     const QString id = session->id();
-    chatLog(QStringLiteral("Archiving session: ") + session->title().value_or(id));
+    logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(id);
     threadsInArchive().insert(id);
     if (m_settings().enableAutoSummarization) {
         const QString summary = co_await generateSummary(session);
@@ -122,17 +117,17 @@ QString ChatPersistenceService::summaryPrompt(const QString& conversation)
 
 QCoro::Task<QString> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
 {
-    chatLog(QStringLiteral("Generating summary for %1...").arg(session->id()));
+    logDebug(chat) << QStringLiteral("persistence: Generating summary for %1...").arg(session->id());
     const QString conversation = conversationText(*session);
     if (conversation.isEmpty())
         co_return QStringLiteral("Empty conversation");
     if (!m_summarizer) {
-        chatLog(QStringLiteral("Summarization failed: no agent tool runner"), LogLevel::error);
+        logError(chat) << QStringLiteral("persistence: Summarization failed: no agent tool runner");
         co_return QStringLiteral("Failed to generate summary.");
     }
     const SummaryRun run = co_await m_summarizer(m_settings().selectedProvider, summaryPrompt(conversation));
     if (!run.started) {
-        chatLog(QStringLiteral("Summarization failed: ") + run.errorMessage, LogLevel::error);
+        logError(chat) << QStringLiteral("persistence: Summarization failed: ") + run.errorMessage;
         co_return QStringLiteral("Failed to generate summary.");
     }
     QString summary = run.answer;

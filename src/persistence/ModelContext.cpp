@@ -86,15 +86,14 @@ void ModelContext::insert(const std::shared_ptr<StoredObject>& object)
     if (!object || object->m_deleted)
         return;
     if (object->m_context && object->m_context != this) {
-        log(LogChannel::app, QStringLiteral("persistence: object of %1 belongs to another context; not inserted")
-                                 .arg(object->className()), LogLevel::error);
+        logError(app) << QStringLiteral("persistence: object of %1 belongs to another context; not inserted")
+                                 .arg(object->className());
         return;
     }
     if (object->m_persistentId > 0 || m_insertedSet.contains(object.get()))
         return;
     if (!m_store->schema(object->className())) {
-        log(LogChannel::app, QStringLiteral("persistence: unknown model class %1; not inserted").arg(object->className()),
-            LogLevel::error);
+        logError(app) << QStringLiteral("persistence: unknown model class %1; not inserted").arg(object->className());
         return;
     }
     object->m_context = this;
@@ -284,7 +283,7 @@ std::optional<StoreFailure> ModelContext::save()
         failure = saveFailure(plan.db.lastError()); // deferred reference checks fail here
     if (failure) {
         plan.db.rollback();
-        log(LogChannel::app, QStringLiteral("persistence: save rolled back: ") + failure->description(), LogLevel::error);
+        logError(app) << QStringLiteral("persistence: save rolled back: ") + failure->description();
         return failure;
     }
     finishSave(plan);

@@ -91,7 +91,7 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     std::unique_ptr<ObjectStore> store(new ObjectStore(info.absoluteFilePath(), name, classes));
     if (auto failure = store->prepare())
         return *failure;
-    log(LogChannel::app, QStringLiteral("persistence: store opened with %1 model classes").arg(classes.size()));
+    logInfo(app) << QStringLiteral("persistence: store opened with %1 model classes").arg(classes.size());
     return store;
 }
 
@@ -201,7 +201,7 @@ std::optional<StoreFailure> ObjectStore::prepareClass(const ModelSchema& schema)
                                                               .arg(schema.className, field.name)};
         if (auto failure = run(db, sql::addColumn(schema, field), StoreError::schemaFailed))
             return failure;
-        log(LogChannel::app, QStringLiteral("persistence: added column %1.%2").arg(schema.className, field.name));
+        logInfo(app) << QStringLiteral("persistence: added column %1.%2").arg(schema.className, field.name);
     }
     for (const QString& statement : sql::indexesAndTriggers(schema))
         if (auto failure = run(db, statement, StoreError::schemaFailed))

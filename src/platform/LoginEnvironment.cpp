@@ -21,7 +21,7 @@ QProcessEnvironment captureOrOwn()
 {
     if (auto captured = LoginEnvironment::capture(LoginEnvironment::loginShell(), kCaptureTimeoutMs))
         return *captured;
-    log(LogChannel::app, QStringLiteral("env: login environment not captured; using the app's own"), LogLevel::warning);
+    logWarning(app) << QStringLiteral("env: login environment not captured; using the app's own");
     return QProcessEnvironment::systemEnvironment();
 }
 

@@ -53,12 +53,11 @@ bool reclaimPort(quint16 port)
             continue;
         const QString name = processCommandName(pid);
         if (isStaleCopy(pid)) {
-            log(LogChannel::app, QStringLiteral("portCleanup: killing stale Velmo process %1 (%2) on port %3").arg(pid).arg(name).arg(port));
+            logInfo(app) << QStringLiteral("portCleanup: killing stale Velmo process %1 (%2) on port %3").arg(pid).arg(name).arg(port);
             ::kill(pid, SIGTERM);
             signalled = true;
         } else {
-            log(LogChannel::app, QStringLiteral("portCleanup: port %1 held by non-Velmo process %2 (%3) \u2014 skipping").arg(port).arg(pid).arg(name),
-                LogLevel::warning);
+            logWarning(app) << QStringLiteral("portCleanup: port %1 held by non-Velmo process %2 (%3) \u2014 skipping").arg(port).arg(pid).arg(name);
             foreign = true;
         }
     }

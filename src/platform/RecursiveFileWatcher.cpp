@@ -89,8 +89,7 @@ bool RecursiveFileWatcher::addWatch(const QString& folder)
     if (watch < 0) {
         if (errno == ENOSPC && !m_limitLogged) {
             m_limitLogged = true;
-            log(LogChannel::general, QStringLiteral("watcher: %1 (%2)").arg(describe(WatchError::watchLimitReached), m_root),
-                LogLevel::warning);
+            logWarning(general) << QStringLiteral("watcher: %1 (%2)").arg(describe(WatchError::watchLimitReached), m_root);
         }
         return false;
     }

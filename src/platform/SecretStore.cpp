@@ -52,8 +52,7 @@ void warnFallbackOnce(const QString& path)
     if (warned)
         return;
     warned = true;
-    log(LogChannel::app, QStringLiteral("secrets: no Secret Service running; keeping secrets in %1 (mode 0600)").arg(path),
-        LogLevel::warning);
+    logWarning(app) << QStringLiteral("secrets: no Secret Service running; keeping secrets in %1 (mode 0600)").arg(path);
 }
 
 QJsonObject readFile(const QString& path)

@@ -155,7 +155,7 @@ Result<QString, TrashError> Trash::moveToTrash(const QString& path)
         return target;
     removeRecursively(target);
     QFile::remove(infoFile);
-    log(LogChannel::app, QStringLiteral("trash: could not move %1 to the Trash").arg(item.fileName()), LogLevel::warning);
+    logWarning(app) << QStringLiteral("trash: could not move %1 to the Trash").arg(item.fileName());
     return TrashError::moveFailed;
 }
 

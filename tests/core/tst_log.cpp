@@ -53,6 +53,8 @@ private slots:
         QVERIFY(channel);
         QCOMPARE(rawValue(*channel), raw);
         QCOMPARE(logTag(*channel), tag);
+        QCOMPARE(formatLogLine(*channel, QStringLiteral("m")), QLatin1Char('[') + tag + QLatin1String("] m"));
+        QCOMPARE(QByteArray(logCategory(*channel).categoryName()), QByteArray("org.velmo.Velmo.") + raw.toLatin1());
     }
 
     void channelListKeepsOrder()
@@ -71,7 +73,7 @@ private slots:
 
     void warningIsWrittenAsErrorUnderTheChannelCategory()
     {
-        log(LogChannel::mcp, QStringLiteral("config: something odd"), LogLevel::warning);
+        logWarning(mcp) << QStringLiteral("config: something odd");
         QCOMPARE(g_captured.size(), 1);
         QCOMPARE(g_captured[0].type, QtCriticalMsg);
         QCOMPARE(g_captured[0].category, QByteArray("org.velmo.Velmo.mcp"));
@@ -80,7 +82,7 @@ private slots:
 
     void formatCharactersAreWrittenVerbatim()
     {
-        log(LogChannel::app, QStringLiteral("100%d done %s %n"), LogLevel::info);
+        logInfo(app) << QStringLiteral("100%d done %s %n");
         QCOMPARE(g_captured.size(), 1);
         QCOMPARE(g_captured[0].type, QtInfoMsg);
         QCOMPARE(g_captured[0].message, QStringLiteral("[App] 100%d done %s %n"));
@@ -88,10 +90,59 @@ private slots:
 
     void concurrentFirstUseSharesOneCategory()
     {
-        QtConcurrent::blockingMap(QList<int>(64, 0), [](int) { log(LogChannel::zen, QStringLiteral("x"), LogLevel::info); });
+        QtConcurrent::blockingMap(QList<int>(64, 0), [](int) { logInfo(zen) << QStringLiteral("x"); });
         QCOMPARE(g_captured.size(), 64);
         for (const auto& entry : g_captured)
             QCOMPARE(entry.category, QByteArray("org.velmo.Velmo.zen"));
+    }
+
+    void levelsGoToTheirMessageTypes_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("type");
+        QTest::newRow("debug") << 0 << int(QtDebugMsg);
+        QTest::newRow("info") << 1 << int(QtInfoMsg);
+        QTest::newRow("warning") << 2 << int(QtCriticalMsg);
+        QTest::newRow("error") << 3 << int(QtCriticalMsg);
+    }
+    void levelsGoToTheirMessageTypes()
+    {
+        QFETCH(int, level);
+        QFETCH(int, type);
+        const QString text = QStringLiteral("line with \"quotes\" and a\ttab");
+        switch (level) {
+        case 0: logDebug(fileViewer) << text; break;
+        case 1: logInfo(fileViewer) << text; break;
+        case 2: logWarning(fileViewer) << text; break;
+        default: logError(fileViewer) << text; break;
+        }
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(int(g_captured[0].type), type);
+        QCOMPARE(g_captured[0].category, QByteArray("org.velmo.Velmo.fileViewer"));
+        QCOMPARE(g_captured[0].message, QStringLiteral("[Fileviewer] ") + text);
+    }
+
+    void streamedPartsAreJoinedWithoutSpaces()
+    {
+        logInfo(agent) << "routing: " << QStringLiteral("to %1").arg(QStringLiteral("Ada")) << 3;
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(g_captured[0].message, QStringLiteral("[Agent] routing: to Ada3"));
+    }
+
+    void disabledLevelBuildsNoMessage()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.chat.debug=false"));
+        int built = 0;
+        const auto message = [&built] {
+            ++built;
+            return QStringLiteral("expensive");
+        };
+        logDebug(chat) << message();
+        logDebug(agent) << message();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(built, 1);
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(g_captured[0].category, QByteArray("org.velmo.Velmo.agent"));
     }
 
     void versionLabel()

@@ -15,16 +15,6 @@ bool named(const AIToolCall& call, const char* suffix)
     return call.name.endsWith(QLatin1String(suffix));
 }
 
-void routingLog(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::agent, QStringLiteral("routing: ") + message, level);
-}
-
-void chainLog(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::agent, QStringLiteral("chain: ") + message, level);
-}
-
 } // namespace
 
 DispatchCoordinator::DispatchCoordinator(DispatchHost& host, QObject* parent)
@@ -115,7 +105,7 @@ QCoro::Task<> DispatchCoordinator::deliverToCaller(QPointer<RoutineExecution> ca
     if (!self || !failure || !caller)
         co_return;
     const QString reason = describe(*failure);
-    routingLog(QStringLiteral("%1 could not take the turn: %2").arg(caller->agent().name, reason), LogLevel::warning);
+    logWarning(agent) << QStringLiteral("routing: ") + QStringLiteral("%1 could not take the turn: %2").arg(caller->agent().name, reason);
     caller->addLog(QStringLiteral("Routing turn not delivered: ") + reason, ThoughtLogType::error);
 }
 
@@ -135,7 +125,7 @@ void DispatchCoordinator::multiRedirect(RoutineExecution* caller, const AIToolCa
     const auto& in = call.input;
     const auto& targets = *in.multiRedirectTargets;
     const bool reportBack = !in.multiRedirectFireAndForget.value_or(false);
-    routingLog(QStringLiteral("multi-dispatch to %1 agents").arg(targets.size()));
+    logInfo(agent) << QStringLiteral("routing: multi-dispatch to %1 agents").arg(targets.size());
     if (reportBack) {
         caller->setPendingChildReportbacks(caller->pendingChildReportbacks() + int(targets.size()));
         // The caller's own turn result plus one per report: only the last may complete its hand-off.
@@ -153,7 +143,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     const Agent from = caller ? caller->agent() : Agent{};
     const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
     if (!agent) {
-        routingLog(QStringLiteral("unknown target %1").arg(target), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("routing: unknown target %1").arg(target);
         if (wantsReport && caller)
             caller->setPendingChildReportbacks(caller->pendingChildReportbacks() - 1);
         if (caller)
@@ -162,9 +152,9 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     }
 
     RoutineExecution* existing = preferExisting ? m_host.firstManualThread(agent->id) : nullptr;
-    routingLog(QStringLiteral("%1 → %2 (thread: %3, fireAndForget: %4)")
+    logInfo(agent) << QStringLiteral("routing: %1 → %2 (thread: %3, fireAndForget: %4)")
                    .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
-                        wantsReport ? QStringLiteral("false") : QStringLiteral("true")));
+                        wantsReport ? QStringLiteral("false") : QStringLiteral("true"));
 
     QPointer<RoutineExecution> child = existing ? existing : m_host.makeThread(*agent, std::nullopt, false);
     std::optional<ThreadCompletion> completion;
@@ -180,7 +170,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     if (!self)
         co_return;
     if (failure) {
-        routingLog(QStringLiteral("%1 could not start: %2").arg(agent->name, describe(*failure)), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("routing: %1 could not start: %2").arg(agent->name, describe(*failure));
         if (child)
             unwatch(child.data());
         if (wantsReport)
@@ -238,7 +228,7 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
         if (passOutput)
             input = previous;
         if (step.parallel && !step.parallel->isEmpty()) {
-            chainLog(QStringLiteral("step %1/%2 → %3 agents in parallel").arg(i + 1).arg(count).arg(step.parallel->size()));
+            logInfo(agent) << QStringLiteral("chain: step %1/%2 → %3 agents in parallel").arg(i + 1).arg(count).arg(step.parallel->size());
             std::vector<QCoro::Task<ThreadOutcome>> branches;
             for (const auto& branch : *step.parallel)
                 branches.push_back(runChainStep(caller, branch.target, chainStepContext(branch.context, input)));
@@ -248,7 +238,7 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
                 if (!self)
                     co_return;
                 if (!outcome.succeeded) {
-                    chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
+                    logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
                     reportBack(caller, lastAgent, outcome);
                     co_return;
                 }
@@ -257,13 +247,13 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
             previous = parallelOutput(outputs);
         } else {
             const QString target = step.target.value_or(QString());
-            chainLog(QStringLiteral("step %1/%2 → %3").arg(i + 1).arg(count).arg(target));
+            logInfo(agent) << QStringLiteral("chain: step %1/%2 → %3").arg(i + 1).arg(count).arg(target);
             const QString context = chainStepContext(step.context.value_or(QString()), input);
             const ThreadOutcome outcome = co_await runChainStep(caller, target, context);
             if (!self)
                 co_return;
             if (!outcome.succeeded) {
-                chainLog(QStringLiteral("failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text), LogLevel::warning);
+                logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
                 reportBack(caller, target, outcome);
                 co_return;
             }
@@ -271,17 +261,17 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
             lastAgent = target;
         }
     }
-    chainLog(QStringLiteral("completed (%1 steps)").arg(count));
+    logInfo(agent) << QStringLiteral("chain: completed (%1 steps)").arg(count);
     reportBack(caller, lastAgent, ThreadOutcome{true, previous.value_or(QString())});
 }
 
 QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)
 {
-    log(LogChannel::agent, QStringLiteral("DISPATCHING ROUTINE: ") + routine.name);
+    logInfo(agent) << QStringLiteral("DISPATCHING ROUTINE: ") + routine.name;
     const auto organization = m_host.dispatchOrganization();
     const auto agent = organization ? RouteResolver::routineAgent(routine, *organization) : std::nullopt;
     if (!agent) {
-        routingLog(QStringLiteral("no agent for routine %1").arg(routine.name), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("routing: no agent for routine %1").arg(routine.name);
         co_return;
     }
     QPointer<DispatchCoordinator> self(this);
@@ -291,13 +281,13 @@ QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)
     if (!self || !failure || !thread)
         co_return;
     if (failure->kind == BootFailure::Kind::slotRefused) {
-        log(LogChannel::agent, QStringLiteral("ProcessGate: Routine %1 could not acquire slot: %2")
-                .arg(routine.name, describe(*failure)), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("ProcessGate: Routine %1 could not acquire slot: %2")
+                .arg(routine.name, describe(*failure));
         thread->fail(describe(*failure));
         m_host.discardThread(thread);
         co_return;
     }
-    log(LogChannel::agent, QStringLiteral("Error booting agent process: ") + describe(*failure), LogLevel::error);
+    logError(agent) << QStringLiteral("Error booting agent process: ") + describe(*failure);
     m_host.failThread(thread, describe(*failure));
 }
 

@@ -40,11 +40,10 @@ ConfigurationFailure installMCPServerScript(ConfigurationError::Kind failedKind,
     case MCPServerInstallResult::Status::resourceMissing:
         return ConfigurationError::of(ConfigurationError::Kind::mcpServerNotFound);
     case MCPServerInstallResult::Status::failed:
-        log(LogChannel::ai, logPrefix + QStringLiteral("MCP server install failed: ") + result.detail, LogLevel::error);
+        logError(ai) << logPrefix + QStringLiteral("MCP server install failed: ") + result.detail;
         return ConfigurationError::of(failedKind, result.detail);
     case MCPServerInstallResult::Status::installed:
-        log(LogChannel::ai,
-            logPrefix + QStringLiteral("Installed MCP server to ") + MCPServerInstaller::installedScriptPath());
+        logInfo(ai) << logPrefix + QStringLiteral("Installed MCP server to ") + MCPServerInstaller::installedScriptPath();
         return std::nullopt;
     }
     return std::nullopt;

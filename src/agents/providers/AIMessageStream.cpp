@@ -19,7 +19,7 @@ void AIMessageStream::finish()
     if (m_finished)
         return;
     m_finished = true;
-    log(LogChannel::ai, QStringLiteral("Message stream terminated"), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Message stream terminated");
     emit finished();
     wakeWaiter();
 }

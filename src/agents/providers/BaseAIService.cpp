@@ -21,11 +21,6 @@ namespace {
 constexpr int kInstallationCheckTimeoutMs = 10000;
 constexpr int kStartTimeoutMs = 10000;
 
-void logAi(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, message, level);
-}
-
 QString modelText(const AISessionOptions& options)
 {
     return options.model ? rawValue(*options.model) : QStringLiteral("default");
@@ -143,7 +138,7 @@ void BaseAIService::setRunning(bool running)
 QCoro::Task<bool> BaseAIService::checkInstallation()
 {
     const QString name = displayName(provider());
-    logAi(QStringLiteral("Checking %1 installation").arg(name));
+    logInfo(ai) << QStringLiteral("Checking %1 installation").arg(name);
     const bool alive = co_await ensureEnvironment();
     if (!alive)
         co_return false;
@@ -153,7 +148,7 @@ QCoro::Task<bool> BaseAIService::checkInstallation()
     if (managedInfo.isFile() && managedInfo.isExecutable()) {
         m_binaryPath = managed;
         emit binaryPathChanged();
-        logAi(QStringLiteral("%1 found at managed path: %2").arg(name, managed));
+        logInfo(ai) << QStringLiteral("%1 found at managed path: %2").arg(name, managed);
         m_status = AIServiceStatus::installed();
         emit statusChanged();
         co_return true;
@@ -165,10 +160,10 @@ QCoro::Task<bool> BaseAIService::checkInstallation()
     if (found) {
         m_binaryPath = *found;
         emit binaryPathChanged();
-        logAi(QStringLiteral("%1 found at: %2").arg(name, *found));
+        logInfo(ai) << QStringLiteral("%1 found at: %2").arg(name, *found);
         m_status = AIServiceStatus::installed();
     } else {
-        logAi(QStringLiteral("%1 not found or check timed out").arg(name), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("%1 not found or check timed out").arg(name);
         m_status = AIServiceStatus::notInstalled();
     }
     emit statusChanged();
@@ -178,14 +173,14 @@ QCoro::Task<bool> BaseAIService::checkInstallation()
 QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
 {
     QStringList command = commandBuilder().installationCheckCommand();
-    logAi(QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' '))), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' ')));
     QProcess check;
     check.setProcessEnvironment(m_environment);
     check.setStandardInputFile(QProcess::nullDevice());
     const QString program = resolveProgram(command.takeFirst());
     const bool started = co_await qCoro(check).start(program, command);
     if (!started) {
-        logAi(QStringLiteral("Installation check failed to launch: %1").arg(check.errorString()), LogLevel::error);
+        logError(ai) << QStringLiteral("Installation check failed to launch: %1").arg(check.errorString());
         m_status = AIServiceStatus::error(check.errorString());
         emit statusChanged();
         co_return std::nullopt;
@@ -194,7 +189,7 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
     if (!finished) {
         check.kill();
         co_await qCoro(check).waitForFinished(1000);
-        logAi(QStringLiteral("Installation check timed out after 10s"), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("Installation check timed out after 10s");
         co_return std::nullopt;
     }
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
@@ -211,31 +206,31 @@ QCoro::Task<AIServiceFailure> BaseAIService::start(std::optional<QString> resume
                                                    bool allowAllPermissions, AISessionOptions options)
 {
     const QString name = displayName(provider());
-    logAi(QStringLiteral("Starting %1 process (allowAllPermissions: %2, permissionMode: %3, model: %4)")
-              .arg(name, flagText(allowAllPermissions), rawValue(options.permissionMode), modelText(options)));
+    logInfo(ai) << QStringLiteral("Starting %1 process (allowAllPermissions: %2, permissionMode: %3, model: %4)")
+              .arg(name, flagText(allowAllPermissions), rawValue(options.permissionMode), modelText(options));
     bool found = true;
     if (m_status.kind == AIServiceStatus::Kind::notInstalled && !m_binaryPath) {
-        logAi(QStringLiteral("Installation not checked yet, checking now..."), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Installation not checked yet, checking now...");
         found = co_await checkInstallation();
     }
     if (m_status.kind == AIServiceStatus::Kind::notInstalled || !found) {
-        logAi(QStringLiteral("Cannot start: %1 not installed").arg(name), LogLevel::error);
+        logError(ai) << QStringLiteral("Cannot start: %1 not installed").arg(name);
         co_return AIServiceError::notInstalled(provider());
     }
     stop();
 
     if (resumeSessionId) {
         setCurrentSessionId(*resumeSessionId);
-        logAi(QStringLiteral("Resuming session: %1").arg(*resumeSessionId), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Resuming session: %1").arg(*resumeSessionId);
     }
     const QStringList command = commandBuilder().buildCommand(m_sessionId, allowAllPermissions, options);
     if (!workingDirectory.isEmpty()) {
         m_workingDirectory = workingDirectory;
-        logAi(QStringLiteral("Will run %1 in directory: %2").arg(name, workingDirectory));
+        logInfo(ai) << QStringLiteral("Will run %1 in directory: %2").arg(name, workingDirectory);
     }
     m_allowAllPermissions = allowAllPermissions;
     m_options = options;
-    logAi(QStringLiteral("Command: %1").arg(command.join(QLatin1Char(' '))), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Command: %1").arg(command.join(QLatin1Char(' ')));
     const AIServiceFailure failure = co_await launch(command, workingDirectory, true);
     co_return failure;
 }
@@ -278,7 +273,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
     child->setProcessEnvironment(childEnvironment());
     if (!workingDirectory.isEmpty()) {
         child->setWorkingDirectory(workingDirectory);
-        logAi(QStringLiteral("Working directory: %1").arg(workingDirectory), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Working directory: %1").arg(workingDirectory);
     }
     child->setProcessChannelMode(QProcess::MergedChannels);
     if (!writesInput)
@@ -311,7 +306,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
     }
     if (!started) {
         const QString description = child->errorString();
-        logAi(QStringLiteral("Failed to start process: %1").arg(description), LogLevel::error);
+        logError(ai) << QStringLiteral("Failed to start process: %1").arg(description);
         m_process = nullptr;
         child->disconnect(this);
         child->kill();
@@ -319,7 +314,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
         co_return AIServiceError::failedToStart(description);
     }
     setRunning(true);
-    logAi(QStringLiteral("Process started successfully"));
+    logInfo(ai) << QStringLiteral("Process started successfully");
     co_return std::nullopt;
 }
 
@@ -341,20 +336,19 @@ void BaseAIService::handleOutputLine(const QString& line)
     const QList<AIMessage> messages = messageParser().parseAll(line);
     if (messages.isEmpty()) {
         if (line.contains(QLatin1String("error")) || line.contains(QLatin1String("Error"))) {
-            logAi(QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size()), LogLevel::warning);
-            logAi(QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500)), LogLevel::debug);
+            logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
+            logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
             yieldMessage(AIMessage::makeError(line, m_sessionId));
         }
         return;
     }
     for (const AIMessage& message : messages) {
         if (message.type == AIMessage::MessageType::result) {
-            logAi(QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
+            logDebug(ai) << QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
                       .arg(message.costUsd ? QString::asprintf("$%.4f", *message.costUsd) : QStringLiteral("nil"),
                            message.durationMs ? QString::number(*message.durationMs) + QStringLiteral("ms")
                                               : QStringLiteral("nil"),
-                           m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName)),
-                  LogLevel::debug);
+                           m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName));
         }
         yieldMessage(message);
     }
@@ -364,9 +358,9 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
 {
     const QString reason = exitStatus == QProcess::NormalExit ? QStringLiteral("normal")
                                                               : QStringLiteral("signal(%1)").arg(exitCode);
-    logAi(QStringLiteral("🔴 Process exited with code: %1 | reason=%2 | %3").arg(exitCode).arg(reason, logIdentity()));
+    logInfo(ai) << QStringLiteral("🔴 Process exited with code: %1 | reason=%2 | %3").arg(exitCode).arg(reason, logIdentity());
     if (child != m_process) {
-        logAi(QStringLiteral("Ignoring stale process exit (old process after restart)"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Ignoring stale process exit (old process after restart)");
         return;
     }
     // Everything the tool printed is read, its last line even without a line feed.
@@ -393,7 +387,7 @@ AIServiceFailure BaseAIService::writeLine(const QByteArray& bytes, const QString
     const QByteArray line = bytes + '\n';
     if (!m_process || m_process->write(line) != line.size()) {
         const QString description = m_process ? m_process->errorString() : QStringLiteral("no process");
-        logAi(failureLog + description, LogLevel::error);
+        logError(ai) << failureLog + description;
         return AIServiceError::failedToSend(description);
     }
     return std::nullopt;
@@ -401,10 +395,10 @@ AIServiceFailure BaseAIService::writeLine(const QByteArray& bytes, const QString
 
 QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
 {
-    logAi(QStringLiteral("Sending message (%1 characters)").arg(text.size()));
-    logAi(QStringLiteral("Sending message: %1...").arg(preview(text, 100)), LogLevel::debug);
+    logInfo(ai) << QStringLiteral("Sending message (%1 characters)").arg(text.size());
+    logDebug(ai) << QStringLiteral("Sending message: %1...").arg(preview(text, 100));
     if (!m_running) {
-        logAi(QStringLiteral("Process not running, starting..."), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Process not running, starting...");
         const AIServiceFailure failure =
             co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, m_options);
         if (failure)
@@ -416,35 +410,35 @@ QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
     if (!input)
         co_return AIServiceError::unsupportedOperation(
             QStringLiteral("Stream input not supported for %1").arg(displayName(provider())));
-    logAi(QStringLiteral("Sending JSON message"), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Sending JSON message");
     if (auto failure = writeLine(*input, QStringLiteral("Failed to send message: ")))
         co_return failure;
-    logAi(QStringLiteral("Message sent successfully"), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Message sent successfully");
     co_return std::nullopt;
 }
 
 QCoro::Task<AIServiceFailure> BaseAIService::sendToolResult(QString toolUseId, QString content, bool isError)
 {
-    logAi(QStringLiteral("Sending tool result for: %1").arg(toolUseId));
+    logInfo(ai) << QStringLiteral("Sending tool result for: %1").arg(toolUseId);
     if (!m_running || !m_process)
         co_return AIServiceError::processNotRunning();
     const std::optional<QByteArray> input = commandBuilder().buildToolResultInput(toolUseId, content, isError);
     if (!input)
         co_return AIServiceError::unsupportedOperation(
             QStringLiteral("Tool result not supported for %1").arg(displayName(provider())));
-    logAi(QStringLiteral("Sending tool result JSON"), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("Sending tool result JSON");
     co_return writeLine(*input, QStringLiteral("Failed to send tool result: "));
 }
 
 QCoro::Task<AIServiceFailure> BaseAIService::restart(AISessionOptions options)
 {
     if (m_sessionId) {
-        logAi(QStringLiteral("Restarting with new options (permissionMode: %1, model: %2)")
-                  .arg(rawValue(options.permissionMode), modelText(options)));
+        logInfo(ai) << QStringLiteral("Restarting with new options (permissionMode: %1, model: %2)")
+                  .arg(rawValue(options.permissionMode), modelText(options));
         stop();
         co_return co_await start(m_sessionId, m_workingDirectory, m_allowAllPermissions, options);
     }
-    logAi(QStringLiteral("Cannot restart without a session ID, starting fresh"), LogLevel::warning);
+    logWarning(ai) << QStringLiteral("Cannot restart without a session ID, starting fresh");
     co_return co_await start(std::nullopt, QString(), false, options);
 }
 
@@ -462,7 +456,7 @@ void BaseAIService::retireProcess()
     // of its group with it; a group that ignores the terminate request is killed.
     child->setParent(nullptr);
     connect(child, &QProcess::finished, child, [child, pid] {
-        logAi(QStringLiteral("Ignoring stale process exit (old process after restart)"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("Ignoring stale process exit (old process after restart)");
         signalGroup(pid, SIGKILL);
         child->deleteLater();
     });
@@ -472,9 +466,9 @@ void BaseAIService::retireProcess()
 
 void BaseAIService::stop()
 {
-    logAi(QStringLiteral("🛑 STOP | pid=%1 | isRunning=%2 | continuation=%3 | %4")
+    logInfo(ai) << QStringLiteral("🛑 STOP | pid=%1 | isRunning=%2 | continuation=%3 | %4")
               .arg(processId())
-              .arg(flagText(m_running), m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), logIdentity()));
+              .arg(flagText(m_running), m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), logIdentity());
     retireProcess();
     m_splitter.clear();
     setRunning(false);

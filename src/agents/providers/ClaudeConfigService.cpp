@@ -11,15 +11,6 @@
 
 namespace velmo {
 
-namespace {
-
-void logAi(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, message, level);
-}
-
-} // namespace
-
 ClaudeConfigService::ClaudeConfigService(std::optional<QProcessEnvironment> environment)
     : m_detector(std::move(environment))
 {
@@ -72,14 +63,14 @@ ConfigurationFailure ClaudeConfigService::ensureAgentFile() const
     if (!QDir().mkpath(QFileInfo(path).path()))
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed, QFileInfo(path).path());
     if (QFileInfo::exists(path)) {
-        logAi(QStringLiteral("config: VELMO agent already configured"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("config: VELMO agent already configured");
         return std::nullopt;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(agentDefinition()) < 0 || !file.commit())
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
                                       path + QStringLiteral(": ") + file.errorString());
-    logAi(QStringLiteral("config: Created VELMO agent at %1").arg(path));
+    logInfo(ai) << QStringLiteral("config: Created VELMO agent at %1").arg(path);
     return std::nullopt;
 }
 
@@ -115,10 +106,9 @@ QString caseText(const ConfigurationError& error)
 void logValidationFailure(const QString&, const RuntimeError& failure)
 {
     if (!failure.launchError.isEmpty())
-        logAi(QStringLiteral("config: Runtime not found: ") + failure.launchError, LogLevel::error);
+        logError(ai) << QStringLiteral("config: Runtime not found: ") + failure.launchError;
     else
-        logAi(QStringLiteral("config: Runtime validation failed: ") + caseText(configurationError(failure)),
-              LogLevel::error);
+        logError(ai) << QStringLiteral("config: Runtime validation failed: ") + caseText(configurationError(failure));
 }
 
 } // namespace
@@ -134,7 +124,7 @@ QCoro::Task<std::variant<RuntimeInfo, ConfigurationError>> ClaudeConfigService::
 
 ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& runtime) const
 {
-    logAi(QStringLiteral("config: Detected %1 %2 at %3").arg(rawValue(runtime.runtime), runtime.version, runtime.path));
+    logInfo(ai) << QStringLiteral("config: Detected %1 %2 at %3").arg(rawValue(runtime.runtime), runtime.version, runtime.path);
     const QString path = claudeConfigPath();
     const QString script = MCPServerInstaller::installedScriptPath();
     const JsonFileRead read = readJsonFile(path);
@@ -151,7 +141,7 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
     const QJsonArray args = current.value(QLatin1String("args")).toArray();
     if (current.value(QLatin1String("command")).toString() == runtime.path && !args.isEmpty()
         && args.first().isString() && args.first().toString() == script) {
-        logAi(QStringLiteral("config: VELMO MCP server already configured in user config"), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("config: VELMO MCP server already configured in user config");
         return std::nullopt;
     }
     servers.insert(QStringLiteral("velmo"), QJsonObject{{QStringLiteral("type"), QStringLiteral("stdio")},
@@ -161,7 +151,7 @@ ConfigurationFailure ClaudeConfigService::registerMCPServer(const RuntimeInfo& r
     if (auto failure = writeJsonFileAtomically(path, configuration))
         return ConfigurationError::of(ConfigurationError::Kind::configFileWriteFailed,
                                       path + QStringLiteral(": ") + *failure);
-    logAi(QStringLiteral("config: Added VELMO MCP server to %1").arg(path));
+    logInfo(ai) << QStringLiteral("config: Added VELMO MCP server to %1").arg(path);
     return std::nullopt;
 }
 

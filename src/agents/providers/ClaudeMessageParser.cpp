@@ -1,6 +1,6 @@
 #include "agents/providers/ClaudeMessageParser.h"
 
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
 #include "core/Log.h"
 
@@ -68,9 +68,9 @@ void fillResult(const QJsonObject& event, AIMessage& message)
     if (duration.isDouble() && std::floor(duration.toDouble()) == duration.toDouble())
         message.durationMs = static_cast<qint64>(duration.toDouble());
     if (message.costUsd)
-        log(LogChannel::ai, QString::asprintf("parser: session cost: $%.4f", *message.costUsd));
+        logInfo(ai) << QString::asprintf("parser: session cost: $%.4f", *message.costUsd);
     if (message.durationMs)
-        log(LogChannel::ai, QStringLiteral("parser: session duration: %1ms").arg(*message.durationMs));
+        logInfo(ai) << QStringLiteral("parser: session duration: %1ms").arg(*message.durationMs);
 }
 
 void fillError(const QJsonObject& event, AIMessage& message)
@@ -79,7 +79,7 @@ void fillError(const QJsonObject& event, AIMessage& message)
     const QString unknown = QStringLiteral("Unknown CLI error");
     message.content = error.isObject() ? text(error.toObject(), "message").value_or(unknown)
                                        : text(event, "message").value_or(unknown);
-    log(LogChannel::ai, QStringLiteral("parser: CLI error received: %1").arg(message.content), LogLevel::error);
+    logError(ai) << QStringLiteral("parser: CLI error received: %1").arg(message.content);
 }
 
 } // namespace

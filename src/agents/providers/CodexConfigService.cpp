@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kRegistrationTimeoutMs = 10000;
 
-void logConfig(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, QStringLiteral("codex.config: ") + message, level);
-}
-
 } // namespace
 
 CodexConfigService::CodexConfigService(std::optional<QProcessEnvironment> environment)
@@ -36,7 +31,7 @@ ConfigurationFailure CodexConfigService::installMCPServer() const
 
 namespace {
 
-ConfigurationError configurationError(const RuntimeError& failure)
+ConfigurationError nodeConfigurationError(const RuntimeError& failure)
 {
     if (failure.kind != RuntimeError::Kind::versionTooLow)
         return ConfigurationError::of(ConfigurationError::Kind::nodeNotFound);
@@ -47,23 +42,23 @@ ConfigurationError configurationError(const RuntimeError& failure)
     return e;
 }
 
-void logValidationFailure(const QString& path, const RuntimeError& failure)
+void logNodeValidationFailure(const QString& path, const RuntimeError& failure)
 {
     const QString description =
-        failure.launchError.isEmpty() ? describe(configurationError(failure)) : failure.launchError;
-    logConfig(QStringLiteral("Node validation failed at %1: %2").arg(path, description), LogLevel::warning);
+        failure.launchError.isEmpty() ? describe(nodeConfigurationError(failure)) : failure.launchError;
+    logWarning(ai) << QStringLiteral("codex.config: Node validation failed at %1: %2").arg(path, description);
 }
 
 } // namespace
 
 QCoro::Task<std::variant<QString, ConfigurationError>> CodexConfigService::findNode()
 {
-    const auto result = co_await m_detector.detect(logValidationFailure);
+    const auto result = co_await m_detector.detect(logNodeValidationFailure);
     if (const auto* info = std::get_if<RuntimeInfo>(&result)) {
-        logConfig(QStringLiteral("Detected node %1 at: %2").arg(info->version, info->path), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("codex.config: Detected node %1 at: %2").arg(info->version, info->path);
         co_return info->path;
     }
-    co_return configurationError(std::get<RuntimeError>(result));
+    co_return nodeConfigurationError(std::get<RuntimeError>(result));
 }
 
 QString CodexConfigService::codexProgram(const QProcessEnvironment& environment)
@@ -90,7 +85,7 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
                                 QStringLiteral("--"), nodePath, scriptPath};
     const ChildProcessOutcome outcome = co_await runChildProcess(add);
     if (!outcome.started) {
-        logConfig(QStringLiteral("Failed to configure MCP: ") + outcome.errorString, LogLevel::error);
+        logError(ai) << QStringLiteral("codex.config: Failed to configure MCP: ") + outcome.errorString;
         const ConfigurationError notStarted =
             ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, outcome.errorString);
         co_return notStarted;
@@ -101,11 +96,11 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::registerMCPServer(QString 
                                                 : QStringLiteral("codex mcp add exited with code %1: %2")
                                                       .arg(outcome.exitCode)
                                                       .arg(output);
-        logConfig(QStringLiteral("MCP configuration failed: ") + reason, LogLevel::error);
+        logError(ai) << QStringLiteral("codex.config: MCP configuration failed: ") + reason;
         const ConfigurationError failed = ConfigurationError::of(ConfigurationError::Kind::mcpConfigFailed, reason);
         co_return failed;
     }
-    logConfig(QStringLiteral("MCP server configured successfully"));
+    logInfo(ai) << QStringLiteral("codex.config: MCP server configured successfully");
     co_return std::nullopt;
 }
 
@@ -114,7 +109,7 @@ QCoro::Task<ConfigurationFailure> CodexConfigService::verifyConfiguration()
     if (auto failure = installMCPServer())
         co_return failure;
     const QString script = MCPServerInstaller::installedScriptPath();
-    logConfig(QStringLiteral("Using MCP server at: ") + script, LogLevel::debug);
+    logDebug(ai) << QStringLiteral("codex.config: Using MCP server at: ") + script;
     const auto node = co_await findNode();
     if (const auto* failure = std::get_if<ConfigurationError>(&node))
         co_return *failure;

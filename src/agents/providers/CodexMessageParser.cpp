@@ -1,6 +1,6 @@
 #include "agents/providers/CodexMessageParser.h"
 
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
 #include "core/Log.h"
 
@@ -34,13 +34,6 @@ std::optional<double> number(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
-}
-
-// Info lines name kinds, ids, keys and sizes; what the agent wrote (text,
-// commands) goes only to debug lines, cut to a preview.
-void logParser(const QString& message, LogLevel level = LogLevel::debug)
-{
-    log(LogChannel::ai, QStringLiteral("codex.parser: ") + message, level);
 }
 
 QString sortedKeys(const QJsonObject& object)
@@ -138,17 +131,17 @@ bool isTextBlock(const std::optional<QString>& type)
 // A message item's content blocks: their texts one after another, each block logged.
 QString messageBlocksText(const QList<QJsonObject>& blocks)
 {
-    logParser(QStringLiteral("content (array): %1 blocks").arg(blocks.size()), LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("content (array): %1 blocks").arg(blocks.size());
     QString joined;
     for (const QJsonObject& block : blocks) {
-        logParser(QStringLiteral("block: ") + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact)));
+        logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block: ") + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact));
         const auto type = text(block, "type");
         if (!type)
             continue;
-        logParser(QStringLiteral("block type: ") + *type, LogLevel::info);
+        logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block type: ") + *type;
         const auto blockText = text(block, "text");
         if (isTextBlock(type) && blockText) {
-            logParser(QStringLiteral("extracted text: ") + blockText->left(200));
+            logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("extracted text: ") + blockText->left(200);
             joined += *blockText;
         }
     }
@@ -199,9 +192,9 @@ QString changeCallId(const QString& id, qsizetype index, qsizetype count)
 Messages EventParser::dispatch() const
 {
     const QString type = text(m_event, "type").value_or(QStringLiteral("unknown"));
-    logParser(QStringLiteral("message type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: message type: ") + type;
     if (type == QLatin1String("thread.started")) {
-        logParser(QStringLiteral("thread started"));
+        logDebug(ai) << QStringLiteral("codex.parser: thread started");
         return {};
     }
     if (type == QLatin1String("turn.started"))
@@ -220,7 +213,7 @@ Messages EventParser::dispatch() const
         return messageEvent();
     if (type == QLatin1String("done"))
         return doneEvent();
-    logParser(QStringLiteral("unknown event type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: unknown event type: ") + type;
     return fallbackText(m_event);
 }
 
@@ -228,17 +221,17 @@ Messages EventParser::itemStarted() const
 {
     const QJsonValue itemValue = m_event.value(QLatin1String("item"));
     if (!itemValue.isObject()) {
-        logParser(QStringLiteral("item.started without item object"));
+        logDebug(ai) << QStringLiteral("codex.parser: item.started without item object");
         return {};
     }
     const QJsonObject item = itemValue.toObject();
     const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
     const QString id = itemId(item);
-    logParser(QStringLiteral("item.started: type=%1, id=%2").arg(type, id), LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.started: type=%1, id=%2").arg(type, id);
     if (type == QLatin1String("command_execution")) {
         AIToolCall call{id, QStringLiteral("Bash"), {}};
         const QString command = text(item, "command").value_or(QStringLiteral("Running command..."));
-        logParser(QStringLiteral("command starting: ") + command.left(100));
+        logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command starting: ") + command.left(100);
         call.input.command = CodexMessageParser::stripShellWrapper(command);
         call.input.description = QStringLiteral("Executing command");
         return {toolCallMessage(call)};
@@ -247,7 +240,7 @@ Messages EventParser::itemStarted() const
         const QString name = fileToolName(type);
         AIToolCall call{id, name, {}};
         call.input.filePath = text(item, "path").value_or(text(item, "file_path").value_or(QStringLiteral("file")));
-        logParser(QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath), LogLevel::info);
+        logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath);
         call.input.description = name + QStringLiteral(" file");
         return {toolCallMessage(call)};
     }
@@ -256,27 +249,26 @@ Messages EventParser::itemStarted() const
     if (type == QLatin1String("mcp_tool_call") || type == QLatin1String("function_call")
         || type == QLatin1String("tool_call"))
         return toolCall(item);
-    logParser(QStringLiteral("unknown item.started type: ") + type);
+    logDebug(ai) << QStringLiteral("codex.parser: unknown item.started type: ") + type;
     return {};
 }
 
 Messages EventParser::itemCompleted() const
 {
-    logParser(QStringLiteral("item.completed keys: ") + sortedKeys(m_event), LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.completed keys: ") + sortedKeys(m_event);
     const QJsonValue itemValue = m_event.value(QLatin1String("item"));
     if (!itemValue.isObject()) {
-        logParser(QStringLiteral("item.completed without item object, trying fallback"), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("codex.parser: item.completed without item object, trying fallback");
         return fallbackText(m_event);
     }
     const QJsonObject item = itemValue.toObject();
     const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
-    logParser(QStringLiteral("item type: %1, role: %2").arg(type, text(item, "role").value_or(QStringLiteral("none"))),
-              LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item type: %1, role: %2").arg(type, text(item, "role").value_or(QStringLiteral("none")));
     if (type == QLatin1String("message") || type == QLatin1String("agent_message"))
         return messageItem(item);
     if (type == QLatin1String("reasoning")) {
         if (auto reasoning = nonEmptyText(item, "text")) {
-            logParser(QStringLiteral("reasoning: ") + reasoning->left(100));
+            logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("reasoning: ") + reasoning->left(100);
             return {message(Type::system, *reasoning)};
         }
         return {};
@@ -293,7 +285,7 @@ Messages EventParser::itemCompleted() const
         return mcpToolResult(item);
     if (type == QLatin1String("function_call_output") || type == QLatin1String("tool_result"))
         return functionCallOutput(item);
-    logParser(QStringLiteral("unknown item type: %1, trying text extraction").arg(type), LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("unknown item type: %1, trying text extraction").arg(type);
     if (auto itemText = nonEmptyText(item, "text"))
         return {message(Type::assistant, *itemText)};
     return messageItem(item);
@@ -304,7 +296,7 @@ Messages EventParser::toolCall(const QJsonObject& item) const
     const QString name = text(item, "name").value_or(
         text(item, "tool").value_or(text(item, "function").value_or(QStringLiteral("unknown"))));
     const QString id = text(item, "id").value_or(text(item, "call_id").value_or(newUuidText()));
-    logParser(QStringLiteral("tool call: ") + name);
+    logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;
     const QJsonValue raw = item.value(QLatin1String("arguments"));
     if (raw.isString())
@@ -319,12 +311,11 @@ Messages EventParser::commandResult(const QJsonObject& item) const
 {
     const QString output = text(item, "aggregated_output").value_or(QString());
     const qint64 exitCode = integer(item, "exit_code").value_or(-1);
-    logParser(QStringLiteral("command completed: exit=%1, output=%2 chars").arg(exitCode).arg(output.size()),
-              LogLevel::info);
-    logParser(QStringLiteral("command completed: %1, exit=%2, output=%3 chars")
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: exit=%1, output=%2 chars").arg(exitCode).arg(output.size());
+    logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: %1, exit=%2, output=%3 chars")
                   .arg(text(item, "command").value_or(QString()).left(50))
                   .arg(exitCode)
-                  .arg(output.size()));
+                  .arg(output.size());
     return {resultMessage(itemId(item), output)};
 }
 
@@ -332,9 +323,8 @@ Messages EventParser::fileOperationResult(const QJsonObject& item, const QString
 {
     const QString path = text(item, "path").value_or(text(item, "file_path").value_or(QString()));
     const QString content = text(item, "content").value_or(text(item, "output").value_or(QString()));
-    logParser(QStringLiteral("%1 completed: %2, status=%3")
-                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed"))),
-              LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
+                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed")));
     return {resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content)};
 }
 
@@ -387,28 +377,28 @@ Messages EventParser::functionCallOutput(const QJsonObject& item) const
 Messages EventParser::messageItem(const QJsonObject& item) const
 {
     const QString role = text(item, "role").value_or(QStringLiteral("assistant"));
-    logParser(QStringLiteral("item keys: ") + sortedKeys(item), LogLevel::info);
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item keys: ") + sortedKeys(item);
     QString content;
     if (auto value = text(item, "text")) {
         content = *value;
-        logParser(QStringLiteral("text field: ") + content.left(200));
+        logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("text field: ") + content.left(200);
     } else if (auto string = text(item, "content")) {
         content = *string;
-        logParser(QStringLiteral("content (string): ") + content.left(200));
+        logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("content (string): ") + content.left(200);
     } else if (auto blocks = objectList(item, "content")) {
         content = messageBlocksText(*blocks);
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
-        logParser(QStringLiteral("formatted keys: ") + sortedKeys(formatted), LogLevel::info);
+        logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("formatted keys: ") + sortedKeys(formatted);
         content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
     } else {
-        logParser(QStringLiteral("item has no recognized content field"), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("codex.parser: item has no recognized content field");
     }
     if (content.isEmpty() && role == QLatin1String("assistant")) {
-        logParser(QStringLiteral("skipping empty assistant message (role=%1)").arg(role), LogLevel::info);
+        logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("skipping empty assistant message (role=%1)").arg(role);
         return {};
     }
-    logParser(QStringLiteral("message content: ") + content.left(100) + QStringLiteral("..."));
+    logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("message content: ") + content.left(100) + QStringLiteral("...");
     return {message(typeForRole(role), content)};
 }
 
@@ -428,15 +418,15 @@ Messages EventParser::turnCompleted() const
         const auto input = integer(usage, "input_tokens");
         const auto output = integer(usage, "output_tokens");
         if (input && output)
-            logParser(QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output), LogLevel::info);
+            logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
     }
     if (!cost) {
         const QJsonObject response = m_event.value(QLatin1String("response")).toObject();
         cost = number(response.value(QLatin1String("usage")).toObject(), "total_cost");
     }
     if (cost)
-        logParser(QString::asprintf("turn cost: $%.4f", *cost), LogLevel::info);
-    logParser(QStringLiteral("turn completed, emitting result message"), LogLevel::info);
+        logInfo(ai) << "codex.parser: " << QString::asprintf("turn cost: $%.4f", *cost);
+    logInfo(ai) << QStringLiteral("codex.parser: turn completed, emitting result message");
     AIMessage result = message(Type::result);
     result.costUsd = cost;
     result.durationMs = duration;
@@ -452,7 +442,7 @@ Messages EventParser::turnFailed() const
         reason = text(error.toObject(), "message").value_or(reason);
     else if (error.isString())
         reason = error.toString();
-    logParser(QStringLiteral("turn failed: ") + reason, LogLevel::error);
+    logError(ai) << QStringLiteral("codex.parser: turn failed: ") + reason;
     return {message(Type::error, reason), message(Type::result)};
 }
 
@@ -474,7 +464,7 @@ Messages EventParser::errorEvent() const
     QString reason = text(m_event, "message").value_or(text(m_event, "error").value_or(QString()));
     if (reason.isNull())
         reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
-    logParser(QStringLiteral("error: ") + reason, LogLevel::error);
+    logError(ai) << QStringLiteral("codex.parser: error: ") + reason;
     return {message(Type::error, reason)};
 }
 
@@ -522,10 +512,10 @@ std::optional<QString> CodexMessageParser::extractSessionId(const QJsonObject& e
 
 QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
 {
-    log(LogChannel::ai, QStringLiteral("codex.parser: raw: ") + line.left(500), LogLevel::debug);
+    logDebug(ai) << QStringLiteral("codex.parser: raw: ") + line.left(500);
     const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
     if (!document.isObject()) {
-        logParser(QStringLiteral("failed to parse line: ") + line.left(100));
+        logDebug(ai) << QStringLiteral("codex.parser: failed to parse line: ") + line.left(100);
         return {};
     }
     return EventParser(document.object(), extractSessionId(document.object())).dispatch();

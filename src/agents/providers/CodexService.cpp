@@ -9,24 +9,15 @@
 
 namespace velmo {
 
-namespace {
-
-void logCodex(const QString& message, LogLevel level = LogLevel::info)
-{
-    log(LogChannel::ai, QStringLiteral("codex: ") + message, level);
-}
-
-} // namespace
-
 QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeSessionId, QString workingDirectory,
                                                   bool allowAllPermissions, AISessionOptions)
 {
-    logCodex(QStringLiteral("Starting OpenAI Codex service (one-shot mode)"));
+    logInfo(ai) << QStringLiteral("codex: Starting OpenAI Codex service (one-shot mode)");
     if (status().kind == AIServiceStatus::Kind::notInstalled && !binaryPath()) {
-        logCodex(QStringLiteral("Installation not checked yet, checking now..."), LogLevel::debug);
+        logDebug(ai) << QStringLiteral("codex: Installation not checked yet, checking now...");
         const bool found = co_await checkInstallation();
         if (!found) {
-            logCodex(QStringLiteral("Cannot start: OpenAI Codex not installed"), LogLevel::error);
+            logError(ai) << QStringLiteral("codex: Cannot start: OpenAI Codex not installed");
             co_return AIServiceError::notInstalled(AIProvider::codex);
         }
     }
@@ -34,11 +25,11 @@ QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeS
         co_return AIServiceError::notInstalled(AIProvider::codex);
     if (resumeSessionId) {
         setCurrentSessionId(*resumeSessionId);
-        logCodex(QStringLiteral("Session ID stored: ") + *resumeSessionId, LogLevel::debug);
+        logDebug(ai) << QStringLiteral("codex: Session ID stored: ") + *resumeSessionId;
     }
     setLaunchSettings(workingDirectory, allowAllPermissions);
     setRunning(true);
-    logCodex(QStringLiteral("OpenAI Codex service ready (one-shot exec mode)"));
+    logInfo(ai) << QStringLiteral("codex: OpenAI Codex service ready (one-shot exec mode)");
     co_return std::nullopt;
 }
 
@@ -64,12 +55,12 @@ QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QSt
 
 QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, QStringList imagePaths)
 {
-    logCodex(QStringLiteral("Sending message via Codex exec (%1, %2 characters)")
+    logInfo(ai) << QStringLiteral("codex: Sending message via Codex exec (%1, %2 characters)")
                  .arg(imagePaths.isEmpty() ? QStringLiteral("no images") : QStringLiteral("%1 images").arg(imagePaths.size()))
-                 .arg(text.size()));
-    logCodex(QStringLiteral("Message: %1...").arg(text.left(100)), LogLevel::debug);
+                 .arg(text.size());
+    logDebug(ai) << QStringLiteral("codex: Message: %1...").arg(text.left(100));
     if (!isRunning()) {
-        logCodex(QStringLiteral("Service not started, starting now..."), LogLevel::warning);
+        logWarning(ai) << QStringLiteral("codex: Service not started, starting now...");
         const AIServiceFailure failure =
             co_await start(std::nullopt, currentWorkingDirectory(), currentAllowAllPermissions(), AISessionOptions{});
         if (failure)
@@ -85,8 +76,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     execOptions.promptViaStdin = viaStdin;
     execOptions.velmoServerRegistered = velmoServerRegistered();
     const QStringList command = m_builder.buildExecCommand(text, imagePaths, execOptions);
-    logCodex(QStringLiteral("Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' '))),
-             LogLevel::debug);
+    logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
 
     // One child at a time, its output buffer its own: an overlapping message ends the earlier child.
     if (process()) {
@@ -99,7 +89,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     if (!self)
         co_return AIServiceError::processNotRunning();
     if (launchFailure) {
-        logCodex(QStringLiteral("Codex exec failed: ") + launchFailure->detail, LogLevel::error);
+        logError(ai) << QStringLiteral("codex: Codex exec failed: ") + launchFailure->detail;
         co_return AIServiceError::failedToSend(launchFailure->detail);
     }
     QPointer<QProcess> child = process();
@@ -111,24 +101,24 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
         co_await qCoro(this, &CodexService::execFinished);
     // A child ended by stop() never reaches handleProcessExit and stays at -1.
     const int status = m_lastExitStatus;
-    logCodex(QStringLiteral("Codex exec finished with code: %1").arg(status));
+    logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);
     if (status == 0)
         co_return std::nullopt;
     const QString reason = status == -1 ? QStringLiteral("Codex was stopped")
                                         : m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status));
-    logCodex(QStringLiteral("exec error: ") + reason, LogLevel::error);
+    logError(ai) << QStringLiteral("codex: exec error: ") + reason;
     co_return AIServiceError::failedToSend(reason);
 }
 
 QCoro::Task<AIServiceFailure> CodexService::sendToolResult(QString, QString, bool)
 {
-    logCodex(QStringLiteral("Codex does not support interactive tool results"), LogLevel::warning);
+    logWarning(ai) << QStringLiteral("codex: Codex does not support interactive tool results");
     co_return AIServiceError::unsupportedOperation(QStringLiteral("Interactive tool results not supported by Codex CLI"));
 }
 
 void CodexService::stop()
 {
-    logCodex(QStringLiteral("Stopping OpenAI Codex service"));
+    logInfo(ai) << QStringLiteral("codex: Stopping OpenAI Codex service");
     const bool childRunning = process() != nullptr;
     retireProcess();
     if (childRunning)

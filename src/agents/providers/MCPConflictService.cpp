@@ -170,8 +170,7 @@ bool MCPConflictService::resolveMCPConflict(const MCPConflict& conflict, MCPConf
 {
     const std::optional<QJsonObject> global = globalEntry();
     if (!global) {
-        log(LogChannel::mcp, QStringLiteral("Cannot resolve — velmo config not found in global AI config"),
-            LogLevel::error);
+        logError(mcp) << QStringLiteral("Cannot resolve — velmo config not found in global AI config");
         return false;
     }
     // Only the velmo entry is copied from the global registration: other
@@ -186,14 +185,14 @@ bool MCPConflictService::resolveMCPConflict(const MCPConflict& conflict, MCPConf
     const QString backup = conflict.mcpJsonPath + QStringLiteral(".bak");
     QFile::remove(backup);
     if (QFileInfo::exists(conflict.mcpJsonPath) && !QFile::copy(conflict.mcpJsonPath, backup)) {
-        log(LogChannel::mcp, QStringLiteral("Failed to resolve conflict: cannot write %1").arg(backup), LogLevel::error);
+        logError(mcp) << QStringLiteral("Failed to resolve conflict: cannot write %1").arg(backup);
         return false;
     }
     if (auto failure = writeJsonFileAtomically(conflict.mcpJsonPath, {{QStringLiteral("mcpServers"), servers}})) {
-        log(LogChannel::mcp, QStringLiteral("Failed to resolve conflict: %1").arg(*failure), LogLevel::error);
+        logError(mcp) << QStringLiteral("Failed to resolve conflict: %1").arg(*failure);
         return false;
     }
-    log(LogChannel::mcp, QStringLiteral("Resolved conflict at %1 (choice: %2)").arg(conflict.mcpJsonPath, choiceText(choice)));
+    logInfo(mcp) << QStringLiteral("Resolved conflict at %1 (choice: %2)").arg(conflict.mcpJsonPath, choiceText(choice));
     return true;
 }
 

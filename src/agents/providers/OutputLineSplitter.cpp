@@ -37,7 +37,7 @@ QStringList OutputLineSplitter::append(const QByteArray& bytes)
         if (!m_skipping)
             m_buffer.append(bytes.constData() + start, end - start);
         if (!m_skipping && m_buffer.size() > m_cap) {
-            log(LogChannel::ai, QStringLiteral("Output line exceeds limit, dropping it"), LogLevel::warning);
+            logWarning(ai) << QStringLiteral("Output line exceeds limit, dropping it");
             m_buffer.clear();
             m_skipping = true;
             ++m_dropped;

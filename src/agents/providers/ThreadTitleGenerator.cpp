@@ -43,7 +43,7 @@ QString trimAny(QString text, const QString& characters, bool leading)
 
 void logTitle(const QString& message)
 {
-    log(LogChannel::ai, QStringLiteral("title: ") + message, LogLevel::warning);
+    logWarning(ai) << QStringLiteral("title: ") + message;
 }
 
 void logFailure(const OneShotFailure& failure)

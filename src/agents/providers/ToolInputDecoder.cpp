@@ -1,6 +1,6 @@
 #include "agents/providers/ToolInputDecoder.h"
 
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 #include "model/AIMessage.h"
 #include "core/Log.h"
 
@@ -54,18 +54,18 @@ void decodeDispatchFields(const QString& name, const QJsonObject& input, AIToolI
         out.redirectReason = text(input, "reason");
         out.redirectThread = text(input, "thread");
         out.redirectFireAndForget = boolean(input, "fireAndForget");
-        log(LogChannel::ai, QStringLiteral("parser: redirect to: %1 (thread: %2, fireAndForget: %3)")
+        logInfo(ai) << QStringLiteral("parser: redirect to: %1 (thread: %2, fireAndForget: %3)")
                                 .arg(out.redirectTarget.value_or(QStringLiteral("nil")),
-                                     out.redirectThread.value_or(QStringLiteral("new")), flag(out.redirectFireAndForget)));
+                                     out.redirectThread.value_or(QStringLiteral("new")), flag(out.redirectFireAndForget));
     } else if (name.endsWith(QLatin1String("RedirectToMultipleAgents"))) {
         if (auto targets = objectList(input, "targets")) {
             out.multiRedirectTargets = redirectTargets(*targets);
             out.multiRedirectReason = text(input, "reason");
             out.multiRedirectThread = text(input, "thread");
             out.multiRedirectFireAndForget = boolean(input, "fireAndForget");
-            log(LogChannel::ai, QStringLiteral("parser: multi-redirect to %1 agents (fireAndForget: %2)")
+            logInfo(ai) << QStringLiteral("parser: multi-redirect to %1 agents (fireAndForget: %2)")
                                     .arg(out.multiRedirectTargets->size())
-                                    .arg(flag(out.multiRedirectFireAndForget)));
+                                    .arg(flag(out.multiRedirectFireAndForget));
         }
     } else if (name.endsWith(QLatin1String("ChainAgents"))) {
         if (auto steps = objectList(input, "steps")) {
@@ -75,17 +75,17 @@ void decodeDispatchFields(const QString& name, const QJsonObject& input, AIToolI
             out.chainSteps = chain;
             out.chainPassOutput = boolean(input, "passOutput").value_or(true);
             out.chainReason = text(input, "reason");
-            log(LogChannel::ai, QStringLiteral("parser: chain with %1 steps (passOutput: %2)")
+            logInfo(ai) << QStringLiteral("parser: chain with %1 steps (passOutput: %2)")
                                     .arg(chain.size())
-                                    .arg(flag(out.chainPassOutput)));
+                                    .arg(flag(out.chainPassOutput));
         }
     } else if (name.endsWith(QLatin1String("velmo_meetings_listen"))) {
         out.meetingTopic = text(input, "topic");
     } else if (name.endsWith(QLatin1String("ingest_user_social"))) {
         out.ingestHandle = text(input, "handle");
         out.ingestRefresh = boolean(input, "refresh");
-        log(LogChannel::ai, QStringLiteral("parser: ingest_user_social handle=%1 refresh=%2")
-                                .arg(out.ingestHandle.value_or(QStringLiteral("nil")), flag(out.ingestRefresh)));
+        logInfo(ai) << QStringLiteral("parser: ingest_user_social handle=%1 refresh=%2")
+                                .arg(out.ingestHandle.value_or(QStringLiteral("nil")), flag(out.ingestRefresh));
     }
 }
 

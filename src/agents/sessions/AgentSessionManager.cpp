@@ -140,8 +140,7 @@ void AgentSessionManager::setActiveExecutions(const QList<RoutineExecution*>& th
     for (auto* thread : threads)
         m_executions.append(thread);
     if (before != m_executions.size())
-        log(LogChannel::agent, QStringLiteral("activeExecutions: %1 → %2").arg(before).arg(m_executions.size()),
-            LogLevel::debug);
+        logDebug(agent) << QStringLiteral("activeExecutions: %1 → %2").arg(before).arg(m_executions.size());
     emit activeExecutionsChanged();
 }
 
@@ -199,7 +198,7 @@ QCoro::Task<> AgentSessionManager::createStandbySession(Agent agent, bool forceN
 {
     if (!forceNew) {
         if (auto* existing = firstManualThread(agent.id)) {
-            log(LogChannel::agent, QStringLiteral("Switching to existing standby/active session for ") + agent.name);
+            logInfo(agent) << QStringLiteral("Switching to existing standby/active session for ") + agent.name;
             if (focus) {
                 setActiveAgent(agent);
                 setSelectedExecutionId(existing->id());
@@ -207,8 +206,8 @@ QCoro::Task<> AgentSessionManager::createStandbySession(Agent agent, bool forceN
             co_return;
         }
     }
-    log(LogChannel::agent, QStringLiteral("Creating standby brain for: ") + agent.name
-            + (focus ? QString() : QStringLiteral(" (background — no focus)")));
+    logInfo(agent) << QStringLiteral("Creating standby brain for: ") + agent.name
+            + (focus ? QString() : QStringLiteral(" (background — no focus)"));
     auto* thread = newThread(agent, std::nullopt, std::nullopt);
     RichMessage greeting = RichMessage::make(
         agent.greeting && !agent.greeting->isEmpty()
@@ -294,11 +293,11 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
     if (!thread)
         co_return;
     Agent agent = thread->agent();
-    log(LogChannel::agent, QStringLiteral("Clearing current session for %1 (%2)").arg(agent.name, thread->persistedId()));
+    logInfo(agent) << QStringLiteral("Clearing current session for %1 (%2)").arg(agent.name, thread->persistedId());
     agent.sessionId.reset();
     replaceAgentEverywhere(agent);
     if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
-        log(LogChannel::agent, QStringLiteral("Could not forget the agent session: ") + failure->description(), LogLevel::error);
+        logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
     stopThread(thread);
     removeExecution(thread);
     co_await createStandbySession(agent, true, true);

@@ -53,7 +53,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     const Agent agent = thread->agent();
     if (thread->aiService()) {
-        log(LogChannel::agent, QStringLiteral("bootExecution: %1 already has a service — skipping boot").arg(agent.name));
+        logInfo(agent) << QStringLiteral("bootExecution: %1 already has a service — skipping boot").arg(agent.name);
         co_return std::nullopt;
     }
     thread->setIsBooting(true);
@@ -213,11 +213,11 @@ QCoro::Task<std::optional<AIServiceError>> AgentSessionManager::applySessionOpti
     }
     if (thread->isProcessing()) {
         m_pendingOptions = options;
-        log(LogChannel::agent, QStringLiteral("Agent is processing — deferring options restart"));
+        logInfo(agent) << QStringLiteral("Agent is processing — deferring options restart");
         co_return std::nullopt;
     }
     if (service->currentOptions() == options) {
-        log(LogChannel::agent, QStringLiteral("Options unchanged, skipping restart"));
+        logInfo(agent) << QStringLiteral("Options unchanged, skipping restart");
         co_return std::nullopt;
     }
     m_pendingOptions.reset();
@@ -246,7 +246,7 @@ QCoro::Task<> AgentSessionManager::restartWithPendingOptions(AISessionOptions op
     QPointer<AgentSessionManager> self(this);
     const std::optional<AIServiceError> failure = co_await applySessionOptions(options);
     if (self && failure)
-        log(LogChannel::agent, QStringLiteral("Could not restart with the new options: ") + describe(*failure), LogLevel::error);
+        logError(agent) << QStringLiteral("Could not restart with the new options: ") + describe(*failure);
 }
 
 } // namespace velmo

@@ -69,7 +69,7 @@ void AgentSessionManager::loadOrganization(const QString& organizationFolder)
     stopFileWatcher();
     auto parsed = TemplateParserService::parseOrganization(organizationFolder);
     if (!parsed) {
-        log(LogChannel::agent, QStringLiteral("Failed to load organization: ") + describe(parsed.error()), LogLevel::error);
+        logError(agent) << QStringLiteral("Failed to load organization: ") + describe(parsed.error());
         return;
     }
     m_organizationFolder = organizationFolder;
@@ -93,7 +93,7 @@ void AgentSessionManager::reloadOrganization()
         return;
     auto parsed = TemplateParserService::parseOrganization(m_organizationFolder);
     if (!parsed) {
-        log(LogChannel::agent, QStringLiteral("Failed to reload organization: ") + describe(parsed.error()), LogLevel::error);
+        logError(agent) << QStringLiteral("Failed to reload organization: ") + describe(parsed.error());
         return;
     }
     applyOrganization(parsed.value(), true);
@@ -101,7 +101,7 @@ void AgentSessionManager::reloadOrganization()
     qsizetype routines = 0;
     for (const auto& department : m_organization->departments)
         routines += department.routines.size();
-    log(LogChannel::agent, QStringLiteral("Organization reloaded: %1 agents, %2 routines").arg(m_agents.size()).arg(routines));
+    logInfo(agent) << QStringLiteral("Organization reloaded: %1 agents, %2 routines").arg(m_agents.size()).arg(routines);
 }
 
 void AgentSessionManager::stopFileWatcher()

@@ -13,8 +13,8 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
     const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
                                   thread->messages()};
     if (auto failure = m_store.saveThread(snapshot, reopen))
-        log(LogChannel::agent, QStringLiteral("persistence: could not save thread %1: %2")
-                .arg(thread->persistedId(), failure->description()), LogLevel::error);
+        logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
+                .arg(thread->persistedId(), failure->description());
 }
 
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
@@ -27,11 +27,10 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
 {
     if (!record || !m_store.context())
         return;
-    log(LogChannel::agent, QStringLiteral("Restoring archived session: ") + record->id());
+    logInfo(agent) << QStringLiteral("Restoring archived session: ") + record->id();
     record->setIsArchived(false);
     if (auto failure = m_store.context()->save())
-        log(LogChannel::agent, QStringLiteral("persistence: could not restore %1: %2").arg(record->id(), failure->description()),
-            LogLevel::error);
+        logError(agent) << QStringLiteral("persistence: could not restore %1: %2").arg(record->id(), failure->description());
     if (auto* live = executionByPersistedId(record->id())) {
         setActiveAgent(live->agent());
         setSelectedExecutionId(live->id());
@@ -50,7 +49,7 @@ void AgentSessionManager::deleteArchivedSession(const std::shared_ptr<PersistedS
 {
     if (!record || !m_store.context())
         return;
-    log(LogChannel::agent, QStringLiteral("Deleting archived session: ") + record->id());
+    logInfo(agent) << QStringLiteral("Deleting archived session: ") + record->id();
     m_store.remove(record->id());
 }
 
@@ -73,15 +72,15 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
     QPointer<RoutineExecution> guarded(thread);
     const bool wasChatThread = activeExecution() == thread;
     const Agent agent = thread->agent();
-    log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: %1 [%2] reason=%3")
-            .arg(thread->agent().name, thread->persistedId(), rawValue(reason)));
+    logInfo(agent) << QStringLiteral("♻️ FINALIZE: %1 [%2] reason=%3")
+            .arg(thread->agent().name, thread->persistedId(), rawValue(reason));
     m_environment->retireBrowserTabs(thread->persistedId());
     stopThread(thread);
     thread->setStatus(reason == FinalizationReason::failed ? ExecutionStatus::failed : ExecutionStatus::completed);
 
     if (reason == FinalizationReason::userDeleted) {
         if (auto failure = m_store.remove(thread->persistedId()))
-            log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: disk delete failed: ") + failure->description(), LogLevel::error);
+            logError(agent) << QStringLiteral("♻️ FINALIZE: disk delete failed: ") + failure->description();
     } else if (m_store.context()) {
         // A thread never stored is stored first, so that it can be archived.
         const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
@@ -90,7 +89,7 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
         if (!failure)
             failure = m_store.archive(thread->persistedId());
         if (failure)
-            log(LogChannel::agent, QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description(), LogLevel::error);
+            logError(agent) << QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description();
     }
     if (m_selectedExecutionId == thread->id())
         setSelectedExecutionId(std::nullopt);
@@ -131,14 +130,14 @@ void AgentSessionManager::discardThread(RoutineExecution* thread)
 
 void AgentSessionManager::stopAllAIProcesses()
 {
-    log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL AI PROCESSES (manual + background)"));
+    logInfo(agent) << QStringLiteral("🛑 STOPPING ALL AI PROCESSES (manual + background)");
     // Queued boots are refused first, so that no slot freed below starts one.
     m_gate.reset();
     QList<RoutineExecution*> keep;
     for (auto* thread : activeExecutions()) {
         if (thread->aiService()) {
             stopThread(thread);
-            log(LogChannel::agent, QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId()));
+            logInfo(agent) << QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId());
         }
         thread->setHoldsProcessSlot(false);
         if (isManual(*thread))
@@ -158,7 +157,7 @@ void AgentSessionManager::resetProcessGate()
 
 void AgentSessionManager::stopBackgroundProcesses()
 {
-    log(LogChannel::agent, QStringLiteral("🛑 STOPPING ALL BACKGROUND PROCESSES"));
+    logInfo(agent) << QStringLiteral("🛑 STOPPING ALL BACKGROUND PROCESSES");
     // Queued boots are refused first, so that no slot freed below starts one.
     m_gate.cancelQueued();
     int stopped = 0;
@@ -170,8 +169,8 @@ void AgentSessionManager::stopBackgroundProcesses()
         removeExecution(thread);
         ++stopped;
     }
-    log(LogChannel::agent, QStringLiteral("Stopped %1 background thread(s); %2 slot(s) still active")
-            .arg(stopped).arg(m_gate.activeSlots()));
+    logInfo(agent) << QStringLiteral("Stopped %1 background thread(s); %2 slot(s) still active")
+            .arg(stopped).arg(m_gate.activeSlots());
 }
 
 QCoro::Task<> AgentSessionManager::dispatchRoutine(Routine routine)

@@ -128,9 +128,9 @@ void AgentSessionManager::markMeetingListenPending(RoutineExecution* thread, con
 {
     thread->setMeetingListenPending(true);
     thread->setMeetingListenTopic(topic);
-    log(LogChannel::agent, QStringLiteral("Meeting listen pending for %1, topic: %2")
-            .arg(thread->agent().name, topic.value_or(QStringLiteral("none"))));
-    log(LogChannel::agent, QStringLiteral("Waiting for user confirmation in ChatPanelView"));
+    logInfo(agent) << QStringLiteral("Meeting listen pending for %1, topic: %2")
+            .arg(thread->agent().name, topic.value_or(QStringLiteral("none")));
+    logInfo(agent) << QStringLiteral("Waiting for user confirmation in ChatPanelView");
 }
 
 void AgentSessionManager::advanceReportedSteps(RoutineExecution* thread, const QString& text)
@@ -269,7 +269,7 @@ void AgentSessionManager::recordSessionId(RoutineExecution* thread, const QStrin
     agent.sessionId = sessionId;
     replaceAgentEverywhere(agent);
     if (auto failure = m_store.recordAgentSession(agent.id, sessionId, rawValue(m_environment->selectedProvider()), m_projectPath))
-        log(LogChannel::agent, QStringLiteral("Could not record the agent session: ") + failure->description(), LogLevel::error);
+        logError(agent) << QStringLiteral("Could not record the agent session: ") + failure->description();
 }
 
 } // namespace velmo

@@ -29,15 +29,15 @@ void ProcessConcurrencyGate::acquire(BootPriority priority, const QString& label
         || (m_activeSlots < m_maxConcurrent && !waiterAhead(priority));
     if (immediate) {
         setActiveSlots(m_activeSlots + 1);
-        log(LogChannel::agent, QStringLiteral("ProcessGate: granted %1 (%2), %3/%4 active")
-                .arg(label, rawValue(priority)).arg(m_activeSlots).arg(m_maxConcurrent), LogLevel::debug);
+        logDebug(agent) << QStringLiteral("ProcessGate: granted %1 (%2), %3/%4 active")
+                .arg(label, rawValue(priority)).arg(m_activeSlots).arg(m_maxConcurrent);
         if (completion)
             completion(GateDecision{});
         return;
     }
     m_queue.append(QueuedBoot{m_nextTicket++, priority, m_clock(), label, std::move(completion)});
-    log(LogChannel::agent, QStringLiteral("ProcessGate: queued %1 (%2), %3 waiting")
-            .arg(label, rawValue(priority)).arg(m_queue.size()));
+    logInfo(agent) << QStringLiteral("ProcessGate: queued %1 (%2), %3 waiting")
+            .arg(label, rawValue(priority)).arg(m_queue.size());
     emit queueChanged();
 }
 
@@ -81,13 +81,13 @@ void ProcessConcurrencyGate::release()
     if (!expired.isEmpty() || !granted.isEmpty())
         emit queueChanged();
     for (auto& entry : expired) {
-        log(LogChannel::agent, QStringLiteral("ProcessGate: %1 (%2) %3")
-                .arg(entry.label, rawValue(entry.priority), describe(GateRefusal::timedOut)), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("ProcessGate: %1 (%2) %3")
+                .arg(entry.label, rawValue(entry.priority), describe(GateRefusal::timedOut));
         deliver(std::move(entry.completion), GateDecision{GateRefusal::timedOut});
     }
     for (auto& entry : granted) {
-        log(LogChannel::agent, QStringLiteral("ProcessGate: granted %1 (%2) after waiting, %3/%4 active")
-                .arg(entry.label, rawValue(entry.priority)).arg(m_activeSlots).arg(m_maxConcurrent));
+        logInfo(agent) << QStringLiteral("ProcessGate: granted %1 (%2) after waiting, %3/%4 active")
+                .arg(entry.label, rawValue(entry.priority)).arg(m_activeSlots).arg(m_maxConcurrent);
         deliver(std::move(entry.completion), GateDecision{});
     }
 }
@@ -107,14 +107,14 @@ void ProcessConcurrencyGate::reset()
 {
     const auto cleared = takeQueue().size();
     setActiveSlots(0);
-    log(LogChannel::agent, QStringLiteral("ProcessGate: RESET — cleared %1 queued, slots zeroed").arg(cleared));
+    logInfo(agent) << QStringLiteral("ProcessGate: RESET — cleared %1 queued, slots zeroed").arg(cleared);
 }
 
 void ProcessConcurrencyGate::cancelQueued()
 {
     const auto cleared = takeQueue().size();
     if (cleared > 0)
-        log(LogChannel::agent, QStringLiteral("ProcessGate: cancelled %1 queued").arg(cleared));
+        logInfo(agent) << QStringLiteral("ProcessGate: cancelled %1 queued").arg(cleared);
 }
 
 ProcessConcurrencyGate::Awaiter ProcessConcurrencyGate::acquireAsync(BootPriority priority, const QString& label)

@@ -38,21 +38,19 @@ void RoutineDiagnosticsReport::update(const QList<RoutineDiagnostic>& diagnostic
     const QString path = reportPath(projectFolder);
     if (diagnostics.isEmpty()) {
         if (QFile::exists(path) && !QFile::remove(path))
-            log(LogChannel::agent, QStringLiteral("Routine lint: could not delete %1").arg(path), LogLevel::error);
+            logError(agent) << QStringLiteral("Routine lint: could not delete %1").arg(path);
         return;
     }
-    log(LogChannel::agent, QStringLiteral("Routine lint: ") + counts(diagnostics));
+    logInfo(agent) << QStringLiteral("Routine lint: ") + counts(diagnostics);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        log(LogChannel::agent, QStringLiteral("Routine lint: could not write %1: %2").arg(path, file.errorString()),
-            LogLevel::error);
+        logError(agent) << QStringLiteral("Routine lint: could not write %1: %2").arg(path, file.errorString());
         return;
     }
     file.write(render(diagnostics, projectFolder).toUtf8());
     if (!file.commit())
-        log(LogChannel::agent, QStringLiteral("Routine lint: could not write %1: %2").arg(path, file.errorString()),
-            LogLevel::error);
+        logError(agent) << QStringLiteral("Routine lint: could not write %1: %2").arg(path, file.errorString());
 }
 
 } // namespace velmo

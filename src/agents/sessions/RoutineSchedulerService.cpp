@@ -13,11 +13,6 @@ const QString kMaxRunsKey = QStringLiteral("routineMaxRuns");
 const QString kRunCountsKey = QStringLiteral("routineRunCounts");
 const QString kLastRunsKey = QStringLiteral("routineLastRunDates");
 
-void debug(const QString& message)
-{
-    log(LogChannel::agent, message, LogLevel::debug);
-}
-
 bool isInteger(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -145,7 +140,7 @@ void RoutineSchedulerService::start(AgentSessionManagerInterface* manager)
         m_manager = manager;
         m_managerObject = manager ? manager->asObject() : nullptr;
         if (changed)
-            debug(QStringLiteral("RoutineScheduler: rebound to new manager (project switch)"));
+            logDebug(agent) << QStringLiteral("RoutineScheduler: rebound to new manager (project switch)");
         // Schedule state belongs to a project: a switch brings the new project's state.
         if (projectPath() != m_loadedProject)
             loadState();
@@ -156,9 +151,9 @@ void RoutineSchedulerService::start(AgentSessionManagerInterface* manager)
     m_isRunning = true;
     emit isRunningChanged();
     loadState();
-    debug(QStringLiteral("RoutineScheduler: Started — %1 enabled, checking every %2s")
+    logDebug(agent) << QStringLiteral("RoutineScheduler: Started — %1 enabled, checking every %2s")
               .arg(m_enabledIds.size())
-              .arg(kPeriodSeconds));
+              .arg(kPeriodSeconds);
     tick();
     m_timer.start();
 }
@@ -170,7 +165,7 @@ void RoutineSchedulerService::stop()
         m_isRunning = false;
         emit isRunningChanged();
     }
-    debug(QStringLiteral("RoutineScheduler: Stopped"));
+    logDebug(agent) << QStringLiteral("RoutineScheduler: Stopped");
 }
 
 QList<Routine> RoutineSchedulerService::allRoutines(const QList<Department>& departments)
@@ -228,10 +223,10 @@ QStringList RoutineSchedulerService::tick()
 void RoutineSchedulerService::fire(const Routine& routine, const QDateTime& now, QVariantMap& lastRuns)
 {
     const qint64 count = m_runCounts.value(routine.id, 0);
-    debug(QStringLiteral("RoutineScheduler: AUTO-FIRING '%1' (cadence: %2, trigger: %3, run %4/%5)")
+    logDebug(agent) << QStringLiteral("RoutineScheduler: AUTO-FIRING '%1' (cadence: %2, trigger: %3, run %4/%5)")
               .arg(routine.name, rawValue(routine.cadence), routine.trigger.value_or(QStringLiteral("?")))
               .arg(count + 1)
-              .arg(m_maxRuns.value(routine.id, 0)));
+              .arg(m_maxRuns.value(routine.id, 0));
     lastRuns.insert(routine.id, formatInstant(now));
     m_settings.setValue(settingsKey(kLastRunsKey, m_loadedProject), lastRuns);
     m_runCounts.insert(routine.id, count + 1);

@@ -44,8 +44,8 @@ bool RoutineSchedulerService::writeTrigger(const Routine& routine, const QString
 {
     // A line break in the value would add lines of its own to the routine file.
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-        log(LogChannel::agent, QStringLiteral("RoutineScheduler: refused a trigger with a line break for '%1'")
-                                   .arg(routine.name), LogLevel::warning);
+        logWarning(agent) << QStringLiteral("RoutineScheduler: refused a trigger with a line break for '%1'")
+                                   .arg(routine.name);
         return false;
     }
     const std::optional<QString> text = readUtf8File(routine.fileURL);

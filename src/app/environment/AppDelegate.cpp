@@ -21,7 +21,6 @@
 namespace velmo {
 namespace {
 
-void delegateLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
@@ -38,7 +37,7 @@ AppDelegate::~AppDelegate() { delete m_menu; }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    delegateLog(QStringLiteral("delegate: application did finish launching (setupMode=%1)").arg(yesNo(m_isInSetupMode)));
+    logInfo(app) << QStringLiteral("delegate: application did finish launching (setupMode=%1)").arg(yesNo(m_isInSetupMode));
     if (!m_isInSetupMode)
         makeTrayItem();
     if (m_parts.makePanelService)
@@ -59,7 +58,7 @@ void AppDelegate::makeTrayItem()
     connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
     rebuildMenu();
     if (!m_parts.showTrayItem || !QSystemTrayIcon::isSystemTrayAvailable()) {
-        delegateLog(QStringLiteral("delegate: no system tray available; menu-bar item not shown"));
+        logInfo(app) << QStringLiteral("delegate: no system tray available; menu-bar item not shown");
         return;
     }
     m_trayItem = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
@@ -121,7 +120,7 @@ void AppDelegate::trackIfEnabled(const QString& event)
 
 void AppDelegate::toggleApp()
 {
-    delegateLog(QStringLiteral("delegate: toggleApp called, current visibility: ") + yesNo(m_isAppVisible), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: toggleApp called, current visibility: ") + yesNo(m_isAppVisible);
     if (m_isAppVisible)
         hideApp();
     else
@@ -130,10 +129,10 @@ void AppDelegate::toggleApp()
 
 void AppDelegate::showApp()
 {
-    delegateLog(QStringLiteral("delegate: showApp called"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: showApp called");
     if (const auto active = m_windows->activeWindow(); active && !ActiveWindowTracker::isOwnWindow(*active)) {
         m_previousActiveWindow = active;
-        delegateLog(QStringLiteral("delegate: captured previous app: ") + m_windows->windowName(*active), LogLevel::debug);
+        logDebug(app) << QStringLiteral("delegate: captured previous app: ") + m_windows->windowName(*active);
     }
     if (m_environment && m_environment->isAISetupComplete()) {
         if (m_panelService) {
@@ -153,7 +152,7 @@ void AppDelegate::showApp()
 
 void AppDelegate::hideApp()
 {
-    delegateLog(QStringLiteral("delegate: hideApp called"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: hideApp called");
     if (m_mainWindow)
         m_mainWindow->hide();
     if (m_panelService)
@@ -161,8 +160,7 @@ void AppDelegate::hideApp()
     if (m_previousActiveWindow) {
         // Only while this app holds the focus: focus that moved elsewhere stays there.
         if (const auto active = m_windows->activeWindow(); active && ActiveWindowTracker::isOwnWindow(*active)) {
-            delegateLog(QStringLiteral("delegate: restoring focus to: ") + m_windows->windowName(*m_previousActiveWindow),
-                LogLevel::debug);
+            logDebug(app) << QStringLiteral("delegate: restoring focus to: ") + m_windows->windowName(*m_previousActiveWindow);
             m_windows->activate(*m_previousActiveWindow);
         }
         m_previousActiveWindow.reset();
@@ -173,13 +171,13 @@ void AppDelegate::hideApp()
 
 void AppDelegate::openSettings()
 {
-    delegateLog(QStringLiteral("delegate: opening settings requested"));
+    logInfo(app) << QStringLiteral("delegate: opening settings requested");
     NotificationHub::shared().post(QStringLiteral("openSettingsRequested"));
 }
 
 void AppDelegate::quitApp()
 {
-    delegateLog(QStringLiteral("delegate: quit requested from menu"));
+    logInfo(app) << QStringLiteral("delegate: quit requested from menu");
     QCoreApplication::quit();
 }
 
@@ -194,7 +192,7 @@ QCoro::Task<> AppDelegate::initializeApp()
             co_return;
     }
     if (!hasEnvironmentAndPanels()) {
-        delegateLog(QStringLiteral("delegate: cannot initialize: missing environment or panel service after waiting"), LogLevel::error);
+        logError(app) << QStringLiteral("delegate: cannot initialize: missing environment or panel service after waiting");
         co_return;
     }
     QPointer<AppEnvironment> environment = m_environment;
@@ -209,14 +207,14 @@ QCoro::Task<> AppDelegate::initializeApp()
     setAppVisible(true);
     environment->startBrowserBridge(m_panelService.get());
     trackIfEnabled(QStringLiteral("app-launch"));
-    delegateLog(QStringLiteral("delegate: app initialized and panels shown"));
+    logInfo(app) << QStringLiteral("delegate: app initialized and panels shown");
 }
 
 void AppDelegate::setupDidComplete()
 {
-    delegateLog(QStringLiteral("delegate: setup complete, transitioning to panels"));
+    logInfo(app) << QStringLiteral("delegate: setup complete, transitioning to panels");
     if (!hasEnvironmentAndPanels()) {
-        delegateLog(QStringLiteral("delegate: cannot transition: missing environment or panel service"), LogLevel::error);
+        logError(app) << QStringLiteral("delegate: cannot transition: missing environment or panel service");
         return;
     }
     runSetupHandoff();

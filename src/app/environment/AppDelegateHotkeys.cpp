@@ -11,12 +11,6 @@
 #include <QTimer>
 
 namespace velmo {
-namespace {
-
-void delegateLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
-
-} // namespace
-
 // Callbacks hold the delegate weakly and run their handler one event-loop turn later.
 void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
 {
@@ -40,13 +34,13 @@ void AppDelegate::registerHotkeys()
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
-    delegateLog(QStringLiteral("delegate: hotkey manager started (%1 toggle, %2, %3, Ctrl+Alt+1-9 workspaces)")
-                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::focusChatInput), text(HotkeyAction::toggleLayout)));
+    logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2, %3, Ctrl+Alt+1-9 workspaces)")
+                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::focusChatInput), text(HotkeyAction::toggleLayout));
 }
 
 void AppDelegate::focusChatInput()
 {
-    delegateLog(QStringLiteral("delegate: focusChatInput called"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("delegate: focusChatInput called");
     if (!m_isAppVisible)
         showApp();
     if (m_panelService && m_panelService->hasChatPanel())

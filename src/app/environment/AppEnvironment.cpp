@@ -21,8 +21,6 @@
 namespace velmo {
 namespace {
 
-void appLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
-
 // A replaced agent service ends its process later, on its own; nobody waits for it.
 void stopLater(std::unique_ptr<AIServiceProtocol> service)
 {
@@ -96,7 +94,7 @@ void AppEnvironment::openFirstWorkspace()
         if (QFileInfo::exists(path)) {
             manager.createInitialWorkspace(path, std::nullopt);
             m_projectDirectory = path;
-            appLog(QStringLiteral("Auto-resolved project directory to default: ") + path, LogLevel::debug);
+            logDebug(app) << QStringLiteral("Auto-resolved project directory to default: ") + path;
         } else {
             manager.createInitialWorkspace(std::nullopt, std::nullopt);
         }
@@ -160,7 +158,7 @@ void AppEnvironment::enableAnalyticsWritten() { m_analytics->setEnabled(enableAn
 void AppEnvironment::selectedProviderAssigned()
 {
     if (m_isSwitchingProvider) {
-        appLog(QStringLiteral("Provider switch already in progress, ignoring"), LogLevel::debug);
+        logDebug(app) << QStringLiteral("Provider switch already in progress, ignoring");
         return;
     }
     writeSelectedProvider();
@@ -171,11 +169,11 @@ void AppEnvironment::rebuildServices()
 {
     const AIProvider provider = selectedProvider();
     if (m_lastBuiltProvider == provider) {
-        appLog(QStringLiteral("Services already built for %1, skipping rebuild").arg(displayName(provider)), LogLevel::debug);
+        logDebug(app) << QStringLiteral("Services already built for %1, skipping rebuild").arg(displayName(provider));
         return;
     }
     m_isSwitchingProvider = true;
-    appLog(QStringLiteral("Rebuilding services for provider: ") + displayName(provider), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Rebuilding services for provider: ") + displayName(provider);
     stopLater(std::move(m_aiService));
     if (m_parts.makeAIService)
         m_aiService = m_parts.makeAIService(provider);
@@ -184,7 +182,7 @@ void AppEnvironment::rebuildServices()
     m_lastBuiltProvider = provider;
     ++m_serviceGeneration;
     m_isInitialized = false;
-    appLog(QStringLiteral("Services rebuilt for %1 (generation %2)").arg(displayName(provider)).arg(m_serviceGeneration));
+    logInfo(app) << QStringLiteral("Services rebuilt for %1 (generation %2)").arg(displayName(provider)).arg(m_serviceGeneration);
     m_isSwitchingProvider = false;
     emit servicesChanged();
 }
@@ -195,7 +193,7 @@ QCoro::Task<> AppEnvironment::initializeServices()
         co_return;
     QPointer<AppEnvironment> self(this);
     const QString name = displayName(selectedProvider());
-    appLog(QStringLiteral("Initializing services for %1...").arg(name), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Initializing services for %1...").arg(name);
     QPointer<AIServiceProtocol> service = m_aiService.get();
     // (Kept out of a conditional operator: GCC 12 miscompiles co_await there.)
     bool installed = false;
@@ -204,23 +202,23 @@ QCoro::Task<> AppEnvironment::initializeServices()
     if (!self)
         co_return;
     if (installed) {
-        appLog(name + QStringLiteral(" is ready"));
+        logInfo(app) << name + QStringLiteral(" is ready");
         if (m_aiConfiguration) {
             const ConfigurationFailure failure = co_await m_aiConfiguration->verifyConfiguration();
             if (!self)
                 co_return;
             if (failure)
-                appLog(QStringLiteral("Failed to verify agent configuration: ") + describe(*failure), LogLevel::warning);
+                logWarning(app) << QStringLiteral("Failed to verify agent configuration: ") + describe(*failure);
             else
-                appLog(QStringLiteral("Agent configuration verified"));
+                logInfo(app) << QStringLiteral("Agent configuration verified");
         }
         if (OrgWorkspace* workspace = activeWorkspace())
             workspace->checkMCPConflict();
     } else {
-        appLog(name + QStringLiteral(" not available"), LogLevel::warning);
+        logWarning(app) << name + QStringLiteral(" not available");
     }
     m_isInitialized = true;
-    appLog(QStringLiteral("Services initialized"));
+    logInfo(app) << QStringLiteral("Services initialized");
     emit servicesChanged();
 }
 
@@ -248,11 +246,11 @@ void AppEnvironment::bootstrapMemoryService(ModelContext& context)
 {
     auto service = std::make_unique<MemoryService>(context);
     if (const auto failure = service->bootstrap()) {
-        log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrap failed — ") + failure->description(), LogLevel::error);
+        logError(memory) << QStringLiteral("env: MemoryService bootstrap failed — ") + failure->description();
         return;
     }
     m_memoryService = std::move(service);
-    log(LogChannel::memory, QStringLiteral("env: MemoryService bootstrapped"));
+    logInfo(memory) << QStringLiteral("env: MemoryService bootstrapped");
 }
 
 // "<project>/_ontology" becomes a template layer named after the project and keyed by its path.
@@ -264,19 +262,17 @@ void AppEnvironment::importTemplateOntology(const QString& projectFolder)
     const QString name = QFileInfo(QDir::cleanPath(projectFolder)).fileName();
     const auto imported = TemplateOntologyImporter::importProjectOntology(QFileInfo(folder).path());
     if (!imported) {
-        log(LogChannel::memory, QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, describe(imported.error())),
-            LogLevel::warning);
+        logWarning(memory) << QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, describe(imported.error()));
         return;
     }
     if (const auto failure = m_memoryService->bootstrap(imported.value())) {
-        log(LogChannel::memory, QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, failure->description()),
-            LogLevel::warning);
+        logWarning(memory) << QStringLiteral("env: template ontology import failed for %1 — %2").arg(folder, failure->description());
         return;
     }
-    log(LogChannel::memory, QStringLiteral("env: template ontology baseline `%1` loaded — %2 entity type(s), %3 relation type(s)")
+    logInfo(memory) << QStringLiteral("env: template ontology baseline `%1` loaded — %2 entity type(s), %3 relation type(s)")
                                 .arg(name)
                                 .arg(imported.value().entityTypes.size())
-                                .arg(imported.value().relationTypes.size()));
+                                .arg(imported.value().relationTypes.size());
 }
 
 void AppEnvironment::completeSetup()
@@ -297,21 +293,21 @@ void AppEnvironment::addPendingAttachment(const QString& path)
 {
     m_pendingAttachments.append(path);
     copyAttachmentsToWorkspace();
-    appLog(QStringLiteral("Added pending attachment: ") + QFileInfo(path).fileName(), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Added pending attachment: ") + QFileInfo(path).fileName();
 }
 
 void AppEnvironment::removePendingAttachment(const QString& path)
 {
     m_pendingAttachments.removeAll(path);
     copyAttachmentsToWorkspace();
-    appLog(QStringLiteral("Removed pending attachment: ") + QFileInfo(path).fileName(), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Removed pending attachment: ") + QFileInfo(path).fileName();
 }
 
 void AppEnvironment::clearPendingAttachments()
 {
     m_pendingAttachments.clear();
     copyAttachmentsToWorkspace();
-    appLog(QStringLiteral("Cleared pending attachments"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Cleared pending attachments");
 }
 
 void AppEnvironment::resolveMCPConflict(bool useVelmoOnly)

@@ -15,10 +15,10 @@ namespace velmo {
 void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
 {
     if (m_bridge) {
-        log(LogChannel::app, QStringLiteral("Browser bridge already started"), LogLevel::debug);
+        logDebug(app) << QStringLiteral("Browser bridge already started");
         return;
     }
-    log(LogChannel::app, QStringLiteral("Starting browser bridge server..."), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Starting browser bridge server...");
     m_bridge = m_parts.makeBridgeServer ? m_parts.makeBridgeServer() : std::make_unique<BrowserBridgeServer>();
     m_bridge->setPortReclaimer(&reclaimPort);
     m_bridgePanels = panels;
@@ -33,7 +33,7 @@ void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
     if (!m_bridge->delegate())
         routeBridgeWithoutBrowser();
     m_bridge->start(autoReclaimPorts());
-    log(LogChannel::app, QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port()));
+    logInfo(app) << QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port());
     emit bridgeChanged();
 }
 
@@ -56,7 +56,7 @@ void AppEnvironment::stopBrowserBridge()
     m_bridge.reset();
     m_bridgeRouter.reset();
     m_bridgePanels = nullptr;
-    log(LogChannel::app, QStringLiteral("Browser bridge server stopped"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Browser bridge server stopped");
     emit bridgeChanged();
 }
 

@@ -12,45 +12,39 @@
 #include <QFile>
 
 namespace velmo {
-namespace {
-
-void appLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::app, message, level); }
-
-} // namespace
-
 void AppEnvironment::softReset()
 {
-    appLog(QStringLiteral("🔄 SOFT RESET: begin"));
+    logInfo(app) << QStringLiteral("🔄 SOFT RESET: begin");
     AgentSessionManagerInterface* sessions = agentSessionManager();
     if (sessions)
         sessions->stopAllAIProcesses();
     if (m_bridge && m_bridgePanels && m_bridgePanels->browserController() && m_bridge->delegate() == m_bridgePanels->browserController()) {
         const int closed = m_bridgePanels->softResetBrowserTabs();
-        appLog(QStringLiteral("🔄 SOFT RESET: closed %1 agent tab(s)").arg(closed));
+        logInfo(app) << QStringLiteral("🔄 SOFT RESET: closed %1 agent tab(s)").arg(closed);
     } else {
-        appLog(QStringLiteral("🔄 SOFT RESET: no browser controller available — skipping tab reset"), LogLevel::warning);
+        logWarning(app) << QStringLiteral("🔄 SOFT RESET: no browser controller available — skipping tab reset");
     }
     if (m_bridge)
         m_bridge->softReset();
     if (sessions)
         sessions->resetProcessGate();
-    appLog(QStringLiteral("🔄 SOFT RESET: done"));
+    logInfo(app) << QStringLiteral("🔄 SOFT RESET: done");
 }
 
 void AppEnvironment::factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder)
 {
-    appLog(QStringLiteral("FACTORY RESET — wiping all app state"), LogLevel::warning);
+    logWarning(app) << QStringLiteral("FACTORY RESET — wiping all app state");
     settings.clear();
-    appLog(QStringLiteral("UserDefaults cleared"));
+    logInfo(app) << QStringLiteral("UserDefaults cleared");
     if (wipeSecrets)
         wipeSecrets();
-    appLog(QStringLiteral("Keychain cleared"));
+    logInfo(app) << QStringLiteral("Keychain cleared");
     if (!storeFolder.isEmpty()) {
         for (const QString& name : storeFileNames())
             QFile::remove(QDir(storeFolder).filePath(name)); // a missing file is fine
-        appLog(QStringLiteral("SQLite store deleted"));
+        logInfo(app) << QStringLiteral("SQLite store deleted");
     }
-    appLog(QStringLiteral("Factory reset complete — app will start fresh"), LogLevel::warning);
+    logWarning(app) << QStringLiteral("Factory reset complete — app will start fresh");
 }
 
 void AppEnvironment::setProjectDirectory(const QString& folder)
@@ -72,7 +66,7 @@ void AppEnvironment::clearProjectDirectory()
     if (OrgWorkspace* fresh = m_workspaceManager->createInitialWorkspace(std::nullopt, std::nullopt))
         m_workspaceManager->workspaceDidChange(fresh);
     store().remove(QLatin1String(kBookmarkKey));
-    appLog(QStringLiteral("Project directory cleared"), LogLevel::debug);
+    logDebug(app) << QStringLiteral("Project directory cleared");
 }
 
 } // namespace velmo

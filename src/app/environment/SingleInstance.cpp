@@ -47,8 +47,7 @@ bool SingleInstance::listen()
         // A socket left behind by a crashed run answers nobody: replace it.
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name)) {
-            log(LogChannel::app, QStringLiteral("app: cannot listen for later launches: ") + m_server->errorString(),
-                LogLevel::warning);
+            logWarning(app) << QStringLiteral("app: cannot listen for later launches: ") + m_server->errorString();
             return false;
         }
     }

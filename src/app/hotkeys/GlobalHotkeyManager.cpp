@@ -8,8 +8,6 @@
 namespace velmo {
 namespace {
 
-void hotkeyLog(const QString& message, LogLevel level = LogLevel::info) { log(LogChannel::hotkey, message, level); }
-
 constexpr std::array<std::pair<uint16_t, int>, 9> kWorkspaceDigits{
     {{18, 1}, {19, 2}, {20, 3}, {21, 4}, {23, 5}, {22, 6}, {26, 7}, {28, 8}, {25, 9}}};
 
@@ -84,7 +82,7 @@ HotkeyActivationMode GlobalHotkeyManager::activationMode(HotkeyAction action) co
 void GlobalHotkeyManager::updateBinding(HotkeyAction action, const HotkeyBinding& binding)
 {
     m_bindings[action] = binding;
-    hotkeyLog(QStringLiteral("updated binding for %1: %2").arg(rawValue(action), binding.displayText()));
+    logInfo(hotkey) << QStringLiteral("updated binding for %1: %2").arg(rawValue(action), binding.displayText());
     regrabWhileListening();
 }
 
@@ -110,13 +108,13 @@ void GlobalHotkeyManager::start()
         };
         if (const auto error = m_backend->start(std::move(listener))) {
             m_unavailableReason = error;
-            hotkeyLog(QStringLiteral("global hotkeys unavailable: %1").arg(describe(*error)), LogLevel::warning);
+            logWarning(hotkey) << QStringLiteral("global hotkeys unavailable: %1").arg(describe(*error));
             return;
         }
         registerGrabs();
     }
     setListening(true);
-    hotkeyLog(QStringLiteral("started listening for hotkeys (keyDown + keyUp + flagsChanged)"));
+    logInfo(hotkey) << QStringLiteral("started listening for hotkeys (keyDown + keyUp + flagsChanged)");
 }
 
 void GlobalHotkeyManager::stop()
@@ -126,7 +124,7 @@ void GlobalHotkeyManager::stop()
     m_activeHoldAction.reset();
     m_holdStartTime.reset();
     setListening(false);
-    hotkeyLog(QStringLiteral("stopped listening for hotkeys"));
+    logInfo(hotkey) << QStringLiteral("stopped listening for hotkeys");
 }
 
 // Every binding whose action exists, and the workspace digits with and without
@@ -140,9 +138,8 @@ void GlobalHotkeyManager::registerGrabs()
             continue;
         if (const auto error = m_backend->grab({binding.keyCode, binding.modifiers})) {
             m_failedRegistrations.append(action);
-            hotkeyLog(QStringLiteral("could not register %1 (%2): %3")
-                          .arg(rawValue(action), binding.displayText(), describe(*error)),
-                LogLevel::warning);
+            logWarning(hotkey) << QStringLiteral("could not register %1 (%2): %3")
+                          .arg(rawValue(action), binding.displayText(), describe(*error));
             emit registrationFailed(action, *error);
         }
     }
@@ -151,8 +148,7 @@ void GlobalHotkeyManager::registerGrabs()
     for (const auto& [keyCode, number] : kWorkspaceDigits) {
         for (uint32_t extra : {0u, HotkeyBinding::shift}) {
             if (const auto error = m_backend->grab({keyCode, kWorkspaceModifiers | extra}); error && extra == 0)
-                hotkeyLog(QStringLiteral("could not register workspace switch %1: %2").arg(number).arg(describe(*error)),
-                    LogLevel::warning);
+                logWarning(hotkey) << QStringLiteral("could not register workspace switch %1: %2").arg(number).arg(describe(*error));
         }
     }
 }
@@ -182,7 +178,7 @@ bool GlobalHotkeyManager::handleKeyDown(const HotkeyKeyEvent& event)
     }
     if (event.isRepeat)
         return true;
-    hotkeyLog(QStringLiteral("hotkey triggered (toggle): %1").arg(rawValue(*action)), LogLevel::debug);
+    logDebug(hotkey) << QStringLiteral("hotkey triggered (toggle): %1").arg(rawValue(*action));
     fire(m_handlers, *action);
     return true;
 }
@@ -196,7 +192,7 @@ bool GlobalHotkeyManager::tryWorkspaceSwitch(const HotkeyKeyEvent& event)
     const auto number = workspaceNumber(event.keyCode);
     if (!modifiersMatch || !number)
         return false;
-    hotkeyLog(QStringLiteral("workspace switch: Ctrl+Alt+%1").arg(*number), LogLevel::debug);
+    logDebug(hotkey) << QStringLiteral("workspace switch: Ctrl+Alt+%1").arg(*number);
     m_workspaceSwitchHandler(*number);
     return true;
 }
@@ -236,7 +232,7 @@ void GlobalHotkeyManager::beginHold(HotkeyAction action)
 {
     m_activeHoldAction = action;
     m_holdStartTime = m_clock();
-    hotkeyLog(QStringLiteral("hotkey hold started: %1").arg(rawValue(action)), LogLevel::debug);
+    logDebug(hotkey) << QStringLiteral("hotkey hold started: %1").arg(rawValue(action));
     fire(m_holdActivateHandlers, action);
 }
 
@@ -246,14 +242,12 @@ void GlobalHotkeyManager::endHold(HotkeyAction action, const QString& reason)
     m_activeHoldAction.reset();
     m_holdStartTime.reset();
     if (durationMs < kHoldDebounceThresholdMs) {
-        hotkeyLog(QStringLiteral("hotkey hold too short (%1ms), treating as toggle: %2").arg(durationMs).arg(rawValue(action)),
-            LogLevel::debug);
+        logDebug(hotkey) << QStringLiteral("hotkey hold too short (%1ms), treating as toggle: %2").arg(durationMs).arg(rawValue(action));
         fire(m_holdDeactivateHandlers, action);
         fire(m_handlers, action);
         return;
     }
-    hotkeyLog(QStringLiteral("hotkey hold ended (%1, %2ms): %3").arg(reason).arg(durationMs).arg(rawValue(action)),
-        LogLevel::debug);
+    logDebug(hotkey) << QStringLiteral("hotkey hold ended (%1, %2ms): %3").arg(reason).arg(durationMs).arg(rawValue(action));
     fire(m_holdDeactivateHandlers, action);
 }
 

@@ -18,11 +18,6 @@ OntologyLoaderError encodingFailed(const QString& layerId, const CodingError& er
     return {OntologyLoaderError::Kind::encodingFailed, layerId, describe(error)};
 }
 
-void logDebug(const QString& message)
-{
-    log(LogChannel::memory, message, LogLevel::debug);
-}
-
 // What a re-import may change; provenance times differ on every import.
 bool sameTypes(const Ontology& stored, const Ontology& imported)
 {
@@ -87,7 +82,7 @@ std::optional<OntologyLoaderError> OntologyLoader::bootstrapBuiltInCore()
     if (!record) {
         if (auto error = save(newRecord(BuiltInCoreOntology::layerId, core, content.value())))
             return error;
-        logDebug(QStringLiteral("ontology: bootstrapped built-in core v") + BuiltInCoreOntology::version);
+        logDebug(memory) << QStringLiteral("ontology: bootstrapped built-in core v") + BuiltInCoreOntology::version;
         return std::nullopt;
     }
     if (record->version == BuiltInCoreOntology::version)
@@ -97,7 +92,7 @@ std::optional<OntologyLoaderError> OntologyLoader::bootstrapBuiltInCore()
     record->lastModifiedAt = QDateTime::currentDateTimeUtc();
     if (auto error = save(*record))
         return error;
-    logDebug(QStringLiteral("ontology: built-in core upgraded to v") + BuiltInCoreOntology::version);
+    logDebug(memory) << QStringLiteral("ontology: built-in core upgraded to v") + BuiltInCoreOntology::version;
     return std::nullopt;
 }
 
@@ -114,7 +109,7 @@ std::optional<OntologyLoaderError> OntologyLoader::bootstrapTemplateBaseline(con
     if (!record) {
         if (auto error = save(newRecord(ontology.id, ontology, content.value())))
             return error;
-        logDebug(QStringLiteral("ontology: bootstrapped template baseline %1 v%2").arg(ontology.id, ontology.version));
+        logDebug(memory) << QStringLiteral("ontology: bootstrapped template baseline %1 v%2").arg(ontology.id, ontology.version);
         return std::nullopt;
     }
     // Re-imported at each bootstrap: a changed folder reaches the store.
@@ -126,7 +121,7 @@ std::optional<OntologyLoaderError> OntologyLoader::bootstrapTemplateBaseline(con
     record->lastModifiedAt = QDateTime::currentDateTimeUtc();
     if (auto error = save(*record))
         return error;
-    logDebug(QStringLiteral("ontology: refreshed template baseline %1 v%2").arg(ontology.id, ontology.version));
+    logDebug(memory) << QStringLiteral("ontology: refreshed template baseline %1 v%2").arg(ontology.id, ontology.version);
     return std::nullopt;
 }
 
@@ -143,7 +138,7 @@ std::optional<OntologyLoaderError> OntologyLoader::bootstrapOrgOverlay()
         return encodingFailed(overlayId, content.error());
     if (auto error = save(newRecord(overlayId, overlay, content.value())))
         return error;
-    logDebug(QStringLiteral("ontology: bootstrapped empty org overlay"));
+    logDebug(memory) << QStringLiteral("ontology: bootstrapped empty org overlay");
     return std::nullopt;
 }
 
@@ -168,7 +163,7 @@ Result<QList<OntologyMerger::Layer>, OntologyLoaderError> OntologyLoader::loadLa
             // out rather than blocking every write until it is repaired.
             if (record.id == BuiltInCoreOntology::layerId)
                 return error;
-            log(LogChannel::memory, QStringLiteral("ontology: skipped layer — ") + describe(error), LogLevel::error);
+            logError(memory) << QStringLiteral("ontology: skipped layer — ") + describe(error);
             continue;
         }
         layers.append({ontology.value(), OntologyLayerPriority::forRecordId(record.id)});

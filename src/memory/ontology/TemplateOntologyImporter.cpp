@@ -128,9 +128,8 @@ Result<Ontology, TemplateImportError> importOntology(
         layer.extends = QStringLiteral("builtin");
         layer.entityTypes = readTypes<EntityType>(QDir(directory).filePath(QStringLiteral("entity-types")));
         layer.relationTypes = readTypes<RelationType>(QDir(directory).filePath(QStringLiteral("relation-types")));
-        log(LogChannel::memory,
-            QStringLiteral("template-importer: imported %1 — %2 entity type(s), %3 relation type(s)")
-                .arg(name, QString::number(layer.entityTypes.size()), QString::number(layer.relationTypes.size())));
+        logInfo(memory) << QStringLiteral("template-importer: imported %1 — %2 entity type(s), %3 relation type(s)")
+                .arg(name, QString::number(layer.entityTypes.size()), QString::number(layer.relationTypes.size()));
         return layer;
     } catch (const Failure& failure) {
         return failure.error;

@@ -42,7 +42,7 @@ std::optional<MemoryFailure> MemoryService::bootstrap(const std::optional<Ontolo
         return failure;
     m_layers->setActiveTemplate(templateBaseline ? std::optional<QString>(templateBaseline->id) : std::nullopt);
     m_cachedEffective.reset();
-    log(LogChannel::memory, QStringLiteral("service: bootstrap complete"), LogLevel::info);
+    logInfo(memory) << QStringLiteral("service: bootstrap complete");
     return std::nullopt;
 }
 
@@ -108,12 +108,9 @@ MemoryWriteResult MemoryService::recordRejection(const QString& operation, const
         outcome, errorsJSON ? std::optional<QByteArray>(errorsJSON.value()) : std::nullopt, {}, {}, note));
     m_store.save(batch); // a rejection is answered even when its record cannot be saved
 
-    log(LogChannel::memory,
-        QStringLiteral("service: %1 REJECTED — %2 error(s) by=%3").arg(operation).arg(errors.size()).arg(context.agentId),
-        LogLevel::warning);
+    logWarning(memory) << QStringLiteral("service: %1 REJECTED — %2 error(s) by=%3").arg(operation).arg(errors.size()).arg(context.agentId);
     for (const auto& error : errors)
-        log(LogChannel::memory, QStringLiteral("    [%1] %2: %3").arg(rawValue(error.code), error.path, error.message),
-            LogLevel::warning);
+        logWarning(memory) << QStringLiteral("    [%1] %2: %3").arg(rawValue(error.code), error.path, error.message);
     emit NotificationHub::shared().memoryDidWrite();
     return MemoryWriteResult::rejected(errors, txnId);
 }
@@ -135,7 +132,7 @@ MemoryWriteResult MemoryService::commitAccepted(const QString& operation, const 
             {{QString(), ValidationError::ErrorCode::typeMismatch, QStringLiteral("SQLite save failed: ") + *error,
               std::nullopt}},
             txnId);
-    log(LogChannel::memory, logLine, LogLevel::info);
+    logInfo(memory) << logLine;
     emit NotificationHub::shared().memoryDidWrite();
     return MemoryWriteResult::accepted(resultId, txnId);
 }

@@ -171,7 +171,7 @@ MemoryWriteResult MemoryService::registerType(const QString& operation, const QS
         return MemoryWriteResult::rejected({persistFailure(*error)}, txnId);
 
     m_cachedEffective.reset();
-    log(LogChannel::memory, logLine, LogLevel::info);
+    logInfo(memory) << logLine;
     emit NotificationHub::shared().memoryDidWrite();
     return MemoryWriteResult::accepted(name, txnId);
 }

@@ -36,7 +36,7 @@ private slots:
     void initTestCase()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X display (runs under xvfb-run)");
+            QSKIP("needs an X display (ctest runs it under tests/support/run-x11)");
         qunsetenv("WAYLAND_DISPLAY");
         qunsetenv("XDG_SESSION_TYPE");
     }

@@ -30,7 +30,7 @@ class TestBuiltInCore : public QObject {
 private slots:
     void matchesGolden()
     {
-        QFile golden(QFINDTESTDATA("core-ontology.golden.json"));
+        QFile golden(test::sourceDir() + QStringLiteral("/tests/memory/ontology/core-ontology.golden.json"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QJsonObject expected = QJsonDocument::fromJson(golden.readAll()).object();
         QVERIFY(!expected.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
-// How the agent tools' JSON lines are read: a field of the wrong JSON type
-// counts as absent, so one odd field never loses the rest of an event.
+// Lenient reads for JSON whose producers vary (the agent tools' event lines):
+// a field of the wrong JSON type counts as absent, so one odd field never
+// loses the rest of an event. Records that must be exact use StrictJsonReader.
 #include <QJsonObject>
 #include <QList>
 #include <QString>

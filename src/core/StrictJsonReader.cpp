@@ -1,4 +1,4 @@
-#include "bridge/StrictJsonReader.h"
+#include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -31,10 +31,12 @@ QString StrictJsonReader::pathOf(const char* key) const
     return m_path.isEmpty() ? name : m_path + QLatin1Char('.') + name;
 }
 
-void StrictJsonReader::fail(const QString& message)
+void StrictJsonReader::fail(const QString& message, Failure failure)
 {
-    if (m_error.isEmpty())
-        m_error = message;
+    if (!m_error.isEmpty())
+        return;
+    m_error = message;
+    m_failure = failure;
 }
 
 std::optional<QJsonValue> StrictJsonReader::value(const char* key, bool required)
@@ -44,7 +46,7 @@ std::optional<QJsonValue> StrictJsonReader::value(const char* key, bool required
     const QJsonValue found = m_object.value(QLatin1String(key));
     if (found.isUndefined() || found.isNull()) {
         if (required)
-            fail(QStringLiteral("missing required key '%1'").arg(pathOf(key)));
+            fail(QStringLiteral("missing required key '%1'").arg(pathOf(key)), Failure::missingKey);
         return std::nullopt;
     }
     return found;
@@ -133,6 +135,24 @@ std::optional<QStringList> StrictJsonReader::optionalStringArray(const char* key
             return std::nullopt;
         }
         texts.append(array.at(i).toString());
+    }
+    return texts;
+}
+
+std::optional<QMap<QString, QString>> StrictJsonReader::optionalStringMap(const char* key)
+{
+    const auto found = typed(key, false, QJsonValue::Object, "object");
+    if (!found)
+        return std::nullopt;
+    QMap<QString, QString> texts;
+    const QJsonObject object = found->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString()) {
+            fail(QStringLiteral("expected string at '%1.%2' but found %3")
+                     .arg(pathOf(key), it.key(), jsonTypeName(it.value())));
+            return std::nullopt;
+        }
+        texts.insert(it.key(), it.value().toString());
     }
     return texts;
 }

@@ -1,4 +1,4 @@
-#include "agents/providers/LooseJsonFields.h"
+#include "core/LooseJsonFields.h"
 
 #include <QJsonArray>
 

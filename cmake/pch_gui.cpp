@@ -1,0 +1,1 @@
+// Anchors the GUI precompiled header.

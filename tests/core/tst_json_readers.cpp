@@ -1,0 +1,174 @@
+// The shared JSON readers: the strict one names the failing key path in texts
+// peers see; the lenient one skips fields of the wrong type.
+#include "core/LooseJsonFields.h"
+#include "core/StrictJsonReader.h"
+#include "support/TestEnvironment.h"
+
+#include <QJsonDocument>
+
+using namespace velmo;
+
+namespace {
+
+QJsonObject parse(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+// Reads `key` of `json` the way `read` names and renders what came out.
+QString readAs(StrictJsonReader& in, const QString& read, const char* key)
+{
+    const auto show = [](const auto& value) { return value ? QStringLiteral("value") : QStringLiteral("absent"); };
+    if (read == QLatin1String("requiredString")) {
+        const auto v = in.requiredString(key);
+        return v ? *v : show(v);
+    }
+    if (read == QLatin1String("optionalString")) {
+        const auto v = in.optionalString(key);
+        return v ? *v : show(v);
+    }
+    if (read == QLatin1String("requiredBool"))
+        return show(in.requiredBool(key));
+    if (read == QLatin1String("optionalInteger")) {
+        const auto v = in.optionalInteger(key);
+        return v ? QString::number(*v) : show(v);
+    }
+    if (read == QLatin1String("optionalNumber"))
+        return show(in.optionalNumber(key));
+    if (read == QLatin1String("optionalStringArray")) {
+        const auto v = in.optionalStringArray(key);
+        return v ? v->join(QLatin1Char(',')) : show(v);
+    }
+    if (read == QLatin1String("optionalStringMap")) {
+        const auto v = in.optionalStringMap(key);
+        return v ? QStringList(v->keys()).join(QLatin1Char(',')) : show(v);
+    }
+    if (read == QLatin1String("requiredObject"))
+        return show(in.requiredObject(key));
+    return show(in.optionalObject(key));
+}
+
+} // namespace
+
+class TestJsonReaders : public QObject {
+    Q_OBJECT
+private slots:
+    void strictReads_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("failure");
+        const int none = int(StrictJsonReader::Failure::none);
+        const int missing = int(StrictJsonReader::Failure::missingKey);
+        const int wrong = int(StrictJsonReader::Failure::wrongType);
+        QTest::newRow("string") << QByteArray(R"({"k":"x"})") << "requiredString" << "x" << "" << none;
+        QTest::newRow("required missing") << QByteArray("{}") << "requiredString" << "absent"
+                                          << "missing required key 'cmd.k'" << missing;
+        QTest::newRow("required null") << QByteArray(R"({"k":null})") << "requiredString" << "absent"
+                                       << "missing required key 'cmd.k'" << missing;
+        QTest::newRow("optional missing") << QByteArray("{}") << "optionalString" << "absent" << "" << none;
+        QTest::newRow("optional null") << QByteArray(R"({"k":null})") << "optionalString" << "absent" << "" << none;
+        QTest::newRow("number for text") << QByteArray(R"({"k":1})") << "optionalString" << "absent"
+                                         << "expected string at 'cmd.k' but found number" << wrong;
+        QTest::newRow("0/1 for Boolean") << QByteArray(R"({"k":1})") << "requiredBool" << "absent"
+                                         << "expected boolean at 'cmd.k' but found number" << wrong;
+        QTest::newRow("integer") << QByteArray(R"({"k":-42})") << "optionalInteger" << "-42" << "" << none;
+        QTest::newRow("integral double") << QByteArray(R"({"k":3.0})") << "optionalInteger" << "3" << "" << none;
+        QTest::newRow("fraction") << QByteArray(R"({"k":1.5})") << "optionalInteger" << "absent"
+                                  << "expected a 64-bit integer at 'cmd.k'" << wrong;
+        QTest::newRow("beyond 64 bits") << QByteArray(R"({"k":1e19})") << "optionalInteger" << "absent"
+                                        << "expected a 64-bit integer at 'cmd.k'" << wrong;
+        QTest::newRow("text for integer") << QByteArray(R"({"k":"3"})") << "optionalInteger" << "absent"
+                                          << "expected integer at 'cmd.k' but found string" << wrong;
+        QTest::newRow("object for number") << QByteArray(R"({"k":{}})") << "optionalNumber" << "absent"
+                                           << "expected number at 'cmd.k' but found object" << wrong;
+        QTest::newRow("string array") << QByteArray(R"({"k":["a","b"]})") << "optionalStringArray" << "a,b" << ""
+                                      << none;
+        QTest::newRow("array element") << QByteArray(R"({"k":["a",true]})") << "optionalStringArray" << "absent"
+                                       << "expected string at 'cmd.k[1]' but found boolean" << wrong;
+        QTest::newRow("string map") << QByteArray(R"({"k":{"a":"1","b":"2"}})") << "optionalStringMap" << "a,b"
+                                    << "" << none;
+        QTest::newRow("map value") << QByteArray(R"({"k":{"a":[]}})") << "optionalStringMap" << "absent"
+                                   << "expected string at 'cmd.k.a' but found array" << wrong;
+        QTest::newRow("array for object") << QByteArray(R"({"k":[]})") << "requiredObject" << "absent"
+                                          << "expected object at 'cmd.k' but found array" << wrong;
+        QTest::newRow("optional object null") << QByteArray(R"({"k":null})") << "optionalObject" << "absent" << ""
+                                              << none;
+    }
+    void strictReads()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, read);
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        QFETCH(int, failure);
+        StrictJsonReader in(parse(json.constData()), QStringLiteral("cmd"));
+        QCOMPARE(readAs(in, read, "k"), value);
+        QCOMPARE(in.error(), error);
+        QCOMPARE(in.failed(), !error.isEmpty());
+        QCOMPARE(int(in.failure()), failure);
+    }
+
+    void strictKeepsTheFirstFailure()
+    {
+        StrictJsonReader in(parse(R"({"a":1,"c":"x"})"), {});
+        QVERIFY(!in.requiredString("a"));
+        QVERIFY(!in.requiredString("b"));
+        QVERIFY(!in.requiredString("c")); // reads after a failure do nothing
+        QCOMPARE(in.error(), QStringLiteral("expected string at 'a' but found number"));
+        QCOMPARE(in.failure(), StrictJsonReader::Failure::wrongType);
+        in.fail(QStringLiteral("later"));
+        QCOMPARE(in.error(), QStringLiteral("expected string at 'a' but found number"));
+    }
+
+    void strictPathsNest()
+    {
+        StrictJsonReader top(parse(R"({"params":{"n":"x"}})"), QStringLiteral("command"));
+        const auto params = top.requiredObject("params");
+        QVERIFY(params);
+        StrictJsonReader in(*params, top.pathOf("params"));
+        QVERIFY(!in.optionalInteger("n"));
+        QCOMPARE(in.error(), QStringLiteral("expected integer at 'command.params.n' but found string"));
+        QCOMPARE(StrictJsonReader(QJsonObject(), {}).pathOf("top"), QStringLiteral("top"));
+    }
+
+    void looseText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text") << QByteArray(R"({"k":"x"})") << "x";
+        QTest::newRow("missing") << QByteArray("{}") << "-";
+        QTest::newRow("null") << QByteArray(R"({"k":null})") << "-";
+        QTest::newRow("number") << QByteArray(R"({"k":7})") << "-";
+        QTest::newRow("object") << QByteArray(R"({"k":{"a":"b"}})") << "-";
+    }
+    void looseText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QCOMPARE(loosejson::text(parse(json.constData()), "k").value_or(QStringLiteral("-")), text);
+    }
+
+    void looseObjectList_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("count"); // -1: absent
+        QTest::newRow("objects") << QByteArray(R"({"k":[{"a":1},{}]})") << 2;
+        QTest::newRow("empty") << QByteArray(R"({"k":[]})") << 0;
+        QTest::newRow("one non-object") << QByteArray(R"({"k":[{},"x"]})") << -1;
+        QTest::newRow("not an array") << QByteArray(R"({"k":{}})") << -1;
+        QTest::newRow("missing") << QByteArray("{}") << -1;
+    }
+    void looseObjectList()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, count);
+        const auto list = loosejson::objectList(parse(json.constData()), "k");
+        QCOMPARE(list ? int(list->size()) : -1, count);
+    }
+};
+
+VELMO_TEST_MAIN(TestJsonReaders)
+#include "tst_json_readers.moc"
