@@ -46,74 +46,55 @@ QString flag(const std::optional<bool>& value)
     return value.value_or(false) ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void decodeDispatchFields(const QString& name, const QJsonObject& input, AIToolInput& out)
+// Claude's tools also carry the fire-and-forget flags and the social ingestion,
+// and their dispatch is logged; Codex's tools carry only the dispatch fields.
+void decodeDispatchFields(const QString& name, const QJsonObject& input, AIToolInput& out, bool claudeFields)
 {
     if (name.endsWith(QLatin1String("RedirectToAgent"))) {
         out.redirectTarget = text(input, "target");
         out.redirectContext = text(input, "context");
         out.redirectReason = text(input, "reason");
         out.redirectThread = text(input, "thread");
+        if (!claudeFields)
+            return;
         out.redirectFireAndForget = boolean(input, "fireAndForget");
         logInfo(ai) << QStringLiteral("parser: redirect to: %1 (thread: %2, fireAndForget: %3)")
                                 .arg(out.redirectTarget.value_or(QStringLiteral("nil")),
                                      out.redirectThread.value_or(QStringLiteral("new")), flag(out.redirectFireAndForget));
     } else if (name.endsWith(QLatin1String("RedirectToMultipleAgents"))) {
-        if (auto targets = objectList(input, "targets")) {
-            out.multiRedirectTargets = redirectTargets(*targets);
-            out.multiRedirectReason = text(input, "reason");
-            out.multiRedirectThread = text(input, "thread");
-            out.multiRedirectFireAndForget = boolean(input, "fireAndForget");
-            logInfo(ai) << QStringLiteral("parser: multi-redirect to %1 agents (fireAndForget: %2)")
-                                    .arg(out.multiRedirectTargets->size())
-                                    .arg(flag(out.multiRedirectFireAndForget));
-        }
+        const auto targets = objectList(input, "targets");
+        if (!targets)
+            return;
+        out.multiRedirectTargets = redirectTargets(*targets);
+        out.multiRedirectReason = text(input, "reason");
+        out.multiRedirectThread = text(input, "thread");
+        if (!claudeFields)
+            return;
+        out.multiRedirectFireAndForget = boolean(input, "fireAndForget");
+        logInfo(ai) << QStringLiteral("parser: multi-redirect to %1 agents (fireAndForget: %2)")
+                                .arg(out.multiRedirectTargets->size())
+                                .arg(flag(out.multiRedirectFireAndForget));
     } else if (name.endsWith(QLatin1String("ChainAgents"))) {
-        if (auto steps = objectList(input, "steps")) {
-            QList<ChainStep> chain;
-            for (const QJsonObject& step : *steps)
-                chain.append(chainStep(step));
-            out.chainSteps = chain;
-            out.chainPassOutput = boolean(input, "passOutput").value_or(true);
-            out.chainReason = text(input, "reason");
+        const auto steps = objectList(input, "steps");
+        if (!steps)
+            return;
+        QList<ChainStep> chain;
+        for (const QJsonObject& step : *steps)
+            chain.append(chainStep(step));
+        out.chainSteps = chain;
+        out.chainPassOutput = boolean(input, "passOutput").value_or(true);
+        out.chainReason = text(input, "reason");
+        if (claudeFields)
             logInfo(ai) << QStringLiteral("parser: chain with %1 steps (passOutput: %2)")
                                     .arg(chain.size())
                                     .arg(flag(out.chainPassOutput));
-        }
     } else if (name.endsWith(QLatin1String("velmo_meetings_listen"))) {
         out.meetingTopic = text(input, "topic");
-    } else if (name.endsWith(QLatin1String("ingest_user_social"))) {
+    } else if (claudeFields && name.endsWith(QLatin1String("ingest_user_social"))) {
         out.ingestHandle = text(input, "handle");
         out.ingestRefresh = boolean(input, "refresh");
         logInfo(ai) << QStringLiteral("parser: ingest_user_social handle=%1 refresh=%2")
                                 .arg(out.ingestHandle.value_or(QStringLiteral("nil")), flag(out.ingestRefresh));
-    }
-}
-
-// Codex's tools carry the dispatch fields without Claude's flags and ingestion.
-void decodeCodexDispatchFields(const QString& name, const QJsonObject& input, AIToolInput& out)
-{
-    if (name.endsWith(QLatin1String("RedirectToAgent"))) {
-        out.redirectTarget = text(input, "target");
-        out.redirectContext = text(input, "context");
-        out.redirectReason = text(input, "reason");
-        out.redirectThread = text(input, "thread");
-    } else if (name.endsWith(QLatin1String("RedirectToMultipleAgents"))) {
-        if (auto targets = objectList(input, "targets")) {
-            out.multiRedirectTargets = redirectTargets(*targets);
-            out.multiRedirectReason = text(input, "reason");
-            out.multiRedirectThread = text(input, "thread");
-        }
-    } else if (name.endsWith(QLatin1String("ChainAgents"))) {
-        if (auto steps = objectList(input, "steps")) {
-            QList<ChainStep> chain;
-            for (const QJsonObject& step : *steps)
-                chain.append(chainStep(step));
-            out.chainSteps = chain;
-            out.chainPassOutput = boolean(input, "passOutput").value_or(true);
-            out.chainReason = text(input, "reason");
-        }
-    } else if (name.endsWith(QLatin1String("velmo_meetings_listen"))) {
-        out.meetingTopic = text(input, "topic");
     }
 }
 
@@ -151,10 +132,7 @@ AIToolInput decodeToolInput(const QString& toolName, const QJsonObject& input, T
                 decoded.append(*question);
         out.questions = decoded;
     }
-    if (source == ToolInputSource::codex)
-        decodeCodexDispatchFields(toolName, input, out);
-    else
-        decodeDispatchFields(toolName, input, out);
+    decodeDispatchFields(toolName, input, out, source != ToolInputSource::codex);
     return out;
 }
 
