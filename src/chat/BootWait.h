@@ -1,7 +1,7 @@
 #pragma once
 // Awaiting the end of a thread's boot without polling: resumes when the
 // thread's booting flag changes or the thread goes away.
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

@@ -4,7 +4,7 @@
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ToolActivity.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "persistence/ModelContext.h"
 
 namespace velmo {

@@ -7,7 +7,7 @@
 #include "chat/TextTrim.h"
 
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include "chat/SlashCommandRegistry.h"
 
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

@@ -5,7 +5,7 @@
 #include "chat/ChatViewModel.h"
 
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "agents/sessions/ThreadStore.h"
 #include "persistence/ModelContext.h"
 

@@ -8,7 +8,7 @@
 #include "chat/ChatViewModel.h"
 
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "agents/providers/AIServiceProtocol.h"
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

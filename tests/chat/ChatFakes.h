@@ -4,7 +4,7 @@
 #include "agents/providers/AIServiceProtocol.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include <QCoroTimer>
 #include <QHash>

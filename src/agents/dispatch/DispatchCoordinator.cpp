@@ -4,7 +4,7 @@
 #include "agents/dispatch/PromptContext.h"
 #include "agents/dispatch/RouteResolver.h"
 #include "core/Log.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

@@ -16,7 +16,7 @@
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/OrganizationEnums.h"
 #include "organization/RoutineDiagnostic.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "model/PendingAIQuestion.h"
 #include "model/ProcessingStep.h"
 #include <QHash>

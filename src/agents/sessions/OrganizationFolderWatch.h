@@ -4,7 +4,7 @@
 // compared with its last snapshot, so a burst of writes counts once. A
 // ".velmo" folder directly inside the watched folder is ignored: the app
 // writes its own reports and attachments there.
-#include "agents/sessions/Debounce.h"
+#include "agents/sessions/thread/Debounce.h"
 
 #include <QDateTime>
 #include <QFileSystemWatcher>

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

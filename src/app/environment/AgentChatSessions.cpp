@@ -1,7 +1,7 @@
 #include "app/environment/AgentChatSessions.h"
 
 #include "agents/sessions/AgentSessionManager.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 #include "AgentFixtures.h"
 #include "agents/dispatch/DispatchCoordinator.h"
 #include "agents/dispatch/DispatchTexts.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "support/TestEnvironment.h"
 
 #include <memory>

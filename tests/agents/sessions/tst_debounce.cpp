@@ -1,5 +1,5 @@
 // The trailing debounce behind thread updates and organization reloads.
-#include "agents/sessions/Debounce.h"
+#include "agents/sessions/thread/Debounce.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>

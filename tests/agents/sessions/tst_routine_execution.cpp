@@ -1,6 +1,6 @@
 // The execution record: initial state, steps, failure, titles, visible
 // messages and the trailing 32 ms update.
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The trigger grammar, the due rules on a fake clock (daylight-saving days
 // included), scheduling passes with per-project state, and trigger rewrites.
 #include "core/SettingsStore.h"
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "support/TestEnvironment.h"
 #include "organization/FakeSessionManager.h"

@@ -1,4 +1,4 @@
-#include "agents/sessions/Debounce.h"
+#include "agents/sessions/thread/Debounce.h"
 
 namespace velmo {
 

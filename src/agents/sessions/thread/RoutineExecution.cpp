@@ -1,4 +1,4 @@
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include "platform/TextMetrics.h"
 

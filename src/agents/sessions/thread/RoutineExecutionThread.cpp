@@ -1,5 +1,5 @@
 // The thread's messages, agent service and current activity.
-#include "agents/sessions/RoutineExecution.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include "agents/providers/AIServiceProtocol.h"
 

@@ -3,7 +3,7 @@
 // run of a routine. Every change of its messages raises updateGeneration and
 // re-arms one update 32 ms ahead, so a burst of streamed changes reaches its
 // observers (the chat, the relay) once, 32 ms after the last change.
-#include "agents/sessions/Debounce.h"
+#include "agents/sessions/thread/Debounce.h"
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/ThoughtLog.h"
