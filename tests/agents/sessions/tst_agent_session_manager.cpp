@@ -50,6 +50,35 @@ bool answered(const RoutineExecution& thread, const QString& text)
     return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
 }
 
+// Hana has chained a step to Olga, whose answer never comes, and every other
+// process slot is taken; the gate's queue is still empty.
+struct BusyChain {
+    RoutineExecution* caller = nullptr;
+    RoutineExecution* child = nullptr;
+};
+
+std::optional<BusyChain> startBusyChain(SessionFixture& f)
+{
+    f.useRules({chainTo("Olga"), rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 10000)});
+    f.load();
+    BusyChain chain;
+    chain.caller = bootStandby(f, "sales/hana", "go");
+    if (!chain.caller)
+        return std::nullopt;
+    const bool childBooted = QTest::qWaitFor(
+        [&] {
+            chain.child = threadOf(*f.manager, "ops/olga");
+            return chain.child && chain.child->isBooted() && !chain.caller->holdsProcessSlot();
+        },
+        10000);
+    if (!childBooted)
+        return std::nullopt;
+    ProcessConcurrencyGate* gate = f.manager->processGate();
+    for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
+        gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+    return chain;
+}
+
 } // namespace
 
 class TestAgentSessionManager : public QObject {
@@ -549,17 +578,11 @@ private slots:
     void softResetStopsEverythingAndEmptiesTheGate()
     {
         SessionFixture f;
-        f.useRules({chainTo("Olga"), rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 10000)});
-        f.load();
-        RoutineExecution* caller = bootStandby(f, "sales/hana", "go");
-        QVERIFY(caller);
-        RoutineExecution* child = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")) != nullptr, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(child->isBooted() && !caller->holdsProcessSlot(), 10000);
+        const std::optional<BusyChain> chain = startBusyChain(f);
+        QVERIFY(chain);
+        RoutineExecution* caller = chain->caller;
         ProcessConcurrencyGate* gate = f.manager->processGate();
         std::optional<GateDecision> queued;
-        for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
-            gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
         gate->acquire(BootPriority::routine, "waiting", [&queued](GateDecision d) { queued = d; });
         QCOMPARE(gate->queueLength(), 1);
 
@@ -580,18 +603,12 @@ private slots:
     void stopBackgroundKeepsTheUsersThreads()
     {
         SessionFixture f;
-        f.useRules({chainTo("Olga"), rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 10000)});
-        f.load();
-        RoutineExecution* caller = bootStandby(f, "sales/hana", "go");
-        QVERIFY(caller);
-        RoutineExecution* child = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")) != nullptr, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(child->isBooted() && !caller->holdsProcessSlot(), 10000);
-        QPointer<RoutineExecution> background(child);
-        const std::shared_ptr<AIServiceProtocol> childService = child->aiService();
+        const std::optional<BusyChain> chain = startBusyChain(f);
+        QVERIFY(chain);
+        RoutineExecution* caller = chain->caller;
+        QPointer<RoutineExecution> background(chain->child);
+        const std::shared_ptr<AIServiceProtocol> childService = chain->child->aiService();
         ProcessConcurrencyGate* gate = f.manager->processGate();
-        for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
-            gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
         std::optional<GateDecision> queued;
         gate->acquire(BootPriority::routine, "waiting", [&queued](GateDecision d) { queued = d; });
         const int held = gate->activeSlots() - 1; // Olga's slot goes with her
