@@ -75,7 +75,9 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
     parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     parts.wipeSecrets = &KeychainHelper::deleteAll;
     parts.makeSessionManager = [&settings](AppEnvironment* environment, ModelContext* context) {
-        return std::make_unique<AgentSessionManager>(environment, context, &settings);
+        auto manager = std::make_unique<AgentSessionManager>(environment, context, &settings);
+        AgentSessionManager* full = manager.get();
+        return MadeSessionManager{std::move(manager), full};
     };
     parts.mcpConflicts = mcpConflicts;
     parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };

@@ -48,6 +48,7 @@ struct ChatRig {
 
     void activate(AgentSessionManager* manager)
     {
+        environment->registerSessionManager(manager);
         environment->applyActiveWorkspace(manager, f.project.path(), {}, {}, false);
     }
 

@@ -34,7 +34,7 @@ void AppChatEnvironment::follow(ChatViewModel* chat)
 
 AgentSessionManager* AppChatEnvironment::activeManager() const
 {
-    return m_environment ? dynamic_cast<AgentSessionManager*>(m_environment->agentSessionManager()) : nullptr;
+    return m_environment ? m_environment->activeFullSessionManager() : nullptr;
 }
 
 // The mirror also changes with attachments and conflicts: only a new session

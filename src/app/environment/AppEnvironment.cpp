@@ -2,6 +2,7 @@
 
 #include "agents/providers/AIConfigurationService.h"
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "app/analytics/AnalyticsService.h"
 #include "bridge/BridgeCommandRouter.h"
@@ -113,7 +114,23 @@ QObject* AppEnvironment::agentSessionManagerObject() const { return m_agentSessi
 
 std::unique_ptr<AgentSessionManagerInterface> AppEnvironment::makeAgentSessionManager(ModelContext* context)
 {
-    return m_parts.makeSessionManager ? m_parts.makeSessionManager(this, context) : nullptr;
+    if (!m_parts.makeSessionManager)
+        return nullptr;
+    MadeSessionManager made = m_parts.makeSessionManager(this, context);
+    if (made.full)
+        registerSessionManager(made.full);
+    return std::move(made.manager);
+}
+
+void AppEnvironment::registerSessionManager(AgentSessionManager* manager)
+{
+    m_fullManagers.insert(manager, QPointer<AgentSessionManager>(manager));
+    connect(manager, &QObject::destroyed, this, [this, manager] { m_fullManagers.remove(manager); });
+}
+
+AgentSessionManager* AppEnvironment::activeFullSessionManager() const
+{
+    return m_agentSessionManagerObject ? m_fullManagers.value(m_agentSessionManagerObject.data()).data() : nullptr;
 }
 
 void AppEnvironment::applyActiveWorkspace(AgentSessionManagerInterface* manager,

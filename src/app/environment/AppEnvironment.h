@@ -9,12 +9,14 @@
 #include "organization/OrgWorkspace.h"
 #include "organization/WorkspaceEnvironment.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
 
+class AgentSessionManager;
 class AgentSessionManagerInterface;
 class AnalyticsService;
 class BridgeCommandRouter;
@@ -58,6 +60,11 @@ public:
     OrgWorkspace* activeWorkspace() const;
     // Mirror of the active workspace.
     AgentSessionManagerInterface* agentSessionManager() const;
+    // The same manager as the chat drives it; null while the active one was not
+    // made as a full session manager.
+    AgentSessionManager* activeFullSessionManager() const;
+    // Remembers the full type of a manager made outside the environment's maker.
+    void registerSessionManager(AgentSessionManager* manager);
     std::optional<QString> projectDirectory() const { return m_projectDirectory; }
     QStringList pendingAttachments() const { return m_pendingAttachments; }
     QVariant mcpConflict() const { return m_mcpConflict; }
@@ -142,6 +149,8 @@ private:
 
     AgentSessionManagerInterface* m_agentSessionManager = nullptr;
     QPointer<QObject> m_agentSessionManagerObject;
+    // Managers made as full session managers, keyed by their QObject.
+    QHash<const QObject*, QPointer<AgentSessionManager>> m_fullManagers;
     std::optional<QString> m_projectDirectory;
     QStringList m_pendingAttachments;
     QVariant m_mcpConflict;

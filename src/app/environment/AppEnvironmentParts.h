@@ -11,6 +11,7 @@
 
 namespace velmo {
 
+class AgentSessionManager;
 class AgentSessionManagerInterface;
 class AIConfigurationServiceProtocol;
 class AIServiceProtocol;
@@ -19,6 +20,14 @@ class BrowserBridgeServer;
 class MCPConflictResolver;
 class ModelContext;
 class SettingsStore;
+
+// A workspace's session manager seen two ways: the small interface the
+// workspace and the scheduler hold, and, for the real manager, the full type
+// the chat drives. Test fakes leave `full` empty.
+struct MadeSessionManager {
+    std::unique_ptr<AgentSessionManagerInterface> manager;
+    AgentSessionManager* full = nullptr;
+};
 
 struct AppEnvironmentParts {
     SettingsStore* settings = nullptr;
@@ -29,7 +38,7 @@ struct AppEnvironmentParts {
     std::function<void()> wipeSecrets;
     // A workspace's agent session manager; without a maker (the sessions are
     // not part of the build) workspaces open their folders without agent threads.
-    std::function<std::unique_ptr<AgentSessionManagerInterface>(AppEnvironment*, ModelContext*)> makeSessionManager;
+    std::function<MadeSessionManager(AppEnvironment*, ModelContext*)> makeSessionManager;
     // The projects' MCP configuration check; it outlives the environment.
     MCPConflictResolver* mcpConflicts = nullptr;
     std::function<std::unique_ptr<AIServiceProtocol>(AIProvider)> makeAIService;

@@ -54,7 +54,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
     p.wipeSecrets = [this] { events.append(QStringLiteral("wipeSecrets")); };
     p.makeSessionManager = [this](AppEnvironment*, ModelContext*) {
         events.append(QStringLiteral("makeSessionManager"));
-        return std::make_unique<FakeSessionManager>(&events);
+        return MadeSessionManager{std::make_unique<FakeSessionManager>(&events)};
     };
     p.mcpConflicts = &resolver;
     p.makeAIService = [this](AIProvider provider) {
