@@ -1,8 +1,6 @@
 #include "core/StrictJsonReader.h"
 
-#include <QJsonArray>
 #include <cmath>
-#include <limits>
 
 namespace velmo {
 
@@ -25,43 +23,49 @@ StrictJsonReader::StrictJsonReader(const QJsonObject& object, QString path)
 {
 }
 
-QString StrictJsonReader::pathOf(const char* key) const
+QString StrictJsonReader::pathOf(QAnyStringView key) const
 {
-    const QString name = QString::fromLatin1(key);
+    const QString name = key.toString();
     return m_path.isEmpty() ? name : m_path + QLatin1Char('.') + name;
 }
 
 void StrictJsonReader::fail(const QString& message, Failure failure)
 {
+    record(message, Problem{.failure = failure, .path = m_path});
+}
+
+void StrictJsonReader::record(const QString& message, Problem problem)
+{
     if (!m_error.isEmpty())
         return;
     m_error = message;
-    m_failure = failure;
+    m_problem = std::move(problem);
 }
 
-std::optional<QJsonValue> StrictJsonReader::value(const char* key, bool required)
+std::optional<QJsonValue> StrictJsonReader::value(QAnyStringView key, bool required, const char* expected)
 {
     if (failed())
         return std::nullopt;
-    const QJsonValue found = m_object.value(QLatin1String(key));
+    const QJsonValue found = m_object.value(key.toString());
     if (found.isUndefined() || found.isNull()) {
         if (required)
-            fail(QStringLiteral("missing required key '%1'").arg(pathOf(key)), Failure::missingKey);
+            record(QStringLiteral("missing required key '%1'").arg(pathOf(key)),
+                Problem{Failure::missingKey, pathOf(key), QLatin1String(expected), found});
         return std::nullopt;
     }
     return found;
 }
 
-void StrictJsonReader::typeMismatch(const char* key, const char* expected, const QJsonValue& found)
+void StrictJsonReader::typeMismatch(QAnyStringView key, const char* expected, const QJsonValue& found)
 {
-    fail(QStringLiteral("expected %1 at '%2' but found %3")
-             .arg(QLatin1String(expected), pathOf(key), jsonTypeName(found)));
+    record(QStringLiteral("expected %1 at '%2' but found %3").arg(QLatin1String(expected), pathOf(key), jsonTypeName(found)),
+        Problem{Failure::wrongType, pathOf(key), QLatin1String(expected), found});
 }
 
-std::optional<QJsonValue> StrictJsonReader::typed(const char* key, bool required, QJsonValue::Type type,
+std::optional<QJsonValue> StrictJsonReader::typed(QAnyStringView key, bool required, QJsonValue::Type type,
                                                   const char* expected)
 {
-    const auto found = value(key, required);
+    const auto found = value(key, required, expected);
     if (!found)
         return std::nullopt;
     if (found->type() != type) {
@@ -71,75 +75,105 @@ std::optional<QJsonValue> StrictJsonReader::typed(const char* key, bool required
     return found;
 }
 
-std::optional<QString> StrictJsonReader::requiredString(const char* key)
+std::optional<QJsonValue> StrictJsonReader::requiredValue(QAnyStringView key) { return value(key, true); }
+
+std::optional<QJsonValue> StrictJsonReader::optionalValue(QAnyStringView key) { return value(key, false); }
+
+std::optional<QString> StrictJsonReader::requiredString(QAnyStringView key)
 {
     if (const auto found = typed(key, true, QJsonValue::String, "string"))
         return found->toString();
     return std::nullopt;
 }
 
-std::optional<QString> StrictJsonReader::optionalString(const char* key)
+std::optional<QString> StrictJsonReader::optionalString(QAnyStringView key)
 {
     if (const auto found = typed(key, false, QJsonValue::String, "string"))
         return found->toString();
     return std::nullopt;
 }
 
-std::optional<bool> StrictJsonReader::requiredBool(const char* key)
+std::optional<bool> StrictJsonReader::requiredBool(QAnyStringView key)
 {
     if (const auto found = typed(key, true, QJsonValue::Bool, "boolean"))
         return found->toBool();
     return std::nullopt;
 }
 
-std::optional<bool> StrictJsonReader::optionalBool(const char* key)
+std::optional<bool> StrictJsonReader::optionalBool(QAnyStringView key)
 {
     if (const auto found = typed(key, false, QJsonValue::Bool, "boolean"))
         return found->toBool();
     return std::nullopt;
 }
 
-std::optional<qint64> StrictJsonReader::optionalInteger(const char* key)
+std::optional<qint64> StrictJsonReader::integer(QAnyStringView key, bool required)
 {
-    const auto found = typed(key, false, QJsonValue::Double, "integer");
+    const auto found = typed(key, required, QJsonValue::Double, "integer");
     if (!found)
         return std::nullopt;
     const double number = found->toDouble();
     // 2^63 is the first double outside the signed 64-bit range.
     constexpr double kLimit = 9223372036854775808.0;
     if (std::trunc(number) != number || number >= kLimit || number < -kLimit) {
-        fail(QStringLiteral("expected a 64-bit integer at '%1'").arg(pathOf(key)));
+        record(QStringLiteral("expected a 64-bit integer at '%1'").arg(pathOf(key)),
+            Problem{Failure::wrongType, pathOf(key), QStringLiteral("integer"), *found});
         return std::nullopt;
     }
     return found->toInteger(static_cast<qint64>(number));
 }
 
-std::optional<double> StrictJsonReader::optionalNumber(const char* key)
+std::optional<qint64> StrictJsonReader::requiredInteger(QAnyStringView key) { return integer(key, true); }
+
+std::optional<qint64> StrictJsonReader::optionalInteger(QAnyStringView key) { return integer(key, false); }
+
+std::optional<double> StrictJsonReader::requiredNumber(QAnyStringView key)
+{
+    if (const auto found = typed(key, true, QJsonValue::Double, "number"))
+        return found->toDouble();
+    return std::nullopt;
+}
+
+std::optional<double> StrictJsonReader::optionalNumber(QAnyStringView key)
 {
     if (const auto found = typed(key, false, QJsonValue::Double, "number"))
         return found->toDouble();
     return std::nullopt;
 }
 
-std::optional<QStringList> StrictJsonReader::optionalStringArray(const char* key)
+std::optional<QJsonArray> StrictJsonReader::requiredArray(QAnyStringView key)
 {
-    const auto found = typed(key, false, QJsonValue::Array, "array");
+    if (const auto found = typed(key, true, QJsonValue::Array, "array"))
+        return found->toArray();
+    return std::nullopt;
+}
+
+std::optional<QStringList> StrictJsonReader::stringArray(QAnyStringView key, bool required)
+{
+    const auto found = typed(key, required, QJsonValue::Array, "array");
     if (!found)
         return std::nullopt;
     QStringList texts;
     const QJsonArray array = found->toArray();
+    texts.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isString()) {
-            fail(QStringLiteral("expected string at '%1[%2]' but found %3")
-                     .arg(pathOf(key)).arg(i).arg(jsonTypeName(array.at(i))));
+        const QJsonValue item = array.at(i);
+        if (!item.isString()) {
+            const QString path = QStringLiteral("%1[%2]").arg(pathOf(key)).arg(i);
+            record(QStringLiteral("expected string at '%1' but found %2").arg(path, jsonTypeName(item)),
+                Problem{Failure::wrongType, path, QStringLiteral("string"), item});
             return std::nullopt;
         }
-        texts.append(array.at(i).toString());
+        texts.append(item.toString());
     }
     return texts;
 }
 
-std::optional<QMap<QString, QString>> StrictJsonReader::optionalStringMap(const char* key)
+std::optional<QStringList> StrictJsonReader::requiredStringArray(QAnyStringView key) { return stringArray(key, true); }
+
+std::optional<QStringList> StrictJsonReader::optionalStringArray(QAnyStringView key) { return stringArray(key, false); }
+
+std::optional<QMap<QString, QString>> StrictJsonReader::optionalStringMap(QAnyStringView key)
 {
     const auto found = typed(key, false, QJsonValue::Object, "object");
     if (!found)
@@ -148,8 +182,9 @@ std::optional<QMap<QString, QString>> StrictJsonReader::optionalStringMap(const 
     const QJsonObject object = found->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!it.value().isString()) {
-            fail(QStringLiteral("expected string at '%1.%2' but found %3")
-                     .arg(pathOf(key), it.key(), jsonTypeName(it.value())));
+            const QString path = pathOf(key) + QLatin1Char('.') + it.key();
+            record(QStringLiteral("expected string at '%1' but found %2").arg(path, jsonTypeName(it.value())),
+                Problem{Failure::wrongType, path, QStringLiteral("string"), it.value()});
             return std::nullopt;
         }
         texts.insert(it.key(), it.value().toString());
@@ -157,14 +192,14 @@ std::optional<QMap<QString, QString>> StrictJsonReader::optionalStringMap(const 
     return texts;
 }
 
-std::optional<QJsonObject> StrictJsonReader::requiredObject(const char* key)
+std::optional<QJsonObject> StrictJsonReader::requiredObject(QAnyStringView key)
 {
     if (const auto found = typed(key, true, QJsonValue::Object, "object"))
         return found->toObject();
     return std::nullopt;
 }
 
-std::optional<QJsonObject> StrictJsonReader::optionalObject(const char* key)
+std::optional<QJsonObject> StrictJsonReader::optionalObject(QAnyStringView key)
 {
     if (const auto found = typed(key, false, QJsonValue::Object, "object"))
         return found->toObject();

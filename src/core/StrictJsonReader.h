@@ -5,6 +5,8 @@
 // where it happened ("command.params.url"); later reads on a failed reader do
 // nothing. A key that is missing or null counts as absent. For JSON where an
 // odd field should not lose a whole record, see LooseJsonFields.h.
+#include <QAnyStringView>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -19,42 +21,63 @@ public:
     // `path` names the object being read ("command.params"); empty at the top.
     StrictJsonReader(const QJsonObject& object, QString path);
 
-    std::optional<QString> requiredString(const char* key);
-    std::optional<QString> optionalString(const char* key);
-    std::optional<bool> requiredBool(const char* key);
-    std::optional<bool> optionalBool(const char* key);
-    std::optional<qint64> optionalInteger(const char* key);
-    std::optional<double> optionalNumber(const char* key);
-    std::optional<QStringList> optionalStringArray(const char* key);
+    // Present and not null, of any JSON type.
+    std::optional<QJsonValue> requiredValue(QAnyStringView key);
+    std::optional<QJsonValue> optionalValue(QAnyStringView key);
+    std::optional<QString> requiredString(QAnyStringView key);
+    std::optional<QString> optionalString(QAnyStringView key);
+    std::optional<bool> requiredBool(QAnyStringView key);
+    std::optional<bool> optionalBool(QAnyStringView key);
+    std::optional<qint64> requiredInteger(QAnyStringView key);
+    std::optional<qint64> optionalInteger(QAnyStringView key);
+    std::optional<double> requiredNumber(QAnyStringView key);
+    std::optional<double> optionalNumber(QAnyStringView key);
+    std::optional<QJsonArray> requiredArray(QAnyStringView key);
+    std::optional<QStringList> requiredStringArray(QAnyStringView key);
+    std::optional<QStringList> optionalStringArray(QAnyStringView key);
     // An object whose every value is a string.
-    std::optional<QMap<QString, QString>> optionalStringMap(const char* key);
-    std::optional<QJsonObject> requiredObject(const char* key);
+    std::optional<QMap<QString, QString>> optionalStringMap(QAnyStringView key);
+    std::optional<QJsonObject> requiredObject(QAnyStringView key);
     // Absent or null gives an object-less success (nullopt without failing).
-    std::optional<QJsonObject> optionalObject(const char* key);
+    std::optional<QJsonObject> optionalObject(QAnyStringView key);
 
     // What went wrong first: a required key absent, or a value of the wrong
     // JSON type (a fraction or an out-of-range number where an integer belongs).
     enum class Failure { none, missingKey, wrongType };
 
+    // The first failure taken apart, for readers that word their own errors:
+    // the key path, the JSON type expected there ("string", "integer"...) and
+    // the value found (undefined for a missing key, null for a null one).
+    struct Problem {
+        Failure failure = Failure::none;
+        QString path;
+        QString expected;
+        QJsonValue found = QJsonValue::Undefined;
+    };
+
     bool failed() const { return !m_error.isEmpty(); }
-    Failure failure() const { return m_failure; }
+    Failure failure() const { return m_problem.failure; }
+    const Problem& problem() const { return m_problem; }
     const QString& error() const { return m_error; }
-    QString pathOf(const char* key) const;
+    QString pathOf(QAnyStringView key) const;
 
     // Failure text for a key whose value was read elsewhere.
     void fail(const QString& message, Failure failure = Failure::wrongType);
 
 private:
+    void record(const QString& message, Problem problem);
     // Present and not null; records "missing" when absent and `required`.
-    std::optional<QJsonValue> value(const char* key, bool required);
+    std::optional<QJsonValue> value(QAnyStringView key, bool required, const char* expected = "");
     // As value(), and of JSON type `type`; records "expected <expected>" otherwise.
-    std::optional<QJsonValue> typed(const char* key, bool required, QJsonValue::Type type, const char* expected);
-    void typeMismatch(const char* key, const char* expected, const QJsonValue& found);
+    std::optional<QJsonValue> typed(QAnyStringView key, bool required, QJsonValue::Type type, const char* expected);
+    std::optional<qint64> integer(QAnyStringView key, bool required);
+    std::optional<QStringList> stringArray(QAnyStringView key, bool required);
+    void typeMismatch(QAnyStringView key, const char* expected, const QJsonValue& found);
 
     QJsonObject m_object;
     QString m_path;
     QString m_error;
-    Failure m_failure = Failure::none;
+    Problem m_problem;
 };
 
 // "string", "number", "object"... for error texts.

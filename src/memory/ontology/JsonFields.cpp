@@ -28,9 +28,20 @@ QString kindName(const QJsonValue& value)
     fail(CodingError::Kind::typeMismatch, path, expected + QStringLiteral(", found ") + kindName(found));
 }
 
-bool isInt64(const QJsonValue& value)
+[[noreturn]] void outOfRange(const QString& path, const QJsonValue& found)
 {
-    return value.toVariant().typeId() == QMetaType::LongLong;
+    fail(CodingError::Kind::dataCorrupted, path,
+        QStringLiteral("number %1 does not fit a 64-bit integer").arg(found.toDouble()));
+}
+
+// "string" as this codec words it: "a string".
+QString withArticle(const QString& jsonType)
+{
+    if (jsonType == QLatin1String("boolean"))
+        return QStringLiteral("a Boolean");
+    const bool vowel = jsonType.startsWith(QLatin1Char('a')) || jsonType.startsWith(QLatin1Char('i'))
+        || jsonType.startsWith(QLatin1Char('o'));
+    return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + jsonType;
 }
 
 } // namespace
@@ -41,82 +52,71 @@ void fail(CodingError::Kind kind, const QString& path, const QString& detail)
 }
 
 ObjectReader::ObjectReader(const QJsonValue& value, QString path)
-    : m_path(std::move(path))
+    : m_path(std::move(path)), m_reader({}, m_path)
 {
     if (value.isNull() || value.isUndefined())
         fail(CodingError::Kind::valueNotFound, m_path, QStringLiteral("an object"));
     if (!value.isObject())
         mismatch(m_path, QStringLiteral("an object"), value);
-    m_object = value.toObject();
+    m_reader = StrictJsonReader(value.toObject(), m_path);
+}
+
+// The shared reader's first failure in this codec's words: a missing key, a
+// null value, a number that is no 64-bit integer, or a mismatched type.
+void ObjectReader::raise(const QString& expected) const
+{
+    const StrictJsonReader::Problem& problem = m_reader.problem();
+    const QString wanted = expected.isEmpty() ? withArticle(problem.expected) : expected;
+    if (problem.found.isUndefined())
+        fail(CodingError::Kind::keyNotFound, problem.path, wanted);
+    if (problem.found.isNull())
+        fail(CodingError::Kind::valueNotFound, problem.path, wanted);
+    if (problem.expected == QLatin1String("integer") && problem.found.isDouble())
+        outOfRange(problem.path, problem.found);
+    mismatch(problem.path, wanted, problem.found);
+}
+
+template <typename T>
+T ObjectReader::take(std::optional<T> value) const
+{
+    if (!value)
+        raise();
+    return std::move(*value);
 }
 
 QJsonValue ObjectReader::required(const QString& key, const QString& expected) const
 {
-    const auto it = m_object.constFind(key);
-    if (it == m_object.constEnd())
-        fail(CodingError::Kind::keyNotFound, pathOf(key), expected);
-    if (it.value().isNull())
-        fail(CodingError::Kind::valueNotFound, pathOf(key), expected);
-    return it.value();
+    auto value = m_reader.requiredValue(key);
+    if (!value)
+        raise(expected);
+    return *value;
 }
 
-std::optional<QJsonValue> ObjectReader::optional(const QString& key) const
-{
-    const QJsonValue value = m_object.value(key);
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    return value;
-}
+std::optional<QJsonValue> ObjectReader::optional(const QString& key) const { return m_reader.optionalValue(key); }
 
-QString ObjectReader::string(const QString& key) const
-{
-    return expectString(required(key, QStringLiteral("a string")), pathOf(key));
-}
+QString ObjectReader::string(const QString& key) const { return take(m_reader.requiredString(key)); }
 
 std::optional<QString> ObjectReader::optionalString(const QString& key) const
 {
-    const auto value = optional(key);
-    if (!value)
-        return std::nullopt;
-    return expectString(*value, pathOf(key));
+    auto value = m_reader.optionalString(key);
+    if (m_reader.failed())
+        raise();
+    return value;
 }
 
-bool ObjectReader::boolean(const QString& key) const
-{
-    const QJsonValue value = required(key, QStringLiteral("a Boolean"));
-    if (!value.isBool())
-        mismatch(pathOf(key), QStringLiteral("a Boolean"), value);
-    return value.toBool();
-}
+bool ObjectReader::boolean(const QString& key) const { return take(m_reader.requiredBool(key)); }
 
-double ObjectReader::number(const QString& key) const
-{
-    const QJsonValue value = required(key, QStringLiteral("a number"));
-    if (!value.isDouble())
-        mismatch(pathOf(key), QStringLiteral("a number"), value);
-    return value.toDouble();
-}
+double ObjectReader::number(const QString& key) const { return take(m_reader.requiredNumber(key)); }
 
 std::optional<double> ObjectReader::optionalNumber(const QString& key) const
 {
-    const auto value = optional(key);
-    if (!value)
-        return std::nullopt;
-    if (!value->isDouble())
-        mismatch(pathOf(key), QStringLiteral("a number"), *value);
-    return value->toDouble();
+    auto value = m_reader.optionalNumber(key);
+    if (m_reader.failed())
+        raise();
+    return value;
 }
 
-qint64 ObjectReader::integer(const QString& key) const
-{
-    const QJsonValue value = required(key, QStringLiteral("an integer"));
-    if (!value.isDouble())
-        mismatch(pathOf(key), QStringLiteral("an integer"), value);
-    if (!isInt64(value))
-        fail(CodingError::Kind::dataCorrupted, pathOf(key),
-            QStringLiteral("number %1 does not fit a 64-bit integer").arg(value.toDouble()));
-    return value.toInteger();
-}
+qint64 ObjectReader::integer(const QString& key) const { return take(m_reader.requiredInteger(key)); }
 
 QDateTime ObjectReader::date(const QString& key) const
 {
@@ -126,34 +126,11 @@ QDateTime ObjectReader::date(const QString& key) const
     return *time;
 }
 
-QJsonObject ObjectReader::object(const QString& key) const
-{
-    const QJsonValue value = required(key, QStringLiteral("an object"));
-    if (!value.isObject())
-        mismatch(pathOf(key), QStringLiteral("an object"), value);
-    return value.toObject();
-}
+QJsonObject ObjectReader::object(const QString& key) const { return take(m_reader.requiredObject(key)); }
 
-QJsonArray ObjectReader::array(const QString& key) const
-{
-    const QJsonValue value = required(key, QStringLiteral("an array"));
-    if (!value.isArray())
-        mismatch(pathOf(key), QStringLiteral("an array"), value);
-    return value.toArray();
-}
+QJsonArray ObjectReader::array(const QString& key) const { return take(m_reader.requiredArray(key)); }
 
-QStringList ObjectReader::stringList(const QString& key) const
-{
-    const QJsonArray values = array(key);
-    QStringList texts;
-    texts.reserve(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (values.at(i).isNull())
-            fail(CodingError::Kind::valueNotFound, codingPath(pathOf(key), i), QStringLiteral("a string"));
-        texts.append(expectString(values.at(i), codingPath(pathOf(key), i)));
-    }
-    return texts;
-}
+QStringList ObjectReader::stringList(const QString& key) const { return take(m_reader.requiredStringArray(key)); }
 
 QString expectString(const QJsonValue& value, const QString& path)
 {

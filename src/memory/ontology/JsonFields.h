@@ -3,6 +3,7 @@
 // codec a failure unwinds as a JsonFailure; the public toJson/fromJson
 // functions catch it and hand back a CodingError, so it never leaves the area.
 #include "core/Result.h"
+#include "core/StrictJsonReader.h"
 #include "memory/ontology/CodingError.h"
 
 #include <QDateTime>
@@ -19,7 +20,8 @@ struct JsonFailure {
 
 [[noreturn]] void fail(CodingError::Kind kind, const QString& path, const QString& detail);
 
-// One JSON object being read, with the path of the record it holds.
+// One JSON object being read, with the path of the record it holds: the
+// shared strict reader underneath, its failures thrown as this codec's errors.
 class ObjectReader {
 public:
     ObjectReader(const QJsonValue& value, QString path);
@@ -44,8 +46,13 @@ public:
     QStringList stringList(const QString& key) const;
 
 private:
-    QJsonObject m_object;
+    [[noreturn]] void raise(const QString& expected = {}) const;
+    template <typename T>
+    T take(std::optional<T> value) const;
+
     QString m_path;
+    // Reads mark the reader failed; the first failure is thrown at once.
+    mutable StrictJsonReader m_reader;
 };
 
 QString expectString(const QJsonValue& value, const QString& path);

@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("date text") << edited(kEntityType, "provenance.addedAt", "2024-01-01T00:00:00Z") << mismatch
                                    << "provenance.addedAt" << "";
         QTest::newRow("fractional version") << edited(kEntityType, "provenance.version", 1.5) << corrupted
-                                            << "provenance.version" << "";
+                                            << "provenance.version" << "does not fit a 64-bit integer";
         QTest::newRow("version beyond 64 bits") << edited(kEntityType, "provenance.version", 1e19) << corrupted
                                                 << "provenance.version" << "";
         QTest::newRow("unknown shape kind")
@@ -95,7 +95,10 @@ private slots:
             << "provenance.addedBy.kind" << "\"robot\"";
         QTest::newRow("agent without id") << edited(kEntityType, "provenance.addedBy", QJsonObject{{"kind", "agent"}})
                                           << missing << "provenance.addedBy.id" << "";
-        QTest::newRow("label not text") << edited(kEntityType, "label", 5) << mismatch << "label" << "";
+        QTest::newRow("label not text") << edited(kEntityType, "label", 5) << mismatch << "label" << "a string, found a number";
+        QTest::newRow("relation name not text")
+            << edited(kEntityType, "validIncomingRelations", QJsonArray{true}) << mismatch
+            << "validIncomingRelations[0]" << "a string, found a Boolean";
         QTest::newRow("null relation name")
             << edited(kEntityType, "validIncomingRelations", QJsonArray{QJsonValue::Null}) << null
             << "validIncomingRelations[0]" << "";
