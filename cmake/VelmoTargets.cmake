@@ -16,6 +16,9 @@ target_link_libraries(velmo_pch_gui_modules INTERFACE velmo_pch_core_modules
 # the folder of the test's source file).
 set(VELMO_PCH_GUI_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
+add_library(velmo_pch_view_modules INTERFACE)
+target_link_libraries(velmo_pch_view_modules INTERFACE velmo_pch_core_modules Qt6::Gui Qt6::Qml Qt6::Quick)
+
 add_library(velmo_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
 target_link_libraries(velmo_pch PUBLIC velmo_pch_core_modules)
 target_precompile_headers(velmo_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
@@ -25,9 +28,16 @@ target_link_libraries(velmo_pch_gui PUBLIC velmo_pch_gui_modules)
 target_compile_options(velmo_pch_gui PRIVATE ${VELMO_PCH_GUI_OPTIONS})
 target_precompile_headers(velmo_pch_gui PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_gui.h)
 
-# Reuses the core or the GUI header in `target`, linking its modules.
+add_library(velmo_pch_view STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_view.cpp)
+target_link_libraries(velmo_pch_view PUBLIC velmo_pch_view_modules)
+target_precompile_headers(velmo_pch_view PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_view.h)
+
+# Reuses the core, the view or the GUI (test) header in `target`, linking its modules.
 function(velmo_use_pch target kind)
-  if(kind STREQUAL "gui")
+  if(kind STREQUAL "view")
+    target_link_libraries(${target} PRIVATE velmo_pch_view_modules)
+    target_precompile_headers(${target} REUSE_FROM velmo_pch_view)
+  elseif(kind STREQUAL "gui")
     target_link_libraries(${target} PRIVATE velmo_pch_gui_modules)
     target_compile_options(${target} PRIVATE ${VELMO_PCH_GUI_OPTIONS})
     target_precompile_headers(${target} REUSE_FROM velmo_pch_gui)
@@ -57,6 +67,29 @@ function(velmo_area target)
   velmo_use_pch(${target} core)
 endfunction()
 set(VELMO_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity translation unit of a library")
+
+# velmo_qml_area(<target> URI <Velmo.Area> [DEPS <targets...>])
+# A view area: the .cpp/.h files of the current folder as a static library and
+# its qml/*.qml files as the QML module <URI>, served from qrc:/qt/qml/<URI as
+# path>/<File>.qml. C++ types join the module through QML_ELEMENT/QML_SINGLETON.
+# The static plugin `<target>plugin` (class <URI with _>Plugin) is linked by the
+# app and by Qt Quick tests, which import it with Q_IMPORT_QML_PLUGIN.
+function(velmo_qml_area target)
+  cmake_parse_arguments(A "" "URI" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB qml_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml)
+  foreach(f ${qml_files})
+    get_filename_component(name ${f} NAME)
+    set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${name})
+  endforeach()
+  qt_add_library(${target} STATIC ${sources})
+  qt_add_qml_module(${target} URI ${A_URI} VERSION 1.0 RESOURCE_PREFIX /qt/qml
+    QML_FILES ${qml_files})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${VELMO_WARNINGS})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${A_DEPS})
+  velmo_use_pch(${target} view)
+endfunction()
 
 # velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>])
 # A Qt Test executable registered with CTest. Labels let a run pick or leave out
@@ -100,6 +133,17 @@ function(velmo_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# velmo_quick_test(<name> SOURCES <setup.cpp...> QML_DIR <dir> LIBS <targets...> [LABELS ...] [TIMEOUT s])
+# A Qt Quick Test: the C++ set-up (QUICK_TEST_MAIN_WITH_SETUP) registers the
+# real types and imports the static QML plugins; the tst_*.qml files of QML_DIR
+# run offscreen (or on xcb under the x11 label) like any other test.
+function(velmo_quick_test name)
+  cmake_parse_arguments(Q "" "QML_DIR;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS QuickTest)
+  velmo_test(${name} SOURCES ${Q_SOURCES} LIBS Qt6::QuickTest ${Q_LIBS} LABELS ${Q_LABELS} TIMEOUT ${Q_TIMEOUT})
+  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${Q_QML_DIR}")
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,

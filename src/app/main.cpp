@@ -19,6 +19,7 @@
 #include "persistence/ObjectStore.h"
 
 #include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -26,6 +27,10 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The views' QML modules are linked in statically.
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 
 using namespace velmo;
 
