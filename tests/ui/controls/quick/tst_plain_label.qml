@@ -11,6 +11,6 @@ TestCase {
     function test_showsMarkupLiterally() {
         compare(label.textFormat, Text.PlainText)
         compare(label.text, "<b>bold</b>")
-        verify(Qt.colorEqual(label.color, Theme.textPrimary))
+        compare(label.color.toString(), Theme.textPrimary.toString()) // Text keeps 8 bits per channel
     }
 }
