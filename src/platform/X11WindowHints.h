@@ -1,0 +1,20 @@
+#pragma once
+// Window-manager hints the floating panels need on X11 that Qt does not offer:
+// staying on every desktop. Talks to the X server through its own connection,
+// so it works with a window id alone; without an X server it does nothing.
+#include <QtGlobal>
+
+namespace velmo {
+
+namespace X11WindowHints {
+
+// Asks the window manager to show the mapped window on every desktop
+// (_NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF). False without X11.
+bool makeSticky(quintptr windowId);
+
+// Whether the window manager reports the window as sticky.
+bool isSticky(quintptr windowId);
+
+} // namespace X11WindowHints
+
+} // namespace velmo
