@@ -1,0 +1,25 @@
+#pragma once
+// How each layout style frames a floating panel: the tint laid over the panel
+// background, the hairline border and the glow shadow.
+#include "core/PanelLayout.h"
+
+#include <QColor>
+
+namespace velmo {
+
+struct PanelChrome {
+    QColor tint;   // the style's tint colour at its tint opacity
+    QColor border; // the glow colour where the style has one, else white, at the border opacity
+    QColor glow;   // the glow colour, else black, at the glow opacity
+    // Behind-window blur materials of the reference platform; here both draw the tint alone.
+    bool hudMaterial = false;
+};
+
+PanelChrome panelChrome(LayoutStyle style);
+
+// The chrome's fixed pieces.
+inline constexpr double kPanelCornerRadius = 20;
+inline constexpr double kPanelGlowRadius = 20;
+inline constexpr double kPanelGlowOffsetY = 10;
+
+} // namespace velmo
