@@ -13,10 +13,12 @@
 #include "app/environment/HeadlessPanelService.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
 #include "app/environment/SingleInstance.h"
+#include "app/environment/ThemeFollower.h"
 #include "app/environment/ViewTypes.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "persistence/ObjectStore.h"
+#include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
     MCPConflictResolverAdapter mcpConflicts(SettingsStore::shared());
     AppDelegate delegate(delegateParts());
     AppEnvironment environment(environmentParts(&mcpConflicts));
+    followLayoutStyle(environment, *Theme::instance());
     auto opened = ObjectStore::openDefault();
     if (!opened) {
         const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();

@@ -22,6 +22,19 @@ struct StyleColors {
     QList<QColor> graphPalette;
 };
 
+inline constexpr int kGraphPaletteSize = 12;
+
 StyleColors stylePalette(LayoutStyle style);
+
+// The fixed colours the solidSnake and roseGold styles are built from.
+QColor snakeAccent();
+QColor snakeSurface();
+QColor snakeTint();
+QColor snakeTeal();
+QColor roseHighlight();
+QColor roseAccent();
+QColor roseSurface();
+QColor rosePanel();
+QColor roseTint();
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "ui/theme/Theme.h"
 
+#include "ui/theme/HexColor.h"
+#include "ui/theme/StyleAccent.h"
 #include "ui/theme/ThemeTokens.h"
 
 #include <QQmlEngine>
@@ -87,6 +89,15 @@ QVariantList Theme::graphPalette() const
     for (const QColor& color : m_style.graphPalette)
         colors.append(color);
     return colors;
+}
+
+QColor Theme::styleAccent() const { return velmo::styleAccent(m_layoutStyle); }
+QColor Theme::styleButtonColor() const { return velmo::styleButtonColor(m_layoutStyle); }
+QColor Theme::projectFolderColor() const { return velmo::projectFolderColor(m_layoutStyle); }
+
+QColor Theme::hexColor(const QString& text) const
+{
+    return colorFromHex(text).value_or(QColor());
 }
 
 } // namespace velmo

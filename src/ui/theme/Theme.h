@@ -4,8 +4,10 @@
 // The app sets the style from its settings; tests set it directly.
 #include "core/PanelLayout.h"
 #include "ui/theme/StylePalette.h"
+#include "ui/theme/TextStyles.h"
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -68,6 +70,44 @@ class Theme : public QObject {
     Q_PROPERTY(int fontSizeCallout MEMBER m_fontSizeCallout CONSTANT)
     Q_PROPERTY(int fontSizeHeadline MEMBER m_fontSizeHeadline CONSTANT)
     Q_PROPERTY(int fontSizeTitle MEMBER m_fontSizeTitle CONSTANT)
+    // Other names some views use for the same tokens; they read the same members.
+    Q_PROPERTY(QColor danger MEMBER m_error CONSTANT)
+    Q_PROPERTY(QColor accentText MEMBER m_accent CONSTANT)
+    Q_PROPERTY(QColor divider MEMBER m_border CONSTANT)
+    Q_PROPERTY(QColor fieldBackground MEMBER m_fill CONSTANT)
+    Q_PROPERTY(QColor selectionBackground MEMBER m_fillStrong CONSTANT)
+    Q_PROPERTY(QColor touchedFresh MEMBER m_recencyFresh CONSTANT)
+    Q_PROPERTY(QColor touchedRecent MEMBER m_recencyRecent CONSTANT)
+    Q_PROPERTY(QColor touchedOlder MEMBER m_recencyAging CONSTANT)
+    Q_PROPERTY(QColor touchedOld MEMBER m_recencyOld CONSTANT)
+    Q_PROPERTY(double radiusS MEMBER m_radiusSmall CONSTANT)
+    Q_PROPERTY(double radiusM MEMBER m_radiusMedium CONSTANT)
+    Q_PROPERTY(double spacingSM MEMBER m_spacingS CONSTANT)
+    Q_PROPERTY(double spacingMD MEMBER m_spacingM CONSTANT)
+    Q_PROPERTY(double spacingXSmall MEMBER m_spacingXS CONSTANT)
+    Q_PROPERTY(double spacingSmall MEMBER m_spacingS CONSTANT)
+    Q_PROPERTY(double spacingMedium MEMBER m_spacingM CONSTANT)
+    Q_PROPERTY(double spacingLarge MEMBER m_spacingL CONSTANT)
+    Q_PROPERTY(double spacingXLarge MEMBER m_spacingXL CONSTANT)
+    // The text styles and named fonts (see TextStyles.h).
+    Q_PROPERTY(QFont title READ title CONSTANT)
+    Q_PROPERTY(QFont title2 READ title2 CONSTANT)
+    Q_PROPERTY(QFont title3 READ title3 CONSTANT)
+    Q_PROPERTY(QFont headline READ headline CONSTANT)
+    Q_PROPERTY(QFont body READ body CONSTANT)
+    Q_PROPERTY(QFont callout READ callout CONSTANT)
+    Q_PROPERTY(QFont subheadline READ subheadline CONSTANT)
+    Q_PROPERTY(QFont footnote READ footnote CONSTANT)
+    Q_PROPERTY(QFont caption READ caption CONSTANT)
+    Q_PROPERTY(QFont caption2 READ caption2 CONSTANT)
+    Q_PROPERTY(QFont fontCaption READ fontCaption CONSTANT)
+    Q_PROPERTY(QFont fontHeadline READ fontHeadline CONSTANT)
+    Q_PROPERTY(QFont fontBody READ fontBody CONSTANT)
+    Q_PROPERTY(QFont fontCaptionEmphasized READ fontCaptionEmphasized CONSTANT)
+    Q_PROPERTY(QFont fontBodyMedium READ fontBodyMedium CONSTANT)
+    Q_PROPERTY(QFont fontSubheadline READ fontSubheadline CONSTANT)
+    Q_PROPERTY(QFont fontSmallLabel READ fontSmallLabel CONSTANT)
+    Q_PROPERTY(QFont fontCallout READ fontCallout CONSTANT)
     // The current style's colours.
     Q_PROPERTY(QColor panelBackground READ panelBackground NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor surfaceBackground READ surfaceBackground NOTIFY layoutStyleChanged)
@@ -81,6 +121,10 @@ class Theme : public QObject {
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY layoutStyleChanged)
     Q_PROPERTY(bool hasGlow READ hasGlow NOTIFY layoutStyleChanged)
     Q_PROPERTY(QVariantList graphPalette READ graphPalette NOTIFY layoutStyleChanged)
+    // The style's own colours for views that tint by style (see StyleAccent.h).
+    Q_PROPERTY(QColor styleAccent READ styleAccent NOTIFY layoutStyleChanged)
+    Q_PROPERTY(QColor styleButtonColor READ styleButtonColor NOTIFY layoutStyleChanged)
+    Q_PROPERTY(QColor projectFolderColor READ projectFolderColor NOTIFY layoutStyleChanged)
 
 public:
     explicit Theme(QObject* parent = nullptr);
@@ -104,6 +148,31 @@ public:
     QColor glowColor() const { return m_style.glowColor.value_or(QColor(Qt::transparent)); }
     bool hasGlow() const { return m_style.glowColor.has_value(); }
     QVariantList graphPalette() const;
+    QColor styleAccent() const;
+    QColor styleButtonColor() const;
+    QColor projectFolderColor() const;
+
+    QFont title() const { return font(textStyles::title); }
+    QFont title2() const { return font(textStyles::title2); }
+    QFont title3() const { return font(textStyles::title3); }
+    QFont headline() const { return font(textStyles::headline); }
+    QFont body() const { return font(textStyles::body); }
+    QFont callout() const { return font(textStyles::callout); }
+    QFont subheadline() const { return font(textStyles::subheadline); }
+    QFont footnote() const { return font(textStyles::footnote); }
+    QFont caption() const { return font(textStyles::caption); }
+    QFont caption2() const { return font(textStyles::caption2); }
+    QFont fontCaption() const { return font(textStyles::fontCaption); }
+    QFont fontHeadline() const { return font(textStyles::fontHeadline); }
+    QFont fontBody() const { return font(textStyles::fontBody); }
+    QFont fontCaptionEmphasized() const { return font(textStyles::fontCaptionEmphasized); }
+    QFont fontBodyMedium() const { return font(textStyles::fontBodyMedium); }
+    QFont fontSubheadline() const { return font(textStyles::fontSubheadline); }
+    QFont fontSmallLabel() const { return font(textStyles::fontSmallLabel); }
+    QFont fontCallout() const { return font(textStyles::fontCallout); }
+
+    // The colour of a six-digit hex text; an invalid colour when it is not one.
+    Q_INVOKABLE QColor hexColor(const QString& text) const;
 
 signals:
     void layoutStyleChanged();

@@ -15,15 +15,22 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
+QColor systemBlue() { return rgb8(10, 132, 255); }
+QColor systemCyan() { return rgb8(100, 210, 255); }
+QColor systemGreen() { return rgb8(48, 209, 88); }
+QColor systemOrange() { return rgb8(255, 159, 10); }
+QColor systemRed() { return rgb8(255, 69, 58); }
+QColor systemYellow() { return rgb8(255, 214, 10); }
+
 QColor backgroundPrimary() { return srgb(0.078, 0.086, 0.118); }
 QColor backgroundSecondary() { return srgb(0.118, 0.133, 0.188); }
 QColor backgroundTertiary() { return srgb(0.145, 0.165, 0.22); }
 QColor backgroundElevated() { return srgb(0.196, 0.22, 0.282); }
-QColor accent() { return rgb8(10, 132, 255); }
-QColor success() { return rgb8(48, 209, 88); }
-QColor warning() { return rgb8(255, 159, 10); }
-QColor error() { return rgb8(255, 69, 58); }
-QColor info() { return rgb8(10, 132, 255); }
+QColor accent() { return systemBlue(); }
+QColor success() { return systemGreen(); }
+QColor warning() { return systemOrange(); }
+QColor error() { return systemRed(); }
+QColor info() { return systemBlue(); }
 QColor textPrimary() { return white(0.95); }
 QColor textSecondary() { return white(0.7); }
 QColor textTertiary() { return white(0.45); }

@@ -9,6 +9,14 @@ namespace velmo::tokens {
 QColor white(double opacity);
 QColor withOpacity(QColor color, double opacity);
 
+// The named system colours, as the dark appearance draws them.
+QColor systemBlue();
+QColor systemCyan();
+QColor systemGreen();
+QColor systemOrange();
+QColor systemRed();
+QColor systemYellow();
+
 // Base colours.
 QColor backgroundPrimary();
 QColor backgroundSecondary();
