@@ -463,13 +463,19 @@ private slots:
         QCOMPARE(item->cycleDuration(), 6.0);
         QVERIFY(item->animating());
 
-        // Drawn in a window, frame after frame, without tripping over itself.
+        // Drawn in a window, frame after frame while animating; when not
+        // animating the picture stands still and no more frames are asked for.
         QQuickWindow window;
         window.resize(400, 200);
         item->setParentItem(window.contentItem());
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         window.show();
         QTRY_VERIFY(frames.count() >= 3);
+        item->setAnimating(false);
+        QTest::qWait(100);
+        const qsizetype framesWhenStill = frames.count();
+        QTest::qWait(300);
+        QCOMPARE(frames.count(), framesWhenStill);
     }
 };
 
