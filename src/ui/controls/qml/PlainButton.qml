@@ -65,6 +65,8 @@ T.AbstractButton {
         delay: button.toolTipDelay
         text: button.toolTipText
         padding: 6
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         contentItem: PlainLabel {
             text: tip.text
             color: Theme.textPrimary

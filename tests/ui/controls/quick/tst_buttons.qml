@@ -35,6 +35,10 @@ Item {
             verify(b.hovered)
             tryCompare(b.toolTip, "visible", true)
             compare(b.toolTip.text, "Run it")
+            // The tip's box wraps its text, so the text sits on the dark background.
+            verify(b.toolTip.width > b.toolTip.contentItem.implicitWidth)
+            verify(b.toolTip.height > b.toolTip.contentItem.implicitHeight)
+            compare(b.toolTip.contentItem.textFormat, Text.PlainText)
             mouseMove(stage, stage.width - 1, stage.height - 1)
             verify(!b.hovered)
             tryCompare(b.toolTip, "visible", false)
