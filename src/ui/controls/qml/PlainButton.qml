@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velmo.Theme
+
+// A borderless button with no platform look: an optional symbol and text, the
+// pointing-hand cursor and a tooltip after a short hover. `fill` is drawn
+// behind the label (clear unless the caller gives one).
+T.AbstractButton {
+    id: button
+
+    property string iconName
+    property color iconColor: textColor
+    property real iconSize: Theme.iconMedium
+    property color textColor: Theme.textPrimary
+    property color fill: "transparent"
+    property real radius: Theme.radiusSmall
+    property string toolTipText
+    property int toolTipDelay: 600
+    property int cursorShape: Qt.PointingHandCursor
+    property alias toolTip: tip
+
+    hoverEnabled: true
+    padding: 0
+    spacing: 6
+    font.pixelSize: Theme.fontSizeBody
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    opacity: enabled ? 1 : 0.5
+
+    contentItem: Row {
+        spacing: button.iconName.length > 0 && button.text.length > 0 ? button.spacing : 0
+
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.iconName.length > 0
+            name: button.iconName
+            color: button.iconColor
+            size: button.iconSize
+        }
+
+        PlainLabel {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.text.length > 0
+            text: button.text
+            color: button.textColor
+            font: button.font
+        }
+    }
+
+    background: Rectangle {
+        color: button.fill
+        radius: button.radius
+    }
+
+    HoverHandler {
+        cursorShape: button.cursorShape
+    }
+
+    T.ToolTip {
+        id: tip
+        parent: button
+        x: (button.width - width) / 2
+        y: button.height + 4
+        visible: button.hovered && button.toolTipText.length > 0
+        delay: button.toolTipDelay
+        text: button.toolTipText
+        padding: 6
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        contentItem: PlainLabel {
+            text: tip.text
+            color: Theme.textPrimary
+            font.pixelSize: Theme.fontSizeCaption
+        }
+        background: Rectangle {
+            color: Theme.backgroundElevated
+            border.color: Theme.borderStrong
+            radius: 6
+        }
+    }
+}
