@@ -15,7 +15,8 @@ Item {
     implicitWidth: (body.children.length > 0 ? body.children[0].implicitWidth : 0) + 2 * padding
     implicitHeight: (body.children.length > 0 ? body.children[0].implicitHeight : 0) + 2 * padding
 
-    layer.enabled: true
+    // The software renderer has no shader effects: there the content keeps square corners.
+    layer.enabled: root.GraphicsInfo.api !== GraphicsInfo.Software
     layer.effect: OpacityMask {
         maskSource: Rectangle {
             width: root.width

@@ -84,7 +84,8 @@ Item {
         fillMode: Image.PreserveAspectCrop
         sourceSize: Qt.size(root.size * 2, root.size * 2)
         visible: root.showsPicture
-        layer.enabled: true
+        // The software renderer has no shader effects: there the picture stays square.
+        layer.enabled: picture.GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: picture.width
