@@ -1,0 +1,230 @@
+// The remote image provider against a small HTTP server on loopback: which
+// addresses it fetches, and which answers end in a picture or a refusal.
+#include "ui/controls/RemoteImageProvider.h"
+#include "ui/controls/RemoteImageUrl.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QQuickItem>
+#include <QQuickTextureFactory>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+
+using namespace velmo;
+
+namespace {
+
+QByteArray smallPng()
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray answer(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+}
+
+// Answers each request by its path, then closes the connection.
+class PictureServer : public QObject {
+public:
+    PictureServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        });
+    }
+
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = request.split(' ').value(1);
+        socket->write(answerFor(path));
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QByteArray answerFor(const QByteArray& path) const
+    {
+        const QByteArray port = QByteArray::number(m_server.serverPort());
+        const QByteArray oversize((RemoteImageProvider::kMaxBytes + 1024), 'x');
+        if (path == "/ok.png")
+            return answer("200 OK", "Content-Type: image/png\r\nContent-Length: " + QByteArray::number(smallPng().size()) + "\r\n", smallPng());
+        if (path == "/announced-oversize")
+            return answer("200 OK", "Content-Length: " + QByteArray::number(oversize.size()) + "\r\n", oversize);
+        if (path == "/unannounced-oversize")
+            return answer("200 OK", "", oversize);
+        if (path == "/to-https")
+            return answer("302 Found", "Location: https://127.0.0.1:" + port + "/ok.png\r\nContent-Length: 0\r\n", {});
+        if (path == "/to-remote-http")
+            return answer("302 Found", "Location: http://example.com/ok.png\r\nContent-Length: 0\r\n", {});
+        if (path == "/to-loopback-http")
+            return answer("302 Found", "Location: http://127.0.0.1:" + port + "/ok.png\r\nContent-Length: 0\r\n", {});
+        if (path == "/text")
+            return answer("200 OK", "Content-Length: 5\r\n", "hello");
+        return answer("404 Not Found", "Content-Length: 0\r\n", {});
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+struct Outcome {
+    QImage image;
+    QString error;
+};
+
+Outcome fetch(const QString& address, QSize requestedSize = {})
+{
+    const QString source = RemoteImageUrl::source(address);
+    if (!source.startsWith(QLatin1String("image://remote/")))
+        return {{}, QStringLiteral("refused before fetching")};
+    RemoteImageProvider provider;
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(source.mid(int(qstrlen("image://remote/"))), requestedSize));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    if (!finished.wait(10000))
+        return {{}, QStringLiteral("no answer")};
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    return {texture ? texture->image() : QImage(), response->errorString()};
+}
+
+} // namespace
+
+class TestRemoteImageProvider : public QObject {
+    Q_OBJECT
+
+private slots:
+    void allowsOnlyHttpsOrLoopbackHttp_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://example.com/a.png" << true;
+        QTest::newRow("https with query") << "https://cdn.example.com/a.png?s=64&x=%20y" << true;
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080/a.png" << true;
+        QTest::newRow("localhost http") << "http://localhost/a.png" << true;
+        QTest::newRow("ipv6 loopback http") << "http://[::1]:9/a.png" << true;
+        QTest::newRow("remote http") << "http://example.com/a.png" << false;
+        QTest::newRow("private-range http") << "http://192.168.1.2/a.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("ftp") << "ftp://example.com/a.png" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("qrc") << "qrc:/qt/qml/Velmo/Controls/GlassCard.qml" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("no scheme") << "example.com/a.png" << false;
+        QTest::newRow("https without host") << "https:///a.png" << false;
+        QTest::newRow("malformed") << "https://exa mple.com/a.png" << false;
+    }
+    void allowsOnlyHttpsOrLoopbackHttp()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        const QString source = RemoteImageUrl::source(address);
+        QCOMPARE(!source.isEmpty(), allowed);
+        if (allowed) {
+            QVERIFY(source.startsWith(QLatin1String("image://remote/")));
+            // The whole address is one path segment of the image id, and comes back unchanged.
+            const QString id = source.mid(int(qstrlen("image://remote/")));
+            QVERIFY(!id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('?')));
+            QCOMPARE(RemoteImageUrl::fromImageId(id), QUrl(address));
+        }
+    }
+
+    void providerRefusesWhatTheUrlRuleRefuses()
+    {
+        // Asked directly for an address the views would never build, the provider still refuses it.
+        RemoteImageProvider provider;
+        const QString id = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("file:///etc/hostname")));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, {}));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(response->errorString(), QStringLiteral("Address not allowed"));
+    }
+
+    void loadsOrRefuses_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("small picture") << "/ok.png" << "";
+        QTest::newRow("redirect within loopback http") << "/to-loopback-http" << "";
+        QTest::newRow("announced oversize body") << "/announced-oversize" << "Picture too large";
+        QTest::newRow("unannounced oversize body") << "/unannounced-oversize" << "Picture too large";
+        QTest::newRow("redirect to another scheme") << "/to-https" << "Redirect not allowed";
+        QTest::newRow("redirect to remote http") << "/to-remote-http" << "Redirect not allowed";
+        QTest::newRow("not a picture") << "/text" << "Not a picture";
+    }
+    void loadsOrRefuses()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        PictureServer server;
+        const Outcome outcome = fetch(server.url(path));
+        QCOMPARE(outcome.error, error);
+        QCOMPARE(outcome.image.isNull(), !error.isEmpty());
+        if (error.isEmpty())
+            QCOMPARE(outcome.image.pixelColor(1, 1), QColor(Qt::red));
+    }
+
+    void missingPictureFails()
+    {
+        PictureServer server;
+        const Outcome outcome = fetch(server.url(QStringLiteral("/missing.png")));
+        QVERIFY(outcome.image.isNull());
+        QVERIFY(!outcome.error.isEmpty());
+    }
+
+    void scalesToTheRequestedSize()
+    {
+        PictureServer server;
+        const Outcome outcome = fetch(server.url(QStringLiteral("/ok.png")), QSize(16, 16));
+        QCOMPARE(outcome.image.size(), QSize(16, 16));
+    }
+
+    void avatarShowsThePictureThroughTheEngine()
+    {
+        PictureServer server;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installRemoteImageProvider(&engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Controls/RemoteAvatar.qml")));
+        std::unique_ptr<QObject> avatar(component.createWithInitialProperties(
+            {{QStringLiteral("url"), server.url(QStringLiteral("/ok.png"))}, {QStringLiteral("size"), 24}}));
+        QVERIFY2(avatar, qPrintable(component.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(avatar->property("showsPicture").toBool(), 10000);
+        QVERIFY(!avatar->property("loading").toBool());
+    }
+};
+
+QTEST_MAIN(TestRemoteImageProvider)
+
+#include "tst_remote_image_provider.moc"
