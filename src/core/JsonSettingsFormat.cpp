@@ -1,5 +1,7 @@
 #include "core/JsonSettingsFormat.h"
 
+#include "core/Iso8601.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,7 +67,7 @@ QJsonValue toJson(const QVariant& value)
     case QMetaType::QByteArray:
         return QJsonObject{{kDataKey, QString::fromLatin1(value.toByteArray().toBase64())}};
     case QMetaType::QDateTime:
-        return QJsonObject{{kDateKey, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+        return QJsonObject{{kDateKey, isoDateTimeText(value.toDateTime())}};
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         QJsonArray array;

@@ -1,5 +1,7 @@
 #include "core/UserProfile.h"
 
+#include "core/Iso8601.h"
+
 #include <QJsonArray>
 
 #include <array>
@@ -74,7 +76,7 @@ QJsonObject User::toJson() const
 {
     QJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("email"), email}, {QStringLiteral("name"), name},
         {QStringLiteral("locale"), rawValue(locale)},
-        {QStringLiteral("createdAt"), createdAt.toUTC().toString(Qt::ISODate)}};
+        {QStringLiteral("createdAt"), isoDateTimeTextWholeSeconds(createdAt)}};
     if (brandVoice)
         json.insert(QStringLiteral("brandVoice"), *brandVoice);
     if (targetAudience)

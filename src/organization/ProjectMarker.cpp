@@ -1,5 +1,6 @@
 #include "organization/ProjectMarker.h"
 
+#include "core/Iso8601.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
@@ -9,7 +10,7 @@ namespace velmo {
 
 ProjectMarker ProjectMarker::make(const QString& templateId, const QDateTime& now)
 {
-    return ProjectMarker{templateId, std::nullopt, now.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))};
+    return ProjectMarker{templateId, std::nullopt, isoDateTimeTextWholeSeconds(now)};
 }
 
 QByteArray ProjectMarker::toJson() const

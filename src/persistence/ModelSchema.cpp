@@ -1,5 +1,7 @@
 #include "persistence/ModelSchema.h"
 
+#include "core/Iso8601.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,7 +49,7 @@ bool ModelSchema::isWellFormed() const
 
 QString storedDateText(const QDateTime& date)
 {
-    return date.toUTC().toString(Qt::ISODateWithMs);
+    return isoDateTimeText(date);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "agents/dispatch/PromptContextLoader.h"
 
+#include "core/Iso8601.h"
 #include "core/Resources.h"
 #include <QDir>
 #include <QFile>
@@ -25,15 +26,8 @@ std::optional<QDateTime> parseCalendarDate(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QString text = value.toString();
-    // Internet date-times only: a zone designator is required.
-    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d{2}:\\d{2})$"));
-    if (!zone.match(text).hasMatch())
-        return std::nullopt;
-    auto date = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!date.isValid())
-        date = QDateTime::fromString(text, Qt::ISODate);
-    return date.isValid() ? std::optional(date) : std::nullopt;
+    // Internet date-times only, with or without a fraction of a second.
+    return readIsoDateTime(value.toString(), IsoFraction::allowed);
 }
 
 std::optional<PromptCalendarEvent> decodeEvent(const QJsonValue& value)

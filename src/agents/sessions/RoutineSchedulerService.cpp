@@ -1,5 +1,6 @@
 #include "agents/sessions/RoutineSchedulerService.h"
 
+#include "core/Iso8601.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -66,11 +67,6 @@ std::optional<QDateTime> parseInstant(const QVariant& value)
     if (!date.isValid())
         return std::nullopt;
     return date;
-}
-
-QString formatInstant(const QDateTime& date)
-{
-    return date.toUTC().toString(Qt::ISODate);
 }
 
 int minutesOfDay(const QDateTime& date)
@@ -227,7 +223,7 @@ void RoutineSchedulerService::fire(const Routine& routine, const QDateTime& now,
               .arg(routine.name, rawValue(routine.cadence), routine.trigger.value_or(QStringLiteral("?")))
               .arg(count + 1)
               .arg(m_maxRuns.value(routine.id, 0));
-    lastRuns.insert(routine.id, formatInstant(now));
+    lastRuns.insert(routine.id, isoDateTimeTextWholeSeconds(now));
     m_settings.setValue(settingsKey(kLastRunsKey, m_loadedProject), lastRuns);
     m_runCounts.insert(routine.id, count + 1);
     storeRunCounts();

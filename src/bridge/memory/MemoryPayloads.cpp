@@ -1,5 +1,6 @@
 #include "bridge/memory/MemoryPayloads.h"
 
+#include "core/Iso8601.h"
 #include "memory/ontology/AnyCodable.h"
 
 #include <QJsonArray>
@@ -34,7 +35,7 @@ QJsonObject attributesObject(const QByteArray& json)
 
 QString dateText(const QDateTime& date)
 {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return isoDateTimeTextWholeSeconds(date);
 }
 
 QString jsonStringLiteral(const QString& text)

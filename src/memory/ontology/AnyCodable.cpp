@@ -1,5 +1,7 @@
 #include "memory/ontology/AnyCodable.h"
 
+#include "core/Iso8601.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,11 +39,6 @@ AnyCodable readNumber(const QJsonValue& json)
     if (isWholeInt64(value))
         return AnyCodable(qint64(value));
     return AnyCodable(value);
-}
-
-QString isoUtc(const QDateTime& time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 bool isFlatScalar(const AnyCodable& value)
@@ -251,7 +248,7 @@ Result<QJsonValue, CodingError> AnyCodable::write(const QString& path) const
     case Kind::dateTime:
         if (!toDateTime().isValid())
             return cannotEncode(path, typeName());
-        return QJsonValue(isoUtc(toDateTime()));
+        return QJsonValue(isoDateTimeTextWholeSeconds(toDateTime()));
     case Kind::url:
         return QJsonValue(toUrl().toString(QUrl::FullyEncoded));
     case Kind::array: {

@@ -2,6 +2,7 @@
 // relation writes, and the value checks both share.
 #include "memory/ontology/MetaOntologyRules.h"
 
+#include "core/Iso8601.h"
 #include "memory/ontology/PatternCache.h"
 #include "platform/TextMetrics.h"
 
@@ -38,17 +39,7 @@ QString leadingCharacters(const QString& text, int count)
 // Full date, "T", time to the second and a zone ("Z" or a signed hh:mm), no fraction.
 bool isInternetDateTime(const QString& text)
 {
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(Z|[+-]([0-9]{2}):([0-9]{2}))")));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    const auto number = [&](int group) { return match.captured(group).toInt(); };
-    if (!QDate(number(1), number(2), number(3)).isValid())
-        return false;
-    if (number(4) > 23 || number(5) > 59 || number(6) > 59)
-        return false;
-    return match.captured(8).isEmpty() || (number(8) <= 23 && number(9) <= 59);
+    return readIsoDateTime(text, IsoFraction::refused).has_value();
 }
 
 bool isUrl(const QString& text)

@@ -1,5 +1,7 @@
 #include "memory/store/MemoryGraphStore.h"
 
+#include "core/Iso8601.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,12 +12,6 @@
 
 namespace velmo {
 namespace {
-
-// ISO 8601 in UTC with milliseconds: sorts as text in time order.
-QString dateText(const QDateTime& at)
-{
-    return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
 
 // Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly (large reads
 // decode many dates); any other ISO 8601 text goes through Qt's parser.
@@ -62,7 +58,7 @@ QVariant bindable(const std::optional<QString>& text)
 
 QVariant bindable(const std::optional<QDateTime>& at)
 {
-    return at ? QVariant(dateText(*at)) : QVariant(QMetaType(QMetaType::QString));
+    return at ? QVariant(isoDateTimeText(*at)) : QVariant(QMetaType(QMetaType::QString));
 }
 
 // Empty texts and bytes are values, never SQL NULL.
@@ -330,7 +326,7 @@ private:
             "deletionTxnId"=excluded."deletionTxnId", "bodyPath"=excluded."bodyPath")")
                                 .arg(kEntityColumns);
         const QVariantList values{textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
-                                  listText(e.labels), dateText(e.createdAt), dateText(e.updatedAt),
+                                  listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
                                   textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent),
                                   textValue(e.creationTxnId), textValue(e.lastUpdateTxnId), bindable(e.deletedAt),
                                   bindable(e.deletedByAgent), bindable(e.deletionTxnId), bindable(e.bodyPath)};
@@ -349,7 +345,8 @@ private:
                                 .arg(kRelationColumns);
         const QVariant weight = r.weight ? QVariant(*r.weight) : QVariant(QMetaType(QMetaType::Double));
         return exec(sql, {textValue(r.id), textValue(r.typeName), textValue(r.sourceId), textValue(r.targetId),
-                          weight, bytesValue(r.attributesJSON), dateText(r.createdAt), textValue(r.createdByAgent),
+                          weight, bytesValue(r.attributesJSON), isoDateTimeText(r.createdAt),
+                          textValue(r.createdByAgent),
                           textValue(r.creationTxnId), bindable(r.deletedAt),
                           bindable(r.deletedByAgent), bindable(r.deletionTxnId)});
     }
@@ -361,7 +358,7 @@ private:
                 .arg(kTransactionColumns);
         const QVariant errors = t.validationErrorsJSON ? QVariant(bytesValue(*t.validationErrorsJSON))
                                                        : QVariant(QMetaType(QMetaType::QByteArray));
-        if (!exec(sql, {textValue(t.id), dateText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
+        if (!exec(sql, {textValue(t.id), isoDateTimeText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
                         textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors, listText(t.affectedEntityIds),
                         listText(t.affectedRelationIds), t.reverted ? 1 : 0, bindable(t.revertedAt),
                         bindable(t.revertedByTxnId), bindable(t.note)}))
@@ -382,8 +379,8 @@ private:
             "lastModifiedAt"=excluded."lastModifiedAt")")
                                 .arg(kOntologyColumns);
         return exec(sql, {textValue(o.id), textValue(o.version), bindable(o.extendsId), bytesValue(o.contentJSON),
-                          dateText(o.loadedAt),
-                          dateText(o.lastModifiedAt)});
+                          isoDateTimeText(o.loadedAt),
+                          isoDateTimeText(o.lastModifiedAt)});
     }
 
     QSqlDatabase m_db;

@@ -1,0 +1,29 @@
+#pragma once
+// ISO 8601 internet date-times ("2024-05-01T12:00:00Z"), read strictly and
+// written in UTC. Qt's own ISO parser also takes a date alone or a time
+// without a zone, which peers' texts must not get away with.
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace velmo {
+
+enum class IsoFraction { refused, allowed };
+
+// Full date, "T", hours, minutes and seconds, an optional fraction of a second
+// (only when `fraction` allows it; digits past milliseconds are cut off) and a
+// zone: "Z" or a signed hh:mm offset. Impossible dates and times (February 30,
+// 24:00, a leap second 23:59:60) do not read. The instant comes back in UTC.
+std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction);
+
+// "2024-05-01T12:00:00.000Z": UTC, exactly three fraction digits. Stored dates
+// in this form sort as text in time order. Empty for an invalid date.
+QString isoDateTimeText(const QDateTime& date);
+
+// "2024-05-01T12:00:00Z": UTC to the whole second (a fraction is cut off), the
+// form peers and files expect when they read dates without fractions. Empty
+// for an invalid date.
+QString isoDateTimeTextWholeSeconds(const QDateTime& date);
+
+} // namespace velmo
