@@ -1,5 +1,6 @@
 // Runs the shared controls' Qt Quick tests with the theme and controls modules
 // linked in statically, as the app does.
+#include "ui/theme/IconImageProvider.h"
 #include "ui/theme/Theme.h"
 
 #include <QQmlEngine>
@@ -12,7 +13,11 @@ Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        velmo::installIconProvider(engine);
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(controls, Setup)
