@@ -86,6 +86,7 @@ const QList<IconTableEntry> kEntries{
     {"exclamationmark.triangle.fill", "triangle-alert"},
     {"eye", "eye"},
     {"film", "film"},
+    {"flask.fill", "flask-conical"},
     {"folder", "folder"},
     {"folder.badge.plus", "folder-plus"},
     {"folder.badge.questionmark", "folder-search"},
