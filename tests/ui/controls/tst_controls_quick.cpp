@@ -1,6 +1,7 @@
 // Runs the shared controls' Qt Quick tests with the theme and controls modules
 // linked in statically, as the app does.
 #include "ui/controls/RemoteImageProvider.h"
+#include "ui/theme/IconImageProvider.h"
 #include "ui/theme/Theme.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         velmo::installRemoteImageProvider(engine);
+        velmo::installIconProvider(engine);
     }
 };
 
