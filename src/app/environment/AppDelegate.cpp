@@ -6,7 +6,7 @@
 #include "core/SettingsStore.h"
 #include "app/environment/ActiveWindowTracker.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
 #include "persistence/ObjectStore.h"

@@ -3,7 +3,7 @@
 // the panel service, the global hotkeys and their actions, showing and hiding
 // the whole app in one step (focus goes back to the window that had it), the
 // start-up after launch and the shutdown in a fixed order.
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "platform/HotkeyBackend.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
 

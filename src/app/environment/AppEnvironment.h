@@ -8,6 +8,7 @@
 #include "app/environment/AppEnvironmentSettings.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/WorkspaceEnvironment.h"
+#include "shell/PanelEnvironment.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,7 +26,8 @@ class PanelServiceLink;
 class RoutineSchedulerService;
 class WorkspaceManager;
 
-class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment, public WorkspaceEnvironment {
+class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment, public WorkspaceEnvironment,
+                       public PanelEnvironment {
     Q_OBJECT
     Q_PROPERTY(velmo::OrgWorkspace* activeWorkspace READ activeWorkspace NOTIFY activeWorkspaceChanged)
     // The active workspace's session manager, null while it has none.
@@ -106,8 +108,9 @@ public:
     // A background workspace's agent answered: its workspace shows the unread mark.
     void markUnreadActivity(const QString& projectFolder) override;
 
-    // What the open workspaces ask of the environment.
+    // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
+    PanelLayout panelLayout() const override { return AppEnvironmentSettings::panelLayout(); }
     QString velmoProjectPath() const override { return AppEnvironmentSettings::velmoProjectPath(); }
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }

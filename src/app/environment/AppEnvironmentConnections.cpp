@@ -4,7 +4,7 @@
 #include "platform/PortReclaim.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "bridge/memory/MemoryCommandExecutor.h"

@@ -3,7 +3,7 @@
 
 #include "core/Log.h"
 #include "core/SettingsStore.h"
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/WorkspaceManager.h"

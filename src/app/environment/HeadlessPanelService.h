@@ -1,7 +1,7 @@
 #pragma once
 // The panel service of a build without floating panels: it holds no windows,
 // so start-up and the bridge run as they will with the panels.
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 
 namespace velmo {
 
@@ -10,7 +10,7 @@ public:
     bool hasChatPanel() const override { return m_created; }
     bool hasProjectPanel() const override { return m_created; }
     bool hasBrowserPanel() const override { return false; }
-    void createPanels(AppEnvironment*, ObjectStore*) override { m_created = true; }
+    void createPanels(PanelEnvironment*, ObjectStore*) override { m_created = true; }
     void createBrowserPanel() override {}
     void showPanels() override {}
     void hidePanels() override {}

@@ -4,7 +4,7 @@
 #include "agents/providers/AIServiceProtocol.h"
 #include "core/SettingsStore.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/environment/PanelServiceLink.h"
+#include "shell/PanelServiceLink.h"
 #include "bridge/BrowserBridgeDelegate.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
@@ -130,7 +130,7 @@ public:
     bool hasChatPanel() const override { return created; }
     bool hasProjectPanel() const override { return created; }
     bool hasBrowserPanel() const override { return browser != nullptr; }
-    void createPanels(AppEnvironment*, ObjectStore*) override { created = true; events->append(QStringLiteral("createPanels")); }
+    void createPanels(PanelEnvironment*, ObjectStore*) override { created = true; events->append(QStringLiteral("createPanels")); }
     void createBrowserPanel() override { browser = std::make_unique<FakeBrowserController>(); events->append(QStringLiteral("createBrowserPanel")); }
     void showPanels() override { events->append(QStringLiteral("showPanels")); }
     void hidePanels() override { events->append(QStringLiteral("hidePanels")); }

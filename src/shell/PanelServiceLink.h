@@ -2,10 +2,10 @@
 // What the environment and the delegate use of the floating panels.
 namespace velmo {
 
-class AppEnvironment;
 class BrowserBridgeDelegate;
 class BrowserBridgeServer;
 class ObjectStore;
+class PanelEnvironment;
 
 class PanelServiceLink {
 public:
@@ -13,7 +13,7 @@ public:
     virtual bool hasChatPanel() const = 0;
     virtual bool hasProjectPanel() const = 0;
     virtual bool hasBrowserPanel() const = 0;
-    virtual void createPanels(AppEnvironment* environment, ObjectStore* store) = 0;
+    virtual void createPanels(PanelEnvironment* environment, ObjectStore* store) = 0;
     virtual void createBrowserPanel() = 0;
     virtual void showPanels() = 0;
     virtual void hidePanels() = 0;

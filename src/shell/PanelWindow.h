@@ -1,0 +1,28 @@
+#pragma once
+// One floating panel window as the panel window service drives it. The real
+// window is a QML window; tests use a fake. Frames are top-left screen
+// coordinates.
+#include "shell/PanelType.h"
+
+#include <QRect>
+
+namespace velmo {
+
+class PanelWindow {
+public:
+    virtual ~PanelWindow() = default;
+    virtual PanelType kind() const = 0;
+    // Maps the window or raises it, without taking keyboard focus.
+    virtual void showWithoutActivating() = 0;
+    // Raises the window and gives it keyboard focus.
+    virtual void activate() = 0;
+    virtual void hide() = 0;
+    // At the end of the window's life; the service drops it right after.
+    virtual void close() = 0;
+    virtual bool isVisible() const = 0;
+    // `animate` asks the window to glide there; how is the window's business.
+    virtual void setFrame(const QRect& frame, bool animate) = 0;
+    virtual QRect frame() const = 0;
+};
+
+} // namespace velmo
