@@ -37,7 +37,8 @@ QStringList symbolNamesInQml(const QString& qml)
     QStringList names;
     const auto collect = [&](const QString& expression) {
         for (const auto& m : literal.globalMatch(expression))
-            names << m.captured(1);
+            if (!m.captured(1).isEmpty()) // "" is the fallback for no icon at all
+                names << m.captured(1);
     };
     for (const auto& block : iconBlock.globalMatch(qml))
         for (const auto& binding : nameBinding.globalMatch(block.captured(1)))
