@@ -7,16 +7,17 @@
 #include "platform/LoginEnvironment.h"
 #include "core/Log.h"
 #include "core/SettingsStore.h"
+#include "app/PanelViews.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/environment/HeadlessPanelService.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
 #include "app/environment/SingleInstance.h"
 #include "app/environment/ThemeFollower.h"
 #include "app/environment/ViewTypes.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
+#include "shell/PanelWindowService.h"
 #include "persistence/ObjectStore.h"
 #include "ui/theme/Theme.h"
 
@@ -33,6 +34,7 @@
 // The views' QML modules are linked in statically.
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 
 using namespace velmo;
 
@@ -92,11 +94,11 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
     return parts;
 }
 
-AppDelegateParts delegateParts()
+AppDelegateParts delegateParts(PanelViews& panelViews)
 {
     AppDelegateParts parts;
     parts.settings = &SettingsStore::shared();
-    parts.makePanelService = [] { return std::make_unique<HeadlessPanelService>(); };
+    parts.makePanelService = [&panelViews] { return panelViews.makePanelService(); };
     parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
     return parts;
 }
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     // The workspaces' conflict checks outlive the environment that owns them.
     std::unique_ptr<ObjectStore> store;
     MCPConflictResolverAdapter mcpConflicts(SettingsStore::shared());
-    AppDelegate delegate(delegateParts());
+    PanelViews panelViews;
+    AppDelegate delegate(delegateParts(panelViews));
     AppEnvironment environment(environmentParts(&mcpConflicts));
     followLayoutStyle(environment, *Theme::instance());
     auto opened = ObjectStore::openDefault();
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
     AppChatEnvironment chatEnvironment(environment, &store->mainContext());
     ChatViewModel chat(&chatEnvironment, &store->mainContext());
     chatEnvironment.follow(&chat);
+    panelViews.setChat(&chat);
 
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);

@@ -48,6 +48,11 @@ bool makeSticky(quintptr windowId)
     const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
     const Atom sticky = XInternAtom(x.display, "_NET_WM_STATE_STICKY", False);
     const Atom desktop = XInternAtom(x.display, "_NET_WM_DESKTOP", False);
+    // A window not yet mapped is read by the window manager when it maps it;
+    // a mapped one only listens to requests.
+    const unsigned long all = kAllDesktops;
+    XChangeProperty(x.display, window, desktop, XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&all), 1);
     sendToRoot(x.display, window, state, kNetWmStateAdd, long(sticky), 0);
     sendToRoot(x.display, window, desktop, long(kAllDesktops), 0, 0);
     XFlush(x.display);

@@ -9,7 +9,8 @@ namespace velmo {
 namespace X11WindowHints {
 
 // Asks the window manager to show the mapped window on every desktop
-// (_NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF). False without X11.
+// (_NET_WM_STATE_STICKY and _NET_WM_DESKTOP 0xFFFFFFFF), whether it is mapped
+// yet or not. False without X11.
 bool makeSticky(quintptr windowId);
 
 // Whether the window manager reports the window as sticky.

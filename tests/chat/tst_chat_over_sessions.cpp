@@ -6,6 +6,7 @@
 
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
+#include "chat/ChatMessageListModel.h"
 #include "chat/ChatViewModel.h"
 
 #include <QSignalSpy>
@@ -101,6 +102,34 @@ private slots:
         ThreadStore store(rig.f.storage.context.get());
         QTRY_COMPARE(store.latestMessages(thread->persistedId()).size(), thread->messages().size());
         QCOMPARE(store.session(thread->persistedId())->projectPath(), rig.f.manager->projectPath());
+    }
+
+    // The list the chat panel shows grows by inserted rows as a turn goes on and
+    // starts over only when another thread is shown.
+    void theMessageListGrowsByRowsAndResetsOnlyForAnotherThread()
+    {
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "", {assistantText("Hi, I am Hana."), resultEvent("Hi, I am Hana.")})});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        ChatMessageListModel list(rig.chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&list, &QAbstractItemModel::rowsInserted);
+        rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_COMPARE(list.rowCount(), 1); // the greeting
+        const int resetsForTheThread = int(resets.size());
+
+        rig.send("hello");
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.chat->isProcessing() && list.rowCount() == rig.chat->messageCount()
+                && list.rowCount() >= 3, 10000);
+        QCOMPARE(int(resets.size()), resetsForTheThread);
+        QVERIFY(!inserts.isEmpty());
+        const QModelIndex first = list.index(1);
+        QCOMPARE(first.data(ChatMessageListModel::RoleRole).toString(), QStringLiteral("user"));
+        QCOMPARE(first.data(ChatMessageListModel::TextRole).toString(), QStringLiteral("hello"));
+        QCOMPARE(list.index(list.rowCount() - 1).data(ChatMessageListModel::TextRole).toString(),
+            QStringLiteral("Hi, I am Hana."));
     }
 
     // An agent process that ends without a word changes no message: the chat

@@ -1,5 +1,6 @@
 #include "ui/theme/Theme.h"
 
+#include "ui/theme/PanelChrome.h"
 #include "ui/theme/HexColor.h"
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/ThemeTokens.h"
@@ -92,6 +93,9 @@ QVariantList Theme::graphPalette() const
 }
 
 QColor Theme::styleAccent() const { return velmo::styleAccent(m_layoutStyle); }
+QColor Theme::panelTint() const { return panelChrome(m_layoutStyle).tint; }
+QColor Theme::panelBorder() const { return panelChrome(m_layoutStyle).border; }
+QColor Theme::panelGlow() const { return panelChrome(m_layoutStyle).glow; }
 QColor Theme::styleButtonColor() const { return velmo::styleButtonColor(m_layoutStyle); }
 QColor Theme::projectFolderColor() const { return velmo::projectFolderColor(m_layoutStyle); }
 

@@ -123,6 +123,10 @@ class Theme : public QObject {
     Q_PROPERTY(QVariantList graphPalette READ graphPalette NOTIFY layoutStyleChanged)
     // The style's own colours for views that tint by style (see StyleAccent.h).
     Q_PROPERTY(QColor styleAccent READ styleAccent NOTIFY layoutStyleChanged)
+    // The floating panels' frame in the current style: tint layer, border and glow.
+    Q_PROPERTY(QColor panelTint READ panelTint NOTIFY layoutStyleChanged)
+    Q_PROPERTY(QColor panelBorder READ panelBorder NOTIFY layoutStyleChanged)
+    Q_PROPERTY(QColor panelGlow READ panelGlow NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor styleButtonColor READ styleButtonColor NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor projectFolderColor READ projectFolderColor NOTIFY layoutStyleChanged)
 
@@ -149,6 +153,9 @@ public:
     bool hasGlow() const { return m_style.glowColor.has_value(); }
     QVariantList graphPalette() const;
     QColor styleAccent() const;
+    QColor panelTint() const;
+    QColor panelBorder() const;
+    QColor panelGlow() const;
     QColor styleButtonColor() const;
     QColor projectFolderColor() const;
 

@@ -1,0 +1,48 @@
+#include "app/PanelViews.h"
+
+#include "chat/ChatMessageListModel.h"
+#include "chat/ChatViewModel.h"
+#include "shell/PanelWindowService.h"
+#include "shell/QmlPanelWindow.h"
+#include "ui/controls/RemoteImageProvider.h"
+#include "ui/theme/IconImageProvider.h"
+
+namespace velmo {
+
+namespace {
+const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"));
+const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ProjectPanelPlaceholder.qml"));
+} // namespace
+
+PanelViews::PanelViews()
+{
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installIconProvider(&m_engine);
+    installRemoteImageProvider(&m_engine);
+}
+
+PanelViews::~PanelViews() = default;
+
+void PanelViews::setChat(ChatViewModel* chat)
+{
+    m_chat = chat;
+    m_messages = std::make_unique<ChatMessageListModel>(chat);
+}
+
+std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
+{
+    auto service = std::make_unique<PanelWindowService>();
+    service->windowFactory().setMaker(PanelType::chat, [this](const PanelWindowRequest& request) {
+        const QVariantMap properties{{QStringLiteral("chat"), QVariant::fromValue<QObject*>(m_chat)},
+            {QStringLiteral("messages"), QVariant::fromValue<QObject*>(m_messages.get())}};
+        return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kChatContent, properties,
+            request.frame);
+    });
+    service->windowFactory().setMaker(PanelType::project, [this](const PanelWindowRequest& request) {
+        return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kProjectContent,
+            QVariantMap{}, request.frame);
+    });
+    return service;
+}
+
+} // namespace velmo

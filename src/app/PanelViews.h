@@ -1,0 +1,29 @@
+#pragma once
+// The QML side of the floating panels: one QML engine for every panel, and the
+// panel window service with the chat and project panels' windows registered.
+#include <QQmlEngine>
+#include <memory>
+
+namespace velmo {
+
+class ChatMessageListModel;
+class ChatViewModel;
+class PanelWindowService;
+
+class PanelViews {
+public:
+    PanelViews();
+    ~PanelViews();
+
+    // The chat the chat panel shows; set before the panels are made.
+    void setChat(ChatViewModel* chat);
+    // A new panel window service whose chat and project windows come from here.
+    std::unique_ptr<PanelWindowService> makePanelService();
+
+private:
+    QQmlEngine m_engine;
+    ChatViewModel* m_chat = nullptr;
+    std::unique_ptr<ChatMessageListModel> m_messages;
+};
+
+} // namespace velmo

@@ -1,0 +1,27 @@
+#pragma once
+// Gives a panel's window-wide keys (Ctrl+W, Shift+Tab in the chat panel) to
+// the panel window service before the focused view sees them. Escape is left
+// to the views: the panel answers it only when no view took it.
+#include "shell/PanelType.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace velmo {
+
+class PanelWindowService;
+
+class PanelKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    PanelKeyFilter(PanelType kind, PanelWindowService* service, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PanelType m_kind;
+    QPointer<PanelWindowService> m_service;
+};
+
+} // namespace velmo

@@ -1,0 +1,117 @@
+#include "shell/QmlPanelWindow.h"
+
+#include "core/Log.h"
+#include "platform/X11WindowHints.h"
+#include "shell/PanelGeometry.h"
+#include "shell/PanelKeyFilter.h"
+#include "shell/PanelWindowService.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QVariantAnimation>
+
+namespace velmo {
+
+namespace {
+
+const QUrl kFloatingPanel(QStringLiteral("qrc:/qt/qml/Velmo/Shell/FloatingPanel.qml"));
+constexpr int kMoveDurationMs = 250;
+
+QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
+    const QVariantMap& properties)
+{
+    QQmlComponent component(&engine, kFloatingPanel);
+    const QVariantMap initial{{QStringLiteral("kind"), QVariant::fromValue(kind)},
+        {QStringLiteral("service"), QVariant::fromValue(static_cast<QObject*>(service))},
+        {QStringLiteral("contentSource"), content}, {QStringLiteral("contentProperties"), properties}};
+    QObject* made = component.createWithInitialProperties(initial);
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        logError(app) << QStringLiteral("panels: could not make a panel window: ") + component.errorString();
+        delete made;
+    }
+    return window;
+}
+
+} // namespace
+
+QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
+    const QVariantMap& properties, const QRect& frame)
+    : m_kind(kind), m_window(makeWindow(engine, kind, service, content, properties))
+{
+    if (!m_window)
+        return;
+    m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Qt's X11 platform then maps the window with a user time of 0, so the
+    // window manager does not give it focus.
+    m_window->setProperty("_q_showWithoutActivating", true);
+    m_window->setMinimumSize(panelMinimumSize(kind));
+    m_window->setGeometry(frame);
+    m_window->installEventFilter(new PanelKeyFilter(kind, service, m_window));
+    m_window->create();
+    X11WindowHints::makeSticky(m_window->winId());
+}
+
+QmlPanelWindow::~QmlPanelWindow() { close(); }
+
+void QmlPanelWindow::showWithoutActivating()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    X11WindowHints::makeSticky(m_window->winId());
+}
+
+void QmlPanelWindow::activate()
+{
+    if (!m_window)
+        return;
+    showWithoutActivating();
+    m_window->requestActivate();
+}
+
+void QmlPanelWindow::hide()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void QmlPanelWindow::close()
+{
+    m_move.reset();
+    if (m_window) {
+        m_window->close();
+        m_window->deleteLater();
+        m_window.clear();
+    }
+}
+
+bool QmlPanelWindow::isVisible() const { return m_window && m_window->isVisible(); }
+
+void QmlPanelWindow::setFrame(const QRect& frame, bool animate)
+{
+    if (!m_window)
+        return;
+    m_move.reset();
+    if (!animate || !m_window->isVisible()) {
+        m_window->setGeometry(frame);
+        return;
+    }
+    m_move = std::make_unique<QVariantAnimation>();
+    m_move->setStartValue(m_window->geometry());
+    m_move->setEndValue(frame);
+    m_move->setDuration(kMoveDurationMs);
+    m_move->setEasingCurve(QEasingCurve::InOutQuad);
+    QObject::connect(m_move.get(), &QVariantAnimation::valueChanged, m_window,
+        [window = m_window](const QVariant& value) {
+            if (window)
+                window->setGeometry(value.toRect());
+        });
+    m_move->start();
+}
+
+QRect QmlPanelWindow::frame() const { return m_window ? m_window->geometry() : QRect(); }
+
+} // namespace velmo

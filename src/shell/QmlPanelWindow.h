@@ -1,0 +1,45 @@
+#pragma once
+// A floating panel as a QML window: a frameless tool window that stays on top
+// of other applications and on every desktop, shows without taking focus and
+// takes it only when asked. Its content is one QML file of the panel's area,
+// wrapped in the panel chrome.
+#include "shell/PanelWindow.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+
+class QQmlEngine;
+class QVariantAnimation;
+
+namespace velmo {
+
+class PanelWindowService;
+
+class QmlPanelWindow : public PanelWindow {
+public:
+    // `content` is the QML file shown inside the chrome, made with `properties`.
+    QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
+        const QVariantMap& properties, const QRect& frame);
+    ~QmlPanelWindow() override;
+
+    PanelType kind() const override { return m_kind; }
+    void showWithoutActivating() override;
+    void activate() override;
+    void hide() override;
+    void close() override;
+    bool isVisible() const override;
+    void setFrame(const QRect& frame, bool animate) override;
+    QRect frame() const override;
+
+    QQuickWindow* window() const { return m_window.data(); }
+
+private:
+    PanelType m_kind;
+    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QVariantAnimation> m_move;
+};
+
+} // namespace velmo

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Window
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Shell
+
+// One floating panel window: the chrome around the panel's content view. The
+// C++ panel window sets the window flags, the frame and the sticky hint.
+Window {
+    id: panel
+
+    required property int kind
+    required property QtObject service
+    required property url contentSource
+    property var contentProperties: ({})
+
+    color: Compositing.isAvailable ? "transparent" : Theme.panelBackground
+
+    PanelContentWrapper {
+        anchors.fill: parent
+        cornerRadius: 20
+        // The knowledge graph drags its nodes, not the panel.
+        movable: panel.kind !== PanelEnums.knowledgeGraph
+        onMoveRequested: panel.startSystemMove()
+
+        FocusScope {
+            id: scope
+            anchors.fill: parent
+            focus: true
+
+            Loader {
+                id: content
+                anchors.fill: parent
+                focus: true
+                Component.onCompleted: setSource(panel.contentSource, panel.contentProperties)
+            }
+
+            // Escape that no view took: the service decides per kind.
+            Keys.onEscapePressed: panel.service.escapePressed(panel.kind)
+        }
+    }
+}
