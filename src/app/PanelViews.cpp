@@ -3,15 +3,20 @@
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatViewModel.h"
 #include "shell/PanelWindowService.h"
+#include "core/Log.h"
 #include "shell/QmlPanelWindow.h"
+#include "shell/SetupGate.h"
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
+
+#include <QQmlComponent>
 
 namespace velmo {
 
 namespace {
 const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"));
 const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ProjectPanelPlaceholder.qml"));
+const QUrl kRootWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RootWindow.qml"));
 } // namespace
 
 PanelViews::PanelViews()
@@ -43,6 +48,18 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
             QVariantMap{}, request.frame);
     });
     return service;
+}
+
+QWindow* PanelViews::makeRootWindow(SetupGate* gate)
+{
+    QQmlComponent component(&m_engine, kRootWindow);
+    QObject* made = component.createWithInitialProperties({{QStringLiteral("gate"), QVariant::fromValue<QObject*>(gate)}});
+    auto* window = qobject_cast<QWindow*>(made);
+    if (!window) {
+        logError(app) << QStringLiteral("rootView: could not make the window: ") + component.errorString();
+        delete made;
+    }
+    return window;
 }
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 // The QML side of the floating panels: one QML engine for every panel, and the
 // panel window service with the chat and project panels' windows registered.
 #include <QQmlEngine>
+#include <QWindow>
 #include <memory>
 
 namespace velmo {
@@ -9,6 +10,7 @@ namespace velmo {
 class ChatMessageListModel;
 class ChatViewModel;
 class PanelWindowService;
+class SetupGate;
 
 class PanelViews {
 public:
@@ -19,6 +21,8 @@ public:
     void setChat(ChatViewModel* chat);
     // A new panel window service whose chat and project windows come from here.
     std::unique_ptr<PanelWindowService> makePanelService();
+    // The app's ordinary window over the setup gate; null when it cannot be made.
+    QWindow* makeRootWindow(SetupGate* gate);
 
 private:
     QQmlEngine m_engine;

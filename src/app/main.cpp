@@ -18,6 +18,7 @@
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "shell/PanelWindowService.h"
+#include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
 #include "ui/theme/Theme.h"
 
@@ -157,12 +158,32 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
 
-    delegate.applicationDidFinishLaunching();
-    if (environment.isAISetupComplete()) {
+    // The root window is the setup gate: it starts the app once setup is
+    // complete, whether it was at launch or becomes so in the window.
+    SetupGate gate;
+    gate.setSetupComplete(environment.isAISetupComplete());
+    QObject::connect(&environment, &AppEnvironmentSettings::isAISetupCompleteChanged, &gate,
+        [&] { gate.setSetupComplete(environment.isAISetupComplete()); });
+    const auto handOver = [&] {
         delegate.setEnvironment(&environment);
         delegate.setObjectStore(store.get());
+    };
+    QObject::connect(&gate, &SetupGate::alreadySetup, &delegate, [&] {
+        handOver();
         logInfo(app) << QStringLiteral("delegate: initializing app (setup already complete)");
         delegate.initializeApp();
+    });
+    QObject::connect(&gate, &SetupGate::setupHandoff, &delegate, [&] {
+        handOver();
+        delegate.setupDidComplete();
+    });
+    std::unique_ptr<QWindow> rootWindow(panelViews.makeRootWindow(&gate));
+    if (!environment.isAISetupComplete())
+        delegate.setMainWindow(rootWindow.get());
+    delegate.applicationDidFinishLaunching();
+    if (environment.isAISetupComplete()) {
+        delegate.setMainWindow(rootWindow.get());
+        gate.readyContentShown();
     }
 
     const int status = app.exec();

@@ -1,0 +1,42 @@
+#include "shell/SetupGate.h"
+
+#include "core/Log.h"
+
+namespace velmo {
+
+SetupGate::SetupGate(QObject* parent) : QObject(parent) {}
+
+void SetupGate::setSetupComplete(bool complete)
+{
+    if (complete == m_setupComplete)
+        return;
+    m_setupComplete = complete;
+    emit setupCompleteChanged();
+}
+
+void SetupGate::appeared() { emit updateCheckRequested(); }
+
+bool SetupGate::claimHandoff()
+{
+    if (m_handedOff)
+        return false;
+    m_handedOff = true;
+    return true;
+}
+
+void SetupGate::readyContentShown()
+{
+    if (!m_setupComplete || !claimHandoff())
+        return;
+    logDebug(app) << QStringLiteral("rootView: Setup already complete, initializing...");
+    emit alreadySetup();
+}
+
+void SetupGate::setupFlowCompleted()
+{
+    logInfo(app) << QStringLiteral("rootView: handoff confirmed, transitioning to floating panels...");
+    if (claimHandoff())
+        emit setupHandoff();
+}
+
+} // namespace velmo
