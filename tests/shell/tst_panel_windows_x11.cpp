@@ -1,0 +1,159 @@
+// The floating panels on a real window manager: on every desktop, above
+// another application's window, the chat panel key when they show and the
+// others shown without focus until clicked, so the user can type into any of
+// them, and hidden and shown again together.
+#include "platform/X11WindowHints.h"
+#include "shell/PanelEnvironment.h"
+#include "shell/PanelWindowService.h"
+#include "shell/QmlPanelWindow.h"
+#include "support/TestEnvironment.h"
+#include "ui/theme/IconImageProvider.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+
+using namespace velmo;
+
+namespace {
+
+QmlPanelWindow* panelOf(PanelWindowService& service, PanelType kind)
+{
+    return dynamic_cast<QmlPanelWindow*>(service.panel(kind));
+}
+
+// The X window that the window manager shows on top, by its stacking list.
+QStringList stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(5000);
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QStringList ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (const auto& m : id.globalMatch(out))
+        ids << m.captured(0);
+    return ids;
+}
+
+// The window the window manager reports as active, as "0x..." (xprop's form).
+QString activeWindowId()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    xprop.waitForFinished(5000);
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    return id.match(QString::fromLatin1(xprop.readAllStandardOutput())).captured(0);
+}
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+class PanelEnvironmentStub : public PanelEnvironment {
+public:
+    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
+    QObject* asObject() override { return &object; }
+    QObject object;
+};
+
+} // namespace
+
+class TestPanelWindowsX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void panelsFloatOnEveryDesktopTakeFocusWhenClickedAndToggleTogether()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+        PanelWindowService service;
+        for (PanelType kind : {PanelType::chat, PanelType::project})
+            service.windowFactory().setMaker(kind, [&engine, &content](const PanelWindowRequest& request) {
+                return std::make_unique<QmlPanelWindow>(engine, request.kind, request.service, content, QVariantMap{},
+                    request.frame);
+            });
+
+        // An ordinary window of another application, which the user works in.
+        QProcess other;
+        other.setProgram(QCoreApplication::applicationFilePath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMO_ORDINARY_WINDOW"), QStringLiteral("1"));
+        other.setProcessEnvironment(env);
+        other.start();
+        QVERIFY(other.waitForStarted());
+        QString ordinaryId;
+        QTRY_VERIFY_WITH_TIMEOUT(!(ordinaryId = activeWindowId()).isEmpty() && ordinaryId != QStringLiteral("0x0"),
+            10000);
+
+        PanelEnvironmentStub environment;
+        service.createPanels(&environment, nullptr);
+        service.showPanels();
+        QmlPanelWindow* chat = panelOf(service, PanelType::chat);
+        QmlPanelWindow* project = panelOf(service, PanelType::project);
+        QVERIFY(chat && chat->window() && project && project->window());
+        QVERIFY(QTest::qWaitForWindowExposed(chat->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(project->window()));
+        QTRY_VERIFY(X11WindowHints::isSticky(chat->window()->winId()));
+        QTRY_VERIFY(X11WindowHints::isSticky(project->window()->winId()));
+
+        // Showing the panels makes the chat panel the key window; the project
+        // panel is shown without taking focus.
+        const auto idOf = [](QWindow* window) { return QStringLiteral("0x%1").arg(window->winId(), 0, 16); };
+        QTRY_COMPARE(activeWindowId(), idOf(chat->window()));
+        QVERIFY(!project->window()->isActive());
+
+        // Both above the other application's window in the stacking order.
+        QTRY_VERIFY(stackingOrder().indexOf(idOf(chat->window())) > stackingOrder().indexOf(ordinaryId));
+        QVERIFY(stackingOrder().indexOf(idOf(project->window())) > stackingOrder().indexOf(ordinaryId));
+
+        // A click in the project panel's text field focuses that panel; typing lands there.
+        const QRect frame = project->window()->geometry();
+        xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y()),
+            QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_VERIFY(project->window()->isActive());
+        xdotool({QStringLiteral("type"), QStringLiteral("hello")});
+        auto* field = project->window()->findChild<QQuickItem*>(QStringLiteral("field"));
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("hello"));
+
+        service.hidePanels();
+        QTRY_VERIFY(!chat->window()->isVisible());
+        service.showPanels();
+        QTRY_VERIFY(chat->window()->isExposed());
+        QVERIFY(panelOf(service, PanelType::project)->isVisible());
+        service.teardown();
+        other.kill();
+        other.waitForFinished();
+    }
+};
+
+// Run with VELMO_ORDINARY_WINDOW set, the program is the other application:
+// one ordinary window that takes focus, until it is killed.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("VELMO_ORDINARY_WINDOW")) {
+        QGuiApplication app(argc, argv);
+        QWindow ordinary;
+        ordinary.resize(1900, 1000);
+        ordinary.show();
+        ordinary.requestActivate();
+        return app.exec();
+    }
+    velmo::test::isolateHome();
+    QGuiApplication app(argc, argv);
+    TestPanelWindowsX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_panel_windows_x11.moc"
