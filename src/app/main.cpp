@@ -6,6 +6,7 @@
 #include "platform/KeychainHelper.h"
 #include "platform/LoginEnvironment.h"
 #include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
 #include "app/PanelViews.h"
 #include "app/environment/AppChatEnvironment.h"
@@ -178,6 +179,15 @@ int main(int argc, char** argv)
         delegate.setupDidComplete();
     });
     std::unique_ptr<QWindow> rootWindow(panelViews.makeRootWindow(&gate));
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, &gate,
+        &SetupGate::showSettingsUnavailable);
+    QObject::connect(&gate, &SetupGate::showRequested, &gate, [window = rootWindow.get()] {
+        if (!window)
+            return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
     if (!environment.isAISetupComplete())
         delegate.setMainWindow(rootWindow.get());
     delegate.applicationDidFinishLaunching();

@@ -15,12 +15,19 @@ class SetupGate : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the app")
     Q_PROPERTY(bool setupComplete READ setupComplete NOTIFY setupCompleteChanged)
+    // A line the window shows once setup is complete, e.g. for a window that
+    // does not exist yet; empty for none.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     explicit SetupGate(QObject* parent = nullptr);
 
     bool setupComplete() const { return m_setupComplete; }
     void setSetupComplete(bool complete);
+    const QString& notice() const { return m_notice; }
+    // Settings were asked for; the settings window is not part of this version.
+    void showSettingsUnavailable();
+    static QString settingsUnavailableText();
 
     // The window came on screen.
     Q_INVOKABLE void appeared();
@@ -31,6 +38,9 @@ public:
 
 signals:
     void setupCompleteChanged();
+    void noticeChanged();
+    // The window should come on screen to show its notice.
+    void showRequested();
     // Setup was complete when the window found it: start the app.
     void alreadySetup();
     // The setup flow finished here: hand over to the panels.
@@ -42,6 +52,7 @@ private:
 
     bool m_setupComplete = false;
     bool m_handedOff = false;
+    QString m_notice;
 };
 
 } // namespace velmo
