@@ -14,6 +14,8 @@ std::uint8_t channel(float value)
     return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
+} // namespace
+
 DotRgba colorOf(DotColor which, const PixelFrameColors& colors)
 {
     switch (which) {
@@ -25,8 +27,6 @@ DotRgba colorOf(DotColor which, const PixelFrameColors& colors)
     }
     return {};
 }
-
-} // namespace
 
 RgbaComponents rgbaComponents(const QColor& color)
 {

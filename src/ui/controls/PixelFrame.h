@@ -4,6 +4,7 @@
 // no window, so tests and the benchmark run it as the item does.
 #include "ui/controls/AnimMode.h"
 #include "ui/controls/NeonPalette.h"
+#include "ui/controls/PixelDotColor.h"
 #include "ui/controls/PixelGrid.h"
 
 #include <QColor>
@@ -32,6 +33,8 @@ struct PixelFrameColors {
     DotRgba base, dim, primary, secondary;
 };
 PixelFrameColors frameColors(const QColor& base, const QColor& dim, const NeonPalette& palette);
+// The prepared colour that `which` names; transparent for none.
+DotRgba colorOf(DotColor which, const PixelFrameColors& colors);
 
 struct PixelFrameTime {
     double wave = 0;

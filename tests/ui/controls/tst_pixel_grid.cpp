@@ -70,18 +70,6 @@ const PixelGrid& blockGrid()
     return grid;
 }
 
-DotRgba colorOf(DotColor which, const PixelFrameColors& colors)
-{
-    switch (which) {
-    case DotColor::none: return {};
-    case DotColor::base: return colors.base;
-    case DotColor::dim: return colors.dim;
-    case DotColor::primary: return colors.primary;
-    case DotColor::secondary: return colors.secondary;
-    }
-    return {};
-}
-
 } // namespace
 
 class TestPixelGrid : public QObject {
