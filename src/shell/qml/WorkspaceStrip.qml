@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Shell
 
 // The open workspaces as a row of pills, scrolling sideways when they do not
 // fit, and the button that opens another project folder while fewer than nine
