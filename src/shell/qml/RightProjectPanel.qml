@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         radius: 16
         color: Theme.panelBackground
-        opacity: ProjectPanelModel.backgroundOpacity(Theme.layoutStyle)
+        opacity: panelModel.backgroundOpacity(Theme.layoutStyle)
     }
 
     ColumnLayout {
@@ -75,6 +75,7 @@ Item {
 
             RightProjectPanelBootstrapCard {
                 id: bootstrapCard
+                objectName: "bootstrapCard"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 panelModel: panelModel
