@@ -13,6 +13,17 @@
 
 namespace velmo {
 
+QString describe(ProjectInitError error)
+{
+    switch (error) {
+    case ProjectInitError::environmentGone: return QStringLiteral("The app is shutting down");
+    case ProjectInitError::noProjectFolder: return QStringLiteral("No project folder is open");
+    case ProjectInitError::templateNotFound: return QStringLiteral("The template's files were not found");
+    case ProjectInitError::scaffoldFailed: return QStringLiteral("The template could not be copied into the project folder");
+    }
+    return {};
+}
+
 namespace {
 
 bool occupied(const QString& path)
@@ -221,14 +232,15 @@ void OrgWorkspace::reportChanged()
     }
 }
 
-void OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& manifest, ModelContext* context)
+std::optional<ProjectInitError> OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& manifest,
+                                                                ModelContext* context)
 {
     WorkspaceEnvironment* env = environment();
     if (!env)
-        return;
+        return ProjectInitError::environmentGone;
     if (!m_projectDirectory) {
         logError(workspace) << QStringLiteral("org: ABORT: projectDirectoryURL is nil");
-        return;
+        return ProjectInitError::noProjectFolder;
     }
     QString templateFolder;
     QString templateId;
@@ -240,18 +252,19 @@ void OrgWorkspace::initializeProject(const std::optional<TemplateManifest>& mani
         const auto source = ProjectScaffolder::templateSourceURL(env->velmoProjectPath(), templateId);
         if (!source) {
             logError(workspace) << QStringLiteral("org: Could not find template source at ") + env->velmoProjectPath();
-            return;
+            return ProjectInitError::templateNotFound;
         }
         templateFolder = *source;
     }
     if (const auto error = ProjectScaffolder::scaffoldProject(templateFolder, *m_projectDirectory, templateId)) {
         logError(workspace) << QStringLiteral("org: Scaffolding failed: ") + describe(*error);
-        return;
+        return ProjectInitError::scaffoldFailed;
     }
     initializeAgentSessions(context);
     reportChanged();
     emit NotificationHub::shared().projectDidInitialize();
     logInfo(workspace) << QStringLiteral("org: Project initialization complete");
+    return std::nullopt;
 }
 
 void OrgWorkspace::checkMCPConflict()

@@ -18,6 +18,10 @@ namespace velmo {
 
 class WorkspaceEnvironment;
 
+// Why a folder did not get its organization; the workspace log has the details.
+enum class ProjectInitError { environmentGone, noProjectFolder, templateNotFound, scaffoldFailed };
+QString describe(ProjectInitError error);
+
 class OrgWorkspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString id READ idText CONSTANT)
@@ -51,7 +55,9 @@ public:
     void setProjectDirectory(const QString& folder);
     void activate(ModelContext* context);
     void initializeAgentSessions(ModelContext* context);
-    void initializeProject(const std::optional<TemplateManifest>& manifest, ModelContext* context);
+    // Scaffolds the template into the project folder and starts its sessions anew.
+    std::optional<ProjectInitError> initializeProject(const std::optional<TemplateManifest>& manifest,
+                                                      ModelContext* context);
     void checkMCPConflict();
     void resolveMCPConflict(bool velmoOnly);
     void teardown();

@@ -215,7 +215,7 @@ void TestWorkspaces::initializeProjectScaffolds()
 
     TemplateManifest withoutSource;
     withoutSource.id = "other";
-    workspace->initializeProject(withoutSource, nullptr);
+    QCOMPARE(workspace->initializeProject(withoutSource, nullptr), std::nullopt);
     QCOMPARE(initialized.size(), 1);
     QVERIFY(QFileInfo::exists(project.path(".velmo/organization/sales/_agents.md")));
     QVERIFY(project.read(".velmo/config.json").contains("\"templateId\":\"velmo-v1\""));
@@ -229,7 +229,7 @@ void TestWorkspaces::initializeProjectScaffolds()
     const auto restoreResources = qScopeGuard([&] { qputenv("VELMO_RESOURCE_DIR", resources); });
     OrgFixture second;
     OrgWorkspace other(QUuid::createUuid(), 2, second.path(), std::nullopt, std::nullopt, &env);
-    other.initializeProject(std::nullopt, nullptr);
+    QCOMPARE(other.initializeProject(std::nullopt, nullptr), ProjectInitError::templateNotFound);
     QCOMPARE(initialized.size(), 1);
     QVERIFY(!QFileInfo::exists(second.path(".velmo")));
 }

@@ -1,0 +1,198 @@
+#include "shell/ProjectPanelModel.h"
+
+#include "core/NotificationHub.h"
+#include "core/PanelLayout.h"
+#include "organization/OrgWorkspace.h"
+#include "organization/TemplateParserService.h"
+#include "organization/WorkspaceManager.h"
+
+#include <QDir>
+
+namespace velmo {
+
+namespace {
+
+QString bootstrapFailure(const QString& reason)
+{
+    return QStringLiteral("Could not bootstrap Velmo: %1.").arg(reason);
+}
+
+} // namespace
+
+ProjectPanelModel::ProjectPanelModel(QObject* parent)
+    : QObject(parent)
+    , m_templates(new TemplateListModel(this))
+{
+}
+
+ProjectPanelModel::~ProjectPanelModel() = default;
+
+void ProjectPanelModel::setEnvironment(QObject* environment)
+{
+    if (environment == m_environmentObject)
+        return;
+    m_observation = std::make_unique<QObject>();
+    m_environmentObject = environment;
+    m_environment = qobject_cast<ProjectPanelEnvironment*>(environment);
+    if (m_environment)
+        m_environment->observeProjectPanelState(m_observation.get(), [this] { reload(); });
+    emit environmentChanged();
+    reload();
+}
+
+ProjectPanelEnvironment* ProjectPanelModel::liveEnvironment() const
+{
+    return m_environmentObject ? m_environment : nullptr;
+}
+
+void ProjectPanelModel::reload()
+{
+    ProjectPanelEnvironment* env = liveEnvironment();
+    const QString folder = env ? env->projectFolder() : QString();
+    const QString organization = env ? ownOrganizationPath(env->activeOrganization()) : QString();
+    if (folder == m_projectFolder && organization == m_organizationPath)
+        return;
+    const bool organizationChanged = organization != m_organizationPath;
+    m_projectFolder = folder;
+    m_organizationPath = organization;
+    emit folderStateChanged();
+    // The first organization the panel shows is loaded by the overview itself.
+    if (organizationChanged && m_hasShownOrganization)
+        emit organizationRefreshRequested();
+    m_hasShownOrganization = m_hasShownOrganization || env != nullptr;
+}
+
+QString ProjectPanelModel::ownOrganizationPath(const std::optional<PanelOrganization>& organization)
+{
+    if (!organization || organization->isDefault)
+        return {};
+    return organization->sourcePath;
+}
+
+void ProjectPanelModel::toggleOrganizationSection()
+{
+    m_organizationExpanded = !m_organizationExpanded;
+    emit sectionsChanged();
+}
+
+void ProjectPanelModel::toggleProjectSection()
+{
+    m_projectExpanded = !m_projectExpanded;
+    emit sectionsChanged();
+}
+
+void ProjectPanelModel::hidePanel()
+{
+    emit NotificationHub::shared().toggleProjectPanel();
+}
+
+void ProjectPanelModel::chooseFolder(const QUrl& folder)
+{
+    ProjectPanelEnvironment* env = liveEnvironment();
+    if (!env || !folder.isLocalFile())
+        return;
+    const QString path = folder.toLocalFile();
+    if (path.isEmpty())
+        return;
+    env->setProjectDirectory(QDir::cleanPath(path));
+}
+
+QList<TemplateManifest> ProjectPanelModel::discoverTemplates(const QString& velmoProjectPath,
+                                                             const QList<TemplateManifest>& previous)
+{
+    QList<TemplateManifest> templates = previous;
+    if (const auto folder = TemplateParserService::templatesDirectory(velmoProjectPath))
+        templates = TemplateParserService::loadTemplateManifests(*folder);
+    if (templates.isEmpty()) {
+        if (const auto legacy = TemplateParserService::legacyTemplateManifest(velmoProjectPath))
+            templates = {*legacy};
+    }
+    return templates;
+}
+
+void ProjectPanelModel::openTemplateSelector()
+{
+    if (ProjectPanelEnvironment* env = liveEnvironment())
+        m_templates->setManifests(discoverTemplates(env->velmoProjectPath(), m_templates->manifests()));
+    setErrorText({});
+    m_selectedTemplateId.clear();
+    m_showingTemplateSelector = true;
+    emit selectorChanged();
+}
+
+void ProjectPanelModel::closeTemplateSelector()
+{
+    if (!m_showingTemplateSelector)
+        return;
+    m_showingTemplateSelector = false;
+    m_selectedTemplateId.clear();
+    emit selectorChanged();
+}
+
+void ProjectPanelModel::selectTemplate(const QString& templateId)
+{
+    const QString selected = m_templates->manifest(templateId) ? templateId : QString();
+    if (selected == m_selectedTemplateId)
+        return;
+    m_selectedTemplateId = selected;
+    emit selectorChanged();
+}
+
+bool ProjectPanelModel::applyTemplate(const QString& templateId)
+{
+    const std::optional<TemplateManifest> manifest = m_templates->manifest(templateId);
+    closeTemplateSelector();
+    if (!manifest) {
+        setErrorText(bootstrapFailure(QStringLiteral("the template is no longer offered")));
+        return false;
+    }
+    if (manifest->comingSoon) {
+        setErrorText(bootstrapFailure(QStringLiteral("the template is not available yet")));
+        return false;
+    }
+    ProjectPanelEnvironment* env = liveEnvironment();
+    WorkspaceManager* manager = env ? env->workspaceManager() : nullptr;
+    OrgWorkspace* workspace = manager ? manager->activeWorkspace() : nullptr;
+    if (!workspace) {
+        setErrorText(bootstrapFailure(QStringLiteral("no project folder is open")));
+        return false;
+    }
+    if (const auto error = workspace->initializeProject(*manifest, manager->modelContext())) {
+        setErrorText(bootstrapFailure(describe(*error).toLower()));
+        return false;
+    }
+    setErrorText({});
+    reload();
+    return true;
+}
+
+void ProjectPanelModel::dismissError() { setErrorText({}); }
+
+bool ProjectPanelModel::canApplySelectedTemplate() const
+{
+    const std::optional<TemplateManifest> manifest = m_templates->manifest(m_selectedTemplateId);
+    return manifest && !manifest->comingSoon;
+}
+
+double ProjectPanelModel::backgroundOpacity(int layoutStyle)
+{
+    switch (static_cast<LayoutStyle>(layoutStyle)) {
+    case LayoutStyle::deepOcean: return 0.5;
+    case LayoutStyle::liquidGlass: return 0.15;
+    case LayoutStyle::matrix: return 0.4;
+    case LayoutStyle::solidSnake: return 0.45;
+    case LayoutStyle::roseGold: return 0.3;
+    case LayoutStyle::neutralGlass: return 0.05;
+    }
+    return 0.5;
+}
+
+void ProjectPanelModel::setErrorText(const QString& text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
+
+} // namespace velmo

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Shell
+
+// The whole content of the project panel: the header, the workspace strip's
+// place, and the content area in one of its forms (no folder: the placeholder;
+// a folder: the sections, the bootstrap card while it has no organization and
+// the template selector over everything while it is open).
+Item {
+    id: panel
+
+    // The app environment as the panel window hands it to its views.
+    property alias environment: panelModel.environment
+    readonly property alias panelModel: panelModel
+    // The workspace strip goes here (set its sourceComponent); empty, it takes no room.
+    readonly property alias workspaceStripSlot: workspaceStripSlot
+
+    ProjectPanelModel {
+        id: panelModel
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: Theme.panelBackground
+        opacity: panelModel.backgroundOpacity(Theme.layoutStyle)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RightProjectPanelHeader {
+            Layout.fillWidth: true
+            panelModel: panelModel
+            onChooseFolderRequested: folderDialog.open()
+        }
+
+        // WORKSPACE STRIP: the workspace strip is loaded here.
+        Loader {
+            id: workspaceStripSlot
+            objectName: "workspaceStripSlot"
+            Layout.fillWidth: true
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            visible: item !== null
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.subtleBorder
+        }
+
+        Item {
+            id: content
+            objectName: "projectPanelContent"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            RightProjectPanelPlaceholder {
+                anchors.fill: parent
+                visible: panelModel.showsPlaceholder
+                onChooseFolderRequested: folderDialog.open()
+            }
+
+            RightProjectPanelSections {
+                anchors.fill: parent
+                visible: panelModel.showsSections
+                panelModel: panelModel
+            }
+
+            RightProjectPanelBootstrapCard {
+                id: bootstrapCard
+                objectName: "bootstrapCard"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                panelModel: panelModel
+                // Slides in from the bottom edge and back out.
+                y: panelModel.showsBootstrapCard ? content.height - height : content.height
+                visible: panelModel.showsBootstrapCard || slide.running
+                Behavior on y {
+                    NumberAnimation {
+                        id: slide
+                        duration: 250
+                        easing.type: Easing.OutCubic
+                    }
+                }
+            }
+
+            TemplateSelectorOverlay {
+                anchors.fill: parent
+                panelModel: panelModel
+            }
+        }
+    }
+
+    FolderDialog {
+        id: folderDialog
+        objectName: "projectFolderDialog"
+        title: qsTr("Select Project Folder")
+        acceptLabel: qsTr("Open")
+        onAccepted: panelModel.chooseFolder(selectedFolder)
+    }
+}

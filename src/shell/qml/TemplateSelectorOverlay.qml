@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+
+// The template selector over the content area: a scrim that closes it on a
+// click, the close button and the selector. Fades in and out.
+Item {
+    id: overlay
+
+    required property var panelModel
+
+    objectName: "templateSelectorOverlay"
+    opacity: panelModel.showingTemplateSelector ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 200
+        }
+    }
+
+    Rectangle {
+        objectName: "templateSelectorScrim"
+        anchors.fill: parent
+        color: Theme.tintColor
+        opacity: 0.85
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: overlay.panelModel.closeTemplateSelector()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            IconButton {
+                objectName: "closeTemplateSelectorButton"
+                iconName: "xmark.circle.fill"
+                iconSize: 20
+                frameSize: 24
+                iconColor: Theme.textTertiary
+                onClicked: overlay.panelModel.closeTemplateSelector()
+            }
+        }
+
+        TemplateSelector {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 16
+            templates: overlay.panelModel.templates
+            selectedTemplateId: overlay.panelModel.selectedTemplateId
+            canApply: overlay.panelModel.canApplySelectedTemplate
+            onTemplateSelected: templateId => overlay.panelModel.selectTemplate(templateId)
+            onApplyRequested: overlay.panelModel.applyTemplate(overlay.panelModel.selectedTemplateId)
+        }
+    }
+}

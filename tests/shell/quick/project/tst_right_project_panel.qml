@@ -1,0 +1,174 @@
+import QtQuick
+import QtTest
+import Velmo.Shell
+import ProjectPanelTest
+
+Item {
+    id: root
+    width: 360
+    height: 640
+    visible: true
+
+    Component {
+        id: panelComponent
+        RightProjectPanel {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    TestCase {
+        name: "RightProjectPanel"
+        when: windowShown
+
+        function init() {
+            Fixture.reset()
+        }
+
+        function makePanel() {
+            const panel = createTemporaryObject(panelComponent, root, { environment: Fixture.environment })
+            verify(panel)
+            return panel
+        }
+
+        function child(panel, name) {
+            const item = findChild(panel, name)
+            verify(item, name)
+            return item
+        }
+
+        function openSelector(panel) {
+            const bootstrap = child(panel, "bootstrapButton")
+            tryVerify(() => bootstrap.visible)
+            mouseClick(bootstrap)
+            const overlay = child(panel, "templateSelectorOverlay")
+            tryCompare(overlay, "opacity", 1)
+            return overlay
+        }
+
+        function test_withoutFolderOnlyThePlaceholderShows() {
+            const panel = makePanel()
+            verify(child(panel, "selectFolderButton").visible)
+            verify(child(panel, "hidePanelButton").visible)
+            verify(!child(panel, "changeFolderButton").visible)
+            verify(!child(panel, "projectSectionHeader").visible)
+            verify(!child(panel, "organizationSectionHeader").visible)
+            verify(!child(panel, "bootstrapCard").visible)
+        }
+
+        function test_folderWithoutOrganizationOffersTheBootstrapCard() {
+            Fixture.openProject()
+            const panel = makePanel()
+            verify(child(panel, "changeFolderButton").visible)
+            verify(!child(panel, "selectFolderButton").visible)
+            verify(child(panel, "projectSectionHeader").visible)
+            verify(!child(panel, "organizationSectionHeader").visible)
+            const card = child(panel, "bootstrapCard")
+            verify(card.visible)
+            // Slid in to rest on the content area's bottom edge.
+            tryCompare(card, "y", card.parent.height - card.height)
+        }
+
+        function test_sectionsCollapseAndKeepTheirHeadersAtTheTop() {
+            Fixture.addOwnOrganization()
+            Fixture.openProject()
+            const panel = makePanel()
+            verify(!child(panel, "bootstrapCard").visible)
+            const organizationHeader = child(panel, "organizationSectionHeader")
+            const organizationContent = child(panel, "organizationSectionContent")
+            const projectHeader = child(panel, "projectSectionHeader")
+            const projectContent = child(panel, "projectSectionContent")
+            verify(organizationHeader.visible)
+            verify(organizationContent.visible)
+            verify(organizationContent.height <= 300)
+            verify(projectContent.visible)
+
+            mouseClick(organizationHeader)
+            verify(!organizationContent.visible)
+            verify(!panel.panelModel.organizationExpanded)
+            // The organization's header, then its divider, then PROJECT.
+            const closedTop = organizationHeader.height + 1
+            tryCompare(projectHeader, "y", closedTop)
+
+            mouseClick(projectHeader)
+            verify(!projectContent.visible)
+            verify(projectHeader.visible)
+            tryVerify(() => !isPolishScheduled(projectHeader.parent))
+            compare(projectHeader.y, closedTop)
+
+            mouseClick(organizationHeader)
+            verify(organizationContent.visible)
+            tryVerify(() => projectHeader.y > closedTop)
+        }
+
+        function test_hideButtonPostsTheToggleEachTime() {
+            const panel = makePanel()
+            const before = Fixture.toggleCount
+            mouseClick(child(panel, "hidePanelButton"))
+            mouseClick(child(panel, "hidePanelButton"))
+            compare(Fixture.toggleCount, before + 2)
+        }
+
+        function test_selectorAppliesATemplateIntoTheProject() {
+            Fixture.addTemplate("starter", "Starter")
+            Fixture.addTemplate("agency", "Agency")
+            Fixture.openProject()
+            const panel = makePanel()
+            const overlay = openSelector(panel)
+            const use = child(panel, "useTemplateButton")
+            verify(!use.enabled)
+
+            mouseClick(child(panel, "templateCard_starter"))
+            compare(panel.panelModel.selectedTemplateId, "starter")
+            verify(use.enabled)
+            mouseClick(use)
+
+            tryCompare(overlay, "visible", false)
+            verify(Fixture.projectHas(".velmo/organization/general/_agents.md"))
+            verify(Fixture.projectHas(".velmo/config.json"))
+            verify(child(panel, "organizationSectionHeader").visible)
+            tryCompare(child(panel, "bootstrapCard"), "visible", false)
+            verify(!child(panel, "bootstrapError").visible)
+        }
+
+        function test_scrimAndCloseButtonApplyNothing() {
+            Fixture.addTemplate("starter", "Starter")
+            Fixture.openProject()
+            const panel = makePanel()
+            let overlay = openSelector(panel)
+            mouseClick(child(panel, "closeTemplateSelectorButton"))
+            tryCompare(overlay, "visible", false)
+
+            overlay = openSelector(panel)
+            mouseClick(child(panel, "templateSelectorScrim"), 4, 4)
+            tryCompare(overlay, "visible", false)
+            verify(!Fixture.projectHas(".velmo"))
+            verify(child(panel, "bootstrapCard").visible)
+        }
+
+        function test_withoutTemplatesTheSelectorSaysSo() {
+            Fixture.openProject()
+            const panel = makePanel()
+            openSelector(panel)
+            verify(child(panel, "noTemplatesLine").visible)
+            verify(!child(panel, "useTemplateButton").visible)
+        }
+
+        function test_aFailedBootstrapIsShownOnTheCard() {
+            Fixture.addTemplate("starter", "Starter")
+            Fixture.openProject()
+            const panel = makePanel()
+            const overlay = openSelector(panel)
+            mouseClick(child(panel, "templateCard_starter"))
+            Fixture.removeTemplateFiles("starter")
+            mouseClick(child(panel, "useTemplateButton"))
+
+            tryCompare(overlay, "visible", false)
+            const error = child(panel, "bootstrapError")
+            verify(error.visible)
+            compare(error.text, "Could not bootstrap Velmo: the template could not be copied into the project folder.")
+            verify(child(panel, "bootstrapCard").visible)
+            verify(!child(panel, "organizationSectionHeader").visible)
+        }
+    }
+}
