@@ -15,7 +15,7 @@ namespace velmo {
 
 namespace {
 const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"));
-const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ProjectPanelPlaceholder.qml"));
+const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RightProjectPanel.qml"));
 const QUrl kRootWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RootWindow.qml"));
 } // namespace
 
@@ -44,8 +44,9 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
             request.frame);
     });
     service->windowFactory().setMaker(PanelType::project, [this](const PanelWindowRequest& request) {
-        return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kProjectContent,
-            QVariantMap{}, request.frame);
+        const QVariantMap properties{{QStringLiteral("environment"), QVariant::fromValue(request.environment)}};
+        return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kProjectContent, properties,
+            request.frame);
     });
     return service;
 }

@@ -151,6 +151,33 @@ void AppEnvironment::applyActiveWorkspace(AgentSessionManagerInterface* manager,
     QTimer::singleShot(0, this, &AppEnvironment::followActiveSessionManager);
 }
 
+std::optional<PanelOrganization> AppEnvironment::activeOrganization() const
+{
+    AgentSessionManagerInterface* manager = agentSessionManager();
+    const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+    if (!organization)
+        return std::nullopt;
+    const AgentSessionManager* full = activeFullSessionManager();
+    return PanelOrganization{organization->sourcePath, full && full->isDefaultOrganization()};
+}
+
+// The folder, the session manager and its organization all come through the
+// workspace mirror, plus the full manager's own organization changes.
+void AppEnvironment::observeProjectPanelState(QObject* receiver, std::function<void()> changed)
+{
+    auto followManager = std::make_shared<QMetaObject::Connection>();
+    const auto rewire = [this, receiver, changed, followManager] {
+        QObject::disconnect(*followManager);
+        if (AgentSessionManager* full = activeFullSessionManager())
+            *followManager = connect(full, &AgentSessionManager::organizationChanged, receiver, changed);
+        changed();
+    };
+    connect(this, &AppEnvironment::workspaceMirrorChanged, receiver, rewire);
+    connect(this, &AppEnvironment::agentSessionManagerChanged, receiver, rewire);
+    if (AgentSessionManager* full = activeFullSessionManager())
+        *followManager = connect(full, &AgentSessionManager::organizationChanged, receiver, changed);
+}
+
 void AppEnvironment::followActiveSessionManager()
 {
     if (AgentSessionManagerInterface* manager = agentSessionManager())

@@ -8,6 +8,7 @@
 #include "app/environment/AppEnvironmentSettings.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/WorkspaceEnvironment.h"
+#include "shell/ProjectPanelEnvironment.h"
 #include "shell/PanelEnvironment.h"
 
 #include <QHash>
@@ -27,8 +28,9 @@ class RoutineSchedulerService;
 class WorkspaceManager;
 
 class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment, public WorkspaceEnvironment,
-                       public PanelEnvironment {
+                       public PanelEnvironment, public ProjectPanelEnvironment {
     Q_OBJECT
+    Q_INTERFACES(velmo::ProjectPanelEnvironment)
     Q_PROPERTY(velmo::OrgWorkspace* activeWorkspace READ activeWorkspace NOTIFY activeWorkspaceChanged)
     // The active workspace's session manager, null while it has none.
     Q_PROPERTY(QObject* agentSessionManager READ agentSessionManagerObject NOTIFY agentSessionManagerChanged)
@@ -98,7 +100,7 @@ public:
     void startBrowserBridge(PanelServiceLink* panels);
     void stopBrowserBridge();
     Q_INVOKABLE void softReset();
-    Q_INVOKABLE void setProjectDirectory(const QString& folder);
+    Q_INVOKABLE void setProjectDirectory(const QString& folder) override;
     Q_INVOKABLE void clearProjectDirectory();
 
     // What agent session managers ask of the environment.
@@ -112,6 +114,9 @@ public:
     QObject* asObject() override { return this; }
     PanelLayout panelLayout() const override { return AppEnvironmentSettings::panelLayout(); }
     QString velmoProjectPath() const override { return AppEnvironmentSettings::velmoProjectPath(); }
+    QString projectFolder() const override { return projectDirectoryText(); }
+    std::optional<PanelOrganization> activeOrganization() const override;
+    void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }
 
