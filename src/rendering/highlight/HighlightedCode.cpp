@@ -1,0 +1,10 @@
+#include "rendering/highlight/CodeHighlighter.h"
+
+namespace velmo {
+
+HighlightedCode HighlightedCode::plain(const QString& code)
+{
+    return HighlightedCode{code, {}, false};
+}
+
+} // namespace velmo
