@@ -7,6 +7,8 @@
 //   [[shell:<command>]]       ask for the shell tool (codex)
 //   [[patch:<file>]]          ask codex to add <file> through apply_patch
 //   [[mcp:<tool>]]            ask codex to call the MCP tool <tool> of server "velmo"
+//   [[mcp:<server>/<tool>]]   the same for another configured MCP server
+//   [[mcp:<tool> {json}]]     with those arguments (default {"text":"ping"})
 //   [[error]]                 break the stream with an error event
 //   [[fail]]                  answer HTTP 400 with an error body
 //   [[slow]]                  wait 60 s before answering
@@ -115,13 +117,16 @@ function responsesPlan(body) {
     if (names.includes('exec_command')) return { call: { name: 'exec_command', arguments: { cmd: `apply_patch <<'EOF'\n${diff}EOF\n` } } };
     return { call: { name: 'shell', arguments: { command: ['apply_patch', diff] } } };
   }
-  const mcp = text.match(/\[\[mcp:([^\]]+)\]\]/);
+  const mcp = text.match(/\[\[mcp:(?:([\w-]+)\/)?([\w-]+)(?: (\{.*\}))?\]\]/);
   if (mcp) {
     // MCP tools arrive grouped in a namespace per server ("mcp__velmo").
-    const space = tools.find((t) => t.type === 'namespace' && Array.isArray(t.tools) && t.tools.some((x) => x.name === mcp[1]));
-    if (space) return { call: { name: mcp[1], namespace: space.name, arguments: { text: 'ping' } } };
-    const wanted = names.find((n) => n.endsWith(mcp[1])) || `mcp__velmo__${mcp[1]}`;
-    return { call: { name: wanted, arguments: { text: 'ping' } } };
+    const server = mcp[1] || 'velmo';
+    const tool = mcp[2];
+    const args = mcp[3] ? JSON.parse(mcp[3]) : { text: 'ping' };
+    const space = tools.find((t) => t.type === 'namespace' && t.name === `mcp__${server}`);
+    if (space) return { call: { name: tool, namespace: space.name, arguments: args } };
+    const wanted = names.find((n) => n === `mcp__${server}__${tool}`) || `mcp__${server}__${tool}`;
+    return { call: { name: wanted, arguments: args } };
   }
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[error]]')) return { failed: true };

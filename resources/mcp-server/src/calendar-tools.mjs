@@ -2,6 +2,7 @@
 // only the user confirms them.
 import { randomUUID } from 'node:crypto';
 import { z } from 'zod';
+import { hints } from './tool-hints.mjs';
 import { registerAll } from './browser-tools.mjs';
 import {
   CalendarFileError, dayFilePath, dayKey, findEvent, formatDateTime, listEvents, parseDateTime, readDayFile,
@@ -39,6 +40,7 @@ function checkedTimes(startText, endText) {
 export function registerCalendarTools(server, identity, names, orgPath = () => organizationFolder()) {
   const tools = {
     calendar_list_events: {
+      annotations: hints.read,
       description: 'List calendar events of the organization between two days (yyyy-MM-dd, inclusive), sorted by start.',
       inputSchema: {
         from: z.string().describe('First day, yyyy-MM-dd'),
@@ -53,6 +55,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         }),
     },
     calendar_create_event: {
+      annotations: hints.add,
       description:
         'Propose a calendar event. It is saved with status "proposed" and waits for the user to confirm it in Velmo; never present it as confirmed.',
       inputSchema: eventFields,
@@ -84,6 +87,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         }),
     },
     calendar_update_event: {
+      annotations: hints.replace,
       description:
         'Change fields of an existing event by id. Status may become "proposed" or "cancelled"; confirming is the user\'s decision.',
       inputSchema: {
@@ -118,6 +122,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         }),
     },
     calendar_delete_event: {
+      annotations: hints.replace,
       description: 'Delete an event by id.',
       inputSchema: { id: z.string() },
       handler: ({ id }) =>
@@ -130,6 +135,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         }),
     },
     calendar_confirm_event: {
+      annotations: hints.set,
       description:
         'Confirm a proposed event. Only when the user has explicitly told you in this conversation to confirm this event; never confirm your own proposals on your own.',
       inputSchema: {

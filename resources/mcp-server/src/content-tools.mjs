@@ -1,6 +1,7 @@
 // Content tools: hook scoring with Velmo's heuristic, idea drafts, trends
 // from memory, and the Instagram post analysis behind the overlay's Analyze.
 import { z } from 'zod';
+import { hints } from './tool-hints.mjs';
 import { browserReply, registerAll } from './browser-tools.mjs';
 import { scoreHook, suggestionsFor } from './hook-heuristics.mjs';
 import { errorResult, guarded, jsonResult } from './tool-results.mjs';
@@ -104,6 +105,7 @@ export function ideasFor(topic, count, hookTypes) {
 export function registerContentTools(server, bridge, names) {
   const tools = {
     analyze_instagram_post: {
+      annotations: hints.webSet,
       description:
         "Gather an Instagram post's facts (caption, author, media, counts) in your browser tab and, with includeAuthorContext, the author's profile. Returns a hook analysis with a heuristic baseline score: judge the hook yourself, adjust score, strengths, weaknesses, suggestions and formula, then call open_analysis_panel with the final JSON.",
       inputSchema: {
@@ -150,12 +152,14 @@ export function registerContentTools(server, bridge, names) {
         }),
     },
     analyze_hook: {
+      annotations: hints.read,
       description:
         "Score the opening hook of a post with Velmo's heuristic: overall and five dimensions (curiosity, emotion, specificity, relatability, platformFit) from 0 to 10, strengths, weaknesses, hook type, emotion and pacing.",
       inputSchema: { content: z.string().describe('The hook or caption text') },
       handler: ({ content }) => guarded(async () => jsonResult(scoreHook(content))),
     },
     score_draft: {
+      annotations: hints.read,
       description: 'Score a draft post before publishing and list concrete improvements.',
       inputSchema: {
         draft: z.string().describe('The draft text'),
@@ -168,6 +172,7 @@ export function registerContentTools(server, bridge, names) {
         }),
     },
     generate_ideas: {
+      annotations: hints.read,
       description:
         'Draft hook ideas for a topic from proven hook patterns (question, statistic, story, statement), each scored with the heuristic, best first. Rewrite them in the brand voice before use.',
       inputSchema: {
@@ -178,6 +183,7 @@ export function registerContentTools(server, bridge, names) {
       handler: ({ topic, count, hookTypes }) => guarded(async () => jsonResult({ topic, ideas: ideasFor(topic, count ?? 6, hookTypes) })),
     },
     get_trends: {
+      annotations: hints.read,
       description:
         'List the trends recorded in the shared memory graph (entities of type "trend", most recent first). Velmo has no live trend feed: record trends you research with memory_register_entity.',
       inputSchema: { limit: z.number().int().min(1).max(100).optional() },

@@ -2,6 +2,7 @@
 // agents, run a chain, listen to a meeting, ingest a social account. The
 // script only acknowledges; the app routes the request.
 import { z } from 'zod';
+import { hints } from './tool-hints.mjs';
 import { registerAll } from './browser-tools.mjs';
 import { textResult } from './tool-results.mjs';
 
@@ -16,6 +17,7 @@ const ack = (text) => textResult(`${text} Velmo takes it from here; results are 
 export function registerDispatchTools(server, names) {
   const tools = {
     RedirectToAgent: {
+      annotations: hints.add,
       description: 'Hand the current request to another agent or department of the organization, with the task text it needs.',
       inputSchema: {
         target: z.string().describe('Agent id (department/slug), agent name or department'),
@@ -27,6 +29,7 @@ export function registerDispatchTools(server, names) {
       handler: ({ target: to }) => ack(`Redirected to ${to}.`),
     },
     RedirectToMultipleAgents: {
+      annotations: hints.add,
       description: 'Dispatch tasks to several agents at once; each gets its own thread and reports back.',
       inputSchema: {
         targets: z.array(target),
@@ -37,6 +40,7 @@ export function registerDispatchTools(server, names) {
       handler: ({ targets }) => ack(`Dispatched to ${targets.length} agents.`),
     },
     ChainAgents: {
+      annotations: hints.add,
       description:
         'Run agents as a pipeline: each step is one target with its context, or a parallel group; with passOutput (default true) each step receives the previous output.',
       inputSchema: {
@@ -53,11 +57,13 @@ export function registerDispatchTools(server, names) {
       handler: ({ steps }) => ack(`Started a ${steps.length}-step pipeline.`),
     },
     velmo_meetings_listen: {
+      annotations: hints.set,
       description: 'Start listening to the meeting in the room; the transcript reaches this thread as it is spoken.',
       inputSchema: { topic: z.string().optional().describe('What the meeting is about') },
       handler: ({ topic }) => ack(topic ? `Meeting listening requested: ${topic}.` : 'Meeting listening requested.'),
     },
     ingest_user_social: {
+      annotations: hints.webAction,
       description: "Ingest the user's social-media account (posts and profile) into Velmo's memory.",
       inputSchema: {
         handle: z.string().describe('The account handle, with or without @'),

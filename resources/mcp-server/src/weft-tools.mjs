@@ -2,6 +2,7 @@
 // from a recorded map instead of browsing by hand.
 import { join } from 'node:path';
 import { z } from 'zod';
+import { hints } from './tool-hints.mjs';
 import { registerAll } from './browser-tools.mjs';
 import { organizationFolder } from './org-folder.mjs';
 import { errorResult, guarded, jsonResult } from './tool-results.mjs';
@@ -20,6 +21,7 @@ function parseObject(text, what) {
 export function registerWeftTools(server, identity, names, orgPath = () => organizationFolder()) {
   const tools = {
     weft_list_sites: {
+      annotations: hints.read,
       description: 'List the sites that have a recorded site map, with their flows (id, status, routine).',
       inputSchema: {},
       handler: () =>
@@ -39,6 +41,7 @@ export function registerWeftTools(server, identity, names, orgPath = () => organ
         }),
     },
     weft_read_site: {
+      annotations: hints.read,
       description: 'Read the site map of a domain (pages, their selectors, rate limits, selector history).',
       inputSchema: { domain: z.string().describe('The site domain, e.g. www.instagram.com') },
       handler: ({ domain }) =>
@@ -48,6 +51,7 @@ export function registerWeftTools(server, identity, names, orgPath = () => organ
         }),
     },
     weft_save_site: {
+      annotations: hints.replace,
       description:
         'Save a site map (JSON text, snake_case keys: schema_version, domain, display_name?, logo_url?, last_updated, updated_by?, rate_limits {min_delay_ms, max_delay_ms, max_requests_per_minute, cooldown_after_error_ms}, pages {key: {url_pattern?, description?, ready_selector?, selectors {name: css}}}, selector_history [{old_selector, new_selector, reason?, healed_at, healed_by?}]).',
       inputSchema: { siteMapJSON: z.string() },
@@ -59,6 +63,7 @@ export function registerWeftTools(server, identity, names, orgPath = () => organ
         }),
     },
     weft_read_flow: {
+      annotations: hints.read,
       description: 'Read a flow by id (its funnels and steps).',
       inputSchema: { id: z.string() },
       handler: ({ id }) =>
@@ -68,6 +73,7 @@ export function registerWeftTools(server, identity, names, orgPath = () => organ
         }),
     },
     weft_save_flow: {
+      annotations: hints.replace,
       description:
         'Save a flow (JSON text, snake_case keys: schema_version, id, routine_id, site, status ("draft", "validated", "active"...), last_updated, created_by?, run_count, funnels [{id, name, description?, repeatable?, steps [{id, action}]}]).',
       inputSchema: { flowJSON: z.string() },

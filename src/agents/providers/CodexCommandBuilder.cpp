@@ -39,10 +39,14 @@ QStringList CodexCommandBuilder::buildExecCommand(const QString& prompt, const Q
                       QStringLiteral("--skip-git-repo-check")};
     for (const QString& image : imagePaths)
         words << QStringLiteral("--image") << image;
-    // Codex passes the agent's identity on to the MCP server.
+    // Codex passes the agent's identity on to the MCP server. `codex exec`
+    // never asks for approval, so it refuses every MCP call that is not
+    // approved beforehand: the app's own tools are approved, other servers'
+    // tools and the shell sandbox keep their rules.
     if (options.velmoServerRegistered)
         words << QStringLiteral("-c")
-              << QStringLiteral(R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])");
+              << QStringLiteral(R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])")
+              << QStringLiteral("-c") << QStringLiteral(R"(mcp_servers.velmo.default_tools_approval_mode="approve")");
     if (options.allowAllPermissions)
         words << kBypass;
     words << QStringLiteral("--") << (options.promptViaStdin ? QStringLiteral("-") : prompt);

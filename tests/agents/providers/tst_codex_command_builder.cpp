@@ -19,7 +19,9 @@ void TestCodexCommandBuilder::execCommand_data()
     QTest::addColumn<QStringList>("images");
     QTest::addColumn<bool>("allowAll");
     QTest::addColumn<QStringList>("tail"); // after "codex exec --json --skip-git-repo-check"
-    const QStringList identity{"-c", R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])"};
+    // The identity and the approval of the app's own tools come only with its registered server.
+    const QStringList identity{"-c", R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])",
+                               "-c", R"(mcp_servers.velmo.default_tools_approval_mode="approve")"};
     QTest::newRow("empty prompt") << "" << QStringList{} << false << identity + QStringList{"--", ""};
     QTest::newRow("velmo not registered") << "p" << QStringList{} << false << QStringList{"--", "p"};
     QTest::newRow("dash and shell text") << "-x \"q\" $(rm) `id` \\ \nnext" << QStringList{} << false
@@ -63,7 +65,7 @@ void TestCodexCommandBuilder::longPromptsGoThroughStdin()
     QVERIFY(!CodexCommandBuilder::promptNeedsStdin("short"));
     CodexCommandBuilder::ExecOptions options;
     options.promptViaStdin = true;
-    QCOMPARE(CodexCommandBuilder().buildExecCommand(longPrompt, {}, options).mid(6), QStringList({"--", "-"}));
+    QCOMPARE(CodexCommandBuilder().buildExecCommand(longPrompt, {}, options).mid(8), QStringList({"--", "-"}));
 }
 
 VELMO_TEST_MAIN(TestCodexCommandBuilder)

@@ -32,6 +32,27 @@ describe('velmo-mcp.mjs with a fake bridge', () => {
     for (const tool of tools) assert.ok(tool.description && tool.description.length > 20, tool.name);
   });
 
+  // Clients run read-only tools without asking: only the tools that change
+  // nothing may say so, and every other tool says whether it destroys.
+  test('tells which tools only read', async () => {
+    const { tools } = await client.listTools();
+    const readOnly = tools.filter((tool) => tool.annotations?.readOnlyHint).map((tool) => tool.name).sort();
+    assert.deepEqual(readOnly, [
+      'analyze_hook', 'browser_extract', 'browser_get_status', 'browser_screenshot', 'calendar_list_events',
+      'generate_ideas', 'get_trends', 'memory_audit_entity', 'memory_get_effective_ontology', 'memory_get_entity',
+      'memory_get_meta_ontology', 'memory_get_relations', 'memory_query_graph', 'score_draft', 'weft_list_sites',
+      'weft_read_flow', 'weft_read_site',
+    ]);
+    const destructive = tools.filter((tool) => tool.annotations?.destructiveHint).map((tool) => tool.name).sort();
+    assert.deepEqual(destructive, [
+      'browser_close', 'browser_execute_js', 'calendar_delete_event', 'calendar_update_event', 'memory_delete_entity',
+      'memory_update_entity', 'weft_save_flow', 'weft_save_site',
+    ]);
+    for (const tool of tools) {
+      if (!tool.annotations.readOnlyHint) assert.equal(typeof tool.annotations.destructiveHint, 'boolean', tool.name);
+    }
+  });
+
   const frames = [
     ['browser_navigate', { url: 'https://example.com' }, { command: 'navigate', params: { url: 'https://example.com', waitForLoad: true } }],
     ['browser_navigate', { url: 'https://example.com', waitForLoad: false }, { command: 'navigate', params: { url: 'https://example.com', waitForLoad: false } }],
