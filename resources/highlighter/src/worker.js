@@ -7,6 +7,9 @@ const path = require('path');
 const readline = require('readline');
 const vm = require('vm');
 
+// stdout carries only answers: anything the bundle logs goes to stderr.
+console.log = console.info = console.debug = console.warn = (...args) => console.error(...args);
+
 // The bundle is a plain script that declares one global, as QJSEngine loads it.
 vm.runInThisContext(fs.readFileSync(path.join(__dirname, 'velmo-highlight.js'), 'utf8'));
 const highlighter = globalThis.velmoHighlight;

@@ -17,7 +17,7 @@ constexpr int kNodeFailuresBeforeFallback = 2;
 
 HighlightWorker::HighlightWorker(const HighlighterSetup& setup)
     : m_node(setup.nodeProgram, setup.workerScript, setup.answerTimeoutMs),
-      m_script(setup.bundlePath),
+      m_script(setup.scriptBundlePath),
       m_useNode(!setup.nodeProgram.isEmpty() && QFileInfo::exists(setup.workerScript))
 {
 }

@@ -29,7 +29,7 @@ HighlighterSetup HighlighterSetup::installed()
     HighlighterSetup setup;
     setup.nodeProgram = findNode();
     setup.workerScript = resourcePath(QStringLiteral("highlighter/highlight-worker.js"));
-    setup.bundlePath = resourcePath(QStringLiteral("highlighter/velmo-highlight.js"));
+    setup.scriptBundlePath = resourcePath(QStringLiteral("highlighter/velmo-highlight-qjs.js"));
     return setup;
 }
 

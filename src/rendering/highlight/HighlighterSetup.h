@@ -6,8 +6,8 @@ namespace velmo {
 
 struct HighlighterSetup {
     QString nodeProgram;  // empty: no Node runtime, the script engine from the start
-    QString workerScript; // highlight-worker.js
-    QString bundlePath;   // velmo-highlight.js, also what the script engine loads
+    QString workerScript;     // highlight-worker.js, which loads velmo-highlight.js beside it
+    QString scriptBundlePath; // velmo-highlight-qjs.js, the bundle as the script engine reads it
     int answerTimeoutMs = 10000;
 
     // The shipped files under the resources folder and the Node found on PATH

@@ -1,12 +1,8 @@
 #include "rendering/highlight/LanguageAliases.h"
 
-#include <QHash>
-
 namespace velmo {
 
-namespace {
-
-const QHash<QString, QString>& aliasTable()
+const QHash<QString, QString>& languageAliases()
 {
     static const QHash<QString, QString> table{
         {QStringLiteral("tsx"), QStringLiteral("typescript")},
@@ -21,14 +17,12 @@ const QHash<QString, QString>& aliasTable()
     return table;
 }
 
-} // namespace
-
 QString normalizedLanguage(const QString& language)
 {
     const QString lowered = language.trimmed().toLower();
     if (lowered == QLatin1String("none"))
         return {};
-    return aliasTable().value(lowered, lowered);
+    return languageAliases().value(lowered, lowered);
 }
 
 } // namespace velmo

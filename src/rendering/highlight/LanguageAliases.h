@@ -1,6 +1,7 @@
 #pragma once
 // Language names as written after a code fence, turned into the names the
 // highlighter bundle knows.
+#include <QHash>
 #include <QString>
 
 namespace velmo {
@@ -9,5 +10,7 @@ namespace velmo {
 // ("tsx" -> "typescript", "sh" -> "bash", "dockerfile" -> "docker", ...).
 // No language, blanks and the word "none" all mean no language (empty).
 QString normalizedLanguage(const QString& language);
+// The spellings mapped to other names, lower-case, each to its bundle name.
+const QHash<QString, QString>& languageAliases();
 
 } // namespace velmo
