@@ -57,7 +57,10 @@ QCoro::Task<HighlightedCode> SyntaxHighlighterService::highlight(QString code, Q
         dispatch(key);
     }
     co_await qCoro(pending.get(), &PendingHighlight::done);
-    co_return pending->result;
+    // co_return moves even from an lvalue here, and other callers still read
+    // the shared result: hand back a copy.
+    HighlightedCode result = pending->result;
+    co_return result;
 }
 
 void SyntaxHighlighterService::dispatch(const HighlightKey& key)

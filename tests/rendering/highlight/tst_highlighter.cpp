@@ -508,9 +508,10 @@ private slots:
         const QString code = QStringLiteral("fn main() {}");
         QCoro::Task<HighlightedCode> first = service.highlight(code, QStringLiteral("rust"));
         QCoro::Task<HighlightedCode> second = service.highlight(code, QStringLiteral("Rust"));
-        const HighlightedCode a = QCoro::waitFor(std::move(first));
-        const HighlightedCode b = QCoro::waitFor(std::move(second));
+        const HighlightedCode b = QCoro::waitFor(second);
+        const HighlightedCode a = QCoro::waitFor(first);
         QVERIFY(a.isHighlighted);
+        QCOMPARE(b.code, a.code);
         QCOMPARE(describe(b), describe(a));
         QVERIFY(a == b);
     }
