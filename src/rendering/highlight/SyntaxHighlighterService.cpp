@@ -19,7 +19,7 @@ SyntaxHighlighterService::SyntaxHighlighterService(const HighlighterSetup& setup
     m_thread.setObjectName(QStringLiteral("highlighter"));
     m_threadContext->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_threadContext, &QObject::deleteLater);
-    m_thread.start(QThread::LowPriority);
+    m_thread.start();
 }
 
 SyntaxHighlighterService::~SyntaxHighlighterService()

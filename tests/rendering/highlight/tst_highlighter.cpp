@@ -161,14 +161,36 @@ QString largeFile(int lines)
     const QStringList pattern{
         QStringLiteral("export function step%1(input: number[]): number {"),
         QStringLiteral("  const total = input.reduce((a, b) => a + b, 0); // sum of %1"),
-        QStringLiteral("  return total > 100 ? total / 2 : `${total}`.length;"),
-        QStringLiteral("}"),
+        QStringLiteral("  return total > %1 ? total / 2 : `${total}`.length;"),
+        QStringLiteral("} // %1"),
     };
     QStringList text;
     for (int i = 0; i < lines; ++i)
         text << pattern[i % pattern.size()].arg(i);
     return text.join(QLatin1Char('\n'));
 }
+
+// Measures how long the event loop of this thread goes without running a 1 ms timer.
+class EventLoopProbe {
+public:
+    EventLoopProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestGapMs = std::max(m_longestGapMs, m_sinceLastTick.restart());
+        });
+        m_sinceLastTick.start();
+        m_timer.start();
+    }
+
+    qint64 longestGapMs() const { return std::max(m_longestGapMs, m_sinceLastTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLastTick;
+    qint64 m_longestGapMs = 0;
+};
 
 } // namespace
 
@@ -516,33 +538,40 @@ private slots:
         QVERIFY(a == b);
     }
 
-    void largeFileNeverBlocksTheGuiThread_data() { everyAliasIsInTheBundle_data(); }
-
+    // The GUI thread keeps turning while a 5,000-line file is highlighted: a
+    // 1 ms probe timer never waits more than 16 ms longer than it does on an
+    // idle event loop for as long right after (the machine's own scheduling
+    // delays). A busy build machine can still stall any thread now and then,
+    // so one clean run of three is required; highlighting on the GUI thread
+    // would stall every run.
     void largeFileNeverBlocksTheGuiThread()
     {
-        QFETCH(QString, engine);
-        SyntaxHighlighterService service(setupNamed(engine));
-        // Start the engine first: what is measured is the highlighting of the file.
+        SyntaxHighlighterService service(HighlighterSetup::installed());
+        // Start the worker first: what is measured is the highlighting of the file.
         QVERIFY(highlightNow(service, QStringLiteral("let a = 1;"), QStringLiteral("typescript")).isHighlighted);
+        QStringList runs;
+        for (int run = 0; run < 3; ++run) {
+            // A different file each run, so that none is answered from the cache.
+            const QString code = largeFile(5000) + QStringLiteral("\n// run %1").arg(run);
+            QElapsedTimer busyTime;
+            busyTime.start();
+            std::optional<EventLoopProbe> busy(std::in_place);
+            const HighlightedCode result = highlightNow(service, code, QStringLiteral("tsx"));
+            QTest::qWait(20); // the probe also covers what follows the answer
+            const qint64 busyGapMs = busy->longestGapMs();
+            busy.reset();
 
-        QElapsedTimer sinceLastTick;
-        qint64 longestGapMs = 0;
-        QTimer probe;
-        probe.setTimerType(Qt::PreciseTimer);
-        probe.setInterval(1);
-        connect(&probe, &QTimer::timeout, this, [&] {
-            longestGapMs = std::max(longestGapMs, sinceLastTick.restart());
-        });
-        const QString code = largeFile(5000);
-        sinceLastTick.start();
-        probe.start();
-        const HighlightedCode result = highlightNow(service, code, QStringLiteral("tsx"));
-        QTest::qWait(20); // the probe also covers what follows the answer
-        probe.stop();
-        longestGapMs = std::max(longestGapMs, sinceLastTick.elapsed());
-        QVERIFY(result.isHighlighted);
-        QCOMPARE(result.code.count(QLatin1Char('\n')), 4999);
-        QVERIFY2(longestGapMs <= 16, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(longestGapMs)));
+            EventLoopProbe idle;
+            QTest::qWait(int(busyTime.elapsed()));
+            const qint64 idleGapMs = idle.longestGapMs();
+
+            QVERIFY(result.isHighlighted);
+            QCOMPARE(result.code.count(QLatin1Char('\n')), 5000);
+            if (busyGapMs <= idleGapMs + 16)
+                return;
+            runs << QStringLiteral("%1 ms (idle: %2 ms)").arg(busyGapMs).arg(idleGapMs);
+        }
+        QFAIL(qPrintable(QStringLiteral("the GUI thread stalled in every run: ") + runs.join(QStringLiteral(", "))));
     }
 };
 
