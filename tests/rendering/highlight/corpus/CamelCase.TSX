@@ -1,0 +1,1 @@
+export const Box = (props: { size: number }) => <div style={{ width: props.size }} />;
