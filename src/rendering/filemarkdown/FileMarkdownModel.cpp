@@ -176,6 +176,16 @@ MarkdownTextStyle FileMarkdownModel::textStyle(const FileMarkdownRow& row) const
     return m_theme.body();
 }
 
+MarkdownBlockSpacing FileMarkdownModel::spacingOf(const FileMarkdownRow& row) const
+{
+    if (row.kind == FileMarkdownRow::Kind::Heading)
+        return m_theme.headingSpacing(row.headingLevel);
+    // Paragraphs of list items sit close together; other blocks keep 8 above and below.
+    if (row.kind == FileMarkdownRow::Kind::Paragraph && row.listDepth > 0)
+        return {3, 3};
+    return {8, 8};
+}
+
 QVariant FileMarkdownModel::tableRows(const FileMarkdownRow& row) const
 {
     QVariantList rows;
@@ -220,10 +230,8 @@ QVariant FileMarkdownModel::data(const QModelIndex& index, int role) const
     case ItalicRole: return style.italic;
     case TextColorRole: return style.color;
     case RuleColorRole: return m_theme.headingRule(row.headingLevel);
-    case SpacingAboveRole:
-        return row.kind == FileMarkdownRow::Kind::Heading ? m_theme.headingSpacing(row.headingLevel).above : 8;
-    case SpacingBelowRole:
-        return row.kind == FileMarkdownRow::Kind::Heading ? m_theme.headingSpacing(row.headingLevel).below : 8;
+    case SpacingAboveRole: return spacingOf(row).above;
+    case SpacingBelowRole: return spacingOf(row).below;
     case TableRowsRole: return tableRows(row);
     case TableColumnsRole: return row.table.children.isEmpty() ? 0 : int(row.table.children.first().children.size());
     }

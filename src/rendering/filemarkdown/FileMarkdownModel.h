@@ -93,6 +93,7 @@ signals:
 private:
     QVariant tableRows(const FileMarkdownRow& row) const;
     MarkdownTextStyle textStyle(const FileMarkdownRow& row) const;
+    MarkdownBlockSpacing spacingOf(const FileMarkdownRow& row) const;
 
     QString m_markdown;
     LayoutStyle m_style = LayoutStyle::deepOcean;

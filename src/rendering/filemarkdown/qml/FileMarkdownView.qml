@@ -83,7 +83,7 @@ Flickable {
                 PlainLabel {
                     objectName: "marker"
                     visible: block.marker.length > 0
-                    x: block.indent - 20
+                    x: block.indent - 24
                     y: block.spacingAbove
                     width: 18
                     horizontalAlignment: Text.AlignRight
@@ -151,7 +151,7 @@ Flickable {
                     MarkdownCodeBlock {
                         language: block.language
                         code: block.code
-                        documentModel: documentModel
+                        markdownModel: documentModel
                     }
                 }
 

@@ -11,7 +11,7 @@ Item {
 
     property string language
     property string code
-    property FileMarkdownModel documentModel
+    property FileMarkdownModel markdownModel
     readonly property alias codeText: codeText
 
     implicitHeight: column.height
@@ -72,7 +72,7 @@ Item {
                         document: codeText.textDocument
                         code: block.code
                         language: block.language
-                        model: block.documentModel
+                        model: block.markdownModel
                     }
                 }
             }
