@@ -118,6 +118,7 @@ const QList<IconTableEntry> kEntries{
     {"map", "map"},
     {"mic.badge.plus", "mic"},
     {"mic.fill", "mic"},
+    {"minus", "minus"},
     {"note.text", "notebook-text"},
     {"paintbrush", "paintbrush"},
     {"paintpalette", "palette"},
