@@ -115,7 +115,10 @@ private slots:
     void warmsAThreadOnceItHasMessages()
     {
         QList<std::function<void()>> pending;
-        m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) { pending.append(done); });
+        m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) {
+            pending.append(done);
+            return std::function<void()>();
+        });
         m_model->warmRenderCacheIfNeeded();
         QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::cold);
         m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
