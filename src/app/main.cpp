@@ -18,6 +18,7 @@
 #include "app/environment/ViewTypes.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
+#include "rendering/RenderCacheWarmer.h"
 #include "shell/PanelWindowService.h"
 #include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
@@ -37,6 +38,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 
 using namespace velmo;
 
@@ -152,6 +154,10 @@ int main(int argc, char** argv)
     // it goes before the environment it reads.
     AppChatEnvironment chatEnvironment(environment, &store->mainContext());
     ChatViewModel chat(&chatEnvironment, &store->mainContext());
+    // Code is highlighted by the shared highlighter once one is set
+    // (setSharedCodeHighlighter); until then it shows as plain text.
+    RenderCacheWarmer renderCacheWarmer;
+    chat.setRenderCacheWarmer(renderCacheWarmer.hook());
     chatEnvironment.follow(&chat);
     panelViews.setChat(&chat);
 

@@ -22,7 +22,10 @@ ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context
     m_autoContinueTimer.setInterval(kAutoContinueDelayMs);
     QObject::connect(&m_autoContinueTimer, &QTimer::timeout, this, &ChatViewModel::runAutoContinue);
     // Without a renderer the caches count as warm at once.
-    m_warmer = [](const QList<RichMessage>&, std::function<void()> done) { done(); };
+    m_warmer = [](const QList<RichMessage>&, std::function<void()> done) {
+        done();
+        return std::function<void()>();
+    };
 }
 
 ChatViewModel::~ChatViewModel() = default;
@@ -167,8 +170,13 @@ void ChatViewModel::warmRenderCacheIfNeeded()
     QPointer<ChatViewModel> self(this);
     QPointer<RoutineExecution> warmed(thread);
     auto cancelled = std::make_shared<bool>(false);
-    thread->setWarmingTask(TaskHandle{[cancelled] { *cancelled = true; }});
-    m_warmer(thread->messages(), [self, warmed, cancelled] {
+    auto stopRun = std::make_shared<std::function<void()>>();
+    thread->setWarmingTask(TaskHandle{[cancelled, stopRun] {
+        *cancelled = true;
+        if (*stopRun)
+            (*stopRun)();
+    }});
+    *stopRun = m_warmer(thread->messages(), [self, warmed, cancelled] {
         if (*cancelled) {
             logDebug(chat) << QStringLiteral("Cache warming cancelled: the thread was torn down");
             return;

@@ -57,8 +57,10 @@ public:
     static constexpr int kCompactKeep = 30;
     static constexpr int kResumeLimit = 20;
 
-    // Pre-renders a thread's messages; calls `done` when the caches are warm.
-    using RenderCacheWarmer = std::function<void(const QList<RichMessage>&, std::function<void()> done)>;
+    // Pre-renders a thread's messages; calls `done` when the run has ended (warm or
+    // cancelled) and returns what cancels the run (may be empty).
+    using RenderCacheWarmer =
+        std::function<std::function<void()>(const QList<RichMessage>&, std::function<void()> done)>;
 
     ChatViewModel(ChatEnvironment* environment, ModelContext* context, QObject* parent = nullptr);
     ~ChatViewModel() override;

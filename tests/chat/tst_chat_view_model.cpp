@@ -115,7 +115,11 @@ private slots:
     void warmsAThreadOnceItHasMessages()
     {
         QList<std::function<void()>> pending;
-        m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) { pending.append(done); });
+        int stoppedRuns = 0;
+        m_model->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) {
+            pending.append(done);
+            return std::function<void()>([&stoppedRuns] { ++stoppedRuns; });
+        });
         m_model->warmRenderCacheIfNeeded();
         QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::cold);
         m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
@@ -131,7 +135,9 @@ private slots:
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         other->appendMessage(RichMessage::userMessage("x", std::nullopt));
         m_model->warmRenderCacheIfNeeded();
+        QCOMPARE(stoppedRuns, 0);
         other->tearDown();
+        QCOMPARE(stoppedRuns, 1); // the tear-down stops the warmer's run
         pending.takeFirst()();
         QCOMPARE(other->cacheWarmingState(), RoutineExecution::CacheWarmingState::warming);
     }
