@@ -42,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList chunked = linesOf(output, chunkSizes, droppedInChunks);
     require(whole == chunked, "chunked lines equal whole lines", whole.join('|').toUtf8() + " vs " + chunked.join('|').toUtf8());
     require(droppedWhole == droppedInChunks, "chunked drops equal whole drops");
+    static const QRegularExpression notBlank(QStringLiteral("[^ \\t]"));
     for (const QString& line : whole) {
         require(!line.contains(QLatin1Char('\n')), "no line holds a line feed");
-        require(line.contains(QRegularExpression(QStringLiteral("[^ \\t]"))), "no blank line");
+        require(line.contains(notBlank), "no blank line");
         require(line.toUtf8().size() <= kCap, "no line beyond the cap");
     }
     return 0;
