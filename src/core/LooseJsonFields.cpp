@@ -1,6 +1,33 @@
 #include "core/LooseJsonFields.h"
 
+#include <QCborValue>
 #include <QJsonArray>
+#include <cmath>
+
+namespace velmo {
+
+std::optional<qint64> wholeInt64(double number)
+{
+    // 2^63 is the first double outside the range; -2^63 is its lowest value.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(number >= -kTwoTo63 && number < kTwoTo63) || std::trunc(number) != number)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<qint64> wholeInt64(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Qt keeps whole numbers that fit as integers: those are exact (2^63 - 1
+    // would round up to 2^63 as a double).
+    const QCborValue stored = QCborValue::fromJsonValue(value);
+    if (stored.isInteger())
+        return stored.toInteger();
+    return wholeInt64(value.toDouble());
+}
+
+} // namespace velmo
 
 namespace velmo::loosejson {
 
@@ -22,6 +49,11 @@ std::optional<QList<QJsonObject>> objectList(const QJsonObject& object, const ch
         objects.append(element.toObject());
     }
     return objects;
+}
+
+std::optional<qint64> integer(const QJsonObject& object, const char* key)
+{
+    return wholeInt64(object.value(QLatin1String(key)));
 }
 
 } // namespace velmo::loosejson

@@ -151,6 +151,35 @@ private slots:
         QCOMPARE(loosejson::text(parse(json.constData()), "k").value_or(QStringLiteral("-")), text);
     }
 
+    // Whole numbers in the signed 64-bit range read exactly; every other
+    // number is absent rather than cast out of range.
+    void looseInteger_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<std::optional<qint64>>("value");
+        using V = std::optional<qint64>;
+        QTest::newRow("small") << QByteArray(R"({"k":12})") << V(12);
+        QTest::newRow("negative") << QByteArray(R"({"k":-3})") << V(-3);
+        QTest::newRow("whole double") << QByteArray(R"({"k":2.0})") << V(2);
+        QTest::newRow("largest") << QByteArray(R"({"k":9223372036854775807})") << V(std::numeric_limits<qint64>::max());
+        QTest::newRow("2^53 + 1 read exactly") << QByteArray(R"({"k":9007199254740993})") << V(9007199254740993);
+        QTest::newRow("lowest") << QByteArray(R"({"k":-9223372036854775808})") << V(std::numeric_limits<qint64>::min());
+        QTest::newRow("fraction") << QByteArray(R"({"k":1.5})") << V();
+        QTest::newRow("2^63") << QByteArray(R"({"k":9223372036854775808})") << V();
+        QTest::newRow("beyond 2^64") << QByteArray(R"({"k":18755555555555555555})") << V();
+        QTest::newRow("1e300") << QByteArray(R"({"k":1e300})") << V();
+        QTest::newRow("-1e19") << QByteArray(R"({"k":-1e19})") << V();
+        QTest::newRow("1e400 (infinite)") << QByteArray(R"({"k":1e400})") << V();
+        QTest::newRow("text") << QByteArray(R"({"k":"12"})") << V();
+        QTest::newRow("missing") << QByteArray("{}") << V();
+    }
+    void looseInteger()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(std::optional<qint64>, value);
+        QCOMPARE(loosejson::integer(parse(json.constData()), "k"), value);
+    }
+
     void looseObjectList_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -64,9 +64,7 @@ void fillResult(const QJsonObject& event, AIMessage& message)
     const QJsonValue cost = event.value(QLatin1String("total_cost_usd"));
     if (cost.isDouble())
         message.costUsd = cost.toDouble();
-    const QJsonValue duration = event.value(QLatin1String("duration_ms"));
-    if (duration.isDouble() && std::floor(duration.toDouble()) == duration.toDouble())
-        message.durationMs = static_cast<qint64>(duration.toDouble());
+    message.durationMs = loosejson::integer(event, "duration_ms");
     if (message.costUsd)
         logInfo(ai) << QString::asprintf("parser: session cost: $%.4f", *message.costUsd);
     if (message.durationMs)

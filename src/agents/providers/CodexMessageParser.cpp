@@ -13,6 +13,7 @@ namespace {
 
 using Type = AIMessage::MessageType;
 using Messages = QList<AIMessage>;
+using loosejson::integer;
 using loosejson::objectList;
 using loosejson::text;
 
@@ -20,14 +21,6 @@ std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
 {
     auto value = text(object, key);
     return value && !value->isEmpty() ? value : std::nullopt;
-}
-
-std::optional<qint64> integer(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble() || value.toDouble() != static_cast<double>(static_cast<qint64>(value.toDouble())))
-        return std::nullopt;
-    return static_cast<qint64>(value.toDouble());
 }
 
 std::optional<double> number(const QJsonObject& object, const char* key)

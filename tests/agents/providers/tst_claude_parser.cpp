@@ -63,6 +63,8 @@ private slots:
     void errorEvents();
     void dispatchTools();
     void questions();
+    void durations_data();
+    void durations();
 };
 
 void TestClaudeParser::recordedRuns_data()
@@ -238,6 +240,28 @@ void TestClaudeParser::questions()
     QCOMPARE(q.options.size(), 2);
     QCOMPARE(q.options[0].description, QString());
     QCOMPARE(q.options[1].description, QString("bee"));
+}
+
+// A duration the agent reports is kept only when it is a whole number that
+// fits; anything else is absent rather than cast out of range.
+void TestClaudeParser::durations_data()
+{
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<std::optional<qint64>>("kept");
+    QTest::newRow("whole") << "18755" << std::optional<qint64>(18755);
+    QTest::newRow("fraction") << "1.5" << std::optional<qint64>();
+    QTest::newRow("beyond 2^64") << "18755555555555555555" << std::optional<qint64>();
+    QTest::newRow("1e300") << "1e300" << std::optional<qint64>();
+    QTest::newRow("-1e19") << "-1e19" << std::optional<qint64>();
+}
+
+void TestClaudeParser::durations()
+{
+    QFETCH(QString, duration);
+    QFETCH(std::optional<qint64>, kept);
+    const auto message = ClaudeMessageParser().parse(R"({"type":"result","duration_ms":)" + duration + "}");
+    QVERIFY(message);
+    QCOMPARE(message->durationMs, kept);
 }
 
 VELMO_TEST_MAIN(TestClaudeParser)

@@ -73,6 +73,8 @@ private slots:
     void mcpResults();
     void functionCallOutputIds();
     void turnEnds();
+    void outOfRangeNumbers_data();
+    void outOfRangeNumbers();
 };
 
 void TestCodexParser::recordedRuns_data()
@@ -343,6 +345,31 @@ void TestCodexParser::turnEnds()
     QVERIFY(!bare.costUsd && !bare.durationMs);
     QCOMPARE(summarize(CodexMessageParser().parseAll(R"({"type":"turn.failed","error":{"message":"quota"}})")),
              QStringList({"error:quota", "result:"}));
+}
+
+// Numbers that are not whole or do not fit 64 bits count as absent: no
+// duration, and an unknown exit code.
+void TestCodexParser::outOfRangeNumbers_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("beyond 2^64") << "18755555555555555555";
+    QTest::newRow("1e300") << "1e300";
+    QTest::newRow("-1e19") << "-1e19";
+    QTest::newRow("1e20") << "1e20";
+}
+
+void TestCodexParser::outOfRangeNumbers()
+{
+    QFETCH(QString, number);
+    for (const char* key : {"duration_ms", "total_duration"})
+        QVERIFY(!single(QString(R"({"type":"turn.completed","usage":{"%1":%2}})").arg(key, number).toUtf8()).durationMs);
+    for (const char* key : {"duration_ms", "duration"})
+        QVERIFY(!single(QString(R"({"type":"done","usage":{"%1":%2}})").arg(key, number).toUtf8()).durationMs);
+    test::LogLines lines;
+    single(QString(R"({"type":"item.completed","item":{"type":"command_execution","id":"c1","exit_code":%1}})")
+               .arg(number).toUtf8());
+    QVERIFY2(lines.info().contains("codex.parser: command completed: exit=-1, output=0 chars"),
+             qPrintable(lines.info().join('\n')));
 }
 
 VELMO_TEST_MAIN(TestCodexParser)

@@ -1,0 +1,35 @@
+# Instrumented builds, each in its own build folder:
+#   VELMO_SANITIZE  every target with AddressSanitizer + UndefinedBehaviorSanitizer
+#                   (`make sanitize` builds it and runs the suite)
+#   VELMO_FUZZ      the targets of tests/fuzz as libFuzzer programs, clang only
+#                   (`make fuzz` builds and runs them)
+option(VELMO_SANITIZE "Build every target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VELMO_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
+
+set(VELMO_CLANG OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(VELMO_CLANG ON)
+  # libsecret's flags put -pthread on some targets only; clang refuses a
+  # precompiled header built with other thread options, so all agree.
+  add_compile_options(-pthread)
+endif()
+
+if(VELMO_FUZZ AND NOT VELMO_CLANG)
+  message(FATAL_ERROR "VELMO_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+endif()
+
+if(VELMO_SANITIZE OR VELMO_FUZZ)
+  set(VELMO_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
+  if(VELMO_CLANG)
+    # QCoro resumes coroutines through function pointers of another type,
+    # which clang's function sanitizer reports on every resumption.
+    list(APPEND VELMO_SANITIZER_FLAGS -fno-sanitize=function)
+  endif()
+  add_compile_options(${VELMO_SANITIZER_FLAGS})
+  add_link_options(${VELMO_SANITIZER_FLAGS})
+endif()
+if(VELMO_FUZZ)
+  # Coverage feedback for every library a fuzz target links; the fuzz targets
+  # themselves link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
