@@ -331,8 +331,12 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
             QSqlQuery* insert = plan.prepared(plan.insertQueries, schema.className, sql::insertStatement(schema));
             if (!insert)
                 return StoreFailure{StoreError::saveFailed, schema.className};
-            for (int i = 0; i < encoded.size(); ++i)
-                insert->bindValue(i, encoded[i]);
+            int column = 0;
+            for (const QVariant& value : encoded)
+                insert->bindValue(column++, value);
+            for (const ModelField& field : schema.fields)
+                if (field.isStoreMaintained())
+                    insert->bindValue(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
             if (!insert->exec())
                 return saveFailure(insert->lastError());
             plan.assignedIds.insert(object.get(), insert->lastInsertId().toLongLong());
