@@ -100,6 +100,8 @@ public:
         QString error() const { return m_error; }
         // False, rolling back, when a save within it failed or COMMIT failed.
         bool commit();
+        // A save within it failed: it can only roll back.
+        bool isDoomed() const { return m_store.m_writeFailure.has_value(); }
 
     private:
         MemoryGraphStore& m_store;

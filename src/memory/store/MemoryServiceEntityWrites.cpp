@@ -65,12 +65,16 @@ MemoryBatchWriteResult MemoryService::registerEntities(const QList<EntityDraft>&
             answer.accepted.append(result);
             continue;
         }
-        // Nothing of the batch stays; only the rejection is recorded.
+        // Nothing of the batch stays; a rejection by the checks is recorded,
+        // a failed save leaves nothing at all.
+        const bool saveFailed = transaction->isDoomed();
         transaction.reset();
         forgetPendingWrites();
         answer.accepted.clear();
         answer.rejectedIndex = i;
         answer.rejection = result;
+        if (saveFailed)
+            return answer;
         const auto errorsJSON = encodeValidationErrors(result.errors);
         MemoryStoreBatch record;
         record.transactions.append(MemoryWriteTransaction::create(
