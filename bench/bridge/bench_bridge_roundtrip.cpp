@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace velmo;
 
@@ -156,9 +157,19 @@ QByteArray getEntityFrame(const QString& id)
            + id.toUtf8() + R"("}}}})";
 }
 
-// Runs batches of round trips; returns the mean nanoseconds of one.
+double processCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Runs batches of round trips; returns the mean nanoseconds of one. Also
+// reports the CPU this process spent per round trip (the bridge, or for the
+// echo only the harness that waits for the client).
 double runBatches(benchmark::State& state, NodeClient& client)
 {
+    const double cpuBefore = processCpuNanoseconds();
     double total = 0;
     for (auto _ : state) {
         const double nanoseconds = client.run(kBatch);
@@ -170,6 +181,9 @@ double runBatches(benchmark::State& state, NodeClient& client)
         state.SetIterationTime(nanoseconds / 1e9 / kBatch);
     }
     state.SetItemsProcessed(state.iterations());
+    if (state.iterations() > 0)
+        state.counters["app_cpu_us_per_request"] =
+            (processCpuNanoseconds() - cpuBefore) / 1000.0 / double(state.iterations()) / kBatch;
     return state.iterations() > 0 ? total / double(state.iterations()) / kBatch : 0;
 }
 

@@ -51,16 +51,28 @@ struct ModelContext::SavePlan {
     QHash<QString, QSqlQuery> findQueries;
     QHash<QString, QSet<qint64>> savedIds;      // records written by this save, per class
 
-    // One prepared statement per class and kind, reused across the save.
-    QSqlQuery* prepared(QHash<QString, QSqlQuery>& cache, const QString& className, const QString& text)
+    QHash<QString, QList<int>> writable;        // per class, computed once per save
+
+    // One prepared statement per class and kind, reused across the save; its
+    // text is built only the first time.
+    template <typename Text>
+    QSqlQuery* prepared(QHash<QString, QSqlQuery>& cache, const QString& className, const Text& text)
     {
         auto it = cache.find(className);
         if (it == cache.end()) {
             it = cache.insert(className, QSqlQuery(db));
-            if (!it->prepare(text))
+            if (!it->prepare(text()))
                 return nullptr;
         }
         return &*it;
+    }
+
+    const QList<int>& writableFields(const ModelSchema& schema)
+    {
+        auto it = writable.find(schema.className);
+        if (it == writable.end())
+            it = writable.insert(schema.className, sql::writableFields(schema));
+        return *it;
     }
 };
 
@@ -294,8 +306,9 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
 {
     for (const auto& object : m_inserted) {
         const ModelSchema& schema = object->schema();
-        const QList<int> writable = sql::writableFields(schema);
+        const QList<int>& writable = plan.writableFields(schema);
         QVariantList encoded;
+        encoded.reserve(writable.size());
         for (int i : writable) {
             bool ok = true;
             encoded.append(encodeColumn(schema.fields[i], object->m_values[i], &ok));
@@ -306,9 +319,10 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
         qint64 existing = 0;
         const int unique = schema.uniqueFieldIndex();
         if (unique >= 0 && object->m_values[unique].isValid()) {
-            QSqlQuery* find = plan.prepared(plan.findQueries, schema.className,
-                                            QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
-                                                .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name)));
+            QSqlQuery* find = plan.prepared(plan.findQueries, schema.className, [&] {
+                return QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
+                    .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name));
+            });
             if (!find)
                 return StoreFailure{StoreError::saveFailed, schema.className};
             find->bindValue(0, encodeColumn(schema.fields[unique], object->m_values[unique]));
@@ -328,11 +342,16 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
                 return saveFailure(update.lastError());
             plan.assignedIds.insert(object.get(), existing);
         } else {
-            QSqlQuery* insert = plan.prepared(plan.insertQueries, schema.className, sql::insertStatement(schema));
+            QSqlQuery* insert =
+                plan.prepared(plan.insertQueries, schema.className, [&] { return sql::insertStatement(schema); });
             if (!insert)
                 return StoreFailure{StoreError::saveFailed, schema.className};
-            for (int i = 0; i < encoded.size(); ++i)
-                insert->bindValue(i, encoded[i]);
+            int column = 0;
+            for (const QVariant& value : encoded)
+                insert->bindValue(column++, value);
+            for (const ModelField& field : schema.fields)
+                if (field.isStoreMaintained())
+                    insert->bindValue(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
             if (!insert->exec())
                 return saveFailure(insert->lastError());
             plan.assignedIds.insert(object.get(), insert->lastInsertId().toLongLong());

@@ -44,6 +44,13 @@ bool ModelSchema::isWellFormed() const
         if (f.type == FieldType::reference && !identifier.match(f.targetClass).hasMatch())
             return false;
     }
+    for (const QStringList& fieldNames : compositeIndexes) {
+        if (fieldNames.isEmpty())
+            return false;
+        for (const QString& name : fieldNames)
+            if (indexOf(name) < 0)
+                return false;
+    }
     return true;
 }
 

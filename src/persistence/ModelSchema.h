@@ -43,6 +43,14 @@ struct ModelSchema {
     QList<ModelField> fields;
     // Makes an empty object of the class; a plain StoredObject when unset.
     std::function<std::shared_ptr<StoredObject>()> make;
+    // Fields fetched together (equality on the first, order by the next),
+    // each list one index; a single-field index on a list's first field is
+    // then left out, as this one serves it.
+    QList<QStringList> compositeIndexes;
+    // Record keys are never reused after a delete (AUTOINCREMENT). Classes
+    // whose records are never deleted, or never held by key, can do without:
+    // each insert then writes one page less.
+    bool stableKeys = true;
 
     int indexOf(const QString& fieldName) const;
     const ModelField* field(const QString& fieldName) const;

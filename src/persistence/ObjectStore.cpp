@@ -206,6 +206,33 @@ std::optional<StoreFailure> ObjectStore::prepareClass(const ModelSchema& schema)
     for (const QString& statement : sql::indexesAndTriggers(schema))
         if (auto failure = run(db, statement, StoreError::schemaFailed))
             return failure;
+    return dropUndeclaredIndexes(schema);
+}
+
+std::optional<StoreFailure> ObjectStore::dropUndeclaredIndexes(const ModelSchema& schema)
+{
+    // An index the class no longer declares costs every insert a B-tree
+    // write; dropping it leaves the rows as they are.
+    QSqlDatabase db = database();
+    QSqlQuery indexes(db);
+    if (!indexes.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?")))
+        return StoreFailure{StoreError::schemaFailed, indexes.lastError().text()};
+    indexes.addBindValue(schema.className);
+    if (!indexes.exec())
+        return StoreFailure{StoreError::schemaFailed, indexes.lastError().text()};
+    const QStringList declared = sql::declaredIndexNames(schema);
+    QStringList stale;
+    while (indexes.next()) {
+        const QString name = indexes.value(0).toString();
+        if (sql::isStoreIndexName(schema, name) && !declared.contains(name))
+            stale.append(name);
+    }
+    indexes.finish();
+    for (const QString& name : stale) {
+        if (auto failure = run(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(sql::quoted(name)), StoreError::schemaFailed))
+            return failure;
+        logInfo(app) << QStringLiteral("persistence: dropped index %1").arg(name);
+    }
     return std::nullopt;
 }
 

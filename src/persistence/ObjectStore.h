@@ -16,7 +16,8 @@
 //     the area's set-up code, since the linker drops unreferenced objects.
 //  3. Open the store: ObjectStore::openDefault() (the app) or
 //     ObjectStore::open(path) (tests); tables, missing columns, indexes and
-//     reference triggers are created on open. Nothing is migrated otherwise.
+//     reference triggers are created on open, indexes the classes no longer
+//     declare are dropped. Nothing is migrated otherwise.
 #include "core/Result.h"
 #include "persistence/ModelContext.h"
 #include "persistence/ModelSchema.h"
@@ -68,6 +69,7 @@ private:
     ObjectStore(QString path, QString connectionName, QList<const ModelSchema*> classes);
     std::optional<StoreFailure> prepare();
     std::optional<StoreFailure> prepareClass(const ModelSchema& schema);
+    std::optional<StoreFailure> dropUndeclaredIndexes(const ModelSchema& schema);
 
     QString m_path;
     QString m_connectionName;

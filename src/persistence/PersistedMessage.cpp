@@ -21,7 +21,9 @@ const ModelSchema& PersistedMessage::modelSchema()
              .targetClass = QStringLiteral("PersistedSession"), .onDelete = DeleteRule::cascade,
              .linkedBy = QStringLiteral("sessionId")},
         },
-        [] { return std::make_shared<PersistedMessage>(); }};
+        [] { return std::make_shared<PersistedMessage>(); },
+        // A thread's messages in time order: its newest page is read without sorting the thread.
+        {{QStringLiteral("sessionId"), QStringLiteral("timestamp")}}};
     return schema;
 }
 

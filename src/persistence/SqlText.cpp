@@ -59,7 +59,8 @@ QString columnDefinition(const ModelSchema& schema, const ModelField& field, boo
 
 QString createTable(const ModelSchema& schema)
 {
-    QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")};
+    QStringList columns{schema.stableKeys ? QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")
+                                          : QStringLiteral("pk INTEGER PRIMARY KEY")};
     for (const ModelField& field : schema.fields)
         columns.append(columnDefinition(schema, field, false));
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(schema.className), columns.join(QStringLiteral(", ")));
@@ -70,25 +71,77 @@ QString addColumn(const ModelSchema& schema, const ModelField& field)
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(schema.className), columnDefinition(schema, field, true));
 }
 
+namespace {
+
+QString indexName(const ModelSchema& schema, const QStringList& fields)
+{
+    return schema.className + QLatin1Char('_') + fields.join(QLatin1Char('_')) + QStringLiteral("_index");
+}
+
+bool leadsCompositeIndex(const ModelSchema& schema, const QString& field)
+{
+    for (const QStringList& fields : schema.compositeIndexes)
+        if (!fields.isEmpty() && fields.first() == field)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QList<QStringList> declaredIndexes(const ModelSchema& schema)
+{
+    QList<QStringList> indexes;
+    const auto add = [&](const QString& field) {
+        if (!leadsCompositeIndex(schema, field) && !indexes.contains(QStringList{field}))
+            indexes.append(QStringList{field});
+    };
+    for (const ModelField& field : schema.fields) {
+        if (field.indexed || field.type == FieldType::reference)
+            add(field.name);
+        if (field.isStoreMaintained())
+            add(field.linkedBy);
+    }
+    indexes += schema.compositeIndexes;
+    return indexes;
+}
+
+QStringList declaredIndexNames(const ModelSchema& schema)
+{
+    QStringList names;
+    for (const QStringList& fields : declaredIndexes(schema))
+        names.append(indexName(schema, fields));
+    return names;
+}
+
+bool isStoreIndexName(const ModelSchema& schema, const QString& name)
+{
+    return name.startsWith(schema.className + QLatin1Char('_')) && name.endsWith(QLatin1String("_index"));
+}
+
 QStringList indexesAndTriggers(const ModelSchema& schema)
 {
     QStringList statements;
     const QString table = quoted(schema.className);
+    for (const QStringList& fields : declaredIndexes(schema)) {
+        QStringList columns;
+        for (const QString& field : fields)
+            columns.append(quoted(field));
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                              .arg(quoted(indexName(schema, fields)), table, columns.join(QStringLiteral(", "))));
+    }
     for (const ModelField& field : schema.fields) {
-        if (field.indexed || field.type == FieldType::reference)
-            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                                  .arg(quoted(schema.className + QLatin1Char('_') + field.name + QStringLiteral("_index")), table,
-                                       quoted(field.name)));
         if (!field.isStoreMaintained())
             continue;
-        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                              .arg(quoted(schema.className + QLatin1Char('_') + field.linkedBy + QStringLiteral("_index")), table,
-                                   quoted(field.linkedBy)));
         const QString link = QStringLiteral("UPDATE %1 SET %2 = (SELECT \"id\" FROM %3 WHERE \"id\" = NEW.%4) WHERE pk = NEW.pk;")
                                  .arg(table, quoted(field.name), quoted(field.targetClass), quoted(field.linkedBy));
         const QString prefix = schema.className + QLatin1Char('_') + field.name;
-        statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
-                              .arg(quoted(prefix + QStringLiteral("_link_insert")), table, link));
+        // Inserts through the store write the link themselves; the trigger
+        // serves rows inserted without it. Triggers are replaced at every
+        // open so that a store keeps the current definition.
+        const QString insertTrigger = quoted(prefix + QStringLiteral("_link_insert"));
+        statements.append(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(insertTrigger));
+        statements.append(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL AND NEW.%4 IS NOT NULL BEGIN %5 END")
+                              .arg(insertTrigger, table, quoted(field.name), quoted(field.linkedBy), link));
         statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                               .arg(quoted(prefix + QStringLiteral("_link_update")), quoted(field.linkedBy), table, link));
         statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN UPDATE %3 SET %4 = NEW.\"id\" WHERE %5 = NEW.\"id\"; END")
@@ -121,6 +174,14 @@ QString insertStatement(const ModelSchema& schema)
     for (int i : writableFields(schema)) {
         names.append(quoted(schema.fields[i].name));
         marks.append(QStringLiteral("?"));
+    }
+    // A kept reference is written in the insert from its link field's value
+    // (bound once more), instead of by a trigger's update of the new row.
+    for (const ModelField& field : schema.fields) {
+        if (!field.isStoreMaintained())
+            continue;
+        names.append(quoted(field.name));
+        marks.append(QStringLiteral("(SELECT \"id\" FROM %1 WHERE \"id\" = ?)").arg(quoted(field.targetClass)));
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(quoted(schema.className), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));

@@ -11,10 +11,19 @@ QString quoted(const QString& identifier);
 QString createTable(const ModelSchema& schema);
 QString addColumn(const ModelSchema& schema, const ModelField& field);
 QStringList indexesAndTriggers(const ModelSchema& schema);
+// The indexes the class declares (single fields and composites), by field
+// lists, and their names in the store.
+QList<QStringList> declaredIndexes(const ModelSchema& schema);
+QStringList declaredIndexNames(const ModelSchema& schema);
+// Whether an index of this name on the class's table is one the store makes
+// (and so one it removes once the class no longer declares it).
+bool isStoreIndexName(const ModelSchema& schema, const QString& name);
 
 // Fields the objects write (all but the references the store keeps in step).
 QList<int> writableFields(const ModelSchema& schema);
 QString selectColumns(const ModelSchema& schema); // "pk", then every field in order
+// Binds the writable fields in order, then for each kept reference the value
+// of its link field.
 QString insertStatement(const ModelSchema& schema);
 QString updateStatement(const ModelSchema& schema, const QList<int>& fields);
 

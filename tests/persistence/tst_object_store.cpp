@@ -308,6 +308,51 @@ private slots:
         QVERIFY(classes.contains(QStringLiteral("PersistedMessage")));
     }
 
+    void storeOfThePreviousSchemaOpensAndQueries()
+    {
+        {
+            auto store = openStore();
+            store->mainContext().insert(session(QStringLiteral("T"), kT0));
+            for (int i = 0; i < 3; ++i)
+                store->mainContext().insert(message(QStringLiteral("m%1").arg(i), QStringLiteral("T"), kT0.addSecs(i)));
+            QVERIFY(!store->mainContext().save());
+        }
+        // What the previous schema had: a single-column thread index, an insert
+        // trigger that links every row, and rows inserted without their link.
+        sqlite(path(), QStringLiteral(
+            R"(DROP INDEX "PersistedMessage_sessionId_timestamp_index";
+               CREATE INDEX "PersistedMessage_sessionId_index" ON "PersistedMessage"("sessionId");
+               DROP TRIGGER "PersistedMessage_session_link_insert";
+               CREATE TRIGGER "PersistedMessage_session_link_insert" AFTER INSERT ON "PersistedMessage" BEGIN
+                 UPDATE "PersistedMessage" SET "session" = (SELECT "id" FROM "PersistedSession" WHERE "id" = NEW."sessionId")
+                 WHERE pk = NEW.pk; END;
+               INSERT INTO "PersistedMessage" (id, role, timestamp, status, contentData, sessionId)
+                 SELECT 'm3', role, '2026-03-01T10:00:03.000Z', status, contentData, sessionId FROM "PersistedMessage" WHERE id = 'm0';)"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage WHERE session = 'T'")), QStringLiteral("4"));
+
+        auto store = openStore();
+        QVERIFY(store);
+        const QString indexes = sqlite(path(), QStringLiteral(
+            "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PersistedMessage'"));
+        QVERIFY(indexes.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_index")));
+        QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_sessionId_index")));
+        QVERIFY(sqlite(path(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'PersistedMessage_session_link_insert'"))
+                    .contains(QStringLiteral("WHEN")));
+
+        auto latest = store->mainContext().fetch<PersistedMessage>(
+            FetchDescriptor{Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("T")),
+                            {{QStringLiteral("timestamp"), false}}, 2});
+        QVERIFY(latest);
+        QCOMPARE(latest.value().size(), 2);
+        QCOMPARE(latest.value()[0]->id(), QStringLiteral("m3"));
+        QCOMPARE(latest.value()[1]->id(), QStringLiteral("m2"));
+        QCOMPARE(latest.value()[0]->sessionReference(), std::optional<QString>(QStringLiteral("T")));
+
+        store->mainContext().insert(message(QStringLiteral("m4"), QStringLiteral("T"), kT0.addSecs(4)));
+        QVERIFY(!store->mainContext().save());
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage WHERE session = 'T'")), QStringLiteral("5"));
+    }
+
     void failedSaveLeavesNothingBehind()
     {
         auto store = openStore();

@@ -1,12 +1,15 @@
 // The memory service on a real store file: writes with a unique attribute,
 // graph queries, audit trails and palette assignments at large graph sizes.
 #include "support/QtBenchmarkMain.h"
+#include "support/RatioRounds.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -73,6 +76,107 @@ void BM_RegisterEntitiesWithUniqueAttribute(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_RegisterEntitiesWithUniqueAttribute)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The baseline: rows of the entity table's shape written through one prepared
+// statement into a WAL file with synchronous=NORMAL, as one transaction per
+// `rowsPerCommit` rows.
+class RawTable {
+public:
+    explicit RawTable(const QString& path)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench.raw"));
+        m_db.setDatabaseName(path);
+        m_db.open();
+        QSqlQuery setup(m_db);
+        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        setup.exec(QStringLiteral(R"(CREATE TABLE raw (pk INTEGER PRIMARY KEY, id TEXT, typeName TEXT,
+            attributesJSON BLOB, labels TEXT, createdAt TEXT, updatedAt TEXT, createdByAgent TEXT,
+            lastUpdatedByAgent TEXT, creationTxnId TEXT, lastUpdateTxnId TEXT, deletedAt TEXT,
+            deletedByAgent TEXT, deletionTxnId TEXT, bodyPath TEXT))"));
+        m_insert = QSqlQuery(m_db);
+        m_insert.prepare(QStringLiteral("INSERT INTO raw VALUES (NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    }
+    ~RawTable()
+    {
+        m_insert = QSqlQuery();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench.raw"));
+    }
+
+    void write(int rows, int rowsPerCommit)
+    {
+        for (int i = 0; i < rows; ++i) {
+            if (i % rowsPerCommit == 0)
+                m_db.transaction();
+            const QString id = newMemoryId();
+            const QString now = QStringLiteral("2026-01-01T00:00:00.000Z");
+            const QVariantList values{id, QStringLiteral("agent"), QByteArray(R"({"agent_id":"a"})"),
+                                      QStringLiteral("[]"), now, now, QStringLiteral("bench/agent"),
+                                      QStringLiteral("bench/agent"), id, id, QVariant(), QVariant(), QVariant(),
+                                      QVariant()};
+            for (int v = 0; v < values.size(); ++v)
+                m_insert.bindValue(v, values[v]);
+            m_insert.exec();
+            if (i % rowsPerCommit == rowsPerCommit - 1 || i == rows - 1)
+                m_db.commit();
+        }
+    }
+
+private:
+    QSqlDatabase m_db;
+    QSqlQuery m_insert;
+};
+
+constexpr int kWritesPerRound = 200;
+constexpr int kRounds = 15;
+
+void BM_SingleWriteVsRawCommit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Graph graph;
+        RawTable raw(graph.folder.filePath(QStringLiteral("raw.sqlite")));
+        int next = 0;
+        const auto result = runRatioRounds(
+            kRounds,
+            [&] {
+                for (int i = 0; i < kWritesPerRound; ++i)
+                    graph.service->registerEntity(QStringLiteral("agent"),
+                                                  {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(next++)}},
+                                                  {}, std::nullopt, kContext);
+            },
+            [&] { raw.write(kWritesPerRound, 1); });
+        reportSpeed(state, result, kWritesPerRound);
+    }
+}
+BENCHMARK(BM_SingleWriteVsRawCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kBatchSize = 100;
+
+void BM_BatchOf100VsRawTransaction(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Graph graph;
+        RawTable raw(graph.folder.filePath(QStringLiteral("raw.sqlite")));
+        int next = 0;
+        const auto result = runRatioRounds(
+            kRounds,
+            [&] {
+                QList<EntityDraft> drafts;
+                for (int i = 0; i < kBatchSize; ++i)
+                    drafts.append({QStringLiteral("agent"),
+                                   {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(next++)}},
+                                   {},
+                                   std::nullopt});
+                if (!graph.service->registerEntities(drafts, kContext).isOk())
+                    qFatal("bench: a batch was rejected");
+            },
+            [&] { raw.write(kBatchSize, kBatchSize); });
+        reportSpeed(state, result, kBatchSize);
+    }
+}
+BENCHMARK(BM_BatchOf100VsRawTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_QueryGraphOver100kEntities(benchmark::State& state)
 {

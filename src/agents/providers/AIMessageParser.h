@@ -20,6 +20,9 @@ public:
         auto message = parse(line);
         return message ? QList<AIMessage>{*message} : QList<AIMessage>{};
     }
+    // The same for a line already decoded as a JSON object, so that a reader
+    // that needs the object too parses the line once.
+    virtual QList<AIMessage> parseEvent(const QJsonObject& event) const = 0;
     // The tool's conversation id carried by one decoded line, if any.
     virtual std::optional<QString> extractSessionId(const QJsonObject& event) const = 0;
 };

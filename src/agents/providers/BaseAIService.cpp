@@ -322,20 +322,24 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
 
 void BaseAIService::handleOutputData(const QByteArray& bytes)
 {
-    for (const QString& line : m_splitter.append(bytes))
+    for (const QByteArray& line : m_splitter.appendBytes(bytes))
         handleOutputLine(line);
 }
 
-void BaseAIService::handleOutputLine(const QString& line)
+void BaseAIService::handleOutputLine(const QByteArray& bytes)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+    // Each line is parsed once: the session id and the messages come from the same object.
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    QList<AIMessage> messages;
     if (document.isObject()) {
-        if (auto id = messageParser().extractSessionId(document.object()))
+        const QJsonObject event = document.object();
+        if (auto id = messageParser().extractSessionId(event))
             setCurrentSessionId(*id);
+        messages = messageParser().parseEvent(event);
     }
-    const QList<AIMessage> messages = messageParser().parseAll(line);
     if (messages.isEmpty()) {
-        if (line.contains(QLatin1String("error")) || line.contains(QLatin1String("Error"))) {
+        if (bytes.contains("error") || bytes.contains("Error")) {
+            const QString line = QString::fromUtf8(bytes);
             logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
             logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
             yieldMessage(AIMessage::makeError(line, m_sessionId));
@@ -365,7 +369,7 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
     }
     // Everything the tool printed is read, its last line even without a line feed.
     handleOutputData(child->readAllStandardOutput());
-    for (const QString& line : m_splitter.flush())
+    for (const QByteArray& line : m_splitter.flushBytes())
         handleOutputLine(line);
     m_process = nullptr;
     child->deleteLater();

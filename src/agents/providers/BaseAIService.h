@@ -70,6 +70,9 @@ public:
     // Grace between the terminate request and the kill of a stopped process group.
     static constexpr int kStopGraceMs = 3000;
 
+    // Reads the child's output bytes (also how recorded output is replayed).
+    void handleOutputData(const QByteArray& bytes);
+
 protected:
     // Awaits the login environment once; false when the service was destroyed meanwhile.
     QCoro::Task<bool> ensureEnvironment();
@@ -77,8 +80,8 @@ protected:
     // binaryPath when known) and awaits its start. Standard input is a pipe
     // when `writesInput`, else the null device.
     QCoro::Task<AIServiceFailure> launch(QStringList command, QString workingDirectory, bool writesInput);
-    void handleOutputData(const QByteArray& bytes);
-    virtual void handleOutputLine(const QString& line);
+    // One complete output line (valid UTF-8, not blank).
+    virtual void handleOutputLine(const QByteArray& line);
     // What happens once the current child has exited and its output was read.
     virtual void handleProcessExit(int status);
     void yieldMessage(const AIMessage& message);

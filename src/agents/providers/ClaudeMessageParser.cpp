@@ -92,7 +92,17 @@ std::optional<AIMessage> ClaudeMessageParser::parse(const QString& line) const
     const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
     if (!document.isObject())
         return std::nullopt;
-    const QJsonObject event = document.object();
+    return parseObject(document.object());
+}
+
+QList<AIMessage> ClaudeMessageParser::parseEvent(const QJsonObject& event) const
+{
+    auto message = parseObject(event);
+    return message ? QList<AIMessage>{*message} : QList<AIMessage>{};
+}
+
+std::optional<AIMessage> ClaudeMessageParser::parseObject(const QJsonObject& event) const
+{
     const QString eventType = text(event, "type").value_or(QStringLiteral("system"));
 
     AIMessage message;
@@ -109,7 +119,7 @@ std::optional<AIMessage> ClaudeMessageParser::parse(const QString& line) const
     if (eventType == QLatin1String("system") && message.content.isEmpty() && message.toolCalls.isEmpty())
         return std::nullopt;
     message.id = text(event, "uuid").value_or(newUuidText());
-    message.timestamp = QDateTime::currentDateTime();
+    message.timestamp = QDateTime::currentDateTimeUtc(); // local time would read the zone file every call
     message.sessionId = text(event, "session_id");
     return message;
 }

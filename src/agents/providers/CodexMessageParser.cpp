@@ -50,7 +50,7 @@ private:
         m.id = newUuidText();
         m.type = type;
         m.content = content;
-        m.timestamp = QDateTime::currentDateTime();
+        m.timestamp = QDateTime::currentDateTimeUtc(); // local time would read the zone file every call
         m.sessionId = m_sessionId;
         return m;
     }
@@ -511,7 +511,12 @@ QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
         logDebug(ai) << QStringLiteral("codex.parser: failed to parse line: ") + line.left(100);
         return {};
     }
-    return EventParser(document.object(), extractSessionId(document.object())).dispatch();
+    return parseEvent(document.object());
+}
+
+QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event) const
+{
+    return EventParser(event, extractSessionId(event)).dispatch();
 }
 
 std::optional<AIMessage> CodexMessageParser::parse(const QString& line) const

@@ -12,6 +12,7 @@ public:
     AIProvider provider() const override { return AIProvider::codex; }
     std::optional<AIMessage> parse(const QString& line) const override;
     QList<AIMessage> parseAll(const QString& line) const override;
+    QList<AIMessage> parseEvent(const QJsonObject& event) const override;
     // The first text among "session_id", "thread_id", "id", "conversation_id".
     std::optional<QString> extractSessionId(const QJsonObject& event) const override;
 

@@ -141,16 +141,20 @@ bool CodexService::velmoServerRegistered() const
     return false;
 }
 
-void CodexService::handleOutputLine(const QString& line)
+void CodexService::handleOutputLine(const QByteArray& line)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
-    if (!document.isObject() && !document.isArray())
-        m_lastPlainText = line;
-    if (document.isObject()) {
-        if (auto id = m_parser.extractSessionId(document.object()))
-            setCurrentSessionId(*id);
+    // Each line is parsed once: the session id and the messages come from the same object.
+    logDebug(ai) << QStringLiteral("codex.parser: raw: ") + QString::fromUtf8(line).left(500);
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject()) {
+        if (!document.isArray())
+            m_lastPlainText = QString::fromUtf8(line);
+        return;
     }
-    for (const AIMessage& message : m_parser.parseAll(line))
+    const QJsonObject event = document.object();
+    if (auto id = m_parser.extractSessionId(event))
+        setCurrentSessionId(*id);
+    for (const AIMessage& message : m_parser.parseEvent(event))
         yieldMessage(message);
 }
 

@@ -38,7 +38,7 @@ signals:
     void execFinished();
 
 protected:
-    void handleOutputLine(const QString& line) override;
+    void handleOutputLine(const QByteArray& line) override;
     void handleProcessExit(int status) override;
 
 private:

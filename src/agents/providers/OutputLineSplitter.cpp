@@ -2,34 +2,50 @@
 
 #include "core/Log.h"
 
-#include <QStringDecoder>
 
 namespace velmo {
 
 namespace {
 
-bool isBlank(const QString& line)
+bool isBlank(const QByteArray& line)
 {
-    for (QChar c : line)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+    for (char c : line)
+        if (c != ' ' && c != '\t')
             return false;
     return true;
 }
 
+QStringList decoded(const QByteArrayList& lines)
+{
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        texts.append(QString::fromUtf8(line));
+    return texts;
+}
+
 } // namespace
 
-void OutputLineSplitter::takeLine(QByteArray line, QStringList& out)
+void OutputLineSplitter::takeLine(QByteArray line, QByteArrayList& out)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(line);
-    if (decoder.hasError() || isBlank(text))
+    if (isBlank(line) || !line.isValidUtf8())
         return;
-    out.append(text);
+    out.append(std::move(line));
 }
 
 QStringList OutputLineSplitter::append(const QByteArray& bytes)
 {
-    QStringList lines;
+    return decoded(appendBytes(bytes));
+}
+
+QStringList OutputLineSplitter::flush()
+{
+    return decoded(flushBytes());
+}
+
+QByteArrayList OutputLineSplitter::appendBytes(const QByteArray& bytes)
+{
+    QByteArrayList lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
@@ -52,9 +68,9 @@ QStringList OutputLineSplitter::append(const QByteArray& bytes)
     return lines;
 }
 
-QStringList OutputLineSplitter::flush()
+QByteArrayList OutputLineSplitter::flushBytes()
 {
-    QStringList lines;
+    QByteArrayList lines;
     if (!m_skipping && !m_buffer.isEmpty())
         takeLine(std::exchange(m_buffer, {}), lines);
     clear();

@@ -3,6 +3,7 @@
 // character cut across two reads arrives whole. A line longer than the cap is
 // dropped alone (the bytes up to its line feed are skipped), never split.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QStringList>
 #include <functional>
 
@@ -20,12 +21,16 @@ public:
     QStringList append(const QByteArray& bytes);
     // The last line without a line feed, at the end of the output.
     QStringList flush();
+    // The same lines as valid UTF-8 bytes, for readers that parse bytes
+    // (JSON) and need no decoded text.
+    QByteArrayList appendBytes(const QByteArray& bytes);
+    QByteArrayList flushBytes();
     void clear();
     // Number of lines dropped for exceeding the cap.
     int droppedLines() const { return m_dropped; }
 
 private:
-    void takeLine(QByteArray line, QStringList& out);
+    void takeLine(QByteArray line, QByteArrayList& out);
 
     qsizetype m_cap;
     QByteArray m_buffer;

@@ -87,22 +87,25 @@ QStringList listFrom(const QVariant& value)
 
 // The four record tables come from the object store (MemoryModels.h); these
 // are the lookup tables and indexes the graph reads add to them.
+// Both are keyed by what they are read by (WITHOUT ROWID), so that a row is
+// one B-tree entry; stores made before keep their rowid tables and indexes,
+// which answer the same reads.
 const char* const kLookupTables[] = {
     // Live top-level attribute values, so a uniqueness check reads only the
     // entities that may hold the same value.
     R"(CREATE TABLE IF NOT EXISTS "MemoryEntityValueIndex" (
         "typeName" TEXT NOT NULL, "attribute" TEXT NOT NULL, "valueKey" TEXT NOT NULL,
-        "entityId" TEXT NOT NULL))",
+        "entityId" TEXT NOT NULL,
+        PRIMARY KEY ("typeName", "attribute", "valueKey", "entityId")) WITHOUT ROWID)",
     // The entities each transaction lists as affected, for the audit read.
     R"(CREATE TABLE IF NOT EXISTS "MemoryWriteTransactionEntity" (
-        "transactionId" TEXT NOT NULL, "entityId" TEXT NOT NULL))",
+        "transactionId" TEXT NOT NULL, "entityId" TEXT NOT NULL,
+        PRIMARY KEY ("entityId", "transactionId")) WITHOUT ROWID)",
 };
 
 const char* const kLookupIndexes[] = {
     R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_typeName_updatedAt" ON "MemoryEntity" ("typeName", "updatedAt"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_value" ON "MemoryEntityValueIndex" ("typeName", "attribute", "valueKey"))",
     R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_entity" ON "MemoryEntityValueIndex" ("entityId"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryWriteTransactionEntity_entity" ON "MemoryWriteTransactionEntity" ("entityId"))",
 };
 
 const QString kEntityColumns = QStringLiteral(
@@ -191,6 +194,39 @@ MemoryOntologyRecord ontologyFromRow(const QSqlQuery& q)
     return o;
 }
 
+} // namespace
+
+// Prepared statements by SQL text, reused for the connection's life: a write
+// or a hot read no longer parses its SQL every time.
+class MemoryStatementCache {
+public:
+    explicit MemoryStatementCache(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The prepared statement of this text, null when it cannot be prepared.
+    QSqlQuery* statement(const QString& sql)
+    {
+        auto it = m_queries.find(sql);
+        if (it == m_queries.end()) {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.prepare(sql)) {
+                m_lastError = query.lastError().text();
+                return nullptr;
+            }
+            it = m_queries.insert(sql, query);
+        }
+        return &*it;
+    }
+    QString lastError() const { return m_lastError; }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_queries;
+    QString m_lastError;
+};
+
+namespace {
+
 // Runs a prepared select with positional values; false when it fails.
 bool runQuery(QSqlQuery& query, const QString& sql, const QVariantList& values = {})
 {
@@ -203,25 +239,29 @@ bool runQuery(QSqlQuery& query, const QString& sql, const QVariantList& values =
 }
 
 template <typename Row, typename Decode>
-QList<Row> selectRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Decode decode)
+QList<Row> selectRows(MemoryStatementCache& statements, const QString& sql, const QVariantList& values, Decode decode)
 {
-    QList<Row> rows;
-    QSqlQuery query(db);
-    if (!runQuery(query, sql, values))
+    QSqlQuery* query = statements.statement(sql);
+    if (!query)
         return {};
-    while (query.next())
-        rows.emplaceBack(decode(query));
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values[i]);
+    QList<Row> rows;
+    if (query->exec())
+        while (query->next())
+            rows.emplaceBack(decode(*query));
+    query->finish(); // a cached statement must not hold its read open
     return rows;
 }
 
 // The row of `table` with this id; `table` and `columns` are the store's own constants.
 template <typename Row, typename Decode>
-std::optional<Row> selectById(const QSqlDatabase& db, const char* table, const QString& columns, const QString& id,
-                              Decode decode)
+std::optional<Row> selectById(MemoryStatementCache& statements, const char* table, const QString& columns,
+                              const QString& id, Decode decode)
 {
     const auto rows = selectRows<Row>(
-        db, QStringLiteral(R"(SELECT %1 FROM "%2" WHERE "id" = ? LIMIT 1)").arg(columns, QLatin1String(table)), {id},
-        decode);
+        statements, QStringLiteral(R"(SELECT %1 FROM "%2" WHERE "id" = ? LIMIT 1)").arg(columns, QLatin1String(table)),
+        {id}, decode);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -258,12 +298,12 @@ QJsonValue canonicalValue(const QJsonValue& value)
 
 class Saver {
 public:
-    explicit Saver(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit Saver(MemoryStatementCache& statements) : m_statements(statements) {}
 
     bool run(const MemoryStoreBatch& batch)
     {
         for (const auto& entity : batch.entities)
-            if (!saveEntity(entity))
+            if (!saveEntity(entity, batch.newEntityIds.contains(entity.id)))
                 return false;
         for (const auto& relation : batch.relations)
             if (!saveRelation(relation))
@@ -279,9 +319,9 @@ public:
 
     QString error() const { return m_error; }
 
-    bool reindexValues(const MemoryEntity& e)
+    bool reindexValues(const MemoryEntity& e, bool isNew = false)
     {
-        if (!exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
+        if (!isNew && !exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
             return false;
         if (!e.isLive())
             return true;
@@ -289,7 +329,7 @@ public:
         for (auto it = attributes.begin(); it != attributes.end(); ++it) {
             if (it.value().isNull())
                 continue;
-            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryEntityValueIndex" ("typeName", "attribute",
+            if (!exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryEntityValueIndex" ("typeName", "attribute",
                           "valueKey", "entityId") VALUES (?,?,?,?))"),
                       {e.typeName, it.key(), MemoryGraphStore::valueKey(it.value()), e.id}))
                 return false;
@@ -300,23 +340,25 @@ public:
 private:
     bool exec(const QString& sql, const QVariantList& values)
     {
-        QSqlQuery query(m_db);
-        if (!query.prepare(sql)) {
-            m_error = query.lastError().text();
+        QSqlQuery* query = m_statements.statement(sql);
+        if (!query) {
+            m_error = m_statements.lastError();
             return false;
         }
-        for (const auto& value : values)
-            query.addBindValue(value);
-        if (!query.exec()) {
-            m_error = query.lastError().text();
-            return false;
-        }
-        return true;
+        for (int i = 0; i < values.size(); ++i)
+            query->bindValue(i, values[i]);
+        const bool ok = query->exec();
+        if (!ok)
+            m_error = query->lastError().text();
+        query->finish();
+        return ok;
     }
 
-    bool saveEntity(const MemoryEntity& e)
+    bool saveEntity(const MemoryEntity& e, bool isNew)
     {
-        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryEntity" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)
+        static const QString insertSql =
+            QStringLiteral(R"(INSERT INTO "MemoryEntity" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))").arg(kEntityColumns);
+        static const QString upsertSql = QStringLiteral(R"(INSERT INTO "MemoryEntity" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)
             ON CONFLICT("id") DO UPDATE SET "typeName"=excluded."typeName",
             "attributesJSON"=excluded."attributesJSON", "labels"=excluded."labels",
             "createdAt"=excluded."createdAt", "updatedAt"=excluded."updatedAt",
@@ -324,18 +366,18 @@ private:
             "creationTxnId"=excluded."creationTxnId", "lastUpdateTxnId"=excluded."lastUpdateTxnId",
             "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
             "deletionTxnId"=excluded."deletionTxnId", "bodyPath"=excluded."bodyPath")")
-                                .arg(kEntityColumns);
+                                          .arg(kEntityColumns);
         const QVariantList values{textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
                                   listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
                                   textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent),
                                   textValue(e.creationTxnId), textValue(e.lastUpdateTxnId), bindable(e.deletedAt),
                                   bindable(e.deletedByAgent), bindable(e.deletionTxnId), bindable(e.bodyPath)};
-        return exec(sql, values) && reindexValues(e);
+        return exec(isNew ? insertSql : upsertSql, values) && reindexValues(e, isNew);
     }
 
     bool saveRelation(const MemoryRelation& r)
     {
-        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryRelation" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)
+        static const QString sql = QStringLiteral(R"(INSERT INTO "MemoryRelation" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)
             ON CONFLICT("id") DO UPDATE SET "typeName"=excluded."typeName", "sourceId"=excluded."sourceId",
             "targetId"=excluded."targetId", "weight"=excluded."weight",
             "attributesJSON"=excluded."attributesJSON", "createdAt"=excluded."createdAt",
@@ -353,7 +395,7 @@ private:
 
     bool insertTransaction(const MemoryWriteTransaction& t)
     {
-        const QString sql =
+        static const QString sql =
             QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))")
                 .arg(kTransactionColumns);
         const QVariant errors = t.validationErrorsJSON ? QVariant(bytesValue(*t.validationErrorsJSON))
@@ -364,7 +406,7 @@ private:
                         bindable(t.revertedByTxnId), bindable(t.note)}))
             return false;
         for (const auto& entityId : t.affectedEntityIds)
-            if (!exec(QStringLiteral(R"(INSERT INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
+            if (!exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
                           VALUES (?,?))"),
                       {t.id, entityId}))
                 return false;
@@ -373,7 +415,7 @@ private:
 
     bool saveOntologyRecord(const MemoryOntologyRecord& o)
     {
-        const QString sql = QStringLiteral(R"(INSERT INTO "MemoryOntologyRecord" (%1) VALUES (?,?,?,?,?,?)
+        static const QString sql = QStringLiteral(R"(INSERT INTO "MemoryOntologyRecord" (%1) VALUES (?,?,?,?,?,?)
             ON CONFLICT("id") DO UPDATE SET "version"=excluded."version", "extendsId"=excluded."extendsId",
             "contentJSON"=excluded."contentJSON", "loadedAt"=excluded."loadedAt",
             "lastModifiedAt"=excluded."lastModifiedAt")")
@@ -383,13 +425,16 @@ private:
                           isoDateTimeText(o.lastModifiedAt)});
     }
 
-    QSqlDatabase m_db;
+    MemoryStatementCache& m_statements;
     QString m_error;
 };
 
 } // namespace
 
-MemoryGraphStore::MemoryGraphStore(QSqlDatabase database) : m_database(std::move(database)) {}
+MemoryGraphStore::MemoryGraphStore(QSqlDatabase database)
+    : m_database(std::move(database)), m_statements(std::make_shared<MemoryStatementCache>(m_database))
+{
+}
 
 namespace {
 
@@ -435,11 +480,12 @@ bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
         return true;
     if (!database.transaction())
         return false;
-    Saver saver(database);
+    MemoryStatementCache statements(database);
+    Saver saver(statements);
     bool filled = execAll(database,
                           {QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex")"),
                            QStringLiteral(R"(DELETE FROM "MemoryWriteTransactionEntity")"),
-                           QStringLiteral(R"(INSERT INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
+                           QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
                                SELECT t."id", j.value FROM "MemoryWriteTransaction" t, json_each(t."affectedEntityIds") j)")},
                           error);
     const MemoryGraphStore store(database);
@@ -461,7 +507,7 @@ bool MemoryGraphStore::createSchema(QString* error)
 
 std::optional<MemoryEntity> MemoryGraphStore::entity(const QString& id) const
 {
-    return selectById<MemoryEntity>(m_database, "MemoryEntity", kEntityColumns, id, entityFromRow);
+    return selectById<MemoryEntity>(*m_statements, "MemoryEntity", kEntityColumns, id, entityFromRow);
 }
 
 QList<MemoryEntity> MemoryGraphStore::entities(const EntityFetch& fetch) const
@@ -482,7 +528,7 @@ QList<MemoryEntity> MemoryGraphStore::entities(const EntityFetch& fetch) const
         sql += QStringLiteral(" LIMIT ?");
         values.append(*fetch.limit);
     }
-    return selectRows<MemoryEntity>(m_database, sql, values, entityFromRow);
+    return selectRows<MemoryEntity>(*m_statements, sql, values, entityFromRow);
 }
 
 QList<MemoryEntity> MemoryGraphStore::entitiesByIds(const QStringList& ids) const
@@ -496,7 +542,7 @@ QList<MemoryEntity> MemoryGraphStore::entitiesByIds(const QStringList& ids) cons
         values.append(id);
     }
     return selectRows<MemoryEntity>(
-        m_database,
+        *m_statements,
         QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" WHERE "id" IN (%2) ORDER BY "updatedAt" DESC, rowid DESC)")
             .arg(kEntityColumns, marks.join(QLatin1Char(','))),
         values, entityFromRow);
@@ -505,28 +551,23 @@ QList<MemoryEntity> MemoryGraphStore::entitiesByIds(const QStringList& ids) cons
 QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName, const QString& attribute,
                                                          const QJsonValue& value) const
 {
-    QStringList ids;
-    QSqlQuery query(m_database);
-    if (!runQuery(query,
-                  QStringLiteral(R"(SELECT DISTINCT "entityId" FROM "MemoryEntityValueIndex"
-                      WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
-                  {typeName, attribute, valueKey(value)}))
-        return {};
-    while (query.next())
-        ids.append(query.value(0).toString());
-    return ids;
+    return selectRows<QString>(*m_statements,
+                               QStringLiteral(R"(SELECT DISTINCT "entityId" FROM "MemoryEntityValueIndex"
+                                   WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
+                               {typeName, attribute, valueKey(value)},
+                               [](const QSqlQuery& q) { return q.value(0).toString(); });
 }
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
 {
-    return selectById<MemoryRelation>(m_database, "MemoryRelation", kRelationColumns, id, relationFromRow);
+    return selectById<MemoryRelation>(*m_statements, "MemoryRelation", kRelationColumns, id, relationFromRow);
 }
 
 QList<MemoryRelation> MemoryGraphStore::relations(bool includeDeleted) const
 {
     const QString filter = includeDeleted ? QString() : QStringLiteral(R"( WHERE "deletedAt" IS NULL)");
     return selectRows<MemoryRelation>(
-        m_database,
+        *m_statements,
         QStringLiteral(R"(SELECT %1 FROM "MemoryRelation"%2 ORDER BY "createdAt" DESC, rowid DESC)")
             .arg(kRelationColumns, filter),
         {}, relationFromRow);
@@ -535,20 +576,20 @@ QList<MemoryRelation> MemoryGraphStore::relations(bool includeDeleted) const
 QList<MemoryRelation> MemoryGraphStore::relationsFrom(const QString& entityId) const
 {
     return selectRows<MemoryRelation>(
-        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "sourceId" = ?)").arg(kRelationColumns),
+        *m_statements, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "sourceId" = ?)").arg(kRelationColumns),
         {entityId}, relationFromRow);
 }
 
 QList<MemoryRelation> MemoryGraphStore::relationsTo(const QString& entityId) const
 {
     return selectRows<MemoryRelation>(
-        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "targetId" = ?)").arg(kRelationColumns),
+        *m_statements, QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "targetId" = ?)").arg(kRelationColumns),
         {entityId}, relationFromRow);
 }
 
 std::optional<MemoryWriteTransaction> MemoryGraphStore::transaction(const QString& id) const
 {
-    return selectById<MemoryWriteTransaction>(m_database, "MemoryWriteTransaction", kTransactionColumns, id,
+    return selectById<MemoryWriteTransaction>(*m_statements, "MemoryWriteTransaction", kTransactionColumns, id,
                                               transactionFromRow);
 }
 
@@ -561,13 +602,13 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> 
         sql += QStringLiteral(" LIMIT ?");
         values.append(*limit);
     }
-    return selectRows<MemoryWriteTransaction>(m_database, sql, values, transactionFromRow);
+    return selectRows<MemoryWriteTransaction>(*m_statements, sql, values, transactionFromRow);
 }
 
 QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(const QString& entityId) const
 {
     return selectRows<MemoryWriteTransaction>(
-        m_database,
+        *m_statements,
         QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" IN (
             SELECT "transactionId" FROM "MemoryWriteTransactionEntity" WHERE "entityId" = ?)
             ORDER BY "timestamp" DESC, rowid DESC)")
@@ -577,13 +618,13 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(cons
 
 std::optional<MemoryOntologyRecord> MemoryGraphStore::ontologyRecord(const QString& id) const
 {
-    return selectById<MemoryOntologyRecord>(m_database, "MemoryOntologyRecord", kOntologyColumns, id, ontologyFromRow);
+    return selectById<MemoryOntologyRecord>(*m_statements, "MemoryOntologyRecord", kOntologyColumns, id, ontologyFromRow);
 }
 
 QList<MemoryOntologyRecord> MemoryGraphStore::ontologyRecords() const
 {
     return selectRows<MemoryOntologyRecord>(
-        m_database, QStringLiteral(R"(SELECT %1 FROM "MemoryOntologyRecord" ORDER BY rowid)").arg(kOntologyColumns),
+        *m_statements, QStringLiteral(R"(SELECT %1 FROM "MemoryOntologyRecord" ORDER BY rowid)").arg(kOntologyColumns),
         {}, ontologyFromRow);
 }
 
@@ -603,9 +644,9 @@ QHash<QString, int> countByType(const QSqlDatabase& db, const QString& table)
 } // namespace
 
 namespace {
-QList<std::pair<QString, QString>> selectPairs(const QSqlDatabase& db, const QString& sql)
+QList<std::pair<QString, QString>> selectPairs(MemoryStatementCache& statements, const QString& sql)
 {
-    return selectRows<std::pair<QString, QString>>(db, sql, {}, [](const QSqlQuery& q) {
+    return selectRows<std::pair<QString, QString>>(statements, sql, {}, [](const QSqlQuery& q) {
         return std::pair<QString, QString>(q.value(0).toString(), q.value(1).toString());
     });
 }
@@ -613,13 +654,13 @@ QList<std::pair<QString, QString>> selectPairs(const QSqlDatabase& db, const QSt
 
 QList<std::pair<QString, QString>> MemoryGraphStore::liveEntityTypes() const
 {
-    return selectPairs(m_database, QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity"
+    return selectPairs(*m_statements, QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity"
         WHERE "deletedAt" IS NULL ORDER BY "updatedAt" DESC, rowid DESC)"));
 }
 
 QList<std::pair<QString, QString>> MemoryGraphStore::liveRelationEnds() const
 {
-    return selectPairs(m_database, QStringLiteral(R"(SELECT "sourceId", "targetId" FROM "MemoryRelation"
+    return selectPairs(*m_statements, QStringLiteral(R"(SELECT "sourceId", "targetId" FROM "MemoryRelation"
         WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)"));
 }
 
@@ -637,19 +678,66 @@ std::optional<QString> MemoryGraphStore::save(const MemoryStoreBatch& batch)
 {
     if (batch.isEmpty())
         return std::nullopt;
-    if (!m_database.transaction())
-        return m_database.lastError().text();
-    Saver saver(m_database);
-    if (!saver.run(batch)) {
-        m_database.rollback();
+    Saver saver(*m_statements);
+    if (m_inWriteTransaction) {
+        // A part that fails dooms the whole transaction (no savepoint: it
+        // would copy every page the part touches into a statement journal).
+        if (saver.run(batch))
+            return std::nullopt;
+        m_writeFailure = saver.error();
         return saver.error();
     }
-    if (!m_database.commit()) {
-        const QString error = m_database.lastError().text();
-        m_database.rollback();
-        return error;
-    }
+    WriteTransaction transaction(*this);
+    if (!transaction.isOpen())
+        return transaction.error();
+    if (!saver.run(batch))
+        return saver.error(); // the transaction rolls back
+    if (!transaction.commit())
+        return transaction.error();
     return std::nullopt;
+}
+
+MemoryGraphStore::WriteTransaction::WriteTransaction(MemoryGraphStore& store) : m_store(store)
+{
+    if (store.m_inWriteTransaction) {
+        m_error = QStringLiteral("a write transaction is already open");
+        return;
+    }
+    QSqlQuery* begin = store.m_statements->statement(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begin || !begin->exec()) {
+        m_error = begin ? begin->lastError().text() : store.m_statements->lastError();
+        return;
+    }
+    m_open = true;
+    store.m_inWriteTransaction = true;
+    store.m_writeFailure.reset();
+}
+
+MemoryGraphStore::WriteTransaction::~WriteTransaction()
+{
+    if (!m_open)
+        return;
+    if (QSqlQuery* rollback = m_store.m_statements->statement(QStringLiteral("ROLLBACK")))
+        rollback->exec();
+    m_store.m_inWriteTransaction = false;
+}
+
+bool MemoryGraphStore::WriteTransaction::commit()
+{
+    if (!m_open)
+        return false;
+    if (m_store.m_writeFailure) {
+        m_error = *m_store.m_writeFailure;
+        return false; // the destructor rolls back
+    }
+    QSqlQuery* commit = m_store.m_statements->statement(QStringLiteral("COMMIT"));
+    if (!commit || !commit->exec()) {
+        m_error = commit ? commit->lastError().text() : m_store.m_statements->lastError();
+        return false; // the destructor rolls back
+    }
+    m_open = false;
+    m_store.m_inWriteTransaction = false;
+    return true;
 }
 
 QString MemoryGraphStore::valueKey(const QJsonValue& value)

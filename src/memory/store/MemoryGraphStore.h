@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSet>
+#include <memory>
 #include <optional>
 
 namespace velmo {
@@ -18,6 +20,9 @@ struct MemoryStoreBatch {
     QList<MemoryRelation> relations;       // inserted or rewritten by id
     QList<MemoryWriteTransaction> transactions; // appended
     QList<MemoryOntologyRecord> ontologyRecords; // inserted or rewritten by id
+    // Entities of this batch that are new (fresh ids): inserted without an
+    // upsert and without clearing value-index rows they cannot have yet.
+    QSet<QString> newEntityIds;
 
     bool isEmpty() const
     {
@@ -30,6 +35,8 @@ struct EntityFetch {
     bool includeDeleted = false;
     std::optional<int> limit;         // applied after the type and live filters
 };
+
+class MemoryStatementCache;
 
 class MemoryGraphStore {
 public:
@@ -74,14 +81,43 @@ public:
     QHash<QString, int> liveRelationTypeCounts() const;
 
     // One SQL transaction; on failure everything is rolled back and the
-    // database's error text is returned.
+    // database's error text is returned. Inside a write transaction the batch
+    // is a part of it; when it fails the transaction cannot commit.
     std::optional<QString> save(const MemoryStoreBatch& batch);
+
+    // A write transaction (BEGIN IMMEDIATE): it holds the store's write lock
+    // from the start, so what a write reads to validate itself cannot be
+    // changed by another connection before it commits. Rolled back unless
+    // committed. Not nested.
+    class WriteTransaction {
+    public:
+        explicit WriteTransaction(MemoryGraphStore& store);
+        ~WriteTransaction();
+        WriteTransaction(const WriteTransaction&) = delete;
+        WriteTransaction& operator=(const WriteTransaction&) = delete;
+        bool isOpen() const { return m_open; }
+        // The database's error text when BEGIN or COMMIT failed.
+        QString error() const { return m_error; }
+        // False, rolling back, when a save within it failed or COMMIT failed.
+        bool commit();
+        // A save within it failed: it can only roll back.
+        bool isDoomed() const { return m_store.m_writeFailure.has_value(); }
+
+    private:
+        MemoryGraphStore& m_store;
+        bool m_open = false;
+        QString m_error;
+    };
 
     // The key under which a value is indexed: equal values share a key.
     static QString valueKey(const QJsonValue& value);
 
 private:
     QSqlDatabase m_database;
+    // Prepared statements by SQL text, shared by copies of this store.
+    std::shared_ptr<MemoryStatementCache> m_statements;
+    bool m_inWriteTransaction = false;
+    std::optional<QString> m_writeFailure; // a save in the open write transaction failed
 };
 
 } // namespace velmo

@@ -32,6 +32,7 @@ ModelSchema schema(const char* className, QList<ModelField> fields)
     ModelSchema s;
     s.className = QString::fromLatin1(className);
     s.fields = std::move(fields);
+    s.stableKeys = false; // memory records are never deleted and are held by id, not by key
     return s;
 }
 
@@ -41,7 +42,8 @@ const ModelSchema& memoryEntitySchema()
 {
     static const ModelSchema s = schema(
         "MemoryEntity",
-        {uniqueId(), indexed(field("typeName", FieldType::text)), field("attributesJSON", FieldType::bytes),
+        // typeName has no index of its own: the graph store's (typeName, updatedAt) one serves it.
+        {uniqueId(), field("typeName", FieldType::text), field("attributesJSON", FieldType::bytes),
          field("labels", FieldType::stringList), field("createdAt", FieldType::date),
          indexed(field("updatedAt", FieldType::date)), field("createdByAgent", FieldType::text),
          field("lastUpdatedByAgent", FieldType::text), field("creationTxnId", FieldType::text),

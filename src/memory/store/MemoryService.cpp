@@ -100,19 +100,61 @@ MemoryWriteResult MemoryService::recordRejection(const QString& operation, const
 {
     const QString txnId = newMemoryId();
     const auto errorsJSON = encodeValidationErrors(errors);
-    const QString outcome = QStringLiteral("rejected: ")
-        + (errors.isEmpty() ? QStringLiteral("unknown") : rawValue(errors.first().code));
     MemoryStoreBatch batch;
     batch.transactions.append(MemoryWriteTransaction::create(
         txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId, operation, inputPayload,
-        outcome, errorsJSON ? std::optional<QByteArray>(errorsJSON.value()) : std::nullopt, {}, {}, note));
+        rejectionOutcome(errors), errorsJSON ? std::optional<QByteArray>(errorsJSON.value()) : std::nullopt, {}, {},
+        note));
     m_store.save(batch); // a rejection is answered even when its record cannot be saved
 
     logWarning(memory) << QStringLiteral("service: %1 REJECTED — %2 error(s) by=%3").arg(operation).arg(errors.size()).arg(context.agentId);
     for (const auto& error : errors)
         logWarning(memory) << QStringLiteral("    [%1] %2: %3").arg(rawValue(error.code), error.path, error.message);
-    emit NotificationHub::shared().memoryDidWrite();
+    m_announce = true;
     return MemoryWriteResult::rejected(errors, txnId);
+}
+
+QString MemoryService::rejectionOutcome(const QList<ValidationError>& errors)
+{
+    return QStringLiteral("rejected: ") + (errors.isEmpty() ? QStringLiteral("unknown") : rawValue(errors.first().code));
+}
+
+ValidationError MemoryService::storeFinding(const QString& error)
+{
+    return {QString(), ValidationError::ErrorCode::typeMismatch, QStringLiteral("SQLite save failed: ") + error,
+            std::nullopt};
+}
+
+MemoryWriteResult MemoryService::inWriteTransaction(const std::function<MemoryWriteResult()>& write)
+{
+    MemoryGraphStore::WriteTransaction transaction(m_store);
+    if (!transaction.isOpen())
+        return MemoryWriteResult::rejected({storeFinding(transaction.error())}, newMemoryId());
+    const MemoryWriteResult result = write();
+    if (!transaction.commit()) {
+        forgetPendingWrites();
+        if (!result.isOk())
+            return result; // a rejection is answered even when its record cannot be saved
+        return MemoryWriteResult::rejected({storeFinding(transaction.error())}, result.txnId);
+    }
+    announcePendingWrites();
+    return result;
+}
+
+void MemoryService::announcePendingWrites()
+{
+    for (const QString& line : std::exchange(m_pendingLogLines, {}))
+        logInfo(memory) << line;
+    if (std::exchange(m_announce, false))
+        emit NotificationHub::shared().memoryDidWrite();
+}
+
+void MemoryService::forgetPendingWrites()
+{
+    // What the rolled-back writes registered is gone: the merged ontology is read again.
+    m_cachedEffective.reset();
+    m_pendingLogLines.clear();
+    m_announce = false;
 }
 
 MemoryWriteResult MemoryService::commitAccepted(const QString& operation, const QString& txnId,
@@ -128,12 +170,9 @@ MemoryWriteResult MemoryService::commitAccepted(const QString& operation, const 
     // The changes and their transaction are one SQL transaction: a failed save
     // leaves neither behind, is not logged and is not announced.
     if (const auto error = m_store.save(batch))
-        return MemoryWriteResult::rejected(
-            {{QString(), ValidationError::ErrorCode::typeMismatch, QStringLiteral("SQLite save failed: ") + *error,
-              std::nullopt}},
-            txnId);
-    logInfo(memory) << logLine;
-    emit NotificationHub::shared().memoryDidWrite();
+        return MemoryWriteResult::rejected({storeFinding(*error)}, txnId);
+    m_pendingLogLines.append(logLine);
+    m_announce = true;
     return MemoryWriteResult::accepted(resultId, txnId);
 }
 

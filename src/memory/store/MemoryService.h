@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,24 @@ namespace velmo {
 
 class ModelContext;
 class MemoryLayerSource;
+
+// One entity of a batched registration.
+struct EntityDraft {
+    QString typeName;
+    AttributeMap attributes;
+    QStringList labels;
+    std::optional<QString> bodyPath;
+};
+
+// The answer to a batched write: every draft accepted (one answer each, in
+// order), or the first rejected draft's answer, with nothing of the batch
+// written but that rejection's record.
+struct MemoryBatchWriteResult {
+    QList<MemoryWriteResult> accepted;
+    std::optional<qsizetype> rejectedIndex;
+    MemoryWriteResult rejection;
+    bool isOk() const { return !rejectedIndex; }
+};
 
 class MemoryService {
 public:
@@ -47,6 +66,10 @@ public:
                                      const QStringList& labels, const std::optional<QString>& bodyPath,
                                      const MemoryWriteContext& context,
                                      const std::optional<QString>& note = std::nullopt);
+    // Several entities in one SQL transaction, each with its own transaction
+    // record, for callers that write many at once.
+    MemoryBatchWriteResult registerEntities(const QList<EntityDraft>& drafts, const MemoryWriteContext& context,
+                                            const std::optional<QString>& note = std::nullopt);
     MemoryWriteResult updateEntity(const QString& id, const AttributeMap& patch, const MemoryWriteContext& context,
                                    const std::optional<QString>& note = std::nullopt);
     MemoryWriteResult deleteEntity(const QString& id, const MemoryWriteContext& context,
@@ -100,6 +123,17 @@ private:
     };
 
     EntityTypeResolution resolveEntityType(const QString& typeName);
+    // Runs a write inside one store write transaction: its validation reads
+    // and its save see one state of the graph that no other connection can
+    // change meanwhile. Logs and announces what it wrote after the commit.
+    MemoryWriteResult inWriteTransaction(const std::function<MemoryWriteResult()>& write);
+    void announcePendingWrites();
+    void forgetPendingWrites();
+    MemoryWriteResult writeEntity(const EntityDraft& draft, const MemoryWriteContext& context,
+                                  const std::optional<QString>& note);
+    static QByteArray entityPayload(const EntityDraft& draft);
+    static QString rejectionOutcome(const QList<ValidationError>& errors);
+    static ValidationError storeFinding(const QString& error);
     MemoryWriteResult recordRejection(const QString& operation, const QByteArray& inputPayload,
                                       const MemoryWriteContext& context, const QList<ValidationError>& errors,
                                       const std::optional<QString>& note);
@@ -129,6 +163,9 @@ private:
     MemoryGraphStore m_store;
     std::unique_ptr<MemoryLayerSource> m_layers;
     std::optional<OntologyMerger::MergeResult> m_cachedEffective;
+    // Accepted writes of the open write transaction, logged after its commit.
+    QStringList m_pendingLogLines;
+    bool m_announce = false; // memoryDidWrite is due after the commit
 };
 
 } // namespace velmo

@@ -5,6 +5,8 @@
 #include "memory/ontology/MetaOntologyRules.h"
 #include "memory/store/MemoryPayload.h"
 
+#include "core/NotificationHub.h"
+
 #include <QSet>
 
 namespace velmo {
@@ -23,20 +25,86 @@ QString sortedKeyList(const AttributeMap& patch)
 
 } // namespace
 
+QByteArray MemoryService::entityPayload(const EntityDraft& draft)
+{
+    AnyCodable::Array labelValues;
+    for (const auto& label : draft.labels)
+        labelValues.append(label);
+    return encodePayload({{QStringLiteral("type_name"), draft.typeName},
+                          {QStringLiteral("attributes"), AnyCodable(draft.attributes)},
+                          {QStringLiteral("labels"), AnyCodable(labelValues)},
+                          {QStringLiteral("body_path"), draft.bodyPath ? AnyCodable(*draft.bodyPath) : AnyCodable()}});
+}
+
 MemoryWriteResult MemoryService::registerEntity(const QString& typeName, const AttributeMap& attributes,
                                                 const QStringList& labels, const std::optional<QString>& bodyPath,
                                                 const MemoryWriteContext& context,
                                                 const std::optional<QString>& note)
 {
+    const EntityDraft draft{typeName, attributes, labels, bodyPath};
+    return inWriteTransaction([&] { return writeEntity(draft, context, note); });
+}
+
+MemoryBatchWriteResult MemoryService::registerEntities(const QList<EntityDraft>& drafts,
+                                                       const MemoryWriteContext& context,
+                                                       const std::optional<QString>& note)
+{
+    MemoryBatchWriteResult answer;
+    std::optional<MemoryGraphStore::WriteTransaction> transaction;
+    transaction.emplace(m_store);
+    if (!transaction->isOpen()) {
+        answer.rejectedIndex = 0;
+        answer.rejection = MemoryWriteResult::rejected({storeFinding(transaction->error())}, newMemoryId());
+        return answer;
+    }
+    // Each draft is checked against the graph with the drafts before it
+    // already written, so that two drafts cannot share a unique value.
+    for (qsizetype i = 0; i < drafts.size(); ++i) {
+        MemoryWriteResult result = writeEntity(drafts[i], context, note);
+        if (result.isOk()) {
+            answer.accepted.append(result);
+            continue;
+        }
+        // Nothing of the batch stays; a rejection by the checks is recorded,
+        // a failed save leaves nothing at all.
+        const bool saveFailed = transaction->isDoomed();
+        transaction.reset();
+        forgetPendingWrites();
+        answer.accepted.clear();
+        answer.rejectedIndex = i;
+        answer.rejection = result;
+        if (saveFailed)
+            return answer;
+        const auto errorsJSON = encodeValidationErrors(result.errors);
+        MemoryStoreBatch record;
+        record.transactions.append(MemoryWriteTransaction::create(
+            result.txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId,
+            QStringLiteral("register_entity"), entityPayload(drafts[i]), rejectionOutcome(result.errors),
+            errorsJSON ? std::optional<QByteArray>(errorsJSON.value()) : std::nullopt, {}, {}, note));
+        m_store.save(record);
+        emit NotificationHub::shared().memoryDidWrite();
+        return answer;
+    }
+    if (!transaction->commit()) {
+        forgetPendingWrites();
+        answer.accepted.clear();
+        answer.rejectedIndex = 0;
+        answer.rejection = MemoryWriteResult::rejected({storeFinding(transaction->error())}, newMemoryId());
+        return answer;
+    }
+    announcePendingWrites();
+    return answer;
+}
+
+MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const MemoryWriteContext& context,
+                                             const std::optional<QString>& note)
+{
     const QString operation = QStringLiteral("register_entity");
-    AnyCodable::Array labelValues;
-    for (const auto& label : labels)
-        labelValues.append(label);
-    const QByteArray payload = encodePayload({{QStringLiteral("type_name"), typeName},
-                                              {QStringLiteral("attributes"), AnyCodable(attributes)},
-                                              {QStringLiteral("labels"), AnyCodable(labelValues)},
-                                              {QStringLiteral("body_path"),
-                                               bodyPath ? AnyCodable(*bodyPath) : AnyCodable()}});
+    const QString& typeName = draft.typeName;
+    const AttributeMap& attributes = draft.attributes;
+    const QStringList& labels = draft.labels;
+    const std::optional<QString>& bodyPath = draft.bodyPath;
+    const QByteArray payload = entityPayload(draft);
 
     const auto resolution = resolveEntityType(typeName);
     if (!resolution.type)
@@ -60,6 +128,7 @@ MemoryWriteResult MemoryService::registerEntity(const QString& typeName, const A
     MemoryStoreBatch batch;
     batch.entities.append(MemoryEntity::create(entityId, typeName, encoded.value(), labels, context.agentId, txnId,
                                                bodyPath, QDateTime::currentDateTimeUtc()));
+    batch.newEntityIds.insert(entityId);
     return commitAccepted(operation, txnId, entityId, payload, batch, {entityId}, {}, context, note,
                           QStringLiteral("service: register_entity ok type=%1 id=%2 by=%3")
                               .arg(typeName, entityId, context.agentId));
@@ -68,94 +137,98 @@ MemoryWriteResult MemoryService::registerEntity(const QString& typeName, const A
 MemoryWriteResult MemoryService::updateEntity(const QString& id, const AttributeMap& patch,
                                               const MemoryWriteContext& context, const std::optional<QString>& note)
 {
-    const QString operation = QStringLiteral("update_entity");
-    const QByteArray payload =
-        encodePayload({{QStringLiteral("id"), id}, {QStringLiteral("attributes"), AnyCodable(patch)}});
+    return inWriteTransaction([&] {
+        const QString operation = QStringLiteral("update_entity");
+        const QByteArray payload =
+            encodePayload({{QStringLiteral("id"), id}, {QStringLiteral("attributes"), AnyCodable(patch)}});
 
-    auto entity = getEntity(id);
-    if (!entity || !entity->isLive())
-        return recordRejection(
-            operation, payload, context,
-            {finding(QStringLiteral("id"), Code::invalidReference,
-                     QStringLiteral("Entity `%1` does not exist or is deleted.").arg(id))},
-            note);
+        auto entity = getEntity(id);
+        if (!entity || !entity->isLive())
+            return recordRejection(
+                operation, payload, context,
+                {finding(QStringLiteral("id"), Code::invalidReference,
+                         QStringLiteral("Entity `%1` does not exist or is deleted.").arg(id))},
+                note);
 
-    const auto resolution = resolveEntityType(entity->typeName);
-    if (!resolution.type)
-        return recordRejection(operation, payload, context, resolution.errors, note);
-    const EntityType& type = *resolution.type;
+        const auto resolution = resolveEntityType(entity->typeName);
+        if (!resolution.type)
+            return recordRejection(operation, payload, context, resolution.errors, note);
+        const EntityType& type = *resolution.type;
 
-    const auto stored = entity->decodedAttributes();
-    if (!stored)
-        return recordRejection(operation, payload, context,
-                               {attributesFinding(QStringLiteral("Failed to decode existing attributes"), stored.error())},
-                               note);
+        const auto stored = entity->decodedAttributes();
+        if (!stored)
+            return recordRejection(operation, payload, context,
+                                   {attributesFinding(QStringLiteral("Failed to decode existing attributes"), stored.error())},
+                                   note);
 
-    AttributeMap merged = stored.value();
-    for (auto it = patch.cbegin(); it != patch.cend(); ++it)
-        merged.insert(it.key(), it.value()); // shallow: a patched key replaces its value whole
+        AttributeMap merged = stored.value();
+        for (auto it = patch.cbegin(); it != patch.cend(); ++it)
+            merged.insert(it.key(), it.value()); // shallow: a patched key replaces its value whole
 
-    QList<ValidationError> errors = MetaOntologyRules::validateEntityAttributes(merged, type).errors;
-    errors += referenceErrors(merged, type);
-    errors += uniquenessErrors(merged, type, id);
-    if (!errors.isEmpty())
-        return recordRejection(operation, payload, context, errors, note);
+        QList<ValidationError> errors = MetaOntologyRules::validateEntityAttributes(merged, type).errors;
+        errors += referenceErrors(merged, type);
+        errors += uniquenessErrors(merged, type, id);
+        if (!errors.isEmpty())
+            return recordRejection(operation, payload, context, errors, note);
 
-    const auto encoded = encodeAttributesJSON(merged);
-    if (!encoded)
-        return recordRejection(operation, payload, context,
-                               {attributesFinding(QStringLiteral("Failed to encode merged attributes"), encoded.error())},
-                               note);
+        const auto encoded = encodeAttributesJSON(merged);
+        if (!encoded)
+            return recordRejection(operation, payload, context,
+                                   {attributesFinding(QStringLiteral("Failed to encode merged attributes"), encoded.error())},
+                                   note);
 
-    const QString txnId = newMemoryId();
-    entity->attributesJSON = encoded.value();
-    entity->updatedAt = QDateTime::currentDateTimeUtc();
-    entity->lastUpdatedByAgent = context.agentId;
-    entity->lastUpdateTxnId = txnId;
-    MemoryStoreBatch batch;
-    batch.entities.append(*entity);
-    return commitAccepted(operation, txnId, id, payload, batch, {id}, {}, context, note,
-                          QStringLiteral("service: update_entity ok id=%1 keys=%2").arg(id, sortedKeyList(patch)));
+        const QString txnId = newMemoryId();
+        entity->attributesJSON = encoded.value();
+        entity->updatedAt = QDateTime::currentDateTimeUtc();
+        entity->lastUpdatedByAgent = context.agentId;
+        entity->lastUpdateTxnId = txnId;
+        MemoryStoreBatch batch;
+        batch.entities.append(*entity);
+        return commitAccepted(operation, txnId, id, payload, batch, {id}, {}, context, note,
+                              QStringLiteral("service: update_entity ok id=%1 keys=%2").arg(id, sortedKeyList(patch)));
+    });
 }
 
 MemoryWriteResult MemoryService::deleteEntity(const QString& id, const MemoryWriteContext& context,
                                               const std::optional<QString>& note)
 {
-    const QString operation = QStringLiteral("delete_entity");
-    const QByteArray payload = encodePayload({{QStringLiteral("id"), id}});
+    return inWriteTransaction([&] {
+        const QString operation = QStringLiteral("delete_entity");
+        const QByteArray payload = encodePayload({{QStringLiteral("id"), id}});
 
-    auto entity = getEntity(id);
-    if (!entity || !entity->isLive())
-        return recordRejection(
-            operation, payload, context,
-            {finding(QStringLiteral("id"), Code::invalidReference,
-                     QStringLiteral("Entity `%1` does not exist or is already deleted.").arg(id))},
-            note);
+        auto entity = getEntity(id);
+        if (!entity || !entity->isLive())
+            return recordRejection(
+                operation, payload, context,
+                {finding(QStringLiteral("id"), Code::invalidReference,
+                         QStringLiteral("Entity `%1` does not exist or is already deleted.").arg(id))},
+                note);
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString txnId = newMemoryId();
-    MemoryStoreBatch batch;
-    QStringList cascaded;
-    QSet<QString> seen;
-    // Outgoing then incoming, live ones only; a relation to itself counts once.
-    for (auto relation : liveRelations(m_store.relationsFrom(id) + m_store.relationsTo(id))) {
-        if (seen.contains(relation.id))
-            continue;
-        seen.insert(relation.id);
-        cascaded.append(relation.id);
-        relation.deletedAt = now;
-        relation.deletedByAgent = context.agentId;
-        relation.deletionTxnId = txnId;
-        batch.relations.append(relation);
-    }
-    entity->deletedAt = now;
-    entity->deletedByAgent = context.agentId;
-    entity->deletionTxnId = txnId;
-    batch.entities.append(*entity);
-    return commitAccepted(operation, txnId, id, payload, batch, {id}, cascaded, context, note,
-                          QStringLiteral("service: delete_entity ok id=%1 cascadedRelations=%2")
-                              .arg(id)
-                              .arg(cascaded.size()));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString txnId = newMemoryId();
+        MemoryStoreBatch batch;
+        QStringList cascaded;
+        QSet<QString> seen;
+        // Outgoing then incoming, live ones only; a relation to itself counts once.
+        for (auto relation : liveRelations(m_store.relationsFrom(id) + m_store.relationsTo(id))) {
+            if (seen.contains(relation.id))
+                continue;
+            seen.insert(relation.id);
+            cascaded.append(relation.id);
+            relation.deletedAt = now;
+            relation.deletedByAgent = context.agentId;
+            relation.deletionTxnId = txnId;
+            batch.relations.append(relation);
+        }
+        entity->deletedAt = now;
+        entity->deletedByAgent = context.agentId;
+        entity->deletionTxnId = txnId;
+        batch.entities.append(*entity);
+        return commitAccepted(operation, txnId, id, payload, batch, {id}, cascaded, context, note,
+                              QStringLiteral("service: delete_entity ok id=%1 cascadedRelations=%2")
+                                  .arg(id)
+                                  .arg(cascaded.size()));
+    });
 }
 
 QList<ValidationError> MemoryService::referenceErrors(const AttributeMap& attributes, const EntityType& type) const

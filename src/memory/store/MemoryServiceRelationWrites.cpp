@@ -44,55 +44,57 @@ MemoryWriteResult MemoryService::registerRelation(const QString& typeName, const
                                                   const AttributeMap& attributes, const MemoryWriteContext& context,
                                                   const std::optional<QString>& note)
 {
-    const QString operation = QStringLiteral("register_relation");
-    const QByteArray payload = encodePayload({{QStringLiteral("type_name"), typeName},
-                                              {QStringLiteral("source_id"), sourceId},
-                                              {QStringLiteral("target_id"), targetId},
-                                              {QStringLiteral("weight"), weight ? AnyCodable(*weight) : AnyCodable()},
-                                              {QStringLiteral("attributes"), AnyCodable(attributes)}});
+    return inWriteTransaction([&] {
+        const QString operation = QStringLiteral("register_relation");
+        const QByteArray payload = encodePayload({{QStringLiteral("type_name"), typeName},
+                                                  {QStringLiteral("source_id"), sourceId},
+                                                  {QStringLiteral("target_id"), targetId},
+                                                  {QStringLiteral("weight"), weight ? AnyCodable(*weight) : AnyCodable()},
+                                                  {QStringLiteral("attributes"), AnyCodable(attributes)}});
 
-    const auto ontology = effectiveOntology();
-    if (!ontology)
-        return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("type_name"), Code::missingRelationType,
-                                        QStringLiteral("Failed to load ontology: ") + ontology.error().description())},
-                               note);
-    const auto type = ontology.value().relationTypes.constFind(typeName);
-    if (type == ontology.value().relationTypes.cend())
-        return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("type_name"), Code::missingRelationType,
-                                        QStringLiteral("Relation type `%1` is not defined.").arg(typeName))},
-                               note);
-    const auto source = getEntity(sourceId);
-    if (!source || !source->isLive())
-        return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("source_id"), Code::invalidReference,
-                                        QStringLiteral("Source entity `%1` does not exist or is deleted.").arg(sourceId))},
-                               note);
-    const auto target = getEntity(targetId);
-    if (!target || !target->isLive())
-        return recordRejection(operation, payload, context,
-                               {finding(QStringLiteral("target_id"), Code::invalidReference,
-                                        QStringLiteral("Target entity `%1` does not exist or is deleted.").arg(targetId))},
-                               note);
-    const auto validation =
-        MetaOntologyRules::validateRelation(*type, source->typeName, target->typeName, weight, attributes);
-    if (!validation.isValid)
-        return recordRejection(operation, payload, context, validation.errors, note);
+        const auto ontology = effectiveOntology();
+        if (!ontology)
+            return recordRejection(operation, payload, context,
+                                   {finding(QStringLiteral("type_name"), Code::missingRelationType,
+                                            QStringLiteral("Failed to load ontology: ") + ontology.error().description())},
+                                   note);
+        const auto type = ontology.value().relationTypes.constFind(typeName);
+        if (type == ontology.value().relationTypes.cend())
+            return recordRejection(operation, payload, context,
+                                   {finding(QStringLiteral("type_name"), Code::missingRelationType,
+                                            QStringLiteral("Relation type `%1` is not defined.").arg(typeName))},
+                                   note);
+        const auto source = getEntity(sourceId);
+        if (!source || !source->isLive())
+            return recordRejection(operation, payload, context,
+                                   {finding(QStringLiteral("source_id"), Code::invalidReference,
+                                            QStringLiteral("Source entity `%1` does not exist or is deleted.").arg(sourceId))},
+                                   note);
+        const auto target = getEntity(targetId);
+        if (!target || !target->isLive())
+            return recordRejection(operation, payload, context,
+                                   {finding(QStringLiteral("target_id"), Code::invalidReference,
+                                            QStringLiteral("Target entity `%1` does not exist or is deleted.").arg(targetId))},
+                                   note);
+        const auto validation =
+            MetaOntologyRules::validateRelation(*type, source->typeName, target->typeName, weight, attributes);
+        if (!validation.isValid)
+            return recordRejection(operation, payload, context, validation.errors, note);
 
-    const auto encoded = encodeAttributesJSON(attributes);
-    if (!encoded)
-        return recordRejection(operation, payload, context,
-                               {attributesFinding(QStringLiteral("Failed to encode attributes"), encoded.error())}, note);
+        const auto encoded = encodeAttributesJSON(attributes);
+        if (!encoded)
+            return recordRejection(operation, payload, context,
+                                   {attributesFinding(QStringLiteral("Failed to encode attributes"), encoded.error())}, note);
 
-    const QString txnId = newMemoryId();
-    const QString relationId = newMemoryId();
-    MemoryStoreBatch batch;
-    batch.relations.append(MemoryRelation::create(relationId, typeName, sourceId, targetId, weight, encoded.value(),
-                                                  context.agentId, txnId, QDateTime::currentDateTimeUtc()));
-    return commitAccepted(operation, txnId, relationId, payload, batch, {}, {relationId}, context, note,
-                          QStringLiteral("service: register_relation ok type=%1 %2 → %3")
-                              .arg(typeName, sourceId, targetId));
+        const QString txnId = newMemoryId();
+        const QString relationId = newMemoryId();
+        MemoryStoreBatch batch;
+        batch.relations.append(MemoryRelation::create(relationId, typeName, sourceId, targetId, weight, encoded.value(),
+                                                      context.agentId, txnId, QDateTime::currentDateTimeUtc()));
+        return commitAccepted(operation, txnId, relationId, payload, batch, {}, {relationId}, context, note,
+                              QStringLiteral("service: register_relation ok type=%1 %2 → %3")
+                                  .arg(typeName, sourceId, targetId));
+    });
 }
 
 MemoryWriteResult MemoryService::registerEntityType(const EntityType& definition, const MemoryWriteContext& context,
@@ -135,45 +137,46 @@ MemoryWriteResult MemoryService::registerType(const QString& operation, const QS
                                               const std::function<void(Ontology&)>& addToOverlay,
                                               const QString& logLine)
 {
-    const auto effective = effectiveOntology();
-    if (!effective)
-        return recordRejection(operation, payload, context,
-                               {finding(QString(), loadFailureCode,
-                                        QStringLiteral("Failed to load ontology: ") + effective.error().description())},
-                               note);
-    const auto errors = validate(effective.value());
-    if (!errors.isEmpty())
-        return recordRejection(operation, payload, context, errors, note);
+    return inWriteTransaction([&] {
+        const auto effective = effectiveOntology();
+        if (!effective)
+            return recordRejection(operation, payload, context,
+                                   {finding(QString(), loadFailureCode,
+                                            QStringLiteral("Failed to load ontology: ") + effective.error().description())},
+                                   note);
+        const auto errors = validate(effective.value());
+        if (!errors.isEmpty())
+            return recordRejection(operation, payload, context, errors, note);
 
-    const auto persistFailure = [&](const QString& error) {
-        return finding(QString(), Code::typeMismatch, QStringLiteral("Failed to persist overlay: ") + error);
-    };
-    auto overlay = loadOrgOverlay();
-    if (!overlay)
-        return recordRejection(operation, payload, context, {persistFailure(overlay.error().description())}, note);
-    Ontology updated = overlay.value();
-    addToOverlay(updated);
-    updated.provenance.addedAt = QDateTime::currentDateTimeUtc();
-    updated.provenance.version = overlay.value().provenance.version + 1;
-    auto record = m_layers->overlayRecord(updated);
-    if (!record)
-        return recordRejection(operation, payload, context, {persistFailure(record.error())}, note);
+        const auto persistFailure = [&](const QString& error) {
+            return finding(QString(), Code::typeMismatch, QStringLiteral("Failed to persist overlay: ") + error);
+        };
+        auto overlay = loadOrgOverlay();
+        if (!overlay)
+            return recordRejection(operation, payload, context, {persistFailure(overlay.error().description())}, note);
+        Ontology updated = overlay.value();
+        addToOverlay(updated);
+        updated.provenance.addedAt = QDateTime::currentDateTimeUtc();
+        updated.provenance.version = overlay.value().provenance.version + 1;
+        auto record = m_layers->overlayRecord(updated);
+        if (!record)
+            return recordRejection(operation, payload, context, {persistFailure(record.error())}, note);
 
-    // The overlay and the registration's transaction are saved together: a
-    // failed save leaves neither, is not logged and is not announced.
-    const QString txnId = newMemoryId();
-    MemoryStoreBatch batch;
-    batch.ontologyRecords.append(record.value());
-    batch.transactions.append(MemoryWriteTransaction::create(
-        txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId, operation, payload,
-        QStringLiteral("ok"), std::nullopt, {}, {}, note));
-    if (const auto error = m_store.save(batch))
-        return MemoryWriteResult::rejected({persistFailure(*error)}, txnId);
+        // The overlay and the registration's transaction are saved together: a
+        // failed save leaves neither, is not logged and is not announced.
+        const QString txnId = newMemoryId();
+        MemoryStoreBatch batch;
+        batch.ontologyRecords.append(record.value());
+        batch.transactions.append(MemoryWriteTransaction::create(
+            txnId, QDateTime::currentDateTimeUtc(), context.agentId, context.executionId, operation, payload,
+            QStringLiteral("ok"), std::nullopt, {}, {}, note));
+        if (const auto error = m_store.save(batch))
+            return MemoryWriteResult::rejected({persistFailure(*error)}, txnId);
 
-    m_cachedEffective.reset();
-    logInfo(memory) << logLine;
-    emit NotificationHub::shared().memoryDidWrite();
-    return MemoryWriteResult::accepted(name, txnId);
+        m_cachedEffective.reset();
+        m_pendingLogLines.append(logLine);
+        return MemoryWriteResult::accepted(name, txnId);
+    });
 }
 
 Result<Ontology, MemoryFailure> MemoryService::loadOrgOverlay()

@@ -2,7 +2,9 @@
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 
 using namespace velmo;
 using velmo::test::MemoryServiceFixture;
@@ -94,6 +96,11 @@ private slots:
     void acceptedAndRejectedWritesLeaveOneTransactionEach();
     void failedSaveLeavesNothingBehind();
     void failedTypeRegistrationSaveLeavesNoType();
+    void batchWritesEachEntityWithItsTransaction();
+    void failedBatchLeavesNothing_data();
+    void failedBatchLeavesNothing();
+    void concurrentWritersClaimAUniqueValueOnce();
+    void storeOfThePreviousSchemaOpensAndQueries();
     void recordsReadBackAfterReopening();
     void uniqueValuesAreUniqueAmongLiveEntitiesOfTheType();
     void updateMergesAndRechecksTheWholeMap();
@@ -229,6 +236,156 @@ void MemoryServiceTest::failedTypeRegistrationSaveLeavesNoType()
     // A fresh service reading the stored layers does not see it either.
     MemoryService fresh(f.store->database());
     QVERIFY(!fresh.effectiveOntology().value().entityTypes.contains(QStringLiteral("person")));
+}
+
+namespace {
+
+QList<EntityDraft> agentDrafts(const QStringList& agentIds)
+{
+    QList<EntityDraft> drafts;
+    for (const QString& agentId : agentIds)
+        drafts.append({QStringLiteral("agent"), {{QStringLiteral("agent_id"), agentId}}, {}, std::nullopt});
+    return drafts;
+}
+
+} // namespace
+
+void MemoryServiceTest::batchWritesEachEntityWithItsTransaction()
+{
+    MemoryServiceFixture f;
+    const auto result = f.service->registerEntities(agentDrafts({"a", "b", "c"}), f.context);
+    QVERIFY(result.isOk());
+    QCOMPARE(result.accepted.size(), 3);
+    for (const auto& written : result.accepted) {
+        QVERIFY(f.service->getEntity(written.id));
+        QCOMPARE(f.service->auditEntity(written.id).size(), 1);
+        QCOMPARE(f.service->transactionById(written.txnId)->affectedEntityIds, QStringList{written.id});
+    }
+    // The batch's values are claimed like single writes'.
+    QVERIFY(!f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "b"}}, {}, std::nullopt,
+                                       f.context)
+                 .isOk());
+}
+
+void MemoryServiceTest::failedBatchLeavesNothing_data()
+{
+    QTest::addColumn<QString>("failingTrigger");
+    QTest::addColumn<int>("rejectedIndex");
+    QTest::addColumn<int>("recordedTransactions");
+    // Two drafts of one batch cannot share a unique value: the later one is rejected and recorded.
+    QTest::newRow("a draft is rejected") << QString() << 2 << 1;
+    // The second entity's insert fails as a full disk would: nothing is recorded.
+    QTest::newRow("a save fails") << QStringLiteral(
+        R"(CREATE TRIGGER fail_second BEFORE INSERT ON "MemoryEntity" WHEN (SELECT COUNT(*) FROM "MemoryEntity") >= 1
+           BEGIN SELECT RAISE(ABORT, 'disk full'); END)") << 1 << 0;
+}
+
+void MemoryServiceTest::failedBatchLeavesNothing()
+{
+    QFETCH(QString, failingTrigger);
+    QFETCH(int, rejectedIndex);
+    QFETCH(int, recordedTransactions);
+    MemoryServiceFixture f;
+    if (!failingTrigger.isEmpty())
+        QVERIFY(f.exec(failingTrigger));
+    const int transactionsBefore = f.rowCount(QStringLiteral("MemoryWriteTransaction"));
+
+    const auto result = f.service->registerEntities(agentDrafts({"x", "y", "x"}), f.context);
+    QVERIFY(!result.isOk());
+    QCOMPARE(result.rejectedIndex, std::optional<qsizetype>(rejectedIndex));
+    QVERIFY(result.accepted.isEmpty());
+    QVERIFY(!result.rejection.isOk());
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 0);
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryEntityValueIndex")), 0);
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransactionEntity")), 0);
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransaction")), transactionsBefore + recordedTransactions);
+    QCOMPARE(bool(f.service->transactionById(result.rejection.txnId)), recordedTransactions == 1);
+    // The values the batch tried to claim are still free.
+    QVERIFY(f.exec(QStringLiteral("DROP TRIGGER IF EXISTS fail_second")));
+    QVERIFY(f.service->registerEntities(agentDrafts({"x", "y"}), f.context).isOk());
+}
+
+namespace {
+
+// A writer on its own connection to the store, as a second process would be.
+void claimValues(const QString& path, QSemaphore* ready, QSemaphore* go, const QStringList& values, QStringList* claimed)
+{
+    auto opened = ObjectStore::open(path, memoryModelSchemas());
+    if (!opened.ok()) {
+        ready->release();
+        return;
+    }
+    auto store = std::move(opened.value());
+    MemoryService service(store->mainContext());
+    service.bootstrap();
+    ready->release();
+    go->acquire();
+    for (const QString& value : values)
+        if (service.registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), value}}, {}, std::nullopt,
+                                   {QStringLiteral("racer"), QString()})
+                .isOk())
+            claimed->append(value);
+}
+
+} // namespace
+
+void MemoryServiceTest::concurrentWritersClaimAUniqueValueOnce()
+{
+    MemoryServiceFixture f;
+    QVERIFY(!f.agent(QStringLiteral("warm-up")).isEmpty());
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values.append(QStringLiteral("agent-%1").arg(i));
+    QSemaphore ready, go;
+    QStringList claimedByFirst, claimedBySecond;
+    const QString path = f.store->filePath();
+    std::unique_ptr<QThread> first(QThread::create(claimValues, path, &ready, &go, values, &claimedByFirst));
+    std::unique_ptr<QThread> second(QThread::create(claimValues, path, &ready, &go, values, &claimedBySecond));
+    first->start();
+    second->start();
+    ready.acquire(2);
+    go.release(2);
+    QVERIFY(first->wait(60000));
+    QVERIFY(second->wait(60000));
+
+    // Each value is won by exactly one writer; the other is rejected.
+    QStringList claimed = claimedByFirst + claimedBySecond;
+    claimed.sort();
+    QCOMPARE(claimed, [&] { QStringList sorted = values; sorted.sort(); return sorted; }());
+    for (const QString& value : values)
+        QCOMPARE(f.service->graphStore()
+                     .entitiesWithAttributeValue(QStringLiteral("agent"), QStringLiteral("agent_id"), value)
+                     .size(),
+                 1);
+}
+
+void MemoryServiceTest::storeOfThePreviousSchemaOpensAndQueries()
+{
+    MemoryServiceFixture f;
+    // The previous schema: a single-column type index, AUTOINCREMENT keys and
+    // rowid lookup tables with their own indexes.
+    for (const char* statement : {
+             R"(CREATE INDEX "MemoryEntity_typeName_index" ON "MemoryEntity"("typeName"))",
+             R"(DROP TABLE "MemoryEntityValueIndex")",
+             R"(DROP TABLE "MemoryWriteTransactionEntity")",
+             R"(CREATE TABLE "MemoryEntityValueIndex" ("typeName" TEXT NOT NULL, "attribute" TEXT NOT NULL,
+                "valueKey" TEXT NOT NULL, "entityId" TEXT NOT NULL))",
+             R"(CREATE INDEX "MemoryEntityValueIndex_value" ON "MemoryEntityValueIndex" ("typeName", "attribute", "valueKey"))",
+             R"(CREATE TABLE "MemoryWriteTransactionEntity" ("transactionId" TEXT NOT NULL, "entityId" TEXT NOT NULL))",
+             R"(CREATE INDEX "MemoryWriteTransactionEntity_entity" ON "MemoryWriteTransactionEntity" ("entityId"))"})
+        QVERIFY2(f.exec(QString::fromUtf8(statement)), statement);
+    f.open();
+
+    QSqlQuery indexes(f.store->database());
+    QVERIFY(indexes.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'MemoryEntity_typeName_index'")));
+    QVERIFY(!indexes.next());
+    indexes.finish();
+
+    const QString scout = f.agent(QStringLiteral("scout"));
+    QVERIFY(!scout.isEmpty());
+    QVERIFY(f.agent(QStringLiteral("scout")).isEmpty()); // the old value index still answers the uniqueness check
+    QCOMPARE(f.service->auditEntity(scout).size(), 1);
+    QCOMPARE(f.service->queryGraph(QStringLiteral("agent"), std::nullopt, 10, false).size(), 1);
 }
 
 void MemoryServiceTest::recordsReadBackAfterReopening()

@@ -1,0 +1,61 @@
+#pragma once
+// Compares a path with a bare baseline run in the same process: the two run
+// in alternating rounds (so that load on a shared machine hits both alike)
+// and the median of the per-round time ratios is reported.
+#include <QElapsedTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <vector>
+
+struct RatioRounds {
+    double medianRatio = 0;       // path time / baseline time
+    double medianPathNs = 0;      // one round of the path
+    double medianBaselineNs = 0;  // one round of the baseline
+};
+
+inline double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each call of `path` and `baseline` is one round of the same work; the order
+// within a round rotates so that neither always runs second.
+inline RatioRounds runRatioRounds(int rounds, const std::function<void()>& path, const std::function<void()>& baseline)
+{
+    std::vector<double> ratios, pathNs, baselineNs;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        double p = 0, b = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool pathTurn = (turn == 0) == (round % 2 == 0);
+            timer.start();
+            pathTurn ? path() : baseline();
+            (pathTurn ? p : b) = double(timer.nsecsElapsed());
+        }
+        ratios.push_back(p / b);
+        pathNs.push_back(p);
+        baselineNs.push_back(b);
+    }
+    return {medianOf(ratios), medianOf(pathNs), medianOf(baselineNs)};
+}
+
+// Speed relative to the baseline (1 = as fast, 0.5 = half as fast), the
+// path's and the baseline's time per item.
+inline void reportSpeed(benchmark::State& state, const RatioRounds& r, int itemsPerRound)
+{
+    state.counters["speed_vs_baseline"] = r.medianRatio > 0 ? 1.0 / r.medianRatio : 0;
+    state.counters["path_us_per_item"] = r.medianPathNs / 1000.0 / itemsPerRound;
+    state.counters["baseline_us_per_item"] = r.medianBaselineNs / 1000.0 / itemsPerRound;
+}
+
+// Time relative to the baseline (1 = as long, 1.2 = a fifth longer).
+inline void reportTime(benchmark::State& state, const RatioRounds& r)
+{
+    state.counters["time_vs_baseline"] = r.medianRatio;
+    state.counters["path_us"] = r.medianPathNs / 1000.0;
+    state.counters["baseline_us"] = r.medianBaselineNs / 1000.0;
+}
