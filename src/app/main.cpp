@@ -19,6 +19,8 @@
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "rendering/RenderCacheWarmer.h"
+#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SyntaxHighlighterService.h"
 #include "shell/PanelWindowService.h"
 #include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
@@ -138,6 +140,10 @@ int main(int argc, char** argv)
     // The workspaces' conflict checks outlive the environment that owns them.
     std::unique_ptr<ObjectStore> store;
     MCPConflictResolverAdapter mcpConflicts(SettingsStore::shared());
+    // One highlighter colours the code of every view and outlives them; its
+    // worker starts at the first request.
+    SyntaxHighlighterService highlighter;
+    setSharedCodeHighlighter(&highlighter);
     PanelViews panelViews;
     AppDelegate delegate(delegateParts(panelViews));
     AppEnvironment environment(environmentParts(&mcpConflicts));
@@ -154,8 +160,6 @@ int main(int argc, char** argv)
     // it goes before the environment it reads.
     AppChatEnvironment chatEnvironment(environment, &store->mainContext());
     ChatViewModel chat(&chatEnvironment, &store->mainContext());
-    // Code is highlighted by the shared highlighter once one is set
-    // (setSharedCodeHighlighter); until then it shows as plain text.
     RenderCacheWarmer renderCacheWarmer;
     chat.setRenderCacheWarmer(renderCacheWarmer.hook());
     chatEnvironment.follow(&chat);
