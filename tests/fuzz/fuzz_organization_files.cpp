@@ -21,7 +21,9 @@ void checkTrigger(const std::optional<velmo::ParsedTrigger>& trigger)
         require(trigger->hour >= 0 && trigger->hour < 24 && trigger->minute >= 0 && trigger->minute < 60,
                 "a time of day is on the clock");
     } else {
-        require(std::isfinite(trigger->intervalSeconds) && trigger->intervalSeconds > 0, "an interval is positive");
+        // "0m" is a valid interval: the routine is due at every pass in which it is not busy.
+        require(std::isfinite(trigger->intervalSeconds) && trigger->intervalSeconds >= 0,
+                "an interval is finite and not negative");
     }
     if (trigger->window) {
         const auto inDay = [](int minute) { return minute >= 0 && minute < 24 * 60; };
