@@ -61,11 +61,68 @@ std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction)
     return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
 }
 
+namespace {
+
+// The value of `count` decimal digits at `at`, or -1 when one is not a digit.
+int digitsAt(QStringView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+void writeDigits(QChar* out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(char16_t(u'0' + value % 10));
+}
+
+} // namespace
+
+std::optional<QDateTime> readStoredDateTime(QStringView text)
+{
+    // yyyy-MM-ddTHH:mm:ss.zzzZ
+    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
+        return std::nullopt;
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QString isoDateTimeText(const QDateTime& date)
 {
     if (!date.isValid())
         return {};
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    const QDateTime utc = date.toUTC();
+    const QDate day = utc.date();
+    if (day.year() < 0 || day.year() > 9999)
+        return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    const QTime time = utc.time();
+    QString text(24, Qt::Uninitialized);
+    QChar* out = text.data();
+    writeDigits(out, day.year(), 4);
+    out[4] = u'-';
+    writeDigits(out + 5, day.month(), 2);
+    out[7] = u'-';
+    writeDigits(out + 8, day.day(), 2);
+    out[10] = u'T';
+    writeDigits(out + 11, time.hour(), 2);
+    out[13] = u':';
+    writeDigits(out + 14, time.minute(), 2);
+    out[16] = u':';
+    writeDigits(out + 17, time.second(), 2);
+    out[19] = u'.';
+    writeDigits(out + 20, time.msec(), 3);
+    out[23] = u'Z';
+    return text;
 }
 
 QString isoDateTimeTextWholeSeconds(const QDateTime& date)

@@ -17,6 +17,11 @@ enum class IsoFraction { refused, allowed };
 // 24:00, a leap second 23:59:60) do not read. The instant comes back in UTC.
 std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction);
 
+// The store's own form, "2024-05-01T12:00:00.000Z", read without a general
+// parser (the store reads one per row and column). Nothing for any other text
+// or an impossible date or time.
+std::optional<QDateTime> readStoredDateTime(QStringView text);
+
 // "2024-05-01T12:00:00.000Z": UTC, exactly three fraction digits. Stored dates
 // in this form sort as text in time order. Empty for an invalid date.
 QString isoDateTimeText(const QDateTime& date);

@@ -172,7 +172,11 @@ QVariant decodeColumn(const ModelField& field, const QVariant& stored)
     case FieldType::boolean:
         return stored.toLongLong() != 0;
     case FieldType::date: {
-        QDateTime date = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+        const QString text = stored.toString();
+        if (const std::optional<QDateTime> written = readStoredDateTime(text))
+            return *written;
+        // Older stores and other writers used other ISO forms.
+        const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
         return date.isValid() ? QVariant(date.toUTC()) : QVariant();
     }
     case FieldType::bytes:

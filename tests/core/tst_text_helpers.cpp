@@ -188,7 +188,27 @@ private slots:
             QCOMPARE(velmo::readIsoDateTime(withMilliseconds, IsoFraction::allowed).value_or(QDateTime()), date);
             QCOMPARE(velmo::readIsoDateTime(wholeSeconds, IsoFraction::refused).value_or(QDateTime()),
                 date.addMSecs(-date.time().msec()));
+            // The store reads back what it wrote, to the millisecond.
+            QCOMPARE(velmo::readStoredDateTime(withMilliseconds).value_or(QDateTime()), date);
         }
+    }
+
+    // Anything but the store's own form is left to the general reader.
+    void storedDateTimeRefusesOtherForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole seconds") << "2024-05-01T12:00:00Z";
+        QTest::newRow("offset") << "2024-05-01T12:00:00.000+02";
+        QTest::newRow("letter in a number") << "2024-05-0xT12:00:00.000Z";
+        QTest::newRow("February 30") << "2024-02-30T12:00:00.000Z";
+        QTest::newRow("24 o'clock") << "2024-05-01T24:00:00.000Z";
+        QTest::newRow("space for T") << "2024-05-01 12:00:00.000Z";
+        QTest::newRow("empty") << "";
+    }
+    void storedDateTimeRefusesOtherForms()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!velmo::readStoredDateTime(text));
     }
 
     void countedNoun_data()
