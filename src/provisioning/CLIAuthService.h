@@ -51,6 +51,8 @@ public:
     const QString& failureMessage() const { return m_failureMessage; }
     const QString& loginURL() const { return m_loginURL; }
     bool hasLoginProcess() const { return m_loginProcess != nullptr; }
+    // The running sign-in child's process id, 0 when there is none.
+    qint64 loginProcessId() const { return m_loginProcess ? m_loginProcess->processId() : 0; }
     bool isPolling() const { return m_polling; }
 
     // Starts the tool's sign-in; returns once the child runs or failed to start.
