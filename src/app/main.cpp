@@ -22,6 +22,7 @@
 #include "rendering/SharedCodeHighlighter.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
 #include "shell/PanelWindowService.h"
+#include "provisioning/UpdateGateService.h"
 #include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
 #include "ui/theme/Theme.h"
@@ -41,6 +42,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 
 using namespace velmo;
 
@@ -188,6 +190,9 @@ int main(int argc, char** argv)
         handOver();
         delegate.setupDidComplete();
     });
+    // Each appearance of the root window asks the environment's update gate.
+    QObject::connect(&gate, &SetupGate::updateCheckRequested, environment.updateGateService(),
+        [gateService = environment.updateGateService()] { gateService->checkForUpdate(); });
     std::unique_ptr<QWindow> rootWindow(panelViews.makeRootWindow(&gate));
     QObject::connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, &gate,
         &SetupGate::showSettingsUnavailable);

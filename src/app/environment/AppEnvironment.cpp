@@ -13,6 +13,7 @@
 #include "memory/store/MemoryService.h"
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/WorkspaceManager.h"
+#include "provisioning/UpdateGateService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +60,8 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_workspaceManager = std::make_unique<WorkspaceManager>(store());
     m_routineScheduler = std::make_unique<RoutineSchedulerService>(store());
     m_analytics = std::make_unique<AnalyticsService>(store(), m_parts.analytics);
+    m_updateGate = std::make_unique<UpdateGateService>(m_parts.releaseHosts.versionService, appVersionString(),
+        m_parts.launchArguments, m_parts.releaseHosts.releasePage);
 
     if (m_parts.launchArguments.contains(QLatin1String(kFactoryResetArgument)))
         factoryReset(store(), m_parts.wipeSecrets, m_parts.storeFolder);

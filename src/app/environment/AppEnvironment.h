@@ -16,11 +16,14 @@
 #include <QVariant>
 #include <qcoro/qcorotask.h>
 
+Q_MOC_INCLUDE("provisioning/UpdateGateService.h")
+
 namespace velmo {
 
 class AgentSessionManager;
 class AgentSessionManagerInterface;
 class AnalyticsService;
+class UpdateGateService;
 class BridgeCommandRouter;
 class MemoryService;
 class PanelServiceLink;
@@ -42,6 +45,8 @@ class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment,
     Q_PROPERTY(qint64 serviceGeneration READ serviceGeneration NOTIFY servicesChanged)
     Q_PROPERTY(bool isInitialized READ isInitialized NOTIFY servicesChanged)
     Q_PROPERTY(bool isBridgeStarted READ isBridgeStarted NOTIFY bridgeChanged)
+    // The app's one update gate: made in the idle state with the environment, never replaced.
+    Q_PROPERTY(velmo::UpdateGateService* updateGateService READ updateGateService CONSTANT)
 
 public:
     static constexpr const char* kFactoryResetArgument = "-factoryReset";
@@ -55,6 +60,7 @@ public:
     WorkspaceManager* workspaceManager() override { return m_workspaceManager.get(); }
     RoutineSchedulerService* routineScheduler() const { return m_routineScheduler.get(); }
     AnalyticsService* analyticsService() const { return m_analytics.get(); }
+    UpdateGateService* updateGateService() const { return m_updateGate.get(); }
     AIServiceProtocol* aiService() const { return m_aiService.get(); }
     AIConfigurationServiceProtocol* aiConfigurationService() const { return m_aiConfiguration.get(); }
     MemoryService* memoryService() const { return m_memoryService.get(); }
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<WorkspaceManager> m_workspaceManager;
     std::unique_ptr<RoutineSchedulerService> m_routineScheduler;
     std::unique_ptr<AnalyticsService> m_analytics;
+    std::unique_ptr<UpdateGateService> m_updateGate;
     std::unique_ptr<AIServiceProtocol> m_aiService;
     std::unique_ptr<AIConfigurationServiceProtocol> m_aiConfiguration;
     std::unique_ptr<MemoryService> m_memoryService;

@@ -4,6 +4,7 @@
 // give fakes.
 #include "model/AIProvider.h"
 #include "app/analytics/AnalyticsConfig.h"
+#include "provisioning/ReleaseHosts.h"
 
 #include <QStringList>
 #include <functional>
@@ -45,6 +46,8 @@ struct AppEnvironmentParts {
     std::function<std::unique_ptr<AIConfigurationServiceProtocol>(AIProvider)> makeAIConfigurationService;
     std::function<std::unique_ptr<BrowserBridgeServer>()> makeBridgeServer;
     AnalyticsConfig analytics = AnalyticsConfig::builtIn();
+    // The version service and release hosts the update gate asks.
+    ReleaseHosts releaseHosts = ReleaseHosts::defaults();
 };
 
 } // namespace velmo

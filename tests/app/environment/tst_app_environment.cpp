@@ -7,6 +7,7 @@
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
+#include "provisioning/UpdateGateService.h"
 
 #include <QDir>
 #include <qcoro/qcorotask.h>
@@ -397,6 +398,20 @@ private slots:
         QVERIFY(!env->analyticsService()->isEnabled());
         env->setEnableAnalytics(true);
         QVERIFY(env->analyticsService()->isEnabled());
+    }
+
+    void updateGateIsMadeIdleWithTheLaunchArguments()
+    {
+        EnvironmentFixture f;
+        AppEnvironmentParts parts = f.parts();
+        parts.launchArguments = {QStringLiteral("velmo"), QStringLiteral("-forceUpdateAvailable")};
+        auto env = std::make_unique<AppEnvironment>(std::move(parts));
+        UpdateGateService* gate = env->updateGateService();
+        QVERIFY(gate);
+        QCOMPARE(gate->state(), UpdateGateService::State::idle);
+        QCoro::waitFor(gate->checkForUpdate());
+        QCOMPARE(gate->state(), UpdateGateService::State::updateAvailable);
+        QCOMPARE(env->property("updateGateService").value<UpdateGateService*>(), gate);
     }
 };
 
