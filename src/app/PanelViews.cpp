@@ -1,5 +1,11 @@
 #include "app/PanelViews.h"
 
+#include "app/environment/AppEnvironment.h"
+#include "core/SettingsStore.h"
+#include "organization/WorkspaceManager.h"
+#include "persistence/ObjectStore.h"
+#include "sidebar/OrchestratorSidebar.h"
+
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatViewModel.h"
 #include "shell/PanelWindowService.h"
@@ -14,7 +20,7 @@
 namespace velmo {
 
 namespace {
-const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"));
+const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Sidebar/LeftOrchestratorView.qml"));
 const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RightProjectPanel.qml"));
 const QUrl kRootWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RootWindow.qml"));
 } // namespace
@@ -38,7 +44,8 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
 {
     auto service = std::make_unique<PanelWindowService>();
     service->windowFactory().setMaker(PanelType::chat, [this](const PanelWindowRequest& request) {
-        const QVariantMap properties{{QStringLiteral("chat"), QVariant::fromValue<QObject*>(m_chat)},
+        const QVariantMap properties{
+            {QStringLiteral("sidebar"), QVariant::fromValue<QObject*>(sidebarFor(request))},
             {QStringLiteral("messages"), QVariant::fromValue<QObject*>(m_messages.get())}};
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kChatContent, properties,
             request.frame);
@@ -49,6 +56,39 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
             request.frame);
     });
     return service;
+}
+
+OrchestratorSidebar* PanelViews::sidebarFor(const PanelWindowRequest& request)
+{
+    if (!m_sidebar) {
+        m_sidebar = std::make_unique<OrchestratorSidebar>();
+        m_sidebar->setSettings(&SettingsStore::shared());
+        m_sidebar->setChat(m_chat);
+    }
+    OrchestratorSidebar* sidebar = m_sidebar.get();
+    if (request.store)
+        sidebar->setContext(&request.store->mainContext());
+    auto* environment = qobject_cast<AppEnvironment*>(request.environment);
+    if (!environment)
+        return sidebar;
+    QObject::disconnect(environment, nullptr, sidebar, nullptr);
+    sidebar->setWorkspaceManager(environment->workspaceManager());
+    const auto follow = [sidebar, environment] {
+        sidebar->setSessionManager(environment->activeFullSessionManager());
+        sidebar->setPanelLayout(environment->panelLayout());
+    };
+    follow();
+    QObject::connect(environment, &AppEnvironment::agentSessionManagerChanged, sidebar, follow);
+    QObject::connect(environment, &AppEnvironmentSettings::panelLayoutChanged, sidebar, follow);
+    ModelContext* context = request.store ? &request.store->mainContext() : nullptr;
+    sidebar->bootstrap().setStart([environment = QPointer<AppEnvironment>(environment), context] {
+        if (environment)
+            environment->bootstrap(context);
+    });
+    // The start-up bootstraps before it makes the panels; the sidebar must not repeat it.
+    if (environment->workspaceManager()->modelContext())
+        sidebar->bootstrap().markStarted();
+    return sidebar;
 }
 
 QWindow* PanelViews::makeRootWindow(SetupGate* gate)

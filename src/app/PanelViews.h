@@ -8,6 +8,8 @@
 namespace velmo {
 
 class ChatMessageListModel;
+class OrchestratorSidebar;
+struct PanelWindowRequest;
 class ChatViewModel;
 class PanelWindowService;
 class SetupGate;
@@ -25,7 +27,11 @@ public:
     QWindow* makeRootWindow(SetupGate* gate);
 
 private:
+    // The chat panel's sidebar, wired to the environment of the request.
+    OrchestratorSidebar* sidebarFor(const PanelWindowRequest& request);
+
     QQmlEngine m_engine;
+    std::unique_ptr<OrchestratorSidebar> m_sidebar;
     ChatViewModel* m_chat = nullptr;
     std::unique_ptr<ChatMessageListModel> m_messages;
 };

@@ -162,6 +162,7 @@ const QList<IconTableEntry> kEntries{
     {"text.bubble", "message-square-text"},
     {"text.magnifyingglass", "text-search"},
     {"text.quote", "text-quote"},
+    {"trash", "trash-2"},
     {"tray", "inbox"},
     {"tray.and.arrow.down", "hard-drive-download"},
     {"tray.and.arrow.up", "hard-drive-upload"},

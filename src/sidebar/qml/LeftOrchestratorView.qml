@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Shell
+import Velmo.Sidebar
+
+// The chat panel's content: the workspace strip, the organization's agents
+// and threads, the thread bar and the embedded chat below them.
+Item {
+    id: root
+
+    required property OrchestratorSidebar sidebar
+    // The embedded chat's view model, handed to the chat view as `chat`.
+    property QtObject chat: sidebar.chat
+    // The chat view's message list, for a chat view that takes one.
+    property var messages: null
+    property url chatComponentUrl: "qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"
+
+    readonly property alias workspaceStrip: workspaceStrip
+    readonly property alias sidebarArea: sidebarArea
+    readonly property alias departmentSections: departmentSections
+    readonly property alias threadBar: threadBar
+    readonly property alias chatLoader: chatLoader
+    readonly property alias archivedSection: archivedSection
+    readonly property alias recentSection: recentSection
+    readonly property alias systemStrip: systemStrip
+
+    focus: true
+    Keys.onPressed: (event) => { event.accepted = root.sidebar.handleKey(event.key, event.modifiers, event.nativeScanCode) }
+    Component.onCompleted: root.sidebar.viewAppeared()
+    onVisibleChanged: if (visible) root.sidebar.viewAppeared()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: Theme.panelBackground
+        opacity: root.sidebar.backgroundOpacity(Theme.layoutStyle)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        WorkspaceStrip {
+            id: workspaceStrip
+            visible: root.sidebar.showsWorkspaceStrip
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            workspaceManager: root.sidebar.workspaceManager
+        }
+        Divider {
+            visible: workspaceStrip.visible
+            Layout.fillWidth: true
+            color: Theme.subtleBorder
+        }
+
+        Flickable {
+            id: sidebarArea
+            visible: !root.sidebar.isChatExpanded
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(content.implicitHeight + 32, root.height * root.sidebar.heightShare)
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            contentHeight: content.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: content
+                y: 16
+                width: sidebarArea.width
+                spacing: 12
+
+                SidebarHeader {
+                    sidebar: root.sidebar
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                }
+                SystemAgentsStrip { id: systemStrip; sidebar: root.sidebar; Layout.fillWidth: true }
+                RecentThreadsSection { id: recentSection; sidebar: root.sidebar; Layout.fillWidth: true }
+                Repeater {
+                    id: departmentSections
+                    model: root.sidebar.departments
+                    DepartmentSection {
+                        Layout.fillWidth: true
+                        sidebar: root.sidebar
+                    }
+                }
+                PlainLabel {
+                    objectName: "noOrganizationLabel"
+                    visible: !root.sidebar.hasOrganization
+                    leftPadding: 16
+                    rightPadding: 16
+                    text: "No organization loaded"
+                    font: Theme.caption
+                    color: Qt.rgba(1, 1, 1, 0.45)
+                }
+                Divider { Layout.fillWidth: true; color: Theme.subtleBorder }
+                ArchivedChatsSection { id: archivedSection; sidebar: root.sidebar; Layout.fillWidth: true }
+            }
+        }
+        Divider {
+            visible: sidebarArea.visible
+            Layout.fillWidth: true
+            color: Theme.subtleBorder
+        }
+
+        ThreadBar {
+            id: threadBar
+            sidebar: root.sidebar
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 4
+        }
+
+        Loader {
+            id: chatLoader
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Component.onCompleted: {
+                const properties = { chat: root.chat }
+                if (root.messages)
+                    properties.messages = root.messages
+                setSource(root.chatComponentUrl, properties)
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtTest
+import Velmo.Sidebar
+import SidebarTest
+
+// TestCase itself is never shown: the sidebar lives on a visible stage.
+Item {
+    id: stage
+    width: 420
+    height: 1400
+
+    Component {
+        id: viewComponent
+        LeftOrchestratorView { chatComponentUrl: "" }
+    }
+
+    TestCase {
+        name: "Sidebar"
+        when: windowShown
+
+        function makeView(sidebar) {
+            const view = createTemporaryObject(viewComponent, stage,
+                { sidebar: sidebar, width: stage.width, height: stage.height })
+            verify(view)
+            return view
+        }
+
+        function agentRow(view, agentId) {
+            const place = Fixture.placeOf(agentId)
+            const section = view.departmentSections.itemAt(place[0])
+            return section.rows.itemAt(place[1])
+        }
+
+        function init() { Fixture.reset() }
+
+        function test_showsTheDepartmentsAndTheirAgents() {
+            const view = makeView(Fixture.sidebar)
+            compare(view.departmentSections.count, Fixture.departmentCount)
+            const rex = agentRow(view, "sales/rex")
+            verify(rex)
+            compare(rex.row.name, "Rex")
+            compare(agentRow(view, "ops/olga").row.name, "Olga")
+            const sales = view.departmentSections.itemAt(Fixture.placeOf("sales/rex")[0])
+            compare(sales.header, "SALES")
+            compare(sales.rows.count, 2)
+        }
+
+        function test_plusMakesAThreadAndSelectsIt() {
+            const view = makeView(Fixture.sidebar)
+            const rex = agentRow(view, "sales/rex")
+            mouseClick(rex.newThreadButton)
+            tryCompare(rex.cards, "count", 1)
+            verify(rex.row.isSelected)
+            compare(view.threadBar.titleLabel.text, "REX : NEW THREAD")
+            verify(view.threadBar.closeButton.visible)
+            mouseClick(rex.newThreadButton)
+            tryCompare(rex.cards, "count", 2)
+            compare(Fixture.manager.selectedExecutionIdText, rex.cards.itemAt(1).threadId)
+        }
+
+        function test_ctrlBraceMovesTheSelection() {
+            const view = makeView(Fixture.sidebar)
+            mouseClick(agentRow(view, "sales/rex").newThreadButton)
+            mouseClick(agentRow(view, "ops/olga").newThreadButton)
+            const before = Fixture.manager.selectedExecutionIdText
+            view.forceActiveFocus()
+            keyClick(Qt.Key_BraceRight, Qt.ControlModifier | Qt.ShiftModifier)
+            verify(Fixture.manager.selectedExecutionIdText !== before)
+            const next = Fixture.manager.selectedExecutionIdText
+            keyClick(Qt.Key_BraceLeft, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(Fixture.manager.selectedExecutionIdText, before)
+            verify(next !== before)
+        }
+
+        function test_theBootstrapRunsOnce() {
+            const view = makeView(Fixture.emptySidebar)
+            compare(Fixture.bootstrapStarts, 1)
+            view.visible = false
+            view.visible = true
+            compare(Fixture.bootstrapStarts, 1)
+            verify(view.threadBar.titleLabel.text === "SELECT AN AGENT")
+            verify(!view.threadBar.closeButton.visible)
+        }
+
+        function test_archivedChatsOpenAndSearch() {
+            const view = makeView(Fixture.sidebar)
+            const archived = view.archivedSection
+            mouseClick(archived.headerButton)
+            verify(archived.isExpanded)
+            compare(archived.rows.count, 0)
+        }
+    }
+}

@@ -1,0 +1,275 @@
+// The sidebar over a live session manager: departments and agent rows, new
+// threads, hotkeys and first contact, the cards' actions, the thread bar, the
+// keyboard navigation and the one bootstrap.
+#include "SidebarFixture.h"
+#include "core/NotificationHub.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+constexpr int kCtrl = Qt::ControlModifier;
+constexpr int kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+QStringList agentIds(AgentListModel* agents)
+{
+    QStringList ids;
+    for (int i = 0; i < agents->rowCount(); ++i)
+        ids << agents->rowAt(i)->agentId();
+    return ids;
+}
+
+} // namespace
+
+class OrchestratorSidebarTest : public QObject {
+    Q_OBJECT
+private slots:
+    void departmentsFollowTheOrganization()
+    {
+        SidebarFixture f;
+        DepartmentListModel* departments = f.sidebar->departments();
+        QAbstractItemModelTester tester(departments, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto organization = f.manager().organization();
+        QCOMPARE(departments->count(), organization->departments.size());
+        for (int i = 0; i < departments->count(); ++i) {
+            const Department& department = organization->departments[i];
+            QCOMPARE(departments->data(departments->index(i), DepartmentListModel::HeaderRole).toString(),
+                department.name.toUpper());
+            QStringList declared;
+            for (const Agent& agent : department.agents)
+                declared << agent.id;
+            QCOMPARE(agentIds(departments->agentsAt(i)), declared);
+        }
+        QVERIFY(f.sidebar->hasOrganization());
+    }
+
+    void plusOpensANewGreetedThreadEachTime()
+    {
+        SidebarFixture f;
+        AgentRowModel* rex = f.row("sales/rex");
+        QAbstractItemModelTester tester(rex->threads(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto activeBefore = f.manager().activeAgent();
+        rex->newThread();
+        rex->newThread();
+        QCOMPARE(rex->threads()->count(), 2);
+        RoutineExecution* first = rex->threads()->threadAt(0);
+        RoutineExecution* second = rex->threads()->threadAt(1);
+        QCOMPARE(first->messages().first().id, "greeting-" + first->persistedId());
+        QCOMPARE(second->messages().first().id, "greeting-" + second->persistedId());
+        QCOMPARE(second->messages().first().textContent(),
+            QStringLiteral("Hello, I am **Rex**. How can I help you today?"));
+        QCOMPARE(f.manager().selectedExecutionId(), std::optional(second->id()));
+        QCOMPARE(f.manager().activeAgent(), activeBefore);
+        QVERIFY(rex->isSelected());
+        QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("REX : NEW THREAD"));
+        QVERIFY(f.sidebar->hasSelectedThread());
+        QVERIFY(!f.sidebar->isSelectedThreadLive());
+    }
+
+    void openSwitchesToTheAgentsFirstThread()
+    {
+        SidebarFixture f;
+        AgentRowModel* hana = f.row("sales/hana");
+        hana->open();
+        QCOMPARE(hana->threads()->count(), 1);
+        hana->open();
+        QCOMPARE(hana->threads()->count(), 1);
+        QVERIFY(hana->isActive());
+        QCOMPARE(hana->statusMark(), QStringLiteral("active"));
+        hana->threads()->threadAt(0)->setIsProcessing(true);
+        QCOMPARE(hana->statusMark(), QStringLiteral("spinner"));
+    }
+
+    void hotkeyRecordingBindsOneNumberPerAgent()
+    {
+        SidebarFixture f;
+        AgentRowModel* hana = f.row("sales/hana");
+        AgentRowModel* rex = f.row("sales/rex");
+        hana->hotkeyAction();
+        QVERIFY(hana->isRecordingHotkey());
+        QVERIFY(!hana->recordKey(Qt::Key_NumberSign, QStringLiteral("#")));
+        QVERIFY(hana->isRecordingHotkey());
+        QVERIFY(hana->recordKey(Qt::Key_3, QStringLiteral("3")));
+        QVERIFY(!hana->isRecordingHotkey());
+        QCOMPARE(hana->hotkeyBadge(), QStringLiteral("Ctrl+3"));
+        QCOMPARE(hana->hotkeyActionText(), QStringLiteral("Remove Hotkey"));
+
+        rex->hotkeyAction();
+        QVERIFY(rex->recordKey(Qt::Key_3, QStringLiteral("3")));
+        QCOMPARE(rex->hotkeyNumber(), QStringLiteral("3"));
+        QCOMPARE(hana->hotkeyNumber(), QString());
+        rex->hotkeyAction(); // "Remove Hotkey"
+        QCOMPARE(rex->hotkeyNumber(), QString());
+        rex->hotkeyAction(); // "Set Hotkey"
+        QVERIFY(rex->isRecordingHotkey());
+        QVERIFY(rex->recordKey(Qt::Key_5, QStringLiteral("5")));
+        QCOMPARE(f.manager().agentNumberBindings(), (QMap<QString, QString>{{"5", "sales/rex"}}));
+        QCOMPARE(f.session.settings->mapValue(f.manager().agentNumberBindingsKey()).value("5").toString(),
+            QStringLiteral("sales/rex"));
+
+        rex->hotkeyAction(); // remove
+        QCOMPARE(rex->hotkeyNumber(), QString());
+        QVERIFY(!rex->isRecordingHotkey());
+        rex->hotkeyAction();
+        QVERIFY(rex->recordKey(Qt::Key_Escape, QString()));
+        QVERIFY(!rex->isRecordingHotkey());
+        QVERIFY(f.manager().agentNumberBindings().isEmpty());
+    }
+
+    void firstContactIsStoredPerProject()
+    {
+        SidebarFixture f;
+        AgentRowModel* olga = f.row("ops/olga");
+        QCOMPARE(olga->firstContactActionText(), QStringLiteral("Set as First Contact"));
+        olga->toggleFirstContact();
+        QVERIFY(olga->isFirstContact());
+        QCOMPARE(olga->firstContactActionText(), QStringLiteral("Remove First Contact"));
+        QCOMPARE(olga->firstContactActionIcon(), QStringLiteral("star.slash"));
+        const QString key = f.manager().firstContactAgentIdKey();
+        QCOMPARE(key, "firstContactAgentId." + f.manager().projectPath());
+        QCOMPARE(f.session.settings->value(key).toString(), QStringLiteral("ops/olga"));
+        olga->toggleFirstContact();
+        QVERIFY(!olga->isFirstContact());
+        QVERIFY(!f.session.settings->contains(key));
+    }
+
+    void cardsSelectArchiveAndDelete()
+    {
+        SidebarFixture f;
+        AgentRowModel* rex = f.row("sales/rex");
+        rex->newThread();
+        rex->newThread();
+        const QString first = rex->threads()->data(rex->threads()->index(0), ThreadListModel::ThreadIdRole).toString();
+        const QString second = rex->threads()->data(rex->threads()->index(1), ThreadListModel::ThreadIdRole).toString();
+        f.sidebar->selectThread(first);
+        QCOMPARE(f.manager().selectedExecutionIdText(), first);
+        QVERIFY(rex->threads()->data(rex->threads()->index(0), ThreadListModel::IsSelectedRole).toBool());
+
+        f.sidebar->archiveThread(first);
+        QCOMPARE(rex->threads()->count(), 1);
+        QVERIFY(f.manager().selectedExecutionIdText() != first);
+        QCOMPARE(f.sidebar->archivedChats()->count(), 1);
+        f.sidebar->deleteThread(second);
+        QCOMPARE(rex->threads()->rowOf(QUuid(second)), -1);
+        QCOMPARE(f.sidebar->archivedChats()->count(), 1);
+    }
+
+    void systemAndRecentListsFollowTheThreads()
+    {
+        SidebarFixture f;
+        f.sidebar->setClock([] { return QDateTime::currentDateTime(); });
+        QAbstractItemModelTester recentTester(f.sidebar->recentThreads(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(f.sidebar->systemThreads()->count(), 0);
+        QCOMPARE(f.sidebar->recentThreads()->count(), 0);
+        f.row("sales/rex")->newThread();
+        f.row("ops/olga")->newThread();
+        QCOMPARE(f.sidebar->recentThreads()->count(), 2);
+        RoutineExecution* rexThread = f.row("sales/rex")->threads()->threadAt(0);
+        rexThread->setLastInteractionAt(QDateTime::currentDateTime().addSecs(5));
+        QCOMPARE(f.sidebar->recentThreads()->threadAt(0), rexThread);
+    }
+
+    void threadBarTitleAndControls()
+    {
+        SidebarFixture f;
+        QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("CHAT: HANA")); // the first contact opens at load, if any
+        f.manager().setSelectedExecutionId(std::nullopt);
+        f.manager().setActiveAgent(f.agent("ops/olga"));
+        QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("CHAT: OLGA"));
+        f.manager().setSelectedExecutionId(QUuid::createUuid());
+        QVERIFY(!f.sidebar->hasSelectedThread());
+        f.sidebar->setSessionManager(nullptr);
+        QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("SELECT AN AGENT"));
+    }
+
+    void closeRequestAndButtonCloseTheSelectedThread()
+    {
+        SidebarFixture f;
+        AgentRowModel* rex = f.row("sales/rex");
+        rex->newThread();
+        rex->newThread();
+        RoutineExecution* second = rex->threads()->threadAt(1);
+        emit NotificationHub::shared().closeThreadRequested();
+        QCOMPARE(rex->threads()->count(), 1);
+        QVERIFY(rex->threads()->threadAt(0) != second);
+        f.sidebar->closeSelectedThread();
+        // Closing the last thread of an agent opens a fresh one for it.
+        QCOMPARE(rex->threads()->count(), 1);
+    }
+
+    void copyPutsTheSelectedThreadOnTheClipboard()
+    {
+        SidebarFixture f;
+        f.row("ops/olga")->newThread();
+        f.sidebar->copySelectedThread();
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("# Thread: New Thread\nAgent: Olga (ops)\n")));
+    }
+
+    void keysCycleThreadsAndOpenBoundAgents()
+    {
+        SidebarFixture f;
+        f.row("sales/rex")->newThread();
+        f.row("ops/olga")->newThread();
+        const auto selected = f.manager().selectedExecutionId();
+        QVERIFY(f.sidebar->handleKey(Qt::Key_BraceRight, kCtrlShift, 35));
+        QVERIFY(f.manager().selectedExecutionId() != selected);
+        QVERIFY(!f.sidebar->handleKey(Qt::Key_3, kCtrl, 12));
+        QVERIFY(!f.sidebar->handleKey(Qt::Key_3, 0, 12));
+        f.manager().setAgentNumberBinding("3", "ops/olga");
+        const int before = f.row("ops/olga")->threads()->count();
+        QVERIFY(f.sidebar->handleKey(Qt::Key_3, kCtrl, 12));
+        QCOMPARE(f.row("ops/olga")->threads()->count(), before);
+        QVERIFY(f.sidebar->handleKey(Qt::Key_NumberSign, kCtrlShift, 12));
+        QCOMPARE(f.row("ops/olga")->threads()->count(), before + 1);
+        QCOMPARE(f.manager().activeAgent()->id, QStringLiteral("ops/olga"));
+
+        f.sidebar->setSessionManager(nullptr);
+        QVERIFY(f.sidebar->handleKey(Qt::Key_BraceLeft, kCtrlShift, 34));
+        QVERIFY(!f.sidebar->handleKey(Qt::Key_3, kCtrl, 12));
+    }
+
+    // The default agent's manager arrives after the bootstrap returns; a
+    // second appearance meanwhile must not bootstrap again.
+    void bootstrapStartsOnceBeforeTheManagerExists()
+    {
+        OrchestratorSidebar sidebar;
+        int started = 0;
+        sidebar.bootstrap().setStart([&started] { ++started; });
+        sidebar.viewAppeared();
+        sidebar.viewAppeared();
+        QCOMPARE(started, 1);
+        QCOMPARE(sidebar.bootstrapCount(), 1);
+
+        OrchestratorSidebar bootstrappedElsewhere;
+        bootstrappedElsewhere.bootstrap().setStart([&started] { ++started; });
+        bootstrappedElsewhere.bootstrap().markStarted();
+        bootstrappedElsewhere.viewAppeared();
+        QCOMPARE(started, 1);
+    }
+
+    void spotlightCollapsesTheSidebar()
+    {
+        OrchestratorSidebar sidebar;
+        sidebar.setPanelLayout(PanelLayout::spotlight);
+        QVERIFY(sidebar.isChatExpanded());
+        QCOMPARE(sidebar.expandIcon(), QStringLiteral("arrow.down.right.and.arrow.up.left"));
+        sidebar.setPanelLayout(PanelLayout::compact);
+        QVERIFY(!sidebar.isChatExpanded());
+        sidebar.setPanelLayout(PanelLayout::docked);
+        sidebar.toggleChatExpanded();
+        QVERIFY(sidebar.isChatExpanded());
+        sidebar.setPanelLayout(PanelLayout::compact);
+        QVERIFY(!sidebar.isChatExpanded());
+        sidebar.toggleChatExpanded();
+        sidebar.viewAppeared();
+        QVERIFY(sidebar.isChatExpanded());
+    }
+};
+
+QTEST_MAIN(OrchestratorSidebarTest)
+#include "tst_orchestrator_sidebar.moc"
