@@ -46,9 +46,9 @@ private slots:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QString project = f.manager().projectPath();
         QCOMPARE(model.emptyText(), QStringLiteral("No archived chats yet."));
-        f.archive("a", project, QStringLiteral("Weekly Report"), QStringLiteral("sales/rex"));
-        f.archive("b", project, std::nullopt, QStringLiteral("marketing/content-writer"));
-        f.archive("c", project, QStringLiteral("Ignored title"), std::nullopt, 2, QStringLiteral("Launch topic"));
+        f.archive("a", project, QStringLiteral("Weekly Report"), QStringLiteral("sales/rex"), 1);
+        f.archive("b", project, std::nullopt, QStringLiteral("marketing/content-writer"), 2);
+        f.archive("c", project, QStringLiteral("Ignored title"), std::nullopt, 3, QStringLiteral("Launch topic"));
         QCOMPARE(titles(model), (QStringList{"Weekly Report", "Untitled Thread", "Launch topic"}));
         QCOMPARE(model.data(model.index(1), ArchivedChatsModel::AgentLabelRole).toString(),
             QStringLiteral("CONTENT-WRITER"));
