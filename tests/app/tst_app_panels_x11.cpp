@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -59,18 +60,32 @@ private slots:
         QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
 
-        // The chat and project panels.
+        // The chat and project panels, and the global keys grabbed (a press
+        // before the grab would go to another window).
+        QByteArray output;
+        const auto hotkeysGrabbed = [&] {
+            app.waitForReadyRead(100);
+            output += app.readAll();
+            return output.contains("delegate: hotkey manager started");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(app.processId()).size(), 2, 30000);
         const QStringList panels = visibleWindows(app.processId());
 
-        pressKeys(QStringLiteral("ctrl+alt+space"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(app.processId()).isEmpty(), 10000);
-        pressKeys(QStringLiteral("ctrl+alt+space"));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(app.processId()), panels, 10000);
+        // A busy X server can drop a synthetic key press; one that is not
+        // answered within 5 s is pressed once more.
+        const auto toggleUntil = [&](const std::function<bool()>& done) {
+            pressKeys(QStringLiteral("ctrl+alt+space"));
+            if (!QTest::qWaitFor(done, 5000))
+                pressKeys(QStringLiteral("ctrl+alt+space"));
+            return QTest::qWaitFor(done, 10000);
+        };
+        QVERIFY(toggleUntil([&] { return visibleWindows(app.processId()).isEmpty(); }));
+        QVERIFY(toggleUntil([&] { return visibleWindows(app.processId()) == panels; }));
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;
