@@ -36,6 +36,16 @@ QString geometryOf(const QString& window)
     return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
 }
 
+// Each window's id, name and geometry, for a failure's message.
+QByteArray describeWindows(const QStringList& windows)
+{
+    QString text;
+    for (const QString& window : windows)
+        text += window + u' ' + run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) + u' '
+            + geometryOf(window).simplified() + u'\n';
+    return text.toUtf8();
+}
+
 void pressKeys(const QString& keys)
 {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
@@ -53,7 +63,9 @@ private slots:
         QVERIFY(QDir().mkpath(config));
         QFile settings(config + QStringLiteral("/settings.json"));
         QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write(R"({"isClaudeSetupComplete": true, "panelLayout": "fullHeight"})");
+        // Another copy of this test may run at once: its app must not end
+        // this one as a stale copy holding the bridge's port.
+        settings.write(R"({"isClaudeSetupComplete": true, "panelLayout": "fullHeight", "autoReclaimPorts": false})");
         settings.close();
 
         QProcess app;
@@ -73,19 +85,25 @@ private slots:
             return output.contains("delegate: hotkey manager started");
         };
         QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(app.processId()).size(), 2, 30000);
-        const QStringList panels = visibleWindows(app.processId());
+        QTRY_VERIFY2_WITH_TIMEOUT(visibleWindows(app.processId()).size() == 2,
+                                  describeWindows(visibleWindows(app.processId())).constData(), 30000);
+        QStringList panels = visibleWindows(app.processId());
+        panels.sort();
 
-        // A busy X server can drop a synthetic key press; one that is not
-        // answered within 5 s is pressed once more.
+        // One press each way; a loaded machine can take seconds to answer,
+        // and a second press would toggle the panels back.
         const auto toggleUntil = [&](const std::function<bool()>& done) {
             pressKeys(QStringLiteral("ctrl+alt+space"));
-            if (!QTest::qWaitFor(done, 5000))
-                pressKeys(QStringLiteral("ctrl+alt+space"));
-            return QTest::qWaitFor(done, 10000);
+            return QTest::qWaitFor(done, 30000);
         };
         QVERIFY(toggleUntil([&] { return visibleWindows(app.processId()).isEmpty(); }));
-        QVERIFY(toggleUntil([&] { return visibleWindows(app.processId()) == panels; }));
+        const auto panelsShown = [&] {
+            QStringList now = visibleWindows(app.processId());
+            now.sort();
+            return now == panels;
+        };
+        const bool shownAgain = toggleUntil(panelsShown);
+        QVERIFY2(shownAgain, (describeWindows(visibleWindows(app.processId())) + output + app.readAll()).constData());
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;
