@@ -196,6 +196,11 @@ QVariantList SettingsViewModel::localeOptions()
     return list;
 }
 
+QVariantList SettingsViewModel::userModeOptions()
+{
+    return {option(int(UserMode::admin), QStringLiteral("Admin")), option(int(UserMode::default_), QStringLiteral("Default"))};
+}
+
 QVariantList SettingsViewModel::panelLayoutOptions()
 {
     return {option(int(PanelLayout::fullHeight), QStringLiteral("Full Height")),

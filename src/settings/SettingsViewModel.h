@@ -55,6 +55,7 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString userModeDetail READ userModeDetail NOTIFY forwardedChanged)
     Q_PROPERTY(bool isAdminMode READ isAdminMode NOTIFY forwardedChanged)
     Q_PROPERTY(QVariantList localeOptions READ localeOptions CONSTANT)
+    Q_PROPERTY(QVariantList userModeOptions READ userModeOptions CONSTANT)
     Q_PROPERTY(QVariantList panelLayoutOptions READ panelLayoutOptions CONSTANT)
     Q_PROPERTY(QVariantList layoutStyleOptions READ layoutStyleOptions CONSTANT)
     Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
@@ -116,6 +117,7 @@ public:
     QString userModeDetail() const;
     bool isAdminMode() const { return userMode() == UserMode::admin; }
     static QVariantList localeOptions();
+    static QVariantList userModeOptions();
     static QVariantList panelLayoutOptions();
     static QVariantList layoutStyleOptions();
     static QString versionLabel();

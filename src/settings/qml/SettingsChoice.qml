@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+
+// A column of radio options ({value, name}) for one enumerated setting.
+ColumnLayout {
+    id: choice
+
+    property string title
+    property var options: []
+    property int current: -1
+    signal chosen(int value)
+
+    Layout.fillWidth: true
+    spacing: 2
+
+    PlainLabel { visible: choice.title.length > 0; text: choice.title; font.weight: Font.DemiBold }
+
+    Repeater {
+        model: choice.options
+        delegate: RadioButton {
+            required property var modelData
+            objectName: "option_" + modelData.name
+            checked: choice.current === modelData.value
+            contentItem: PlainLabel { leftPadding: 26; text: modelData.name; verticalAlignment: Text.AlignVCenter }
+            onClicked: choice.chosen(modelData.value)
+        }
+    }
+}
