@@ -22,8 +22,9 @@ SettingsForm {
                 model: tab.viewModel.localeOptions
                 textRole: "name"
                 valueRole: "value"
-                currentIndex: indexOfValue(tab.viewModel.selectedLocale)
-                onActivated: tab.viewModel.selectedLocale = currentValue
+                // The options follow the languages' case order, so a value is its index.
+                currentIndex: tab.viewModel.selectedLocale
+                onActivated: index => tab.viewModel.selectedLocale = index
             }
         }
         SettingsSwitch {

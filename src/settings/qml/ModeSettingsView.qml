@@ -45,10 +45,15 @@ SettingsForm {
             }
         }
 
-        Button {
+        PlainButton {
             objectName: "folderButton"
             text: tab.viewModel.hasProjectDirectory ? "Change Folder" : "Select Folder"
-            icon.source: "image://icon/folder.badge.plus?color=" + Theme.textPrimary
+            iconName: "folder.badge.plus"
+            fill: Theme.fillStrong
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 5
+            bottomPadding: 5
             onClicked: chooser.open()
         }
 

@@ -21,10 +21,17 @@ ColumnLayout {
     Repeater {
         model: choice.options
         delegate: RadioButton {
+            id: radio
             required property var modelData
             objectName: "option_" + modelData.name
+            // A text keeps the indicator at the leading edge.
+            text: modelData.name
             checked: choice.current === modelData.value
-            contentItem: PlainLabel { leftPadding: 26; text: modelData.name; verticalAlignment: Text.AlignVCenter }
+            contentItem: PlainLabel {
+                leftPadding: radio.indicator.width + radio.spacing
+                text: radio.modelData.name
+                verticalAlignment: Text.AlignVCenter
+            }
             onClicked: choice.chosen(modelData.value)
         }
     }
