@@ -25,6 +25,8 @@ public:
     std::unique_ptr<PanelWindowService> makePanelService();
     // The app's ordinary window over the setup gate; null when it cannot be made.
     QWindow* makeRootWindow(SetupGate* gate);
+    // The engine every view of the app shares.
+    QQmlEngine& engine() { return m_engine; }
 
 private:
     // The chat panel's sidebar, wired to the environment of the request.

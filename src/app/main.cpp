@@ -25,12 +25,16 @@
 #include "provisioning/UpdateGateService.h"
 #include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
+#include "settings/AutostartEntry.h"
+#include "settings/SettingsViewModel.h"
+#include "settings/SettingsWindow.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -44,6 +48,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 
 using namespace velmo;
 
@@ -168,8 +173,20 @@ int main(int argc, char** argv)
     chatEnvironment.follow(&chat);
     panelViews.setChat(&chat);
 
+    // The login autostart entry follows the stored preference and this executable's path.
+    AutostartEntry::sync(SettingsStore::shared().boolValue(QLatin1String(SettingsViewModel::kLaunchAtLoginKey), false),
+        QCoreApplication::applicationFilePath());
+    SettingsWindow settingsWindow(panelViews.engine(), SettingsStore::shared());
+    settingsWindow.setEnvironment(&environment, environment.workspaceManager());
+    settingsWindow.setModelSetup([](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
+
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
+    // With the tray icon hidden, launching Velmo again is the way to its settings.
+    QObject::connect(&instance, &SingleInstance::showRequested, &settingsWindow, [&settingsWindow] {
+        if (!SettingsStore::shared().boolValue(QLatin1String(SettingsViewModel::kShowInMenuBarKey), true))
+            settingsWindow.open();
+    });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
 
     // The root window is the setup gate: it starts the app once setup is
@@ -195,8 +212,12 @@ int main(int argc, char** argv)
     QObject::connect(&gate, &SetupGate::updateCheckRequested, environment.updateGateService(),
         [gateService = environment.updateGateService()] { gateService->checkForUpdate(); });
     std::unique_ptr<QWindow> rootWindow(panelViews.makeRootWindow(&gate));
-    QObject::connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, &gate,
-        &SetupGate::showSettingsUnavailable);
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, &gate, [&] {
+        if (environment.isAISetupComplete())
+            settingsWindow.open();
+        else
+            gate.showSettingsUnavailable();
+    });
     QObject::connect(&gate, &SetupGate::showRequested, &gate, [window = rootWindow.get()] {
         if (!window)
             return;

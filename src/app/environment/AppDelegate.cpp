@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
+#include "settings/SettingsViewModel.h"
 #include "app/environment/ActiveWindowTracker.h"
 #include "app/environment/AppEnvironment.h"
 #include "shell/PanelServiceLink.h"
@@ -69,7 +70,17 @@ void AppDelegate::makeTrayItem()
         if (reason == QSystemTrayIcon::Trigger)
             toggleApp();
     });
-    m_trayItem->show();
+    // Shown or hidden live with the "Show in menu bar" preference.
+    const QString key = QLatin1String(SettingsViewModel::kShowInMenuBarKey);
+    const auto follow = [this, key] {
+        if (m_trayItem)
+            m_trayItem->setVisible(m_parts.settings->boolValue(key, true));
+    };
+    connect(m_parts.settings, &SettingsStore::valueChanged, m_trayItem, [follow, key](const QString& changed) {
+        if (changed == key)
+            follow();
+    });
+    follow();
 }
 
 // The menu is built anew at every opening.

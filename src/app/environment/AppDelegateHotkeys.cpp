@@ -32,6 +32,11 @@ void AppDelegate::registerHotkeys()
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
+    // The "Enable global hotkeys" switch; on unless the user turned it off.
+    if (!m_parts.settings->boolValue(QStringLiteral("isHotkeyEnabled"), true)) {
+        logInfo(app) << QStringLiteral("delegate: global hotkeys are switched off");
+        return;
+    }
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
     logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2, %3, Ctrl+Alt+1-9 workspaces)")

@@ -1,0 +1,80 @@
+#include "settings/SettingsWindow.h"
+
+#include "core/Log.h"
+#include "organization/WorkspaceManager.h"
+#include "settings/SettingsTabsModel.h"
+#include "settings/SettingsViewModel.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace velmo {
+
+namespace {
+const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/Velmo/Settings/SettingsWindow.qml"));
+}
+
+SettingsWindow::SettingsWindow(QQmlEngine& engine, SettingsStore& store, QObject* parent)
+    : QObject(parent), m_engine(engine), m_store(store)
+{
+}
+
+SettingsWindow::~SettingsWindow() { delete m_window.data(); }
+
+void SettingsWindow::setEnvironment(QObject* environment, WorkspaceManager* workspaces)
+{
+    m_environment = environment;
+    m_workspaces = workspaces;
+}
+
+void SettingsWindow::open()
+{
+    if (!m_window) {
+        m_model = std::make_unique<SettingsViewModel>(m_store, m_environment, m_workspaces);
+        if (m_modelSetup)
+            m_modelSetup(*m_model);
+        m_tabs = std::make_unique<SettingsTabsModel>(m_model.get());
+        QQmlComponent component(&m_engine, kWindowUrl);
+        QObject* made = component.isReady() ? component.createWithInitialProperties(
+                            {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_model.get())},
+                                {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())}})
+                                            : nullptr;
+        m_window = qobject_cast<QWindow*>(made);
+        if (!m_window) {
+            logError(settings) << QStringLiteral("window: could not make the settings window: ") + component.errorString();
+            delete made;
+            release();
+            return;
+        }
+        QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
+        connect(m_window, &QWindow::visibleChanged, this, [this] {
+            if (m_window && !m_window->isVisible())
+                release();
+        });
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+    emit opened();
+}
+
+void SettingsWindow::close()
+{
+    if (m_window)
+        m_window->close();
+}
+
+// The window and its models go together once it is closed; the next opening
+// reads every value afresh.
+void SettingsWindow::release()
+{
+    if (m_window)
+        m_window->deleteLater();
+    m_window = nullptr;
+    if (m_tabs)
+        m_tabs.release()->deleteLater();
+    if (m_model)
+        m_model.release()->deleteLater();
+}
+
+} // namespace velmo

@@ -1,0 +1,56 @@
+#pragma once
+// The one settings window: made on first opening from the module's QML with a
+// fresh settings model, raised and focused when opened again, and released
+// when the user closes it.
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace velmo {
+
+class SettingsStore;
+class SettingsTabsModel;
+class SettingsViewModel;
+class WorkspaceManager;
+
+class SettingsWindow : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 550;
+    static constexpr int kHeight = 480;
+
+    SettingsWindow(QQmlEngine& engine, SettingsStore& store, QObject* parent = nullptr);
+    ~SettingsWindow() override;
+
+    // The environment the next window's model forwards to.
+    void setEnvironment(QObject* environment, WorkspaceManager* workspaces);
+    // Called on each model the window makes (the app sets what only it knows).
+    void setModelSetup(std::function<void(SettingsViewModel&)> setup) { m_modelSetup = std::move(setup); }
+
+    void open();
+    void close();
+    QWindow* window() const { return m_window; }
+    SettingsViewModel* viewModel() const { return m_model.get(); }
+    SettingsTabsModel* tabs() const { return m_tabs.get(); }
+
+signals:
+    void opened();
+
+private:
+    void release();
+
+    QQmlEngine& m_engine;
+    SettingsStore& m_store;
+    QPointer<QObject> m_environment;
+    QPointer<WorkspaceManager> m_workspaces;
+    std::function<void(SettingsViewModel&)> m_modelSetup;
+    std::unique_ptr<SettingsViewModel> m_model;
+    std::unique_ptr<SettingsTabsModel> m_tabs;
+    QPointer<QWindow> m_window;
+};
+
+} // namespace velmo

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Settings
+
+// The settings window: a row of tabs over the selected tab's form, at one
+// fixed size whichever tab is shown.
+Window {
+    id: root
+
+    required property SettingsViewModel viewModel
+    required property SettingsTabsModel tabs
+    property string currentKey: "general"
+
+    title: "Settings"
+    width: 550
+    height: 480
+    minimumWidth: 550
+    maximumWidth: 550
+    minimumHeight: 480
+    maximumHeight: 480
+    color: Theme.panelBackground
+
+    // A tab that went away (Developer) leaves its neighbour selected.
+    Connections {
+        target: root.tabs
+        function onCountChanged() {
+            if (root.tabs.indexOf(root.currentKey) < 0)
+                root.currentKey = "about"
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            objectName: "tabRow"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            spacing: 0
+
+            Repeater {
+                model: root.tabs
+                delegate: PlainButton {
+                    required property string key
+                    required property string label
+                    required property string symbol
+                    objectName: "tab_" + key
+                    width: 54
+                    height: 46
+                    radius: Theme.radiusSmall
+                    fill: root.currentKey === key ? Theme.fillStrong : "transparent"
+                    contentItem: Column {
+                        spacing: 2
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: symbol
+                            size: 18
+                            color: root.currentKey === key ? Theme.accent : Theme.textSecondary
+                        }
+                        PlainLabel {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 54
+                            horizontalAlignment: Text.AlignHCenter
+                            text: label
+                            elide: Text.ElideRight
+                            font.pixelSize: 10
+                            color: root.currentKey === key ? Theme.textPrimary : Theme.textSecondary
+                        }
+                    }
+                    onClicked: root.currentKey = key
+                }
+            }
+        }
+
+        Divider { Layout.fillWidth: true; Layout.topMargin: 6 }
+
+        Loader {
+            objectName: "tabContent"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: {
+                switch (root.currentKey) {
+                case "general": return generalTab
+                case "mode": return modeTab
+                case "layout": return layoutTab
+                case "about": return aboutTab
+                default: return placeholderTab
+                }
+            }
+        }
+    }
+
+    Component { id: generalTab; GeneralSettingsView { viewModel: root.viewModel } }
+    Component { id: modeTab; ModeSettingsView { viewModel: root.viewModel } }
+    Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
+    Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
+    Component {
+        id: placeholderTab
+        PlaceholderSettingsView {
+            title: root.tabs.labelOf(root.currentKey)
+        }
+    }
+}

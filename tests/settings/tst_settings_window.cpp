@@ -1,0 +1,163 @@
+// The settings window over the real environment: tab order, the Developer tab
+// following developer mode live, one fixed size on every tab, the General
+// tab's sections, and a second opening raising the same window.
+#include "app/environment/EnvironmentFakes.h"
+#include "settings/SettingsTabsModel.h"
+#include "settings/SettingsViewModel.h"
+#include "settings/SettingsWindow.h"
+#include "support/TestEnvironment.h"
+#include "ui/theme/IconImageProvider.h"
+#include "ui/theme/IconTable.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+const QStringList kAllTabs{QStringLiteral("General"), QStringLiteral("AI Provider"), QStringLiteral("Mode"),
+    QStringLiteral("Layout"), QStringLiteral("Meetings"), QStringLiteral("Hotkey"), QStringLiteral("Zen Mode"),
+    QStringLiteral("Mobile"), QStringLiteral("Developer"), QStringLiteral("About")};
+}
+
+// Views made by repeaters and loaders are found through the item tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void tabsFollowDeveloperMode();
+    void tabIconsAreInTheIconTable();
+    void windowKeepsItsSizeOnEveryTab();
+    void generalTabSectionsAndDeveloperSwitch();
+    void reopeningRaisesTheSameWindow();
+};
+
+void TestSettingsWindow::tabsFollowDeveloperMode()
+{
+    EnvironmentFixture fixture;
+    auto environment = fixture.make();
+    environment->setDeveloperMode(false);
+    SettingsViewModel model(fixture.settings, environment.get(), environment->workspaceManager());
+    SettingsTabsModel tabs(&model);
+    QAbstractItemModelTester tester(&tabs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList withoutDeveloper = kAllTabs;
+    withoutDeveloper.removeAll(QStringLiteral("Developer"));
+    QCOMPARE(tabs.labels(), withoutDeveloper);
+
+    model.setDeveloperMode(true);
+    QCOMPARE(tabs.labels(), kAllTabs);
+    QCOMPARE(tabs.indexOf(QStringLiteral("developer")), 8);
+    model.setDeveloperMode(true);
+    QCOMPARE(tabs.rowCount(), 10);
+    environment->setDeveloperMode(false);
+    QCOMPARE(tabs.labels(), withoutDeveloper);
+}
+
+void TestSettingsWindow::tabIconsAreInTheIconTable()
+{
+    for (const SettingsTab& tab : SettingsTabsModel::allTabs())
+        QVERIFY2(!lucideIconName(tab.icon).isEmpty(), qPrintable(tab.icon));
+    for (const char* symbol : {"water.waves", "drop.halffull", "chevron.left.forwardslash.chevron.right",
+             "antenna.radiowaves.left.and.right", "sparkles", "rectangle.on.rectangle", "checkmark.shield",
+             "exclamationmark.shield", "folder.fill", "folder.badge.plus", "xmark.circle.fill",
+             "exclamationmark.triangle.fill"})
+        QVERIFY2(!lucideIconName(QString::fromLatin1(symbol)).isEmpty(), symbol);
+}
+
+struct WindowFixture {
+    WindowFixture()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        window.setEnvironment(environment.get(), environment->workspaceManager());
+    }
+    EnvironmentFixture fixture;
+    std::unique_ptr<AppEnvironment> environment = fixture.make();
+    QQmlEngine engine;
+    SettingsWindow window{engine, fixture.settings};
+};
+
+void TestSettingsWindow::windowKeepsItsSizeOnEveryTab()
+{
+    WindowFixture f;
+    f.environment->setDeveloperMode(true);
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const SettingsTab& tab : SettingsTabsModel::allTabs()) {
+        auto* button = findItem(window->contentItem(), QStringLiteral("tab_") + tab.key);
+        QVERIFY2(button, qPrintable(tab.key));
+        QVERIFY(window->setProperty("currentKey", tab.key));
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), QSize(SettingsWindow::kWidth, SettingsWindow::kHeight));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        auto* content = findItem(window->contentItem(), QStringLiteral("tabContent"));
+        QVERIFY(content && content->property("item").value<QQuickItem*>());
+    }
+}
+
+void TestSettingsWindow::generalTabSectionsAndDeveloperSwitch()
+{
+    WindowFixture f;
+    f.environment->setDeveloperMode(false);
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList sections{QStringLiteral("sectionStart"), QStringLiteral("sectionFeatures"),
+        QStringLiteral("sectionNotifications"), QStringLiteral("sectionWorkspaces"), QStringLiteral("sectionAdvanced"),
+        QStringLiteral("sectionPrivacy")};
+    qreal lastY = -1;
+    for (const QString& name : sections) {
+        auto* section = findItem(window->contentItem(), name);
+        QVERIFY2(section, qPrintable(name));
+        QVERIFY(section->y() > lastY);
+        lastY = section->y();
+    }
+    QVERIFY(!findItem(window->contentItem(), QStringLiteral("tab_developer")));
+    auto* developer = findItem(window->contentItem(), QStringLiteral("developerModeSwitch"));
+    QVERIFY(developer);
+    QMetaObject::invokeMethod(developer, "toggle");
+    QMetaObject::invokeMethod(developer, "toggled");
+    QTRY_VERIFY(f.environment->developerMode());
+    QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("tab_developer")));
+}
+
+void TestSettingsWindow::reopeningRaisesTheSameWindow()
+{
+    WindowFixture f;
+    f.window.open();
+    QWindow* first = f.window.window();
+    QVERIFY(first);
+    f.window.open();
+    QCOMPARE(f.window.window(), first);
+    f.window.close();
+    QTRY_VERIFY(!f.window.window());
+    f.window.open();
+    QVERIFY(f.window.window());
+}
+
+VELMO_GUI_TEST_MAIN(TestSettingsWindow)
+#include "tst_settings_window.moc"
