@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
+#include "app/OnboardingServices.h"
 #include "app/PanelViews.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
@@ -49,6 +50,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 
 using namespace velmo;
 
@@ -193,6 +195,11 @@ int main(int argc, char** argv)
     // complete, whether it was at launch or becomes so in the window.
     SetupGate gate;
     gate.setSetupComplete(environment.isAISetupComplete());
+    gate.setSetupModelMaker([&environment](QObject* parent) -> QObject* {
+        SetupViewModel* model = makeSetupViewModel(environment, QCoreApplication::arguments(), parent);
+        model->begin();
+        return model;
+    });
     QObject::connect(&environment, &AppEnvironmentSettings::isAISetupCompleteChanged, &gate,
         [&] { gate.setSetupComplete(environment.isAISetupComplete()); });
     const auto handOver = [&] {

@@ -28,7 +28,17 @@ void SetupGate::showSettingsUnavailable()
     emit showRequested();
 }
 
-void SetupGate::appeared() { emit updateCheckRequested(); }
+void SetupGate::appeared()
+{
+    if (!m_setupComplete && m_makeSetupModel) {
+        // A fresh controller per showing; the old one stops its polls as it goes.
+        QObject* previous = m_setupModel;
+        m_setupModel = m_makeSetupModel(this);
+        emit setupModelChanged();
+        delete previous;
+    }
+    emit updateCheckRequested();
+}
 
 bool SetupGate::claimHandoff()
 {

@@ -6,7 +6,9 @@
 // when the window then finds setup complete. Every appearance asks for an
 // update check.
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace velmo {
 
@@ -18,6 +20,8 @@ class SetupGate : public QObject {
     // A line the window shows once setup is complete, e.g. for a window that
     // does not exist yet; empty for none.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    // The setup flow's controller of this showing of the window; null while setup is complete.
+    Q_PROPERTY(QObject* setupModel READ setupModel NOTIFY setupModelChanged)
 
 public:
     explicit SetupGate(QObject* parent = nullptr);
@@ -25,6 +29,9 @@ public:
     bool setupComplete() const { return m_setupComplete; }
     void setSetupComplete(bool complete);
     const QString& notice() const { return m_notice; }
+    QObject* setupModel() const { return m_setupModel; }
+    // Makes the controller each appearance of the window replaces the last one with.
+    void setSetupModelMaker(std::function<QObject*(QObject* parent)> maker) { m_makeSetupModel = std::move(maker); }
     // Settings were asked for; the settings window is not part of this version.
     void showSettingsUnavailable();
     static QString settingsUnavailableText();
@@ -39,6 +46,7 @@ public:
 signals:
     void setupCompleteChanged();
     void noticeChanged();
+    void setupModelChanged();
     // The window should come on screen to show its notice.
     void showRequested();
     // Setup was complete when the window found it: start the app.
@@ -52,6 +60,8 @@ private:
 
     bool m_setupComplete = false;
     bool m_handedOff = false;
+    std::function<QObject*(QObject*)> m_makeSetupModel;
+    QPointer<QObject> m_setupModel;
     QString m_notice;
 };
 

@@ -24,15 +24,22 @@ namespace velmo {
 namespace {
 
 // A replaced agent service ends its process later, on its own; nobody waits for it.
-void stopLater(std::unique_ptr<AIServiceProtocol> service)
+// The environment shares its agent service with flows that await it; the
+// last holder lets it go, and it is deleted on the event loop.
+std::shared_ptr<AIServiceProtocol> adopt(std::unique_ptr<AIServiceProtocol> service)
+{
+    return std::shared_ptr<AIServiceProtocol>(service.release(), [](AIServiceProtocol* replaced) {
+        if (replaced)
+            replaced->deleteLater();
+    });
+}
+
+void stopLater(std::shared_ptr<AIServiceProtocol> service)
 {
     if (!service)
         return;
-    AIServiceProtocol* replaced = service.release();
-    QTimer::singleShot(0, replaced, [replaced] {
-        replaced->stop();
-        replaced->deleteLater();
-    });
+    AIServiceProtocol* replaced = service.get();
+    QTimer::singleShot(0, replaced, [service = std::move(service)] { service->stop(); });
 }
 
 // Objects the views read through properties stay owned by their C++ holders.
@@ -68,7 +75,7 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
 
     readAll();
     if (m_parts.makeAIService)
-        m_aiService = m_parts.makeAIService(selectedProvider());
+        m_aiService = adopt(m_parts.makeAIService(selectedProvider()));
     if (m_parts.makeAIConfigurationService)
         m_aiConfiguration = m_parts.makeAIConfigurationService(selectedProvider());
 
@@ -223,7 +230,7 @@ void AppEnvironment::rebuildServices()
     logDebug(app) << QStringLiteral("Rebuilding services for provider: ") + displayName(provider);
     stopLater(std::move(m_aiService));
     if (m_parts.makeAIService)
-        m_aiService = m_parts.makeAIService(provider);
+        m_aiService = adopt(m_parts.makeAIService(provider));
     if (m_parts.makeAIConfigurationService)
         m_aiConfiguration = m_parts.makeAIConfigurationService(provider);
     m_lastBuiltProvider = provider;
@@ -241,18 +248,22 @@ QCoro::Task<> AppEnvironment::initializeServices()
     QPointer<AppEnvironment> self(this);
     const QString name = displayName(selectedProvider());
     logDebug(app) << QStringLiteral("Initializing services for %1...").arg(name);
-    QPointer<AIServiceProtocol> service = m_aiService.get();
+    // The services are held for the checks: a provider switch meanwhile replaces
+    // the environment's own, and the checks then no longer speak for its build.
+    const qint64 generation = m_serviceGeneration;
+    std::shared_ptr<AIServiceProtocol> service = m_aiService;
+    std::shared_ptr<AIConfigurationServiceProtocol> configuration = m_aiConfiguration;
     // (Kept out of a conditional operator: GCC 12 miscompiles co_await there.)
     bool installed = false;
     if (service)
         installed = co_await service->checkInstallation();
-    if (!self)
+    if (!self || generation != m_serviceGeneration)
         co_return;
     if (installed) {
         logInfo(app) << name + QStringLiteral(" is ready");
-        if (m_aiConfiguration) {
-            const ConfigurationFailure failure = co_await m_aiConfiguration->verifyConfiguration();
-            if (!self)
+        if (configuration) {
+            const ConfigurationFailure failure = co_await configuration->verifyConfiguration();
+            if (!self || generation != m_serviceGeneration)
                 co_return;
             if (failure)
                 logWarning(app) << QStringLiteral("Failed to verify agent configuration: ") + describe(*failure);

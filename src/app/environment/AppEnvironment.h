@@ -63,6 +63,9 @@ public:
     UpdateGateService* updateGateService() const { return m_updateGate.get(); }
     AIServiceProtocol* aiService() const { return m_aiService.get(); }
     AIConfigurationServiceProtocol* aiConfigurationService() const { return m_aiConfiguration.get(); }
+    // Shared holds: a flow suspended in a service keeps it alive across a provider switch.
+    std::shared_ptr<AIServiceProtocol> sharedAIService() const { return m_aiService; }
+    std::shared_ptr<AIConfigurationServiceProtocol> sharedAIConfigurationService() const { return m_aiConfiguration; }
     MemoryService* memoryService() const { return m_memoryService.get(); }
     BrowserBridgeServer* browserBridgeServer() const { return m_bridge.get(); }
 
@@ -155,8 +158,8 @@ private:
     std::unique_ptr<RoutineSchedulerService> m_routineScheduler;
     std::unique_ptr<AnalyticsService> m_analytics;
     std::unique_ptr<UpdateGateService> m_updateGate;
-    std::unique_ptr<AIServiceProtocol> m_aiService;
-    std::unique_ptr<AIConfigurationServiceProtocol> m_aiConfiguration;
+    std::shared_ptr<AIServiceProtocol> m_aiService;
+    std::shared_ptr<AIConfigurationServiceProtocol> m_aiConfiguration;
     std::unique_ptr<MemoryService> m_memoryService;
     std::unique_ptr<BrowserBridgeServer> m_bridge;
     PanelServiceLink* m_bridgePanels = nullptr;

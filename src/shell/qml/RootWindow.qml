@@ -14,7 +14,7 @@ Window {
     required property SetupGate gate
 
     title: "Velmo"
-    width: 640
+    width: 620
     height: 420
     color: Theme.panelBackground
 
@@ -41,42 +41,25 @@ Window {
         }
     }
 
+    // The onboarding card of this showing, from its own module, over the gate's controller.
     Component {
         id: setupContent
-        ColumnLayout {
-            spacing: Theme.spacingM
-
-            Item { Layout.fillHeight: true }
-
-            PixelWaveText {
-                Layout.alignment: Qt.AlignHCenter
-                baseColor: Qt.rgba(1, 1, 1, 0.85)
-                dimColor: Qt.rgba(1, 1, 1, 0.12)
-                dotSize: 2.5
-                dotSpacing: 3.5
-                animating: root.visible
+        Item {
+            Loader {
+                id: setupCard
+                anchors.horizontalCenter: parent.horizontalCenter
+                readonly property QtObject setupModel: root.gate.setupModel
+                onSetupModelChanged: reload()
+                Component.onCompleted: reload()
+                onLoaded: item.completed.connect(root.gate.setupFlowCompleted)
+                function reload() {
+                    if (setupModel)
+                        setSource("qrc:/qt/qml/Velmo/Onboarding/SetupView.qml", { model: setupModel })
+                    else
+                        source = ""
+                }
             }
-
-            PlainLabel {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: root.width - 2 * Theme.spacingXL
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                color: Theme.textSecondary
-                text: qsTr("Velmo runs your agents with the claude or codex command-line tool. Once one of them is installed and signed in, finish setup to open your panels.")
-            }
-
-            PlainButton {
-                Layout.alignment: Qt.AlignHCenter
-                text: qsTr("Finish Setup")
-                fill: Theme.styleAccent
-                padding: Theme.spacingS
-                leftPadding: Theme.spacingM
-                rightPadding: Theme.spacingM
-                onClicked: root.gate.setupFlowCompleted()
-            }
-
-            Item { Layout.fillHeight: true }
+            Binding { target: root; property: "height"; value: Math.max(240, setupCard.implicitHeight); when: setupCard.status === Loader.Ready }
         }
     }
 }

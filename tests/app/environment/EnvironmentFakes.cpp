@@ -60,7 +60,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
     p.makeAIService = [this](AIProvider provider) {
         return std::make_unique<FakeAIService>(provider, toolInstalled, &events);
     };
-    p.makeAIConfigurationService = [this](AIProvider provider) { return std::make_unique<FakeConfiguration>(provider, &events); };
+    p.makeAIConfigurationService = [this](AIProvider provider) { return std::make_unique<FakeConfiguration>(provider, &events, verifyDelayMs); };
     p.makeBridgeServer = [this] {
         auto server = std::make_unique<BrowserBridgeServer>();
         server->setListenPort(0);

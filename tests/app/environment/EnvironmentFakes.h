@@ -11,6 +11,7 @@
 #include "organization/WorkspaceEnvironment.h"
 
 #include <QTemporaryDir>
+#include <qcoro/qcorotimer.h>
 
 namespace velmo::test {
 
@@ -58,17 +59,24 @@ private:
 
 class FakeConfiguration : public AIConfigurationServiceProtocol {
 public:
-    FakeConfiguration(AIProvider provider, QStringList* events) : m_provider(provider), m_events(events) {}
+    FakeConfiguration(AIProvider provider, QStringList* events, int delayMs = 0)
+        : m_provider(provider), m_events(events), m_delayMs(delayMs) {}
+    ~FakeConfiguration() override { m_events->append(QStringLiteral("delete configuration ") + rawValue(m_provider)); }
     AIProvider provider() const override { return m_provider; }
     QCoro::Task<ConfigurationFailure> verifyConfiguration() override
     {
         m_events->append(QStringLiteral("verify"));
+        if (m_delayMs > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_delayMs));
+            m_events->append(QStringLiteral("verified ") + rawValue(m_provider));
+        }
         co_return std::nullopt;
     }
 
 private:
     AIProvider m_provider;
     QStringList* m_events;
+    int m_delayMs = 0;
 };
 
 class FakeSessionManager : public QObject, public AgentSessionManagerInterface {
@@ -159,6 +167,8 @@ struct EnvironmentFixture {
     QStringList events;
     FakeResolver resolver{&events};
     bool toolInstalled = true;
+    // How long each configuration check takes.
+    int verifyDelayMs = 0;
     QStringList launchArguments;
 
     AppEnvironmentParts parts();

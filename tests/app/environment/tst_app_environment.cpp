@@ -15,6 +15,16 @@
 using namespace velmo;
 using namespace velmo::test;
 
+namespace {
+
+QCoro::Task<> initializeThenMark(AppEnvironment* env, bool* done)
+{
+    co_await env->initializeServices();
+    *done = true;
+}
+
+} // namespace
+
 class TestAppEnvironment : public QObject {
     Q_OBJECT
 private slots:
@@ -125,6 +135,26 @@ private slots:
         QVERIFY(!env->isInitialized());
         QCoro::waitFor(env->initializeServices());
         QVERIFY(f.events.contains(QStringLiteral("check claude")));
+    }
+
+    void providerSwitchDuringTheStartUpChecksKeepsTheAwaitedServices()
+    {
+        EnvironmentFixture f;
+        f.verifyDelayMs = 50;
+        auto env = f.make();
+        bool done = false;
+        initializeThenMark(env.get(), &done);
+        QTRY_VERIFY(f.events.contains(QStringLiteral("verify")));
+        env->setSelectedProvider(AIProvider::codex); // replaces the services while the check awaits
+        QTRY_VERIFY(done);
+        // The replaced configuration finished its check before it was deleted,
+        // and the check did not mark the new build initialized.
+        const auto verified = f.events.indexOf(QStringLiteral("verified claude"));
+        const auto deleted = f.events.indexOf(QStringLiteral("delete configuration claude"));
+        QVERIFY(verified >= 0);
+        QVERIFY(deleted > verified);
+        QVERIFY(!env->isInitialized());
+        QCOMPARE(env->aiService()->provider(), AIProvider::codex);
     }
 
     void providerAssignedDuringASwitchOnlyChangesTheProperty()

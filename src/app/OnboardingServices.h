@@ -1,0 +1,14 @@
+#pragma once
+// The onboarding's services over the app's real ones: the environment's agent
+// and configuration services, the tools' sign-in and download, analytics and
+// the settings.
+#include "onboarding/SetupViewModel.h"
+
+namespace velmo {
+
+class AppEnvironment;
+
+// A new controller for one showing of the setup window.
+SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringList& arguments, QObject* parent);
+
+} // namespace velmo
