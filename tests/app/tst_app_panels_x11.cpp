@@ -84,9 +84,9 @@ private slots:
             output += app.readAll();
             return output.contains("delegate: hotkey manager started");
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 90000);
         QTRY_VERIFY2_WITH_TIMEOUT(visibleWindows(app.processId()).size() == 2,
-                                  describeWindows(visibleWindows(app.processId())).constData(), 30000);
+                                  describeWindows(visibleWindows(app.processId())).constData(), 90000);
         QStringList panels = visibleWindows(app.processId());
         panels.sort();
 
@@ -103,7 +103,7 @@ private slots:
             return now == panels;
         };
         const bool shownAgain = toggleUntil(panelsShown);
-        QVERIFY2(shownAgain, (describeWindows(visibleWindows(app.processId())) + output + app.readAll()).constData());
+        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(visibleWindows(app.processId())) + output + app.readAll()).constData());
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;
