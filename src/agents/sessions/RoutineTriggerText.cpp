@@ -4,8 +4,7 @@
 
 #include "core/Log.h"
 #include "organization/MarkdownLines.h"
-
-#include <QSaveFile>
+#include "organization/RoutineMetadata.h"
 
 namespace velmo {
 
@@ -42,28 +41,11 @@ QString RoutineSchedulerService::composeIntervalTrigger(const QString& interval,
 
 bool RoutineSchedulerService::writeTrigger(const Routine& routine, const QString& value)
 {
-    // A line break in the value would add lines of its own to the routine file.
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+    const auto error = rewriteRoutineMetadata(routine.fileURL, QStringLiteral("Trigger"), value);
+    if (error == MetadataWriteError::lineBreakInValue)
         logWarning(agent) << QStringLiteral("RoutineScheduler: refused a trigger with a line break for '%1'")
                                    .arg(routine.name);
-        return false;
-    }
-    const std::optional<QString> text = readUtf8File(routine.fileURL);
-    if (!text)
-        return false;
-    const QString prefix = QStringLiteral("- **Trigger:**");
-    QStringList lines = splitLines(*text);
-    for (QString& line : lines) {
-        if (!line.startsWith(prefix))
-            continue;
-        const bool crlf = line.endsWith(QLatin1Char('\r'));
-        line = QStringLiteral("- **Trigger:** ") + value + (crlf ? QStringLiteral("\r") : QString());
-    }
-    QSaveFile file(routine.fileURL);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(lines.join(QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    return !error;
 }
 
 } // namespace velmo

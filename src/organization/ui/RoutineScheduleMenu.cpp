@@ -1,0 +1,105 @@
+#include "organization/ui/RoutineScheduleMenu.h"
+
+#include "agents/sessions/RoutineSchedulerService.h"
+#include "organization/ui/RoutineEdits.h"
+
+namespace velmo {
+
+namespace {
+
+QVariantMap action(const QString& title, const QString& action, const QVariant& argument = {},
+                   bool checked = false, const QString& icon = {})
+{
+    return {{"kind", "action"}, {"title", title}, {"action", action}, {"argument", argument},
+            {"checked", checked}, {"icon", checked ? QStringLiteral("checkmark") : icon}};
+}
+
+QVariantMap divider() { return {{"kind", "divider"}}; }
+
+QVariantMap submenu(const QString& title, const QVariantList& items)
+{
+    return {{"kind", "submenu"}, {"title", title}, {"items", items}};
+}
+
+QString maxRunsTitle(int n) { return n == 0 ? QStringLiteral("Unlimited") : QString::number(n) + QStringLiteral(" runs"); }
+
+} // namespace
+
+const QStringList& intervalChoices()
+{
+    static const QStringList list{"10m", "15m", "30m", "45m", "1h", "2h", "4h", "6h", "12h"};
+    return list;
+}
+
+const QStringList& startTimeChoices()
+{
+    static const QStringList list{"06:00", "08:00", "09:00", "10:00", "12:00", "14:00", "16:00", "18:00", "20:00", "22:00"};
+    return list;
+}
+
+const QStringList& triggerTimeChoices()
+{
+    static const QStringList list{"06:00", "08:00", "10:00", "12:00", "14:00", "16:00", "18:00", "20:00", "22:00", "00:00"};
+    return list;
+}
+
+const QList<int>& maxRunChoices()
+{
+    static const QList<int> list{0, 1, 3, 5, 10, 25, 50};
+    return list;
+}
+
+QVariantList buildRoutineScheduleMenu(const Routine& routine, const RoutineMenuState& state)
+{
+    QVariantList menu;
+    menu << (state.isScheduled ? action("Disable Schedule", "toggleSchedule", {}, false, "clock.badge.xmark")
+                               : action("Enable Schedule", "toggleSchedule", {}, false, "clock.badge.checkmark"));
+    menu << divider() << action("View Routine", "viewRoutine", {}, false, "doc.text") << divider();
+
+    QVariantList cadences;
+    for (RoutineCadence cadence : {RoutineCadence::daily, RoutineCadence::weekly, RoutineCadence::monthly,
+                                   RoutineCadence::continuous, RoutineCadence::onDemand})
+        cadences << action(cadenceDisplayName(cadence), "cadence", int(cadence), cadence == routine.cadence);
+    menu << submenu("Cadence", cadences);
+
+    if (routine.cadence == RoutineCadence::continuous) {
+        const auto parts = RoutineSchedulerService::splitIntervalTrigger(routine.trigger);
+        QVariantList intervals;
+        for (const QString& choice : intervalChoices())
+            intervals << action(choice, "interval", choice, choice == parts.interval);
+        menu << submenu(parts.interval.isEmpty() ? QStringLiteral("Interval")
+                                                 : QStringLiteral("Interval (%1)").arg(parts.interval),
+                        intervals);
+        QVariantList starts{action("Any time", "anyTime", {}, !parts.window), divider()};
+        for (const QString& choice : startTimeChoices())
+            starts << action(choice, "startTime", choice, parts.window == choice);
+        menu << submenu(QStringLiteral("Start Time (%1)").arg(parts.window.value_or(QStringLiteral("any"))), starts);
+    } else {
+        QVariantList times;
+        for (const QString& choice : triggerTimeChoices())
+            times << action(choice, "triggerTime", choice, routine.trigger && routine.trigger->startsWith(choice));
+        times << divider() << action("Custom...", "customTrigger", {}, false, "clock");
+        menu << submenu(routine.trigger ? QStringLiteral("Trigger Time (%1)").arg(*routine.trigger)
+                                        : QStringLiteral("Trigger Time"),
+                        times);
+    }
+
+    QVariantList caps;
+    if (state.maxRuns > 0)
+        caps << QVariantMap{{"kind", "text"}, {"title", QStringLiteral("%1/%2 runs used").arg(state.runCount).arg(state.maxRuns)}};
+    for (int n : maxRunChoices())
+        caps << action(maxRunsTitle(n), "maxRuns", n, n == state.maxRuns);
+    if (state.runCount >= 1)
+        caps << divider() << action("Reset Counter", "resetCounter", {}, false, "arrow.counterclockwise");
+    menu << submenu("Max Runs", caps);
+
+    if (state.department && !state.department->agents.isEmpty()) {
+        QVariantList agents;
+        for (const Agent& agent : state.department->agents)
+            agents << action(agent.name, "agent", agent.name, agent.name == routine.agentName);
+        menu << submenu("Agent", agents);
+    }
+    return menu;
+}
+
+} // namespace velmo
