@@ -151,38 +151,40 @@ QCoro::Task<CLIAuthStatus> CLIAuthService::checkStatus(AIProvider provider, QStr
     co_return co_await checkCodexAuthStatus(executable);
 }
 
-QCoro::Task<CLIAuthStatus> CLIAuthService::checkClaudeAuthStatus(QString executable)
+QCoro::Task<std::optional<ChildProcessOutcome>> CLIAuthService::runStatusCommand(QString executable, QStringList arguments)
 {
     ChildProcessRequest request;
     request.program = executable;
-    request.arguments = {QStringLiteral("auth"), QStringLiteral("status")};
+    request.arguments = arguments;
     request.environment = co_await childEnvironment(m_environment);
     request.timeoutMs = kStatusTimeoutMs;
     const ChildProcessOutcome outcome = co_await runChildProcess(request);
     if (!outcome.started)
         logError(app) << QStringLiteral("cliAuth: Process execution failed: ") + outcome.errorString;
     if (!outcome.succeeded())
+        co_return std::nullopt;
+    co_return outcome;
+}
+
+QCoro::Task<CLIAuthStatus> CLIAuthService::checkClaudeAuthStatus(QString executable)
+{
+    const QStringList arguments{QStringLiteral("auth"), QStringLiteral("status")};
+    const auto outcome = co_await runStatusCommand(executable, arguments);
+    if (!outcome)
         co_return CLIAuthStatus{};
-    co_return parseClaudeAuthStatus(outcome.exitCode, outcome.standardOutput);
+    co_return parseClaudeAuthStatus(outcome->exitCode, outcome->standardOutput);
 }
 
 QCoro::Task<CLIAuthStatus> CLIAuthService::checkCodexAuthStatus(QString executable)
 {
-    // Run directly with the login environment: the path never enters shell text.
-    ChildProcessRequest request;
-    request.program = executable;
-    request.arguments = {QStringLiteral("login"), QStringLiteral("status")};
-    request.environment = co_await childEnvironment(m_environment);
-    request.timeoutMs = kStatusTimeoutMs;
-    const ChildProcessOutcome outcome = co_await runChildProcess(request);
-    if (!outcome.started)
-        logError(app) << QStringLiteral("cliAuth: Process execution failed: ") + outcome.errorString;
-    if (!outcome.succeeded())
+    const QStringList arguments{QStringLiteral("login"), QStringLiteral("status")};
+    const auto outcome = co_await runStatusCommand(executable, arguments);
+    if (!outcome)
         co_return CLIAuthStatus{};
-    QByteArray text = outcome.standardOutput;
+    QByteArray text = outcome->standardOutput;
     if (text.trimmed().isEmpty())
-        text = outcome.standardError;
-    co_return parseCodexAuthStatus(outcome.exitCode, text);
+        text = outcome->standardError;
+    co_return parseCodexAuthStatus(outcome->exitCode, text);
 }
 
 } // namespace velmo

@@ -5,6 +5,7 @@
 // until it reports a signed-in user, for at most 180 s. A new sign-in ends the
 // previous one (its child, its poll and its time-out) first.
 #include "model/AIProvider.h"
+#include "agents/providers/ChildProcessRunner.h"
 #include "provisioning/CLIAuthStatus.h"
 
 #include <QObject>
@@ -72,6 +73,9 @@ signals:
     void loginURLChanged();
 
 private:
+    // The tool's status command run directly with the login environment (the
+    // path never enters shell text); nothing when it did not run to a clean exit.
+    QCoro::Task<std::optional<ChildProcessOutcome>> runStatusCommand(QString executable, QStringList arguments);
     QCoro::Task<> poll(quint64 attempt, AIProvider provider, QString executable);
     void readLoginOutput();
     void timedOut();
