@@ -2,8 +2,8 @@
 // A chat view model over a fake session manager with a thread that reads like
 // a real one: a question, a tool run, a Markdown answer with code, an image and
 // a voice clip. For the message views' Quick tests and the preview window.
-#include "ChatFakes.h"
-#include "MessageFixtures.h"
+#include "chat/ChatFakes.h"
+#include "chat/MessageFixtures.h"
 #include "chat/ChatViewModel.h"
 
 #include <QColor>

@@ -14,6 +14,7 @@ Item {
     property bool showCompletionPulse: false
     readonly property alias listView: list
     readonly property alias messageModel: rows
+    readonly property alias emptyState: emptyState
     readonly property bool showsBanner: !!root.chat && root.chat.hasError
     readonly property bool processing: !!root.chat && root.chat.isProcessing
 

@@ -1,5 +1,5 @@
 // Not a test: the message list over the fixture thread in a window, for a look.
-#include "ChatFixture.h"
+#include "chat/ChatFixture.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Runs the message views' Qt Quick tests with the modules linked in
 // statically, a fake highlighter and the fixture chat as "ChatFixture".
-#include "../../rendering/FakeCodeHighlighter.h"
-#include "ChatFixture.h"
+#include "rendering/FakeCodeHighlighter.h"
+#include "chat/ChatFixture.h"
 #include "rendering/SharedCodeHighlighter.h"
 #include "ui/theme/IconImageProvider.h"
 
