@@ -2,6 +2,7 @@
 
 #include "chat/ToolCallGroup.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace velmo {
@@ -44,7 +45,8 @@ QString statusSymbol(MessageStatus status)
 
 QString localImageSource(const QUrl& url)
 {
-    return url.isLocalFile() ? url.toString() : QString();
+    // A missing file keeps the placeholder without the image loader's complaint.
+    return url.isLocalFile() && QFileInfo::exists(url.toLocalFile()) ? url.toString() : QString();
 }
 
 QString changedFilesText(int count)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QObject>
+#include <QTemporaryDir>
 
 namespace velmo::test {
 
@@ -27,9 +28,10 @@ public:
 
     QObject* chat() const { return m_chat.get(); }
 
-    // The fixture thread; the image is written into `folder`.
-    Q_INVOKABLE void loadThread(const QString& folder)
+    // The fixture thread; its image lives in the fixture's own temporary folder.
+    Q_INVOKABLE void loadThread()
     {
+        const QString folder = m_folder.path();
         const QString imagePath = QDir(folder).filePath("screenshot.png");
         QImage picture(400, 240, QImage::Format_RGB32);
         picture.fill(QColor(40, 90, 160));
@@ -82,6 +84,7 @@ private:
         m_chat->syncWithActiveExecution();
     }
 
+    QTemporaryDir m_folder;
     FakeSessions m_sessions;
     FakeEnvironment m_env;
     std::unique_ptr<ChatViewModel> m_chat;

@@ -8,6 +8,7 @@
 #include "chat/TouchedFile.h"
 #include "ui/theme/ThemeTokens.h"
 
+#include <QTemporaryFile>
 #include <QTest>
 
 using namespace velmo;
@@ -208,7 +209,10 @@ private slots:
     // Only local files are loaded as images; anything else keeps the placeholder.
     void imagesLoadOnlyFromLocalFiles()
     {
-        QCOMPARE(localImageSource(QUrl::fromLocalFile("/tmp/a.png")), QStringLiteral("file:///tmp/a.png"));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QCOMPARE(localImageSource(QUrl::fromLocalFile(file.fileName())), QUrl::fromLocalFile(file.fileName()).toString());
+        QCOMPARE(localImageSource(QUrl::fromLocalFile(file.fileName() + ".gone")), QString());
         QCOMPARE(localImageSource(QUrl("https://example.com/a.png")), QString());
     }
 

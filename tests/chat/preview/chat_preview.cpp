@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
@@ -16,9 +15,8 @@ Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    QTemporaryDir folder;
     velmo::test::ChatFixture fixture;
-    fixture.loadThread(folder.path());
+    fixture.loadThread();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     velmo::installIconProvider(&engine);

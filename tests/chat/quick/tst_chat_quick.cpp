@@ -6,7 +6,6 @@
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -24,14 +23,10 @@ public slots:
         velmo::installIconProvider(engine);
         velmo::setSharedCodeHighlighter(&m_highlighter);
         qmlRegisterType<velmo::test::ChatFixture>("ChatFixture", 1, 0, "ChatFixture");
-        qmlRegisterSingletonInstance("ChatFixture", 1, 0, "FixtureFolder", &m_folderHolder);
-        m_folderHolder.setProperty("path", m_folder.path());
     }
 
 private:
     velmo::FakeCodeHighlighter m_highlighter;
-    QTemporaryDir m_folder;
-    QObject m_folderHolder;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(chat, Setup)

@@ -36,7 +36,7 @@ Item {
         }
 
         function init() {
-            fixture.loadThread(FixtureFolder.path)
+            fixture.loadThread()
             view = createTemporaryObject(listComponent, root, {chat: fixture.chat})
             tryCompare(view.listView, "count", 6)
             waitForRendering(view)
