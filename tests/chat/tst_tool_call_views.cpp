@@ -2,12 +2,15 @@
 // derived from messages without a window.
 #include "MessageFixtures.h"
 #include "chat/ChatMessageActions.h"
+#include "chat/FileViewerWindowController.h"
+#include "core/NotificationHub.h"
 #include "chat/MessagePresentation.h"
 #include "chat/ToolCallGroup.h"
 #include "chat/ToolCallRow.h"
 #include "chat/TouchedFile.h"
 #include "ui/theme/ThemeTokens.h"
 
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -231,6 +234,24 @@ private slots:
         bubble = bubbleForView(message);
         QVERIFY(bubble.value("blocks").toList().isEmpty());
         QCOMPARE(bubble.value("audio").toMap().value("transcript").toString(), QStringLiteral("hi"));
+    }
+
+    // Quote and the analysis button leave through the app's notifications; files go to the viewer.
+    void actionsLeaveThroughTheirChannels()
+    {
+        QSignalSpy quotes(&NotificationHub::shared(), &NotificationHub::quoteMessageRequested);
+        QSignalSpy analysis(&NotificationHub::shared(), &NotificationHub::reopenAnalysisPanel);
+        QSignalSpy opened(&FileViewerWindowController::shared(), &FileViewerWindowController::showRequested);
+        ChatMessageActions* actions = ChatMessageActions::create(nullptr, nullptr);
+        actions->quote("the words");
+        actions->reopenAnalysisPanel();
+        actions->openFile("/p/src/main.cpp");
+        QCOMPARE(quotes.size(), 1);
+        QCOMPARE(quotes.at(0).at(0).toString(), QStringLiteral("the words"));
+        QCOMPARE(analysis.size(), 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toUrl(), QUrl::fromLocalFile("/p/src/main.cpp"));
+        delete actions;
     }
 
     void actionColoursFollowTheStyle()
