@@ -105,6 +105,13 @@ void streamChunks(benchmark::State& state, Rig& rig, QQuickItem* list)
         state.counters["delegates_max"] = mostDelegates;
 }
 
+// The view model's own share: the same syncs with no list attached.
+void BM_StreamViewModelOnly(benchmark::State& state)
+{
+    Rig rig;
+    streamChunks(state, rig, nullptr);
+}
+
 void BM_StreamIntoModel(benchmark::State& state)
 {
     Rig rig;
@@ -138,6 +145,7 @@ void BM_StreamIntoListView(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_StreamViewModelOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamIntoModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StreamIntoListView)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -104,12 +104,32 @@ QList<ChatMessageListModel::Row> ChatMessageListModel::buildRows() const
     return rows;
 }
 
+bool ChatMessageListModel::updateInPlace(const QList<Row>& rows)
+{
+    if (rows.size() != m_rows.size())
+        return false;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].item.id != m_rows[i].item.id)
+            return false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!(m_rows[i] == rows[i])) {
+            m_rows[i] = rows[i];
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    return true;
+}
+
 void ChatMessageListModel::sync()
 {
     const QList<Row> rows = buildRows();
+    // Streaming changes rows but not their order: no id sets needed.
+    if (updateInPlace(rows))
+        return;
     const int before = int(m_rows.size());
     removeMissing(rows);
     QSet<QString> present;
+    present.reserve(m_rows.size());
     for (const Row& row : std::as_const(m_rows))
         present.insert(row.item.id);
     for (int i = 0; i < rows.size();) {
@@ -141,6 +161,7 @@ void ChatMessageListModel::sync()
 void ChatMessageListModel::removeMissing(const QList<Row>& rows)
 {
     QSet<QString> wanted;
+    wanted.reserve(rows.size());
     for (const Row& row : rows)
         wanted.insert(row.item.id);
     // Bottom up, one signal per contiguous run.

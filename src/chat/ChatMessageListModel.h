@@ -66,6 +66,8 @@ private:
     };
 
     QList<Row> buildRows() const;
+    // Applies rows whose ids match the current ones one for one; false when the order changed.
+    bool updateInPlace(const QList<Row>& rows);
     void removeMissing(const QList<Row>& rows);
     void insertBlock(int at, const QList<Row>& rows);
     void moveUp(int from, int to);

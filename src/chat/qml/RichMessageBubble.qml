@@ -59,7 +59,9 @@ Item {
                     Rectangle {
                         readonly property string text: blockLoader.block.text || ""
                         readonly property bool streaming: blockLoader.block.isStreaming === true
-                        width: Math.min(column.width, measure.implicitWidth + 20)
+                        // Short texts hug their words; a long one takes the column (and is not measured).
+                        readonly property bool isLong: text.length > 400
+                        width: isLong ? column.width : Math.min(column.width, measure.implicitWidth + 20)
                         x: bubble.isUser ? column.width - width : 0
                         implicitHeight: (text.length > 0 ? markdown.implicitHeight : 16) + 16
                         radius: 12
@@ -69,7 +71,7 @@ Item {
                         PlainLabel {
                             id: measure
                             visible: false
-                            text: parent.text
+                            text: parent.isLong ? "" : parent.text
                             font: Theme.body
                         }
                         MarkdownTextView {
