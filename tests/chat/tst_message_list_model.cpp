@@ -6,6 +6,7 @@
 #include "chat/MessageListItem.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -227,6 +228,23 @@ private slots:
         QCOMPARE(files.at(0).toMap().value("name").toString(), QStringLiteral("new.cpp"));
         QCOMPARE(files.at(0).toMap().value("action").toString(), QStringLiteral("Created"));
         QCOMPARE(list.index(2).data(ChatMessageListModel::ChangedFilesTextRole).toString(), QStringLiteral("1 file changed"));
+    }
+
+    // The banner's Retry clears the error and starts nothing; the empty state knows an organization.
+    void retryClearsTheErrorAndTheEmptyStateSeesTheOrganization()
+    {
+        m_sessions->bootError = QString("no slot");
+        m_chat->setInputText("hello");
+        QCoro::waitFor(m_chat->sendMessage());
+        QVERIFY(m_chat->hasError());
+        const int boots = int(m_sessions->boots.size());
+        m_chat->retryConnection();
+        QVERIFY(!m_chat->hasError());
+        QCOMPARE(int(m_sessions->boots.size()), boots);
+
+        QVERIFY(!m_chat->hasOrganization());
+        m_sessions->org = Template{};
+        QVERIFY(m_chat->hasOrganization());
     }
 };
 
