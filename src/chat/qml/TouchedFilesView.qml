@@ -86,7 +86,8 @@ Column {
                 }
             }
             Divider {
-                visible: entry.index < list.files.length - 1
+                // Every entry but those that share the last entry's id.
+                visible: entry.file.id !== (list.files[list.files.length - 1] || ({})).id
                 x: 32
                 width: parent.width - 32
             }
