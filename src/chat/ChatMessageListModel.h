@@ -1,35 +1,80 @@
 #pragma once
-// The chat's messages as a list for the views: one row per message with its
-// id, role and text. Streaming updates the last row in place and new messages
-// are inserted, so delegates and the scroll position survive; only a switch to
-// another thread replaces the rows.
+// The rows of the chat's message list: one per message, with runs of two or
+// more tool-only messages folded into one group row. Each sync is applied as
+// row removes, moves, inserts and dataChanged by row id, so streaming into a
+// long thread touches one row and delegates and the scroll position survive.
+#include "chat/ChatViewModel.h"
+#include "chat/MessageListItem.h"
+#include "chat/TouchedFile.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmo {
 
-class ChatViewModel;
 
 class ChatMessageListModel : public QAbstractListModel {
     Q_OBJECT
-public:
-    enum Role { IdRole = Qt::UserRole + 1, RoleRole, TextRole };
+    QML_ELEMENT
+    Q_PROPERTY(QObject* chat READ chatObject WRITE setChatObject NOTIFY chatChanged)
+    // Newest row first, for a list laid out from the bottom up.
+    Q_PROPERTY(bool newestFirst READ newestFirst WRITE setNewestFirst NOTIFY newestFirstChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        KindRole,           // "single" or "compactedTools"
+        RoleRole,           // the message's role; "assistant" for a group
+        TextRole,           // the message's text
+        BubbleRole,         // the bubble's view map (single rows)
+        ToolGroupRole,      // the group's view map (group rows)
+        TurnFilesRole,      // the files of the turn this message closes
+        ChangedFilesTextRole,
+        ShowsAnalysisButtonRole,
+    };
+
+    explicit ChatMessageListModel(QObject* parent = nullptr);
     explicit ChatMessageListModel(ChatViewModel* chat, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    ChatViewModel* chat() const { return m_chat; }
+    void setChat(ChatViewModel* chat);
+    QObject* chatObject() const;
+    void setChatObject(QObject* chat);
+    bool newestFirst() const { return m_newestFirst; }
+    void setNewestFirst(bool newestFirst);
+    int count() const { return int(m_rows.size()); }
+
+    // Brings the rows up to the chat's messages and turn files.
+    void sync();
+
+signals:
+    void chatChanged();
+    void newestFirstChanged();
+    void countChanged();
+
 private:
-    void follow();
+    struct Row {
+        MessageListItem item;
+        QList<TouchedFile> turnFiles;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+
+    QList<Row> buildRows() const;
+    // Applies rows whose ids match the current ones one for one; false when the order changed.
+    bool updateInPlace(const QList<Row>& rows);
+    void removeMissing(const QList<Row>& rows);
+    void insertBlock(int at, const QList<Row>& rows);
+    void moveUp(int from, int to);
 
     QPointer<ChatViewModel> m_chat;
-    // What the rows show now, to tell an append or an in-place change from a new thread.
-    QStringList m_ids;
-    QStringList m_roles;
-    QStringList m_texts;
+    bool m_newestFirst = false;
+    QList<Row> m_rows;
 };
 
 } // namespace velmo

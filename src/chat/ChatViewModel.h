@@ -50,6 +50,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(int autoContinueCount READ autoContinueCount NOTIFY autoContinueCountChanged)
     Q_PROPERTY(QString activityText READ activityText NOTIFY currentStepChanged)
     Q_PROPERTY(QVariantList pendingQuestions READ pendingQuestionsForView NOTIFY pendingQuestionsChanged)
+    // Whether the session manager has an organization loaded (the message list's empty state).
+    Q_PROPERTY(bool hasOrganization READ hasOrganization NOTIFY messagesChanged)
 
 public:
     static constexpr int kAutoContinueLimit = 20;
@@ -155,6 +157,11 @@ public:
     QCoro::Task<> switchToAgent(Agent agent);
     // The agent of the loaded organization with this id; an unknown id changes nothing.
     Q_INVOKABLE QCoro::QmlTask switchToAgent(const QString& agentId);
+
+    // ---- message list ----
+    bool hasOrganization() const;
+    // The not-connected banner's Retry: clears the error; agents start when the user sends.
+    Q_INVOKABLE void retryConnection();
 
 signals:
     void messagesChanged();

@@ -70,14 +70,27 @@ bool closesTurn(const QList<RichMessage>& messages, qsizetype index, bool isProc
     return !isProcessing;
 }
 
+QSet<QString> failedCallsOf(const QList<MessageContent>& content)
+{
+    QSet<QString> failed;
+    for (const MessageContent& block : content)
+        if (const auto* result = block.as<ToolResultContent>(); result && result->isError)
+            failed.insert(result->toolCallId);
+    return failed;
+}
+
 QList<TouchedFile> turnFiles(const QList<RichMessage>& messages, qsizetype closing)
 {
     QMap<QString, TouchedFile> byPath; // sorted by path
+    // Results may come in messages of their own anywhere in the turn.
+    QSet<QString> failed;
+    for (qsizetype i = closing; i >= 0 && messages[i].role != MessageRole::user; --i)
+        failed.unite(failedCallsOf(messages[i].content));
     for (qsizetype i = closing; i >= 0 && messages[i].role != MessageRole::user; --i) {
         const RichMessage& message = messages[i];
         if (message.role != MessageRole::assistant || message.status != MessageStatus::completed)
             continue;
-        for (const TouchedFile& file : touchedFiles(message.content)) {
+        for (const TouchedFile& file : touchedFiles(message.content, failed)) {
             if (file.action == QLatin1String("Read"))
                 continue;
             const auto kept = byPath.constFind(file.path);
@@ -143,12 +156,13 @@ QString shortDirectory(const QString& path)
     return joined.isEmpty() ? QStringLiteral("/") : joined;
 }
 
-QList<TouchedFile> touchedFiles(const QList<MessageContent>& content)
+QList<TouchedFile> touchedFiles(const QList<MessageContent>& content, const QSet<QString>& failedCalls)
 {
+    const QSet<QString> failed = failedCallsOf(content).unite(failedCalls);
     QList<TouchedFile> files; // small lists: a linear search keeps the first-met order
     for (const MessageContent& block : content) {
         const auto* call = block.as<ToolCallContent>();
-        if (!call)
+        if (!call || failed.contains(call->id))
             continue;
         const auto file = fileOfCall(*call);
         if (!file)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -30,7 +31,9 @@ using TurnFilesCache = QHash<QString, QList<TouchedFile>>;
 // The path in a tool call's input: JSON "file_path", a quoted "file_path" key, or a bare absolute path.
 std::optional<QString> extractFilePath(const QString& input);
 // One file per path among the completed file-tool calls; a stronger action wins.
-QList<TouchedFile> touchedFiles(const QList<MessageContent>& content);
+// A call answered by an error result (in `content` or named in `failedCalls`)
+// touched nothing: a write that failed created no file.
+QList<TouchedFile> touchedFiles(const QList<MessageContent>& content, const QSet<QString>& failedCalls = {});
 // "/a/b/c/file.txt" -> "b/c"; a file at the root or without folders -> "/".
 QString shortDirectory(const QString& path);
 // Each finished turn's created and edited files, sorted by path.

@@ -1,0 +1,54 @@
+#include "chat/ChatMessageActions.h"
+
+#include "chat/FileViewerWindowController.h"
+#include "core/NotificationHub.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/ThemeTokens.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+namespace velmo {
+
+ChatMessageActions* ChatMessageActions::create(QQmlEngine*, QJSEngine*)
+{
+    auto* actions = new ChatMessageActions;
+    QQmlEngine::setObjectOwnership(actions, QQmlEngine::JavaScriptOwnership);
+    return actions;
+}
+
+void ChatMessageActions::quote(const QString& text)
+{
+    NotificationHub::shared().post(QStringLiteral("quoteMessageRequested"), text);
+}
+
+void ChatMessageActions::copy(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void ChatMessageActions::reopenAnalysisPanel()
+{
+    NotificationHub::shared().post(QStringLiteral("reopenAnalysisPanel"));
+}
+
+void ChatMessageActions::openFile(const QString& path)
+{
+    FileViewerWindowController::shared().show(QUrl::fromLocalFile(path));
+}
+
+QColor ChatMessageActions::actionColor(const QString& action, LayoutStyle style)
+{
+    if (action == QLatin1String("Created"))
+        return tokens::success();
+    if (action == QLatin1String("Edited"))
+        return styleAccent(style);
+    if (action == QLatin1String("Read"))
+        return tokens::withOpacity(styleAccent(style), 0.6);
+    return tokens::textSecondary();
+}
+
+} // namespace velmo

@@ -1,0 +1,26 @@
+// Not a test: the message list over the fixture thread in a window, for a look.
+#include "chat/ChatFixture.h"
+#include "ui/theme/IconImageProvider.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    velmo::test::ChatFixture fixture;
+    fixture.loadThread();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    velmo::installIconProvider(&engine);
+    qmlRegisterSingletonInstance("ChatFixture", 1, 0, "Fixture", &fixture);
+    engine.load(QUrl::fromLocalFile(QStringLiteral(PREVIEW_QML)));
+    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+}

@@ -1,0 +1,252 @@
+// The message list's rows: grouping of tool-only runs and row diffs per sync.
+#include "ChatFakes.h"
+#include "MessageFixtures.h"
+#include "chat/ChatMessageListModel.h"
+#include "chat/ChatViewModel.h"
+#include "chat/MessageListItem.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// "A T1 T2 B": names starting with T are tool-only messages, others text.
+QList<RichMessage> messagesOf(const QString& spec)
+{
+    QList<RichMessage> messages;
+    for (const QString& name : spec.split(' ', Qt::SkipEmptyParts))
+        messages.append(name.startsWith('T') ? toolMessage(name) : textMessage(name, "text of " + name));
+    return messages;
+}
+
+QStringList ids(const QList<MessageListItem>& items)
+{
+    QStringList out;
+    for (const MessageListItem& item : items)
+        out << item.id + (item.kind == MessageListItem::Kind::compactedTools
+                                 ? QStringLiteral("(%1)").arg(item.messages.size()) : QString());
+    return out;
+}
+
+QStringList rowIds(const QAbstractItemModel& model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(ChatMessageListModel::IdRole).toString();
+    return out;
+}
+
+} // namespace
+
+class TestMessageListModel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeSessions> m_sessions;
+    std::unique_ptr<FakeEnvironment> m_env;
+    std::unique_ptr<ChatViewModel> m_chat;
+    RoutineExecution* m_thread = nullptr;
+
+    void show(const QList<RichMessage>& messages)
+    {
+        m_thread->setMessages(messages);
+        m_chat->syncWithActiveExecution();
+    }
+
+private slots:
+    void init()
+    {
+        m_sessions = std::make_unique<FakeSessions>();
+        m_env = std::make_unique<FakeEnvironment>();
+        m_env->manager = m_sessions.get();
+        m_thread = m_sessions->addThread(makeAgent("eng/ada", "Ada"));
+        m_chat = std::make_unique<ChatViewModel>(m_env.get(), nullptr);
+    }
+    void cleanup()
+    {
+        m_chat.reset();
+        m_sessions.reset();
+        m_env.reset();
+    }
+
+    void groupsRunsOfTwoOrMoreToolOnlyMessages_data()
+    {
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("none") << "" << QStringList{};
+        QTest::newRow("no tools") << "A B" << QStringList{"A", "B"};
+        QTest::newRow("a lone tool message is a bubble") << "A T1 B" << QStringList{"A", "T1", "B"};
+        QTest::newRow("two") << "A T1 T2 B" << QStringList{"A", "toolgroup-T1(2)", "B"};
+        QTest::newRow("three") << "A T1 T2 T3 B" << QStringList{"A", "toolgroup-T1(3)", "B"};
+        QTest::newRow("broken by text") << "T1 T2 A T3 T4" << QStringList{"toolgroup-T1(2)", "A", "toolgroup-T3(2)"};
+        QTest::newRow("trailing run") << "A T4 T5" << QStringList{"A", "toolgroup-T4(2)"};
+        QTest::newRow("only tools") << "T1 T2 T3" << QStringList{"toolgroup-T1(3)"};
+    }
+    void groupsRunsOfTwoOrMoreToolOnlyMessages()
+    {
+        QFETCH(QString, messages);
+        QFETCH(QStringList, rows);
+        QCOMPARE(ids(buildMessageListItems(messagesOf(messages))), rows);
+    }
+
+    void toolOnlyFollowsRoleAndBlocks()
+    {
+        RichMessage result = textMessage("R", "words", MessageRole::toolResult);
+        RichMessage blankWithCall = toolMessage("W", {TextContent{"t", "  \n", false}, toolCall("c", "Read", "/a")});
+        RichMessage empty = textMessage("E", "");
+        empty.content.clear();
+        RichMessage withCode = toolMessage("C", {toolCall("c", "Bash", "ls"), CodeBlockContent{"k", {}, "x", false}});
+        const auto items = buildMessageListItems({result, blankWithCall, empty, withCode});
+        QCOMPARE(ids(items), (QStringList{"toolgroup-R(2)", "E", "C"}));
+    }
+
+    // A reply streaming into a long thread changes one row and nothing else.
+    void streamingUpdatesOneRow()
+    {
+        QList<RichMessage> messages = messagesOf("T0");
+        for (int i = 0; i < 500; ++i)
+            messages.append(textMessage(QStringLiteral("M%1").arg(i), QStringLiteral("message %1").arg(i)));
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(list.rowCount(), 501);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+
+        for (const QString& chunk : {"Hel", "Hello", "Hello, world"}) {
+            messages.last().content = {TextContent{"M499-t", chunk, true}};
+            messages.last().status = MessageStatus::streaming;
+            show(messages);
+        }
+        QCOMPARE(changed.size(), 3);
+        for (const auto& signal : changed)
+            QCOMPARE(signal.at(0).toModelIndex().row(), 500);
+        QCOMPARE(resets.size() + inserted.size() + removed.size() + moved.size(), 0);
+        QCOMPARE(list.index(500).data(ChatMessageListModel::TextRole).toString(), QStringLiteral("Hello, world"));
+    }
+
+    void appendingAndPruningEmitRowSignals()
+    {
+        QList<RichMessage> messages = messagesOf("A B C");
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+
+        messages << textMessage("D", "d") << textMessage("E", "e");
+        show(messages);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 3);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+
+        messages.remove(0, 2); // the thread keeps only its newest messages
+        show(messages);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.at(0).at(2).toInt(), 1);
+        QCOMPARE(rowIds(list), (QStringList{"C", "D", "E"}));
+        QCOMPARE(resets.size(), 0);
+    }
+
+    // A lone tool message's row gives way to its group; the group keeps its id as the run grows.
+    void idsStayStableAcrossSyncs()
+    {
+        QList<RichMessage> messages = messagesOf("A T4");
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(rowIds(list), (QStringList{"A", "T4"}));
+
+        messages << toolMessage("T5");
+        show(messages);
+        QCOMPARE(rowIds(list), (QStringList{"A", "toolgroup-T4"}));
+
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        messages << toolMessage("T6");
+        show(messages);
+        QCOMPARE(rowIds(list), (QStringList{"A", "toolgroup-T4"}));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+
+        messages << textMessage("B", "b");
+        show(messages);
+        QCOMPARE(rowIds(list), (QStringList{"A", "toolgroup-T4", "B"}));
+    }
+
+    // Newest first, for the list laid out from the bottom: an append lands on row 0.
+    void newestFirstInsertsAtTheTop()
+    {
+        QList<RichMessage> messages = messagesOf("A B");
+        show(messages);
+        ChatMessageListModel list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.setNewestFirst(true);
+        list.setChatObject(m_chat.get());
+        QCOMPARE(rowIds(list), (QStringList{"B", "A"}));
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        messages << textMessage("C", "c");
+        show(messages);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(rowIds(list), (QStringList{"C", "B", "A"}));
+    }
+
+    // Another thread shares no ids: rows go and come without a reset, in the new order.
+    void switchingThreadsReplacesRows()
+    {
+        show(messagesOf("A B C"));
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        show(messagesOf("X B Y A"));
+        QCOMPARE(rowIds(list), (QStringList{"X", "B", "Y", "A"}));
+        show({});
+        QCOMPARE(list.rowCount(), 0);
+    }
+
+    // The summary sits under the message that closed a turn, and under nothing else.
+    void turnFilesFollowTheClosingMessage()
+    {
+        RichMessage user = textMessage("U", "make it", MessageRole::user);
+        RichMessage work = toolMessage("W", {toolCall("w1", "Write", "/p/src/new.cpp")});
+        RichMessage done = textMessage("D", "done");
+        show({user, work, done});
+        ChatMessageListModel list(m_chat.get());
+        QCOMPARE(rowIds(list), (QStringList{"U", "W", "D"}));
+        QCOMPARE(list.index(1).data(ChatMessageListModel::TurnFilesRole).toList().size(), 0);
+        const QVariantList files = list.index(2).data(ChatMessageListModel::TurnFilesRole).toList();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.at(0).toMap().value("name").toString(), QStringLiteral("new.cpp"));
+        QCOMPARE(files.at(0).toMap().value("action").toString(), QStringLiteral("Created"));
+        QCOMPARE(list.index(2).data(ChatMessageListModel::ChangedFilesTextRole).toString(), QStringLiteral("1 file changed"));
+    }
+
+    // The banner's Retry clears the error and starts nothing; the empty state knows an organization.
+    void retryClearsTheErrorAndTheEmptyStateSeesTheOrganization()
+    {
+        m_sessions->bootError = QString("no slot");
+        m_chat->setInputText("hello");
+        QCoro::waitFor(m_chat->sendMessage());
+        QVERIFY(m_chat->hasError());
+        const int boots = int(m_sessions->boots.size());
+        m_chat->retryConnection();
+        QVERIFY(!m_chat->hasError());
+        QCOMPARE(int(m_sessions->boots.size()), boots);
+
+        QVERIFY(!m_chat->hasOrganization());
+        m_sessions->org = Template{};
+        QVERIFY(m_chat->hasOrganization());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessageListModel)
+#include "tst_message_list_model.moc"
