@@ -42,6 +42,11 @@ public:
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                             std::optional<QString> projectFolder) override;
     QCoro::Task<> pruneSessions(QString projectPath) override;
+    void removePendingAttachment(const QString& path) override;
+    std::optional<MCPConflictNotice> mcpConflict() const override;
+    bool showMCPConflictAlert() const override;
+    void setShowMCPConflictAlert(bool shown) override;
+    void resolveMCPConflict(bool useVelmoOnly) override;
 
 signals:
     void activeThreadChanged();

@@ -205,7 +205,7 @@ Item {
                     Row {
                         anchors.centerIn: parent
                         spacing: 8
-                        Icon { name: "arrow.down.doc"; color: Theme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Icon { name: "arrow.down.doc"; color: Theme.accent; size: Theme.iconMedium; anchors.verticalCenter: parent.verticalCenter }
                         PlainLabel { text: "Drop files here"; font: Theme.subheadline; color: Qt.rgba(1, 1, 1, 0.7) }
                     }
                 }

@@ -40,6 +40,7 @@ Chip {
             visible: thumb.status !== Image.Ready
             name: "doc"
             size: 12
+            color: Qt.rgba(1, 1, 1, 0.95)
         }
     }
 }

@@ -46,7 +46,7 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
-            Icon { name: "questionmark.circle.fill"; color: Theme.accent }
+            Icon { name: "questionmark.circle.fill"; color: Theme.accent; size: Theme.iconMedium }
             PlainLabel { text: "AI has some questions"; font: Theme.headline; Layout.fillWidth: true }
             PlainButton {
                 objectName: "closeQuestions"
