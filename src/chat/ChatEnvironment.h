@@ -14,6 +14,8 @@ namespace velmo {
 
 class ChatSessions;
 class RoutineExecution;
+class SettingsStore;
+class UpdateGateService;
 
 // A project .mcp.json that hides the app's MCP server: the project folder and
 // the file's other servers.
@@ -64,6 +66,9 @@ public:
     virtual bool showMCPConflictAlert() const { return false; }
     virtual void setShowMCPConflictAlert(bool shown) {}
     virtual void resolveMCPConflict(bool useVelmoOnly) {}
+    // The app's update gate and the settings its banner keeps its dismissal in.
+    virtual UpdateGateService* updateGate() const { return nullptr; }
+    virtual SettingsStore* settingsStore() const { return nullptr; }
 };
 
 } // namespace velmo

@@ -48,6 +48,7 @@ void ChatPanelController::setChat(ChatViewModel* chat)
             m_chatConnections.append(connect(chat, changed, this, &ChatPanelController::refresh));
     }
     refresh();
+    followUpdateGate();
     emit chatChanged();
 }
 

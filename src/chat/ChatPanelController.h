@@ -8,6 +8,8 @@
 #include "chat/PastedImageStore.h"
 #include "chat/PopoverRows.h"
 #include "chat/ChatViewModel.h"
+#include "provisioning/UpdateBannerModel.h"
+#include "provisioning/UpdateRequiredModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,10 @@ class ChatPanelController : public QObject {
     Q_PROPERTY(QString meetingNotice READ meetingNotice NOTIFY stateChanged)
     Q_PROPERTY(bool showsMCPConflictAlert READ showsMCPConflictAlert NOTIFY stateChanged)
     Q_PROPERTY(QString mcpConflictMessage READ mcpConflictMessage NOTIFY stateChanged)
+    // The update notices: a banner while an update is available, the blocking
+    // screen while one is required; null otherwise.
+    Q_PROPERTY(velmo::UpdateBannerModel* updateBanner READ updateBanner NOTIFY updateNoticeChanged)
+    Q_PROPERTY(velmo::UpdateRequiredModel* updateRequired READ updateRequired NOTIFY updateNoticeChanged)
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setIsDropTargeted NOTIFY dropTargetedChanged)
 
 public:
@@ -79,6 +85,8 @@ public:
     const QString& meetingNotice() const { return m_meetingNotice; }
     bool showsMCPConflictAlert() const;
     QString mcpConflictMessage() const;
+    UpdateBannerModel* updateBanner() const { return m_updateBanner.get(); }
+    UpdateRequiredModel* updateRequired() const { return m_updateRequired.get(); }
     bool isDropTargeted() const { return m_isDropTargeted; }
     void setIsDropTargeted(bool targeted);
 
@@ -132,6 +140,7 @@ signals:
     void chatChanged();
     void stateChanged();
     void dropTargetedChanged();
+    void updateNoticeChanged();
     // The text field takes the keyboard focus.
     void inputFocusRequested();
     // The field drops a diverted paste and shows this text again.
@@ -146,6 +155,7 @@ private:
     void attach(const QString& path);
     RoutineExecution* activeThread() const;
     void connectNotifications();
+    void followUpdateGate();
 
     QPointer<ChatViewModel> m_chat;
     PastedImageStore m_images;
@@ -157,6 +167,10 @@ private:
     QPointer<RoutineExecution> m_listeningThread; // the thread that asked for listening
     QString m_meetingNotice;
     bool m_isDropTargeted = false;
+    QPointer<QObject> m_followedGate;
+    int m_noticeState = -1;
+    std::unique_ptr<UpdateBannerModel> m_updateBanner;
+    std::unique_ptr<UpdateRequiredModel> m_updateRequired;
     QList<QMetaObject::Connection> m_chatConnections;
     QList<QMetaObject::Connection> m_threadConnections;
 };

@@ -5,6 +5,7 @@
 #include "chat/ChatPanelController.h"
 #include "chat/ChatViewModel.h"
 #include "core/NotificationHub.h"
+#include "provisioning/UpdateGateService.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -20,6 +21,8 @@ namespace {
 // A meeting capture that always starts and counts what it was given.
 class MeetingEnvironment : public FakeEnvironment {
 public:
+    UpdateGateService* gate = nullptr;
+    UpdateGateService* updateGate() const override { return gate; }
     int starts = 0;
     int stops = 0;
     QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread) override
@@ -230,6 +233,22 @@ private slots:
         QVERIFY(!m_thread->meetingListenPending());
         QVERIFY(!m_thread->meetingListenTopic());
         QVERIFY(m_thread->messages().isEmpty());
+    }
+
+    void updateNoticesFollowTheGate()
+    {
+        UpdateGateService gate(QUrl(), "1.0.0", {UpdateGateService::kForceRequiredArgument}, QUrl("https://example.com/releases"));
+        m_env.gate = &gate;
+        m_panel->setChat(nullptr);
+        m_panel->setChat(m_chat.get());
+        QVERIFY(!m_panel->updateRequired());
+        QVERIFY(!m_panel->updateBanner());
+        QSignalSpy changed(m_panel.get(), &ChatPanelController::updateNoticeChanged);
+        auto check = gate.checkForUpdate();
+        QTRY_VERIFY(m_panel->updateRequired());
+        QVERIFY(!m_panel->updateBanner()); // no settings to keep a dismissal in: no banner either way
+        m_panel->setChat(nullptr);
+        m_env.gate = nullptr;
     }
 
     void mcpConflictText()

@@ -9,6 +9,7 @@
 
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
 
 class Setup : public QObject {

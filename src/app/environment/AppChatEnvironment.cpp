@@ -62,6 +62,16 @@ void AppChatEnvironment::setShowMCPConflictAlert(bool shown)
     Q_UNUSED(shown);
 }
 
+UpdateGateService* AppChatEnvironment::updateGate() const
+{
+    return m_environment ? m_environment->updateGateService() : nullptr;
+}
+
+SettingsStore* AppChatEnvironment::settingsStore() const
+{
+    return m_environment ? &m_environment->store() : nullptr;
+}
+
 void AppChatEnvironment::resolveMCPConflict(bool useVelmoOnly)
 {
     if (m_environment)

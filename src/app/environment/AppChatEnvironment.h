@@ -47,6 +47,8 @@ public:
     bool showMCPConflictAlert() const override;
     void setShowMCPConflictAlert(bool shown) override;
     void resolveMCPConflict(bool useVelmoOnly) override;
+    UpdateGateService* updateGate() const override;
+    SettingsStore* settingsStore() const override;
 
 signals:
     void activeThreadChanged();

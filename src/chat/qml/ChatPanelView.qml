@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Chat
+import Velmo.Provisioning
 
 // The chat column over the app-wide chat view model `chat`: the message list,
 // the meeting bars, the activity line and the input, with the agent's
@@ -114,6 +115,31 @@ FocusScope {
         anchors.margins: 0
         onSubmitted: (answers) => controller.submitAnswers(answers)
         onDismissed: controller.dismissQuestions()
+    }
+
+    Loader {
+        objectName: "updateBanner"
+        active: controller.updateBanner !== null
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.topMargin: 8
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        z: 15
+        sourceComponent: Component {
+            UpdateAvailableBanner { model: controller.updateBanner }
+        }
+    }
+
+    Loader {
+        objectName: "updateRequired"
+        active: controller.updateRequired !== null
+        anchors.fill: parent
+        z: 20
+        sourceComponent: Component {
+            UpdateRequiredView { model: controller.updateRequired }
+        }
     }
 
     Dialog {
