@@ -45,8 +45,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
     auto service = std::make_unique<PanelWindowService>();
     service->windowFactory().setMaker(PanelType::chat, [this](const PanelWindowRequest& request) {
         const QVariantMap properties{
-            {QStringLiteral("sidebar"), QVariant::fromValue<QObject*>(sidebarFor(request))},
-            {QStringLiteral("messages"), QVariant::fromValue<QObject*>(m_messages.get())}};
+            {QStringLiteral("sidebar"), QVariant::fromValue<QObject*>(sidebarFor(request))}};
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kChatContent, properties,
             request.frame);
     });

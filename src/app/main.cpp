@@ -51,6 +51,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
 
 using namespace velmo;
 

@@ -7,11 +7,22 @@
 
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
 
 class ChatSessions;
+class RoutineExecution;
+class SettingsStore;
+class UpdateGateService;
+
+// A project .mcp.json that hides the app's MCP server: the project folder and
+// the file's other servers.
+struct MCPConflictNotice {
+    QString gitRoot;
+    QStringList existingServers;
+};
 
 class ChatEnvironment {
 public:
@@ -36,6 +47,28 @@ public:
     virtual QCoro::Task<> pruneSessions(QString projectPath) { co_return; }
     // While a demo recording runs: the agent starts generating for this turn.
     virtual void noteAgentGenerating(const QString& agentId) {}
+
+    // What the chat panel shows beside the thread. Until a service exists its
+    // seam reports it unavailable.
+    virtual void removePendingAttachment(const QString& path) {}
+    // Starts meeting capture for the thread; the error's text when it cannot.
+    virtual QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread)
+    {
+        co_return QStringLiteral("Meeting capture is not available");
+    }
+    virtual QCoro::Task<> stopMeetingCapture() { co_return; }
+    // Microphone and room segments of the current capture.
+    virtual std::pair<int, int> meetingSegmentCounts() const { return {0, 0}; }
+    // Push-to-talk dictation recording or finishing.
+    virtual bool isVoiceCaptureActive() const { return false; }
+    virtual void cancelVoiceCapture() {}
+    virtual std::optional<MCPConflictNotice> mcpConflict() const { return std::nullopt; }
+    virtual bool showMCPConflictAlert() const { return false; }
+    virtual void setShowMCPConflictAlert(bool shown) {}
+    virtual void resolveMCPConflict(bool useVelmoOnly) {}
+    // The app's update gate and the settings its banner keeps its dismissal in.
+    virtual UpdateGateService* updateGate() const { return nullptr; }
+    virtual SettingsStore* settingsStore() const { return nullptr; }
 };
 
 } // namespace velmo

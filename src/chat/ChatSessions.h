@@ -43,6 +43,9 @@ public:
     virtual QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                             int limit) const = 0;
 
+    // Brings an archived thread back as the active one.
+    virtual void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) {}
+
     // A thread's activity line and the questions its agent waits on.
     virtual ProcessingStep currentStep(const RoutineExecution* thread) const = 0;
     virtual void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) = 0;

@@ -67,6 +67,8 @@ public:
     ChatViewModel(ChatEnvironment* environment, ModelContext* context, QObject* parent = nullptr);
     ~ChatViewModel() override;
 
+    ChatEnvironment* environment() const { return m_env; }
+
     // ---- mirror of the active thread ----
     const QList<RichMessage>& messages() const { return m_messages; }
     int messageCount() const { return int(m_messages.size()); }
@@ -153,6 +155,10 @@ public:
     QCoro::Task<> answerQuestions(QMap<QString, QString> answers);
     // The question cards' answers: header to the chosen text.
     Q_INVOKABLE QCoro::QmlTask submitAnswers(const QVariantMap& answers);
+    // One answer per pending question, in their order (none: no line for it).
+    QCoro::Task<> answerQuestionsInOrder(QList<std::optional<QString>> answers);
+    // The question cards' answers by position: a text or null each.
+    Q_INVOKABLE QCoro::QmlTask submitAnswerList(const QVariantList& answers);
     Q_INVOKABLE void dismissQuestions();
     QCoro::Task<> switchToAgent(Agent agent);
     // The agent of the loaded organization with this id; an unknown id changes nothing.
@@ -178,6 +184,9 @@ signals:
     void resumePickerChanged();
     void chatModeChanged();
     void autoContinueCountChanged();
+    // The app-wide state the panel shows beside the thread changed (attachments,
+    // the active thread's meeting flags, update notices, the MCP conflict).
+    void panelStateChanged();
 
 private:
     struct TurnInput {

@@ -77,6 +77,16 @@ QVariantList ChatViewModel::pendingQuestionsForView() const
 
 QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
 {
+    QList<std::optional<QString>> byPosition;
+    for (const PendingAIQuestion& question : pendingQuestions()) {
+        const auto answer = answers.constFind(question.question.header);
+        byPosition.append(answer != answers.cend() ? std::optional<QString>(*answer) : std::nullopt);
+    }
+    co_await answerQuestionsInOrder(std::move(byPosition));
+}
+
+QCoro::Task<> ChatViewModel::answerQuestionsInOrder(QList<std::optional<QString>> answers)
+{
     const QList<PendingAIQuestion> pending = pendingQuestions();
     if (pending.isEmpty()) {
         logDebug(chat) << QStringLiteral("No pending questions to answer");
@@ -86,10 +96,9 @@ QCoro::Task<> ChatViewModel::answerQuestions(QMap<QString, QString> answers)
     sessions()->clearPendingQuestions(activeThread());
     mirrorQuestions({});
     QString text = QStringLiteral("Here are my answers:\n\n");
-    for (const PendingAIQuestion& question : pending) {
-        const auto answer = answers.constFind(question.question.header);
-        if (answer != answers.cend())
-            text += QStringLiteral("**%1:** %2\n").arg(question.question.header, *answer);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        if (i < answers.size() && answers[i])
+            text += QStringLiteral("**%1:** %2\n").arg(pending[i].question.header, *answers[i]);
     }
     logDebug(chat) << QStringLiteral("Sending answers as message: ") + text;
     setInputText(text);
@@ -102,6 +111,14 @@ QCoro::QmlTask ChatViewModel::submitAnswers(const QVariantMap& answers)
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         texts.insert(it.key(), it.value().toString());
     return answerQuestions(std::move(texts));
+}
+
+QCoro::QmlTask ChatViewModel::submitAnswerList(const QVariantList& answers)
+{
+    QList<std::optional<QString>> texts;
+    for (const QVariant& answer : answers)
+        texts.append(answer.isNull() || !answer.isValid() ? std::nullopt : std::optional<QString>(answer.toString()));
+    return answerQuestionsInOrder(std::move(texts));
 }
 
 void ChatViewModel::dismissQuestions()

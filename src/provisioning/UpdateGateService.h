@@ -40,6 +40,8 @@ public:
     QString latestVersion() const { return m_config ? m_config->latestVersion : QString(); }
     QString updateUrl() const { return m_config ? m_config->updateUrl : QString(); }
     QUrl checkUrl() const;
+    // The download page when a configuration names none.
+    const QUrl& releasePage() const { return m_releasePage; }
 
     // Runs the check; its one state change happens at its end.
     QCoro::Task<> checkForUpdate();

@@ -78,6 +78,7 @@ public:
     QHash<const RoutineExecution*, QList<PendingAIQuestion>> questions;
     QHash<QString, AgentStatus> statuses;
     QList<std::shared_ptr<PersistedSession>> archived;
+    QStringList restored; // ids of archived threads brought back
 
     RoutineExecution* addThread(const Agent& a)
     {
@@ -128,6 +129,7 @@ public:
     {
         return archived.mid(0, limit);
     }
+    void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override { restored.append(record->id()); }
     ProcessingStep currentStep(const RoutineExecution* thread) const override { return steps.value(thread); }
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override { steps[thread] = step; }
     QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const override
@@ -156,6 +158,7 @@ public:
     std::optional<QString> projectDirectory() const override { return project; }
     QStringList pendingAttachments() const override { return attachments; }
     void addPendingAttachment(const QString& path) override { attachments.append(path); }
+    void removePendingAttachment(const QString& path) override { attachments.removeOne(path); }
     void clearPendingAttachments() override { attachments.clear(); }
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider p, QString text, std::optional<QString>) override
     {

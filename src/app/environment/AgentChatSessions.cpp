@@ -120,6 +120,12 @@ QCoro::Task<> AgentChatSessions::createStandbySession(Agent agent, bool forceNew
         co_await manager->createStandbySession(agent, forceNew, focus);
 }
 
+void AgentChatSessions::restoreArchivedSession(const std::shared_ptr<PersistedSession>& record)
+{
+    if (m_manager && record)
+        m_manager->restoreArchivedSession(record);
+}
+
 QList<std::shared_ptr<PersistedSession>> AgentChatSessions::fetchArchivedSessions(
     const std::optional<QString>& searchText, int limit) const
 {

@@ -6,6 +6,7 @@
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/OneShotSummarizer.h"
 #include "chat/ChatViewModel.h"
+#include "agents/providers/MCPConflictService.h"
 #include "persistence/ChatPersistenceService.h"
 
 namespace velmo {
@@ -30,6 +31,51 @@ void AppChatEnvironment::follow(ChatViewModel* chat)
     connect(this, &AppChatEnvironment::activeThreadChanged, chat, &ChatViewModel::syncWithActiveExecution,
             Qt::UniqueConnection);
     chat->syncWithActiveExecution();
+    // The panel re-reads attachments and the MCP conflict with the mirror.
+    if (m_environment)
+        connect(m_environment, &AppEnvironment::workspaceMirrorChanged, chat, &ChatViewModel::panelStateChanged,
+                Qt::UniqueConnection);
+}
+
+void AppChatEnvironment::removePendingAttachment(const QString& path)
+{
+    if (m_environment)
+        m_environment->removePendingAttachment(path);
+}
+
+std::optional<MCPConflictNotice> AppChatEnvironment::mcpConflict() const
+{
+    if (!m_environment || !m_environment->mcpConflict().canConvert<MCPConflict>())
+        return std::nullopt;
+    const MCPConflict conflict = m_environment->mcpConflict().value<MCPConflict>();
+    return MCPConflictNotice{conflict.gitRoot, conflict.existingServers};
+}
+
+bool AppChatEnvironment::showMCPConflictAlert() const
+{
+    return m_environment && m_environment->showMCPConflictAlert();
+}
+
+void AppChatEnvironment::setShowMCPConflictAlert(bool shown)
+{
+    // Closing the alert goes through resolving: the environment clears the flag there.
+    Q_UNUSED(shown);
+}
+
+UpdateGateService* AppChatEnvironment::updateGate() const
+{
+    return m_environment ? m_environment->updateGateService() : nullptr;
+}
+
+SettingsStore* AppChatEnvironment::settingsStore() const
+{
+    return m_environment ? &m_environment->store() : nullptr;
+}
+
+void AppChatEnvironment::resolveMCPConflict(bool useVelmoOnly)
+{
+    if (m_environment)
+        m_environment->resolveMCPConflict(useVelmoOnly);
 }
 
 AgentSessionManager* AppChatEnvironment::activeManager() const

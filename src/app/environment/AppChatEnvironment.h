@@ -42,6 +42,13 @@ public:
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                             std::optional<QString> projectFolder) override;
     QCoro::Task<> pruneSessions(QString projectPath) override;
+    void removePendingAttachment(const QString& path) override;
+    std::optional<MCPConflictNotice> mcpConflict() const override;
+    bool showMCPConflictAlert() const override;
+    void setShowMCPConflictAlert(bool shown) override;
+    void resolveMCPConflict(bool useVelmoOnly) override;
+    UpdateGateService* updateGate() const override;
+    SettingsStore* settingsStore() const override;
 
 signals:
     void activeThreadChanged();

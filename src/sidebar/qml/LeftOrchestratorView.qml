@@ -16,7 +16,7 @@ Item {
     property QtObject chat: sidebar.chat
     // The chat view's message list, for a chat view that takes one.
     property var messages: null
-    property url chatComponentUrl: "qrc:/qt/qml/Velmo/Shell/ChatPanelPlaceholder.qml"
+    property url chatComponentUrl: "qrc:/qt/qml/Velmo/Chat/ChatPanelView.qml"
 
     readonly property alias workspaceStrip: workspaceStrip
     readonly property alias sidebarArea: sidebarArea

@@ -1,0 +1,128 @@
+// The meeting-listen request bar and the meeting-mode bar of the chat panel.
+#include "chat/ChatPanelController.h"
+
+#include "chat/ChatEnvironment.h"
+#include "chat/ChatViewModel.h"
+#include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "core/Log.h"
+
+namespace velmo {
+
+bool ChatPanelController::meetingListenPending() const
+{
+    const RoutineExecution* thread = activeThread();
+    return thread && thread->meetingListenPending();
+}
+
+bool ChatPanelController::isMeetingMode() const
+{
+    const RoutineExecution* thread = activeThread();
+    return thread && thread->isMeetingMode();
+}
+
+bool ChatPanelController::isMeetingWaiting() const
+{
+    const RoutineExecution* thread = activeThread();
+    return thread && thread->isProcessing();
+}
+
+QString ChatPanelController::meetingRequestDetail() const
+{
+    const RoutineExecution* thread = activeThread();
+    if (!thread)
+        return {};
+    if (thread->isProcessing())
+        return QStringLiteral("Waiting for agent to finish...");
+    if (thread->meetingListenTopic())
+        return QStringLiteral("Topic: ") + *thread->meetingListenTopic();
+    return QStringLiteral("Mic & system audio will be captured");
+}
+
+QString ChatPanelController::segmentText(int userSegments, int roomSegments)
+{
+    const int total = userSegments + roomSegments;
+    if (total < 1)
+        return {};
+    return QString::number(total) + (total == 1 ? QStringLiteral(" segment") : QStringLiteral(" segments"));
+}
+
+QString ChatPanelController::meetingSegmentText() const
+{
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (!env)
+        return {};
+    const auto [user, room] = env->meetingSegmentCounts();
+    return segmentText(user, room);
+}
+
+void ChatPanelController::declineMeetingListen()
+{
+    RoutineExecution* thread = activeThread();
+    if (!thread)
+        return;
+    thread->setMeetingListenPending(false);
+    thread->setMeetingListenTopic(std::nullopt);
+    refresh();
+}
+
+void ChatPanelController::startListening()
+{
+    QCoro::connect(startListeningTask(), this, [] {});
+}
+
+void ChatPanelController::stopListening()
+{
+    QCoro::connect(stopListeningTask(), this, [] {});
+}
+
+QCoro::Task<> ChatPanelController::startListeningTask()
+{
+    QPointer<ChatPanelController> self(this);
+    QPointer<RoutineExecution> thread = activeThread();
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (!thread || !env || !thread->meetingListenPending())
+        co_return;
+    m_meetingNotice.clear();
+    m_listeningThread = thread;
+    const std::optional<QString> error = co_await env->startMeetingCapture(thread);
+    if (!self)
+        co_return;
+    if (error) {
+        // The request stays, so the user can start again once capture works.
+        logError(chat) << QStringLiteral("Failed to start: ") + *error;
+        m_meetingNotice = *error;
+        if (m_listeningThread == thread)
+            m_listeningThread = nullptr;
+    }
+    refresh();
+}
+
+QCoro::Task<> ChatPanelController::stopListeningTask()
+{
+    QPointer<ChatPanelController> self(this);
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (!env)
+        co_return;
+    // The thread that asked for listening, not whichever thread is active by now.
+    QPointer<RoutineExecution> thread = m_listeningThread ? m_listeningThread.data() : activeThread();
+    const auto [user, room] = env->meetingSegmentCounts();
+    co_await env->stopMeetingCapture();
+    if (!self)
+        co_return;
+    m_listeningThread = nullptr;
+    m_meetingNotice.clear();
+    if (thread && thread->isMeetingMode()) {
+        thread->setIsMeetingMode(false);
+        const QString summary = QStringLiteral("[SYSTEM]: Meeting capture stopped. %1 user segments, %2 room segments captured.")
+                                    .arg(user)
+                                    .arg(room);
+        thread->appendMessage(RichMessage::make(summary, MessageRole::system, thread->agent().sessionId));
+        if (const std::shared_ptr<AIServiceProtocol> service = thread->aiService())
+            co_await service->sendMessage(summary);
+    }
+    if (self)
+        self->refresh();
+}
+
+} // namespace velmo

@@ -1,0 +1,132 @@
+#include "chat/ChatPasteHandler.h"
+
+#include "chat/PastedImageStore.h"
+#include "core/Log.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+namespace velmo {
+
+namespace {
+
+// Picture formats looked for, best first; any other "image/" type comes after.
+const QStringList kImageTypes{QStringLiteral("image/png"), QStringLiteral("image/tiff"), QStringLiteral("image/jpeg")};
+
+QByteArray imageBytes(const QMimeData& data)
+{
+    for (const QString& type : kImageTypes) {
+        if (data.hasFormat(type))
+            return data.data(type);
+    }
+    for (const QString& type : data.formats()) {
+        if (type.startsWith(QLatin1String("image/")))
+            return data.data(type);
+    }
+    return {};
+}
+
+} // namespace
+
+ChatPasteHandler::ChatPasteHandler(std::function<const QMimeData*()> clipboard, const PastedImageStore* images)
+    : m_clipboard(std::move(clipboard)), m_images(images)
+{
+}
+
+int ChatPasteHandler::graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+bool ChatPasteHandler::isImagePath(const QString& path)
+{
+    static const QStringList extensions{"png", "jpg", "jpeg", "gif", "webp", "heic", "tiff", "bmp"};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+QString ChatPasteHandler::clipboardText() const
+{
+    const QMimeData* data = m_clipboard ? m_clipboard() : nullptr;
+    return data && data->hasText() ? data->text() : QString();
+}
+
+std::optional<QString> ChatPasteHandler::savePastedImage() const
+{
+    const QMimeData* data = m_clipboard ? m_clipboard() : nullptr;
+    if (!data || !m_images || !clipboardText().isEmpty())
+        return std::nullopt;
+    const QByteArray bytes = imageBytes(*data);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return m_images->save(bytes, QStringLiteral("pasted_"));
+}
+
+ChatPasteHandler::Outcome ChatPasteHandler::divertTextChange(const QString& old, const QString& now) const
+{
+    const QString pasted = clipboardText();
+    if (now.toUtf8().size() - old.toUtf8().size() > kLargePasteBytes && !pasted.isEmpty())
+        return {Action::clip, pasted};
+    const int growth = graphemeCount(now) - graphemeCount(old);
+    if (growth < kLeastGrowth)
+        return {};
+    if (const std::optional<QString> image = savePastedImage())
+        return {Action::attach, *image};
+    if (pasted.isEmpty() || graphemeCount(pasted) != growth)
+        return {};
+    const QString path = pasted.trimmed();
+    if (isImagePath(path) && QFileInfo(path).isFile())
+        return {Action::attach, QFileInfo(path).absoluteFilePath()};
+    if (growth <= kShortTextChars && pasted.count('\n') < kShortTextLines)
+        return {};
+    return {Action::clip, pasted};
+}
+
+ChatPasteHandler::Outcome ChatPasteHandler::divertPasteKey() const
+{
+    if (const std::optional<QString> image = savePastedImage())
+        return {Action::attach, *image};
+    const QString pasted = clipboardText();
+    if (pasted.toUtf8().size() > kLargePasteBytes)
+        return {Action::clip, pasted};
+    return {};
+}
+
+QStringList ChatPasteHandler::attachmentsFromDrop(const QMimeData& data) const
+{
+    QStringList paths;
+    if (data.hasUrls()) {
+        for (const QUrl& url : data.urls()) {
+            if (!url.isLocalFile()) {
+                logWarning(chat) << QStringLiteral("panel.drop: refused a non-local address");
+                continue;
+            }
+            logDebug(chat) << QStringLiteral("panel.drop: fileURL attached: ") + url.fileName();
+            paths.append(url.toLocalFile());
+        }
+        return paths;
+    }
+    const QByteArray bytes = imageBytes(data);
+    if (bytes.isEmpty()) {
+        logWarning(chat) << QStringLiteral("panel.drop: No image data received");
+        return paths;
+    }
+    if (!m_images)
+        return paths;
+    if (const std::optional<QString> saved = m_images->save(bytes, QStringLiteral("dropped_"))) {
+        logDebug(chat) << QStringLiteral("panel.drop: Saved dropped image to: %1 (%2 bytes)")
+                              .arg(QFileInfo(*saved).fileName())
+                              .arg(bytes.size());
+        paths.append(*saved);
+    } else {
+        logError(chat) << QStringLiteral("panel.drop: Failed to write image to temp file");
+    }
+    return paths;
+}
+
+} // namespace velmo

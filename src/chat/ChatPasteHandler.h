@@ -1,0 +1,53 @@
+#pragma once
+// What the chat input does with a paste or a drop: long pasted text becomes a
+// clip, pasted pictures and the paths of existing image files become
+// attachments, short text stays in the field. Dropped local files are attached
+// in place and dropped image data is saved first; remote addresses are never
+// fetched. The handler only decides; the panel applies the outcome.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMimeData;
+
+namespace velmo {
+
+class PastedImageStore;
+
+class ChatPasteHandler {
+public:
+    static constexpr qsizetype kLargePasteBytes = 5000; // more than this is always a clip
+    static constexpr int kShortTextChars = 100;
+    static constexpr int kShortTextLines = 3;
+    static constexpr int kLeastGrowth = 2;
+
+    enum class Action { keep, clip, attach };
+    struct Outcome {
+        Action action = Action::keep;
+        QString payload; // the clip's text or the attached file's path
+    };
+
+    // `clipboard` gives the clipboard's current content (may be null).
+    ChatPasteHandler(std::function<const QMimeData*()> clipboard, const PastedImageStore* images);
+
+    // A change of the field's text from `old` to `now`: keep stores `now`; clip
+    // and attach keep `old` in the field.
+    Outcome divertTextChange(const QString& old, const QString& now) const;
+    // Ctrl+V before the field sees it: keep lets the field paste.
+    Outcome divertPasteKey() const;
+    // The paths to attach for a drop, in the order of its items.
+    QStringList attachmentsFromDrop(const QMimeData& data) const;
+
+    static int graphemeCount(const QString& text);
+    static bool isImagePath(const QString& path);
+
+private:
+    QString clipboardText() const;
+    // The clipboard's picture saved as a "pasted_" file, when it holds one and no text.
+    std::optional<QString> savePastedImage() const;
+
+    std::function<const QMimeData*()> m_clipboard;
+    const PastedImageStore* m_images;
+};
+
+} // namespace velmo

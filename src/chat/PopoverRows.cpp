@@ -1,0 +1,76 @@
+#include "chat/PopoverRows.h"
+
+#include "core/RelativeDate.h"
+
+namespace velmo {
+
+QVariant PopoverRowModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const PopoverRow& row = m_rows[index.row()];
+    switch (role) {
+    case TitleRole: return row.title;
+    case SubtitleRole: return row.subtitle;
+    case SectionRole: return row.section;
+    case BadgeRole: return row.badge;
+    case KeyRole: return row.key;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PopoverRowModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SectionRole, "section"}, {BadgeRole, "badge"}, {KeyRole, "key"}};
+}
+
+void PopoverRowModel::setRows(const QList<PopoverRow>& rows)
+{
+    if (rows == m_rows)
+        return;
+    const int before = count();
+    applyRows(rows);
+    if (before != count())
+        emit countChanged();
+}
+
+QList<PopoverRow> PopoverRowModel::slashRows(const QList<SlashCommand>& commands)
+{
+    QList<PopoverRow> rows;
+    for (const SlashCommand& command : commands) {
+        rows.append({command.id, QStringLiteral("/") + command.name, command.description, rawValue(command.category),
+                     command.category == SlashCommandCategory::routine ? QStringLiteral("routine") : QString()});
+    }
+    return rows;
+}
+
+QString PopoverRowModel::threadTitle(const PersistedSession& session)
+{
+    if (session.title() && !session.title()->isEmpty())
+        return *session.title();
+    if (session.topic() && !session.topic()->isEmpty())
+        return *session.topic();
+    return QStringLiteral("Untitled Thread");
+}
+
+QString PopoverRowModel::agentSlug(const QString& agentId)
+{
+    return agentId.section('/', -1);
+}
+
+QList<PopoverRow> PopoverRowModel::resumeRows(const QList<std::shared_ptr<PersistedSession>>& sessions, const QDateTime& now)
+{
+    QList<PopoverRow> rows;
+    for (const auto& session : sessions) {
+        QStringList parts;
+        if (session->agentId() && !session->agentId()->isEmpty())
+            parts.append(agentSlug(*session->agentId()));
+        parts.append(relativeDateText(session->lastActivityAt(), now, RelativeDateStyle::abbreviated));
+        const qint64 messages = session->messageCount();
+        rows.append({session->id(), threadTitle(*session), parts.join(QStringLiteral(" · ")), QStringLiteral("Past Threads"),
+                     messages >= 1 ? QString::number(messages) : QString()});
+    }
+    return rows;
+}
+
+} // namespace velmo

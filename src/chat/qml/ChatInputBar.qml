@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+
+// The input at the bottom of the chat: the resume picker or the slash popover,
+// the chips, then the mode and model badges, the growing text field and the
+// send or stop button. Files and images dropped on it are attached.
+Item {
+    id: bar
+
+    property var chat
+    property var controller
+    readonly property alias field: field
+    readonly property alias slashPopover: slashPopover
+    readonly property alias resumePicker: resumePicker
+    readonly property alias sendButton: sendButton
+    readonly property alias stopButton: stopButton
+    readonly property alias chipsRow: chipsRow
+    readonly property alias dropArea: dropArea
+
+    function focusField() { field.forceActiveFocus() }
+
+    implicitHeight: layout.implicitHeight
+
+    DropArea {
+        id: dropArea
+        anchors.fill: parent
+        keys: ["text/uri-list", "image/png", "image/tiff", "image/jpeg"]
+        onEntered: bar.controller.isDropTargeted = true
+        onExited: bar.controller.isDropTargeted = false
+        onDropped: (drop) => {
+            const images = {}
+            for (const type of ["image/png", "image/tiff", "image/jpeg"]) {
+                if (drop.formats.indexOf(type) >= 0)
+                    images[type] = drop.getDataAsArrayBuffer(type)
+            }
+            bar.controller.handleDropped(drop.urls, images)
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    ColumnLayout {
+        id: layout
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        PopoverList {
+            id: resumePicker
+            objectName: "resumePicker"
+            visible: bar.chat ? bar.chat.showResumeSessionPicker : false
+            model: bar.controller.resumeRows
+            currentIndex: bar.chat ? bar.chat.resumeSelectedIndex : -1
+            focus: false
+            Layout.fillWidth: true
+            Layout.preferredHeight: count > 0 ? implicitHeight : emptyLabel.implicitHeight + 32
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            onActivated: (index) => bar.controller.chooseResumeSession(index)
+
+            PlainLabel {
+                id: emptyLabel
+                anchors.centerIn: parent
+                visible: resumePicker.count === 0
+                text: "No past threads found"
+                font: Theme.caption
+                color: Theme.textTertiary
+            }
+        }
+
+        PopoverList {
+            id: slashPopover
+            objectName: "slashPopover"
+            visible: bar.controller.showsSlashPopover
+            model: bar.controller.slashRows
+            currentIndex: bar.chat ? bar.chat.slashSelectedIndex : -1
+            focus: false
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            onActivated: (index) => bar.controller.chooseSlashCommand(index)
+        }
+
+        ListView {
+            id: chipsRow
+            objectName: "chipsRow"
+            visible: count > 0
+            orientation: ListView.Horizontal
+            spacing: 4
+            model: bar.controller.chips
+            interactive: contentWidth > width
+            Layout.fillWidth: true
+            Layout.preferredHeight: 32
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            Layout.bottomMargin: 2
+            delegate: InputChipView {
+                required property int index
+                required property string kind
+                required property string label
+                required property url imageUrl
+                chipKind: kind
+                chipLabel: label
+                thumbnail: imageUrl
+                onRemoveRequested: bar.controller.removeChip(index)
+            }
+        }
+
+        RowLayout {
+            objectName: "dictationIndicator"
+            visible: bar.controller.isVoiceCaptureActive
+            Layout.fillWidth: true
+            Layout.margins: 16
+            PlainLabel { text: "Listening..."; color: Theme.textSecondary; Layout.fillWidth: true }
+            PlainButton { iconName: "xmark.circle.fill"; onClicked: bar.controller.cancelVoiceCapture() }
+        }
+
+        RowLayout {
+            id: inputRow
+            visible: !bar.controller.isVoiceCaptureActive
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.margins: 16
+
+            PlainButton {
+                objectName: "modeBadge"
+                visible: bar.controller.modeBadgeText.length > 0
+                text: bar.controller.modeBadgeText
+                font: Theme.caption2
+                textColor: "white"
+                fill: bar.controller.modeBadgeIsLoop ? "orange" : Theme.accent
+                radius: 4
+                leftPadding: 6; rightPadding: 6; topPadding: 3; bottomPadding: 3
+                toolTipText: "Shift+Tab to cycle modes"
+                onClicked: bar.controller.cycleMode()
+            }
+
+            PlainButton {
+                objectName: "modelBadge"
+                visible: bar.controller.modelBadgeText.length > 0
+                text: bar.controller.modelBadgeText
+                font: Theme.caption2
+                textColor: "white"
+                fill: Qt.rgba(0.69, 0.32, 0.87, 0.8)
+                radius: 4
+                leftPadding: 6; rightPadding: 6; topPadding: 3; bottomPadding: 3
+                toolTipText: "/model to cycle, /fast to toggle Sonnet"
+                onClicked: bar.controller.cycleModel()
+            }
+
+            Rectangle {
+                id: fieldFrame
+                Layout.fillWidth: true
+                readonly property real lineHeight: fontMetrics.lineSpacing
+                implicitHeight: Math.min(Math.max(field.contentHeight, lineHeight * 2), lineHeight * 20) + 16
+                radius: 8
+                color: Theme.surfaceBackground
+                border.width: bar.controller.isDropTargeted ? 1.5 : 1
+                border.color: bar.controller.isDropTargeted ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.4)
+                                                            : Theme.accentBorder
+                Behavior on border.width { NumberAnimation { duration: 150 } }
+
+                FontMetrics { id: fontMetrics; font: field.font }
+
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    TextArea {
+                        id: field
+                        objectName: "inputField"
+                        padding: 0
+                        background: null
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        color: Qt.rgba(1, 1, 1, 0.95)
+                        placeholderText: bar.controller.placeholderText
+                        placeholderTextColor: Theme.textTertiary
+                        font: Theme.body
+                        Component.onCompleted: text = bar.chat ? bar.chat.inputText : ""
+                        onTextChanged: bar.controller.handleInputTextChange(text)
+                        Keys.onPressed: (event) => {
+                            if (event.matches(StandardKey.Paste)) {
+                                event.accepted = bar.controller.handlePasteKey()
+                                return
+                            }
+                            event.accepted = bar.controller.handleInputKey(event.key, event.modifiers)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "dropHighlight"
+                    anchors.fill: parent
+                    radius: 8
+                    visible: bar.controller.isDropTargeted
+                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Icon { name: "arrow.down.doc"; color: Theme.accent; size: Theme.iconMedium; anchors.verticalCenter: parent.verticalCenter }
+                        PlainLabel { text: "Drop files here"; font: Theme.subheadline; color: Qt.rgba(1, 1, 1, 0.7) }
+                    }
+                }
+            }
+
+            PlainButton {
+                id: stopButton
+                objectName: "stopButton"
+                visible: bar.chat ? bar.chat.isProcessing : false
+                iconName: "stop.circle.fill"
+                iconSize: 22
+                iconColor: Theme.styleAccent
+                toolTipText: "Stop agent (Esc)"
+                onClicked: bar.controller.stop()
+            }
+
+            PlainButton {
+                id: sendButton
+                objectName: "sendButton"
+                visible: !stopButton.visible
+                enabled: bar.controller.canSend
+                iconName: "arrow.up.circle.fill"
+                iconSize: 22
+                iconColor: bar.controller.canSend ? Theme.accent : Theme.textTertiary
+                toolTipText: "Send (Return)"
+                onClicked: bar.controller.sendFromButton()
+            }
+        }
+    }
+
+    Connections {
+        target: bar.chat
+        ignoreUnknownSignals: true
+        function onInputTextChanged() {
+            if (field.text !== bar.chat.inputText)
+                field.text = bar.chat.inputText
+            field.cursorPosition = field.length
+        }
+    }
+    Connections {
+        target: bar.controller
+        function onFieldTextRestored(text) {
+            field.text = text
+            field.cursorPosition = field.length
+        }
+    }
+}

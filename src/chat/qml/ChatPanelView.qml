@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Chat
+import Velmo.Provisioning
+
+// The chat column over the app-wide chat view model `chat`: the message list,
+// the meeting bars, the activity line and the input, with the agent's
+// questions laid over its lower edge and the MCP-conflict alert.
+FocusScope {
+    id: root
+
+    property var chat
+    readonly property alias controller: controller
+    readonly property alias inputBar: inputBar
+    readonly property alias questionsOverlay: questionsOverlay
+    readonly property alias mcpAlert: mcpAlert
+
+    ChatPanelController {
+        id: controller
+        chat: root.chat
+        onInputFocusRequested: inputBar.focusField()
+    }
+
+    // A short wait after the panel shows, then the input takes the keyboard.
+    Timer {
+        interval: 100
+        running: true
+        onTriggered: if (!controller.hasPendingQuestions) inputBar.focusField()
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+        focus: true
+        Keys.onPressed: (event) => { event.accepted = controller.handlePanelKey(event.key, event.modifiers) }
+
+        MessageListView {
+            chat: root.chat
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        Divider { Layout.fillWidth: true; color: Theme.subtleBorder }
+
+        MeetingListenBar {
+            objectName: "meetingListenBar"
+            controller: controller
+            visible: controller.meetingListenPending
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+        }
+
+        MeetingModeBar {
+            objectName: "meetingModeBar"
+            controller: controller
+            visible: controller.isMeetingMode
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+        }
+
+        ProcessingStatusView {
+            objectName: "statusRow"
+            visible: controller.showsStatusRow
+            label: root.chat ? root.chat.activityText : ""
+            idle: false
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            Layout.bottomMargin: 4
+        }
+
+        ChatInputBar {
+            id: inputBar
+            visible: controller.showsInputSection
+            chat: root.chat
+            controller: controller
+            enabled: !controller.hasPendingQuestions
+            opacity: controller.hasPendingQuestions ? 0.3 : 1
+            Layout.fillWidth: true
+        }
+
+        Rectangle {
+            objectName: "noThreadHint"
+            visible: !controller.showsInputSection
+            Layout.fillWidth: true
+            implicitHeight: hint.implicitHeight + 32
+            color: Qt.rgba(0.078, 0.086, 0.118, 0.3)
+            PlainLabel {
+                id: hint
+                anchors.centerIn: parent
+                text: "Select an agent or routine to start"
+                font: Theme.caption
+                color: Theme.textTertiary
+            }
+        }
+    }
+
+    QuestionPagerView {
+        id: questionsOverlay
+        z: 10
+        visible: controller.hasPendingQuestions
+        questions: root.chat ? root.chat.pendingQuestions : []
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 0
+        onSubmitted: (answers) => controller.submitAnswers(answers)
+        onDismissed: controller.dismissQuestions()
+    }
+
+    Loader {
+        objectName: "updateBanner"
+        active: controller.updateBanner !== null
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.topMargin: 8
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        z: 15
+        sourceComponent: Component {
+            UpdateAvailableBanner { model: controller.updateBanner }
+        }
+    }
+
+    Loader {
+        objectName: "updateRequired"
+        active: controller.updateRequired !== null
+        anchors.fill: parent
+        z: 20
+        sourceComponent: Component {
+            UpdateRequiredView { model: controller.updateRequired }
+        }
+    }
+
+    Dialog {
+        id: mcpAlert
+        objectName: "mcpConflictAlert"
+        title: "MCP Configuration Conflict"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        visible: controller.showsMCPConflictAlert
+        closePolicy: Popup.NoAutoClose
+        contentItem: PlainLabel {
+            text: controller.mcpConflictMessage
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Merge MCPs into project"
+                onClicked: controller.resolveMCPConflict(false)
+            }
+            Button {
+                text: "Use Velmo's MCPs only"
+                onClicked: controller.resolveMCPConflict(true)
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The chat panel's Qt Quick tests drive the real chat view model over a fake
+// session manager whose one thread has a fake agent service.
+#include "ChatFakes.h"
+#include "chat/ChatViewModel.h"
+
+#include <QDateTime>
+
+namespace velmo::test {
+
+class ChatQuickFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* chat READ chat NOTIFY resetDone)
+public:
+    QObject* chat() const { return m_chat.get(); }
+
+    // A fresh chat with one agent thread whose service takes every turn.
+    Q_INVOKABLE void reset()
+    {
+        m_chat.reset();
+        m_sessions = std::make_unique<FakeSessions>();
+        m_env = std::make_unique<FakeEnvironment>();
+        m_env->manager = m_sessions.get();
+        m_thread = m_sessions->addThread(makeAgent("eng/ann", "Ann"));
+        m_service = std::make_shared<FakeService>();
+        m_thread->setAIService(m_service);
+        m_chat = std::make_unique<ChatViewModel>(m_env.get(), nullptr);
+        m_chat->syncWithActiveExecution();
+        emit resetDone();
+    }
+    Q_INVOKABLE QStringList sentTexts() const { return m_service ? m_service->sent : QStringList(); }
+    Q_INVOKABLE int clearCalls() const { return m_sessions->clearCalls; }
+    Q_INVOKABLE QStringList restored() const { return m_sessions->restored; }
+    Q_INVOKABLE QStringList attachments() const { return m_env->attachments; }
+    Q_INVOKABLE void setProcessing(bool processing)
+    {
+        m_thread->setIsProcessing(processing);
+        m_sessions->steps[m_thread] = processing ? ProcessingStep::thinking() : ProcessingStep::idle();
+        m_chat->syncWithActiveExecution();
+    }
+    Q_INVOKABLE void askQuestions(const QStringList& headers)
+    {
+        QList<PendingAIQuestion> questions;
+        for (const QString& header : headers) {
+            PendingAIQuestion pending;
+            pending.id = header;
+            pending.question.header = header;
+            pending.question.question = header + "?";
+            pending.question.options = {{"a", "Yes", QString()}, {"b", "No", QString()}};
+            questions.append(pending);
+        }
+        m_sessions->questions[m_thread] = questions;
+        m_chat->syncWithActiveExecution();
+    }
+    Q_INVOKABLE void addArchived(const QString& id, const QString& title, int messageCount)
+    {
+        m_sessions->archived.append(PersistedSession::create(id, QDateTime::currentDateTime().addSecs(-300), title,
+                                                             messageCount, std::nullopt, std::nullopt, {}, QString()));
+    }
+    Q_INVOKABLE void requestMeetingListen(const QString& topic)
+    {
+        m_thread->setMeetingListenTopic(topic);
+        m_thread->setMeetingListenPending(true);
+    }
+    Q_INVOKABLE bool meetingListenPending() const { return m_thread->meetingListenPending(); }
+
+signals:
+    void resetDone();
+
+private:
+    std::unique_ptr<FakeSessions> m_sessions;
+    std::unique_ptr<FakeEnvironment> m_env;
+    std::unique_ptr<ChatViewModel> m_chat;
+    std::shared_ptr<FakeService> m_service;
+    RoutineExecution* m_thread = nullptr;
+};
+
+} // namespace velmo::test

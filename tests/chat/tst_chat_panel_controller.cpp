@@ -1,0 +1,266 @@
+// The chat panel's rules without a window: the input's key table, the
+// diverted paste through the panel, the app-wide requests, the meeting bars
+// and the MCP-conflict message.
+#include "ChatFakes.h"
+#include "chat/ChatPanelController.h"
+#include "chat/ChatViewModel.h"
+#include "core/NotificationHub.h"
+#include "provisioning/UpdateGateService.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// A meeting capture that always starts and counts what it was given.
+class MeetingEnvironment : public FakeEnvironment {
+public:
+    UpdateGateService* gate = nullptr;
+    UpdateGateService* updateGate() const override { return gate; }
+    int starts = 0;
+    int stops = 0;
+    QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread) override
+    {
+        ++starts;
+        thread->setMeetingListenPending(false);
+        thread->setIsMeetingMode(true);
+        co_return std::nullopt;
+    }
+    QCoro::Task<> stopMeetingCapture() override
+    {
+        ++stops;
+        co_return;
+    }
+    std::pair<int, int> meetingSegmentCounts() const override { return {2, 1}; }
+};
+
+} // namespace
+
+class TestChatPanelController : public QObject {
+    Q_OBJECT
+
+    MeetingEnvironment m_env;
+    std::unique_ptr<FakeSessions> m_sessions;
+    std::unique_ptr<ChatViewModel> m_chat;
+    std::unique_ptr<ChatPanelController> m_panel;
+    std::shared_ptr<FakeService> m_service;
+    RoutineExecution* m_thread = nullptr;
+    QTemporaryDir m_dir;
+    QMimeData m_clipboard;
+
+private slots:
+    void init()
+    {
+        m_panel.reset();
+        m_chat.reset();
+        m_sessions = std::make_unique<FakeSessions>();
+        m_env = MeetingEnvironment();
+        m_env.manager = m_sessions.get();
+        m_thread = m_sessions->addThread(makeAgent("eng/ann", "Ann"));
+        m_service = std::make_shared<FakeService>();
+        m_thread->setAIService(m_service);
+        m_chat = std::make_unique<ChatViewModel>(&m_env, nullptr);
+        m_chat->syncWithActiveExecution();
+        m_panel = std::make_unique<ChatPanelController>();
+        m_panel->setClipboard([this] { return &m_clipboard; });
+        m_panel->setImageFolder(m_dir.filePath("images"));
+        m_panel->setChat(m_chat.get());
+        m_clipboard.clear();
+    }
+
+    void popoverRowsAreWellBehavedModels()
+    {
+        QAbstractItemModelTester slash(m_panel->slashRows());
+        QAbstractItemModelTester chips(m_panel->chips());
+        m_chat->setInputText("/");
+        QVERIFY(m_panel->slashRows()->count() > 1);
+        QCOMPARE(m_panel->slashRows()->data(m_panel->slashRows()->index(0), PopoverRowModel::SectionRole).toString(),
+                 QString("Commands"));
+        m_chat->setInputText("/clea");
+        QCOMPARE(m_panel->slashRows()->count(), 1);
+        QCOMPARE(m_panel->slashRows()->data(m_panel->slashRows()->index(0), PopoverRowModel::TitleRole).toString(),
+                 QString("/clear"));
+        m_chat->setInputText("/clea x");
+        QVERIFY(!m_panel->showsSlashPopover());
+        m_chat->addPastedTextClip(QString(200, 'x'));
+        m_chat->setAudioTranscription(QString("spoken"));
+        QCOMPARE(m_panel->chips()->count(), 2);
+        m_panel->removeChip(1);
+        QVERIFY(!m_chat->audioTranscription());
+    }
+
+    void keyTable()
+    {
+        // A slash with no matching command still takes the arrows and Escape.
+        m_chat->setInputText("/xyz");
+        QVERIFY(!m_panel->showsSlashPopover());
+        QVERIFY(m_panel->handleInputKey(Qt::Key_Up, Qt::NoModifier));
+        QVERIFY(m_panel->handleInputKey(Qt::Key_Escape, Qt::NoModifier));
+        QCOMPARE(m_chat->inputText(), QString());
+        QVERIFY(!m_panel->handleInputKey(Qt::Key_Up, Qt::NoModifier));
+        QVERIFY(!m_panel->handleInputKey(Qt::Key_Escape, Qt::NoModifier));
+        // Escape outside the popovers stops only a running turn.
+        QVERIFY(!m_panel->handlePanelKey(Qt::Key_Escape, Qt::NoModifier));
+        m_thread->setIsProcessing(true);
+        m_chat->syncWithActiveExecution();
+        QVERIFY(m_panel->handlePanelKey(Qt::Key_Escape, Qt::NoModifier));
+        QTRY_VERIFY(!m_chat->isProcessing());
+        // Shift+Tab cycles the mode once and asks for the focus.
+        QSignalSpy focus(m_panel.get(), &ChatPanelController::inputFocusRequested);
+        QVERIFY(m_panel->handleInputKey(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(m_chat->chatMode(), ChatMode::plan);
+        QCOMPARE(focus.size(), 1);
+        QCOMPARE(m_panel->placeholderText(), QString::fromUtf8("Plan mode — describe what to plan..."));
+        QCOMPARE(m_panel->modeBadgeText(), QString("PLAN"));
+        // Shift+Return appends a line feed at the end.
+        m_chat->setInputText("ab");
+        QVERIFY(m_panel->handleInputKey(Qt::Key_Return, Qt::ShiftModifier));
+        QCOMPARE(m_chat->inputText(), QString("ab\n"));
+    }
+
+    void blanksEnableSendButSendNothing()
+    {
+        m_chat->setInputText("   ");
+        QVERIFY(m_panel->canSend());
+        QSignalSpy finished(m_panel.get(), &ChatPanelController::submitFinished);
+        m_panel->submit();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(m_service->sent.isEmpty());
+        QCOMPARE(m_chat->inputText(), QString("   "));
+    }
+
+    void longPasteBecomesAClipAndTheFieldIsRestored()
+    {
+        m_chat->setInputText("draft");
+        m_clipboard.setText(QString(150, 'p'));
+        QSignalSpy restored(m_panel.get(), &ChatPanelController::fieldTextRestored);
+        m_panel->handleInputTextChange("draft" + QString(150, 'p'));
+        QCOMPARE(m_chat->inputText(), QString("draft"));
+        QCOMPARE(m_chat->pastedTextClips().size(), 1);
+        QTRY_COMPARE(restored.size(), 1);
+        QCOMPARE(restored[0][0].toString(), QString("draft"));
+        // Ctrl+V of a long text is taken before the field sees it.
+        m_clipboard.setText(QString(5001, 'q'));
+        QVERIFY(m_panel->handlePasteKey());
+        QCOMPARE(m_chat->pastedTextClips().size(), 2);
+    }
+
+    void dropAttachesLocalFiles()
+    {
+        m_panel->handleDropped({QUrl::fromLocalFile("/tmp/notes.txt"), QUrl("http://example.com/x.png")}, {});
+        QCOMPARE(m_env.attachments, QStringList{"/tmp/notes.txt"});
+        QCOMPARE(m_panel->chips()->count(), 1);
+        m_panel->removeChip(0);
+        QVERIFY(m_env.attachments.isEmpty());
+    }
+
+    void notifications()
+    {
+        QSignalSpy focus(m_panel.get(), &ChatPanelController::inputFocusRequested);
+        m_chat->setInputText("draft");
+        emit NotificationHub::shared().quoteMessageRequested("line one\nline two");
+        QCOMPARE(m_chat->inputText(), QString("> line one\nline two\n\n"));
+        emit NotificationHub::shared().pushToTalkTranscriptionReady("hello there");
+        QCOMPARE(m_chat->audioTranscription(), std::optional<QString>("hello there"));
+        emit NotificationHub::shared().cycleChatModeRequested();
+        QCOMPARE(m_chat->chatMode(), ChatMode::plan);
+        QCOMPARE(focus.size(), 3);
+        // Questions keep the keyboard against a focus request.
+        PendingAIQuestion question;
+        question.question.header = "H";
+        m_sessions->questions[m_thread] = {question};
+        m_chat->syncWithActiveExecution();
+        emit NotificationHub::shared().focusChatInputRequested();
+        QCOMPARE(focus.size(), 3);
+    }
+
+    void segmentText_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 0 << QString();
+        QTest::newRow("one") << 0 << 1 << "1 segment";
+        QTest::newRow("sum") << 2 << 1 << "3 segments";
+    }
+    void segmentText()
+    {
+        QFETCH(int, user);
+        QFETCH(int, room);
+        QFETCH(QString, text);
+        QCOMPARE(ChatPanelController::segmentText(user, room), text);
+    }
+
+    void meetingRequestAndStopActOnTheAskingThread()
+    {
+        m_thread->setMeetingListenTopic(QString("Standup"));
+        m_thread->setMeetingListenPending(true);
+        m_thread->setIsProcessing(true);
+        QCOMPARE(m_panel->meetingRequestDetail(), QString("Waiting for agent to finish..."));
+        m_thread->setIsProcessing(false);
+        QCOMPARE(m_panel->meetingRequestDetail(), QString("Topic: Standup"));
+        m_panel->startListening();
+        QTRY_VERIFY(m_thread->isMeetingMode());
+        // Another thread becomes active before the user stops.
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        other->setIsMeetingMode(true);
+        m_panel->stopListening();
+        QTRY_COMPARE(m_service->sent.size(), 1);
+        QCOMPARE(m_service->sent[0], QString("[SYSTEM]: Meeting capture stopped. 2 user segments, 1 room segments captured."));
+        QVERIFY(!m_thread->isMeetingMode());
+        QVERIFY(other->isMeetingMode());
+        QCOMPARE(m_thread->messages().last().role, MessageRole::system);
+    }
+
+    void meetingDeclineAndUnavailableCapture()
+    {
+        FakeEnvironment plain;
+        plain.manager = m_sessions.get();
+        ChatViewModel chat(&plain, nullptr);
+        ChatPanelController panel;
+        panel.setChat(&chat);
+        m_thread->setMeetingListenPending(true);
+        panel.startListening();
+        QTRY_VERIFY(!panel.meetingNotice().isEmpty());
+        QVERIFY(m_thread->meetingListenPending()); // nothing lost: the request stays
+        panel.declineMeetingListen();
+        QVERIFY(!m_thread->meetingListenPending());
+        QVERIFY(!m_thread->meetingListenTopic());
+        QVERIFY(m_thread->messages().isEmpty());
+    }
+
+    void updateNoticesFollowTheGate()
+    {
+        UpdateGateService gate(QUrl(), "1.0.0", {UpdateGateService::kForceRequiredArgument}, QUrl("https://example.com/releases"));
+        m_env.gate = &gate;
+        m_panel->setChat(nullptr);
+        m_panel->setChat(m_chat.get());
+        QVERIFY(!m_panel->updateRequired());
+        QVERIFY(!m_panel->updateBanner());
+        QSignalSpy changed(m_panel.get(), &ChatPanelController::updateNoticeChanged);
+        auto check = gate.checkForUpdate();
+        QTRY_VERIFY(m_panel->updateRequired());
+        QVERIFY(!m_panel->updateBanner()); // no settings to keep a dismissal in: no banner either way
+        m_panel->setChat(nullptr);
+        m_env.gate = nullptr;
+    }
+
+    void mcpConflictText()
+    {
+        QCOMPARE(ChatPanelController::mcpConflictText("/home/ann/shop", {"a", "b"}),
+                 QString("A project .mcp.json was found at shop with other MCP servers (a, b). Velmo's tools are "
+                         "currently unavailable because this file overrides the global config.\n\nHow would you "
+                         "like to resolve this?"));
+        QCOMPARE(ChatPanelController::mcpConflictText("/home/ann/shop", {}),
+                 QString("A project .mcp.json was found at shop with a stale Velmo entry. How would you like to fix it?"));
+    }
+};
+
+QTEST_MAIN(TestChatPanelController)
+#include "tst_chat_panel_controller.moc"

@@ -1,0 +1,33 @@
+// Runs the chat panel's Qt Quick tests over the real chat view model, reached
+// from QML through the `Fixture` singleton of the ChatTest module.
+#include "ChatQuickFixture.h"
+#include "ui/theme/IconImageProvider.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        velmo::installIconProvider(engine);
+        qmlRegisterUncreatableType<velmo::ChatViewModel>("Velmo.Chat", 1, 0, "ChatViewModel", QStringLiteral("made by the app"));
+        qmlRegisterSingletonInstance("ChatTest", 1, 0, "Fixture", &m_fixture);
+    }
+
+private:
+    velmo::test::ChatQuickFixture m_fixture;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(chat_panel, Setup)
+
+#include "tst_chat_panel_quick.moc"

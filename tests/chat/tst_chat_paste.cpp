@@ -1,0 +1,192 @@
+// Paste and drop diversion of the chat input with an injected clipboard, and
+// the private image files they write.
+#include "chat/ChatPasteHandler.h"
+#include "chat/PastedImageStore.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace velmo;
+
+namespace {
+
+QByteArray imageBytes(const char* format)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestChatPaste : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QMimeData m_clipboard;
+
+    ChatPasteHandler handler(const PastedImageStore& store)
+    {
+        return ChatPasteHandler([this] { return &m_clipboard; }, &store);
+    }
+
+private slots:
+    void init() { m_clipboard.clear(); }
+
+    void textChange_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("action");
+        const auto keep = int(ChatPasteHandler::Action::keep);
+        const auto clip = int(ChatPasteHandler::Action::clip);
+        QTest::newRow("typed one character") << "ab" << "c" << keep;
+        QTest::newRow("100 chars on 3 lines stay") << "" << QString(32, 'a') + '\n' + QString(33, 'b') + '\n' + QString(33, 'c') << keep;
+        QTest::newRow("101 chars on one line clip") << "" << QString(101, 'x') << clip;
+        QTest::newRow("4 short lines clip") << "hi " << "a\nb\nc\nd" << clip;
+        QTest::newRow("5000 bytes clip as long text") << "" << QString(5000, 'x') << clip;
+        QTest::newRow("5001 bytes clip") << "" << QString(5001, 'x') << clip;
+        QTest::newRow("short text") << "" << "hello world" << keep;
+        QTest::newRow("grapheme clusters counted once") << "" << QString::fromUtf8("e\u0301e\u0301") << keep;
+    }
+    void textChange()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, pasted);
+        QFETCH(int, action);
+        m_clipboard.setText(pasted);
+        const PastedImageStore store(m_dir.filePath("images"));
+        const auto outcome = handler(store).divertTextChange(old, old + pasted);
+        QCOMPARE(int(outcome.action), action);
+        if (outcome.action == ChatPasteHandler::Action::clip)
+            QCOMPARE(outcome.payload, pasted);
+    }
+
+    void replacedSelectionStaysInField()
+    {
+        // A paste over a selection grows the text by less than the pasted text.
+        m_clipboard.setText(QString(150, 'y'));
+        const PastedImageStore store(m_dir.filePath("images"));
+        const QString old = QString(149, 'z');
+        const auto outcome = handler(store).divertTextChange(old, QString(150, 'y'));
+        QCOMPARE(outcome.action, ChatPasteHandler::Action::keep);
+    }
+
+    void pastedImagePathIsAttached()
+    {
+        const QString path = m_dir.filePath("Photo.JPG");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(imageBytes("JPG"));
+        file.close();
+        m_clipboard.setText("  " + path + "\n");
+        const PastedImageStore store(m_dir.filePath("images"));
+        auto outcome = handler(store).divertTextChange("", m_clipboard.text());
+        QCOMPARE(outcome.action, ChatPasteHandler::Action::attach);
+        QCOMPARE(outcome.payload, path);
+
+        m_clipboard.setText(m_dir.filePath("missing.png"));
+        outcome = handler(store).divertTextChange("", m_clipboard.text());
+        QCOMPARE(outcome.action, ChatPasteHandler::Action::keep);
+    }
+
+    void pastedImageIsSavedPrivately_data()
+    {
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("png") << "image/png" << QByteArray("PNG") << "png";
+        QTest::newRow("jpeg") << "image/jpeg" << QByteArray("JPG") << "jpg";
+        QTest::newRow("tiff") << "image/tiff" << QByteArray("TIFF") << "tiff";
+        // Bytes of one format offered under another type keep their real format.
+        QTest::newRow("jpeg offered as png") << "image/png" << QByteArray("JPG") << "jpg";
+    }
+    void pastedImageIsSavedPrivately()
+    {
+        QFETCH(QString, mime);
+        QFETCH(QByteArray, format);
+        QFETCH(QString, extension);
+        if (!QImageWriter::supportedImageFormats().contains(format.toLower()))
+            QSKIP("image format plugin not installed");
+        m_clipboard.setData(mime, imageBytes(format.constData()));
+        const QString folder = m_dir.filePath("images-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const PastedImageStore store(folder);
+        const auto outcome = handler(store).divertPasteKey();
+        QCOMPARE(outcome.action, ChatPasteHandler::Action::attach);
+        const QFileInfo saved(outcome.payload);
+        QCOMPARE(saved.absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(saved.fileName().startsWith("pasted_"));
+        QCOMPARE(saved.suffix(), extension);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(outcome.payload).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    void imageWithTextIsText()
+    {
+        m_clipboard.setData("image/png", imageBytes("PNG"));
+        m_clipboard.setText("caption");
+        const PastedImageStore store(m_dir.filePath("images"));
+        QCOMPARE(handler(store).divertPasteKey().action, ChatPasteHandler::Action::keep);
+    }
+
+    void pasteKeyTakesOnlyLongText()
+    {
+        const PastedImageStore store(m_dir.filePath("images"));
+        m_clipboard.setText(QString(5000, 'x'));
+        QCOMPARE(handler(store).divertPasteKey().action, ChatPasteHandler::Action::keep);
+        m_clipboard.setText(QString(5001, 'x'));
+        QCOMPARE(handler(store).divertPasteKey().action, ChatPasteHandler::Action::clip);
+    }
+
+    void notAnImageIsNotSaved()
+    {
+        const PastedImageStore store(m_dir.filePath("images"));
+        QVERIFY(!store.save("not a picture", "pasted_"));
+    }
+
+    void oldFilesAreRemoved()
+    {
+        const PastedImageStore store(m_dir.filePath("aging"));
+        const auto path = store.save(imageBytes("PNG"), "pasted_");
+        QVERIFY(path);
+        store.removeExpired(QDateTime::currentDateTimeUtc().addSecs(60));
+        QVERIFY(QFile::exists(*path));
+        store.removeExpired(QDateTime::currentDateTimeUtc().addSecs(PastedImageStore::kMaxAgeSeconds + 60));
+        QVERIFY(!QFile::exists(*path));
+    }
+
+    void dropAttachesLocalFilesOnly()
+    {
+        const PastedImageStore store(m_dir.filePath("drops"));
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.com/b.png"), QUrl::fromLocalFile("/tmp/c.png")});
+        QCOMPARE(handler(store).attachmentsFromDrop(drop), (QStringList{"/tmp/a.txt", "/tmp/c.png"}));
+    }
+
+    void droppedImageDataIsSaved()
+    {
+        const PastedImageStore store(m_dir.filePath("drops"));
+        QMimeData drop;
+        drop.setData("image/jpeg", imageBytes("JPG"));
+        const QStringList paths = handler(store).attachmentsFromDrop(drop);
+        QCOMPARE(paths.size(), 1);
+        QVERIFY(QFileInfo(paths[0]).fileName().startsWith("dropped_"));
+        QCOMPARE(QFileInfo(paths[0]).suffix(), QString("jpg"));
+    }
+};
+
+QTEST_MAIN(TestChatPaste)
+#include "tst_chat_paste.moc"
