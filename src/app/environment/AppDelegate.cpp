@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -345,8 +344,12 @@ QCoro::Task<> AppDelegate::runHandoffCollapseAnimation()
                                   std::max(1, mix(start.height(), target.height()))));
         window->setOpacity(1.0 - t);
     });
+    QPointer<QVariantAnimation> running = collapse;
     collapse->start(QAbstractAnimation::DeleteWhenStopped);
-    co_await qCoro(collapse, &QAbstractAnimation::finished);
+    // The animation's own clock ends it; the wait only lets it run.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(SetupWindowFit::kCollapseMs));
+    if (running)
+        running->setCurrentTime(SetupWindowFit::kCollapseMs);
 }
 
 void AppDelegate::pulseTrayItem()
