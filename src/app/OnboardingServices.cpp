@@ -4,6 +4,7 @@
 #include "agents/providers/AIServiceProtocol.h"
 #include "app/analytics/AnalyticsService.h"
 #include "app/environment/AppEnvironment.h"
+#include "app/hotkeys/HotkeyBinding.h"
 #include "core/SettingsStore.h"
 #include "provisioning/CLIAuthService.h"
 #include "provisioning/CLIDownloadService.h"
@@ -11,6 +12,7 @@
 #include "provisioning/ReleaseHosts.h"
 
 #include <QDesktopServices>
+#include <QSystemTrayIcon>
 
 namespace velmo {
 
@@ -129,6 +131,20 @@ private:
 
 } // namespace
 
+SetupKeyGuide setupKeyGuide(const SettingsStore& settings, bool trayAvailable)
+{
+    const auto keys = [&settings](HotkeyAction action) {
+        return SetupKeyGuide::chips(HotkeyBinding::stored(settings, action).displayText());
+    };
+    SetupKeyGuide guide;
+    guide.toggleKeys = keys(HotkeyAction::toggleApp);
+    guide.focusChatKeys = keys(HotkeyAction::focusChatInput);
+    guide.toggleLayoutKeys = keys(HotkeyAction::toggleLayout);
+    guide.pushToTalkKeys = keys(HotkeyAction::pushToTalk);
+    guide.trayAvailable = trayAvailable;
+    return guide;
+}
+
 SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringList& arguments, QObject* parent)
 {
     static const SetupDebugOptions debug = SetupDebugOptions::fromArguments(arguments);
@@ -140,6 +156,7 @@ SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringLis
     parts.downloader = std::make_shared<Downloader>();
     parts.signIn = std::make_shared<SignIn>();
     parts.debug = debug;
+    parts.keys = setupKeyGuide(SettingsStore::shared(), QSystemTrayIcon::isSystemTrayAvailable());
     auto* model = new SetupViewModel(std::move(parts), parent);
     host->setParent(model);
     return model;

@@ -7,6 +7,10 @@
 namespace velmo {
 
 class AppEnvironment;
+class SettingsStore;
+
+// The keys the setup steps show: the stored global bindings, else their defaults.
+SetupKeyGuide setupKeyGuide(const SettingsStore& settings, bool trayAvailable);
 
 // A new controller for one showing of the setup window.
 SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringList& arguments, QObject* parent);

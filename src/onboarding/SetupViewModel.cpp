@@ -1,5 +1,7 @@
 #include "onboarding/SetupViewModel.h"
 
+#include "core/NotificationHub.h"
+
 #include "core/Log.h"
 
 #include <QLocale>
@@ -24,6 +26,7 @@ SetupViewModel::SetupViewModel(SetupViewModelParts parts, QObject* parent)
     , m_signIn(std::move(parts.signIn))
     , m_clock(parts.clock ? std::move(parts.clock) : std::make_shared<RealSetupClock>())
     , m_debug(std::move(parts.debug))
+    , m_keys(std::move(parts.keys))
 {
     if (m_host) {
         m_selectedPanelLayout = m_host->panelLayout();
@@ -437,6 +440,18 @@ void SetupViewModel::chooseProviderCard(int provider)
 {
     if (provider == int(AIProvider::claude) || provider == int(AIProvider::codex))
         setSelectedSetupProviderValue(provider);
+}
+
+void SetupViewModel::reportPanelSize(double width, double height)
+{
+    // A zero-by-zero measurement keeps the last good size; other zero sides are not posted.
+    if (!(width > 0) || !(height > 0))
+        return;
+    const QSizeF size(width, height);
+    if (size == m_lastPanelSize)
+        return;
+    m_lastPanelSize = size;
+    NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), size}});
 }
 
 // --- what the window reads

@@ -6,11 +6,13 @@
 // was shown again and made a new one) stops its polls and its sign-in child;
 // flows still suspended in a service end without touching it.
 #include "onboarding/SetupDebugOptions.h"
+#include "onboarding/SetupKeyGuide.h"
 #include "onboarding/SetupServices.h"
 #include "onboarding/SetupState.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -24,6 +26,7 @@ struct SetupViewModelParts {
     std::shared_ptr<SetupSignIn> signIn;
     std::shared_ptr<SetupClock> clock;
     SetupDebugOptions debug;
+    SetupKeyGuide keys;
 };
 
 class SetupViewModel : public QObject {
@@ -51,6 +54,12 @@ class SetupViewModel : public QObject {
     // The provider the flows sign in to (the agent tool's), not the card selection.
     Q_PROPERTY(QString providerName READ providerName NOTIFY servicesChanged)
     Q_PROPERTY(bool canOpenLogin READ canOpenLogin NOTIFY servicesChanged)
+    // The keys of the last two steps, from the user's bindings.
+    Q_PROPERTY(QVariantList layoutShortcuts READ layoutShortcuts CONSTANT)
+    Q_PROPERTY(QVariantList handoffShortcuts READ handoffShortcuts CONSTANT)
+    Q_PROPERTY(QStringList toggleKeys READ toggleKeys CONSTANT)
+    Q_PROPERTY(QString handoffTitle READ handoffTitle CONSTANT)
+    Q_PROPERTY(QString handoffMessage READ handoffMessage CONSTANT)
 
 public:
     static constexpr int kDownloadPollMs = 100;
@@ -94,6 +103,9 @@ public:
     Q_INVOKABLE void retryAfterFailure();
     // Whether a provider card may be chosen: Gemini has none.
     Q_INVOKABLE void chooseProviderCard(int provider);
+    // The card measured its size: posts it for the window unless a side is 0
+    // or it equals the last size posted.
+    Q_INVOKABLE void reportPanelSize(double width, double height);
 
     QString stateName() const { return m_state.caseName(); }
     QString stepId() const { return m_state.stepId(); }
@@ -121,6 +133,13 @@ public:
     SetupAgentTool* agentTool() const { return m_agentTool.get(); }
     bool isInstallPolling() const { return m_installPolling; }
     bool isDownloadPolling() const { return m_downloadPolling; }
+
+    QVariantList layoutShortcuts() const { return toVariantList(m_keys.layoutShortcuts()); }
+    QVariantList handoffShortcuts() const { return toVariantList(m_keys.handoffShortcuts()); }
+    QStringList toggleKeys() const { return m_keys.toggleKeys; }
+    QString handoffTitle() const { return m_keys.handoffTitle(); }
+    QString handoffMessage() const { return m_keys.handoffMessage(); }
+    QSizeF lastReportedPanelSize() const { return m_lastPanelSize; }
 
     // Sizes in SI units ("1.2 MB").
     static QString formatBytes(qint64 bytes);
@@ -158,6 +177,8 @@ private:
     std::shared_ptr<SetupSignIn> m_signIn;
     std::shared_ptr<SetupClock> m_clock;
     SetupDebugOptions m_debug;
+    SetupKeyGuide m_keys;
+    QSizeF m_lastPanelSize;
 
     SetupState m_state;
     bool m_hasReachedHoldState = false;

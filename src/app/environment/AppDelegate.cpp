@@ -12,7 +12,12 @@
 #include "organization/WorkspaceManager.h"
 #include "persistence/ObjectStore.h"
 
+#include "app/environment/SetupWindowFit.h"
+
 #include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -24,6 +29,20 @@ namespace {
 
 QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+constexpr int kTrayPulseMs = 550;
+
+QIcon dimmedIcon(const QIcon& icon, double opacity)
+{
+    const QSize size(32, 32);
+    QPixmap faded(size);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(opacity);
+    painter.drawPixmap(0, 0, icon.pixmap(size));
+    painter.end();
+    return QIcon(faded);
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(AppDelegateParts parts, QObject* parent)
@@ -32,6 +51,9 @@ AppDelegate::AppDelegate(AppDelegateParts parts, QObject* parent)
     , m_windows(std::make_unique<ActiveWindowTracker>())
 {
     m_isInSetupMode = !AppEnvironmentSettings::storedSetupComplete(*m_parts.settings);
+    // Only a first run follows the onboarding's size; the observer then stays and ignores.
+    if (m_isInSetupMode)
+        connect(&NotificationHub::shared(), &NotificationHub::setupPanelDidResize, this, &AppDelegate::handleSetupPanelResize);
 }
 
 AppDelegate::~AppDelegate() { delete m_menu; }
@@ -44,6 +66,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_parts.makePanelService)
         m_panelService = m_parts.makePanelService();
     registerHotkeys();
+    if (m_mainWindow && m_isInSetupMode) {
+        // The onboarding window opens at its launch size in the middle of the screen.
+        QRect frame(0, 0, SetupWindowFit::kLaunchWidth, SetupWindowFit::kLaunchHeight);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
+        m_mainWindow->setGeometry(frame);
+    }
     if (m_mainWindow) {
         m_mainWindow->show();
         m_mainWindow->requestActivate();
@@ -246,12 +275,106 @@ QCoro::Task<> AppDelegate::runSetupHandoff()
     co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelWaitStepMs));
     if (!self || !environment)
         co_return;
-    if (m_mainWindow)
+    co_await runHandoffCollapseAnimation();
+    if (!self || !environment)
+        co_return;
+    if (m_mainWindow) {
         m_mainWindow->hide();
+        m_mainWindow->setOpacity(1.0);
+    }
     environment->completeSetup();
     m_panelService->showPanels();
     setAppVisible(true);
+    pulseTrayItem();
     environment->startBrowserBridge(m_panelService.get());
+}
+
+void AppDelegate::handleSetupPanelResize(const QVariantMap& userInfo)
+{
+    if (!m_isInSetupMode || !m_mainWindow)
+        return;
+    const SetupWindowFit fit = SetupWindowFit::plan(userInfo, m_lastReportedSetupPanelSize, m_mainWindow->geometry());
+    if (fit.move == SetupWindowFit::Move::ignore)
+        return;
+    m_lastReportedSetupPanelSize = fit.size;
+    if (m_setupShrink)
+        m_setupShrink->stop();
+    if (fit.move == SetupWindowFit::Move::grow) {
+        m_mainWindow->setGeometry(fit.target);
+        return;
+    }
+    auto* shrink = new QVariantAnimation(this);
+    shrink->setDuration(SetupWindowFit::kShrinkMs);
+    shrink->setEasingCurve(QEasingCurve::InOutQuad);
+    shrink->setStartValue(m_mainWindow->geometry());
+    shrink->setEndValue(fit.target);
+    connect(shrink, &QVariantAnimation::valueChanged, this, [window = m_mainWindow](const QVariant& value) {
+        if (window)
+            window->setGeometry(value.toRect());
+    });
+    m_setupShrink = shrink;
+    shrink->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<> AppDelegate::runHandoffCollapseAnimation()
+{
+    QPointer<QWindow> window = m_mainWindow;
+    if (!window)
+        co_return;
+    if (m_setupShrink)
+        m_setupShrink->stop();
+    std::optional<QRect> screenArea;
+    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        screenArea = screen->availableGeometry();
+    const QRect tray = m_trayItem ? m_trayItem->geometry() : QRect();
+    const QRect start = window->geometry();
+    const QRect target = SetupWindowFit::collapseTarget(tray, screenArea, start);
+    auto* collapse = new QVariantAnimation(this);
+    collapse->setDuration(SetupWindowFit::kCollapseMs);
+    collapse->setEasingCurve(QEasingCurve::InQuad);
+    collapse->setStartValue(0.0);
+    collapse->setEndValue(1.0);
+    connect(collapse, &QVariantAnimation::valueChanged, this, [window, start, target](const QVariant& value) {
+        if (!window)
+            return;
+        const double t = value.toDouble();
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        window->setGeometry(QRect(mix(start.x(), target.x()), mix(start.y(), target.y()),
+                                  std::max(1, mix(start.width(), target.width())),
+                                  std::max(1, mix(start.height(), target.height()))));
+        window->setOpacity(1.0 - t);
+    });
+    QPointer<QVariantAnimation> running = collapse;
+    collapse->start(QAbstractAnimation::DeleteWhenStopped);
+    // The animation's own clock ends it; the wait only lets it run.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(SetupWindowFit::kCollapseMs));
+    if (running)
+        running->setCurrentTime(SetupWindowFit::kCollapseMs);
+}
+
+void AppDelegate::pulseTrayItem()
+{
+    if (!m_trayItem)
+        return;
+    // The icon dims to 35 % and comes back, twice.
+    const QIcon icon = m_trayItem->icon();
+    auto* pulse = new QVariantAnimation(m_trayItem);
+    pulse->setDuration(kTrayPulseMs * 2);
+    pulse->setKeyValueAt(0.0, 0.35);
+    pulse->setKeyValueAt(0.5, 1.0);
+    pulse->setKeyValueAt(1.0, 0.35);
+    pulse->setEasingCurve(QEasingCurve::InOutQuad);
+    pulse->setLoopCount(2);
+    QPointer<QSystemTrayIcon> tray = m_trayItem;
+    connect(pulse, &QVariantAnimation::valueChanged, this, [tray, icon](const QVariant& value) {
+        if (tray)
+            tray->setIcon(dimmedIcon(icon, value.toDouble()));
+    });
+    connect(pulse, &QVariantAnimation::finished, this, [tray, icon] {
+        if (tray)
+            tray->setIcon(icon);
+    });
+    pulse->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AppDelegate::applicationWillTerminate()

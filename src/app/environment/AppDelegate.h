@@ -8,6 +8,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
+#include <QVariantAnimation>
+#include <QVariantMap>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -57,6 +60,11 @@ public:
     // End of a first run: the same, with the tray item added and setup marked complete.
     Q_INVOKABLE void setupDidComplete();
     QCoro::Task<> runSetupHandoff();
+    // Shrinks the onboarding window into the tray icon while fading it out.
+    QCoro::Task<> runHandoffCollapseAnimation();
+    // Fits the onboarding window to the size its card reports ({"size": QSizeF}).
+    void handleSetupPanelResize(const QVariantMap& userInfo);
+    QSizeF lastReportedSetupPanelSize() const { return m_lastReportedSetupPanelSize; }
 
     Q_INVOKABLE void toggleApp();
     Q_INVOKABLE void showApp();
@@ -89,6 +97,7 @@ private:
     void setAppVisible(bool visible);
     void trackIfEnabled(const QString& event);
     bool hasEnvironmentAndPanels() const;
+    void pulseTrayItem();
 
     AppDelegateParts m_parts;
     bool m_isAppVisible = false;
@@ -102,6 +111,8 @@ private:
     std::unique_ptr<GlobalHotkeyManager> m_hotkeyManager;
     QPointer<AppEnvironment> m_environment;
     ObjectStore* m_store = nullptr;
+    QSizeF m_lastReportedSetupPanelSize;
+    QPointer<QVariantAnimation> m_setupShrink;
 };
 
 } // namespace velmo

@@ -15,7 +15,7 @@ Window {
 
     title: "Velmo"
     width: 620
-    height: 420
+    height: 494
     color: Theme.panelBackground
 
     onVisibleChanged: if (visible) gate.appeared()
@@ -59,7 +59,6 @@ Window {
                         source = ""
                 }
             }
-            Binding { target: root; property: "height"; value: Math.max(240, setupCard.implicitHeight); when: setupCard.status === Loader.Ready }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "EnvironmentFakes.h"
 #include "core/NotificationHub.h"
 #include "app/environment/AppDelegate.h"
+#include "app/environment/SetupWindowFit.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
@@ -121,6 +122,93 @@ private slots:
         QVERIFY(!f.environment->browserBridgeServer());
         QCOMPARE(f.env.events, (QStringList{QStringLiteral("panels teardown"), QStringLiteral("tearDownThreads")}));
         QVERIFY(logs.indexOf(QStringLiteral("Browser bridge server stopped")) < logs.indexOf(QStringLiteral("All 1 workspaces torn down")));
+    }
+
+    void setupWindowFitPlan_data()
+    {
+        using M = SetupWindowFit::Move;
+        QTest::addColumn<QVariant>("size");
+        QTest::addColumn<QSizeF>("last");
+        QTest::addColumn<int>("move");
+        QTest::addColumn<QRect>("target");
+        const QSizeF launch(620, 494);
+        QTest::newRow("grows") << QVariant(QSizeF(620, 520)) << launch << int(M::grow) << QRect(100, 87, 620, 520);
+        QTest::newRow("shrinks") << QVariant(QSizeF(620, 400)) << launch << int(M::shrink) << QRect(100, 147, 620, 400);
+        QTest::newRow("within tolerance") << QVariant(QSizeF(620.3, 494.2)) << launch << int(M::ignore) << QRect();
+        QTest::newRow("zero width") << QVariant(QSizeF(0, 300)) << QSizeF() << int(M::ignore) << QRect();
+        QTest::newRow("not a size") << QVariant(QStringLiteral("620x520")) << QSizeF() << int(M::ignore) << QRect();
+        QTest::newRow("missing") << QVariant() << QSizeF() << int(M::ignore) << QRect();
+    }
+    void setupWindowFitPlan()
+    {
+        QFETCH(QVariant, size);
+        QFETCH(QSizeF, last);
+        QFETCH(int, move);
+        QFETCH(QRect, target);
+        QVariantMap info;
+        if (size.isValid())
+            info.insert(QStringLiteral("size"), size);
+        const SetupWindowFit fit = SetupWindowFit::plan(info, last, QRect(100, 100, 620, 494));
+        QCOMPARE(int(fit.move), move);
+        if (fit.move != SetupWindowFit::Move::ignore) {
+            QCOMPARE(fit.target.size(), target.size());
+            QVERIFY(qAbs(fit.target.center().y() - QRect(100, 100, 620, 494).center().y()) <= 1);
+        }
+    }
+
+    void collapseTargetPrefersTheTrayIcon()
+    {
+        const QRect window(100, 100, 620, 494);
+        QCOMPARE(SetupWindowFit::collapseTarget(QRect(1500, 0, 24, 24), QRect(0, 0, 1600, 900), window), QRect(1497, -3, 28, 28));
+        QCOMPARE(SetupWindowFit::collapseTarget(QRect(), QRect(0, 30, 1600, 870), window), QRect(1572, 30, 28, 28));
+        QCOMPARE(SetupWindowFit::collapseTarget(QRect(), std::nullopt, window), window);
+    }
+
+    void setupWindowFollowsTheCardOnlyInSetupMode()
+    {
+        DelegateFixture f;
+        QWindow window;
+        window.setGeometry(100, 100, 620, 494);
+        f.make(false);
+        f.delegate->setMainWindow(&window);
+        NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 600)}});
+        QCOMPARE(window.geometry().size(), QSize(620, 600));
+        NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 450)}});
+        QTRY_COMPARE(window.geometry().size(), QSize(620, 450));
+        QCOMPARE(f.delegate->lastReportedSetupPanelSize(), QSizeF(620, 450));
+
+        DelegateFixture done;
+        QWindow other;
+        other.setGeometry(100, 100, 620, 494);
+        done.make(true);
+        done.delegate->setMainWindow(&other);
+        NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 700)}});
+        QCOMPARE(other.geometry().size(), QSize(620, 494));
+    }
+
+    void setupHandoffCollapsesAndShowsThePanelsOnce()
+    {
+        LogCapture logs;
+        DelegateFixture f;
+        QWindow window;
+        window.setGeometry(100, 100, 620, 494);
+        f.make(false);
+        f.delegate->setMainWindow(&window);
+        window.show();
+        f.delegate->setEnvironment(f.environment.get());
+        QCoro::waitFor(f.delegate->runSetupHandoff());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.opacity(), 1.0);
+        QVERIFY(!f.delegate->isInSetupMode());
+        QVERIFY(f.delegate->isAppVisible());
+        QCOMPARE(f.env.events.count(QStringLiteral("createPanels")), 1);
+        QCOMPARE(f.env.events.count(QStringLiteral("showPanels")), 1);
+        QVERIFY(f.env.settings.boolValue(QStringLiteral("isClaudeSetupComplete"), false));
+        QVERIFY(!logs.contains(QStringLiteral("delegate: app initialized and panels shown")));
+        // After the hand-off the card's size reports change nothing.
+        const QRect before = window.geometry();
+        NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 800)}});
+        QCOMPARE(window.geometry(), before);
     }
 
     void initializeWithoutEnvironmentReportsIt()
