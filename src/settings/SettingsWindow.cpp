@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "organization/WorkspaceManager.h"
+#include "settings/HotkeySettingsViewModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 
@@ -34,10 +35,12 @@ void SettingsWindow::open()
         if (m_modelSetup)
             m_modelSetup(*m_model);
         m_tabs = std::make_unique<SettingsTabsModel>(m_model.get());
+        m_hotkeys = std::make_unique<HotkeySettingsViewModel>(m_store, m_hotkeyControl);
         QQmlComponent component(&m_engine, kWindowUrl);
         QObject* made = component.isReady() ? component.createWithInitialProperties(
                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_model.get())},
-                                {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())}})
+                                {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())},
+                                {QStringLiteral("hotkeys"), QVariant::fromValue<QObject*>(m_hotkeys.get())}})
                                             : nullptr;
         m_window = qobject_cast<QWindow*>(made);
         if (!m_window) {
@@ -73,6 +76,11 @@ void SettingsWindow::release()
     m_window = nullptr;
     if (m_tabs)
         m_tabs.release()->deleteLater();
+    // A recording in progress ends with the window: key presses reach the app again.
+    if (m_hotkeys) {
+        m_hotkeys->stopRecording();
+        m_hotkeys.release()->deleteLater();
+    }
     if (m_model)
         m_model.release()->deleteLater();
 }

@@ -12,6 +12,8 @@ class QQmlEngine;
 
 namespace velmo {
 
+class HotkeyControl;
+class HotkeySettingsViewModel;
 class SettingsStore;
 class SettingsTabsModel;
 class SettingsViewModel;
@@ -31,11 +33,15 @@ public:
     // Called on each model the window makes (the app sets what only it knows).
     void setModelSetup(std::function<void(SettingsViewModel&)> setup) { m_modelSetup = std::move(setup); }
 
+    // The running hotkey listener, asked for each time the Hotkey tab acts.
+    void setHotkeyControl(std::function<HotkeyControl*()> source) { m_hotkeyControl = std::move(source); }
+
     void open();
     void close();
     QWindow* window() const { return m_window; }
     SettingsViewModel* viewModel() const { return m_model.get(); }
     SettingsTabsModel* tabs() const { return m_tabs.get(); }
+    HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
 
 signals:
     void opened();
@@ -49,7 +55,9 @@ private:
     QPointer<WorkspaceManager> m_workspaces;
     std::function<void(SettingsViewModel&)> m_modelSetup;
     std::unique_ptr<SettingsViewModel> m_model;
+    std::function<HotkeyControl*()> m_hotkeyControl;
     std::unique_ptr<SettingsTabsModel> m_tabs;
+    std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
     QPointer<QWindow> m_window;
 };
 

@@ -12,6 +12,7 @@ Window {
 
     required property SettingsViewModel viewModel
     required property SettingsTabsModel tabs
+    required property HotkeySettingsViewModel hotkeys
     property string currentKey: "general"
 
     title: "Settings"
@@ -87,6 +88,7 @@ Window {
                 case "general": return generalTab
                 case "mode": return modeTab
                 case "layout": return layoutTab
+                case "hotkey": return hotkeyTab
                 case "about": return aboutTab
                 default: return placeholderTab
                 }
@@ -97,6 +99,7 @@ Window {
     Component { id: generalTab; GeneralSettingsView { viewModel: root.viewModel } }
     Component { id: modeTab; ModeSettingsView { viewModel: root.viewModel } }
     Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
+    Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
         id: placeholderTab
