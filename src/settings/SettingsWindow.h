@@ -12,6 +12,7 @@ class QQmlEngine;
 
 namespace velmo {
 
+class AIProviderSettingsModel;
 class HotkeyControl;
 class HotkeySettingsViewModel;
 class SettingsStore;
@@ -42,6 +43,7 @@ public:
     SettingsViewModel* viewModel() const { return m_model.get(); }
     SettingsTabsModel* tabs() const { return m_tabs.get(); }
     HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
+    AIProviderSettingsModel* providers() const { return m_providers.get(); }
 
 signals:
     void opened();
@@ -58,6 +60,7 @@ private:
     std::function<HotkeyControl*()> m_hotkeyControl;
     std::unique_ptr<SettingsTabsModel> m_tabs;
     std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
+    std::unique_ptr<AIProviderSettingsModel> m_providers;
     QPointer<QWindow> m_window;
 };
 

@@ -39,7 +39,7 @@ SettingsForm {
                         objectName: "recorder" + hotkeyRow.index
                         readonly property bool recording: tab.hotkeys.recordingRow === hotkeyRow.index
                         text: tab.hotkeys.labels[hotkeyRow.index] ?? ""
-                        implicitWidth: Math.max(120, implicitContentWidth + 20)
+                        implicitWidth: 160
                         topPadding: 5
                         bottomPadding: 5
                         fill: Theme.fillStrong

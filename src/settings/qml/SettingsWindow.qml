@@ -13,6 +13,7 @@ Window {
     required property SettingsViewModel viewModel
     required property SettingsTabsModel tabs
     required property HotkeySettingsViewModel hotkeys
+    required property AIProviderSettingsModel providers
     property string currentKey: "general"
 
     title: "Settings"
@@ -88,6 +89,7 @@ Window {
                 case "general": return generalTab
                 case "mode": return modeTab
                 case "layout": return layoutTab
+                case "aiProvider": return providerTab
                 case "hotkey": return hotkeyTab
                 case "about": return aboutTab
                 default: return placeholderTab
@@ -99,6 +101,7 @@ Window {
     Component { id: generalTab; GeneralSettingsView { viewModel: root.viewModel } }
     Component { id: modeTab; ModeSettingsView { viewModel: root.viewModel } }
     Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
+    Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
