@@ -14,6 +14,8 @@ namespace velmo {
 
 class AIProviderSettingsModel;
 class HotkeyControl;
+class MeetingCaptureControl;
+class MeetingSettingsModel;
 class HotkeySettingsViewModel;
 class SettingsStore;
 class SettingsTabsModel;
@@ -37,6 +39,9 @@ public:
     // The running hotkey listener, asked for each time the Hotkey tab acts.
     void setHotkeyControl(std::function<HotkeyControl*()> source) { m_hotkeyControl = std::move(source); }
 
+    // Meeting capture, once the app has one; its tuning is handed over live.
+    void setMeetingCaptureControl(std::function<MeetingCaptureControl*()> source) { m_meetingControl = std::move(source); }
+
     void open();
     void close();
     QWindow* window() const { return m_window; }
@@ -44,6 +49,7 @@ public:
     SettingsTabsModel* tabs() const { return m_tabs.get(); }
     HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
     AIProviderSettingsModel* providers() const { return m_providers.get(); }
+    MeetingSettingsModel* meetings() const { return m_meetings.get(); }
 
 signals:
     void opened();
@@ -61,6 +67,8 @@ private:
     std::unique_ptr<SettingsTabsModel> m_tabs;
     std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
     std::unique_ptr<AIProviderSettingsModel> m_providers;
+    std::function<MeetingCaptureControl*()> m_meetingControl;
+    std::unique_ptr<MeetingSettingsModel> m_meetings;
     QPointer<QWindow> m_window;
 };
 

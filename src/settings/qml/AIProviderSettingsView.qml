@@ -17,7 +17,7 @@ SettingsForm {
         return tone === "error" ? Theme.error : tone === "success" ? Theme.success : Theme.textSecondary
     }
 
-    Component.onCompleted: tab.providers.refreshStatus()
+    Component.onCompleted: Qt.callLater(tab.providers.refreshStatus)
 
     SettingsSection {
         header: "Provider Selection"

@@ -14,6 +14,7 @@ Window {
     required property SettingsTabsModel tabs
     required property HotkeySettingsViewModel hotkeys
     required property AIProviderSettingsModel providers
+    required property MeetingSettingsModel meetings
     property string currentKey: "general"
 
     title: "Settings"
@@ -90,6 +91,7 @@ Window {
                 case "mode": return modeTab
                 case "layout": return layoutTab
                 case "aiProvider": return providerTab
+                case "meetings": return meetingsTab
                 case "hotkey": return hotkeyTab
                 case "about": return aboutTab
                 default: return placeholderTab
@@ -102,6 +104,7 @@ Window {
     Component { id: modeTab; ModeSettingsView { viewModel: root.viewModel } }
     Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
     Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
+    Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
