@@ -158,7 +158,7 @@ QVariantList AIProviderSettingsModel::providerOptions() const
     for (AIProvider provider : kProviders) {
         const auto found = installed(provider);
         out << QVariantMap{{QStringLiteral("value"), int(provider)}, {QStringLiteral("name"), displayName(provider)},
-            {QStringLiteral("mark"), !found ? QString() : *found ? QStringLiteral("found") : QStringLiteral("missing")}};
+            {QStringLiteral("checked"), found.has_value()}, {QStringLiteral("found"), found.value_or(false)}};
     }
     return out;
 }

@@ -73,7 +73,7 @@ private slots:
     {
         Fixture f;
         for (const QVariant& option : f.model->providerOptions())
-            QCOMPARE(option.toMap().value(QStringLiteral("mark")).toString(), QString());
+            QVERIFY(!option.toMap().value(QStringLiteral("checked")).toBool());
         QCOMPARE(rowText(*f.model, 0, "text"), QStringLiteral("Checking..."));
         QCOMPARE(rowText(*f.model, 1, "text"), QStringLiteral("Checking..."));
         QCOMPARE(f.model->selectedText(), QStringLiteral("Selected: Claude Code"));
@@ -115,8 +115,8 @@ private slots:
         QCOMPARE(rowText(*f.model, 1, "text"), codexText);
         QCOMPARE(f.model->installed(AIProvider::codex), codexText == QLatin1String("Installed"));
         const QVariantList options = f.model->providerOptions();
-        QCOMPARE(options.at(1).toMap().value(QStringLiteral("mark")).toString(),
-            codexText == QLatin1String("Installed") ? QStringLiteral("found") : QStringLiteral("missing"));
+        QVERIFY(options.at(1).toMap().value(QStringLiteral("checked")).toBool());
+        QCOMPARE(options.at(1).toMap().value(QStringLiteral("found")).toBool(), codexText == QLatin1String("Installed"));
         // "Path:" names the executable the check found, not the managed location.
         if (claudeText == QLatin1String("Installed")) {
             QCOMPARE(f.model->pathText(), QStringLiteral("Path: ") + f.tool(QStringLiteral("claude")));

@@ -45,9 +45,9 @@ SettingsForm {
                     onClicked: tab.viewModel.selectedProvider = modelData.value
                 }
                 Icon {
-                    visible: modelData.mark.length > 0
-                    name: modelData.mark === "found" ? "checkmark.circle.fill" : "xmark.circle.fill"
-                    color: modelData.mark === "found" ? Theme.success : Theme.error
+                    visible: modelData.checked
+                    name: modelData.found ? "checkmark.circle.fill" : "xmark.circle.fill"
+                    color: modelData.found ? Theme.success : Theme.error
                     size: 14
                 }
             }
