@@ -29,6 +29,7 @@
 #include "settings/AutostartEntry.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
+#include "app/hotkeys/GlobalHotkeyManager.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
@@ -181,6 +182,7 @@ int main(int argc, char** argv)
         QCoreApplication::applicationFilePath());
     SettingsWindow settingsWindow(panelViews.engine(), SettingsStore::shared());
     settingsWindow.setEnvironment(&environment, environment.workspaceManager());
+    settingsWindow.setHotkeyControl([&delegate]() -> HotkeyControl* { return delegate.hotkeyManager(); });
     settingsWindow.setModelSetup([](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
 
     instance.listen();

@@ -1,7 +1,12 @@
 #include "settings/SettingsWindow.h"
 
+#include "agents/providers/AIServiceFactory.h"
 #include "core/Log.h"
+#include "provisioning/CLIUpdateService.h"
+#include "settings/AIProviderSettingsModel.h"
+#include "settings/MeetingSettingsModel.h"
 #include "organization/WorkspaceManager.h"
+#include "settings/HotkeySettingsViewModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 
@@ -34,10 +39,18 @@ void SettingsWindow::open()
         if (m_modelSetup)
             m_modelSetup(*m_model);
         m_tabs = std::make_unique<SettingsTabsModel>(m_model.get());
+        m_hotkeys = std::make_unique<HotkeySettingsViewModel>(m_store, m_hotkeyControl);
+        m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), CLIUpdateService::makeDefault(&m_store),
+            [](AIProvider provider) { return makeAIService(provider); });
+        m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,
+            MeetingPermissionProbes::system());
         QQmlComponent component(&m_engine, kWindowUrl);
         QObject* made = component.isReady() ? component.createWithInitialProperties(
                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_model.get())},
-                                {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())}})
+                                {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())},
+                                {QStringLiteral("hotkeys"), QVariant::fromValue<QObject*>(m_hotkeys.get())},
+                                {QStringLiteral("providers"), QVariant::fromValue<QObject*>(m_providers.get())},
+                                {QStringLiteral("meetings"), QVariant::fromValue<QObject*>(m_meetings.get())}})
                                             : nullptr;
         m_window = qobject_cast<QWindow*>(made);
         if (!m_window) {
@@ -73,6 +86,15 @@ void SettingsWindow::release()
     m_window = nullptr;
     if (m_tabs)
         m_tabs.release()->deleteLater();
+    if (m_providers)
+        m_providers.release()->deleteLater();
+    if (m_meetings)
+        m_meetings.release()->deleteLater();
+    // A recording in progress ends with the window: key presses reach the app again.
+    if (m_hotkeys) {
+        m_hotkeys->stopRecording();
+        m_hotkeys.release()->deleteLater();
+    }
     if (m_model)
         m_model.release()->deleteLater();
 }

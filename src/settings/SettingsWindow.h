@@ -12,6 +12,11 @@ class QQmlEngine;
 
 namespace velmo {
 
+class AIProviderSettingsModel;
+class HotkeyControl;
+class MeetingCaptureControl;
+class MeetingSettingsModel;
+class HotkeySettingsViewModel;
 class SettingsStore;
 class SettingsTabsModel;
 class SettingsViewModel;
@@ -31,11 +36,20 @@ public:
     // Called on each model the window makes (the app sets what only it knows).
     void setModelSetup(std::function<void(SettingsViewModel&)> setup) { m_modelSetup = std::move(setup); }
 
+    // The running hotkey listener, asked for each time the Hotkey tab acts.
+    void setHotkeyControl(std::function<HotkeyControl*()> source) { m_hotkeyControl = std::move(source); }
+
+    // Meeting capture, once the app has one; its tuning is handed over live.
+    void setMeetingCaptureControl(std::function<MeetingCaptureControl*()> source) { m_meetingControl = std::move(source); }
+
     void open();
     void close();
     QWindow* window() const { return m_window; }
     SettingsViewModel* viewModel() const { return m_model.get(); }
     SettingsTabsModel* tabs() const { return m_tabs.get(); }
+    HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
+    AIProviderSettingsModel* providers() const { return m_providers.get(); }
+    MeetingSettingsModel* meetings() const { return m_meetings.get(); }
 
 signals:
     void opened();
@@ -49,7 +63,12 @@ private:
     QPointer<WorkspaceManager> m_workspaces;
     std::function<void(SettingsViewModel&)> m_modelSetup;
     std::unique_ptr<SettingsViewModel> m_model;
+    std::function<HotkeyControl*()> m_hotkeyControl;
     std::unique_ptr<SettingsTabsModel> m_tabs;
+    std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
+    std::unique_ptr<AIProviderSettingsModel> m_providers;
+    std::function<MeetingCaptureControl*()> m_meetingControl;
+    std::unique_ptr<MeetingSettingsModel> m_meetings;
     QPointer<QWindow> m_window;
 };
 

@@ -18,7 +18,6 @@ namespace velmo {
 
 namespace {
 
-constexpr int kInstallationCheckTimeoutMs = 10000;
 constexpr int kStartTimeoutMs = 10000;
 
 QString modelText(const AISessionOptions& options)
@@ -185,11 +184,11 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
         emit statusChanged();
         co_return std::nullopt;
     }
-    const bool finished = co_await qCoro(check).waitForFinished(kInstallationCheckTimeoutMs);
+    const bool finished = co_await qCoro(check).waitForFinished(m_installationCheckTimeoutMs);
     if (!finished) {
         check.kill();
         co_await qCoro(check).waitForFinished(1000);
-        logWarning(ai) << QStringLiteral("Installation check timed out after 10s");
+        logWarning(ai) << QStringLiteral("Installation check timed out after %1s").arg(m_installationCheckTimeoutMs / 1000.0);
         co_return std::nullopt;
     }
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)

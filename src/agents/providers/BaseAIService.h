@@ -65,6 +65,8 @@ public:
         m_environmentReady = true;
     }
     QProcessEnvironment processEnvironment() const { return m_environment; }
+    // How long the installation check may take (10 s unless set).
+    void setInstallationCheckTimeout(int ms) { m_installationCheckTimeoutMs = ms; }
     // Folder of the app's own managed tool executables: ~/.velmo/bin.
     static QString managedBinDirectory();
     // Grace between the terminate request and the kill of a stopped process group.
@@ -108,6 +110,7 @@ private:
     QCoro::Task<std::optional<QString>> runInstallationCheck();
 
     AIServiceStatus m_status = AIServiceStatus::notInstalled();
+    int m_installationCheckTimeoutMs = 10000;
     bool m_running = false;
     std::optional<QString> m_sessionId;
     std::optional<QString> m_binaryPath;

@@ -86,6 +86,12 @@ void GlobalHotkeyManager::updateBinding(HotkeyAction action, const HotkeyBinding
     regrabWhileListening();
 }
 
+bool GlobalHotkeyManager::tryBinding(HotkeyAction action, const HotkeyBinding& binding)
+{
+    updateBinding(action, binding);
+    return !m_isListening || !m_backend || !m_failedRegistrations.contains(action);
+}
+
 std::optional<HotkeyBinding> GlobalHotkeyManager::binding(HotkeyAction action) const
 {
     if (const auto it = m_bindings.find(action); it != m_bindings.end())

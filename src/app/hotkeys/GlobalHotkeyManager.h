@@ -4,8 +4,9 @@
 // under 0.3 s also firing the action's toggle callback), and Ctrl+Alt+1...9
 // into workspace switches. It knows no action's meaning: the owner registers
 // the callbacks. Lives on the main thread.
-#include "app/hotkeys/HotkeyBinding.h"
+#include "platform/HotkeyBinding.h"
 #include "platform/HotkeyBackend.h"
+#include "platform/HotkeyControl.h"
 #include "app/hotkeys/HotkeyClock.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ namespace velmo {
 
 class SettingsStore;
 
-class GlobalHotkeyManager : public QObject {
+class GlobalHotkeyManager : public QObject, public HotkeyControl {
     Q_OBJECT
     Q_PROPERTY(bool isListening READ isListening NOTIFY isListeningChanged)
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled)
@@ -37,7 +38,7 @@ public:
 
     bool isEnabled() const { return m_isEnabled; }
     void setEnabled(bool enabled) { m_isEnabled = enabled; }
-    bool isListening() const { return m_isListening; }
+    bool isListening() const override { return m_isListening; }
     HotkeyBinding currentBinding() const { return m_currentBinding; }
 
     // A binding's key is grabbed only while its action has a handler (toggle or hold).
@@ -52,11 +53,14 @@ public:
     void updateBinding(HotkeyAction action, const HotkeyBinding& binding);
     std::optional<HotkeyBinding> binding(HotkeyAction action) const;
 
-    void start();
-    void stop();
+    // Sets one binding and tells whether its keys were reserved (always while not listening).
+    bool tryBinding(HotkeyAction action, const HotkeyBinding& binding) override;
+
+    void start() override;
+    void stop() override;
 
     // Why global hotkeys are off, when the desktop refused them at the last start.
-    std::optional<HotkeyBackendError> unavailableReason() const { return m_unavailableReason; }
+    std::optional<HotkeyBackendError> unavailableReason() const override { return m_unavailableReason; }
     // Actions whose combination could not be reserved at the last start.
     QList<HotkeyAction> failedRegistrations() const { return m_failedRegistrations; }
 

@@ -12,6 +12,9 @@ Window {
 
     required property SettingsViewModel viewModel
     required property SettingsTabsModel tabs
+    required property HotkeySettingsViewModel hotkeys
+    required property AIProviderSettingsModel providers
+    required property MeetingSettingsModel meetings
     property string currentKey: "general"
 
     title: "Settings"
@@ -87,6 +90,9 @@ Window {
                 case "general": return generalTab
                 case "mode": return modeTab
                 case "layout": return layoutTab
+                case "aiProvider": return providerTab
+                case "meetings": return meetingsTab
+                case "hotkey": return hotkeyTab
                 case "about": return aboutTab
                 default: return placeholderTab
                 }
@@ -97,6 +103,9 @@ Window {
     Component { id: generalTab; GeneralSettingsView { viewModel: root.viewModel } }
     Component { id: modeTab; ModeSettingsView { viewModel: root.viewModel } }
     Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
+    Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
+    Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
+    Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
         id: placeholderTab

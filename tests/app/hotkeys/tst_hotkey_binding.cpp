@@ -1,4 +1,4 @@
-#include "app/hotkeys/HotkeyBinding.h"
+#include "platform/HotkeyBinding.h"
 #include "core/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
