@@ -4,7 +4,7 @@
 #include "agents/providers/AIServiceProtocol.h"
 #include "app/analytics/AnalyticsService.h"
 #include "app/environment/AppEnvironment.h"
-#include "app/hotkeys/HotkeyBinding.h"
+#include "platform/HotkeyBinding.h"
 #include "core/SettingsStore.h"
 #include "provisioning/CLIAuthService.h"
 #include "provisioning/CLIDownloadService.h"
