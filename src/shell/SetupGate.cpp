@@ -54,6 +54,9 @@ void SetupGate::readyContentShown()
         return;
     logDebug(app) << QStringLiteral("rootView: Setup already complete, initializing...");
     emit alreadySetup();
+    // Once set up, the root window stays hidden, so no appearance asks for
+    // the update check: the start asks once.
+    emit updateCheckRequested();
 }
 
 void SetupGate::setupFlowCompleted()

@@ -58,6 +58,16 @@ private slots:
         gate.appeared();
         QCOMPARE(checks.size(), 2);
     }
+
+    void aStartAlreadySetUpAsksForAnUpdateCheckOnce()
+    {
+        SetupGate gate;
+        gate.setSetupComplete(true);
+        QSignalSpy checks(&gate, &SetupGate::updateCheckRequested);
+        gate.readyContentShown();
+        gate.readyContentShown();
+        QCOMPARE(checks.size(), 1);
+    }
 };
 
 VELMO_TEST_MAIN(TestSetupGate)
