@@ -8,6 +8,7 @@ import Velmo.Theme
 // set once, before the menu opens; the view makes a new menu for each popup.
 Menu {
     id: menu
+    objectName: "routineScheduleMenu"
 
     required property var overview
     // "routine": `routineId` names a routine; "integration": a site map file.
@@ -40,13 +41,13 @@ Menu {
     function fill(target, list) {
         for (const entry of list) {
             if (entry.kind === "divider")
-                target.addItem(separator.createObject(target))
+                target.addItem(separator.createObject(target.contentItem))
             else if (entry.kind === "submenu") {
                 const child = submenu.createObject(target, { title: entry.title })
                 fill(child, entry.items)
                 target.addMenu(child)
             } else
-                target.addItem(actionItem.createObject(target, { entry: entry }))
+                target.addItem(actionItem.createObject(target.contentItem, { entry: entry }))
         }
     }
 

@@ -35,9 +35,10 @@ Item {
         function rowsOf(view) {
             const list = findChild(view, "organizationTree")
             const rows = {}
-            for (const item of list.contentItem.children) {
-                if (item.row)
-                    rows[item.row.title] = item
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                if (children[i].row)
+                    rows[children[i].row.title] = children[i]
             }
             return rows
         }
@@ -73,6 +74,24 @@ Item {
             compare(row.row.badgeText, "Daily")
             const run = findChild(row, "runRoutineButton")
             verify(run && run.visible)
+        }
+
+        function test_routineMenuNestsItsChoices() {
+            const view = makeView()
+            open(view, "Routines")
+            tryVerify(() => rowsOf(view)["Daily Report"] !== undefined)
+            mouseClick(rowsOf(view)["Daily Report"], 40, 5, Qt.RightButton)
+            let menu = null
+            tryVerify(() => (menu = findChild(view, "routineScheduleMenu")) !== null)
+            const submenus = []
+            for (let i = 0; i < menu.count; ++i) {
+                const sub = menu.menuAt(i)
+                if (sub)
+                    submenus.push(sub.title)
+            }
+            compare(submenus, ["Cadence", "Trigger Time (08:00)", "Max Runs", "Agent"])
+            compare(menu.itemAt(0).text, "Enable Schedule")
+            menu.close()
         }
 
         function test_integrationsListTheSite() {
