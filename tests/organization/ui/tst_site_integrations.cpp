@@ -3,6 +3,7 @@
 // trash-cli sees it.
 #include "organization/ui/FakeOverviewEnvironment.h"
 #include "organization/ui/OrganizationOverviewViewModel.h"
+#include "organization/ui/InternetDate.h"
 #include "organization/ui/SiteIntegrationLoader.h"
 #include "organization/ui/WeftFixture.h"
 
@@ -99,6 +100,60 @@ private slots:
         QCOMPARE(list[0].flows[0].id, "f1");
         QCOMPARE(list[0].flowFileURLs, QStringList{weft() + "/flows/x/deep/b.com.json"});
         QVERIFY(list[1].flows.isEmpty());
+    }
+
+    void internetDateTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("utc") << "2025-03-14T09:00:00Z" << true;
+        QTest::newRow("fraction and offset") << "2025-03-14T09:00:00.250+02:00" << true;
+        QTest::newRow("zone-less") << "2025-03-14T09:00:00" << false;
+        QTest::newRow("date only") << "2025-03-14" << false;
+        QTest::newRow("trailing line") << "2025-03-14T09:00:00Z\n" << false;
+        QTest::newRow("month 13") << "2025-13-14T09:00:00Z" << false;
+    }
+
+    void internetDateTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(parseInternetDateTime(text).has_value(), valid);
+    }
+
+    // The rows of an opened site: counts, the Updated line (raw when not a
+    // strict date-time), the last ten heals with selectors cut at 20 characters.
+    void siteRows()
+    {
+        QByteArray site = siteMapJson("a.com", "2025-03-14");
+        QByteArray history = "[";
+        for (int i = 1; i <= 12; ++i)
+            history += QStringLiteral(R"(%1{"old_selector":"%2","new_selector":"#n%3","healed_at":"t%3"%4})")
+                           .arg(i > 1 ? "," : "", i == 12 ? QString(21, 'x') : QString(20, 'y'))
+                           .arg(i)
+                           .arg(i == 11 ? R"(,"reason":"Moved")" : "")
+                           .toUtf8();
+        site.replace(R"("selector_history":[])", R"("selector_history":)" + history + "]");
+        QVERIFY(writeWeftFile(weft() + "/sites/a.json", site));
+        FakeOverviewEnvironment env;
+        auto model = openModel(env);
+        QVERIFY(model);
+        model->toggleNode("org/integration/a.com");
+        model->toggleNode("org/integration/a.com/history");
+        QStringList titles;
+        QTRY_VERIFY((titles = [&] {
+            QStringList out;
+            for (int i = 0; i < model->rowModel()->rowCount(); ++i)
+                out << model->rowModel()->data(model->rowModel()->index(i), OrgTreeListModel::RowRole).toMap()["title"].toString();
+            return out;
+        }()).contains("Heal History"));
+        QVERIFY(titles.contains("1 pages, 2 selectors"));
+        QVERIFY(titles.contains("Updated 2025-03-14"));
+        const int first = int(titles.indexOf("Heal History")) + 1;
+        QCOMPARE(titles.size() - first, 10);
+        QCOMPARE(titles[first], "Selector healed: " + QString(20, 'y') + " → #n3");
+        QCOMPARE(titles[titles.size() - 2], "Moved: " + QString(20, 'y') + " → #n11");
+        QCOMPARE(titles.last(), "Selector healed: " + QString(20, 'x') + "... → #n12");
     }
 
     void legacyFolderIsMoved()
