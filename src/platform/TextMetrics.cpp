@@ -14,3 +14,22 @@ qsizetype graphemeCount(const QString& text)
 }
 
 } // namespace velmo
+
+namespace velmo {
+
+QString graphemePrefix(const QString& text, qsizetype count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype seen = 0;
+    qsizetype end = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text;
+        end = next;
+        ++seen;
+    }
+    return text.left(end);
+}
+
+} // namespace velmo

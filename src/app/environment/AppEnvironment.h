@@ -10,6 +10,7 @@
 #include "organization/WorkspaceEnvironment.h"
 #include "shell/ProjectPanelEnvironment.h"
 #include "shell/PanelEnvironment.h"
+#include "organization/ui/OverviewEnvironment.h"
 
 #include <QHash>
 #include <QPointer>
@@ -31,9 +32,9 @@ class RoutineSchedulerService;
 class WorkspaceManager;
 
 class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment, public WorkspaceEnvironment,
-                       public PanelEnvironment, public ProjectPanelEnvironment {
+                       public PanelEnvironment, public ProjectPanelEnvironment, public OverviewEnvironment {
     Q_OBJECT
-    Q_INTERFACES(velmo::ProjectPanelEnvironment)
+    Q_INTERFACES(velmo::ProjectPanelEnvironment velmo::OverviewEnvironment)
     Q_PROPERTY(velmo::OrgWorkspace* activeWorkspace READ activeWorkspace NOTIFY activeWorkspaceChanged)
     // The active workspace's session manager, null while it has none.
     Q_PROPERTY(QObject* agentSessionManager READ agentSessionManagerObject NOTIFY agentSessionManagerChanged)
@@ -128,6 +129,17 @@ public:
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }
+
+    // What the organization overview asks of the environment.
+    AgentSessionManagerInterface* overviewSessionManager() const override { return agentSessionManager(); }
+    QString overviewProjectPath() const override;
+    RoutineSchedulerService* overviewScheduler() const override { return routineScheduler(); }
+    QList<RoutineDiagnostic> overviewRoutineDiagnostics() const override;
+    std::optional<ProcessGateState> overviewProcessGate() const override;
+    void overviewReloadOrganization() override;
+    void overviewStopBackgroundProcesses() override;
+    void overviewSoftReset() override { softReset(); }
+    void observeOverviewState(QObject* receiver, std::function<void()> changed) override;
 
     // Erases the settings, the stored secrets and the store files.
     static void factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder);

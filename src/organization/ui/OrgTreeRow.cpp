@@ -9,7 +9,7 @@ QVariantMap OrgTreeRow::toMap() const
             {"secondaryColor", secondaryColor}, {"count", count}, {"expanded", expanded}, {"nodeKey", nodeKey},
             {"filePath", filePath}, {"touchColor", touchColor}, {"routineId", routineId}, {"badgeText", badgeText},
             {"badgeColor", badgeColor}, {"scheduled", scheduled}, {"running", running}, {"action", action},
-            {"help", help}};
+            {"help", help}, {"logo", logo}, {"menu", menu}};
 }
 
 } // namespace velmo

@@ -9,7 +9,8 @@ namespace velmo {
 struct OrgTreeRow {
     QString key;          // stable identity of the row
     QString kind;         // "header", "detail", "file", "routine", "diagnosticsSummary",
-                          // "diagnosticFile", "diagnosticMessage", "summary", "action", "empty"
+                          // "diagnosticFile", "diagnosticMessage", "summary", "action", "empty",
+                          // "flow"
     int level = 0;
     QString icon;
     QString iconColor;
@@ -29,6 +30,8 @@ struct OrgTreeRow {
     bool running = false;   // a spinner instead of the run button
     QString action;         // what an action row does
     QString help;
+    QString logo;           // an image source drawn in place of the icon; empty for none
+    QString menu;           // which context menu a right click opens: "routine", "integration"
 
     QVariantMap toMap() const;
     bool operator==(const OrgTreeRow&) const = default;

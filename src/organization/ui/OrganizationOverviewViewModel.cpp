@@ -8,6 +8,7 @@
 #include "organization/ui/OrgPaths.h"
 #include "organization/ui/RoutineEdits.h"
 #include "organization/ui/RoutineScheduleMenu.h"
+#include "platform/RecursiveFileWatcher.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -44,6 +45,10 @@ OrganizationOverviewViewModel::OrganizationOverviewViewModel(QObject* parent)
     // Touched badges step down through their levels while the panel is open.
     m_badgeTick.setInterval(15000);
     connect(&m_badgeTick, &QTimer::timeout, this, &OrganizationOverviewViewModel::scheduleRebuild);
+    // A burst of browser-weft writes reloads the integrations once, a second after the last.
+    m_weftReload.setSingleShot(true);
+    m_weftReload.setInterval(1000);
+    connect(&m_weftReload, &QTimer::timeout, this, &OrganizationOverviewViewModel::reloadIntegrations);
     connect(&m_today, &TodayEventCounter::countChanged, this, &OrganizationOverviewViewModel::scheduleRebuild);
     connect(&NotificationHub::shared(), &NotificationHub::agentDidCreateFile, this,
             &OrganizationOverviewViewModel::markAgentTouched);
@@ -142,6 +147,8 @@ void OrganizationOverviewViewModel::toggleNode(const QString& key)
     m_expanded.insert(key);
     if (key.startsWith(QLatin1String("org/dept/")))
         loadDepartmentFiles(key.mid(9));
+    else if (key == QLatin1String("org/integrations"))
+        loadIntegrations();
     scheduleRebuild();
 }
 
@@ -186,6 +193,12 @@ void OrganizationOverviewViewModel::refresh()
         if (key.startsWith(QLatin1String("org/dept/")))
             loadDepartmentFiles(key.mid(9));
     }
+    stopBrowserWeftWatcher();
+    ++m_integrationGeneration;
+    m_integrationsLoading = false;
+    m_integrations.reset();
+    if (m_expanded.contains(QStringLiteral("org/integrations")))
+        loadIntegrations();
     scheduleRebuild();
 }
 

@@ -3,6 +3,7 @@
 // the file lists of opened departments (read off the GUI thread), the files
 // agents touched recently, the trigger-time sheet, the routine runs in flight,
 // and the visible rows the view draws. Every rule of the tree lives here.
+#include "organization/SiteIntegration.h"
 #include "organization/Template.h"
 #include "organization/ui/DepartmentFiles.h"
 #include "organization/ui/OrgFileRecency.h"
@@ -22,6 +23,8 @@
 
 namespace velmo {
 
+class RecursiveFileWatcher;
+
 class OrganizationOverviewViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +37,10 @@ class OrganizationOverviewViewModel : public QObject {
     Q_PROPERTY(int customTriggerHour READ customTriggerHour WRITE setCustomTriggerHour NOTIFY sheetChanged)
     Q_PROPERTY(int customTriggerMinute READ customTriggerMinute WRITE setCustomTriggerMinute NOTIFY sheetChanged)
     Q_PROPERTY(QString sheetError READ sheetError NOTIFY sheetChanged)
+    Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY integrationDeleteChanged)
+    Q_PROPERTY(QString deleteConfirmationTitle READ deleteConfirmationTitle NOTIFY integrationDeleteChanged)
+    Q_PROPERTY(QString deleteConfirmationText READ deleteConfirmationText NOTIFY integrationDeleteChanged)
+    Q_PROPERTY(QString integrationError READ integrationError NOTIFY integrationDeleteChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -99,6 +106,30 @@ public:
     // ---- panel actions ----
     Q_INVOKABLE void performAction(const QString& action);
 
+    // ---- site integrations ----
+    // None until the Integrations node was opened and the first read finished.
+    const std::optional<QList<SiteIntegration>>& integrations() const { return m_integrations; }
+    void loadIntegrations();
+    void reloadIntegrations();
+    void startBrowserWeftWatcher();
+    void stopBrowserWeftWatcher();
+    bool isWatchingBrowserWeft() const;
+    // What the browser-weft watch is rooted at: the folder itself, or while it
+    // is missing its nearest existing ancestor inside the organization folder.
+    QString browserWeftWatchRoot() const;
+    Q_INVOKABLE QVariantList integrationMenu(const QString& siteMapFile) const;
+    Q_INVOKABLE void performIntegrationAction(const QString& siteMapFile, const QString& action, const QVariant& argument);
+    // Asks before anything is deleted: the dialog names the site and its files.
+    Q_INVOKABLE void requestDeleteIntegration(const QString& siteMapFile);
+    Q_INVOKABLE void confirmDeleteIntegration();
+    Q_INVOKABLE void cancelDeleteIntegration();
+    Q_INVOKABLE void dismissIntegrationError();
+    void deleteIntegration(const SiteIntegration& integration);
+    bool deleteConfirmationOpen() const { return m_pendingDelete.has_value(); }
+    QString deleteConfirmationTitle() const;
+    QString deleteConfirmationText() const;
+    QString integrationError() const { return m_integrationError; }
+
     std::optional<Routine> routine(const QString& routineId) const;
 
 signals:
@@ -106,6 +137,9 @@ signals:
     void rowsChanged();
     void sheetChanged();
     void departmentFilesLoaded(const QString& departmentId);
+    void integrationDeleteChanged();
+    // A read of the browser-weft folder finished and `integrations` holds it.
+    void integrationsLoaded();
 
 private:
     OverviewEnvironment* liveEnvironment() const;
@@ -139,6 +173,17 @@ private:
     int m_minute = 0;
     QString m_sheetError;
     QSet<QString> m_dispatching;
+
+    std::optional<QList<SiteIntegration>> m_integrations;
+    bool m_integrationsLoading = false;
+    quint64 m_integrationGeneration = 0;
+    std::unique_ptr<RecursiveFileWatcher> m_weftWatcher;
+    QTimer m_weftReload;
+    std::optional<SiteIntegration> m_pendingDelete;
+    QString m_integrationError;
+    void readIntegrations(bool startWatch);
+    void browserWeftChanged(const QStringList& paths);
+    std::optional<SiteIntegration> integrationForFile(const QString& siteMapFile) const;
 
     friend class OrganizationTreeBuilder;
 };

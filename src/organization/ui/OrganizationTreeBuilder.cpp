@@ -7,6 +7,11 @@
 #include "core/Plural.h"
 #include "organization/ui/OrgPaths.h"
 #include "organization/ui/RoutineEdits.h"
+#include "organization/ui/InternetDate.h"
+#include "platform/TextMetrics.h"
+#include "ui/controls/RemoteImageUrl.h"
+#include "ui/theme/ThemeTokens.h"
+#include "core/RelativeDate.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -15,14 +20,17 @@ namespace velmo {
 
 namespace {
 
-const QString kPrimary = QStringLiteral("#F2FFFFFF");
-const QString kSecondary = QStringLiteral("#B3FFFFFF");
-const QString kTertiary = QStringLiteral("#73FFFFFF");
-const QString kAccent = QStringLiteral("#0a84ff");
-const QString kGreen = QStringLiteral("#30d158");
-const QString kOrange = QStringLiteral("#ff9f0a");
-const QString kRed = QStringLiteral("#ff453a");
-const QString kYellow = QStringLiteral("#ffd60a");
+QString hex(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// The tree's fixed colours: white at fixed opacities, the accent and the system colours.
+const QString kPrimary = hex(tokens::white(0.95));
+const QString kSecondary = hex(tokens::white(0.7));
+const QString kTertiary = hex(tokens::white(0.45));
+const QString kAccent = hex(tokens::accent());
+const QString kGreen = hex(tokens::systemGreen());
+const QString kOrange = hex(tokens::systemOrange());
+const QString kRed = hex(tokens::systemRed());
+const QString kYellow = hex(tokens::systemYellow());
 
 QString subfolderIcon(const QString& name)
 {
@@ -117,6 +125,7 @@ public:
                    QStringLiteral("openKnowledgeGraph"),
                    QStringLiteral("Visualize the Memory layer as a force-directed knowledge graph."));
         }
+        integrationsSection();
         return m_rows;
     }
 
@@ -304,6 +313,7 @@ private:
         OrgTreeRow row;
         row.key = keyPrefix + r.id;
         row.kind = QStringLiteral("routine");
+        row.menu = QStringLiteral("routine");
         row.level = level;
         row.icon = QStringLiteral("doc.text");
         row.iconColor = scheduled ? kAccent : QStringLiteral("#666666");
@@ -376,6 +386,122 @@ private:
                 m_rows << line;
             }
         }
+    }
+
+    // ---- integrations ----
+
+    static QString flowStatusColor(const QString& status)
+    {
+        if (status == QLatin1String("active"))
+            return kGreen;
+        if (status == QLatin1String("validated"))
+            return hex(tokens::systemBlue());
+        if (status == QLatin1String("draft"))
+            return kOrange;
+        return kTertiary;
+    }
+
+    static QString cutSelector(const QString& selector)
+    {
+        return graphemeCount(selector) > 20 ? graphemePrefix(selector, 20) + QStringLiteral("...") : selector;
+    }
+
+    void integrationsSection()
+    {
+        const QString key = QStringLiteral("org/integrations");
+        const QList<SiteIntegration> list = m.m_integrations.value_or(QList<SiteIntegration>());
+        section(key, QStringLiteral("globe"), QStringLiteral("Integrations"), list.isEmpty() ? -1 : int(list.size()));
+        if (!open(key))
+            return;
+        if (list.isEmpty()) {
+            detail(key + QStringLiteral("/empty"), QStringLiteral("globe.badge.chevron.backward"),
+                   QStringLiteral("No site integrations yet"), 1);
+            return;
+        }
+        for (const SiteIntegration& site : list)
+            integrationNode(site);
+    }
+
+    void integrationNode(const SiteIntegration& site)
+    {
+        const QString nodeKey = QStringLiteral("org/integration/") + site.id;
+        // Two site maps can share a domain (and so a node key); their rows stay apart.
+        const QString rowKey = nodeKey + QStringLiteral("::") + site.siteMapFileURL;
+        OrgTreeRow row = header(nodeKey, QStringLiteral("globe"), site.siteMap.displayName.value_or(site.siteMap.domain),
+                                -1, 1, open(nodeKey));
+        row.key = rowKey;
+        row.kind = QStringLiteral("integration");
+        row.menu = QStringLiteral("integration");
+        row.filePath = site.siteMapFileURL;
+        row.logo = site.siteMap.logoURL ? RemoteImageUrl::source(*site.siteMap.logoURL) : QString();
+        row.touchColor = recencyColor(m.agentTouchRecency(site.siteMapFileURL));
+        row.badgeText = site.statusLabel();
+        row.badgeColor = hex(site.statusColor());
+        m_rows << row;
+        if (!open(nodeKey))
+            return;
+        int selectors = 0;
+        for (const PageMap& page : site.siteMap.pages)
+            selectors += int(page.selectors.size());
+        detail(rowKey + QStringLiteral("/pages"), QStringLiteral("doc.text"),
+               QStringLiteral("%1 pages, %2 selectors").arg(site.siteMap.pages.size()).arg(selectors), 2);
+        if (!site.siteMap.lastUpdated.isEmpty()) {
+            // A date-time that is not strictly ISO is shown as written.
+            const auto date = parseInternetDateTime(site.siteMap.lastUpdated);
+            detail(rowKey + QStringLiteral("/updated"), QStringLiteral("clock"),
+                   QStringLiteral("Updated ")
+                       + (date ? relativeDateText(*date, m.now(), RelativeDateStyle::abbreviated)
+                               : site.siteMap.lastUpdated),
+                   2);
+        }
+        const qsizetype pairs = std::min(site.flows.size(), site.flowFileURLs.size());
+        if (pairs > 0) {
+            const QString flowsKey = nodeKey + QStringLiteral("/flows");
+            OrgTreeRow flows = header(flowsKey, QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Flows"),
+                                      int(site.flows.size()), 2, open(flowsKey));
+            flows.key = rowKey + QStringLiteral("/flows");
+            m_rows << flows;
+            if (open(flowsKey)) {
+                for (qsizetype i = 0; i < pairs; ++i)
+                    flowRow(rowKey, site.flows[i], site.flowFileURLs[i]);
+            }
+        }
+        const auto& history = site.siteMap.selectorHistory;
+        if (!history.isEmpty()) {
+            const QString historyKey = nodeKey + QStringLiteral("/history");
+            OrgTreeRow heal = header(historyKey, QStringLiteral("bandage"), QStringLiteral("Heal History"),
+                                     int(history.size()), 2, open(historyKey));
+            heal.key = rowKey + QStringLiteral("/history");
+            m_rows << heal;
+            if (open(historyKey)) {
+                for (qsizetype i = std::max<qsizetype>(history.size() - 10, 0); i < history.size(); ++i) {
+                    const SelectorHistoryEntry& entry = history[i];
+                    detail(rowKey + QStringLiteral("/history/") + QString::number(i), QStringLiteral("arrow.right"),
+                           entry.reason.value_or(QStringLiteral("Selector healed")) + QStringLiteral(": ")
+                               + cutSelector(entry.oldSelector) + QStringLiteral(" → ") + cutSelector(entry.newSelector),
+                           3);
+                }
+            }
+        }
+    }
+
+    void flowRow(const QString& rowKey, const FlowData& flow, const QString& path)
+    {
+        OrgTreeRow row;
+        row.key = rowKey + QStringLiteral("/flow::") + path;
+        row.kind = QStringLiteral("flow");
+        row.level = 3;
+        row.icon = QStringLiteral("doc.text");
+        row.iconColor = kAccent;
+        row.title = flow.routineId;
+        row.titleColor = kPrimary;
+        row.secondary = countedNoun(flow.funnels.size(), QStringLiteral("funnel"));
+        row.secondaryColor = kTertiary;
+        row.filePath = path;
+        row.touchColor = recencyColor(m.agentTouchRecency(path));
+        row.badgeText = flow.status;
+        row.badgeColor = flowStatusColor(flow.status);
+        m_rows << row;
     }
 
     OrganizationOverviewViewModel& m;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Organization
 
 // The folder's sections from the top: ORGANIZATION (only when the folder has
 // its own organization, at most 300 high) and PROJECT (filling the rest). A
@@ -10,6 +11,13 @@ Item {
     id: sections
 
     required property var panelModel
+
+    // One overview model for the panel's lifetime, over the panel's environment.
+    OrganizationOverviewViewModel {
+        id: overviewModel
+        objectName: "organizationOverviewModel"
+        environment: sections.panelModel.environment
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,26 +33,16 @@ Item {
             onClicked: sections.panelModel.toggleOrganizationSection()
         }
 
-        // The organization overview replaces this line.
-        Item {
+        // The organization tree of the folder's own organization, as tall as its
+        // rows up to 300; longer trees scroll inside.
+        OrganizationOverviewView {
             id: organizationContent
             objectName: "organizationSectionContent"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(300, organizationEmpty.implicitHeight + 16)
+            Layout.preferredHeight: Math.min(300, implicitHeight + 8)
             Layout.maximumHeight: 300
             visible: sections.panelModel.showsOrganizationSection && sections.panelModel.organizationExpanded
-
-            PlainLabel {
-                id: organizationEmpty
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.bottomMargin: 16
-                text: qsTr("The organization overview is not available yet.")
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.fontSizeCaption
-                color: Theme.textTertiary
-            }
+            model: overviewModel
         }
 
         Rectangle {

@@ -239,7 +239,7 @@ private slots:
                 out << row.title;
             return out;
         };
-        QTRY_COMPARE(titles(), QStringList({"Calendar", "Agents", "Departments", "Routines", "Memory"}));
+        QTRY_COMPARE(titles(), QStringList({"Calendar", "Agents", "Departments", "Routines", "Memory", "Integrations"}));
         model->toggleNode("org/calendar");
         QTRY_VERIFY(titles().contains("Today: 1 event"));
         QVERIFY(titles().contains("1 routine — none scheduled"));

@@ -10,9 +10,10 @@ Item {
 
     required property var row
     required property var overview
-    signal menuRequested(string routineId)
+    signal menuRequested(string menuKind, string target)
 
     readonly property bool isHeader: row.kind === "header" || row.kind === "diagnosticsSummary"
+                                    || row.kind === "integration"
     implicitHeight: content.implicitHeight + 8
 
     MouseArea {
@@ -24,15 +25,15 @@ Item {
         onClicked: (mouse) => {
             const r = rowView.row
             if (mouse.button === Qt.RightButton) {
-                if (r.kind === "routine")
-                    rowView.menuRequested(r.routineId)
+                if (r.menu.length > 0)
+                    rowView.menuRequested(r.menu, r.menu === "routine" ? r.routineId : r.filePath)
                 return
             }
             if (rowView.isHeader)
                 rowView.overview.toggleNode(r.nodeKey)
             else if (r.kind === "diagnosticFile")
                 rowView.overview.openDiagnosticFile(r.filePath)
-            else if (r.kind === "file" || r.kind === "routine")
+            else if (r.kind === "file" || r.kind === "routine" || r.kind === "flow")
                 rowView.overview.openFile(r.filePath)
             else if (r.kind === "action")
                 rowView.overview.performAction(r.action)
@@ -67,11 +68,29 @@ Item {
                 color: rowView.row.scheduled ? "#30d158" : "#4d4d4d"
             }
         }
-        Icon {
+        Item {
             visible: rowView.row.icon.length > 0
-            name: rowView.row.icon
-            color: rowView.row.iconColor
-            size: 14
+            Layout.preferredWidth: 14
+            Layout.preferredHeight: 14
+            // A site's logo, when it has one that loads; the symbol otherwise.
+            Image {
+                id: logo
+                objectName: "rowLogo"
+                anchors.fill: parent
+                source: rowView.row.logo
+                asynchronous: true
+                fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(28, 28)
+                visible: status === Image.Ready
+                layer.enabled: visible
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: logo.status !== Image.Ready
+                name: rowView.row.icon
+                color: rowView.row.iconColor
+                size: 14
+            }
         }
         PlainLabel {
             visible: rowView.row.touchColor.length > 0
@@ -106,7 +125,7 @@ Item {
             }
         }
         PlainLabel {
-            visible: rowView.row.kind === "summary" && rowView.row.secondary.length > 0
+            visible: (rowView.row.kind === "summary" || rowView.row.kind === "flow") && rowView.row.secondary.length > 0
             text: rowView.row.secondary
             color: rowView.row.secondaryColor.length > 0 ? rowView.row.secondaryColor : "#B3FFFFFF"
             font.pixelSize: Theme.fontSizeCaption

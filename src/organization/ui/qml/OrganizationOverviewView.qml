@@ -25,20 +25,60 @@ Item {
         delegate: OrgTreeRowView {
             width: ListView.view.width
             overview: view.model
-            onMenuRequested: (routineId) => {
-                routineMenu.routineId = routineId
-                routineMenu.entries = view.model.routineMenu(routineId)
-                routineMenu.popup()
+            onMenuRequested: (menuKind, target) => {
+                const entries = menuKind === "routine" ? view.model.routineMenu(target)
+                                                       : view.model.integrationMenu(target)
+                const menu = routineMenuComponent.createObject(view, {
+                    menuKind: menuKind, routineId: target, entries: entries })
+                menu.closed.connect(menu.destroy)
+                menu.popup()
             }
         }
     }
 
-    RoutineScheduleMenu {
-        id: routineMenu
-        overview: view.model
+    Component {
+        id: routineMenuComponent
+        RoutineScheduleMenu {
+            overview: view.model
+        }
     }
 
     TriggerTimeSheet {
         overview: view.model
+    }
+
+    // Nothing of a site goes to the Trash before the user has seen its files.
+    Dialog {
+        objectName: "deleteIntegrationDialog"
+        modal: true
+        visible: view.model.deleteConfirmationOpen
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(360, view.width)
+        title: view.model.deleteConfirmationTitle
+        standardButtons: Dialog.Cancel | Dialog.Ok
+        closePolicy: Popup.CloseOnEscape
+        onAccepted: view.model.confirmDeleteIntegration()
+        onRejected: view.model.cancelDeleteIntegration()
+        PlainLabel {
+            width: parent.width
+            text: view.model.deleteConfirmationText
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Dialog {
+        objectName: "integrationErrorDialog"
+        modal: true
+        visible: view.model.integrationError.length > 0
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(360, view.width)
+        title: qsTr("Delete Integration")
+        standardButtons: Dialog.Ok
+        onClosed: view.model.dismissIntegrationError()
+        PlainLabel {
+            width: parent.width
+            text: view.model.integrationError
+            wrapMode: Text.Wrap
+        }
     }
 }

@@ -1,25 +1,55 @@
 import QtQuick
 import QtQuick.Controls
+import Velmo.Theme
 
-// The schedule menu of a routine row, drawn from the entries the model built;
-// a chosen action goes back to the model.
+// The schedule menu of a routine row, drawn from the entries the model built:
+// actions, dividers, text lines and nested submenus (Cadence, Trigger Time,
+// Max Runs, Agent). A chosen action goes back to the model. The entries are
+// set once, before the menu opens; the view makes a new menu for each popup.
 Menu {
     id: menu
+    objectName: "routineScheduleMenu"
 
     required property var overview
-    property string routineId
-    property var entries: []
+    // "routine": `routineId` names a routine; "integration": a site map file.
+    property string menuKind: "routine"
+    required property string routineId
+    required property var entries
 
-    Instantiator {
-        model: menu.entries
-        delegate: MenuItem {
-            required property var modelData
-            text: (modelData.checked ? "✓ " : "") + (modelData.title || "")
-            enabled: modelData.kind === "action"
-            height: modelData.kind === "divider" ? 1 : implicitHeight
-            onTriggered: menu.overview.performRoutineAction(menu.routineId, modelData.action, modelData.argument)
+    Component {
+        id: actionItem
+        MenuItem {
+            property var entry
+            text: entry.title
+            enabled: entry.kind === "action"
+            icon.source: entry.icon ? "image://icon/" + entry.icon + "?color=" + Theme.textPrimary : ""
+            onTriggered: menu.menuKind === "routine"
+                         ? menu.overview.performRoutineAction(menu.routineId, entry.action, entry.argument)
+                         : menu.overview.performIntegrationAction(menu.routineId, entry.action, entry.argument)
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
+    Component {
+        id: separator
+        MenuSeparator {}
+    }
+    Component {
+        id: submenu
+        Menu {}
+    }
+
+    // Adds one level of entries to `target`, recursing into submenus.
+    function fill(target, list) {
+        for (const entry of list) {
+            if (entry.kind === "divider")
+                target.addItem(separator.createObject(target.contentItem))
+            else if (entry.kind === "submenu") {
+                const child = submenu.createObject(target, { title: entry.title })
+                fill(child, entry.items)
+                target.addMenu(child)
+            } else
+                target.addItem(actionItem.createObject(target.contentItem, { entry: entry }))
+        }
+    }
+
+    Component.onCompleted: fill(menu, entries)
 }
