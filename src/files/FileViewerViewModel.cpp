@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/RelativeDate.h"
 #include "files/FileContentLoader.h"
+#include "files/FileManagerReveal.h"
 #include "files/FileSizeText.h"
 
 #include <QFileInfo>
@@ -159,6 +160,8 @@ void FileViewerViewModel::publish(quint64 generation, const FileLoadResult& resu
         emit fileInfoChanged();
     emit loadFinished();
 }
+
+void FileViewerViewModel::revealInFileManager() const { FileManagerReveal::reveal(m_path); }
 
 QImage FileViewerViewModel::imageForId(const QString& id)
 {

@@ -5,6 +5,7 @@
 #include "files/FileViewerContent.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -23,6 +24,7 @@ class FileViewerViewModel : public QObject {
     Q_PROPERTY(QString languageRaw READ languageRaw NOTIFY contentChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY contentChanged)
     Q_PROPERTY(QString contentPath READ contentPath NOTIFY contentChanged)
+    Q_PROPERTY(QUrl contentUrl READ contentUrl NOTIFY contentChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY contentChanged)
     Q_PROPERTY(bool imageDecoded READ imageDecoded NOTIFY contentChanged)
     Q_PROPERTY(QString unsupportedTypeLine READ unsupportedTypeLine NOTIFY contentChanged)
@@ -53,6 +55,7 @@ public:
     QString languageRaw() const;
     QString errorMessage() const;
     QString contentPath() const { return m_content.path; }
+    QUrl contentUrl() const { return m_content.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_content.path); }
     QString imageSource() const;
     bool imageDecoded() const { return !m_content.image.isNull(); }
     QString unsupportedTypeLine() const;
@@ -72,6 +75,8 @@ public:
     // Starts a load on a worker; an earlier load still running is discarded
     // when it finishes.
     Q_INVOKABLE void load();
+    // Shows the file selected in the file manager (never opens the file itself).
+    Q_INVOKABLE void revealInFileManager() const;
     // Publishes a finished load of generation `generation`; older ones are dropped.
     void publish(quint64 generation, const struct FileLoadResult& result);
 

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Files
+
+// The preview card: header (symbol, name, Preview / Source toggle, close),
+// the content by kind, and the footer with the file's facts.
+Rectangle {
+    id: card
+
+    required property FileViewerViewModel viewModel
+    signal closeRequested()
+
+    objectName: "fileViewerCard"
+    color: Theme.backgroundSecondary
+    radius: Theme.radiusLarge
+    clip: true
+
+    // Clicks on the card stay on the card (the backdrop closes the viewer).
+    MouseArea { anchors.fill: parent }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: Theme.spacingMedium
+            spacing: Theme.spacingSmall
+
+            Icon {
+                name: card.viewModel.iconName
+                color: FileTint.color(card.viewModel.iconColorName)
+            }
+            PlainLabel {
+                objectName: "fileViewerTitle"
+                Layout.fillWidth: true
+                text: card.viewModel.fileName
+                font: Theme.headline
+                elide: Text.ElideMiddle
+            }
+            Row {
+                objectName: "fileViewerToggle"
+                visible: card.viewModel.hasModeToggle
+                spacing: Theme.spacingXSmall
+                rightPadding: Theme.spacingSmall
+
+                Repeater {
+                    model: [
+                        { icon: "eye", tip: "Preview", source: false },
+                        { icon: "chevron.left.forwardslash.chevron.right", tip: "Source Code", source: true }
+                    ]
+                    delegate: IconButton {
+                        required property var modelData
+                        readonly property bool current: card.viewModel.showsSource === modelData.source
+                        objectName: modelData.source ? "sourceButton" : "previewButton"
+                        frameSize: 28
+                        iconSize: 14
+                        iconName: modelData.icon
+                        iconColor: current ? Theme.accentText : Theme.textTertiary
+                        fill: current ? Theme.selectionBackground : "transparent"
+                        toolTipText: modelData.tip
+                        onClicked: card.viewModel.showsSource = modelData.source
+                    }
+                }
+            }
+            IconButton {
+                objectName: "fileViewerClose"
+                iconName: "xmark.circle.fill"
+                iconSize: 20
+                frameSize: 24
+                toolTipText: "Close (Escape)"
+                onClicked: card.closeRequested()
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+
+        FileViewerContentView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            viewModel: card.viewModel
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider; visible: card.viewModel.hasFileInfo }
+
+        RowLayout {
+            objectName: "fileViewerFooter"
+            visible: card.viewModel.hasFileInfo
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingMedium
+            Layout.rightMargin: Theme.spacingMedium
+            Layout.topMargin: Theme.spacingSmall
+            Layout.bottomMargin: Theme.spacingSmall
+            spacing: Theme.spacingSmall
+
+            PlainLabel {
+                objectName: "footerBadge"
+                visible: text.length > 0
+                text: card.viewModel.kindBadge
+                font: Theme.caption
+                color: Theme.textSecondary
+            }
+            PlainLabel { visible: card.viewModel.kindBadge.length > 0; text: "•"; font: Theme.caption; color: Theme.textTertiary }
+            PlainLabel { objectName: "footerSize"; text: card.viewModel.sizeText; font: Theme.caption; color: Theme.textSecondary }
+            PlainLabel { text: "•"; font: Theme.caption; color: Theme.textTertiary }
+            PlainLabel { objectName: "footerModified"; text: card.viewModel.modifiedText; font: Theme.caption; color: Theme.textSecondary }
+            Item { Layout.fillWidth: true }
+            PlainButton {
+                objectName: "footerReveal"
+                text: "Show in File Manager"
+                textColor: Theme.accentText
+                font: Theme.caption
+                onClicked: card.viewModel.revealInFileManager()
+            }
+        }
+    }
+}
