@@ -1,6 +1,7 @@
 // Velmo's entry point: one running app per user, the application delegate,
 // the app-wide environment, the object store, the chat state that follows the
 // active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
+#include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/KeychainHelper.h"
@@ -44,6 +45,9 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 
 using namespace velmo;
 
@@ -122,6 +126,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     configureLogging();
+    // The file viewer's Markdown diagrams and HTML previews use Qt WebEngine,
+    // which must be readied before the application object exists.
+    prepareMermaidWebEngine();
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace velmo {
@@ -24,7 +25,9 @@ bool FileManagerReveal::reveal(const QString& path)
             return true;
         logDebug(project) << "File manager did not answer ShowItems: " << reply.errorMessage();
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    // The folder, never the item: opening the item could run it.
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {info.absolutePath()}))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
     return false;
 }
 

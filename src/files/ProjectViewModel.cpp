@@ -310,8 +310,31 @@ bool ProjectViewModel::isRoutineFile(const QString& path) const
 
 void ProjectViewModel::runRoutine(const QString& id)
 {
-    if (isRoutineFile(id))
-        emit routineRunRequested(id);
+    if (!isRoutineFile(id) || m_busyRoutines.contains(id))
+        return;
+    setRoutineBusy(id, true);
+    emit routineRunRequested(id);
+}
+
+void ProjectViewModel::setRoutineBusy(const QString& path, bool busy)
+{
+    const bool changed = busy ? !m_busyRoutines.contains(path) : m_busyRoutines.remove(path);
+    if (busy)
+        m_busyRoutines.insert(path);
+    if (changed) {
+        ++m_routineRunsRevision;
+        emit routineRunsChanged();
+    }
+}
+
+bool ProjectViewModel::isRoutineBusy(const QString& path, int) const
+{
+    return m_busyRoutines.contains(path);
+}
+
+QString ProjectViewModel::fileUrlText(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("\r\n");
 }
 
 void ProjectViewModel::reveal(const QString& id)

@@ -38,6 +38,8 @@ class ProjectViewModel : public QObject {
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY deleteStateChanged)
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY deleteStateChanged)
     Q_PROPERTY(QString nodeToDelete READ nodeToDelete NOTIFY deleteStateChanged)
+    // Rises whenever a routine's run starts or ends, so run buttons re-read isRoutineBusy.
+    Q_PROPERTY(int routineRunsRevision READ routineRunsRevision NOTIFY routineRunsChanged)
 
 public:
     // More entries than this are reported as "more than 10,000".
@@ -102,7 +104,14 @@ public:
     // Moves (from inside the project) or copies (from outside) local files into
     // the folder `targetId`; false for a file target or an empty project.
     Q_INVOKABLE bool handleDrop(const QList<QUrl>& urls, const QString& targetId);
+    // Asks the host to run the routine of that file; its button stays
+    // disabled until the host reports the run over (setRoutineBusy false).
     Q_INVOKABLE void runRoutine(const QString& id);
+    void setRoutineBusy(const QString& path, bool busy);
+    Q_INVOKABLE bool isRoutineBusy(const QString& path, int revision = 0) const;
+    int routineRunsRevision() const { return m_routineRunsRevision; }
+    // The item as a text/uri-list entry (percent-encoded file URL).
+    Q_INVOKABLE static QString fileUrlText(const QString& path);
     Q_INVOKABLE void reveal(const QString& id);
 
     // "This folder contains …" for a folder with `count` entries (-1: more than the cap).
@@ -122,6 +131,7 @@ signals:
     void fileOpenRequested(const QString& path);
     void routineRunRequested(const QString& path);
     void loadFinished();
+    void routineRunsChanged();
     void dropFinished(bool ok);
     void deleteFinished(bool ok);
 
@@ -161,6 +171,8 @@ private:
     QString m_deleteMessage;
     bool m_deleting = false;
     quint64 m_deleteRequest = 0;
+    QSet<QString> m_busyRoutines;
+    int m_routineRunsRevision = 0;
 };
 
 } // namespace velmo

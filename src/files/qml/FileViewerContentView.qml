@@ -90,10 +90,10 @@ Item {
         id: htmlView
         Loader {
             objectName: "htmlView"
-            source: "FileWebView.qml"
-            onLoaded: {
-                item.path = area.viewModel.contentPath
-            }
+            // The path and folder are given before the page exists, so its first
+            // request already meets the policy.
+            Component.onCompleted: setSource("FileWebView.qml",
+                { source: area.viewModel.contentUrl, folder: area.viewModel.folder })
         }
     }
 
