@@ -77,6 +77,8 @@ public:
     Q_INVOKABLE void load();
     // Shows the file selected in the file manager (never opens the file itself).
     Q_INVOKABLE void revealInFileManager() const;
+    // A link in the Markdown preview to a file of the project: the window opens it next.
+    Q_INVOKABLE void openFile(const QString& path) { emit openFileRequested(path); }
     // Publishes a finished load of generation `generation`; older ones are dropped.
     void publish(quint64 generation, const struct FileLoadResult& result);
 
@@ -92,6 +94,7 @@ signals:
     void viewModeChanged();
     void fileInfoChanged();
     void loadFinished();
+    void openFileRequested(const QString& path);
 
 private:
     QString m_path;

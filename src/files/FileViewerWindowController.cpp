@@ -67,6 +67,8 @@ void FileViewerWindowController::show(const QString& path)
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
     connect(window, SIGNAL(closeRequested()), this, SLOT(hide()));
+    // Queued: the viewer that asked is replaced only after its signal returns.
+    connect(model, &FileViewerViewModel::openFileRequested, this, &FileViewerWindowController::show, Qt::QueuedConnection);
     m_window = window;
     m_viewModel = model;
     window->show();

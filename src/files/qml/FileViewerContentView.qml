@@ -78,6 +78,7 @@ Item {
             markdown: area.viewModel.text
             baseDirectory: area.viewModel.folder
             projectRoot: area.viewModel.projectRoot
+            onFileLinkActivated: path => area.viewModel.openFile(path)
         }
     }
 

@@ -71,5 +71,11 @@ Item {
             visible: sections.panelModel.projectExpanded
             viewModel: sections.panelModel.explorer
         }
+
+        // Keeps the headers at the top while PROJECT is closed.
+        Item {
+            Layout.fillHeight: true
+            visible: !sections.panelModel.projectExpanded
+        }
     }
 }
