@@ -3,7 +3,7 @@
 // same tree, the longest the GUI thread waits while a build runs, and the
 // JSON preview's first rows for a 5 MiB document.
 #include "support/QtBenchmarkMain.h"
-#include "files/JsonTreeModel.h"
+#include "files/viewer/JsonTreeModel.h"
 #include "files/ProjectTreeBuilder.h"
 #include "files/ProjectViewModel.h"
 

@@ -1,10 +1,12 @@
 // Velmo's entry point: one running app per user, the application delegate,
 // the app-wide environment, the object store, the chat state that follows the
 // active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
-#include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
+#include "files/FileOpener.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "platform/KeychainHelper.h"
+#include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "platform/LoginEnvironment.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
@@ -48,6 +50,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 using namespace velmo;
 
@@ -133,6 +136,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     registerViewTypes();
+    // The project explorer opens files in the viewer.
+    FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
 
     SingleInstance instance;
     if (instance.notifyRunningInstance()) {

@@ -1,6 +1,6 @@
 #include "files/FileTreeNode.h"
 
-#include "files/FileContentLoader.h"
+#include "files/FileExtensions.h"
 
 namespace velmo {
 
@@ -31,8 +31,8 @@ QString FileTreeNode::iconName() const
 {
     if (isDirectory)
         return QStringLiteral("folder.fill");
-    const QString ext = FileContentLoader::pathExtension(name).toLower();
-    if (FileContentLoader::imageExtensions().contains(ext))
+    const QString ext = pathExtension(name).toLower();
+    if (imageExtensions().contains(ext))
         return QStringLiteral("photo");
     const auto it = iconTable().constFind(ext);
     return it == iconTable().cend() ? QStringLiteral("doc") : QString::fromLatin1(it->name);
@@ -42,8 +42,8 @@ QString FileTreeNode::iconColorName() const
 {
     if (isDirectory)
         return QStringLiteral("yellow");
-    const QString ext = FileContentLoader::pathExtension(name).toLower();
-    if (FileContentLoader::imageExtensions().contains(ext))
+    const QString ext = pathExtension(name).toLower();
+    if (imageExtensions().contains(ext))
         return QStringLiteral("pink");
     const auto it = iconTable().constFind(ext);
     return it == iconTable().cend() ? QStringLiteral("gray") : QString::fromLatin1(it->color);

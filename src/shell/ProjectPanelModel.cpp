@@ -2,7 +2,7 @@
 
 #include "core/NotificationHub.h"
 #include "core/PanelLayout.h"
-#include "files/FileViewerWindowController.h"
+#include "files/FileOpener.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/TemplateParserService.h"
 #include "organization/WorkspaceManager.h"
@@ -30,7 +30,7 @@ ProjectPanelModel::ProjectPanelModel(QObject* parent)
     connect(&hub, &NotificationHub::navigateToDepartment, m_explorer, &ProjectViewModel::navigateToFolder);
     connect(&hub, &NotificationHub::projectDidInitialize, m_explorer, &ProjectViewModel::refresh);
     connect(m_explorer, &ProjectViewModel::fileOpenRequested, this,
-            [](const QString& path) { FileViewerWindowController::shared().show(path); });
+            [](const QString& path) { FileOpener::open(path); });
 }
 
 ProjectPanelModel::~ProjectPanelModel() = default;

@@ -1,6 +1,6 @@
 // Opens the file viewer on the file named on the command line (or a sample
 // JSON file), for a look at it as a user sees it.
-#include "files/FileViewerWindowController.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 
 #include <QApplication>
@@ -15,6 +15,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,8 @@
 // The viewer's loader: how a file is classified, the text size limit, what is
 // never opened (FIFOs, devices), invalid text and images that claim to be huge.
-#include "files/FileContentLoader.h"
+#include "files/viewer/FileContentLoader.h"
 #include "files/FileSizeText.h"
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerViewModel.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Runs the file viewer's and explorer's Qt Quick tests with the real view
 // models, their modules linked in statically as the app links them.
-#include "files/FileViewerImageProvider.h"
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerImageProvider.h"
+#include "files/viewer/FileViewerViewModel.h"
 #include "files/ProjectViewModel.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "support/TestFiles.h"
@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 namespace {
 // Qt WebEngine must be readied before the test's application object exists.

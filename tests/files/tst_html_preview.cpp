@@ -1,7 +1,7 @@
 // The HTML preview against a page that tries to reach a loopback server in
 // every way a page can without scripts, and to read files beside its folder:
 // the server hears nothing, only the page's own folder is read.
-#include "files/HtmlPreviewPolicy.h"
+#include "files/viewer/HtmlPreviewPolicy.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "support/TestFiles.h"
 
@@ -18,6 +18,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 using namespace velmo;
 
@@ -72,7 +73,7 @@ private slots:
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Files/FileWebView.qml")));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/FileViewer/FileWebView.qml")));
         QQuickWindow window;
         window.resize(400, 300);
         QVariantMap properties{{"source", QUrl::fromLocalFile(dir.filePath("site/index.html"))}, {"folder", dir.filePath("site")}};

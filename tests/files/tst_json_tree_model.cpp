@@ -1,6 +1,6 @@
 // The JSON preview's rows: fragments, key order, summaries, folding as row
 // removes and inserts, and parse errors.
-#include "files/JsonTreeModel.h"
+#include "files/viewer/JsonTreeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

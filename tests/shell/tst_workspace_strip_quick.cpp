@@ -10,9 +10,6 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
-Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
-Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 
 class Setup : public QObject {

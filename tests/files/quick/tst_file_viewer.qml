@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velmo.Files
+import Velmo.FileViewer
 import Velmo.FilesTest
 
 // The viewer card: toggle only for rendered kinds, footer facts, panels, and

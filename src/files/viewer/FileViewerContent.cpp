@@ -1,4 +1,4 @@
-#include "files/FileViewerContent.h"
+#include "files/viewer/FileViewerContent.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "files/HtmlPreviewPolicy.h"
+#include "files/viewer/HtmlPreviewPolicy.h"
 
 #include "core/Log.h"
 #include "files/ProjectContainment.h"

@@ -1,4 +1,4 @@
-#include "files/JsonTreeModel.h"
+#include "files/viewer/JsonTreeModel.h"
 
 #include "core/Log.h"
 

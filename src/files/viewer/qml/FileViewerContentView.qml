@@ -5,6 +5,7 @@ import Velmo.Controls
 import Velmo.Rendering
 import Velmo.FileMarkdown
 import Velmo.Files
+import Velmo.FileViewer
 
 // The content area: one view per kind of content.
 Item {

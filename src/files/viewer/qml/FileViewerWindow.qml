@@ -3,6 +3,7 @@ import QtQuick.Window
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Files
+import Velmo.FileViewer
 
 // The viewer's overlay window: a dimmed backdrop over the whole screen and
 // the card in the middle. A click on the backdrop, Escape or the close button

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Files
+import Velmo.FileViewer
 
 // The preview card: header (symbol, name, Preview / Source toggle, close),
 // the content by kind, and the footer with the file's facts.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Velmo.Files
+import Velmo.FileViewer
 
 // The HTML preview: the file itself in a web view of its own off-the-record
 // profile, scripts off, reading only files of the file's folder; after the

@@ -4,7 +4,7 @@
 // regular files are opened (a FIFO or a device never blocks or floods it),
 // text is read up to the size limit and no further, and images are decoded
 // with a cap on their claimed size before any pixels are allocated.
-#include "files/FileViewerContent.h"
+#include "files/viewer/FileViewerContent.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "files/FileViewerImageProvider.h"
+#include "files/viewer/FileViewerImageProvider.h"
 
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerViewModel.h"
 
 #include <QQmlEngine>
 

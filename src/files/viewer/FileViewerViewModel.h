@@ -2,7 +2,7 @@
 // The state of one file viewer: the content the loader produced, the Preview /
 // Source choice and the file's facts, with the texts the view shows built here.
 // The load runs on a worker; only the newest load may publish its result.
-#include "files/FileViewerContent.h"
+#include "files/viewer/FileViewerContent.h"
 
 #include <QObject>
 #include <QUrl>

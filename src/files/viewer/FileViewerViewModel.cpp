@@ -1,8 +1,8 @@
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerViewModel.h"
 
 #include "core/Log.h"
 #include "core/RelativeDate.h"
-#include "files/FileContentLoader.h"
+#include "files/viewer/FileContentLoader.h"
 #include "files/FileManagerReveal.h"
 #include "files/FileSizeText.h"
 

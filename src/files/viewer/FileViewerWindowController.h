@@ -3,7 +3,7 @@
 // open with a frameless, stays-on-top overlay over the screen under the
 // pointer, holding a fresh view model for that file; hide() takes it away.
 // Escape, the close button and a click beside the card call hide().
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerViewModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,7 @@
-#include "files/FileContentLoader.h"
+#include "files/viewer/FileContentLoader.h"
 
 #include "core/Log.h"
+#include "files/FileExtensions.h"
 #include "files/FileSizeText.h"
 
 #include <QBuffer>
@@ -154,11 +155,7 @@ const QSet<QString>& FileContentLoader::textExtensions()
     return set;
 }
 
-const QSet<QString>& FileContentLoader::imageExtensions()
-{
-    static const QSet<QString> set{"png", "jpg", "jpeg", "gif", "webp", "svg", "heic", "heif", "bmp", "tiff", "ico"};
-    return set;
-}
+const QSet<QString>& FileContentLoader::imageExtensions() { return velmo::imageExtensions(); }
 
 const QSet<QString>& FileContentLoader::knownTextFileNames()
 {
@@ -168,13 +165,7 @@ const QSet<QString>& FileContentLoader::knownTextFileNames()
     return set;
 }
 
-QString FileContentLoader::pathExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0 || dot == name.size() - 1)
-        return {};
-    return name.mid(dot + 1);
-}
+QString FileContentLoader::pathExtension(const QString& name) { return velmo::pathExtension(name); }
 
 FileLoadResult FileContentLoader::load(const QString& path)
 {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Files
+import Velmo.FileViewer
 
 // The JSON preview: a lazy list of the visible rows; containers fold.
 Item {

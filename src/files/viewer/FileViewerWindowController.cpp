@@ -1,8 +1,8 @@
-#include "files/FileViewerWindowController.h"
+#include "files/viewer/FileViewerWindowController.h"
 
 #include "core/Log.h"
-#include "files/FileViewerImageProvider.h"
-#include "files/FileViewerViewModel.h"
+#include "files/viewer/FileViewerImageProvider.h"
+#include "files/viewer/FileViewerViewModel.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QCursor>
@@ -53,7 +53,7 @@ void FileViewerWindowController::show(const QString& path)
         return;
     }
     auto* model = new FileViewerViewModel(path, m_projectRoot ? m_projectRoot() : QString());
-    QQmlComponent component(engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Files/FileViewerWindow.qml")));
+    QQmlComponent component(engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velmo/FileViewer/FileViewerWindow.qml")));
     QObject* object = component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(model)}});
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
