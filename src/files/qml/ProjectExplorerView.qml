@@ -61,7 +61,7 @@ Item {
                 anchors.leftMargin: Theme.spacingSmall
                 anchors.rightMargin: Theme.spacingSmall
                 spacing: Theme.spacingSmall
-                Icon { name: "magnifyingglass"; color: Theme.textTertiary }
+                Icon { size: 16; name: "magnifyingglass"; color: Theme.textTertiary }
                 TextField {
                     id: search
                     objectName: "explorerSearch"
@@ -102,6 +102,8 @@ Item {
                 readonly property string state: explorer.viewModel.projectFolder.length === 0 ? "noProject"
                     : explorer.viewModel.isLoading ? "loading"
                     : explorer.viewModel.searchQuery.length > 0 ? "noResults" : "empty"
+                readonly property bool noProject: state === "noProject"
+                readonly property bool noResults: state === "noResults"
 
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -112,8 +114,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: parent.state !== "loading"
                     size: 40
-                    name: parent.state === "noProject" ? "folder.badge.questionmark"
-                        : parent.state === "noResults" ? "magnifyingglass" : "folder"
+                    name: parent.noProject ? "folder.badge.questionmark"
+                        : parent.noResults ? "magnifyingglass" : "folder"
                     color: parent.state === "noProject" ? Theme.warning : Theme.textTertiary
                 }
                 PlainLabel {

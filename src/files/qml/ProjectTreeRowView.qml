@@ -59,6 +59,7 @@ Rectangle {
             color: FileTint.recencyColor(row.recency)
         }
         Icon {
+            size: 16
             anchors.verticalCenter: parent.verticalCenter
             name: row.iconName
             color: FileTint.color(row.iconColorName)

@@ -30,7 +30,7 @@ Rectangle {
         x: Theme.spacingSmall + row.level * 16
         spacing: Theme.spacingXSmall
         Item { width: 14; height: 1 }
-        Icon { anchors.verticalCenter: parent.verticalCenter; name: "doc.text"; color: Theme.accent }
+        Icon { size: 16; anchors.verticalCenter: parent.verticalCenter; name: "doc.text"; color: Theme.accent }
         PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: row.name }
     }
 

@@ -32,6 +32,7 @@ Rectangle {
             spacing: Theme.spacingSmall
 
             Icon {
+            size: 16
                 name: card.viewModel.iconName
                 color: FileTint.color(card.viewModel.iconColorName)
             }
@@ -48,23 +49,25 @@ Rectangle {
                 spacing: Theme.spacingXSmall
                 rightPadding: Theme.spacingSmall
 
-                Repeater {
-                    model: [
-                        { icon: "eye", tip: "Preview", source: false },
-                        { icon: "chevron.left.forwardslash.chevron.right", tip: "Source Code", source: true }
-                    ]
-                    delegate: IconButton {
-                        required property var modelData
-                        readonly property bool current: card.viewModel.showsSource === modelData.source
-                        objectName: modelData.source ? "sourceButton" : "previewButton"
-                        frameSize: 28
-                        iconSize: 14
-                        iconName: modelData.icon
-                        iconColor: current ? Theme.accentText : Theme.textTertiary
-                        fill: current ? Theme.selectionBackground : "transparent"
-                        toolTipText: modelData.tip
-                        onClicked: card.viewModel.showsSource = modelData.source
-                    }
+                IconButton {
+                    objectName: "previewButton"
+                    frameSize: 28
+                    iconSize: 14
+                    iconName: "eye"
+                    iconColor: !card.viewModel.showsSource ? Theme.accentText : Theme.textTertiary
+                    fill: !card.viewModel.showsSource ? Theme.selectionBackground : "transparent"
+                    toolTipText: qsTr("Preview")
+                    onClicked: card.viewModel.showsSource = false
+                }
+                IconButton {
+                    objectName: "sourceButton"
+                    frameSize: 28
+                    iconSize: 14
+                    iconName: "chevron.left.forwardslash.chevron.right"
+                    iconColor: card.viewModel.showsSource ? Theme.accentText : Theme.textTertiary
+                    fill: card.viewModel.showsSource ? Theme.selectionBackground : "transparent"
+                    toolTipText: qsTr("Source Code")
+                    onClicked: card.viewModel.showsSource = true
                 }
             }
             IconButton {
