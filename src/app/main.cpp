@@ -3,7 +3,10 @@
 // active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
+#include "platform/FileOpener.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "platform/KeychainHelper.h"
+#include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "platform/LoginEnvironment.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
@@ -54,6 +57,10 @@ Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 using namespace velmo;
 
@@ -132,10 +139,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     configureLogging();
+    // The file viewer's Markdown diagrams and HTML previews use Qt WebEngine,
+    // which must be readied before the application object exists.
+    prepareMermaidWebEngine();
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     registerViewTypes();
+    // The project explorer opens files in the viewer.
+    FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
 
     SingleInstance instance;
     if (instance.notifyRunningInstance()) {

@@ -1,6 +1,7 @@
 #include "chat/ChatMessageActions.h"
 
-#include "chat/FileViewerWindowController.h"
+#include "platform/FileOpener.h"
+#include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/ThemeTokens.h"
@@ -37,7 +38,8 @@ void ChatMessageActions::reopenAnalysisPanel()
 
 void ChatMessageActions::openFile(const QString& path)
 {
-    FileViewerWindowController::shared().show(QUrl::fromLocalFile(path));
+    if (!FileOpener::open(path))
+        logInfo(chat) << QStringLiteral("panel: file viewer not available, would open ") + path;
 }
 
 QColor ChatMessageActions::actionColor(const QString& action, LayoutStyle style)

@@ -44,6 +44,11 @@ bool copyRecursively(const QString& from, const QString& to, int& error)
         return QFile::link(info.symLinkTarget(), to);
     }
     if (!info.isDir()) {
+        // Only regular files: a FIFO would block the copy, a device never end it.
+        if (!info.isFile()) {
+            error = EINVAL;
+            return false;
+        }
         error = EIO;
         return QFile::copy(from, to);
     }

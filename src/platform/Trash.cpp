@@ -87,7 +87,7 @@ bool copyRecursively(const QString& from, const QString& to)
     if (info.isSymLink())
         return QFile::link(info.symLinkTarget(), to);
     if (!info.isDir())
-        return QFile::copy(from, to);
+        return info.isFile() && QFile::copy(from, to); // never a FIFO, socket or device
     if (!QDir().mkpath(to))
         return false;
     const QDir dir(from);

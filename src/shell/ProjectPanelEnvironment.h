@@ -2,6 +2,8 @@
 // What the project panel needs of the app-wide environment. The environment
 // implements it and names it in Q_INTERFACES, so the panel's view model finds it
 // behind the QObject that the panel window hands to its views.
+#include "files/FileTreeNode.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -34,6 +36,10 @@ public:
     // Calls `changed` whenever the project folder, the session manager or its
     // organization changes, until `receiver` is destroyed.
     virtual void observeProjectPanelState(QObject* receiver, std::function<void()> changed) = 0;
+    // Which of the organization's internal files the project explorer shows.
+    virtual FileVisibility fileVisibility() const { return FileVisibility::standard; }
+    // Whether a tap on a file in the explorer opens the file viewer.
+    virtual bool fileViewerEnabled() const { return true; }
 };
 
 } // namespace velmo

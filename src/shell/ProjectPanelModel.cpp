@@ -2,6 +2,7 @@
 
 #include "core/NotificationHub.h"
 #include "core/PanelLayout.h"
+#include "platform/FileOpener.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/TemplateParserService.h"
 #include "organization/WorkspaceManager.h"
@@ -22,7 +23,14 @@ QString bootstrapFailure(const QString& reason)
 ProjectPanelModel::ProjectPanelModel(QObject* parent)
     : QObject(parent)
     , m_templates(new TemplateListModel(this))
+    , m_explorer(new ProjectViewModel(this))
 {
+    auto& hub = NotificationHub::shared();
+    connect(&hub, &NotificationHub::agentDidCreateFile, m_explorer, &ProjectViewModel::handleAgentCreatedFile);
+    connect(&hub, &NotificationHub::navigateToDepartment, m_explorer, &ProjectViewModel::navigateToFolder);
+    connect(&hub, &NotificationHub::projectDidInitialize, m_explorer, &ProjectViewModel::refresh);
+    connect(m_explorer, &ProjectViewModel::fileOpenRequested, this,
+            [](const QString& path) { FileOpener::open(path); });
 }
 
 ProjectPanelModel::~ProjectPanelModel() = default;
@@ -45,9 +53,25 @@ ProjectPanelEnvironment* ProjectPanelModel::liveEnvironment() const
     return m_environmentObject ? m_environment : nullptr;
 }
 
+void ProjectPanelModel::updateExplorer(ProjectPanelEnvironment* env)
+{
+    const QString folder = env ? env->projectFolder() : QString();
+    const auto organization = env ? env->activeOrganization() : std::nullopt;
+    const FileVisibility visibility = env ? env->fileVisibility() : FileVisibility::standard;
+    m_explorer->setEnableFileViewer(env ? env->fileViewerEnabled() : true);
+    m_explorer->setOrganizationFolder(organization ? organization->sourcePath : QString());
+    const bool changed = folder != m_explorer->projectFolder() || visibility != m_visibility || !m_explorer->hasRoot();
+    m_visibility = visibility;
+    m_explorer->setProjectFolder(folder);
+    m_explorer->setVisibility(visibility);
+    if (changed)
+        m_explorer->loadDirectory(folder);
+}
+
 void ProjectPanelModel::reload()
 {
     ProjectPanelEnvironment* env = liveEnvironment();
+    updateExplorer(env);
     const QString folder = env ? env->projectFolder() : QString();
     const QString organization = env ? ownOrganizationPath(env->activeOrganization()) : QString();
     if (folder == m_projectFolder && organization == m_organizationPath)

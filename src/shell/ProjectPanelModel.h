@@ -5,6 +5,7 @@
 // selector with the templates discovered for it, and applying a template into
 // the active workspace. The view binds to it; every rule lives here.
 #include "shell/ProjectPanelEnvironment.h"
+#include "files/ProjectViewModel.h"
 #include "shell/TemplateListModel.h"
 
 #include <QObject>
@@ -35,6 +36,8 @@ class ProjectPanelModel : public QObject {
     Q_PROPERTY(QString selectedTemplateId READ selectedTemplateId NOTIFY selectorChanged)
     Q_PROPERTY(bool canApplySelectedTemplate READ canApplySelectedTemplate NOTIFY selectorChanged)
     Q_PROPERTY(velmo::TemplateListModel* templates READ templates CONSTANT)
+    // The PROJECT section's file explorer.
+    Q_PROPERTY(velmo::ProjectViewModel* explorer READ explorer CONSTANT)
     // Why the last bootstrap failed; empty after a success or a new attempt.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
@@ -60,6 +63,7 @@ public:
     // A template is selected and offered for use (not announced as coming soon).
     bool canApplySelectedTemplate() const;
     TemplateListModel* templates() const { return m_templates; }
+    ProjectViewModel* explorer() const { return m_explorer; }
     const QString& errorText() const { return m_errorText; }
 
     Q_INVOKABLE void toggleOrganizationSection();
@@ -102,6 +106,8 @@ signals:
 private:
     ProjectPanelEnvironment* liveEnvironment() const;
     void reload();
+    // Feeds the explorer the folder and settings; reloads its tree when they changed.
+    void updateExplorer(ProjectPanelEnvironment* env);
     void setErrorText(const QString& text);
 
     QPointer<QObject> m_environmentObject;
@@ -109,6 +115,8 @@ private:
     // Receiver of the environment's change calls; replaced with the environment.
     std::unique_ptr<QObject> m_observation;
     TemplateListModel* m_templates;
+    ProjectViewModel* m_explorer;
+    FileVisibility m_visibility = FileVisibility::standard;
     QString m_projectFolder;
     QString m_organizationPath;
     bool m_hasShownOrganization = false;

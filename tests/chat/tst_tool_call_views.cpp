@@ -2,7 +2,7 @@
 // derived from messages without a window.
 #include "MessageFixtures.h"
 #include "chat/ChatMessageActions.h"
-#include "chat/FileViewerWindowController.h"
+#include "platform/FileOpener.h"
 #include "core/NotificationHub.h"
 #include "chat/MessagePresentation.h"
 #include "chat/ToolCallGroup.h"
@@ -241,7 +241,8 @@ private slots:
     {
         QSignalSpy quotes(&NotificationHub::shared(), &NotificationHub::quoteMessageRequested);
         QSignalSpy analysis(&NotificationHub::shared(), &NotificationHub::reopenAnalysisPanel);
-        QSignalSpy opened(&FileViewerWindowController::shared(), &FileViewerWindowController::showRequested);
+        QStringList opened;
+        FileOpener::setHandler([&opened](const QString& path) { opened << path; });
         ChatMessageActions* actions = ChatMessageActions::create(nullptr, nullptr);
         actions->quote("the words");
         actions->reopenAnalysisPanel();
@@ -250,7 +251,8 @@ private slots:
         QCOMPARE(quotes.at(0).at(0).toString(), QStringLiteral("the words"));
         QCOMPARE(analysis.size(), 1);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened.at(0).at(0).toUrl(), QUrl::fromLocalFile("/p/src/main.cpp"));
+        QCOMPARE(opened.at(0), QStringLiteral("/p/src/main.cpp"));
+        FileOpener::setHandler({});
         delete actions;
     }
 

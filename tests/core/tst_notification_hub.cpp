@@ -11,9 +11,9 @@ private slots:
     void everyNameHasASignalOfTheSameName()
     {
         const QStringList& names = NotificationHub::names();
-        QCOMPARE(names.size(), 23);
+        QCOMPARE(names.size(), 24);
         QCOMPARE(names.first(), QStringLiteral("panelsDidShow"));
-        QCOMPARE(names.last(), QStringLiteral("setupPanelDidResize"));
+        QCOMPARE(names.last(), QStringLiteral("navigateToDepartment"));
         const QMetaObject* meta = NotificationHub::shared().metaObject();
         for (const QString& name : names) {
             bool found = false;

@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 
 using namespace velmo;
 using namespace velmo::test;

@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -171,6 +171,13 @@ std::optional<PanelOrganization> AppEnvironment::activeOrganization() const
     return PanelOrganization{organization->sourcePath, full && full->isDefaultOrganization()};
 }
 
+FileVisibility AppEnvironment::fileVisibility() const
+{
+    if (developerMode())
+        return FileVisibility::developer;
+    return userMode() == UserMode::admin ? FileVisibility::admin : FileVisibility::standard;
+}
+
 // The folder, the session manager and its organization all come through the
 // workspace mirror, plus the full manager's own organization changes.
 void AppEnvironment::observeProjectPanelState(QObject* receiver, std::function<void()> changed)
@@ -184,6 +191,10 @@ void AppEnvironment::observeProjectPanelState(QObject* receiver, std::function<v
     };
     connect(this, &AppEnvironment::workspaceMirrorChanged, receiver, rewire);
     connect(this, &AppEnvironment::agentSessionManagerChanged, receiver, rewire);
+    // The explorer follows the settings that decide what it shows and does.
+    connect(this, &AppEnvironment::developerModeChanged, receiver, changed);
+    connect(this, &AppEnvironment::userModeChanged, receiver, changed);
+    connect(this, &AppEnvironment::enableFileViewerChanged, receiver, changed);
     if (AgentSessionManager* full = activeFullSessionManager())
         *followManager = connect(full, &AgentSessionManager::organizationChanged, receiver, changed);
 }

@@ -126,6 +126,8 @@ public:
     QString velmoProjectPath() const override { return AppEnvironmentSettings::velmoProjectPath(); }
     QString projectFolder() const override { return projectDirectoryText(); }
     std::optional<PanelOrganization> activeOrganization() const override;
+    FileVisibility fileVisibility() const override;
+    bool fileViewerEnabled() const override { return enableFileViewer(); }
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }

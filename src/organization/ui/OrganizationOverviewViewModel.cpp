@@ -1,4 +1,5 @@
 #include "organization/ui/OrganizationOverviewViewModel.h"
+#include "platform/FileOpener.h"
 
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -34,7 +35,10 @@ QCoro::Task<> dispatchAndRelease(QPointer<OrganizationOverviewViewModel> self, A
 OrganizationOverviewViewModel::OrganizationOverviewViewModel(QObject* parent)
     : QObject(parent)
     , m_clock([] { return QDateTime::currentDateTime(); })
-    , m_openFile([](const QString& path) { revealInFileManager(path); })
+    , m_openFile([](const QString& path) {
+        if (!velmo::FileOpener::open(path))
+            revealInFileManager(path);
+    })
     , m_rows(new OrgTreeListModel(this))
     , m_today([this] { return now(); })
 {

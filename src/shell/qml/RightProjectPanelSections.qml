@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Organization
+import Velmo.Files
 
 // The folder's sections from the top: ORGANIZATION (only when the folder has
 // its own organization, at most 300 high) and PROJECT (filling the rest). A
@@ -61,24 +62,12 @@ Item {
             onClicked: sections.panelModel.toggleProjectSection()
         }
 
-        // The project file explorer replaces this line.
-        Item {
+        ProjectExplorerView {
             objectName: "projectSectionContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: sections.panelModel.projectExpanded
-
-            PlainLabel {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                text: qsTr("The project's files are not shown here yet.")
-                wrapMode: Text.Wrap
-                font.pixelSize: Theme.fontSizeCaption
-                color: Theme.textTertiary
-            }
+            viewModel: sections.panelModel.explorer
         }
 
         // Keeps the headers at the top while PROJECT is closed.

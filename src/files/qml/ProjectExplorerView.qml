@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Files
+
+// The project explorer: header with refresh, search field, then the tree or
+// the state that stands in for it; the Trash confirmation on top.
+Item {
+    id: explorer
+
+    required property ProjectViewModel viewModel
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingMedium
+            Layout.rightMargin: Theme.spacingMedium
+            Layout.topMargin: Theme.spacingSmall
+            spacing: Theme.spacingXSmall
+
+            PlainLabel {
+                objectName: "explorerTitle"
+                Layout.fillWidth: true
+                text: explorer.viewModel.headerTitle
+                font: Theme.headline
+                elide: Text.ElideRight
+            }
+            PlainLabel {
+                objectName: "adminBadge"
+                visible: explorer.viewModel.isAdmin
+                text: "Admin"
+                font: Theme.caption
+                color: Theme.textTertiary
+            }
+            IconButton {
+                objectName: "refreshButton"
+                iconName: "arrow.clockwise"
+                frameSize: 22
+                toolTipText: "Refresh"
+                onClicked: explorer.viewModel.refresh()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingMedium
+            Layout.rightMargin: Theme.spacingMedium
+            Layout.topMargin: Theme.spacingSmall
+            Layout.bottomMargin: Theme.spacingSmall
+            implicitHeight: 32
+            radius: Theme.radiusSmall
+            color: Theme.fieldBackground
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Theme.spacingSmall
+                anchors.rightMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
+                Icon { size: 16; name: "magnifyingglass"; color: Theme.textTertiary }
+                TextField {
+                    id: search
+                    objectName: "explorerSearch"
+                    Layout.fillWidth: true
+                    placeholderText: "Search files..."
+                    color: Theme.textPrimary
+                    background: null
+                    text: explorer.viewModel.searchQuery
+                    onTextEdited: explorer.viewModel.searchQuery = text
+                }
+                IconButton {
+                    objectName: "clearSearch"
+                    visible: search.text.length > 0
+                    iconName: "xmark.circle.fill"
+                    iconColor: Theme.textTertiary
+                    onClicked: explorer.viewModel.searchQuery = ""
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ProjectTreeView {
+                anchors.fill: parent
+                visible: explorer.viewModel.hasFilteredRoot && !explorer.viewModel.isLoading
+                viewModel: explorer.viewModel
+            }
+
+            Column {
+                objectName: "explorerState"
+                anchors.centerIn: parent
+                width: parent.width - 2 * Theme.spacingLarge
+                spacing: Theme.spacingMedium
+                visible: !(explorer.viewModel.hasFilteredRoot && !explorer.viewModel.isLoading)
+
+                readonly property string state: explorer.viewModel.projectFolder.length === 0 ? "noProject"
+                    : explorer.viewModel.isLoading ? "loading"
+                    : explorer.viewModel.searchQuery.length > 0 ? "noResults" : "empty"
+                readonly property bool noProject: state === "noProject"
+                readonly property bool noResults: state === "noResults"
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: parent.state === "loading"
+                    running: visible
+                }
+                Icon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: parent.state !== "loading"
+                    size: 40
+                    name: parent.noProject ? "folder.badge.questionmark"
+                        : parent.noResults ? "magnifyingglass" : "folder"
+                    color: parent.state === "noProject" ? Theme.warning : Theme.textTertiary
+                }
+                PlainLabel {
+                    objectName: "explorerStateTitle"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: parent.state !== "loading"
+                    font: Theme.headline
+                    text: parent.state === "noProject" ? "No Project Selected"
+                        : parent.state === "noResults" ? "No Results" : "Empty Directory"
+                }
+                PlainLabel {
+                    objectName: "explorerStateMessage"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font: Theme.subheadline
+                    color: Theme.textSecondary
+                    text: parent.state === "loading" ? "Loading files..."
+                        : parent.state === "noProject" ? "Select a project folder in Settings to browse files here."
+                        : parent.state === "noResults" ? "No files match '" + explorer.viewModel.searchQuery + "'"
+                        : "The selected project folder is empty."
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: trashDialog
+        objectName: "trashDialog"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingMedium, 320)
+        modal: true
+        visible: explorer.viewModel.showDeleteConfirmation
+        title: explorer.viewModel.deleteTitle
+        closePolicy: Popup.CloseOnEscape
+
+        contentItem: PlainLabel {
+            objectName: "trashMessage"
+            text: explorer.viewModel.deleteMessage
+            wrapMode: Text.Wrap
+            color: Theme.textSecondary
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "trashCancel"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "trashConfirm"
+                text: "Move to Trash"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: explorer.viewModel.confirmDelete()
+            }
+        }
+        onRejected: explorer.viewModel.cancelDelete()
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Files
+
+// The tree as one lazy list of its visible rows.
+ListView {
+    id: tree
+
+    required property ProjectViewModel viewModel
+
+    objectName: "projectTree"
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    topMargin: Theme.spacingSmall
+    bottomMargin: Theme.spacingSmall
+    model: viewModel.rows
+    ScrollBar.vertical: ScrollBar {}
+
+    Connections {
+        target: tree.viewModel
+        function onSelectionChanged() {
+            const row = tree.viewModel.rows.indexOf(tree.viewModel.selectedFilePath)
+            if (row >= 0)
+                tree.positionViewAtIndex(row, ListView.Center)
+        }
+    }
+
+    delegate: Loader {
+        required property int index
+        required property string nodeId
+        required property string name
+        required property int depth
+        required property bool isDirectory
+        required property bool isExpanded
+        required property bool isRoot
+        required property bool isRoutine
+        required property bool isSelected
+        required property int recency
+        required property string iconName
+        required property string iconColorName
+
+        width: ListView.view.width
+        sourceComponent: isRoutine ? routineRow : fileRow
+
+        Component {
+            id: fileRow
+            ProjectTreeRowView {
+                viewModel: tree.viewModel
+                nodeId: parent.nodeId
+                name: parent.name
+                depth: parent.depth
+                isDirectory: parent.isDirectory
+                isExpanded: parent.isExpanded
+                isRoot: parent.isRoot
+                isSelected: parent.isSelected
+                recency: parent.recency
+                iconName: parent.iconName
+                iconColorName: parent.iconColorName
+            }
+        }
+        Component {
+            id: routineRow
+            RoutineFileRowView {
+                viewModel: tree.viewModel
+                nodeId: parent.nodeId
+                name: parent.name
+                level: parent.depth
+                isSelected: parent.isSelected
+            }
+        }
+    }
+}

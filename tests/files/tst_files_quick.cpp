@@ -1,0 +1,83 @@
+// Runs the file viewer's and explorer's Qt Quick tests with the real view
+// models, their modules linked in statically as the app links them.
+#include "files/viewer/FileViewerImageProvider.h"
+#include "files/viewer/FileViewerViewModel.h"
+#include "files/ProjectViewModel.h"
+#include "rendering/mermaid/MermaidDocumentScheme.h"
+#include "support/TestFiles.h"
+#include "ui/theme/IconImageProvider.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
+
+namespace {
+// Qt WebEngine must be readied before the test's application object exists.
+const bool webEngineReady = [] {
+    velmo::prepareMermaidWebEngine();
+    return true;
+}();
+} // namespace
+
+// Files on disk and view models over them, for the QML tests.
+class Fixtures : public QObject {
+    Q_OBJECT
+public:
+    QTemporaryDir dir;
+
+    Q_INVOKABLE QString write(const QString& relative, const QString& text)
+    {
+        const QString path = dir.filePath(relative);
+        velmo::test::writeFile(path, text.toUtf8());
+        return path;
+    }
+    Q_INVOKABLE QObject* viewer(const QString& path)
+    {
+        auto* model = new velmo::FileViewerViewModel(path, dir.path(), this);
+        model->load();
+        return model;
+    }
+    Q_INVOKABLE QObject* explorer(const QString& relativeFolder, bool admin)
+    {
+        auto* model = new velmo::ProjectViewModel(this);
+        if (!relativeFolder.isEmpty())
+            model->setProjectFolder(dir.filePath(relativeFolder));
+        model->setVisibility(admin ? velmo::FileVisibility::admin : velmo::FileVisibility::standard);
+        model->setOrganizationFolder(dir.filePath(relativeFolder));
+        model->refresh();
+        return model;
+    }
+    Q_INVOKABLE void setRoutineBusy(QObject* model, const QString& path, bool busy)
+    {
+        static_cast<velmo::ProjectViewModel*>(model)->setRoutineBusy(path, busy);
+    }
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        Q_UNUSED(webEngineReady);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        velmo::installIconProvider(engine);
+        velmo::FileViewerImageProvider::install(engine);
+        qmlRegisterSingletonInstance("Velmo.FilesTest", 1, 0, "Fixtures", &m_fixtures);
+    }
+
+private:
+    Fixtures m_fixtures;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(files_quick, Setup)
+
+#include "tst_files_quick.moc"

@@ -1,0 +1,117 @@
+// The JSON preview's rows: fragments, key order, summaries, folding as row
+// removes and inserts, and parse errors.
+#include "files/viewer/JsonTreeModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace velmo;
+
+namespace {
+
+QStringList rowTexts(const JsonTreeModel& model)
+{
+    QStringList out;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex at = model.index(i);
+        const QString key = at.data(JsonTreeModel::KeyRole).toString();
+        out << QString(at.data(JsonTreeModel::DepthRole).toInt(), u' ') + (key.isEmpty() ? QString() : key + ": ")
+                + at.data(JsonTreeModel::ValueTextRole).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestJsonTreeModel : public QObject {
+    Q_OBJECT
+private slots:
+    void documents_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("string fragment") << "\"hi\"" << QStringList{"\"hi\""};
+        QTest::newRow("number fragment") << " 42 " << QStringList{"42"};
+        QTest::newRow("true fragment") << "true" << QStringList{"true"};
+        QTest::newRow("null fragment") << "null" << QStringList{"null"};
+        QTest::newRow("empty object") << "{}" << QStringList{"{ 0 keys }"};
+        QTest::newRow("empty array") << "[]" << QStringList{"[ 0 items ]"};
+        QTest::newRow("one each") << "{\"a\":[1]}" << QStringList{"{ 1 key }", " a: [ 1 item ]", "  [0]: 1"};
+        QTest::newRow("key order")
+            << "{\"a2\":1,\"a10\":2,\"a\":3,\"B\":4}"
+            << QStringList{"{ 4 keys }", " B: 4", " a: 3", " a10: 2", " a2: 1"};
+        // U+1F600 sorts after U+FFFD by code point, before it by UTF-16 units.
+        QTest::newRow("beyond the BMP")
+            << QString::fromUtf8("{\"\xF0\x9F\x98\x80\":1,\"\xEF\xBF\xBD\":2}")
+            << QStringList{"{ 2 keys }", QString::fromUtf8(" \xEF\xBF\xBD: 2"), QString::fromUtf8(" \xF0\x9F\x98\x80: 1")};
+        QTest::newRow("booleans apart from numbers")
+            << "[true,1,false,0]" << QStringList{"[ 4 items ]", " [0]: true", " [1]: 1", " [2]: false", " [3]: 0"};
+        QTest::newRow("nested arrays count from zero")
+            << "[[\"x\"]]" << QStringList{"[ 1 item ]", " [0]: [ 1 item ]", "  [0]: \"x\""};
+        QTest::newRow("quotes verbatim") << "\"a\\\"b\\nc\"" << QStringList{"\"a\"b\nc\""};
+    }
+    void documents()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        JsonTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDocument(parseJsonTree(text));
+        QVERIFY(model.parseError().isEmpty());
+        QCOMPARE(rowTexts(model), rows);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing comma") << "{\"a\":1,}";
+        QTest::newRow("two values") << "1, 2";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << "   ";
+        QTest::newRow("json5") << "{a:1}";
+    }
+    void errors()
+    {
+        QFETCH(QString, text);
+        JsonTreeModel model;
+        model.setDocument(parseJsonTree(text));
+        QVERIFY(!model.parseError().isEmpty());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void foldingRemovesAndInsertsRows()
+    {
+        JsonTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDocument(parseJsonTree("{\"a\":{\"b\":[1,2]},\"c\":3}"));
+        QCOMPARE(model.rowCount(), 6);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.toggleExpanded(2); // b
+        QCOMPARE(model.rowCount(), 4);
+        model.toggleExpanded(0); // root
+        QCOMPARE(rowTexts(model), QStringList{"{ 2 keys }"});
+        QCOMPARE(model.index(0).data(JsonTreeModel::ExpandedRole).toBool(), false);
+        model.toggleExpanded(0); // every descendant comes back unfolded
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        model.toggleExpanded(5); // a scalar: nothing
+        QCOMPARE(model.rowCount(), 6);
+    }
+
+    void contentParsesOnAWorker()
+    {
+        JsonTreeModel model;
+        QSignalSpy parsed(&model, &JsonTreeModel::parsed);
+        model.setContent("[1,2,3]");
+        QVERIFY(parsed.wait());
+        QCOMPARE(model.rowCount(), 4);
+    }
+};
+
+QTEST_MAIN(TestJsonTreeModel)
+#include "tst_json_tree_model.moc"

@@ -1,0 +1,251 @@
+// The project tree: what is shown in each visibility, order, the depth limit,
+// links as leaves, folders never descended into, unreadable folders, stale
+// builds, search, and the rows the list shows.
+#include "files/ProjectTreeBuilder.h"
+#include "files/ProjectViewModel.h"
+#include "support/TestFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QAtomicInt>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+using namespace velmo;
+Q_DECLARE_METATYPE(velmo::FileVisibility)
+
+namespace {
+
+// "name/" for folders, indented by depth.
+QStringList outline(const FileTreeNode& node, int depth = 0)
+{
+    QStringList out{QString(depth * 2, u' ') + node.name + (node.isDirectory ? "/" : "")};
+    if (node.children)
+        for (const FileTreeNode& child : *node.children)
+            out += outline(child, depth + 1);
+    return out;
+}
+
+void touch(const QString& path) { test::writeFile(path, "x"); }
+
+} // namespace
+
+class TestProjectTree : public QObject {
+    Q_OBJECT
+private slots:
+    void visibility_data()
+    {
+        QTest::addColumn<FileVisibility>("visibility");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList all{".github", ".github/ci.yml", ".env", ".velmo", ".velmo/x.json", ".velmo-project.json",
+                              "_template.json", "_notes.txt", "charter.md", "dept", "dept/_charter.md", "dept/memory",
+                              "dept/memory/m.md", "dept/_archive", "dept/_archive/a.txt", "dept/notes", "other",
+                              "other/memory", "other/memory/y"};
+        QTest::newRow("developer") << FileVisibility::developer << all;
+        QTest::newRow("admin") << FileVisibility::admin << all;
+        QTest::newRow("standard") << FileVisibility::standard
+                                  << QStringList{".github", ".github/ci.yml", ".env", "_notes.txt", "charter.md",
+                                                 "dept", "dept/_archive", "dept/_archive/a.txt", "dept/notes",
+                                                 "other", "other/memory", "other/memory/y"};
+    }
+    void visibility()
+    {
+        QFETCH(FileVisibility, visibility);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("p");
+        for (const char* f : {".git/HEAD", ".gitignore", ".DS_Store", ".github/ci.yml", ".env", ".velmo/x.json",
+                              ".velmo-project.json", "_template.json", "_notes.txt", "charter.md", "dept/_charter.md",
+                              "dept/memory/m.md", "dept/_archive/a.txt", "dept/notes", "other/memory/y"})
+            touch(root + "/" + f);
+        // "memory" and "notes" are the department's internal subfolders; "notes" is a file there.
+        const ProjectTreeOptions options{visibility, {{root + "/dept", {"memory", "notes"}}}};
+        const auto tree = ProjectTreeBuilder::build(root, options);
+        QVERIFY(tree);
+        QStringList paths;
+        std::function<void(const FileTreeNode&)> walk = [&](const FileTreeNode& node) {
+            if (node.id != root)
+                paths << node.id.mid(root.size() + 1);
+            if (node.children)
+                for (const FileTreeNode& child : *node.children)
+                    walk(child);
+        };
+        walk(*tree);
+        paths.sort();
+        shown.sort();
+        QCOMPARE(paths, shown);
+    }
+
+    void orderAndEmptyFolders()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        touch(root + "/gamma");
+        touch(root + "/alpha");
+        touch(root + "/Beta");
+        QDir().mkpath(root + "/zfolder");
+        QDir().mkpath(root + "/hidden-only/.git");
+        const auto tree = ProjectTreeBuilder::build(root, {FileVisibility::developer, {}});
+        QVERIFY(tree);
+        QStringList names;
+        for (const FileTreeNode& child : *tree->children)
+            names << child.name;
+        QCOMPARE(names, (QStringList{"hidden-only", "zfolder", "alpha", "Beta", "gamma"}));
+        QVERIFY(!tree->children->at(0).children); // only hidden entries: absent, not empty
+        QVERIFY(!tree->children->at(1).children);
+    }
+
+    void depthLimit()
+    {
+        QTemporaryDir dir;
+        QString path = dir.path();
+        for (int i = 1; i <= 21; ++i)
+            path += QStringLiteral("/d%1").arg(i);
+        QVERIFY(QDir().mkpath(path));
+        touch(path + "/leaf");
+        const auto tree = ProjectTreeBuilder::build(dir.path(), {});
+        const FileTreeNode* node = &*tree;
+        int depth = 0;
+        while (node->children) {
+            node = &node->children->front();
+            ++depth;
+        }
+        // d19 at depth 19 is listed, d20 is shown without contents.
+        QCOMPARE(depth, 20);
+        QCOMPARE(node->name, "d20");
+        QVERIFY(node->isDirectory);
+    }
+
+    void linksAreLeaves()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QVERIFY(QFile::link("/", root + "/to-root"));
+        QDir().mkpath(root + "/loop");
+        QVERIFY(QFile::link(root + "/loop", root + "/loop/again"));
+        const auto tree = ProjectTreeBuilder::build(root, {});
+        QCOMPARE(outline(*tree).mid(1), (QStringList{"  loop/", "    again", "  to-root"}));
+    }
+
+    void hiddenFoldersAreNeverListed()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        touch(root + "/.git/objects/a");
+        touch(root + "/src/main.cpp");
+        QStringList listed;
+        auto lister = [&listed](const QString& folder) {
+            listed << QFileInfo(folder).fileName();
+            return ProjectTreeBuilder::listDirectory(folder);
+        };
+        ProjectTreeBuilder::build(root, {FileVisibility::developer, {}}, lister);
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(!listed.contains(".git"));
+        QVERIFY(!listed.contains("objects"));
+    }
+
+    void unreadableFolderIsSkipped()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        touch(root + "/locked/secret");
+        touch(root + "/open/file");
+        auto lister = [](const QString& folder) -> std::optional<QVector<DirectoryEntry>> {
+            if (folder.endsWith("/locked"))
+                return std::nullopt;
+            return ProjectTreeBuilder::listDirectory(folder);
+        };
+        const auto tree = ProjectTreeBuilder::build(root, {}, lister);
+        QCOMPARE(outline(*tree).mid(1), (QStringList{"  locked/", "  open/", "    file"}));
+    }
+
+    void staleBuildIsDiscarded()
+    {
+        QTemporaryDir dir;
+        touch(dir.path() + "/first/a");
+        touch(dir.path() + "/second/b");
+        ProjectViewModel model;
+        QAtomicInt slow(1);
+        model.setLister([&slow](const QString& folder) {
+            if (folder.endsWith("/first") || folder.endsWith("first"))
+                if (slow.loadAcquire())
+                    QThread::msleep(400);
+            return ProjectTreeBuilder::listDirectory(folder);
+        });
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.loadDirectory(dir.path() + "/first");
+        model.loadDirectory(dir.path() + "/second");
+        QVERIFY(finished.wait());
+        QCOMPARE(model.rootNode()->name, "second");
+        QTest::qWait(600); // the old build finishes now and must not publish
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(model.rootNode()->name, "second");
+        QVERIFY(!model.isLoading());
+    }
+
+    void searchAndRows()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/proj";
+        touch(root + "/docs/deep/readme.md");
+        touch(root + "/docs/other.txt");
+        touch(root + "/main.py");
+        ProjectViewModel model;
+        QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setProjectFolder(root);
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.refresh();
+        QVERIFY(finished.wait());
+        QCOMPARE(model.rows()->rowCount(), 3); // root expanded: proj, docs, main.py
+        QCOMPARE(model.rows()->rows().at(0).depth, 0);
+        QVERIFY(model.rows()->rows().at(0).isRoot);
+        QCOMPARE(model.rows()->rows().at(2).iconName, "chevron.left.forwardslash.chevron.right");
+
+        model.toggleExpanded(root + "/docs");
+        QCOMPARE(model.rows()->rowCount(), 5);
+        model.setSearchQuery("READ");
+        const auto filtered = model.filteredRoot();
+        QCOMPARE(outline(*filtered), (QStringList{"proj/", "  docs/", "    deep/", "      readme.md"}));
+        // Expansion is unchanged: deep is folded, so the match is not a row yet.
+        QCOMPARE(model.rows()->rowCount(), 3);
+        model.setSearchQuery("nothing");
+        QVERIFY(!model.hasFilteredRoot());
+        QVERIFY(model.hasRoot());
+        model.setSearchQuery("");
+        QCOMPARE(model.rows()->rowCount(), 5);
+
+        // A reload keeps open folders open.
+        model.refresh();
+        QVERIFY(finished.wait());
+        QCOMPARE(model.rows()->rowCount(), 5);
+    }
+
+    void iconTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("xcodeproj folder") << "App.xcodeproj" << true << "folder.fill" << "yellow";
+        QTest::newRow("JPG") << "Photo.JPG" << false << "photo" << "pink";
+        QTest::newRow("webp") << "a.webp" << false << "photo" << "pink";
+        QTest::newRow("Makefile") << "Makefile" << false << "doc" << "gray";
+        QTest::newRow("rs") << "lib.rs" << false << "gearshape" << "orange";
+    }
+    void iconTable()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        QFETCH(QString, icon);
+        QFETCH(QString, color);
+        FileTreeNode node;
+        node.name = name;
+        node.isDirectory = folder;
+        QCOMPARE(node.iconName(), icon);
+        QCOMPARE(node.iconColorName(), color);
+    }
+};
+
+QTEST_MAIN(TestProjectTree)
+#include "tst_project_tree.moc"
