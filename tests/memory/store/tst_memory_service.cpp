@@ -489,7 +489,17 @@ void MemoryServiceTest::updateMergesAndRechecksTheWholeMap()
     QVERIFY(f.service->updateEntity(doc, {{QStringLiteral("kind"), nullptr}}, f.context).isOk());
     const auto kinds = f.service->getEntity(doc)->decodedAttributes().value();
     QVERIFY(kinds.contains(QStringLiteral("kind")) && kinds.value(QStringLiteral("kind")).isNull());
+    // The value index follows the stored values: a changed or deleted value leaves it.
+    const auto holders = [&](const char* value) {
+        return f.service->graphStore().entitiesWithAttributeValue(QStringLiteral("agent"), QStringLiteral("agent_id"),
+                                                                  QString::fromLatin1(value));
+    };
+    QVERIFY(f.service->updateEntity(scout, {{QStringLiteral("agent_id"), "renamed"}}, f.context).isOk());
+    QVERIFY(holders("scout").isEmpty());
+    QCOMPARE(holders("renamed"), QStringList{scout});
+    QVERIFY(!f.agent(QStringLiteral("scout")).isEmpty());
     QVERIFY(f.service->deleteEntity(other, f.context).isOk());
+    QVERIFY(holders("other").isEmpty());
     const auto gone = f.service->updateEntity(other, {}, f.context);
     QCOMPARE(gone.errors.first().message, QStringLiteral("Entity `%1` does not exist or is deleted.").arg(other));
     QVERIFY(f.service->transactionById(gone.txnId)->affectedEntityIds.isEmpty());
