@@ -60,6 +60,29 @@ void SqliteStatement::bind(int index, const std::optional<double>& number)
     bind(index, *number);
 }
 
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return bind(index, value.toByteArray());
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+        return bind(index, value.toDouble());
+    case QMetaType::QDateTime:
+        return bind(index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bind(index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bind(index, value.toString());
+    }
+}
+
 bool SqliteStatement::exec()
 {
     m_failed = false;
@@ -129,6 +152,27 @@ double SqliteStatement::real(int column) const
     return sqlite3_column_double(m_statement, column);
 }
 
+QVariant SqliteStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return integer(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_BLOB:
+        return bytes(column);
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return text(column);
+    }
+}
+
+qint64 SqliteStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 namespace {
 // Caches by connection name; a connection belongs to one thread.
 QThreadStorage<QHash<QString, std::shared_ptr<SqliteStatementCache>>> g_caches;
@@ -174,7 +218,7 @@ void SqliteStatementCache::finalizeAll()
     m_statements.clear();
 }
 
-SqliteStatement* SqliteStatementCache::statement(const QString& sql)
+SqliteStatement* SqliteStatementCache::statement(const QString& sql, std::unique_ptr<SqliteStatement>* overflow)
 {
     if (!m_db) {
         m_lastError = QStringLiteral("the connection is not open");
@@ -190,6 +234,10 @@ SqliteStatement* SqliteStatementCache::statement(const QString& sql)
         m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(prepared);
         return nullptr;
+    }
+    if (overflow && m_statements.size() >= kCapacity) {
+        *overflow = std::make_unique<SqliteStatement>(m_db, prepared);
+        return overflow->get();
     }
     return m_statements.emplace(sql, std::make_unique<SqliteStatement>(m_db, prepared)).first->second.get();
 }

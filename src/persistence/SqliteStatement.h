@@ -33,6 +33,8 @@ public:
     void bind(int index, double number);
     void bind(int index, const std::optional<QString>& text);
     void bind(int index, const std::optional<double>& number);
+    // A value as Qt SQL's SQLite driver binds it.
+    void bind(int index, const QVariant& value);
 
     template <typename... Values>
     void bindAll(const Values&... values)
@@ -56,6 +58,10 @@ public:
     QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
     qint64 integer(int column) const;
     double real(int column) const;
+    // A column as Qt SQL's SQLite driver reads it: integer, double, bytes or text.
+    QVariant value(int column) const;
+    // The rowid of the connection's last insert.
+    qint64 lastInsertId() const;
 
 private:
     void noteError();
@@ -81,11 +87,14 @@ public:
     ~SqliteStatementCache();
 
     // The statement, reset and ready to bind; null when it cannot be prepared
-    // (lastError() says why) or the connection was released.
-    SqliteStatement* statement(const QString& sql);
+    // (lastError() says why) or the connection was released. Texts built
+    // from varying shapes pass `overflow`: once the cache is full, they are
+    // prepared into it for one use instead of being kept.
+    SqliteStatement* statement(const QString& sql, std::unique_ptr<SqliteStatement>* overflow = nullptr);
     QString lastError() const { return m_lastError; }
 
 private:
+    static constexpr size_t kCapacity = 256;
     void finalizeAll();
 
     struct TextHash {
