@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace velmo {
 namespace {
@@ -67,8 +68,25 @@ QByteArray bytesValue(const QByteArray& bytes)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
+// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
+bool isPlainText(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'"' || c == u'\\')
+            return false;
+    return true;
+}
+
 QString listText(const QStringList& items)
 {
+    // Ids and labels are plain texts: their list is written by hand, as
+    // Qt's compact writer would write it.
+    if (std::all_of(items.cbegin(), items.cend(), isPlainText)) {
+        QString text = QStringLiteral("[");
+        for (qsizetype i = 0; i < items.size(); ++i)
+            text += (i > 0 ? QStringLiteral(",\"") : QStringLiteral("\"")) + items[i] + QLatin1Char('"');
+        return text + QLatin1Char(']');
+    }
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
 }
 
@@ -748,8 +766,14 @@ bool MemoryGraphStore::WriteTransaction::commit()
 
 QString MemoryGraphStore::valueKey(const QJsonValue& value)
 {
-    QJsonArray wrapper{canonicalValue(value)};
-    const QByteArray text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    QByteArray text;
+    if (value.isString() && isPlainText(value.toString())) {
+        // A plain text is its own canonical form; its JSON is the text in quotes.
+        text = "[\"" + value.toString().toLatin1() + "\"]";
+    } else {
+        QJsonArray wrapper{canonicalValue(value)};
+        text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    }
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24));
 }
 

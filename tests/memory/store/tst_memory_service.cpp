@@ -2,6 +2,9 @@
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -101,6 +104,7 @@ private slots:
     void failedBatchLeavesNothing();
     void concurrentWritersClaimAUniqueValueOnce();
     void storeOfThePreviousSchemaOpensAndQueries();
+    void valueKeysKeepTheirStoredForm();
     void recordsReadBackAfterReopening();
     void uniqueValuesAreUniqueAmongLiveEntitiesOfTheType();
     void updateMergesAndRechecksTheWholeMap();
@@ -386,6 +390,19 @@ void MemoryServiceTest::storeOfThePreviousSchemaOpensAndQueries()
     QVERIFY(f.agent(QStringLiteral("scout")).isEmpty()); // the old value index still answers the uniqueness check
     QCOMPARE(f.service->auditEntity(scout).size(), 1);
     QCOMPARE(f.service->queryGraph(QStringLiteral("agent"), std::nullopt, 10, false).size(), 1);
+}
+
+// Stores hold value keys already: a key is the hash of Qt's compact JSON of
+// the one-element array of the value, whichever way it is computed.
+void MemoryServiceTest::valueKeysKeepTheirStoredForm()
+{
+    for (const QJsonValue& value : {QJsonValue(QStringLiteral("scout")), QJsonValue(QStringLiteral("a/b c-1_X")),
+                                    QJsonValue(QStringLiteral("")), QJsonValue(QStringLiteral("say \"hi\"")),
+                                    QJsonValue(QStringLiteral("caf\u00e9")), QJsonValue(3), QJsonValue(true)}) {
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        QCOMPARE(MemoryGraphStore::valueKey(value),
+                 QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24)));
+    }
 }
 
 void MemoryServiceTest::recordsReadBackAfterReopening()
