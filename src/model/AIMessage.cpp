@@ -1,5 +1,7 @@
 #include "model/AIMessage.h"
 
+#include "core/RecordId.h"
+
 #include <QUuid>
 
 namespace velmo {
@@ -38,7 +40,7 @@ std::optional<AIMessage::MessageType> messageTypeFromRaw(const QString& raw)
 
 QString newUuidText()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return newRecordIdText(false);
 }
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "model/RichMessage.h"
 
+#include "core/RecordId.h"
+
 #include "model/AIMessage.h"
 
 #include <QUuid>
@@ -8,7 +10,7 @@ namespace velmo {
 
 QString newMessageId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newRecordIdText(true);
 }
 
 bool startsWithTranscriptPrefix(const QString& text)

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/SqlText.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -22,7 +23,13 @@ StoreFailure saveFailure(const QSqlError& error)
     return StoreFailure{constraint ? StoreError::constraintFailed : StoreError::saveFailed, text};
 }
 
-QVariantList readRow(const QSqlQuery& query, const ModelSchema& schema)
+StoreFailure saveFailure(const QString& text)
+{
+    const bool constraint = text.contains(QLatin1String("constraint failed"), Qt::CaseInsensitive);
+    return StoreFailure{constraint ? StoreError::constraintFailed : StoreError::saveFailed, text};
+}
+
+QVariantList readRow(const SqliteStatement& query, const ModelSchema& schema)
 {
     QVariantList values;
     values.reserve(schema.fields.size());
@@ -44,11 +51,12 @@ QString orderBy(const QList<SortDescriptor>& sortBy)
 
 struct ModelContext::SavePlan {
     QSqlDatabase db;
+    std::shared_ptr<SqliteStatementCache> statements;
     QHash<StoredObject*, qint64> assignedIds;   // inserts: the record each one now stands for
     QSet<QString> classes;                      // classes whose records changed
     QSet<QString> removedClasses;
-    QHash<QString, QSqlQuery> insertQueries;
-    QHash<QString, QSqlQuery> findQueries;
+    QHash<QString, SqliteStatement*> insertQueries;
+    QHash<QString, SqliteStatement*> findQueries;
     QHash<QString, QSet<qint64>> savedIds;      // records written by this save, per class
 
     QHash<QString, QList<int>> writable;        // per class, computed once per save
@@ -56,15 +64,16 @@ struct ModelContext::SavePlan {
     // One prepared statement per class and kind, reused across the save; its
     // text is built only the first time.
     template <typename Text>
-    QSqlQuery* prepared(QHash<QString, QSqlQuery>& cache, const QString& className, const Text& text)
+    SqliteStatement* prepared(QHash<QString, SqliteStatement*>& cache, const QString& className, const Text& text)
     {
         auto it = cache.find(className);
         if (it == cache.end()) {
-            it = cache.insert(className, QSqlQuery(db));
-            if (!it->prepare(text()))
+            SqliteStatement* statement = statements->statement(text());
+            if (!statement)
                 return nullptr;
+            it = cache.insert(className, statement);
         }
-        return &*it;
+        return *it;
     }
 
     const QList<int>& writableFields(const ModelSchema& schema)
@@ -194,20 +203,29 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
     const bool pending = hasPendingChanges(className);
     QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
                        .arg(sql::selectColumns(*schema), sql::quoted(className), where.text, orderBy(descriptor.sortBy));
-    if (descriptor.limit && !pending)
-        text += QStringLiteral(" LIMIT %1").arg(std::max(0, *descriptor.limit));
+    const bool limited = descriptor.limit && !pending;
+    if (limited)
+        text += QStringLiteral(" LIMIT ?");
 
-    QSqlQuery query(m_store->database());
-    query.setForwardOnly(true);
-    if (!query.prepare(text))
-        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+    // Statements are kept by text (so fetches of one shape reuse theirs).
+    const auto statements = SqliteStatementCache::of(m_store->database());
+    std::unique_ptr<SqliteStatement> oneOff;
+    SqliteStatement* query = statements->statement(text, &oneOff);
+    if (!query)
+        return StoreFailure{StoreError::queryFailed, statements->lastError()};
+    int column = 0;
     for (const QVariant& v : where.values)
-        query.addBindValue(v);
-    if (!query.exec())
-        return StoreFailure{StoreError::queryFailed, query.lastError().text()};
+        query->bind(column++, v);
+    if (limited)
+        query->bind(column, qint64(std::max(0, *descriptor.limit)));
     ObjectList objects;
-    while (query.next())
-        objects.append(materialize(*schema, query.value(0).toLongLong(), readRow(query, *schema)));
+    while (query->next())
+        objects.append(materialize(*schema, query->integer(0), readRow(*query, *schema)));
+    const bool failed = query->failed();
+    const QString error = query->error();
+    query->reset();
+    if (failed)
+        return StoreFailure{StoreError::queryFailed, error};
     if (!pending)
         return objects;
     return mergePending(*schema, std::move(objects), descriptor);
@@ -282,6 +300,7 @@ std::optional<StoreFailure> ModelContext::save()
         return std::nullopt;
     SavePlan plan;
     plan.db = m_store->database();
+    plan.statements = SqliteStatementCache::of(plan.db);
     if (!plan.db.transaction())
         return StoreFailure{StoreError::saveFailed, plan.db.lastError().text()};
     std::optional<StoreFailure> failure = writeInserts(plan);
@@ -319,18 +338,19 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
         qint64 existing = 0;
         const int unique = schema.uniqueFieldIndex();
         if (unique >= 0 && object->m_values[unique].isValid()) {
-            QSqlQuery* find = plan.prepared(plan.findQueries, schema.className, [&] {
+            SqliteStatement* find = plan.prepared(plan.findQueries, schema.className, [&] {
                 return QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
                     .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name));
             });
             if (!find)
                 return StoreFailure{StoreError::saveFailed, schema.className};
-            find->bindValue(0, encodeColumn(schema.fields[unique], object->m_values[unique]));
-            if (!find->exec())
-                return saveFailure(find->lastError());
+            find->bind(0, encodeColumn(schema.fields[unique], object->m_values[unique]));
             if (find->next())
-                existing = find->value(0).toLongLong();
-            find->finish();
+                existing = find->integer(0);
+            const bool failed = find->failed();
+            find->reset();
+            if (failed)
+                return saveFailure(find->error());
         }
         if (existing > 0) {
             QSqlQuery update(plan.db);
@@ -342,19 +362,19 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
                 return saveFailure(update.lastError());
             plan.assignedIds.insert(object.get(), existing);
         } else {
-            QSqlQuery* insert =
+            SqliteStatement* insert =
                 plan.prepared(plan.insertQueries, schema.className, [&] { return sql::insertStatement(schema); });
             if (!insert)
                 return StoreFailure{StoreError::saveFailed, schema.className};
             int column = 0;
             for (const QVariant& value : encoded)
-                insert->bindValue(column++, value);
+                insert->bind(column++, value);
             for (const ModelField& field : schema.fields)
                 if (field.isStoreMaintained())
-                    insert->bindValue(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
+                    insert->bind(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
             if (!insert->exec())
-                return saveFailure(insert->lastError());
-            plan.assignedIds.insert(object.get(), insert->lastInsertId().toLongLong());
+                return saveFailure(insert->error());
+            plan.assignedIds.insert(object.get(), insert->lastInsertId());
         }
         plan.classes.insert(schema.className);
     }

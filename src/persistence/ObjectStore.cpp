@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ ObjectStore::ObjectStore(QString path, QString connectionName, QList<const Model
 ObjectStore::~ObjectStore()
 {
     m_mainContext.reset();
+    SqliteStatementCache::release(m_connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())

@@ -516,7 +516,12 @@ QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
 
 QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event) const
 {
-    return EventParser(event, extractSessionId(event)).dispatch();
+    return parseEvent(event, extractSessionId(event));
+}
+
+QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event, std::optional<QString> sessionId) const
+{
+    return EventParser(event, std::move(sessionId)).dispatch();
 }
 
 std::optional<AIMessage> CodexMessageParser::parse(const QString& line) const

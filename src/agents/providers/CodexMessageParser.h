@@ -13,6 +13,8 @@ public:
     std::optional<AIMessage> parse(const QString& line) const override;
     QList<AIMessage> parseAll(const QString& line) const override;
     QList<AIMessage> parseEvent(const QJsonObject& event) const override;
+    // The same with the event's session id already read (extractSessionId).
+    QList<AIMessage> parseEvent(const QJsonObject& event, std::optional<QString> sessionId) const;
     // The first text among "session_id", "thread_id", "id", "conversation_id".
     std::optional<QString> extractSessionId(const QJsonObject& event) const override;
 

@@ -152,9 +152,10 @@ void CodexService::handleOutputLine(const QByteArray& line)
         return;
     }
     const QJsonObject event = document.object();
-    if (auto id = m_parser.extractSessionId(event))
-        setCurrentSessionId(*id);
-    for (const AIMessage& message : m_parser.parseEvent(event))
+    const std::optional<QString> sessionId = m_parser.extractSessionId(event);
+    if (sessionId)
+        setCurrentSessionId(*sessionId);
+    for (const AIMessage& message : m_parser.parseEvent(event, sessionId))
         yieldMessage(message);
 }
 

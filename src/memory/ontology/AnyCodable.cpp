@@ -390,8 +390,80 @@ QByteArray writeJsonText(const QJsonValue& value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+namespace {
+
+// A string Qt's compact writer copies as it stands: printable ASCII without
+// quotes or backslashes.
+bool writePlainString(const QString& text, QByteArray& out)
+{
+    out += '"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == u'"' || u == u'\\')
+            return false;
+        out += char(u);
+    }
+    out += '"';
+    return true;
+}
+
+// The text Qt's compact writer gives for values whose form is plain (null,
+// booleans, integers, plain strings, and arrays and objects of them);
+// false for any other value. Memory writes encode a few such maps each.
+bool writePlainJson(const AnyCodable& value, QByteArray& out)
+{
+    switch (value.kind()) {
+    case AnyCodable::Kind::null:
+        out += "null";
+        return true;
+    case AnyCodable::Kind::boolean:
+        out += value.toBool() ? "true" : "false";
+        return true;
+    case AnyCodable::Kind::integer:
+        out += QByteArray::number(value.toInteger());
+        return true;
+    case AnyCodable::Kind::string:
+        return writePlainString(value.toString(), out);
+    case AnyCodable::Kind::array: {
+        out += '[';
+        const AnyCodable::Array& elements = value.toArray();
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            if (!writePlainJson(elements[i], out))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case AnyCodable::Kind::object: {
+        // QMap and QJsonObject both order plain keys by their UTF-16 code units.
+        out += '{';
+        const AnyCodable::Object& members = value.toObject();
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            if (it != members.cbegin())
+                out += ',';
+            if (!writePlainString(it.key(), out))
+                return false;
+            out += ':';
+            if (!writePlainJson(it.value(), out))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 Result<QByteArray, CodingError> encodeAttributesJSON(const AttributeMap& attributes)
 {
+    QByteArray plain;
+    if (writePlainJson(AnyCodable(AnyCodable::Object(attributes)), plain))
+        return plain;
     // QJsonObject keeps its keys sorted, so the text comes out with sorted keys at every level.
     auto json = AnyCodable(AnyCodable::Object(attributes)).write();
     if (!json)

@@ -1,6 +1,7 @@
 #include "memory/store/MemoryGraphStore.h"
 
 #include "core/Iso8601.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -9,15 +10,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace velmo {
 namespace {
 
 // Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly (large reads
 // decode many dates); any other ISO 8601 text goes through Qt's parser.
-QDateTime dateFrom(const QVariant& value)
+QDateTime dateFrom(const QString& text)
 {
-    const QString text = value.toString();
     if (text.size() != 24 || text[4] != u'-' || text[10] != u'T' || text[19] != u'.' || text[23] != u'Z')
         return QDateTime::fromString(text, Qt::ISODateWithMs);
     const auto number = [&](int from, int length) {
@@ -37,28 +38,23 @@ QDateTime dateFrom(const QVariant& value)
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::optional<QDateTime> optionalDate(const QVariant& value)
+std::optional<QDateTime> optionalDate(const SqliteStatement& q, int column)
 {
-    if (value.isNull())
+    if (q.isNull(column))
         return std::nullopt;
-    return dateFrom(value);
+    return dateFrom(q.text(column));
 }
 
-std::optional<QString> optionalText(const QVariant& value)
+std::optional<QString> optionalText(const SqliteStatement& q, int column)
 {
-    if (value.isNull())
+    if (q.isNull(column))
         return std::nullopt;
-    return value.toString();
+    return q.text(column);
 }
 
-QVariant bindable(const std::optional<QString>& text)
+std::optional<QString> bindable(const std::optional<QDateTime>& at)
 {
-    return text ? QVariant(text->isNull() ? QStringLiteral("") : *text) : QVariant(QMetaType(QMetaType::QString));
-}
-
-QVariant bindable(const std::optional<QDateTime>& at)
-{
-    return at ? QVariant(isoDateTimeText(*at)) : QVariant(QMetaType(QMetaType::QString));
+    return at ? std::optional<QString>(isoDateTimeText(*at)) : std::nullopt;
 }
 
 // Empty texts and bytes are values, never SQL NULL.
@@ -72,15 +68,32 @@ QByteArray bytesValue(const QByteArray& bytes)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
+// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
+bool isPlainText(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'"' || c == u'\\')
+            return false;
+    return true;
+}
+
 QString listText(const QStringList& items)
 {
+    // Ids and labels are plain texts: their list is written by hand, as
+    // Qt's compact writer would write it.
+    if (std::all_of(items.cbegin(), items.cend(), isPlainText)) {
+        QString text = QStringLiteral("[");
+        for (qsizetype i = 0; i < items.size(); ++i)
+            text += (i > 0 ? QStringLiteral(",\"") : QStringLiteral("\"")) + items[i] + QLatin1Char('"');
+        return text + QLatin1Char(']');
+    }
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
 }
 
-QStringList listFrom(const QVariant& value)
+QStringList listFrom(const QByteArray& value)
 {
     QStringList items;
-    for (const auto& item : QJsonDocument::fromJson(value.toString().toUtf8()).array())
+    for (const auto& item : QJsonDocument::fromJson(value).array())
         items.append(item.toString());
     return items;
 }
@@ -105,7 +118,8 @@ const char* const kLookupTables[] = {
 
 const char* const kLookupIndexes[] = {
     R"(CREATE INDEX IF NOT EXISTS "MemoryEntity_typeName_updatedAt" ON "MemoryEntity" ("typeName", "updatedAt"))",
-    R"(CREATE INDEX IF NOT EXISTS "MemoryEntityValueIndex_entity" ON "MemoryEntityValueIndex" ("entityId"))",
+    // Value-index rows are removed by their full key, read from the stored row.
+    R"(DROP INDEX IF EXISTS "MemoryEntityValueIndex_entity")",
 };
 
 const QString kEntityColumns = QStringLiteral(
@@ -122,108 +136,79 @@ const QString kTransactionColumns = QStringLiteral(
 const QString kOntologyColumns =
     QStringLiteral(R"("id", "version", "extendsId", "contentJSON", "loadedAt", "lastModifiedAt")");
 
-MemoryEntity entityFromRow(const QSqlQuery& q)
+MemoryEntity entityFromRow(const SqliteStatement& q)
 {
     MemoryEntity e;
-    e.id = q.value(0).toString();
-    e.typeName = q.value(1).toString();
-    e.attributesJSON = q.value(2).toByteArray();
-    e.labels = listFrom(q.value(3));
-    e.createdAt = dateFrom(q.value(4));
-    e.updatedAt = dateFrom(q.value(5));
-    e.createdByAgent = q.value(6).toString();
-    e.lastUpdatedByAgent = q.value(7).toString();
-    e.creationTxnId = q.value(8).toString();
-    e.lastUpdateTxnId = q.value(9).toString();
-    e.deletedAt = optionalDate(q.value(10));
-    e.deletedByAgent = optionalText(q.value(11));
-    e.deletionTxnId = optionalText(q.value(12));
-    e.bodyPath = optionalText(q.value(13));
+    e.id = q.text(0);
+    e.typeName = q.text(1);
+    e.attributesJSON = q.bytes(2);
+    e.labels = listFrom(q.bytes(3));
+    e.createdAt = dateFrom(q.text(4));
+    e.updatedAt = dateFrom(q.text(5));
+    e.createdByAgent = q.text(6);
+    e.lastUpdatedByAgent = q.text(7);
+    e.creationTxnId = q.text(8);
+    e.lastUpdateTxnId = q.text(9);
+    e.deletedAt = optionalDate(q, 10);
+    e.deletedByAgent = optionalText(q, 11);
+    e.deletionTxnId = optionalText(q, 12);
+    e.bodyPath = optionalText(q, 13);
     return e;
 }
 
-MemoryRelation relationFromRow(const QSqlQuery& q)
+MemoryRelation relationFromRow(const SqliteStatement& q)
 {
     MemoryRelation r;
-    r.id = q.value(0).toString();
-    r.typeName = q.value(1).toString();
-    r.sourceId = q.value(2).toString();
-    r.targetId = q.value(3).toString();
-    if (!q.value(4).isNull())
-        r.weight = q.value(4).toDouble();
-    r.attributesJSON = q.value(5).toByteArray();
-    r.createdAt = dateFrom(q.value(6));
-    r.createdByAgent = q.value(7).toString();
-    r.creationTxnId = q.value(8).toString();
-    r.deletedAt = optionalDate(q.value(9));
-    r.deletedByAgent = optionalText(q.value(10));
-    r.deletionTxnId = optionalText(q.value(11));
+    r.id = q.text(0);
+    r.typeName = q.text(1);
+    r.sourceId = q.text(2);
+    r.targetId = q.text(3);
+    if (!q.isNull(4))
+        r.weight = q.real(4);
+    r.attributesJSON = q.bytes(5);
+    r.createdAt = dateFrom(q.text(6));
+    r.createdByAgent = q.text(7);
+    r.creationTxnId = q.text(8);
+    r.deletedAt = optionalDate(q, 9);
+    r.deletedByAgent = optionalText(q, 10);
+    r.deletionTxnId = optionalText(q, 11);
     return r;
 }
 
-MemoryWriteTransaction transactionFromRow(const QSqlQuery& q)
+MemoryWriteTransaction transactionFromRow(const SqliteStatement& q)
 {
     MemoryWriteTransaction t;
-    t.id = q.value(0).toString();
-    t.timestamp = dateFrom(q.value(1));
-    t.agentId = q.value(2).toString();
-    t.executionId = q.value(3).toString();
-    t.operation = q.value(4).toString();
-    t.inputPayloadJSON = q.value(5).toByteArray();
-    t.validationOutcome = q.value(6).toString();
-    if (!q.value(7).isNull())
-        t.validationErrorsJSON = q.value(7).toByteArray();
-    t.affectedEntityIds = listFrom(q.value(8));
-    t.affectedRelationIds = listFrom(q.value(9));
-    t.reverted = q.value(10).toBool();
-    t.revertedAt = optionalDate(q.value(11));
-    t.revertedByTxnId = optionalText(q.value(12));
-    t.note = optionalText(q.value(13));
+    t.id = q.text(0);
+    t.timestamp = dateFrom(q.text(1));
+    t.agentId = q.text(2);
+    t.executionId = q.text(3);
+    t.operation = q.text(4);
+    t.inputPayloadJSON = q.bytes(5);
+    t.validationOutcome = q.text(6);
+    if (!q.isNull(7))
+        t.validationErrorsJSON = q.bytes(7);
+    t.affectedEntityIds = listFrom(q.bytes(8));
+    t.affectedRelationIds = listFrom(q.bytes(9));
+    t.reverted = q.integer(10) != 0;
+    t.revertedAt = optionalDate(q, 11);
+    t.revertedByTxnId = optionalText(q, 12);
+    t.note = optionalText(q, 13);
     return t;
 }
 
-MemoryOntologyRecord ontologyFromRow(const QSqlQuery& q)
+MemoryOntologyRecord ontologyFromRow(const SqliteStatement& q)
 {
     MemoryOntologyRecord o;
-    o.id = q.value(0).toString();
-    o.version = q.value(1).toString();
-    o.extendsId = optionalText(q.value(2));
-    o.contentJSON = q.value(3).toByteArray();
-    o.loadedAt = dateFrom(q.value(4));
-    o.lastModifiedAt = dateFrom(q.value(5));
+    o.id = q.text(0);
+    o.version = q.text(1);
+    o.extendsId = optionalText(q, 2);
+    o.contentJSON = q.bytes(3);
+    o.loadedAt = dateFrom(q.text(4));
+    o.lastModifiedAt = dateFrom(q.text(5));
     return o;
 }
 
 } // namespace
-
-// Prepared statements by SQL text, reused for the connection's life: a write
-// or a hot read no longer parses its SQL every time.
-class MemoryStatementCache {
-public:
-    explicit MemoryStatementCache(QSqlDatabase db) : m_db(std::move(db)) {}
-
-    // The prepared statement of this text, null when it cannot be prepared.
-    QSqlQuery* statement(const QString& sql)
-    {
-        auto it = m_queries.find(sql);
-        if (it == m_queries.end()) {
-            QSqlQuery query(m_db);
-            query.setForwardOnly(true);
-            if (!query.prepare(sql)) {
-                m_lastError = query.lastError().text();
-                return nullptr;
-            }
-            it = m_queries.insert(sql, query);
-        }
-        return &*it;
-    }
-    QString lastError() const { return m_lastError; }
-
-private:
-    QSqlDatabase m_db;
-    QHash<QString, QSqlQuery> m_queries;
-    QString m_lastError;
-};
 
 namespace {
 
@@ -238,25 +223,33 @@ bool runQuery(QSqlQuery& query, const QString& sql, const QVariantList& values =
     return query.exec();
 }
 
-template <typename Row, typename Decode>
-QList<Row> selectRows(MemoryStatementCache& statements, const QString& sql, const QVariantList& values, Decode decode)
+// The values of reads are texts and numbers.
+void bindValue(SqliteStatement& statement, int index, const QVariant& value)
 {
-    QSqlQuery* query = statements.statement(sql);
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        statement.bind(index, value.toLongLong());
+    else
+        statement.bind(index, value.toString());
+}
+
+template <typename Row, typename Decode>
+QList<Row> selectRows(SqliteStatementCache& statements, const QString& sql, const QVariantList& values, Decode decode)
+{
+    SqliteStatement* query = statements.statement(sql);
     if (!query)
         return {};
     for (int i = 0; i < values.size(); ++i)
-        query->bindValue(i, values[i]);
+        bindValue(*query, i, values[i]);
     QList<Row> rows;
-    if (query->exec())
-        while (query->next())
-            rows.emplaceBack(decode(*query));
-    query->finish(); // a cached statement must not hold its read open
+    while (query->next())
+        rows.emplaceBack(decode(*query));
+    query->reset(); // a cached statement must not hold its read open
     return rows;
 }
 
 // The row of `table` with this id; `table` and `columns` are the store's own constants.
 template <typename Row, typename Decode>
-std::optional<Row> selectById(MemoryStatementCache& statements, const char* table, const QString& columns,
+std::optional<Row> selectById(SqliteStatementCache& statements, const char* table, const QString& columns,
                               const QString& id, Decode decode)
 {
     const auto rows = selectRows<Row>(
@@ -298,7 +291,7 @@ QJsonValue canonicalValue(const QJsonValue& value)
 
 class Saver {
 public:
-    explicit Saver(MemoryStatementCache& statements) : m_statements(statements) {}
+    explicit Saver(SqliteStatementCache& statements) : m_statements(statements) {}
 
     bool run(const MemoryStoreBatch& batch)
     {
@@ -319,39 +312,73 @@ public:
 
     QString error() const { return m_error; }
 
-    bool reindexValues(const MemoryEntity& e, bool isNew = false)
+    // Adds the value-index rows of a live entity.
+    bool indexValues(const MemoryEntity& e)
     {
-        if (!isNew && !exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "entityId" = ?)"), {e.id}))
-            return false;
         if (!e.isLive())
             return true;
-        const QJsonObject attributes = QJsonDocument::fromJson(e.attributesJSON).object();
-        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-            if (it.value().isNull())
-                continue;
-            if (!exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryEntityValueIndex" ("typeName", "attribute",
-                          "valueKey", "entityId") VALUES (?,?,?,?))"),
-                      {e.typeName, it.key(), MemoryGraphStore::valueKey(it.value()), e.id}))
-                return false;
-        }
-        return true;
+        return forEachValue(e.attributesJSON, [&](const QString& attribute, const QString& key) {
+            return exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryEntityValueIndex" ("typeName", "attribute",
+                            "valueKey", "entityId") VALUES (?,?,?,?))"),
+                        e.typeName, attribute, key, e.id);
+        });
     }
 
 private:
-    bool exec(const QString& sql, const QVariantList& values)
+    template <typename... Values>
+    bool exec(const QString& sql, const Values&... values)
     {
-        QSqlQuery* query = m_statements.statement(sql);
+        SqliteStatement* query = m_statements.statement(sql);
         if (!query) {
             m_error = m_statements.lastError();
             return false;
         }
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, values[i]);
-        const bool ok = query->exec();
-        if (!ok)
-            m_error = query->lastError().text();
-        query->finish();
-        return ok;
+        query->bindAll(values...);
+        if (query->exec())
+            return true;
+        m_error = query->error();
+        return false;
+    }
+
+    // The value-index rows of an entity are those of its stored row: they go
+    // by their own keys (no index by entity id to keep up on every write).
+    bool unindexStoredValues(const QString& id)
+    {
+        SqliteStatement* stored = m_statements.statement(
+            QStringLiteral(R"(SELECT "typeName", "attributesJSON" FROM "MemoryEntity" WHERE "id" = ? AND "deletedAt" IS NULL)"));
+        if (!stored) {
+            m_error = m_statements.lastError();
+            return false;
+        }
+        stored->bind(0, id);
+        QString typeName;
+        QByteArray attributes;
+        if (stored->next()) {
+            typeName = stored->text(0);
+            attributes = stored->bytes(1);
+        }
+        const bool failed = stored->failed();
+        m_error = stored->error();
+        stored->reset();
+        if (failed)
+            return false;
+        return forEachValue(attributes, [&](const QString& attribute, const QString& key) {
+            return exec(QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex" WHERE "typeName" = ? AND "attribute" = ?
+                            AND "valueKey" = ? AND "entityId" = ?)"),
+                        typeName, attribute, key, id);
+        });
+    }
+
+    template <typename Visit>
+    static bool forEachValue(const QByteArray& attributesJSON, Visit visit)
+    {
+        if (attributesJSON.isEmpty())
+            return true;
+        const QJsonObject attributes = QJsonDocument::fromJson(attributesJSON).object();
+        for (auto it = attributes.begin(); it != attributes.end(); ++it)
+            if (!it.value().isNull() && !visit(it.key(), MemoryGraphStore::valueKey(it.value())))
+                return false;
+        return true;
     }
 
     bool saveEntity(const MemoryEntity& e, bool isNew)
@@ -367,12 +394,14 @@ private:
             "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
             "deletionTxnId"=excluded."deletionTxnId", "bodyPath"=excluded."bodyPath")")
                                           .arg(kEntityColumns);
-        const QVariantList values{textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
-                                  listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
-                                  textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent),
-                                  textValue(e.creationTxnId), textValue(e.lastUpdateTxnId), bindable(e.deletedAt),
-                                  bindable(e.deletedByAgent), bindable(e.deletionTxnId), bindable(e.bodyPath)};
-        return exec(isNew ? insertSql : upsertSql, values) && reindexValues(e, isNew);
+        if (!isNew && !unindexStoredValues(e.id))
+            return false;
+        return exec(isNew ? insertSql : upsertSql, textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
+                    listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
+                    textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent), textValue(e.creationTxnId),
+                    textValue(e.lastUpdateTxnId), bindable(e.deletedAt), e.deletedByAgent, e.deletionTxnId,
+                    e.bodyPath)
+            && indexValues(e);
     }
 
     bool saveRelation(const MemoryRelation& r)
@@ -385,12 +414,10 @@ private:
             "deletedAt"=excluded."deletedAt", "deletedByAgent"=excluded."deletedByAgent",
             "deletionTxnId"=excluded."deletionTxnId")")
                                 .arg(kRelationColumns);
-        const QVariant weight = r.weight ? QVariant(*r.weight) : QVariant(QMetaType(QMetaType::Double));
-        return exec(sql, {textValue(r.id), textValue(r.typeName), textValue(r.sourceId), textValue(r.targetId),
-                          weight, bytesValue(r.attributesJSON), isoDateTimeText(r.createdAt),
-                          textValue(r.createdByAgent),
-                          textValue(r.creationTxnId), bindable(r.deletedAt),
-                          bindable(r.deletedByAgent), bindable(r.deletionTxnId)});
+        const std::optional<double> weight = r.weight;
+        return exec(sql, textValue(r.id), textValue(r.typeName), textValue(r.sourceId), textValue(r.targetId), weight,
+                    bytesValue(r.attributesJSON), isoDateTimeText(r.createdAt), textValue(r.createdByAgent),
+                    textValue(r.creationTxnId), bindable(r.deletedAt), r.deletedByAgent, r.deletionTxnId);
     }
 
     bool insertTransaction(const MemoryWriteTransaction& t)
@@ -398,17 +425,16 @@ private:
         static const QString sql =
             QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))")
                 .arg(kTransactionColumns);
-        const QVariant errors = t.validationErrorsJSON ? QVariant(bytesValue(*t.validationErrorsJSON))
-                                                       : QVariant(QMetaType(QMetaType::QByteArray));
-        if (!exec(sql, {textValue(t.id), isoDateTimeText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
-                        textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors, listText(t.affectedEntityIds),
-                        listText(t.affectedRelationIds), t.reverted ? 1 : 0, bindable(t.revertedAt),
-                        bindable(t.revertedByTxnId), bindable(t.note)}))
+        const QByteArray errors = t.validationErrorsJSON ? bytesValue(*t.validationErrorsJSON) : QByteArray();
+        if (!exec(sql, textValue(t.id), isoDateTimeText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
+                  textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors,
+                  listText(t.affectedEntityIds), listText(t.affectedRelationIds), t.reverted ? 1 : 0,
+                  bindable(t.revertedAt), t.revertedByTxnId, t.note))
             return false;
         for (const auto& entityId : t.affectedEntityIds)
             if (!exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
                           VALUES (?,?))"),
-                      {t.id, entityId}))
+                      t.id, entityId))
                 return false;
         return true;
     }
@@ -420,19 +446,18 @@ private:
             "contentJSON"=excluded."contentJSON", "loadedAt"=excluded."loadedAt",
             "lastModifiedAt"=excluded."lastModifiedAt")")
                                 .arg(kOntologyColumns);
-        return exec(sql, {textValue(o.id), textValue(o.version), bindable(o.extendsId), bytesValue(o.contentJSON),
-                          isoDateTimeText(o.loadedAt),
-                          isoDateTimeText(o.lastModifiedAt)});
+        return exec(sql, textValue(o.id), textValue(o.version), o.extendsId, bytesValue(o.contentJSON),
+                    isoDateTimeText(o.loadedAt), isoDateTimeText(o.lastModifiedAt));
     }
 
-    MemoryStatementCache& m_statements;
+    SqliteStatementCache& m_statements;
     QString m_error;
 };
 
 } // namespace
 
 MemoryGraphStore::MemoryGraphStore(QSqlDatabase database)
-    : m_database(std::move(database)), m_statements(std::make_shared<MemoryStatementCache>(m_database))
+    : m_database(std::move(database)), m_statements(SqliteStatementCache::of(m_database))
 {
 }
 
@@ -480,8 +505,7 @@ bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
         return true;
     if (!database.transaction())
         return false;
-    MemoryStatementCache statements(database);
-    Saver saver(statements);
+    Saver saver(*SqliteStatementCache::of(database));
     bool filled = execAll(database,
                           {QStringLiteral(R"(DELETE FROM "MemoryEntityValueIndex")"),
                            QStringLiteral(R"(DELETE FROM "MemoryWriteTransactionEntity")"),
@@ -490,7 +514,7 @@ bool MemoryGraphStore::createSchema(QSqlDatabase& database, QString* error)
                           error);
     const MemoryGraphStore store(database);
     for (const auto& entity : store.entities({}))
-        filled = filled && saver.reindexValues(entity);
+        filled = filled && saver.indexValues(entity);
     if (!filled || !database.commit()) {
         if (error && error->isEmpty())
             *error = saver.error();
@@ -555,7 +579,7 @@ QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName
                                QStringLiteral(R"(SELECT DISTINCT "entityId" FROM "MemoryEntityValueIndex"
                                    WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
                                {typeName, attribute, valueKey(value)},
-                               [](const QSqlQuery& q) { return q.value(0).toString(); });
+                               [](const SqliteStatement& q) { return q.text(0); });
 }
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
@@ -644,10 +668,10 @@ QHash<QString, int> countByType(const QSqlDatabase& db, const QString& table)
 } // namespace
 
 namespace {
-QList<std::pair<QString, QString>> selectPairs(MemoryStatementCache& statements, const QString& sql)
+QList<std::pair<QString, QString>> selectPairs(SqliteStatementCache& statements, const QString& sql)
 {
-    return selectRows<std::pair<QString, QString>>(statements, sql, {}, [](const QSqlQuery& q) {
-        return std::pair<QString, QString>(q.value(0).toString(), q.value(1).toString());
+    return selectRows<std::pair<QString, QString>>(statements, sql, {}, [](const SqliteStatement& q) {
+        return std::pair<QString, QString>(q.text(0), q.text(1));
     });
 }
 } // namespace
@@ -703,9 +727,9 @@ MemoryGraphStore::WriteTransaction::WriteTransaction(MemoryGraphStore& store) : 
         m_error = QStringLiteral("a write transaction is already open");
         return;
     }
-    QSqlQuery* begin = store.m_statements->statement(QStringLiteral("BEGIN IMMEDIATE"));
+    SqliteStatement* begin = store.m_statements->statement(QStringLiteral("BEGIN IMMEDIATE"));
     if (!begin || !begin->exec()) {
-        m_error = begin ? begin->lastError().text() : store.m_statements->lastError();
+        m_error = begin ? begin->error() : store.m_statements->lastError();
         return;
     }
     m_open = true;
@@ -717,7 +741,7 @@ MemoryGraphStore::WriteTransaction::~WriteTransaction()
 {
     if (!m_open)
         return;
-    if (QSqlQuery* rollback = m_store.m_statements->statement(QStringLiteral("ROLLBACK")))
+    if (SqliteStatement* rollback = m_store.m_statements->statement(QStringLiteral("ROLLBACK")))
         rollback->exec();
     m_store.m_inWriteTransaction = false;
 }
@@ -730,9 +754,9 @@ bool MemoryGraphStore::WriteTransaction::commit()
         m_error = *m_store.m_writeFailure;
         return false; // the destructor rolls back
     }
-    QSqlQuery* commit = m_store.m_statements->statement(QStringLiteral("COMMIT"));
+    SqliteStatement* commit = m_store.m_statements->statement(QStringLiteral("COMMIT"));
     if (!commit || !commit->exec()) {
-        m_error = commit ? commit->lastError().text() : m_store.m_statements->lastError();
+        m_error = commit ? commit->error() : m_store.m_statements->lastError();
         return false; // the destructor rolls back
     }
     m_open = false;
@@ -742,8 +766,14 @@ bool MemoryGraphStore::WriteTransaction::commit()
 
 QString MemoryGraphStore::valueKey(const QJsonValue& value)
 {
-    QJsonArray wrapper{canonicalValue(value)};
-    const QByteArray text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    QByteArray text;
+    if (value.isString() && isPlainText(value.toString())) {
+        // A plain text is its own canonical form; its JSON is the text in quotes.
+        text = "[\"" + value.toString().toLatin1() + "\"]";
+    } else {
+        QJsonArray wrapper{canonicalValue(value)};
+        text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+    }
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24));
 }
 

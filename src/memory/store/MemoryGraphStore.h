@@ -36,7 +36,7 @@ struct EntityFetch {
     std::optional<int> limit;         // applied after the type and live filters
 };
 
-class MemoryStatementCache;
+class SqliteStatementCache;
 
 class MemoryGraphStore {
 public:
@@ -115,7 +115,7 @@ public:
 private:
     QSqlDatabase m_database;
     // Prepared statements by SQL text, shared by copies of this store.
-    std::shared_ptr<MemoryStatementCache> m_statements;
+    std::shared_ptr<SqliteStatementCache> m_statements;
     bool m_inWriteTransaction = false;
     std::optional<QString> m_writeFailure; // a save in the open write transaction failed
 };

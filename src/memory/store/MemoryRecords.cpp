@@ -1,5 +1,7 @@
 #include "memory/store/MemoryRecords.h"
 
+#include "core/RecordId.h"
+
 #include <QUuid>
 
 namespace velmo {
@@ -61,7 +63,7 @@ MemoryWriteTransaction MemoryWriteTransaction::create(
 
 QString newMemoryId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newRecordIdText(true);
 }
 
 } // namespace velmo

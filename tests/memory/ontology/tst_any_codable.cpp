@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <limits>
 
 using namespace velmo;
 
@@ -152,6 +153,31 @@ private slots:
         QCOMPARE(encodeAttributesJSON({}).value(), QByteArray("{}"));
         AttributeMap map{{QStringLiteral("b"), 1}, {QStringLiteral("a"), AnyCodable::Object{{"y", 1}, {"x", 2}}}};
         QCOMPARE(encodeAttributesJSON(map).value(), QByteArray("{\"a\":{\"x\":2,\"y\":1},\"b\":1}"));
+    }
+
+    // Plain maps are written by hand: the text must be what Qt's writer gives.
+    void plainMapsMatchQtsWriter_data()
+    {
+        QTest::addColumn<AnyCodable>("map");
+        const auto object = [](AnyCodable::Object members) { return AnyCodable(std::move(members)); };
+        QTest::newRow("scalars") << object({{"b", true}, {"n", AnyCodable()}, {"i", -42}, {"s", "agent-7/x y"}});
+        QTest::newRow("large integer") << object({{"big", qint64(9007199254740993)}, {"min", std::numeric_limits<qint64>::min()}});
+        QTest::newRow("nested") << object({{"list", AnyCodable::Array{1, "a", AnyCodable::Array{}, AnyCodable::Object{}}},
+                                          {"o", AnyCodable::Object{{"Z", 1}, {"_", 2}, {"a", 3}}}});
+        QTest::newRow("escaped text") << object({{"s", "quote \" back\\ tab\t line\n"}});
+        QTest::newRow("non-ASCII text") << object({{"s", QStringLiteral("caf\u00e9 \U0001F600")}, {QStringLiteral("k\u00e9"), 1}});
+        QTest::newRow("double") << object({{"d", 0.1}, {"e", 1e300}, {"w", 2.0}});
+        QTest::newRow("date") << object({{"at", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)}});
+        QTest::newRow("control and delete") << object({{"s", QStringLiteral("\x01\x7f")}});
+    }
+
+    void plainMapsMatchQtsWriter()
+    {
+        QFETCH(AnyCodable, map);
+        const auto viaQt = map.write();
+        QVERIFY(viaQt.ok());
+        QCOMPARE(encodeAttributesJSON(map.toObject()).value(),
+                 QJsonDocument(viaQt.value().toObject()).toJson(QJsonDocument::Compact));
     }
 
     void decodeRejectsNonObjects_data()

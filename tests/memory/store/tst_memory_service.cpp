@@ -2,6 +2,9 @@
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -101,6 +104,7 @@ private slots:
     void failedBatchLeavesNothing();
     void concurrentWritersClaimAUniqueValueOnce();
     void storeOfThePreviousSchemaOpensAndQueries();
+    void valueKeysKeepTheirStoredForm();
     void recordsReadBackAfterReopening();
     void uniqueValuesAreUniqueAmongLiveEntitiesOfTheType();
     void updateMergesAndRechecksTheWholeMap();
@@ -388,6 +392,19 @@ void MemoryServiceTest::storeOfThePreviousSchemaOpensAndQueries()
     QCOMPARE(f.service->queryGraph(QStringLiteral("agent"), std::nullopt, 10, false).size(), 1);
 }
 
+// Stores hold value keys already: a key is the hash of Qt's compact JSON of
+// the one-element array of the value, whichever way it is computed.
+void MemoryServiceTest::valueKeysKeepTheirStoredForm()
+{
+    for (const QJsonValue& value : {QJsonValue(QStringLiteral("scout")), QJsonValue(QStringLiteral("a/b c-1_X")),
+                                    QJsonValue(QStringLiteral("")), QJsonValue(QStringLiteral("say \"hi\"")),
+                                    QJsonValue(QStringLiteral("caf\u00e9")), QJsonValue(3), QJsonValue(true)}) {
+        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        QCOMPARE(MemoryGraphStore::valueKey(value),
+                 QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24)));
+    }
+}
+
 void MemoryServiceTest::recordsReadBackAfterReopening()
 {
     MemoryServiceFixture f;
@@ -489,7 +506,17 @@ void MemoryServiceTest::updateMergesAndRechecksTheWholeMap()
     QVERIFY(f.service->updateEntity(doc, {{QStringLiteral("kind"), nullptr}}, f.context).isOk());
     const auto kinds = f.service->getEntity(doc)->decodedAttributes().value();
     QVERIFY(kinds.contains(QStringLiteral("kind")) && kinds.value(QStringLiteral("kind")).isNull());
+    // The value index follows the stored values: a changed or deleted value leaves it.
+    const auto holders = [&](const char* value) {
+        return f.service->graphStore().entitiesWithAttributeValue(QStringLiteral("agent"), QStringLiteral("agent_id"),
+                                                                  QString::fromLatin1(value));
+    };
+    QVERIFY(f.service->updateEntity(scout, {{QStringLiteral("agent_id"), "renamed"}}, f.context).isOk());
+    QVERIFY(holders("scout").isEmpty());
+    QCOMPARE(holders("renamed"), QStringList{scout});
+    QVERIFY(!f.agent(QStringLiteral("scout")).isEmpty());
     QVERIFY(f.service->deleteEntity(other, f.context).isOk());
+    QVERIFY(holders("other").isEmpty());
     const auto gone = f.service->updateEntity(other, {}, f.context);
     QCOMPARE(gone.errors.first().message, QStringLiteral("Entity `%1` does not exist or is deleted.").arg(other));
     QVERIFY(f.service->transactionById(gone.txnId)->affectedEntityIds.isEmpty());

@@ -1,0 +1,245 @@
+#include "persistence/SqliteStatement.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QThreadStorage>
+#include <sqlite3.h>
+
+namespace velmo {
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    sqlite3_bind_null(m_statement, index + 1);
+}
+
+void SqliteStatement::bind(int index, const QString& text)
+{
+    if (text.isNull())
+        return bindNull(index);
+    // The store's text is UTF-8: handing SQLite UTF-8 saves its own conversion.
+    // The bytes stay alive until the next reset.
+    m_held.append(text.toUtf8());
+    const QByteArray& bytes = m_held.last();
+    sqlite3_bind_text(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+void SqliteStatement::bind(int index, const QByteArray& bytes)
+{
+    if (bytes.isNull())
+        return bindNull(index);
+    m_held.append(bytes);
+    sqlite3_bind_blob(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+void SqliteStatement::bind(int index, qint64 number)
+{
+    sqlite3_bind_int64(m_statement, index + 1, number);
+}
+
+void SqliteStatement::bind(int index, double number)
+{
+    sqlite3_bind_double(m_statement, index + 1, number);
+}
+
+void SqliteStatement::bind(int index, const std::optional<QString>& text)
+{
+    if (!text)
+        return bindNull(index);
+    bind(index, text->isNull() ? QStringLiteral("") : *text);
+}
+
+void SqliteStatement::bind(int index, const std::optional<double>& number)
+{
+    if (!number)
+        return bindNull(index);
+    bind(index, *number);
+}
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        return bind(index, value.toByteArray());
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+        return bind(index, value.toDouble());
+    case QMetaType::QDateTime:
+        return bind(index, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bind(index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+bool SqliteStatement::exec()
+{
+    m_failed = false;
+    m_error.clear();
+    int status;
+    while ((status = sqlite3_step(m_statement)) == SQLITE_ROW) {
+    }
+    if (status != SQLITE_DONE)
+        noteError();
+    reset();
+    return !m_failed;
+}
+
+bool SqliteStatement::next()
+{
+    const int status = sqlite3_step(m_statement);
+    if (status == SQLITE_ROW)
+        return true;
+    if (status != SQLITE_DONE)
+        noteError();
+    return false;
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    m_held.clear();
+}
+
+void SqliteStatement::noteError()
+{
+    m_failed = true;
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString SqliteStatement::text(int column) const
+{
+    if (isNull(column))
+        return QString();
+    const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return characters ? QString::fromUtf8(characters, size) : QStringLiteral("");
+}
+
+QByteArray SqliteStatement::bytes(int column) const
+{
+    if (isNull(column))
+        return QByteArray();
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return data ? QByteArray(data, size) : QByteArray("");
+}
+
+qint64 SqliteStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteStatement::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QVariant SqliteStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return integer(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_BLOB:
+        return bytes(column);
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return text(column);
+    }
+}
+
+qint64 SqliteStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+namespace {
+// Caches by connection name; a connection belongs to one thread.
+QThreadStorage<QHash<QString, std::shared_ptr<SqliteStatementCache>>> g_caches;
+} // namespace
+
+std::shared_ptr<SqliteStatementCache> SqliteStatementCache::of(const QSqlDatabase& database)
+{
+    auto& caches = g_caches.localData();
+    auto& cache = caches[database.connectionName()];
+    const QVariant handle = database.isOpen() && database.driver() ? database.driver()->handle() : QVariant();
+    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+    // A connection reopened under the same name has a new handle: the old
+    // statements go (their connection could not close while they lived).
+    if (cache && cache->m_db != db) {
+        cache->finalizeAll();
+        cache->m_db = nullptr;
+        cache.reset();
+    }
+    if (!cache)
+        cache = std::make_shared<SqliteStatementCache>(db);
+    return cache;
+}
+
+void SqliteStatementCache::release(const QString& connectionName)
+{
+    if (!g_caches.hasLocalData())
+        return;
+    if (auto cache = g_caches.localData().take(connectionName)) {
+        cache->finalizeAll();
+        cache->m_db = nullptr;
+    }
+}
+
+SqliteStatementCache::~SqliteStatementCache()
+{
+    finalizeAll();
+}
+
+void SqliteStatementCache::finalizeAll()
+{
+    m_statements.clear();
+}
+
+SqliteStatement* SqliteStatementCache::statement(const QString& sql, std::unique_ptr<SqliteStatement>* overflow)
+{
+    if (!m_db) {
+        m_lastError = QStringLiteral("the connection is not open");
+        return nullptr;
+    }
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second.get();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                             &prepared, nullptr)
+        != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    if (overflow && m_statements.size() >= kCapacity) {
+        *overflow = std::make_unique<SqliteStatement>(m_db, prepared);
+        return overflow->get();
+    }
+    return m_statements.emplace(sql, std::make_unique<SqliteStatement>(m_db, prepared)).first->second.get();
+}
+
+} // namespace velmo

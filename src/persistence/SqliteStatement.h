@@ -1,0 +1,109 @@
+#pragma once
+// A prepared statement run through SQLite's own interface on a connection
+// that Qt SQL opened. Hot paths use it: Qt SQL's binding builds a placeholder
+// name and a hash entry for every value it binds, which costs more than the
+// insert itself. Values are always bound, never spliced into the SQL text.
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVarLengthArray>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velmo {
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* statement) : m_db(db), m_statement(statement) {}
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Binding by position from 0. A null QString or QByteArray binds SQL NULL
+    // (as Qt SQL does); an empty one binds an empty value.
+    void bindNull(int index);
+    void bind(int index, const QString& text);
+    void bind(int index, const QByteArray& bytes);
+    void bind(int index, qint64 number);
+    void bind(int index, int number) { bind(index, qint64(number)); }
+    void bind(int index, double number);
+    void bind(int index, const std::optional<QString>& text);
+    void bind(int index, const std::optional<double>& number);
+    // A value as Qt SQL's SQLite driver binds it.
+    void bind(int index, const QVariant& value);
+
+    template <typename... Values>
+    void bindAll(const Values&... values)
+    {
+        int index = 0;
+        (bind(index++, values), ...);
+    }
+
+    // Runs a statement that returns no rows; false with error() set when it fails.
+    bool exec();
+    // Steps to the next row; false at the end or on an error (see failed()).
+    bool next();
+    bool failed() const { return m_failed; }
+    // Ends the run and clears its bindings, so that the statement holds no
+    // read open and keeps no value alive.
+    void reset();
+    QString error() const { return m_error; }
+
+    bool isNull(int column) const;
+    QString text(int column) const;       // a null value reads as a null QString
+    QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // A column as Qt SQL's SQLite driver reads it: integer, double, bytes or text.
+    QVariant value(int column) const;
+    // The rowid of the connection's last insert.
+    qint64 lastInsertId() const;
+
+private:
+    void noteError();
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement;
+    bool m_failed = false;
+    QString m_error;
+    QVarLengthArray<QByteArray, 16> m_held; // bound values SQLite reads without copying
+};
+
+// The prepared statements of one connection by SQL text, kept for the
+// connection's life. The object store releases them before it closes its
+// connection, since SQLite cannot close a connection with statements left.
+class SqliteStatementCache {
+public:
+    // The cache of this open connection, shared by everyone using it.
+    static std::shared_ptr<SqliteStatementCache> of(const QSqlDatabase& database);
+    // Finalizes the connection's statements; later calls get no statement.
+    static void release(const QString& connectionName);
+
+    explicit SqliteStatementCache(sqlite3* db) : m_db(db) {}
+    ~SqliteStatementCache();
+
+    // The statement, reset and ready to bind; null when it cannot be prepared
+    // (lastError() says why) or the connection was released. Texts built
+    // from varying shapes pass `overflow`: once the cache is full, they are
+    // prepared into it for one use instead of being kept.
+    SqliteStatement* statement(const QString& sql, std::unique_ptr<SqliteStatement>* overflow = nullptr);
+    QString lastError() const { return m_lastError; }
+
+private:
+    static constexpr size_t kCapacity = 256;
+    void finalizeAll();
+
+    struct TextHash {
+        size_t operator()(const QString& text) const { return qHash(text); }
+    };
+
+    sqlite3* m_db;
+    std::unordered_map<QString, std::unique_ptr<SqliteStatement>, TextHash> m_statements;
+    QString m_lastError;
+};
+
+} // namespace velmo
