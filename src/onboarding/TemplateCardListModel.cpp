@@ -35,7 +35,7 @@ QVariant TemplateCardListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> TemplateCardListModel::roleNames() const
 {
     return {{TemplateIdRole, "templateId"}, {NameRole, "name"}, {DescriptionRole, "description"},
-            {IconRole, "icon"}, {BadgeRole, "badge"}, {TagsRole, "tags"}, {ComingSoonRole, "comingSoon"}};
+            {IconRole, "symbol"}, {BadgeRole, "badge"}, {TagsRole, "tags"}, {ComingSoonRole, "comingSoon"}};
 }
 
 void TemplateCardListModel::setManifests(const QList<TemplateManifest>& manifests)

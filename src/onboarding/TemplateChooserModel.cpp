@@ -53,6 +53,16 @@ TemplateChooserModel::Page TemplateChooserModel::page() const
     return Page::gallery;
 }
 
+QString TemplateChooserModel::pageName() const
+{
+    switch (page()) {
+    case Page::detail: return QStringLiteral("detail");
+    case Page::gallery: return QStringLiteral("gallery");
+    case Page::recommended: break;
+    }
+    return QStringLiteral("recommended");
+}
+
 int TemplateChooserModel::galleryRowCount() const
 {
     return templateGalleryRowCount(m_templates.size());

@@ -25,6 +25,8 @@ class TemplateChooserModel : public QObject {
     QML_UNCREATABLE("Made by the view's owner")
     Q_PROPERTY(bool showGalleryByDefault READ showGalleryByDefault WRITE setShowGalleryByDefault NOTIFY pageChanged)
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+    // The page as "recommended", "gallery" or "detail", for the view's switch.
+    Q_PROPERTY(QString pageName READ pageName NOTIFY pageChanged)
     Q_PROPERTY(bool galleryHasBack READ galleryHasBack NOTIFY pageChanged)
     Q_PROPERTY(velmo::TemplateCardListModel* cards READ cards CONSTANT)
     Q_PROPERTY(int templateCount READ templateCount NOTIFY templatesChanged)
@@ -65,6 +67,7 @@ public:
     bool showGalleryByDefault() const { return m_showGalleryByDefault; }
     void setShowGalleryByDefault(bool show);
     Page page() const;
+    QString pageName() const;
     bool galleryHasBack() const { return !m_showGalleryByDefault; }
     TemplateCardListModel* cards() const { return m_cards; }
     int templateCount() const { return static_cast<int>(m_templates.size()); }

@@ -16,6 +16,7 @@ class WaitlistServer : public QObject {
     Q_PROPERTY(bool silent READ silent WRITE setSilent)
     Q_PROPERTY(int requestCount READ requestCount NOTIFY requestReceived)
     Q_PROPERTY(QString lastBody READ lastBody NOTIFY requestReceived)
+    Q_PROPERTY(QUrl url READ url CONSTANT)
 
 public:
     explicit WaitlistServer(QObject* parent = nullptr) : QObject(parent)
