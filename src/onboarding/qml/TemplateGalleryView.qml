@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmo.Theme
+import Velmo.Controls
+import Velmo.Onboarding
+
+// The gallery: a header with an optional Back button and a scrolling grid of
+// template cards, two to a row, each row as tall as its taller card.
+ColumnLayout {
+    id: gallery
+
+    required property TemplateChooserModel chooser
+
+    spacing: 16
+
+    RowLayout {
+        Layout.fillWidth: true
+        PlainButton {
+            objectName: "galleryBackButton"
+            visible: gallery.chooser.galleryHasBack
+            iconName: "chevron.left"
+            text: qsTr("Back")
+            textColor: Qt.rgba(1, 1, 1, 0.7)
+            onClicked: gallery.chooser.closeGallery()
+        }
+        Item { Layout.fillWidth: true }
+        PlainLabel {
+            text: qsTr("Choose a Template")
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: Qt.rgba(1, 1, 1, 0.95)
+        }
+        Item { Layout.fillWidth: true }
+        Item {
+            visible: gallery.chooser.galleryHasBack
+            implicitWidth: 50
+            implicitHeight: 1
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        objectName: "galleryScroll"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        contentWidth: availableWidth
+        contentHeight: grid.implicitHeight + 16
+
+        Grid {
+            id: grid
+            objectName: "galleryGrid"
+            width: scroller.availableWidth
+            columns: 2
+            columnSpacing: 16
+            rowSpacing: 16
+
+            Repeater {
+                model: gallery.chooser.cards
+                delegate: TemplateCardView {
+                    // Equal columns, so a lone card in the last row keeps half the width.
+                    width: (scroller.availableWidth - 16) / 2
+                    onClicked: gallery.chooser.tapCard(templateId)
+                }
+            }
+        }
+    }
+}
