@@ -1,0 +1,27 @@
+#include "browser/BridgeNavigationRule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmo {
+
+bool BridgeNavigationRule::allows(const QUrl& url) const
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("file") || !url.host().isEmpty())
+        return false;
+    if (adminMode)
+        return true;
+    if (projectFolder.isEmpty())
+        return false;
+    const QString root = QFileInfo(projectFolder).canonicalFilePath();
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    // Compared by whole path components: /p/proj-old is not inside /p/proj.
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+} // namespace velmo

@@ -1,0 +1,177 @@
+#include "browser/WebEnginePage.h"
+
+#include "browser/BrowserScripts.h"
+#include "core/Log.h"
+
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWebEngineNewWindowRequest>
+#include <QtWebEngineQuick/qquickwebengineprofile.h>
+
+namespace velmo {
+
+namespace {
+constexpr QSize kParkingSize(1280, 900);
+// A full-page grab waits this long for the resized page to draw.
+constexpr int kResizeSettleMs = 400;
+enum LoadStatus { started = 0, stopped = 1, succeeded = 2, failed = 3 };
+} // namespace
+
+QQuickWindow* WebEnginePage::parkingWindow()
+{
+    static QPointer<QQuickWindow> window;
+    if (!window) {
+        window = new QQuickWindow;
+        window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint
+                         | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+        window->setTitle(QStringLiteral("Velmo browser tabs"));
+        window->setGeometry(QRect(QPoint(-30000, -30000), kParkingSize));
+        window->show();
+    }
+    return window;
+}
+
+WebEnginePage::WebEnginePage(QQmlEngine& engine, QQuickWebEngineProfile* profile, QObject* popupRequest)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Browser/BrowserWebView.qml")));
+    QVariantMap initial{{QStringLiteral("profile"), QVariant::fromValue(profile)},
+                        {QStringLiteral("width"), kParkingSize.width()},
+                        {QStringLiteral("height"), kParkingSize.height()}};
+    if (component.isReady())
+        m_view = qobject_cast<QQuickItem*>(component.createWithInitialProperties(initial));
+    if (!m_view) {
+        logError(browser) << QStringLiteral("tab: web view could not be made: ") + component.errorString();
+        return;
+    }
+    park();
+    connect(m_view, SIGNAL(loadReport(int,QString)), this, SLOT(onLoadReport(int,QString)));
+    connect(m_view, SIGNAL(scriptDone(int,QVariant)), this, SLOT(onScriptDone(int,QVariant)));
+    connect(m_view, SIGNAL(windowRequested(QVariant)), this, SLOT(onWindowRequested(QVariant)));
+    connect(m_view, SIGNAL(windowCloseRequested()), this, SIGNAL(closeRequested()));
+    // The popup's page is the one the opener's script holds: the request opens in this view.
+    if (popupRequest) {
+        QObject* target = m_view.data();
+        QMetaObject::invokeMethod(popupRequest, "openIn", QGenericArgument("QQuickWebEngineView*", &target));
+    }
+}
+
+WebEnginePage::~WebEnginePage()
+{
+    const auto pending = std::exchange(m_scripts, {});
+    for (const ScriptDone& done : pending)
+        done(PageOutcome::failure(QStringLiteral("The tab was closed")));
+    delete m_view.data();
+}
+
+void WebEnginePage::park()
+{
+    if (!m_view)
+        return;
+    QQuickWindow* window = parkingWindow();
+    m_view->setParentItem(window->contentItem());
+    m_view->setPosition(QPointF(0, 0));
+    m_view->setSize(kParkingSize);
+}
+
+void WebEnginePage::load(const QUrl& url)
+{
+    if (m_view)
+        m_view->setProperty("url", url);
+}
+
+void WebEnginePage::stop()
+{
+    if (m_view)
+        QMetaObject::invokeMethod(m_view, "stop");
+}
+
+void WebEnginePage::runScript(const QString& script, ScriptDone done)
+{
+    if (!m_view)
+        return done(PageOutcome::failure(BrowserError{BrowserErrorKind::webViewNotReady, {}}.description()));
+    const int sequence = m_nextScript++;
+    m_scripts.insert(sequence, std::move(done));
+    QMetaObject::invokeMethod(m_view, "runScript", Q_ARG(QVariant, sequence),
+                              Q_ARG(QVariant, browserscripts::evaluationWrapper(script)));
+}
+
+void WebEnginePage::onScriptDone(int sequence, const QVariant& outcome)
+{
+    ScriptDone done = m_scripts.take(sequence);
+    if (!done)
+        return;
+    const QVariantMap map = outcome.userType() == qMetaTypeId<QJSValue>()
+        ? outcome.value<QJSValue>().toVariant().toMap() : outcome.toMap();
+    if (map.value(QStringLiteral("ok")).toBool())
+        done(PageOutcome::success(map.value(QStringLiteral("value")).toString()));
+    else
+        done(PageOutcome::failure(map.value(QStringLiteral("error"), QStringLiteral("JavaScript evaluation failed")).toString()));
+}
+
+void WebEnginePage::onLoadReport(int status, const QString& error)
+{
+    switch (status) {
+    case started: emit navigationStarted(); break;
+    case succeeded: emit navigationFinished(); break;
+    case stopped: emit navigationFailed(QStringLiteral("The navigation was cancelled")); break;
+    case failed: emit navigationFailed(error.isEmpty() ? QStringLiteral("The page could not be loaded") : error); break;
+    }
+}
+
+void WebEnginePage::onWindowRequested(const QVariant& value)
+{
+    auto* request = qobject_cast<QWebEngineNewWindowRequest*>(value.value<QObject*>());
+    if (!request)
+        return;
+    const bool linkToNewTab = request->isUserInitiated()
+        && (request->destination() == QWebEngineNewWindowRequest::InNewTab
+            || request->destination() == QWebEngineNewWindowRequest::InNewBackgroundTab);
+    if (linkToNewTab)
+        emit newTabRequested(request->requestedUrl());
+    else
+        emit popupRequested(request);
+}
+
+void WebEnginePage::grab(const QSize& pageSize, GrabDone done)
+{
+    if (!m_view || !m_view->window())
+        return done(QImage());
+    const QSize shown = m_view->size().toSize();
+    if (!pageSize.isValid() || pageSize == shown)
+        return grabNow(QSize(), std::move(done));
+    m_view->setSize(pageSize);
+    QTimer::singleShot(kResizeSettleMs, this, [this, shown, done = std::move(done)]() mutable {
+        grabNow(shown, std::move(done));
+    });
+}
+
+void WebEnginePage::grabNow(const QSize& restoreSize, GrabDone done)
+{
+    QSharedPointer<QQuickItemGrabResult> result = m_view ? m_view->grabToImage() : nullptr;
+    if (!result) {
+        if (m_view && restoreSize.isValid())
+            m_view->setSize(restoreSize);
+        return done(QImage());
+    }
+    connect(result.data(), &QQuickItemGrabResult::ready, this, [this, result, restoreSize, done] {
+        if (m_view && restoreSize.isValid())
+            m_view->setSize(restoreSize);
+        done(result->image());
+    });
+}
+
+QUrl WebEnginePage::url() const
+{
+    return m_view ? m_view->property("url").toUrl() : QUrl();
+}
+
+QString WebEnginePage::title() const
+{
+    return m_view ? m_view->property("title").toString() : QString();
+}
+
+} // namespace velmo

@@ -1,0 +1,152 @@
+// Real WebEngine tabs against a loopback HTTP server: navigate, extract,
+// a stalled page's bounded wait, and a screenshot of a tab no panel shows.
+#include "browser/BrowserProfile.h"
+#include "browser/InAppBrowserController.h"
+#include "browser/WebEnginePage.h"
+
+#include <QQmlEngine>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
+
+using namespace velmo;
+
+namespace {
+const QByteArray kPage = "<html><head><title>Fixture</title></head><body style='margin:0'>"
+                         "<div style='background:#c00;height:300px'>Hello fixture</div>"
+                         "<div style='background:#00c;height:300px'>Second</div></body></html>";
+
+// Answers /page with the fixture and never answers /stall.
+class FixtureServer : public QTcpServer {
+public:
+    FixtureServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    if (request.startsWith("GET /stall"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(kPage.size()) + "\r\n\r\n" + kPage);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+};
+
+double grayVariance(const QImage& image)
+{
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5) {
+            const int g = qGray(image.pixel(x, y));
+            sum += g;
+            squares += g * g;
+            ++n;
+        }
+    return n ? squares / n - (sum / n) * (sum / n) : 0;
+}
+} // namespace
+
+class TstBrowserWebEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void commandsReachARealTab();
+
+private:
+    QList<BrowserResponse> m_replies;
+    void send(InAppBrowserController& controller, BrowserCommand command, const QString& id)
+    {
+        BrowserMessage message;
+        message.id = id;
+        message.agentId = QStringLiteral("A");
+        message.threadId = QStringLiteral("T");
+        message.command = command;
+        controller.bridgeDidReceiveMessage(message);
+    }
+    BrowserResponse waitFor(const QString& id)
+    {
+        const auto found = [&] { return std::any_of(m_replies.begin(), m_replies.end(), [&](auto& r) { return r.id == id; }); };
+        if (!QTest::qWaitFor(found, 20000))
+            return {};
+        return *std::find_if(m_replies.begin(), m_replies.end(), [&](auto& r) { return r.id == id; });
+    }
+};
+
+void TstBrowserWebEngine::initTestCase()
+{
+    QVERIFY(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+}
+
+void TstBrowserWebEngine::commandsReachARealTab()
+{
+    FixtureServer server;
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    BrowserProfile profile(dir.filePath("profile"));
+    QCOMPARE(QFileInfo(dir.filePath("profile")).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    InAppBrowserController controller([&](QObject* request) {
+        return std::make_unique<WebEnginePage>(engine, profile.profile(), request);
+    });
+    controller.tabManager()->setLoadTimeout(15000);
+    controller.setReplySink([this](const BrowserResponse& r) { m_replies << r; });
+
+    BrowserCommand navigate;
+    navigate.type = BrowserCommandType::navigate;
+    navigate.url = server.url("/page");
+    send(controller, navigate, "nav");
+    const BrowserResponse nav = waitFor("nav");
+    QVERIFY2(nav.success, qPrintable(nav.error.value_or("no reply")));
+    QCOMPARE(nav.data->title, QStringLiteral("Fixture"));
+
+    BrowserCommand extract;
+    extract.type = BrowserCommandType::extract;
+    send(controller, extract, "text");
+    QVERIFY(waitFor("text").data->content.contains("Hello fixture"));
+
+    BrowserCommand script;
+    script.type = BrowserCommandType::executeJS;
+    script.script = QStringLiteral("var x = 40; x + 2");
+    send(controller, script, "js");
+    QCOMPARE(waitFor("js").data->result, QStringLiteral("42"));
+    script.script = QStringLiteral("(");
+    send(controller, script, "bad");
+    QVERIFY(!waitFor("bad").success);
+
+    BrowserCommand shot;
+    shot.type = BrowserCommandType::screenshot;
+    send(controller, shot, "shot");
+    const BrowserResponse image = waitFor("shot");
+    QVERIFY2(image.success, qPrintable(image.error.value_or("no reply")));
+    const QImage png = QImage::fromData(QByteArray::fromBase64(image.data->imageBase64.toLatin1()), "PNG");
+    QVERIFY(!png.isNull());
+    QVERIFY2(grayVariance(png) > 100, "the screenshot of an unshown tab is blank");
+
+    controller.tabManager()->claimTab("A", "A", QStringLiteral("T"))->setLoadTimeout(1500);
+    navigate.url = server.url("/stall");
+    send(controller, navigate, "stall");
+    const BrowserResponse stalled = waitFor("stall");
+    QCOMPARE(stalled.error, QStringLiteral("The request timed out."));
+    QTest::qWait(300);
+    QCOMPARE(std::count_if(m_replies.begin(), m_replies.end(), [](auto& r) { return r.id == "stall"; }), 1);
+}
+
+int main(int argc, char** argv)
+{
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TstBrowserWebEngine test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_browser_webengine.moc"
