@@ -1,8 +1,9 @@
 // Calendar day files: <org>/coordination/knowledge/calendar/events/<yyyy-MM-dd>.json,
 // one object {date, events} per local day, events with snake_case keys and
 // ISO 8601 UTC date-times with three fractional digits.
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { closeSync, mkdirSync, openSync, readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { sortedJson, writeFileAtomic } from './org-folder.mjs';
 
 export const SOURCES = ['user', 'agent', 'routine'];
@@ -60,9 +61,10 @@ export function decodeEvent(object, where) {
   }
   if (!SOURCES.includes(object.source)) fail(`unknown source "${object.source}"`);
   if (!STATUSES.includes(object.status)) fail(`unknown status "${object.status}"`);
-  const event = {};
-  for (const key of Object.keys(required).concat(['topic', 'outcome', 'department', 'project', 'source_agent', 'source_routine', 'notes', 'recurrence_id', 'external_id'])) {
-    if (object[key] !== undefined && object[key] !== null) event[key] = object[key];
+  // Keys of other names are kept as they are, so other writers' data survives.
+  const event = { ...object };
+  for (const key of Object.keys(event)) {
+    if (event[key] === null) delete event[key];
   }
   for (const key of ['start', 'end', 'created_at', 'updated_at']) event[key] = formatDateTime(parseDateTime(event[key], `${where} ${key}`));
   return event;
@@ -87,11 +89,34 @@ export function readDayFile(path) {
   if (!object || typeof object !== 'object' || !isText(object.date) || !Array.isArray(object.events)) {
     throw new CalendarFileError(`${path} is not a calendar day file`);
   }
-  return { date: object.date, events: object.events.map((event, index) => decodeEvent(event, `${path} event ${index}`)) };
+  return { ...object, events: object.events.map((event, index) => decodeEvent(event, `${path} event ${index}`)) };
 }
 
 export function writeDayFile(path, day) {
-  writeFileAtomic(path, sortedJson({ date: day.date, events: day.events }));
+  writeFileAtomic(path, sortedJson(day));
+}
+
+export function lockFilePath(orgPath) {
+  return join(orgPath, 'coordination', 'knowledge', 'calendar', '.lock');
+}
+
+// Runs `work` holding the calendar's exclusive lock, the flock the app takes on
+// the same file. Node has no flock: util-linux flock(1) locks our descriptor,
+// passed as its fd 3; the lock belongs to the open file description we share
+// and lasts until we close it, after `work` (its reads and every write) is done.
+export async function withCalendarLock(orgPath, work) {
+  const path = lockFilePath(orgPath);
+  mkdirSync(dirname(path), { recursive: true });
+  const fd = openSync(path, 'a', 0o644);
+  try {
+    const locked = spawnSync('flock', ['-x', '-w', '5', '3'], { stdio: ['ignore', 'ignore', 'ignore', fd] });
+    if (locked.error || locked.status !== 0) {
+      throw new CalendarFileError('The calendar is being changed by another program; try again');
+    }
+    return await work();
+  } finally {
+    closeSync(fd);
+  }
 }
 
 // Events of the days from..to (day keys, inclusive), sorted by start.

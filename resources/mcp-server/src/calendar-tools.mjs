@@ -6,7 +6,7 @@ import { hints } from './tool-hints.mjs';
 import { registerAll } from './browser-tools.mjs';
 import {
   CalendarFileError, dayFilePath, dayKey, findEvent, formatDateTime, listEvents, parseDateTime, readDayFile,
-  saveEvent, writeDayFile,
+  saveEvent, withCalendarLock, writeDayFile,
 } from './calendar-files.mjs';
 import { organizationFolder } from './org-folder.mjs';
 import { errorResult, guarded, jsonResult } from './tool-results.mjs';
@@ -60,7 +60,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         'Propose a calendar event. It is saved with status "proposed" and waits for the user to confirm it in Velmo; never present it as confirmed.',
       inputSchema: eventFields,
       handler: (args) =>
-        guarded(async () => {
+        guarded(async () => withCalendarLock(orgPath(), () => {
           const { start, end } = checkedTimes(args.start, args.end);
           const now = formatDateTime(new Date());
           const event = {
@@ -84,7 +84,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
           };
           const key = saveEvent(orgPath(), event);
           return jsonResult({ saved: key, event });
-        }),
+        })),
     },
     calendar_update_event: {
       annotations: hints.replace,
@@ -96,7 +96,7 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         status: z.enum(['proposed', 'cancelled']).optional(),
       },
       handler: ({ id, ...changes }) =>
-        guarded(async () => {
+        guarded(async () => withCalendarLock(orgPath(), () => {
           const found = findEvent(orgPath(), id);
           if (!found) return errorResult(`No event with id ${id}`);
           const event = { ...found.day.events[found.index] };
@@ -119,20 +119,20 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
             writeDayFile(found.path, found.day);
           }
           return jsonResult({ saved: newKey, event });
-        }),
+        })),
     },
     calendar_delete_event: {
       annotations: hints.replace,
       description: 'Delete an event by id.',
       inputSchema: { id: z.string() },
       handler: ({ id }) =>
-        guarded(async () => {
+        guarded(async () => withCalendarLock(orgPath(), () => {
           const found = findEvent(orgPath(), id);
           if (!found) return errorResult(`No event with id ${id}`);
           found.day.events = found.day.events.filter((event) => event.id !== id);
           writeDayFile(found.path, found.day);
           return jsonResult({ deleted: id });
-        }),
+        })),
     },
     calendar_confirm_event: {
       annotations: hints.set,
@@ -143,14 +143,14 @@ export function registerCalendarTools(server, identity, names, orgPath = () => o
         userConfirmed: z.literal(true).describe('true only when the user explicitly asked to confirm this event'),
       },
       handler: ({ id }) =>
-        guarded(async () => {
+        guarded(async () => withCalendarLock(orgPath(), () => {
           const found = findEvent(orgPath(), id);
           if (!found) return errorResult(`No event with id ${id}`);
           const event = { ...found.day.events[found.index], status: 'confirmed', updated_at: formatDateTime(new Date()) };
           found.day.events[found.index] = event;
           writeDayFile(found.path, found.day);
           return jsonResult({ confirmed: id, event });
-        }),
+        })),
     },
   };
   registerAll(server, tools, names);

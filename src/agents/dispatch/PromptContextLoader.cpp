@@ -1,5 +1,6 @@
 #include "agents/dispatch/PromptContextLoader.h"
 
+#include "calendar/CalendarStorageService.h"
 #include "core/Iso8601.h"
 #include "core/Resources.h"
 #include <QDir>
@@ -20,38 +21,6 @@ std::optional<QByteArray> readSmallFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReadBytes)
         return std::nullopt;
     return file.readAll();
-}
-
-std::optional<QDateTime> parseCalendarDate(const QJsonValue& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    // Internet date-times only, with or without a fraction of a second.
-    return readIsoDateTime(value.toString(), IsoFraction::allowed);
-}
-
-std::optional<PromptCalendarEvent> decodeEvent(const QJsonValue& value)
-{
-    static const QStringList statuses = {"proposed", "confirmed", "cancelled"};
-    static const QStringList sources = {"user", "agent", "routine"};
-    if (!value.isObject())
-        return std::nullopt;
-    const auto o = value.toObject();
-    const auto start = parseCalendarDate(o["start"]);
-    const auto end = parseCalendarDate(o["end"]);
-    const bool wellFormed = o["id"].isString() && o["title"].isString() && start && end
-        && o["duration_minutes"].isDouble() && o["participants"].isArray() && o["tags"].isArray()
-        && statuses.contains(o["status"].toString()) && sources.contains(o["source"].toString())
-        && parseCalendarDate(o["created_at"]) && parseCalendarDate(o["updated_at"]);
-    if (!wellFormed)
-        return std::nullopt;
-    PromptCalendarEvent event{o["title"].toString(), *start, *end, o["status"].toString(), {}};
-    for (const auto& participant : o["participants"].toArray()) {
-        if (!participant.isString())
-            return std::nullopt;
-        event.participants << participant.toString();
-    }
-    return event;
 }
 
 QStringList fileNames(const QString& folder)
@@ -94,24 +63,19 @@ QList<QPair<QString, QStringList>> PromptContextLoader::loadToolGroups(const QSt
 
 QList<PromptCalendarEvent> PromptContextLoader::loadDayEvents(const QString& organizationFolder, const QDate& day)
 {
-    if (organizationFolder.isEmpty() || !day.isValid())
+    const QString key = CalendarCodec::dayKey(day);
+    if (organizationFolder.isEmpty() || key.isEmpty())
         return {};
-    const QString path = QDir(organizationFolder)
-                             .filePath(QStringLiteral("coordination/knowledge/calendar/events/%1.json")
-                                           .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
-    const auto bytes = readSmallFile(path);
+    const auto bytes = readSmallFile(CalendarStorageService::dayFilePath(key, organizationFolder));
     if (!bytes)
         return {};
-    const auto document = QJsonDocument::fromJson(*bytes);
-    if (!document.isObject() || !document.object()["date"].isString() || !document.object()["events"].isArray())
+    // One bad event makes the whole day unreadable.
+    const auto file = CalendarCodec::decodeDayFile(*bytes);
+    if (!file)
         return {};
     QList<PromptCalendarEvent> events;
-    for (const auto& value : document.object()["events"].toArray()) {
-        auto event = decodeEvent(value);
-        if (!event)
-            return {}; // one bad event makes the whole day unreadable
-        events << *event;
-    }
+    for (const auto& event : file.value().events)
+        events << PromptCalendarEvent{event.title, event.start, event.end, rawValue(event.status), event.participants};
     return events;
 }
 
