@@ -15,6 +15,9 @@ public:
     static FileViewerWindowController& shared();
 
     void setOpener(Opener opener) { m_opener = std::move(opener); }
+    // True once the viewer has installed itself; callers that have another way
+    // to show a file keep to it until then.
+    bool canShowFiles() const { return bool(m_opener); }
     // Opens the file at `url`; a URL that is not a local file is refused.
     void show(const QUrl& url);
 

@@ -24,7 +24,7 @@ const QStringList& NotificationHub::names()
         QStringLiteral("toggleMemoryInspectorPanel"), QStringLiteral("toggleKnowledgeGraphPanel"),
         QStringLiteral("memoryInspectorOpenEntity"), QStringLiteral("memoryDidWrite"),
         QStringLiteral("browserCompactDidChange"), QStringLiteral("cycleChatModeRequested"),
-        QStringLiteral("setupPanelDidResize"),
+        QStringLiteral("setupPanelDidResize"), QStringLiteral("navigateToDepartment"),
     };
     return all;
 }

@@ -13,10 +13,10 @@ class NotificationHub : public QObject {
 public:
     static NotificationHub& shared();
 
-    // The twenty-three names in declaration order; each value equals its identifier.
+    // The twenty-four names in declaration order; each value equals its identifier.
     static const QStringList& names();
 
-    // Emits the signal of `name` with its payload (a text for the four text-carrying
+    // Emits the signal of `name` with its payload (a text for the five text-carrying
     // names, a QSizeF for setupPanelDidResize). Returns false for an unknown name.
     bool post(const QString& name, const QVariant& payload = {});
 
@@ -45,6 +45,8 @@ signals:
     void cycleChatModeRequested();
     // The "size" user information; absent when the poster gave none.
     void setupPanelDidResize(const QVariantMap& userInfo);
+    // The project file explorer shows the folder of the department with this id.
+    void navigateToDepartment(const QString& departmentId);
 
 private:
     NotificationHub() = default;

@@ -139,6 +139,7 @@ public:
     void overviewReloadOrganization() override;
     void overviewStopBackgroundProcesses() override;
     void overviewSoftReset() override { softReset(); }
+    bool overviewOpenFile(const QString& path) override;
     void observeOverviewState(QObject* receiver, std::function<void()> changed) override;
 
     // Erases the settings, the stored secrets and the store files.

@@ -3,6 +3,7 @@
 #include "app/environment/AppEnvironment.h"
 
 #include "agents/sessions/AgentSessionManager.h"
+#include "chat/FileViewerWindowController.h"
 #include "agents/sessions/ProcessConcurrencyGate.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 
@@ -39,6 +40,15 @@ void AppEnvironment::overviewStopBackgroundProcesses()
 {
     if (AgentSessionManager* full = activeFullSessionManager())
         full->stopBackgroundProcesses();
+}
+
+bool AppEnvironment::overviewOpenFile(const QString& path)
+{
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    if (!viewer.canShowFiles())
+        return false;
+    viewer.show(QUrl::fromLocalFile(path));
+    return true;
 }
 
 // The manager itself comes through the workspace mirror; while one is active,

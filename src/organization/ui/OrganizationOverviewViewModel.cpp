@@ -34,7 +34,11 @@ QCoro::Task<> dispatchAndRelease(QPointer<OrganizationOverviewViewModel> self, A
 OrganizationOverviewViewModel::OrganizationOverviewViewModel(QObject* parent)
     : QObject(parent)
     , m_clock([] { return QDateTime::currentDateTime(); })
-    , m_openFile([](const QString& path) { revealInFileManager(path); })
+    , m_openFile([this](const QString& path) {
+        OverviewEnvironment* env = liveEnvironment();
+        if (!env || !env->overviewOpenFile(path))
+            revealInFileManager(path);
+    })
     , m_rows(new OrgTreeListModel(this))
     , m_today([this] { return now(); })
 {

@@ -33,6 +33,9 @@ public:
     virtual void overviewReloadOrganization() = 0;
     virtual void overviewStopBackgroundProcesses() = 0;
     virtual void overviewSoftReset() = 0;
+    // Shows the file in the app's file viewer; false when there is no viewer to
+    // show it, and the overview reveals it in the file manager instead.
+    virtual bool overviewOpenFile(const QString& path) { return false; }
     // Calls `changed` whenever the session manager, its organization, diagnostics,
     // executions or process gate change, until `receiver` is destroyed.
     virtual void observeOverviewState(QObject* receiver, std::function<void()> changed) = 0;
