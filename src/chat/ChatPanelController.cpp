@@ -27,6 +27,7 @@ ChatPanelController::ChatPanelController(QObject* parent) : QObject(parent)
     m_clipboard = [] { return QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr; };
     m_images.removeExpired();
     connectNotifications();
+    connectAgentBrowser();
 }
 
 ChatPanelController::~ChatPanelController() = default;

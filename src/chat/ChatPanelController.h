@@ -8,6 +8,8 @@
 #include "chat/PastedImageStore.h"
 #include "chat/PopoverRows.h"
 #include "chat/ChatViewModel.h"
+#include "organization/ui/ActiveAgentHeaderModel.h"
+#include "organization/ui/AgentBrowserModel.h"
 #include "provisioning/UpdateBannerModel.h"
 #include "provisioning/UpdateRequiredModel.h"
 
@@ -20,6 +22,7 @@
 
 namespace velmo {
 
+class AgentSessionManager;
 class ChatViewModel;
 class RoutineExecution;
 
@@ -53,6 +56,11 @@ class ChatPanelController : public QObject {
     Q_PROPERTY(velmo::UpdateBannerModel* updateBanner READ updateBanner NOTIFY updateNoticeChanged)
     Q_PROPERTY(velmo::UpdateRequiredModel* updateRequired READ updateRequired NOTIFY updateNoticeChanged)
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setIsDropTargeted NOTIFY dropTargetedChanged)
+    // The active workspace's session manager, whose organization the agent
+    // browser lists and whose active agent the header names; null without one.
+    Q_PROPERTY(QObject* sessionManager READ sessionManager WRITE setSessionManager NOTIFY sessionManagerChanged)
+    Q_PROPERTY(velmo::AgentBrowserModel* agentBrowser READ agentBrowser CONSTANT)
+    Q_PROPERTY(velmo::ActiveAgentHeaderModel* activeAgentHeader READ activeAgentHeader CONSTANT)
 
 public:
     explicit ChatPanelController(QObject* parent = nullptr);
@@ -89,6 +97,10 @@ public:
     UpdateRequiredModel* updateRequired() const { return m_updateRequired.get(); }
     bool isDropTargeted() const { return m_isDropTargeted; }
     void setIsDropTargeted(bool targeted);
+    QObject* sessionManager() const;
+    void setSessionManager(QObject* manager);
+    AgentBrowserModel* agentBrowser() { return &m_agentBrowser; }
+    ActiveAgentHeaderModel* activeAgentHeader() { return &m_activeAgentHeader; }
 
     // ---- input ----
     // A key pressed in the text field; true when the field must not see it.
@@ -129,6 +141,12 @@ public:
     Q_INVOKABLE void resolveMCPConflict(bool useVelmoOnly);
     static QString mcpConflictText(const QString& gitRoot, const QStringList& servers);
 
+    // ---- agent browser ----
+    // Switches the chat to the agent; nothing without a chat view model.
+    void selectAgentFromBrowser(const Agent& agent);
+    // Asks the project file explorer to show the department's folder.
+    void postNavigateToDepartment(const Department& department);
+
     // ---- app-wide requests ----
     void quote(const QString& text);
     void takeTranscript(const QString& text);
@@ -141,6 +159,7 @@ signals:
     void stateChanged();
     void dropTargetedChanged();
     void updateNoticeChanged();
+    void sessionManagerChanged();
     // The text field takes the keyboard focus.
     void inputFocusRequested();
     // The field drops a diverted paste and shows this text again.
@@ -156,6 +175,7 @@ private:
     RoutineExecution* activeThread() const;
     void connectNotifications();
     void followUpdateGate();
+    void connectAgentBrowser();
 
     QPointer<ChatViewModel> m_chat;
     PastedImageStore m_images;
@@ -173,6 +193,9 @@ private:
     std::unique_ptr<UpdateRequiredModel> m_updateRequired;
     QList<QMetaObject::Connection> m_chatConnections;
     QList<QMetaObject::Connection> m_threadConnections;
+    QPointer<AgentSessionManager> m_sessionManager;
+    AgentBrowserModel m_agentBrowser;
+    ActiveAgentHeaderModel m_activeAgentHeader;
 };
 
 } // namespace velmo

@@ -260,6 +260,31 @@ private slots:
         QCOMPARE(ChatPanelController::mcpConflictText("/home/ann/shop", {}),
                  QString("A project .mcp.json was found at shop with a stale Velmo entry. How would you like to fix it?"));
     }
+
+    // The browser's choices: an agent switches the chat, a department goes to
+    // the project explorer and switches nothing; with no chat, a choice is dropped.
+    void browserChoices()
+    {
+        const Agent bob = makeAgent("eng/bob", "Bob");
+        QSignalSpy navigate(&NotificationHub::shared(), &NotificationHub::navigateToDepartment);
+        emit m_panel->agentBrowser()->agentSelected(bob);
+        QTRY_COMPARE(m_sessions->standbyRequests.size(), 1);
+        QCOMPARE(m_sessions->standbyRequests[0].id, QStringLiteral("eng/bob"));
+
+        Department eng;
+        eng.id = QStringLiteral("eng");
+        eng.name = QStringLiteral("Engineering");
+        eng.folderURL = QStringLiteral("/p/org/eng");
+        emit m_panel->agentBrowser()->departmentSelected(eng);
+        QCOMPARE(navigate.size(), 1);
+        QCOMPARE(navigate[0][0].toString(), QStringLiteral("/p/org/eng"));
+        QCOMPARE(m_sessions->standbyRequests.size(), 1);
+
+        m_panel->setChat(nullptr);
+        m_panel->selectAgentFromBrowser(bob);
+        QTest::qWait(20);
+        QCOMPARE(m_sessions->standbyRequests.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestChatPanelController)

@@ -29,12 +29,16 @@ private slots:
         QSignalSpy quote(&hub, &NotificationHub::quoteMessageRequested);
         QSignalSpy written(&hub, &NotificationHub::memoryDidWrite);
         QSignalSpy resized(&hub, &NotificationHub::setupPanelDidResize);
+        QSignalSpy department(&hub, &NotificationHub::navigateToDepartment);
         QVERIFY(hub.post(QStringLiteral("quoteMessageRequested"), QStringLiteral("hello")));
         QVERIFY(hub.post(QStringLiteral("memoryDidWrite")));
         QVERIFY(hub.post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(640, 480)}}));
         QCOMPARE(quote.size(), 1);
         QCOMPARE(quote[0][0].toString(), QStringLiteral("hello"));
         QCOMPARE(written.size(), 1);
+        QVERIFY(hub.post(QStringLiteral("navigateToDepartment"), QStringLiteral("sales")));
+        QCOMPARE(department.size(), 1);
+        QCOMPARE(department[0][0].toString(), QStringLiteral("sales"));
         QCOMPARE(resized[0][0].toMap().value(QStringLiteral("size")).toSizeF(), QSizeF(640, 480));
     }
 

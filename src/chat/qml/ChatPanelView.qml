@@ -5,6 +5,7 @@ import Velmo.Theme
 import Velmo.Controls
 import Velmo.Chat
 import Velmo.Provisioning
+import Velmo.Organization
 
 // The chat column over the app-wide chat view model `chat`: the message list,
 // the meeting bars, the activity line and the input, with the agent's
@@ -13,14 +14,20 @@ FocusScope {
     id: root
 
     property var chat
+    // The active workspace's session manager: the agent browser and the
+    // active agent's header read it; without one neither is shown.
+    property QtObject sessionManager: null
     readonly property alias controller: controller
     readonly property alias inputBar: inputBar
     readonly property alias questionsOverlay: questionsOverlay
     readonly property alias mcpAlert: mcpAlert
+    readonly property alias agentBrowser: agentBrowser
+    readonly property alias activeAgentHeader: activeAgentHeader
 
     ChatPanelController {
         id: controller
         chat: root.chat
+        sessionManager: root.sessionManager
         onInputFocusRequested: inputBar.focusField()
     }
 
@@ -37,6 +44,29 @@ FocusScope {
         spacing: 0
         focus: true
         Keys.onPressed: (event) => { event.accepted = controller.handlePanelKey(event.key, event.modifiers) }
+
+        ActiveAgentHeaderView {
+            id: activeAgentHeader
+            objectName: "activeAgentHeader"
+            model: controller.activeAgentHeader
+            visible: controller.activeAgentHeader.isShown
+            Layout.fillWidth: true
+        }
+
+        AgentBrowserView {
+            id: agentBrowser
+            objectName: "agentBrowser"
+            browser: controller.agentBrowser
+            visible: controller.agentBrowser.isShown
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(implicitHeight, 220)
+        }
+
+        Divider {
+            visible: agentBrowser.visible
+            Layout.fillWidth: true
+            color: Theme.subtleBorder
+        }
 
         MessageListView {
             chat: root.chat

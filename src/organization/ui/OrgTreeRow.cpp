@@ -8,7 +8,7 @@ QVariantMap OrgTreeRow::toMap() const
             {"title", title}, {"titleColor", titleColor}, {"secondary", secondary},
             {"secondaryColor", secondaryColor}, {"count", count}, {"expanded", expanded}, {"nodeKey", nodeKey},
             {"filePath", filePath}, {"touchColor", touchColor}, {"routineId", routineId}, {"badgeText", badgeText},
-            {"badgeColor", badgeColor}, {"scheduled", scheduled}, {"running", running}, {"action", action},
+            {"badgeColor", badgeColor}, {"scheduled", scheduled}, {"running", running}, {"active", active}, {"action", action},
             {"help", help}, {"logo", logo}, {"menu", menu}};
 }
 

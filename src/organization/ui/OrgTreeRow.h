@@ -10,7 +10,7 @@ struct OrgTreeRow {
     QString key;          // stable identity of the row
     QString kind;         // "header", "detail", "file", "routine", "diagnosticsSummary",
                           // "diagnosticFile", "diagnosticMessage", "summary", "action", "empty",
-                          // "flow"
+                          // "flow", "department", "agent"
     int level = 0;
     QString icon;
     QString iconColor;
@@ -28,6 +28,7 @@ struct OrgTreeRow {
     QString badgeColor;
     bool scheduled = false;
     bool running = false;   // a spinner instead of the run button
+    bool active = false;    // highlighted as the current choice
     QString action;         // what an action row does
     QString help;
     QString logo;           // an image source drawn in place of the icon; empty for none

@@ -129,5 +129,12 @@ Item {
                 setSource(root.chatComponentUrl, properties)
             }
         }
+        // The chat view's agent browser and header follow the active workspace.
+        Binding {
+            target: chatLoader.item
+            property: "sessionManager"
+            value: root.sidebar.sessionManager
+            when: chatLoader.item !== null && chatLoader.item.hasOwnProperty("sessionManager")
+        }
     }
 }

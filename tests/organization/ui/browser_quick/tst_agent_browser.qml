@@ -1,0 +1,77 @@
+import QtQuick
+import QtTest
+import Velmo.Organization
+import AgentBrowserTest
+
+Item {
+    id: root
+    width: 320
+    height: 400
+    visible: true
+
+    Component {
+        id: browserComponent
+        AgentBrowserView { width: root.width; height: 220 }
+    }
+    Component {
+        id: headerComponent
+        ActiveAgentHeaderView { width: root.width }
+    }
+
+    TestCase {
+        name: "AgentBrowserView"
+        when: windowShown
+
+        function init() { Fixture.reset() }
+
+        // The delegates the list has made, by row key.
+        function rowsOf(view) {
+            const rows = {}
+            const children = view.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                const item = children[i]
+                if (item.row && item.visible)
+                    rows[item.row.key] = item
+            }
+            return rows
+        }
+
+        function test_departmentsOpenOntoCardsAndCardsChooseAgents() {
+            const view = createTemporaryObject(browserComponent, root, { browser: Fixture.browser })
+            verify(view)
+            let rows = rowsOf(view)
+            compare(Object.keys(rows).length, 2)
+            verify(rows["dept/sales"])
+            compare(findChild(rows["dept/sales"], "agentCount").text, "2")
+            compare(findChild(rows["dept/ops"], "agentCount").text, "1")
+
+            mouseClick(rows["dept/sales"])
+            tryVerify(() => rowsOf(view)["agent/sales/rex"] !== undefined)
+            rows = rowsOf(view)
+            compare(Object.keys(rows).length, 4)
+
+            Fixture.setStatus("sales/rex", "processing")
+            tryVerify(() => findChild(rowsOf(view)["agent/sales/rex"], "busyIndicator").visible)
+            verify(!findChild(rowsOf(view)["agent/sales/hana"], "busyIndicator").visible)
+
+            mouseClick(rowsOf(view)["agent/sales/rex"])
+            compare(Fixture.chosenAgent, "sales/rex")
+            compare(Fixture.chosenDepartment, "")
+
+            mouseClick(rowsOf(view)["dept/sales"])
+            tryVerify(() => rowsOf(view)["agent/sales/rex"] === undefined)
+        }
+
+        function test_headerNamesTheActiveAgent() {
+            const header = createTemporaryObject(headerComponent, root, { model: Fixture.header })
+            verify(header)
+            Fixture.activate("ops/olga")
+            verify(Fixture.header.isShown)
+            compare(findChild(header, "agentName").text, "Olga")
+            compare(findChild(header, "departmentName").text, "Ops")
+            compare(findChild(header, "statusWord").text, "Idle")
+            verify(!findChild(header, "listeningBadge").visible)
+            verify(!findChild(header, "runningStrip").visible)
+        }
+    }
+}
