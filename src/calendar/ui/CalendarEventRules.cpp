@@ -1,0 +1,85 @@
+#include "calendar/ui/CalendarEventRules.h"
+
+#include <algorithm>
+
+namespace velmo {
+
+QString RoutineTimeGroup::id() const
+{
+    return QStringLiteral("rtg_") + anchorTime.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+qint64 RoutineTimeGroup::averageDurationMinutes() const
+{
+    qint64 sum = 0;
+    for (const CalendarEvent& event : events)
+        sum += event.durationMinutes;
+    return sum / std::max<qint64>(1, events.size());
+}
+
+namespace CalendarEventRules {
+
+namespace {
+bool sharesTag(const QStringList& tags, const QStringList& wanted)
+{
+    return std::any_of(tags.begin(), tags.end(), [&](const QString& tag) { return wanted.contains(tag); });
+}
+
+void sortByStart(QList<CalendarEvent>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+        [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+}
+} // namespace
+
+QList<CalendarEvent> filtered(const QList<CalendarEvent>& events, const QList<CalendarEvent>& routineEvents,
+                              const CalendarFilters& filters)
+{
+    QList<CalendarEvent> all = events;
+    if (filters.showRoutines)
+        all += routineEvents;
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : all) {
+        if (!filters.showProposed && event.status == CalendarEventStatus::proposed)
+            continue;
+        if (filters.departmentFilter && event.department != filters.departmentFilter)
+            continue;
+        if (filters.tagFilter && !filters.tagFilter->isEmpty() && !sharesTag(event.tags, *filters.tagFilter))
+            continue;
+        kept.append(event);
+    }
+    sortByStart(kept);
+    return kept;
+}
+
+QList<CalendarEvent> onDay(const QList<CalendarEvent>& events, const QDate& day)
+{
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : events)
+        if (event.start.toLocalTime().date() == day)
+            kept.append(event);
+    return kept;
+}
+
+QList<RoutineTimeGroup> groupRoutineEvents(QList<CalendarEvent> events)
+{
+    sortByStart(events);
+    QList<RoutineTimeGroup> groups;
+    for (const CalendarEvent& event : events) {
+        if (!groups.isEmpty() && std::abs(groups.last().anchorTime.secsTo(event.start)) <= 1800) {
+            groups.last().events.append(event);
+            continue;
+        }
+        groups.append({event.start, {event}});
+    }
+    return groups;
+}
+
+bool filtersActive(const CalendarFilters& filters)
+{
+    return !filters.showRoutines || !filters.showProposed || filters.departmentFilter.has_value()
+        || filters.tagFilter.has_value();
+}
+
+} // namespace CalendarEventRules
+} // namespace velmo

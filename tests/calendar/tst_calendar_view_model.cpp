@@ -1,0 +1,265 @@
+// The calendar view model and its rules: periods and titles, trigger texts,
+// routine occurrences, filters and groups, block geometry, the editor, and
+// the view model over a real calendar folder.
+#include "agents/sessions/RoutineSchedulerService.h"
+#include "calendar/CalendarFixture.h"
+#include "calendar/CalendarStorageService.h"
+#include "calendar/ui/CalendarDayGeometry.h"
+#include "calendar/ui/CalendarViewModel.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+QDateTime local(int y, int m, int d, int h = 12, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+Routine routine(const QString& id, RoutineCadence cadence, const QString& trigger)
+{
+    Routine r;
+    r.id = id;
+    r.name = id;
+    r.departmentId = QStringLiteral("ops");
+    r.agentName = QStringLiteral("Ana");
+    r.cadence = cadence;
+    r.trigger = trigger;
+    return r;
+}
+} // namespace
+
+class TestCalendarViewModel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void periods_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QDateTime>("selected");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("week on a Sunday") << 1 << local(2024, 3, 10) << QDate(2024, 3, 4) << QDate(2024, 3, 11)
+                                          << QStringLiteral("Mar 4\u201310");
+        QTest::newRow("week across months") << 1 << local(2024, 5, 1) << QDate(2024, 4, 29) << QDate(2024, 5, 6)
+                                            << QStringLiteral("Apr 29 \u2013 May 5");
+        QTest::newRow("month") << 2 << local(2024, 2, 15) << QDate(2024, 2, 1) << QDate(2024, 3, 1)
+                               << QStringLiteral("February 2024");
+        QTest::newRow("day") << 0 << local(2024, 2, 15) << QDate(2024, 2, 15) << QDate(2024, 2, 16)
+                             << QStringLiteral("Thursday, Feb 15");
+    }
+    void periods()
+    {
+        QFETCH(int, mode);
+        QFETCH(QDateTime, selected);
+        QFETCH(QDate, first);
+        QFETCH(QDate, end);
+        QFETCH(QString, title);
+        const CalendarRange range = CalendarPeriod::dateRange(CalendarViewMode(mode), selected);
+        QCOMPARE(range.start, QDateTime(first, QTime(0, 0)));
+        QCOMPARE(range.end, QDateTime(end, QTime(0, 0)));
+        QCOMPARE(CalendarPeriod::headerTitle(CalendarViewMode(mode), selected), title);
+    }
+
+    void monthGridAndSteps()
+    {
+        const QList<QDate> grid = CalendarPeriod::monthGridDays(QDate(2024, 2, 15));
+        QCOMPARE(grid.size(), 42);
+        QCOMPARE(grid.first(), QDate(2024, 1, 29));
+        QCOMPARE(grid.last(), QDate(2024, 3, 10));
+        QCOMPARE(CalendarPeriod::step(CalendarViewMode::month, local(2024, 1, 31), 1).date(), QDate(2024, 2, 29));
+        QCOMPARE(CalendarPeriod::step(CalendarViewMode::week, local(2024, 1, 31), 1).date(), QDate(2024, 2, 7));
+    }
+
+    void triggerTexts_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<int>("minutes"); // -1: none
+        QTest::newRow("plain") << "08:00" << 8 * 60;
+        QTest::newRow("interval window") << "15m @ 08:00-18:00" << 8 * 60;
+        QTest::newRow("pm") << "9:30 PM" << 21 * 60 + 30;
+        QTest::newRow("12 am") << "12:15 am" << 15;
+        QTest::newRow("no time") << "every 2h" << -1;
+        QTest::newRow("hour 24") << "24:00" << -1;
+        QTest::newRow("one-digit minute") << "7:5" << -1;
+    }
+    void triggerTexts()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(int, minutes);
+        const auto time = CalendarPeriod::parseTriggerTime(trigger);
+        QCOMPARE(time.has_value(), minutes >= 0);
+        if (time)
+            QCOMPARE(time->first * 60 + time->second, minutes);
+    }
+
+    void durations()
+    {
+        QCOMPARE(CalendarPeriod::parseDurationMinutes(QStringLiteral("45min")), 45);
+        QCOMPARE(CalendarPeriod::parseDurationMinutes(QStringLiteral("1h 30min")), 30);
+        QVERIFY(!CalendarPeriod::parseDurationMinutes(QStringLiteral("2 hours")));
+        QVERIFY(!CalendarPeriod::parseDurationMinutes(QStringLiteral("99999999999999999999 min")));
+        QVERIFY(!CalendarPeriod::parseDurationMinutes(std::nullopt));
+    }
+
+    void hourLabels()
+    {
+        QCOMPARE(CalendarPeriod::hourLabel(0, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("12 AM"));
+        QCOMPARE(CalendarPeriod::hourLabel(21, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("9 PM"));
+        QCOMPARE(CalendarPeriod::hourLabel(21, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("21:00"));
+    }
+
+    void routineOccurrences()
+    {
+        const CalendarRange week{local(2024, 3, 4, 0), local(2024, 3, 11, 0)};
+        RoutineScheduleState schedule;
+        const QList<Routine> routines{routine("d/daily", RoutineCadence::daily, "09:00"),
+                                      routine("d/weekly", RoutineCadence::weekly, "10:00"),
+                                      routine("d/off", RoutineCadence::daily, "11:00"),
+                                      routine("d/cont", RoutineCadence::continuous, "15m @ 08:00-18:00")};
+        schedule.enabledIds = {"d/daily", "d/weekly", "d/cont"};
+        schedule.lastRuns.insert("d/weekly", local(2024, 2, 27, 10)); // a Tuesday
+        const QList<CalendarEvent> events =
+            CalendarRoutineOccurrences::materialize(routines, schedule, week, local(2024, 3, 1, 12));
+        auto count = [&](const QString& id) {
+            return std::count_if(events.begin(), events.end(),
+                [&](const CalendarEvent& e) { return e.sourceRoutine == id; });
+        };
+        QCOMPARE(count("d/daily"), 7);
+        QCOMPARE(count("d/off"), 0);
+        QCOMPARE(count("d/cont"), 7);
+        QCOMPARE(count("d/weekly"), 1); // once a week, not Monday to Friday
+        const auto weekly = std::find_if(events.begin(), events.end(),
+            [](const CalendarEvent& e) { return e.sourceRoutine == QStringLiteral("d/weekly"); });
+        QVERIFY(RoutineSchedulerService::shouldFire(routines[1], weekly->start.addSecs(60), std::nullopt)
+                || RoutineSchedulerService::shouldFire(routines[1], weekly->start, std::nullopt));
+        const auto cont = std::find_if(events.begin(), events.end(),
+            [](const CalendarEvent& e) { return e.sourceRoutine == QStringLiteral("d/cont"); });
+        QCOMPARE(cont->start.time(), QTime(8, 0));
+        QVERIFY(cont->title.endsWith(QStringLiteral("every 15m")));
+        QCOMPARE(events.first().id, QStringLiteral("routine_d/daily_2024-03-04"));
+    }
+
+    void filtersAndGroups()
+    {
+        CalendarEvent proposed = makeEvent("p", local(2024, 3, 4, 9));
+        proposed.department = QStringLiteral("ops");
+        CalendarEvent routineEvent = makeEvent("r", local(2024, 3, 4, 9));
+        routineEvent.source = CalendarEventSource::routine;
+        routineEvent.status = CalendarEventStatus::confirmed;
+        CalendarFilters filters;
+        QCOMPARE(CalendarEventRules::filtered({proposed}, {routineEvent}, filters).first().id, QStringLiteral("p"));
+        filters.showProposed = false;
+        QCOMPARE(CalendarEventRules::filtered({proposed}, {routineEvent}, filters).size(), 1);
+        filters = {};
+        filters.departmentFilter = QStringLiteral("Ops");
+        QVERIFY(CalendarEventRules::filtered({proposed}, {}, filters).isEmpty());
+        filters = {};
+        filters.tagFilter = QStringList{};
+        QCOMPARE(CalendarEventRules::filtered({proposed}, {}, filters).size(), 1);
+        QVERIFY(CalendarEventRules::filtersActive(filters));
+
+        const auto groups = CalendarEventRules::groupRoutineEvents({makeEvent("a", local(2024, 3, 4, 9, 0)),
+            makeEvent("b", local(2024, 3, 4, 9, 20)), makeEvent("c", local(2024, 3, 4, 9, 40))});
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0].id(), QStringLiteral("rtg_09:00"));
+        QCOMPARE(groups[1].events.size(), 1);
+    }
+
+    void geometry()
+    {
+        const QDate day(2024, 3, 4);
+        const QList<CalendarEvent> events{makeEvent("early", local(2024, 3, 4, 5), 60),
+            makeEvent("a", local(2024, 3, 4, 10), 60), makeEvent("b", local(2024, 3, 4, 10, 30), 60),
+            makeEvent("late", local(2024, 3, 4, 23), 30)};
+        const CalendarHourRange range = CalendarDayGeometry::hourRange(events, day);
+        QCOMPARE(range.startHour, 5);
+        QCOMPARE(range.endHour, 24);
+        const auto blocks = CalendarDayGeometry::layout(events, day, range, 60, 22);
+        QCOMPARE(blocks[0].y, 0.0);
+        QCOMPARE(blocks[3].y, 18 * 60.0);
+        QVERIFY(blocks[3].y + blocks[3].height <= range.rows() * 60);
+        QCOMPARE(blocks[1].columns, 2);
+        QCOMPARE(blocks[2].column, 1);
+        QCOMPARE(blocks[0].columns, 1);
+        const CalendarHourRange plain;
+        QCOMPARE(CalendarDayGeometry::timeAt(95, day, plain, 60), local(2024, 3, 4, 7, 35));
+    }
+
+    void editor()
+    {
+        CalendarEvent event = makeEvent("e", local(2024, 3, 4, 10), 60);
+        CalendarEventEditor editor(event, CalendarEventEditor::Edit);
+        QVERIFY(editor.canSave());
+        editor.setEnd(local(2024, 3, 4, 9));
+        QVERIFY(!editor.canSave());
+        QCOMPARE(editor.validationMessage(), QStringLiteral("The end is before the start"));
+        editor.setEnd(local(2024, 3, 4, 11, 29).addSecs(59));
+        editor.setProperty("participantsText", QStringLiteral(" Ana ,, Bo ,  "));
+        editor.setTopic({});
+        const CalendarEvent done = editor.finished(local(2024, 3, 5));
+        QCOMPARE(done.durationMinutes, 89);
+        QCOMPARE(done.participants, (QStringList{"Ana", "Bo"}));
+        QVERIFY(!done.topic);
+        editor.setTitle({});
+        QVERIFY(!editor.canSave());
+        editor.setTitle(QStringLiteral(" "));
+        QVERIFY(editor.canSave());
+        QCOMPARE(CalendarEventEditor(event, CalendarEventEditor::Create).heading(), QStringLiteral("New Event"));
+    }
+
+    void viewModelOverFolder()
+    {
+        QTemporaryDir dir;
+        const QString org = dir.path();
+        const QDateTime now = local(2024, 3, 6, 12);
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("x", local(2024, 3, 5, 10)), org));
+        CalendarViewModel model([now] { return now; });
+        model.setOrg(org);
+        QTRY_COMPARE(model.events().size(), 1);
+        QCOMPARE(model.headerTitle(), QStringLiteral("Mar 4\u201310"));
+
+        // A day file that does not decode is listed and refuses the save: the sheet stays open.
+        writeFile(CalendarStorageService::dayFilePath(QStringLiteral("2024-03-07"), org), "{ not json");
+        model.loadEvents();
+        QTRY_COMPARE(model.unreadableFiles().size(), 1);
+        model.startCreating(local(2024, 3, 7, 9));
+        QVERIFY(model.editor());
+        model.editor()->setTitle(QStringLiteral("Plan"));
+        QSignalSpy finished(&model, &CalendarViewModel::writeFinished);
+        model.saveSheet();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(model.editor());
+        QVERIFY(!model.sheetError().isEmpty());
+
+        // Moving an event to another day leaves its old day.
+        model.selectEvent(QStringLiteral("x"));
+        QVERIFY(model.canDelete());
+        QVERIFY(model.canConfirm());
+        model.editor()->setStart(local(2024, 3, 8, 10));
+        model.editor()->setEnd(local(2024, 3, 8, 11));
+        model.saveSheet();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.last().first().toBool(), true);
+        QVERIFY(!model.editor());
+        QVERIFY(CalendarStorageService::loadDayEvents(local(2024, 3, 5), org).isEmpty());
+        QCOMPARE(CalendarStorageService::loadDayEvents(local(2024, 3, 8), org).size(), 1);
+
+        // Filters live in the meta file.
+        model.setShowProposed(false);
+        QTRY_VERIFY(CalendarStorageService::readMeta(org).value().has_value());
+        CalendarViewModel again([now] { return now; });
+        again.setOrg(org);
+        QTRY_VERIFY(!again.showProposed());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalendarViewModel)
+#include "tst_calendar_view_model.moc"
