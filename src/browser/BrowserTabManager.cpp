@@ -121,6 +121,12 @@ void BrowserTabManager::append(std::unique_ptr<BrowserTab> tab)
     m_tabs.push_back(std::move(tab));
     endInsertRows();
     emit tabsChanged();
+    // A tab that lands on the active position (after the list emptied, or the
+    // retired default tab) is the new active tab, though the index stayed.
+    if (m_activeTabIndex == count() - 1) {
+        emit dataChanged(index(m_activeTabIndex), index(m_activeTabIndex), {IsActiveRole, ShowsActivityRole});
+        emit activeTabChanged();
+    }
 }
 
 std::unique_ptr<BrowserTab> BrowserTabManager::takeAt(int index)
