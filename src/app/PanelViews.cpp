@@ -1,5 +1,7 @@
 #include "app/PanelViews.h"
 
+#include "app/AppBrowser.h"
+#include "app/BrowserPanelWindow.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -15,7 +17,9 @@
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QDir>
 #include <QQmlComponent>
+#include <QStandardPaths>
 
 namespace velmo {
 
@@ -32,7 +36,11 @@ PanelViews::PanelViews()
     installRemoteImageProvider(&m_engine);
 }
 
-PanelViews::~PanelViews() = default;
+PanelViews::~PanelViews()
+{
+    // The browser's views live in this engine: they go first.
+    m_browser.reset();
+}
 
 void PanelViews::setChat(ChatViewModel* chat)
 {
@@ -53,6 +61,15 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
         const QVariantMap properties{{QStringLiteral("environment"), QVariant::fromValue(request.environment)}};
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kProjectContent, properties,
             request.frame);
+    });
+    service->windowFactory().setMaker(PanelType::browser, [this](const PanelWindowRequest& request) {
+        if (!m_browser) {
+            const QString storage = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                        .filePath(QStringLiteral("WebProfile"));
+            m_browser = std::make_unique<AppBrowser>(m_engine, storage);
+        }
+        m_browser->wire(qobject_cast<AppEnvironment*>(request.environment), request.service);
+        return std::make_unique<BrowserPanelWindow>(m_engine, request.service, *m_browser, request.frame);
     });
     return service;
 }

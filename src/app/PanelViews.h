@@ -14,6 +14,8 @@ class ChatViewModel;
 class PanelWindowService;
 class SetupGate;
 
+class AppBrowser;
+
 class PanelViews {
 public:
     PanelViews();
@@ -27,6 +29,8 @@ public:
     QWindow* makeRootWindow(SetupGate* gate);
     // The engine every view of the app shares.
     QQmlEngine& engine() { return m_engine; }
+    // The in-app browser; made with the first browser panel, then kept.
+    AppBrowser* browser() const { return m_browser.get(); }
 
 private:
     // The chat panel's sidebar, wired to the environment of the request.
@@ -36,6 +40,8 @@ private:
     std::unique_ptr<OrchestratorSidebar> m_sidebar;
     ChatViewModel* m_chat = nullptr;
     std::unique_ptr<ChatMessageListModel> m_messages;
+    // Outlives the panel services: the bridge may still name its controller.
+    std::unique_ptr<AppBrowser> m_browser;
 };
 
 } // namespace velmo

@@ -61,6 +61,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
 
 using namespace velmo;
 
@@ -139,8 +140,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     configureLogging();
-    // The file viewer's Markdown diagrams and HTML previews use Qt WebEngine,
-    // which must be readied before the application object exists.
+    // The in-app browser, the file viewer's Markdown diagrams and its HTML
+    // previews use Qt WebEngine, which must be readied once, before the
+    // application object exists.
     prepareMermaidWebEngine();
 
     QApplication app(argc, argv);

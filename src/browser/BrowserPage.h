@@ -30,6 +30,9 @@ public:
     virtual void grab(const QSize& pageSize, GrabDone done) = 0;
     virtual QUrl url() const = 0;
     virtual QString title() const = 0;
+    // The page's history, for the toolbar's back button.
+    virtual bool canGoBack() const { return false; }
+    virtual void goBack() {}
 
 signals:
     void navigationStarted();

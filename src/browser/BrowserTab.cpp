@@ -228,4 +228,11 @@ void BrowserTab::markActivity()
     });
 }
 
+void BrowserTab::goBack()
+{
+    // Never called without history: the back button is disabled then.
+    if (canGoBack())
+        m_page->goBack();
+}
+
 } // namespace velmo

@@ -40,6 +40,8 @@ class BrowserTab : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(bool hasActivity READ hasActivity NOTIFY stateChanged)
     Q_PROPERTY(QString agentName READ agentNameText CONSTANT)
+    Q_PROPERTY(bool isPopup READ isPopup CONSTANT)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stateChanged)
 public:
     using Done = std::function<void(const PageOutcome&)>;
     using ScreenshotDone = std::function<void(const std::optional<Screenshot>&, const QString& error)>;
@@ -85,6 +87,8 @@ public:
     void captureScreenshot(bool fullPage, ScreenshotDone done);
     void reset();
     void markActivity();
+    bool canGoBack() const { return m_page && m_page->canGoBack(); }
+    Q_INVOKABLE void goBack();
 
     void navigationDidFinish();
     void navigationDidFail(const QString& error);

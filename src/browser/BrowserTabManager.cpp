@@ -35,6 +35,9 @@ QVariant BrowserTabManager::data(const QModelIndex& index, int role) const
     case IsLoadingRole: return tab->isLoading();
     case HasActivityRole: return tab->hasActivity();
     case IsActiveRole: return index.row() == m_activeTabIndex;
+    case IsPopupRole: return tab->isPopup();
+    // The dot marks activity in a tab the user is not looking at.
+    case ShowsActivityRole: return tab->hasActivity() && index.row() != m_activeTabIndex;
     }
     return {};
 }
@@ -42,7 +45,8 @@ QVariant BrowserTabManager::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> BrowserTabManager::roleNames() const
 {
     return {{TabRole, "tab"}, {TitleRole, "title"}, {AgentNameRole, "agentName"}, {IsAgentRole, "isAgent"},
-            {IsLoadingRole, "isLoading"}, {HasActivityRole, "hasActivity"}, {IsActiveRole, "isActive"}};
+            {IsLoadingRole, "isLoading"}, {HasActivityRole, "hasActivity"}, {IsActiveRole, "isActive"},
+            {IsPopupRole, "isPopup"}, {ShowsActivityRole, "showsActivity"}};
 }
 
 BrowserTab* BrowserTabManager::tabAt(int index) const
@@ -69,8 +73,8 @@ void BrowserTabManager::setActiveTabIndex(int index)
         return;
     const int previous = m_activeTabIndex;
     m_activeTabIndex = index;
-    emit dataChanged(this->index(previous), this->index(previous), {IsActiveRole});
-    emit dataChanged(this->index(index), this->index(index), {IsActiveRole});
+    emit dataChanged(this->index(previous), this->index(previous), {IsActiveRole, ShowsActivityRole});
+    emit dataChanged(this->index(index), this->index(index), {IsActiveRole, ShowsActivityRole});
     emit activeTabChanged();
 }
 
@@ -117,6 +121,12 @@ void BrowserTabManager::append(std::unique_ptr<BrowserTab> tab)
     m_tabs.push_back(std::move(tab));
     endInsertRows();
     emit tabsChanged();
+    // A tab that lands on the active position (after the list emptied, or the
+    // retired default tab) is the new active tab, though the index stayed.
+    if (m_activeTabIndex == count() - 1) {
+        emit dataChanged(index(m_activeTabIndex), index(m_activeTabIndex), {IsActiveRole, ShowsActivityRole});
+        emit activeTabChanged();
+    }
 }
 
 std::unique_ptr<BrowserTab> BrowserTabManager::takeAt(int index)
@@ -135,7 +145,7 @@ void BrowserTabManager::tabStateChanged(BrowserTab* tab)
 {
     const int row = indexOf(tab);
     if (row >= 0)
-        emit dataChanged(index(row), index(row), {TitleRole, IsLoadingRole, HasActivityRole, Qt::DisplayRole});
+        emit dataChanged(index(row), index(row), {TitleRole, IsLoadingRole, HasActivityRole, ShowsActivityRole, Qt::DisplayRole});
 }
 
 // Drops a removed tab after its reset; it goes on the next turn of the event
@@ -161,7 +171,7 @@ void BrowserTabManager::clampActiveIndex()
     }
     if (m_activeTabIndex >= count())
         m_activeTabIndex = count() - 1;
-    emit dataChanged(index(0), index(count() - 1), {IsActiveRole});
+    emit dataChanged(index(0), index(count() - 1), {IsActiveRole, ShowsActivityRole});
     emit activeTabChanged();
 }
 

@@ -17,7 +17,8 @@ class BrowserTabManager : public QAbstractListModel {
     Q_PROPERTY(BrowserTab* activeTab READ activeTab NOTIFY activeTabChanged)
     Q_PROPERTY(bool isCompact READ isCompact WRITE setCompact NOTIFY compactChanged)
 public:
-    enum Role { TabRole = Qt::UserRole + 1, TitleRole, AgentNameRole, IsAgentRole, IsLoadingRole, HasActivityRole, IsActiveRole };
+    enum Role { TabRole = Qt::UserRole + 1, TitleRole, AgentNameRole, IsAgentRole, IsLoadingRole, HasActivityRole, IsActiveRole,
+                IsPopupRole, ShowsActivityRole };
 
     // Makes a tab's page; `popupRequest` is the engine's request for a popup
     // window, null for every other tab.

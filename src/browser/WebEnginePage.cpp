@@ -169,6 +169,17 @@ QUrl WebEnginePage::url() const
     return m_view ? m_view->property("url").toUrl() : QUrl();
 }
 
+bool WebEnginePage::canGoBack() const
+{
+    return m_view && m_view->property("canGoBack").toBool();
+}
+
+void WebEnginePage::goBack()
+{
+    if (m_view)
+        QMetaObject::invokeMethod(m_view, "goBack");
+}
+
 QString WebEnginePage::title() const
 {
     return m_view ? m_view->property("title").toString() : QString();

@@ -35,6 +35,8 @@ public:
     void grab(const QSize& pageSize, GrabDone done) override;
     QUrl url() const override;
     QString title() const override;
+    bool canGoBack() const override;
+    void goBack() override;
 
 private slots:
     void onLoadReport(int status, const QString& error);

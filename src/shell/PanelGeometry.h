@@ -14,6 +14,8 @@ namespace velmo {
 inline constexpr int kPanelGap = 8;
 
 QSize panelMinimumSize(PanelType type);
+// The height of the browser panel's compact bar.
+inline constexpr int kCompactBarHeight = 36;
 
 // `projectVisible` says whether the project panel takes its column; only the
 // browser, analysis, memory inspector and knowledge graph frames read it.

@@ -8,6 +8,8 @@
 
 namespace velmo {
 
+class BrowserPanelContent;
+
 class PanelWindow {
 public:
     virtual ~PanelWindow() = default;
@@ -23,6 +25,11 @@ public:
     // `animate` asks the window to glide there; how is the window's business.
     virtual void setFrame(const QRect& frame, bool animate) = 0;
     virtual QRect frame() const = 0;
+    // While set, the window may be as low as a one-row bar (window managers
+    // enforce the minimum size, so it must drop first).
+    virtual void setCompactBar(bool) {}
+    // The in-app browser behind the browser panel; none for other panels.
+    virtual BrowserPanelContent* browserContent() { return nullptr; }
 };
 
 } // namespace velmo

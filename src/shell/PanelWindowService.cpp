@@ -141,6 +141,7 @@ void PanelWindowService::observeNotifications()
             }),
         connect(hub, &NotificationHub::toggleBrowserPanel, this,
             [this] { isBrowserPanelVisible() ? hideBrowserPanel() : showBrowserPanel(); }),
+        connect(hub, &NotificationHub::browserCompactDidChange, this, &PanelWindowService::handleBrowserCompactChange),
         connect(hub, &NotificationHub::toggleProjectPanel, this,
             [this] { isProjectPanelVisible() ? hideProjectPanel() : showProjectPanel(); }),
         connect(hub, &NotificationHub::toggleCalendarPanel, this,

@@ -81,15 +81,22 @@ public:
     void hidePanels() override;
     void showBrowserPanel() override;
     void focusChatPanel() override;
-    // The in-app browser's controller comes with the browser panel's own maker.
-    BrowserBridgeDelegate* browserController() const override { return nullptr; }
-    void attachBridgeServer(BrowserBridgeServer*) override {}
-    int softResetBrowserTabs() override { return 0; }
+    // The in-app browser comes with the browser panel's window (its maker builds it).
+    BrowserBridgeDelegate* browserController() const override;
+    void attachBridgeServer(BrowserBridgeServer* server) override;
+    int softResetBrowserTabs() override;
     void teardown() override;
 
     // Single panels. None of the hide operations needs the panel to exist:
     // the flags follow in any case.
     Q_INVOKABLE void hideBrowserPanel();
+    // The browser panel is to come back with the other panels when they are
+    // next shown (a navigation while the panels are hidden).
+    void rememberBrowserPanelForNextShow() { setRemembered(m_browserPanelWasVisible, true); }
+    // Collapses the browser panel to its compact bar or restores its frame,
+    // following the browser's compact flag.
+    void handleBrowserCompactChange();
+    std::optional<QRect> browserPanelExpandedFrame() const { return m_browserPanelExpandedFrame; }
     Q_INVOKABLE void showProjectPanel();
     Q_INVOKABLE void hideProjectPanel();
     Q_INVOKABLE void hideAnalysisPanel();
@@ -137,6 +144,7 @@ private:
     void showPanel(PanelType kind);
     void hidePanel(PanelType kind);
     void showFeaturePanel(PanelType kind);
+    BrowserPanelContent* browserContent() const;
     void showMemoryPanel(PanelType kind);
     void moveIfShown(PanelType kind, PanelLayout layout);
     void replaceSidePanels();
@@ -161,6 +169,7 @@ private:
     QPointer<QObject> m_panelEnvironmentObject;
     PanelEnvironment* m_panelEnvironment = nullptr;
     ObjectStore* m_modelContainer = nullptr;
+    std::optional<QRect> m_browserPanelExpandedFrame;
     // One per observed notification, made once and removed at teardown.
     std::vector<QMetaObject::Connection> m_observers;
 };

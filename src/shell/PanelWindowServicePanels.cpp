@@ -1,6 +1,8 @@
 // Single panels, the layout and the frames the tiling reads.
 #include "shell/PanelWindowService.h"
 
+#include "shell/BrowserPanelContent.h"
+
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "shell/PanelEnvironment.h"
@@ -80,6 +82,55 @@ void PanelWindowService::hideBrowserPanel()
     hidePanel(PanelType::browser);
     setFlag(PanelType::browser, false);
     setRemembered(m_browserPanelUserDismissed, true);
+}
+
+BrowserPanelContent* PanelWindowService::browserContent() const
+{
+    PanelWindow* browser = panel(PanelType::browser);
+    return browser ? browser->browserContent() : nullptr;
+}
+
+BrowserBridgeDelegate* PanelWindowService::browserController() const
+{
+    BrowserPanelContent* content = browserContent();
+    return content ? content->controller() : nullptr;
+}
+
+void PanelWindowService::attachBridgeServer(BrowserBridgeServer* server)
+{
+    if (BrowserPanelContent* content = browserContent())
+        content->attachBridgeServer(server);
+}
+
+int PanelWindowService::softResetBrowserTabs()
+{
+    BrowserPanelContent* content = browserContent();
+    return content ? content->softResetTabs() : 0;
+}
+
+void PanelWindowService::handleBrowserCompactChange()
+{
+    PanelWindow* browser = panel(PanelType::browser);
+    BrowserPanelContent* content = browserContent();
+    if (!browser || !content)
+        return;
+    if (content->isCompact()) {
+        const QRect expanded = browser->frame();
+        m_browserPanelExpandedFrame = expanded;
+        // A strip along the panel's top edge, as high as the bar.
+        browser->setCompactBar(true);
+        browser->setFrame(QRect(expanded.left(), expanded.top(), expanded.width(), kCompactBarHeight), true);
+        return;
+    }
+    std::optional<QRect> target = m_browserPanelExpandedFrame;
+    if (!target) {
+        const PanelEnvironment* env = environment();
+        if (!env)
+            return;
+        target = frameFor(env->panelLayout(), true, PanelType::browser);
+    }
+    browser->setFrame(*target, true);
+    browser->setCompactBar(false);
 }
 
 void PanelWindowService::showProjectPanel()

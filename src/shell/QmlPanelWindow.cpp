@@ -112,6 +112,14 @@ void QmlPanelWindow::setFrame(const QRect& frame, bool animate)
     m_move->start();
 }
 
+void QmlPanelWindow::setCompactBar(bool compact)
+{
+    if (!m_window)
+        return;
+    const QSize normal = panelMinimumSize(m_kind);
+    m_window->setMinimumSize(compact ? QSize(normal.width(), kCompactBarHeight) : normal);
+}
+
 QRect QmlPanelWindow::frame() const { return m_window ? m_window->geometry() : QRect(); }
 
 } // namespace velmo

@@ -33,6 +33,7 @@ public:
     bool isVisible() const override;
     void setFrame(const QRect& frame, bool animate) override;
     QRect frame() const override;
+    void setCompactBar(bool compact) override;
 
     QQuickWindow* window() const { return m_window.data(); }
 

@@ -22,13 +22,18 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
-// The app's mapped windows, by X id.
+// The app's mapped windows, by X id; the browser's off-screen window for
+// unshown tabs is no panel and stays mapped.
 QStringList visibleWindows(qint64 pid)
 {
     const QString out =
         run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                            QStringLiteral("--pid"), QString::number(pid)});
-    return out.isEmpty() ? QStringList{} : out.split(u'\n');
+    QStringList windows = out.isEmpty() ? QStringList{} : out.split(u'\n');
+    windows.removeIf([](const QString& window) {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) == QLatin1String("Velmo browser tabs");
+    });
+    return windows;
 }
 
 QString geometryOf(const QString& window)

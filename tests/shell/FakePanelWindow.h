@@ -1,6 +1,7 @@
 #pragma once
 // A panel window that records what the service asked of it. Its record
 // outlives the window, so a test can see that a closed window was closed.
+#include "shell/BrowserPanelContent.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowFactory.h"
@@ -25,11 +26,28 @@ struct WindowRecord {
     int activations = 0;
     QRect frame;
     QList<FrameChange> frameChanges;
+    // The browser panel's compact flag, and whether the window lowered its minimum for the bar.
+    bool compact = false;
+    bool compactBar = false;
+    int softResets = 0;
+};
+
+// The browser behind a fake browser panel: no controller, a compact flag from the record.
+class FakeBrowserContent : public BrowserPanelContent {
+public:
+    explicit FakeBrowserContent(WindowRecord* record) : m_record(record) {}
+    BrowserBridgeDelegate* controller() const override { return nullptr; }
+    void attachBridgeServer(BrowserBridgeServer*) override {}
+    int softResetTabs() override { return ++m_record->softResets; }
+    bool isCompact() const override { return m_record->compact; }
+
+private:
+    WindowRecord* m_record;
 };
 
 class FakePanelWindow : public PanelWindow {
 public:
-    FakePanelWindow(std::shared_ptr<WindowRecord> record) : m_record(std::move(record)) {}
+    FakePanelWindow(std::shared_ptr<WindowRecord> record) : m_record(std::move(record)), m_browser(m_record.get()) {}
     ~FakePanelWindow() override { m_record->destroyed = true; }
     PanelType kind() const override { return m_record->kind; }
     void showWithoutActivating() override { m_record->visible = true; }
@@ -47,9 +65,15 @@ public:
         m_record->frameChanges.append({frame, animate});
     }
     QRect frame() const override { return m_record->frame; }
+    void setCompactBar(bool compact) override { m_record->compactBar = compact; }
+    BrowserPanelContent* browserContent() override
+    {
+        return m_record->kind == PanelType::browser ? &m_browser : nullptr;
+    }
 
 private:
     std::shared_ptr<WindowRecord> m_record;
+    FakeBrowserContent m_browser;
 };
 
 // Registers a maker for every kind; `windows` lists every window made, in order.

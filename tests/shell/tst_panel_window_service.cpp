@@ -184,6 +184,38 @@ private slots:
         QCOMPARE(f.fakes.alive(PanelType::browser).size(), 1);
     }
 
+    void browserCompactBarKeepsTheTopEdgeAndExpandRestoresTheFrame()
+    {
+        Fixture f;
+        f.createAndShow();
+        f.service.handleBrowserCompactChange(); // no browser panel: nothing
+        post("toggleBrowserPanel");
+        WindowRecord* browser = f.window(PanelType::browser);
+        browser->frame = QRect(100, 50, 700, 800);
+        browser->compact = true;
+        post("browserCompactDidChange");
+        QCOMPARE(browser->frame, QRect(100, 50, 700, 36));
+        QVERIFY(browser->compactBar);
+        QCOMPARE(f.service.browserPanelExpandedFrame(), std::optional<QRect>(QRect(100, 50, 700, 800)));
+        browser->compact = false;
+        post("browserCompactDidChange");
+        QCOMPARE(browser->frame, QRect(100, 50, 700, 800));
+        QVERIFY(!browser->compactBar);
+        QVERIFY(browser->frameChanges.last().animated);
+    }
+
+    void browserExpandWithoutAStoredFrameTakesTheLayoutFrame()
+    {
+        Fixture f;
+        f.createAndShow();
+        post("toggleBrowserPanel");
+        WindowRecord* browser = f.window(PanelType::browser);
+        browser->frame = QRect(0, 0, 500, 36);
+        post("browserCompactDidChange");
+        QCOMPARE(browser->frame, panelFrame(PanelLayout::fullHeight, true, PanelType::browser, kAvailable));
+        QCOMPARE(f.service.softResetBrowserTabs(), 1);
+    }
+
     void escapeThenToggleShowsThePanelAgain_data()
     {
         QTest::addColumn<PanelType>("kind");

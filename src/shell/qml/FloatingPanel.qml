@@ -18,7 +18,7 @@ Window {
 
     PanelContentWrapper {
         anchors.fill: parent
-        cornerRadius: 20
+        cornerRadius: panel.kind === PanelEnums.browser ? 16 : 20
         // The knowledge graph drags its nodes, not the panel.
         movable: panel.kind !== PanelEnums.knowledgeGraph
         onMoveRequested: panel.startSystemMove()

@@ -1,0 +1,84 @@
+#include "app/AppBrowser.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/environment/AppEnvironment.h"
+#include "bridge/memory/MemoryCommandExecutor.h"
+#include "browser/WebEnginePage.h"
+#include "core/Log.h"
+#include "shell/PanelWindowService.h"
+
+namespace velmo {
+
+namespace {
+
+BrowserControllerHooks hooksFor(QPointer<AppEnvironment> env, QPointer<PanelWindowService> panels)
+{
+    BrowserControllerHooks hooks;
+    hooks.activeThread = [env]() -> std::optional<ActiveThread> {
+        AgentSessionManager* sessions = env ? env->activeFullSessionManager() : nullptr;
+        RoutineExecution* thread = sessions ? sessions->activeExecution() : nullptr;
+        if (!thread)
+            return std::nullopt;
+        return ActiveThread{thread->agent().id, thread->agent().name, thread->persistedId()};
+    };
+    hooks.memory = [env](const MemoryCommand& command, const std::optional<QString>& agentId,
+                         const std::optional<QString>& threadId) {
+        return executeMemoryCommand(command, agentId, threadId, env ? env->memoryService() : nullptr);
+    };
+    hooks.projectFolder = [env] { return env ? env->projectFolder() : QString(); };
+    hooks.adminMode = [env] { return env && env->isAdminMode(); };
+    // With the panels hidden the browser panel comes back with them.
+    hooks.showPanel = [panels] {
+        if (!panels)
+            return;
+        if (panels->arePanelsVisible())
+            return panels->showBrowserPanel();
+        panels->createBrowserPanel();
+        panels->rememberBrowserPanelForNextShow();
+    };
+    hooks.hidePanel = [panels] {
+        if (panels)
+            panels->hideBrowserPanel();
+    };
+    hooks.showAnalysis = [](const QJsonObject&, const BrowserMessage&) {
+        logInfo(browser) << QStringLiteral("panel: analysis result received; no analysis panel to show it");
+    };
+    return hooks;
+}
+
+} // namespace
+
+AppBrowser::AppBrowser(QQmlEngine& engine, const QString& storageFolder)
+    : m_profile(std::make_unique<BrowserProfile>(storageFolder))
+{
+    QQuickWebEngineProfile* profile = m_profile->profile();
+    m_controller = std::make_unique<InAppBrowserController>([&engine, profile](QObject* popupRequest) {
+        return std::make_unique<WebEnginePage>(engine, profile, popupRequest);
+    });
+    m_panel = std::make_unique<BrowserPanelModel>(m_controller->tabManager());
+}
+
+AppBrowser::~AppBrowser() = default;
+
+void AppBrowser::wire(AppEnvironment* environment, PanelWindowService* service)
+{
+    const QPointer<AppEnvironment> env(environment);
+    const QPointer<PanelWindowService> panels(service);
+    m_controller->setHooks(hooksFor(env, panels));
+    m_panel->setCloseRequested([panels] {
+        if (panels)
+            panels->hideBrowserPanel();
+    });
+    QObject::disconnect(m_setupFollow);
+    if (!environment)
+        return;
+    m_panel->setBrowserSetup(environment->browserSetup());
+    m_setupFollow = QObject::connect(environment, &AppEnvironmentSettings::browserSetupChanged, m_panel.get(),
+        [panel = m_panel.get(), env] {
+            if (env)
+                panel->setBrowserSetup(env->browserSetup());
+        });
+}
+
+} // namespace velmo

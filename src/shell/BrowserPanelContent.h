@@ -1,0 +1,23 @@
+#pragma once
+// What the browser panel's window carries besides its view: the in-app
+// browser's controller. The window comes from the app, which builds the
+// browser; the shell only forwards to it.
+namespace velmo {
+
+class BrowserBridgeDelegate;
+class BrowserBridgeServer;
+
+class BrowserPanelContent {
+public:
+    virtual ~BrowserPanelContent() = default;
+    // The controller that answers the bridge's commands.
+    virtual BrowserBridgeDelegate* controller() const = 0;
+    // Gives the controller a weak reference to the bridge server.
+    virtual void attachBridgeServer(BrowserBridgeServer* server) = 0;
+    // Closes every agent tab; answers how many closed.
+    virtual int softResetTabs() = 0;
+    // Whether the browser shows its compact bar.
+    virtual bool isCompact() const = 0;
+};
+
+} // namespace velmo
