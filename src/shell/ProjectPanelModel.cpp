@@ -22,9 +22,12 @@ QString bootstrapFailure(const QString& reason)
 
 ProjectPanelModel::ProjectPanelModel(QObject* parent)
     : QObject(parent)
-    , m_templates(new TemplateListModel(this))
+    , m_chooser(new TemplateChooserModel(this))
     , m_explorer(new ProjectViewModel(this))
 {
+    m_chooser->setShowGalleryByDefault(true);
+    connect(m_chooser, &TemplateChooserModel::templateChosen, this,
+            [this](const QString& templateId) { applyTemplate(templateId); });
     auto& hub = NotificationHub::shared();
     connect(&hub, &NotificationHub::agentDidCreateFile, m_explorer, &ProjectViewModel::handleAgentCreatedFile);
     connect(&hub, &NotificationHub::navigateToDepartment, m_explorer, &ProjectViewModel::navigateToFolder);
@@ -137,9 +140,11 @@ QList<TemplateManifest> ProjectPanelModel::discoverTemplates(const QString& velm
 void ProjectPanelModel::openTemplateSelector()
 {
     if (ProjectPanelEnvironment* env = liveEnvironment())
-        m_templates->setManifests(discoverTemplates(env->velmoProjectPath(), m_templates->manifests()));
+        m_chooser->setTemplates(discoverTemplates(env->velmoProjectPath(), m_chooser->templates()));
+    // Each opening starts on the gallery, with no detail page and no waitlist sheet.
+    m_chooser->closeWaitlist();
+    m_chooser->closeDetail();
     setErrorText({});
-    m_selectedTemplateId.clear();
     m_showingTemplateSelector = true;
     emit selectorChanged();
 }
@@ -149,22 +154,12 @@ void ProjectPanelModel::closeTemplateSelector()
     if (!m_showingTemplateSelector)
         return;
     m_showingTemplateSelector = false;
-    m_selectedTemplateId.clear();
-    emit selectorChanged();
-}
-
-void ProjectPanelModel::selectTemplate(const QString& templateId)
-{
-    const QString selected = m_templates->manifest(templateId) ? templateId : QString();
-    if (selected == m_selectedTemplateId)
-        return;
-    m_selectedTemplateId = selected;
     emit selectorChanged();
 }
 
 bool ProjectPanelModel::applyTemplate(const QString& templateId)
 {
-    const std::optional<TemplateManifest> manifest = m_templates->manifest(templateId);
+    const std::optional<TemplateManifest> manifest = m_chooser->manifest(templateId);
     closeTemplateSelector();
     if (!manifest) {
         setErrorText(bootstrapFailure(QStringLiteral("the template is no longer offered")));
@@ -191,12 +186,6 @@ bool ProjectPanelModel::applyTemplate(const QString& templateId)
 }
 
 void ProjectPanelModel::dismissError() { setErrorText({}); }
-
-bool ProjectPanelModel::canApplySelectedTemplate() const
-{
-    const std::optional<TemplateManifest> manifest = m_templates->manifest(m_selectedTemplateId);
-    return manifest && !manifest->comingSoon;
-}
 
 double ProjectPanelModel::backgroundOpacity(int layoutStyle)
 {

@@ -2,11 +2,11 @@
 // The project panel's state and actions: which form the content takes (the
 // placeholder without a folder, the sections with one, the bootstrap card while
 // the folder has no organization of its own), the open sections, the template
-// selector with the templates discovered for it, and applying a template into
-// the active workspace. The view binds to it; every rule lives here.
+// selector (the template chooser, opened on its gallery) with the templates
+// discovered for it, and applying the chosen template into the active workspace. The view binds to it; every rule lives here.
 #include "shell/ProjectPanelEnvironment.h"
 #include "files/ProjectViewModel.h"
-#include "shell/TemplateListModel.h"
+#include "onboarding/TemplateChooserModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,9 +33,8 @@ class ProjectPanelModel : public QObject {
     Q_PROPERTY(bool organizationExpanded READ organizationExpanded NOTIFY sectionsChanged)
     Q_PROPERTY(bool projectExpanded READ projectExpanded NOTIFY sectionsChanged)
     Q_PROPERTY(bool showingTemplateSelector READ showingTemplateSelector NOTIFY selectorChanged)
-    Q_PROPERTY(QString selectedTemplateId READ selectedTemplateId NOTIFY selectorChanged)
-    Q_PROPERTY(bool canApplySelectedTemplate READ canApplySelectedTemplate NOTIFY selectorChanged)
-    Q_PROPERTY(velmo::TemplateListModel* templates READ templates CONSTANT)
+    // The selector's content; its choice is applied with applyTemplate.
+    Q_PROPERTY(velmo::TemplateChooserModel* chooser READ chooser CONSTANT)
     // The PROJECT section's file explorer.
     Q_PROPERTY(velmo::ProjectViewModel* explorer READ explorer CONSTANT)
     // Why the last bootstrap failed; empty after a success or a new attempt.
@@ -59,10 +58,7 @@ public:
     bool organizationExpanded() const { return m_organizationExpanded; }
     bool projectExpanded() const { return m_projectExpanded; }
     bool showingTemplateSelector() const { return m_showingTemplateSelector; }
-    const QString& selectedTemplateId() const { return m_selectedTemplateId; }
-    // A template is selected and offered for use (not announced as coming soon).
-    bool canApplySelectedTemplate() const;
-    TemplateListModel* templates() const { return m_templates; }
+    TemplateChooserModel* chooser() const { return m_chooser; }
     ProjectViewModel* explorer() const { return m_explorer; }
     const QString& errorText() const { return m_errorText; }
 
@@ -73,11 +69,10 @@ public:
     // The folder chooser's answer: a local folder opens in the active workspace;
     // an empty or non-local address changes nothing.
     Q_INVOKABLE void chooseFolder(const QUrl& folder);
-    // Discovers the templates, then opens the selector whatever discovery found.
+    // Discovers the templates, then opens the selector on its gallery whatever
+    // discovery found.
     Q_INVOKABLE void openTemplateSelector();
     Q_INVOKABLE void closeTemplateSelector();
-    // The template whose details the selector shows; an empty id goes back to the gallery.
-    Q_INVOKABLE void selectTemplate(const QString& templateId);
     // Closes the selector and scaffolds the template into the active workspace's
     // folder; false, with errorText saying why, when that did not happen.
     Q_INVOKABLE bool applyTemplate(const QString& templateId);
@@ -114,7 +109,7 @@ private:
     ProjectPanelEnvironment* m_environment = nullptr;
     // Receiver of the environment's change calls; replaced with the environment.
     std::unique_ptr<QObject> m_observation;
-    TemplateListModel* m_templates;
+    TemplateChooserModel* m_chooser;
     ProjectViewModel* m_explorer;
     FileVisibility m_visibility = FileVisibility::standard;
     QString m_projectFolder;
@@ -123,7 +118,6 @@ private:
     bool m_organizationExpanded = true;
     bool m_projectExpanded = true;
     bool m_showingTemplateSelector = false;
-    QString m_selectedTemplateId;
     QString m_errorText;
 };
 

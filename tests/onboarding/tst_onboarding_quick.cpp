@@ -1,8 +1,10 @@
-// Runs the onboarding's Qt Quick tests over their real models: the template
-// chooser with a small fixture of manifests and the waitlist sheet against a
-// waitlist service on loopback, made by the `Fixture` singleton of the
-// OnboardingTest module.
+// Runs the onboarding's Qt Quick tests over their real models: the setup
+// card over a controller with fake services, the template chooser with a small
+// fixture of manifests and the waitlist sheet against a waitlist service on
+// loopback, made by the `Fixture` singleton of the OnboardingTest module.
+#include "SetupFakes.h"
 #include "WaitlistServer.h"
+#include "onboarding/SetupViewModel.h"
 #include "onboarding/TemplateChooserModel.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -16,12 +18,44 @@ Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 
 namespace velmo::test {
 
+// One setup controller and the fakes behind it; the fakes answer at once.
+struct SetupRig {
+    FakeHost host;
+    std::shared_ptr<FakeDownloader> downloader = std::make_shared<FakeDownloader>();
+    std::shared_ptr<FakeSignIn> signIn = std::make_shared<FakeSignIn>();
+    SetupViewModel* model = nullptr;
+
+    ~SetupRig() { delete model; }
+};
+
 class OnboardingFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* server READ server CONSTANT)
+    Q_PROPERTY(int downloadCancels READ downloadCancels)
+    Q_PROPERTY(int logins READ logins)
+    Q_PROPERTY(int storedPanelLayout READ storedPanelLayout)
 
 public:
     QObject* server() { return &m_server; }
+    int downloadCancels() const { return m_rig ? m_rig->downloader->cancels : 0; }
+    int logins() const { return m_rig ? m_rig->signIn->logins : 0; }
+    int storedPanelLayout() const { return m_rig ? int(m_rig->host.layout) : -1; }
+
+    // A controller that jumps to one step and stays there, as the
+    // "-setupHoldState" launch argument makes it.
+    Q_INVOKABLE velmo::SetupViewModel* setupHeldAt(const QString& stepId)
+    {
+        SetupDebugOptions debug;
+        debug.holdState = stepId;
+        return startSetup(debug, false);
+    }
+
+    // A controller that runs its flow over the fakes: the tool is found or
+    // not; downloads fail at once or wait for ever.
+    Q_INVOKABLE velmo::SetupViewModel* setupFlow(bool toolInstalled, bool downloadsFail)
+    {
+        return startSetup({}, toolInstalled, downloadsFail);
+    }
 
     // The first `count` of five templates: sales (6 tags, 1 department),
     // velmo-media (author, routines, departments), studio (coming soon),
@@ -66,7 +100,42 @@ private:
                 make(QStringLiteral("lab"), QStringLiteral("Research Lab"))};
     }
 
+    SetupViewModel* startSetup(const SetupDebugOptions& debug, bool toolInstalled, bool downloadsFail = false)
+    {
+        m_rig = std::make_unique<SetupRig>();
+        m_rig->host.tool->installed = toolInstalled;
+        if (downloadsFail)
+            m_rig->downloader->outcome = {std::nullopt, QStringLiteral("Network unreachable")};
+        else
+            m_rig->downloader->gate.held = true;
+        SetupViewModelParts parts;
+        parts.agentTool = m_rig->host.tool;
+        parts.configurator = m_rig->host.config;
+        parts.host = &m_rig->host;
+        parts.downloader = m_rig->downloader;
+        parts.signIn = m_rig->signIn;
+        parts.clock = std::make_shared<FakeClock>();
+        parts.debug = debug;
+        parts.keys = boundKeys();
+        m_rig->model = new SetupViewModel(std::move(parts));
+        QQmlEngine::setObjectOwnership(m_rig->model, QQmlEngine::CppOwnership);
+        m_rig->model->begin();
+        return m_rig->model;
+    }
+
+    // Bindings other than the defaults, so the views show what is bound.
+    static SetupKeyGuide boundKeys()
+    {
+        SetupKeyGuide keys;
+        keys.toggleKeys = SetupKeyGuide::chips(QStringLiteral("Ctrl+Shift+V"));
+        keys.focusChatKeys = SetupKeyGuide::chips(QStringLiteral("Super+J"));
+        keys.toggleLayoutKeys = SetupKeyGuide::chips(QStringLiteral("Ctrl+Alt+Shift+L"));
+        keys.pushToTalkKeys = SetupKeyGuide::chips(QStringLiteral("Alt++"));
+        return keys;
+    }
+
     WaitlistServer m_server;
+    std::unique_ptr<SetupRig> m_rig;
 };
 
 } // namespace velmo::test

@@ -3,7 +3,6 @@
 // a real project folder.
 #include "core/NotificationHub.h"
 #include "shell/ProjectPanelModel.h"
-#include "shell/TemplateListModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "tst_project_panel_environment.h"
@@ -67,7 +66,6 @@ private slots:
     void discovery_data();
     void discovery();
     void selectorOpensWhateverDiscoveryFound();
-    void templateListAppliesRowChanges();
     void applyScaffoldsIntoTheProject();
     void applyFailuresAreReported_data();
     void applyFailuresAreReported();
@@ -249,64 +247,38 @@ void TestProjectPanel::discovery()
 void TestProjectPanel::selectorOpensWhateverDiscoveryFound()
 {
     PanelSetup setup(m_root.path());
-    QAbstractItemModelTester tester(setup.model.templates(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TemplateChooserModel* chooser = setup.model.chooser();
+    QAbstractItemModelTester tester(chooser->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     setup.env.setProjectDirectory(setup.project.path());
 
     setup.model.openTemplateSelector(); // nothing to offer
     QVERIFY(setup.model.showingTemplateSelector());
-    QCOMPARE(setup.model.templates()->count(), 0);
+    QCOMPARE(chooser->templateCount(), 0);
+    QCOMPARE(chooser->page(), TemplateChooserModel::Page::gallery);
+    QVERIFY(!chooser->galleryHasBack());
 
     // A click on the scrim or the close button closes it without applying anything.
     setup.model.closeTemplateSelector();
     QVERIFY(!setup.model.showingTemplateSelector());
 
     writeTemplate(setup.templatesFolder(), "starter", "Starter");
+    writeTemplate(setup.templatesFolder(), "later", "Later", true);
     setup.model.openTemplateSelector();
-    QCOMPARE(setup.model.templates()->count(), 1);
-    setup.model.selectTemplate("starter");
-    QCOMPARE(setup.model.selectedTemplateId(), QStringLiteral("starter"));
-    QVERIFY(setup.model.canApplySelectedTemplate());
-    setup.model.selectTemplate("unknown"); // back to the gallery
-    QVERIFY(setup.model.selectedTemplateId().isEmpty());
-    QVERIFY(!setup.model.canApplySelectedTemplate());
+    QCOMPARE(chooser->templateCount(), 2);
+    QCOMPARE(chooser->cards()->rowCount(), 2);
+    chooser->tapCard("starter");
+    QCOMPARE(chooser->page(), TemplateChooserModel::Page::detail);
+    QCOMPARE(chooser->detailId(), QStringLiteral("starter"));
+    chooser->tapCard("later"); // coming soon: the waitlist, not a choice
+    QVERIFY(chooser->waitlist());
 
-    // Reopening starts in the gallery again.
-    setup.model.selectTemplate("starter");
+    // Reopening starts on the gallery again, without the sheet.
     setup.model.closeTemplateSelector();
     setup.model.openTemplateSelector();
-    QVERIFY(setup.model.selectedTemplateId().isEmpty());
+    QCOMPARE(chooser->page(), TemplateChooserModel::Page::gallery);
+    QVERIFY(!chooser->waitlist());
+    QVERIFY(setup.model.showingTemplateSelector());
     QVERIFY(QDir(setup.project.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
-}
-
-void TestProjectPanel::templateListAppliesRowChanges()
-{
-    TemplateListModel list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
-
-    list.setManifests({manifestNamed("a", "Agency"), manifestNamed("b", "Studio")});
-    QCOMPARE(inserted.size(), 1);
-    list.setManifests({manifestNamed("a", "Agency"), manifestNamed("c", "Zeta"), manifestNamed("d", "Lab")});
-    QCOMPARE(changed.size(), 1); // the second row only
-    QCOMPARE(inserted.size(), 2);
-    list.setManifests({manifestNamed("a", "Agency")});
-    QCOMPARE(removed.size(), 1);
-    QCOMPARE(resets.size(), 0);
-    QCOMPARE(list.rowCount(), 1);
-
-    TemplateManifest full = manifestNamed("full", "Full");
-    full.tags = QStringList{"media", "marketing"};
-    full.stats = TemplateStats{3, 1, 0};
-    full.comingSoon = true;
-    list.setManifests({full});
-    const QModelIndex row = list.index(0);
-    QCOMPARE(row.data(TemplateListModel::SummaryRole).toString(), QStringLiteral("3 departments \u00b7 1 agent \u00b7 0 routines"));
-    QCOMPARE(row.data(TemplateListModel::TagsRole).toString(), QStringLiteral("media, marketing"));
-    QCOMPARE(row.data(TemplateListModel::ComingSoonRole).toBool(), true);
-    QVERIFY(TemplateListModel::summary(manifestNamed("bare", "Bare")).isEmpty());
 }
 
 void TestProjectPanel::applyScaffoldsIntoTheProject()
@@ -317,9 +289,10 @@ void TestProjectPanel::applyScaffoldsIntoTheProject()
     QVERIFY(setup.model.showsBootstrapCard());
     QSignalSpy initialized(&NotificationHub::shared(), &NotificationHub::projectDidInitialize);
 
+    // The chooser's "Use This Template" on the detail page applies the template.
     setup.model.openTemplateSelector();
-    setup.model.selectTemplate("starter");
-    QVERIFY(setup.model.applyTemplate(setup.model.selectedTemplateId()));
+    setup.model.chooser()->showDetail("starter");
+    setup.model.chooser()->chooseDetailTemplate();
 
     QVERIFY(!setup.model.showingTemplateSelector());
     QVERIFY(setup.model.errorText().isEmpty());

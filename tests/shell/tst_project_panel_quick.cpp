@@ -1,6 +1,6 @@
 // Runs the project panel's Qt Quick tests with the real view model over a fake
 // environment (a real workspace manager, temporary folders) and the theme,
-// controls and shell modules linked in statically, as the app does.
+// controls, shell and onboarding modules linked in statically, as the app does.
 #include "core/NotificationHub.h"
 #include "support/TestFiles.h"
 #include "tst_project_panel_environment.h"
@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 
 using namespace velmo;
 using namespace velmo::test;
@@ -47,9 +48,9 @@ public:
         emit environmentChanged();
     }
     Q_INVOKABLE void openProject() { m_env->setProjectDirectory(m_project->path()); }
-    Q_INVOKABLE void addTemplate(const QString& id, const QString& name)
+    Q_INVOKABLE void addTemplate(const QString& id, const QString& name, bool comingSoon = false)
     {
-        writeTemplate(m_base->filePath(QStringLiteral("_templates")), id, name);
+        writeTemplate(m_base->filePath(QStringLiteral("_templates")), id, name, comingSoon);
     }
     Q_INVOKABLE void removeTemplateFiles(const QString& id)
     {

@@ -92,6 +92,7 @@ ColumnLayout {
                 model: step.model.handoffShortcuts
                 delegate: RowLayout {
                     required property var modelData
+                    objectName: "handoffShortcut_" + modelData.label
                     spacing: 10
                     Row {
                         Layout.preferredWidth: 120

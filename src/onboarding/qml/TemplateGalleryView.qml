@@ -46,6 +46,8 @@ ColumnLayout {
         Layout.fillHeight: true
         clip: true
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        // The bar lies over the content's right edge; keep the cards clear of it.
+        rightPadding: ScrollBar.vertical.width + 4
         contentWidth: availableWidth
         contentHeight: grid.implicitHeight + 16
 

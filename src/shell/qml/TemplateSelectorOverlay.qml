@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Onboarding
 
 // The template selector over the content area: a scrim that closes it on a
-// click, the close button and the selector. Fades in and out.
+// click, the close button and the template chooser, opened on its gallery; a
+// choice is applied by the panel's model. Fades in and out.
 Item {
     id: overlay
 
@@ -55,15 +57,11 @@ Item {
             }
         }
 
-        TemplateSelector {
+        TemplateSelectionView {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 16
-            templates: overlay.panelModel.templates
-            selectedTemplateId: overlay.panelModel.selectedTemplateId
-            canApply: overlay.panelModel.canApplySelectedTemplate
-            onTemplateSelected: templateId => overlay.panelModel.selectTemplate(templateId)
-            onApplyRequested: overlay.panelModel.applyTemplate(overlay.panelModel.selectedTemplateId)
+            chooser: overlay.panelModel.chooser
         }
     }
 }

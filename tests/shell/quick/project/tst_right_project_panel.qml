@@ -109,19 +109,30 @@ Item {
             compare(Fixture.toggleCount, before + 2)
         }
 
-        function test_selectorAppliesATemplateIntoTheProject() {
+        // Opens the selector and the detail page of one template through its gallery card.
+        function openDetail(panel, templateId) {
+            const overlay = openSelector(panel)
+            const card = child(panel, "templateCard_" + templateId)
+            tryVerify(() => card.width > 0)
+            mouseClick(card)
+            tryCompare(panel.panelModel.chooser, "pageName", "detail")
+            return overlay
+        }
+
+        function test_selectorOpensOnTheGalleryAndAppliesTheChosenTemplate() {
             Fixture.addTemplate("starter", "Starter")
             Fixture.addTemplate("agency", "Agency")
             Fixture.openProject()
             const panel = makePanel()
             const overlay = openSelector(panel)
-            const use = child(panel, "useTemplateButton")
-            verify(!use.enabled)
+            compare(panel.panelModel.chooser.pageName, "gallery")
+            verify(!child(panel, "galleryBackButton").visible)
+            verify(child(panel, "templateCard_agency"))
 
-            mouseClick(child(panel, "templateCard_starter"))
-            compare(panel.panelModel.selectedTemplateId, "starter")
-            verify(use.enabled)
-            mouseClick(use)
+            openDetail(panel, "starter")
+            compare(child(panel, "detailName").text, "Starter")
+            verify(!Fixture.projectHas(".velmo"))
+            mouseClick(child(panel, "useTemplateButton"))
 
             tryCompare(overlay, "visible", false)
             verify(Fixture.projectHas(".velmo/organization/general/_agents.md"))
@@ -129,6 +140,22 @@ Item {
             verify(child(panel, "organizationSectionHeader").visible)
             tryCompare(child(panel, "bootstrapCard"), "visible", false)
             verify(!child(panel, "bootstrapError").visible)
+        }
+
+        function test_comingSoonCardOpensTheWaitlistAndAppliesNothing() {
+            Fixture.addTemplate("later", "Later", true)
+            Fixture.openProject()
+            const panel = makePanel()
+            openSelector(panel)
+            const card = child(panel, "templateCard_later")
+            tryVerify(() => card.width > 0)
+            mouseClick(card)
+            tryVerify(() => child(panel, "waitlistOverlay").visible)
+            compare(panel.panelModel.chooser.pageName, "gallery")
+            mouseClick(child(panel, "waitlistCancelButton"))
+            tryVerify(() => !child(panel, "waitlistOverlay").visible)
+            verify(panel.panelModel.showingTemplateSelector)
+            verify(!Fixture.projectHas(".velmo"))
         }
 
         function test_scrimAndCloseButtonApplyNothing() {
@@ -146,20 +173,20 @@ Item {
             verify(child(panel, "bootstrapCard").visible)
         }
 
-        function test_withoutTemplatesTheSelectorSaysSo() {
+        function test_withoutTemplatesTheGalleryIsEmpty() {
             Fixture.openProject()
             const panel = makePanel()
             openSelector(panel)
-            verify(child(panel, "noTemplatesLine").visible)
-            verify(!child(panel, "useTemplateButton").visible)
+            compare(panel.panelModel.chooser.pageName, "gallery")
+            compare(panel.panelModel.chooser.templateCount, 0)
+            compare(child(panel, "galleryGrid").children.length, 1) // the repeater alone
         }
 
         function test_aFailedBootstrapIsShownOnTheCard() {
             Fixture.addTemplate("starter", "Starter")
             Fixture.openProject()
             const panel = makePanel()
-            const overlay = openSelector(panel)
-            mouseClick(child(panel, "templateCard_starter"))
+            const overlay = openDetail(panel, "starter")
             Fixture.removeTemplateFiles("starter")
             mouseClick(child(panel, "useTemplateButton"))
 

@@ -1,0 +1,179 @@
+import QtQuick
+import QtTest
+import Velmo.Onboarding
+import OnboardingTest
+
+// The setup card at each step: the step's own buttons and no other step's,
+// the clicks that move the flow on, and the keys as the user bound them.
+Item {
+    id: root
+    width: 700
+    height: 900
+
+    Component {
+        id: setupComponent
+        SetupView {}
+    }
+
+    SignalSpy {
+        id: completedSpy
+        signalName: "completed"
+    }
+
+    TestCase {
+        name: "SetupSteps"
+        when: windowShown
+
+        // Every button the steps show, by object name.
+        readonly property var allButtons: [
+            "providerCard_Anthropic", "providerCard_OpenAI", "providerCard_Gemini", "downloadAndSetUpButton",
+            "cancelDownloadButton", "retryDownloadButton", "websiteButton", "goBackButton", "openLoginButton",
+            "skipButton", "retrySetupButton", "layoutCard_Full Height", "themeRow_Deep Ocean", "continueButton",
+            "handoffButton"
+        ]
+
+        function show(model) {
+            const view = createTemporaryObject(setupComponent, root, { model: model })
+            verify(view)
+            completedSpy.clear()
+            completedSpy.target = view
+            return view
+        }
+
+        function shown(view, name) {
+            const item = findChild(view, name)
+            return item !== null && item.visible
+        }
+
+        function click(view, name) {
+            const item = findChild(view, name)
+            verify(item, name)
+            tryVerify(() => item.visible && item.width > 0, 2000, name)
+            mouseClick(item)
+        }
+
+        // The texts of the key chips of one shortcut row.
+        function chipsOf(view, rowName) {
+            const row = findChild(view, rowName)
+            verify(row, rowName)
+            const keys = []
+            const collect = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.key !== undefined)
+                        keys.push(child.key)
+                    else if (typeof child.modelData === "string")
+                        keys.push(child.modelData)
+                    else
+                        collect(child)
+                }
+            }
+            collect(row)
+            return keys
+        }
+
+        function test_heldStepShowsItsButtons_data() {
+            return [
+                { tag: "idle", step: "idle", state: "idle", buttons: [] },
+                { tag: "aiCheck", step: "aiCheck", state: "checkingClaude", buttons: [] },
+                { tag: "provider", step: "provider", state: "selectingProvider",
+                  buttons: ["providerCard_Anthropic", "providerCard_OpenAI", "providerCard_Gemini", "downloadAndSetUpButton"] },
+                { tag: "download", step: "download", state: "downloading", buttons: ["cancelDownloadButton"] },
+                { tag: "manualInstall", step: "manualInstall", state: "waitingForManualInstall", buttons: ["goBackButton"] },
+                { tag: "auth", step: "auth", state: "authenticating", buttons: ["openLoginButton", "skipButton"] },
+                { tag: "mcp", step: "mcp", state: "configuringMCP", buttons: [] },
+                { tag: "layout", step: "layout", state: "layoutHotkeys",
+                  buttons: ["layoutCard_Full Height", "themeRow_Deep Ocean", "continueButton"] },
+                { tag: "handoff", step: "handoff", state: "handoff", buttons: ["handoffButton"] },
+                { tag: "failed", step: "failed", state: "failed", buttons: ["retrySetupButton"] },
+            ]
+        }
+
+        function test_heldStepShowsItsButtons(data) {
+            const model = Fixture.setupHeldAt(data.step)
+            compare(model.stateName, data.state)
+            verify(model.hasReachedHoldState)
+            const view = show(model)
+            for (const name of allButtons) {
+                const expected = data.buttons.indexOf(name) >= 0
+                tryVerify(() => shown(view, name) === expected, 2000, name + (expected ? " shown" : " hidden"))
+            }
+        }
+
+        function test_openLoginWaitsForTheToolPath() {
+            // Held at sign-in without a tool check: there is no path to log in with.
+            const view = show(Fixture.setupHeldAt("auth"))
+            verify(!findChild(view, "openLoginButton").enabled)
+        }
+
+        function test_signInWithTheToolFoundStartsTheLogin() {
+            const model = Fixture.setupFlow(true, false)
+            compare(model.stateName, "authenticating")
+            const view = show(model)
+            const login = findChild(view, "openLoginButton")
+            verify(login.enabled)
+            click(view, "openLoginButton")
+            tryCompare(Fixture, "logins", 1)
+        }
+
+        function test_downloadCanBeCancelled() {
+            const model = Fixture.setupFlow(false, false)
+            compare(model.stateName, "selectingProvider")
+            const view = show(model)
+            click(view, "providerCard_OpenAI")
+            compare(model.selectedProviderName, "OpenAI Codex")
+            click(view, "providerCard_Gemini") // no tool to offer: the choice stays
+            compare(model.selectedProviderName, "OpenAI Codex")
+
+            click(view, "downloadAndSetUpButton")
+            tryCompare(model, "stateName", "downloading")
+            compare(findChild(view, "downloadTitle").text, "Downloading OpenAI Codex")
+            click(view, "cancelDownloadButton")
+            tryCompare(model, "stateName", "selectingProvider")
+            compare(Fixture.downloadCancels, 1)
+        }
+
+        function test_failedDownloadOffersRetryAndTheWebsite() {
+            const model = Fixture.setupFlow(false, true)
+            const view = show(model)
+            click(view, "downloadAndSetUpButton")
+            tryCompare(model, "stateName", "downloadFailed")
+            verify(shown(view, "retryDownloadButton"))
+            click(view, "websiteButton")
+            tryCompare(model, "stateName", "waitingForManualInstall")
+            click(view, "goBackButton")
+            tryCompare(model, "stateName", "selectingProvider")
+        }
+
+        function test_skippingSignInLeadsThroughLayoutToTheHandoff() {
+            const model = Fixture.setupFlow(true, false)
+            const view = show(model)
+            click(view, "skipButton")
+            tryCompare(model, "stateName", "layoutHotkeys")
+            click(view, "layoutCard_Compact")
+            compare(findChild(view, "layoutCard_Compact").selected, true)
+            click(view, "continueButton")
+            tryCompare(model, "stateName", "handoff")
+            compare(Fixture.storedPanelLayout, model.selectedPanelLayout)
+            compare(completedSpy.count, 0)
+            click(view, "handoffButton")
+            compare(completedSpy.count, 1)
+        }
+
+        function test_shortcutListShowsTheBoundKeys() {
+            const view = show(Fixture.setupHeldAt("layout"))
+            tryVerify(() => findChild(view, "shortcut_Show / hide Velmo") !== null)
+            compare(chipsOf(view, "shortcut_Show / hide Velmo"), ["Ctrl", "Shift", "V"])
+            compare(chipsOf(view, "shortcut_Focus chat input"), ["Super", "J"])
+            compare(chipsOf(view, "shortcut_Cycle layout theme"), ["Ctrl", "Alt", "Shift", "L"])
+            compare(chipsOf(view, "shortcut_Cycle mode (Plan \u2192 Loop)"), ["Shift", "Tab"])
+        }
+
+        function test_handoffShowsTheBoundKeys() {
+            const view = show(Fixture.setupHeldAt("handoff"))
+            tryVerify(() => findChild(view, "toggleKeyCaps") !== null)
+            compare(chipsOf(view, "toggleKeyCaps"), ["Ctrl", "Shift", "V"])
+            compare(chipsOf(view, "handoffShortcut_Push to talk (hold)"), ["Alt", "+"])
+        }
+    }
+}
