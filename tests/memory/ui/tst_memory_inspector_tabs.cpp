@@ -1,0 +1,177 @@
+#include "../store/MemoryServiceFixture.h"
+#include "ManualRefreshTimer.h"
+#include "memory/ui/MemoryEntitiesTab.h"
+#include "memory/ui/MemoryInspectorViewModel.h"
+#include "memory/ui/MemoryTypeColor.h"
+#include "memory/ui/MemoryTypeColors.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::test::ManualRefreshTimer;
+using velmo::test::MemoryServiceFixture;
+
+namespace {
+
+// The inspector's state over a fixture store, with a manual refresh clock.
+struct Inspector {
+    MemoryServiceFixture f;
+    ManualRefreshTimer* timer = new ManualRefreshTimer;
+    MemoryInspectorViewModel viewModel{timer};
+    MemoryTypeColors colors;
+    MemoryEntitiesTab entities{&viewModel, &colors};
+    QAbstractItemModelTester entityTester{entities.entities(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    Inspector()
+    {
+        colors.setService(f.service.get());
+        entities.setService(f.service.get());
+    }
+    QStringList entityKeys() const { return entities.entities()->keys(); }
+    QStringList typeNames() const { return entities.types()->keys(); }
+};
+
+} // namespace
+
+class MemoryInspectorTabsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void searchMatchesIdTypeAndLabelsOnly()
+    {
+        Inspector i;
+        const QString labelled = i.f.document(QStringLiteral("Plan"), {QStringLiteral("alpha-team")});
+        const QString named = i.f.document(QStringLiteral("ALPHA only in the name"));
+        i.viewModel.refresh();
+        i.viewModel.setEntitySearch(QStringLiteral("ALPHA"));
+        QCOMPARE(i.entityKeys(), QStringList{labelled});
+        i.viewModel.setEntitySearch(QStringLiteral(" "));
+        QVERIFY(i.entityKeys().contains(named));
+        i.viewModel.setEntitySearch(labelled.right(3) + QStringLiteral(" docu"));
+        QCOMPARE(i.entityKeys(), QStringList{labelled});
+    }
+
+    void typeFilterIsExactAndMenuIsSorted()
+    {
+        Inspector i;
+        i.f.document(QStringLiteral("a"));
+        i.f.document(QStringLiteral("b"));
+        i.f.agent(QStringLiteral("scout"));
+        i.viewModel.refresh();
+        QCOMPARE(i.typeNames(), (QStringList{QStringLiteral("agent"), QStringLiteral("document")}));
+        i.viewModel.setEntityTypeFilter(QStringLiteral("Agent"));
+        QVERIFY(i.entityKeys().isEmpty());
+        i.viewModel.setEntityTypeFilter(QStringLiteral("agent"));
+        QCOMPARE(i.entityKeys().size(), 1);
+    }
+
+    void writesArriveAsRowDiffsAfterTheDebounce()
+    {
+        Inspector i;
+        const QString first = i.f.document(QStringLiteral("first"));
+        i.viewModel.refresh();
+        QSignalSpy inserted(i.entities.entities(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(i.entities.entities(), &QAbstractItemModel::modelReset);
+        const QString second = i.f.document(QStringLiteral("second"));
+        i.viewModel.scheduleRefresh();
+        QCOMPARE(i.entityKeys(), QStringList{first});
+        i.timer->advance(200);
+        QCOMPARE(i.entityKeys(), (QStringList{second, first}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    void deletedSwitchHidesAndRestoresTheDetail()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("gone"));
+        i.f.service->deleteEntity(doc, i.f.context);
+        i.viewModel.setIncludeDeletedEntities(true);
+        i.viewModel.setSelectedEntityId(doc);
+        QVERIFY(i.entities.detail()->found());
+        QVERIFY(i.entities.detail()->deleted());
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
+        i.viewModel.setIncludeDeletedEntities(false);
+        QVERIFY(!i.entities.detail()->found());
+        QVERIFY(i.typeNames().isEmpty());
+        i.viewModel.setIncludeDeletedEntities(true);
+        QVERIFY(i.entities.detail()->found());
+    }
+
+    void hiddenSelectionKeepsItsDetail()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("kept"));
+        i.viewModel.setSelectedEntityId(doc);
+        i.viewModel.setEntitySearch(QStringLiteral("no such text"));
+        QVERIFY(i.entityKeys().isEmpty());
+        QVERIFY(i.entities.detail()->found());
+    }
+
+    void selfRelationIsListedOnce()
+    {
+        Inspector i;
+        const QString a = i.f.document(QStringLiteral("a"));
+        QVERIFY(!i.f.relate(QStringLiteral("references"), a, a).isEmpty());
+        i.viewModel.setSelectedEntityId(a);
+        QCOMPARE(i.entities.detail()->relations()->count(), 1);
+        QCOMPARE(i.entities.detail()->relationsTitle(), QStringLiteral("Relations (1)"));
+    }
+
+    void detailShowsProvenanceAttributesAndAudit()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("<img src=x>"));
+        i.viewModel.setSelectedEntityId(doc);
+        auto* detail = i.entities.detail();
+        QCOMPARE(detail->attributes()->value(detail->attributes()->indexOf(QStringLiteral("title")), QStringLiteral("value")),
+                 QVariant(QStringLiteral("<img src=x>")));
+        QCOMPARE(detail->provenance()->indexOf(QStringLiteral("last update txn")), -1);
+        QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (1)"));
+        i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("new")}}, i.f.context);
+        i.viewModel.refresh();
+        QVERIFY(detail->provenance()->indexOf(QStringLiteral("last update txn")) >= 0);
+        QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (2)"));
+    }
+
+    void rowTitleFallbacks()
+    {
+        Inspector i;
+        const QString scout = i.f.agent(QStringLiteral("scout"));
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("scout")));
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("shortId")).toString(), scout.left(8) + QChar(0x2026));
+    }
+
+    void oneColourForAssignedTypes()
+    {
+        Inspector i;
+        const QString scout = i.f.agent(QStringLiteral("scout"));
+        const QString doc = i.f.document(QStringLiteral("d"));
+        i.f.relate(QStringLiteral("authored_by"), doc, scout);
+        i.colors.reload();
+        const auto assignments = i.f.service->paletteAssignments(12);
+        QVERIFY(assignments.contains(QStringLiteral("agent")));
+        for (const QString type : {QStringLiteral("agent"), QStringLiteral("document")}) {
+            const QColor graph = memoryTypeColor(type, i.colors.layoutStyle(), assignments);
+            QCOMPARE(i.colors.color(type), graph);
+        }
+        i.viewModel.refresh();
+        const int row = i.entities.entities()->indexOf(scout);
+        QCOMPARE(i.entities.entities()->value(row, QStringLiteral("typeColor")).value<QColor>(),
+                 memoryTypeColor(QStringLiteral("agent"), i.colors.layoutStyle(), assignments));
+    }
+
+    void noServiceShowsNothing()
+    {
+        MemoryInspectorViewModel viewModel;
+        MemoryTypeColors colors;
+        MemoryEntitiesTab tab(&viewModel, &colors);
+        tab.reload();
+        QCOMPARE(tab.entities()->count(), 0);
+        QVERIFY(!tab.detail()->found());
+    }
+};
+
+QTEST_GUILESS_MAIN(MemoryInspectorTabsTest)
+#include "tst_memory_inspector_tabs.moc"
