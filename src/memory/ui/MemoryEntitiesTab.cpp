@@ -24,7 +24,7 @@ MemoryEntitiesTab::MemoryEntitiesTab(MemoryInspectorViewModel* viewModel, Memory
     for (auto signal : {&VM::entitySearchChanged, &VM::entityTypeFilterChanged, &VM::includeDeletedEntitiesChanged,
                         &VM::selectedEntityIdChanged, &VM::refreshTokenChanged})
         connect(viewModel, signal, this, &MemoryEntitiesTab::reload);
-    connect(colors, &MemoryTypeColors::colorsChanged, this, &MemoryEntitiesTab::reload);
+    connect(colors, &MemoryTypeColors::styleChanged, this, &MemoryEntitiesTab::reload);
 }
 
 void MemoryEntitiesTab::setService(MemoryService* service)
@@ -35,6 +35,8 @@ void MemoryEntitiesTab::setService(MemoryService* service)
 
 void MemoryEntitiesTab::reload()
 {
+    if (!m_activity.shouldRead())
+        return;
     const QList<MemoryEntity> all = m_service ? m_service->fetchEntities(true) : QList<MemoryEntity>();
     const bool withDeleted = m_viewModel->includeDeletedEntities();
     const auto typeFilter = m_viewModel->entityTypeFilter();

@@ -7,6 +7,8 @@
 #include "memory/ui/MemoryEntityDetail.h"
 #include "memory/ui/MemoryRowModel.h"
 
+#include "memory/ui/MemoryTabActivity.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -33,10 +35,17 @@ public:
     MemoryEntityDetail* detail() const { return m_detail; }
 
     void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
 
 private:
     void showDetail(const QList<MemoryEntity>& all);
 
+    MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
     MemoryService* m_service = nullptr;

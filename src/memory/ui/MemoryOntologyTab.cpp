@@ -37,6 +37,8 @@ void MemoryOntologyTab::setService(MemoryService* service)
 
 void MemoryOntologyTab::load()
 {
+    if (!m_activity.shouldRead())
+        return;
     if (!m_service) {
         present();
         return;

@@ -7,6 +7,8 @@
 #include "memory/ui/MemoryOntologyTypeDetail.h"
 #include "memory/ui/MemoryRowModel.h"
 
+#include "memory/ui/MemoryTabActivity.h"
+
 #include <QObject>
 
 namespace velmo {
@@ -51,6 +53,12 @@ public:
     Q_INVOKABLE void selectType(bool isRelation, const QString& name);
     Q_INVOKABLE void clearType();
     void load();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            load();
+    }
 
 signals:
     void changed();
@@ -59,6 +67,7 @@ private:
     const Ontology* displayedOntology() const;
     void present();
 
+    MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
     MemoryService* m_service = nullptr;

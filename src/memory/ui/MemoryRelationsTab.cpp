@@ -71,7 +71,7 @@ MemoryRelationsTab::MemoryRelationsTab(MemoryInspectorViewModel* viewModel, Memo
     for (auto signal : {&VM::relationSearchChanged, &VM::relationTypeFilterChanged, &VM::includeDeletedRelationsChanged,
                         &VM::selectedRelationIdChanged, &VM::refreshTokenChanged})
         connect(viewModel, signal, this, &MemoryRelationsTab::reload);
-    connect(colors, &MemoryTypeColors::colorsChanged, this, &MemoryRelationsTab::reload);
+    connect(colors, &MemoryTypeColors::styleChanged, this, &MemoryRelationsTab::reload);
 }
 
 void MemoryRelationsTab::setService(MemoryService* service)
@@ -93,6 +93,8 @@ bool MemoryRelationsTab::matchesRelationFilters(const MemoryRelation& relation, 
 
 void MemoryRelationsTab::reload()
 {
+    if (!m_activity.shouldRead())
+        return;
     const auto all = m_service ? m_service->fetchRelations(m_viewModel->includeDeletedRelations())
                                : QList<MemoryRelation>();
     const auto typeFilter = m_viewModel->relationTypeFilter();

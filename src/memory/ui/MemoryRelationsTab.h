@@ -6,6 +6,8 @@
 #include "memory/ui/MemoryRowModel.h"
 
 #include <QColor>
+#include "memory/ui/MemoryTabActivity.h"
+
 #include <QObject>
 
 namespace velmo {
@@ -63,12 +65,19 @@ public:
     MemoryRowModel* types() const { return m_types; }
     MemoryRelationDetail* detail() const { return m_detail; }
     void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
 
     // The lower-cased search text against type, source id and target id.
     static bool matchesRelationFilters(const MemoryRelation& relation, const std::optional<QString>& typeFilter,
                                        const QString& loweredSearch);
 
 private:
+    MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
     MemoryService* m_service = nullptr;

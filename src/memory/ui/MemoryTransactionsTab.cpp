@@ -120,6 +120,8 @@ bool MemoryTransactionsTab::matchesTransactionFilters(const MemoryWriteTransacti
 
 void MemoryTransactionsTab::reload()
 {
+    if (!m_activity.shouldRead())
+        return;
     // The whole log in one read: the filters run over all of it, the list
     // shows the newest matches up to the cap.
     const auto all = m_service ? m_service->fetchTransactions() : QList<MemoryWriteTransaction>();

@@ -6,6 +6,8 @@
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryRowModel.h"
 
+#include "memory/ui/MemoryTabActivity.h"
+
 #include <QObject>
 
 namespace velmo {
@@ -78,6 +80,12 @@ public:
     // "Showing the newest 1,000 of N" while the list is capped, else empty.
     QString footerText() const { return m_footerText; }
     void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
 
     static bool matchesTransactionFilters(const MemoryWriteTransaction& txn, bool onlyRejected,
                                           const QString& loweredSearch);
@@ -88,6 +96,7 @@ signals:
 private:
     void loadDetail();
 
+    MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryService* m_service = nullptr;
     MemoryRowModel* m_transactions;

@@ -20,6 +20,7 @@ void MemoryTypeColors::setLayoutStyle(LayoutStyle style)
         return;
     m_style = style;
     ++m_revision;
+    emit styleChanged();
     emit colorsChanged();
 }
 

@@ -37,6 +37,8 @@ public:
 
 signals:
     void colorsChanged();
+    // The style alone changed: rows recolour without a new store read.
+    void styleChanged();
 
 private:
     MemoryService* m_service = nullptr;
