@@ -10,14 +10,15 @@ struct InspectorSampleStore {
     MemoryServiceFixture f;
     QString scout, writer, plan, notes, gone, html;
 
-    InspectorSampleStore()
+    // `htmlTitle` is the title of the document whose title looks like markup.
+    explicit InspectorSampleStore(const QString& htmlTitle = QStringLiteral("<img src=http://127.0.0.1:9/x>"))
     {
         scout = f.agent(QStringLiteral("scout"));
         writer = f.agent(QStringLiteral("writer"));
         plan = f.document(QStringLiteral("Launch plan"), {QStringLiteral("alpha-team"), QStringLiteral("q3")});
         notes = f.document(QStringLiteral("Meeting notes"));
         gone = f.document(QStringLiteral("Old draft"));
-        html = f.document(QStringLiteral("<img src=http://127.0.0.1:9/x>"));
+        html = f.document(htmlTitle);
         f.relate(QStringLiteral("authored_by"), plan, scout);
         f.relate(QStringLiteral("authored_by"), notes, writer);
         f.relate(QStringLiteral("references"), plan, notes);

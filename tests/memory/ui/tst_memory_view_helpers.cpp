@@ -1,7 +1,12 @@
 #include "memory/store/PaletteAssignment.h"
+#include "memory/ui/MemoryFlowLayout.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
+#include "support/TestEnvironment.h"
 #include "ui/theme/StylePalette.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
 
 #include <QtTest>
 
@@ -72,6 +77,56 @@ private slots:
         QCOMPARE(memoryTypeSlot(QStringLiteral("routine"), assignments), 11);
         QCOMPARE(memoryTypeColor(QStringLiteral("agent"), LayoutStyle::deepOcean, assignments),
                  stylePalette(LayoutStyle::deepOcean).graphPalette[2]);
+    }
+
+    void flowLayout_data()
+    {
+        QTest::addColumn<QList<QSizeF>>("sizes");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QList<QPointF>>("origins");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("no children") << QList<QSizeF>{} << 100.0 << QList<QPointF>{} << 0.0;
+        QTest::newRow("open width: a row each")
+            << QList<QSizeF>{{10, 5}, {10, 5}} << 0.0 << QList<QPointF>{{0, 0}, {0, 9}} << 14.0;
+        QTest::newRow("exact fit stays") << QList<QSizeF>{{40, 10}, {56, 10}} << 100.0
+                                         << QList<QPointF>{{0, 0}, {44, 0}} << 10.0;
+        QTest::newRow("too wide overflows alone") << QList<QSizeF>{{150, 10}, {10, 10}} << 100.0
+                                                  << QList<QPointF>{{0, 0}, {0, 14}} << 24.0;
+        QTest::newRow("rows of 10, 20, 10") << QList<QSizeF>{{40, 10}, {40, 20}, {40, 10}} << 100.0
+                                            << QList<QPointF>{{0, 0}, {44, 0}, {0, 24}} << 34.0;
+    }
+    void flowLayout()
+    {
+        QFETCH(QList<QSizeF>, sizes);
+        QFETCH(qreal, width);
+        QFETCH(QList<QPointF>, origins);
+        QFETCH(qreal, height);
+        const auto arrangement = arrangeMemoryFlow(sizes, width, 4);
+        QList<QPointF> placed;
+        for (int i = 0; i < arrangement.frames.size(); ++i) {
+            placed.append(arrangement.frames[i].topLeft());
+            QCOMPARE(arrangement.frames[i].size(), sizes[i]);
+        }
+        QCOMPARE(placed, origins);
+        QCOMPARE(arrangement.height, height);
+    }
+
+    // Text from the store reaches the screen only through the shared
+    // plain-text components, never through a bare Text, Label or TextEdit.
+    void viewsUsePlainTextComponents()
+    {
+        const QRegularExpression bare(QStringLiteral(R"(^\s*(Text|Label|TextEdit|TextArea|TextField)\s*\{)"),
+                                      QRegularExpression::MultilineOption);
+        QDirIterator files(velmo::test::sourceDir() + QStringLiteral("/src/memory/ui/qml"), {QStringLiteral("*.qml")});
+        int seen = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!bare.match(text).hasMatch(), qPrintable(file.fileName()));
+            ++seen;
+        }
+        QVERIFY(seen > 0);
     }
 };
 
