@@ -53,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MemoryPlugin)
 
 using namespace velmo;
 

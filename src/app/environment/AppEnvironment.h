@@ -137,6 +137,8 @@ signals:
     void agentSessionManagerChanged();
     void workspaceMirrorChanged();
     void servicesChanged();
+    // The memory service appeared (it is made once a store is open).
+    void memoryServiceChanged();
     void bridgeChanged();
 
 protected:

@@ -33,6 +33,13 @@ void MemoryInspectorPanel::setService(MemoryService* service)
     emit serviceChanged();
 }
 
+void MemoryInspectorPanel::beginShowing()
+{
+    m_viewModel->reset();
+    m_ontology->resetSelection();
+    m_viewModel->refresh();
+}
+
 void MemoryInspectorPanel::followSelectedTab()
 {
     using Tab = MemoryInspectorViewModel::Tab;

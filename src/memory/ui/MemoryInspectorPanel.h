@@ -41,6 +41,9 @@ public:
     MemoryTransactionsTab* transactionsTab() const { return m_transactions; }
     MemoryOntologyTab* ontologyTab() const { return m_ontology; }
 
+    // A new showing: nothing of the last one survives, and every list is read again.
+    void beginShowing();
+
     Q_INVOKABLE void close() { emit closeRequested(); }
     Q_INVOKABLE void openInGraph(const QString& entityId) { emit openInGraphRequested(entityId); }
 

@@ -58,6 +58,22 @@ void MemoryInspectorViewModel::setSelectedEntityId(const std::optional<QString>&
 void MemoryInspectorViewModel::setSelectedRelationId(const std::optional<QString>& id) { assign(this, m_selectedRelationId, id, &MemoryInspectorViewModel::selectedRelationIdChanged); }
 void MemoryInspectorViewModel::setSelectedTransactionId(const std::optional<QString>& id) { assign(this, m_selectedTransactionId, id, &MemoryInspectorViewModel::selectedTransactionIdChanged); }
 
+void MemoryInspectorViewModel::reset()
+{
+    setSelectedTab(Tab::entities);
+    setEntitySearch({});
+    setEntityTypeFilter(std::nullopt);
+    setIncludeDeletedEntities(false);
+    setRelationSearch({});
+    setRelationTypeFilter(std::nullopt);
+    setIncludeDeletedRelations(false);
+    setTransactionSearch({});
+    setTransactionOnlyRejected(false);
+    setSelectedEntityId(std::nullopt);
+    setSelectedRelationId(std::nullopt);
+    setSelectedTransactionId(std::nullopt);
+}
+
 void MemoryInspectorViewModel::scheduleRefresh()
 {
     m_timer->restart(kRefreshDelayMs);

@@ -81,6 +81,10 @@ public:
     QString selectedTransactionIdText() const { return m_selectedTransactionId.value_or(QString()); }
     void setSelectedTransactionIdText(const QString& id) { setSelectedTransactionId(orNone(id)); }
 
+    // Back to the initial tab, searches, filters and selections: a new
+    // showing of the panel starts fresh. The refresh counter keeps counting.
+    void reset();
+
     // A trailing debounce of 0.2 s: a burst of calls raises the token once.
     Q_INVOKABLE void scheduleRefresh();
     // The Refresh button: raises the token at once, leaving a pending refresh as it is.

@@ -114,6 +114,13 @@ void MemoryOntologyTab::clearType()
     present();
 }
 
+void MemoryOntologyTab::resetSelection()
+{
+    m_selectedLayerId.reset();
+    m_selectedType.reset();
+    present();
+}
+
 void MemoryOntologyTab::present()
 {
     const QString current = currentLayerId();

@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE void selectLayer(const QString& id);
     Q_INVOKABLE void selectType(bool isRelation, const QString& name);
     Q_INVOKABLE void clearType();
+    // No layer or type chosen, as on a first showing.
+    void resetSelection();
     void load();
     // A hidden tab reads nothing until it is shown again.
     void setActive(bool active)
