@@ -43,16 +43,21 @@ void MemoryEntitiesTab::reload()
     const QString search = m_viewModel->entitySearch().toLower();
 
     QSet<QString> typeNames;
+    QString lastType;
     QList<MemoryRow> rows;
+    QHash<QString, KnownRow> known;
+    known.reserve(all.size());
     for (const auto& entity : all) {
         if (!withDeleted && !entity.isLive())
             continue;
-        typeNames.insert(entity.typeName);
+        // Rows of one type often come in runs: hash a name only when it changes.
+        if (entity.typeName != lastType) {
+            lastType = entity.typeName;
+            typeNames.insert(lastType);
+        }
         if (!matchesEntityFilters(entity, typeFilter, search))
             continue;
-        rows.append({entity.id,
-                     {entity.typeName, m_colors->color(entity.typeName), entityDisplayTitle(entity),
-                      shortMemoryId(entity.id), entity.labels.join(QStringLiteral(" · ")), !entity.isLive()}});
+        rows.append(rowOf(entity, known));
     }
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
@@ -60,9 +65,23 @@ void MemoryEntitiesTab::reload()
     for (const auto& name : sortedTypes)
         typeRows.append({name, {}});
 
+    m_rows = std::move(known);
     m_types->setRows(typeRows);
     m_entities->setRows(rows);
     showDetail(all);
+}
+
+const MemoryRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, QHash<QString, KnownRow>& next) const
+{
+    const bool deleted = !entity.isLive();
+    const auto known = m_rows.constFind(entity.id);
+    if (known != m_rows.cend() && known->lastUpdateTxnId == entity.lastUpdateTxnId && known->deleted == deleted
+        && known->colorsRevision == m_colors->revision())
+        return next.insert(entity.id, *known)->row;
+    MemoryRow row{entity.id,
+                  {entity.typeName, m_colors->color(entity.typeName), entityDisplayTitle(entity),
+                   shortMemoryId(entity.id), entity.labels.join(QStringLiteral(" · ")), deleted}};
+    return next.insert(entity.id, {entity.lastUpdateTxnId, deleted, m_colors->revision(), std::move(row)})->row;
 }
 
 void MemoryEntitiesTab::showDetail(const QList<MemoryEntity>& all)

@@ -43,6 +43,17 @@ public:
     }
 
 private:
+    // A row is a pure function of the stored record and the colours: it is
+    // built again only when the entity was written or the colours changed
+    // since the last read. Entities no longer read drop out: `next` replaces
+    // the memo after each read.
+    struct KnownRow {
+        QString lastUpdateTxnId;
+        bool deleted = false;
+        int colorsRevision = 0;
+        MemoryRow row;
+    };
+    const MemoryRow& rowOf(const MemoryEntity& entity, QHash<QString, KnownRow>& next) const;
     void showDetail(const QList<MemoryEntity>& all);
 
     MemoryTabActivity m_activity;
@@ -52,6 +63,7 @@ private:
     MemoryRowModel* m_entities;
     MemoryRowModel* m_types;
     MemoryEntityDetail* m_detail;
+    QHash<QString, KnownRow> m_rows;
 };
 
 } // namespace velmo

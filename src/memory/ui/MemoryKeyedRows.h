@@ -31,6 +31,12 @@ public:
 protected:
     void applyRows(QList<Row> rows)
     {
+        if (sameKeys(rows)) {
+            // The usual refresh: the same rows in the same order, some changed.
+            for (int i = 0; i < rows.size(); ++i)
+                updateRow(i, std::move(rows[i]));
+            return;
+        }
         QSet<QString> wanted;
         wanted.reserve(rows.size());
         for (const Row& row : rows)
@@ -66,6 +72,17 @@ protected:
     QList<Row> m_rows;
 
 private:
+    bool sameKeys(const QList<Row>& rows) const
+    {
+        if (rows.size() != m_rows.size())
+            return false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].key != m_rows[i].key)
+                return false;
+        }
+        return true;
+    }
+
     void removeUnwanted(const QSet<QString>& wanted)
     {
         for (int i = int(m_rows.size()) - 1; i >= 0; --i) {

@@ -12,6 +12,8 @@
 namespace velmo {
 namespace {
 
+constexpr qsizetype kEndsReadById = 200;
+
 const QStringList kKeyValueRoles{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")};
 
 MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
@@ -77,6 +79,8 @@ MemoryRelationsTab::MemoryRelationsTab(MemoryInspectorViewModel* viewModel, Memo
 void MemoryRelationsTab::setService(MemoryService* service)
 {
     m_service = service;
+    m_endTypes.clear();
+    m_rows.clear();
     reload();
 }
 
@@ -91,6 +95,43 @@ bool MemoryRelationsTab::matchesRelationFilters(const MemoryRelation& relation, 
     return text.toLower().contains(loweredSearch);
 }
 
+void MemoryRelationsTab::learnEndTypes(const QList<const MemoryRelation*>& relations)
+{
+    QSet<QString> missing;
+    for (const MemoryRelation* r : relations) {
+        for (const QString* end : {&r->sourceId, &r->targetId}) {
+            if (!m_endTypes.contains(*end))
+                missing.insert(*end);
+        }
+    }
+    if (!m_service || missing.isEmpty())
+        return;
+    const QStringList unknown(missing.cbegin(), missing.cend());
+    // A few ends are read by id; many are cheaper as one read of every entity.
+    const auto ends = unknown.size() <= kEndsReadById ? m_service->graphStore().entitiesByIds(unknown)
+                                                      : m_service->fetchEntities(true);
+    for (const auto& entity : ends)
+        m_endTypes.insert(entity.id, entity.typeName);
+}
+
+MemoryRow MemoryRelationsTab::rowOf(const MemoryRelation& r, QHash<QString, KnownRow>& next) const
+{
+    const bool deleted = !r.isLive();
+    const auto known = m_rows.constFind(r.id);
+    if (known != m_rows.cend() && known->deleted == deleted && known->colorsRevision == m_colors->revision())
+        return next.insert(r.id, *known)->row;
+    const auto source = m_endTypes.constFind(r.sourceId);
+    const auto target = m_endTypes.constFind(r.targetId);
+    const bool hasSource = source != m_endTypes.cend(), hasTarget = target != m_endTypes.cend();
+    MemoryRow row{r.id,
+                  {r.typeName, deleted, r.weight ? QString::asprintf("w=%.2f", *r.weight) : QString(),
+                   hasSource ? *source : QString(), hasSource ? m_colors->color(*source) : QColor(), hasSource,
+                   hasTarget ? *target : QString(), hasTarget ? m_colors->color(*target) : QColor(), hasTarget}};
+    if (!hasSource || !hasTarget)
+        return row; // an end that no entity has yet: looked up again next time
+    return next.insert(r.id, {deleted, m_colors->revision(), std::move(row)})->row;
+}
+
 void MemoryRelationsTab::reload()
 {
     if (!m_activity.shouldRead())
@@ -101,32 +142,26 @@ void MemoryRelationsTab::reload()
     const QString search = m_viewModel->relationSearch().toLower();
 
     QList<const MemoryRelation*> listed;
-    QSet<QString> typeNames, endIds;
+    QSet<QString> typeNames;
+    QString lastType;
     for (const auto& relation : all) {
-        typeNames.insert(relation.typeName);
+        // Rows of one type often come in runs: hash a name only when it changes.
+        if (relation.typeName != lastType) {
+            lastType = relation.typeName;
+            typeNames.insert(lastType);
+        }
         if (!matchesRelationFilters(relation, typeFilter, search))
             continue;
         listed.append(&relation);
-        endIds.insert(relation.sourceId);
-        endIds.insert(relation.targetId);
     }
-    // Every endpoint in one read (soft-deleted entities count as found).
-    QHash<QString, QString> typeOf;
-    if (m_service && !endIds.isEmpty()) {
-        for (const auto& entity : m_service->graphStore().entitiesByIds(QStringList(endIds.cbegin(), endIds.cend())))
-            typeOf.insert(entity.id, entity.typeName);
-    }
+    learnEndTypes(listed);
     QList<MemoryRow> rows;
     rows.reserve(listed.size());
-    for (const MemoryRelation* r : listed) {
-        const auto source = typeOf.constFind(r->sourceId);
-        const auto target = typeOf.constFind(r->targetId);
-        const bool hasSource = source != typeOf.cend(), hasTarget = target != typeOf.cend();
-        rows.append({r->id,
-                     {r->typeName, !r->isLive(), r->weight ? QString::asprintf("w=%.2f", *r->weight) : QString(),
-                      hasSource ? *source : QString(), hasSource ? m_colors->color(*source) : QColor(), hasSource,
-                      hasTarget ? *target : QString(), hasTarget ? m_colors->color(*target) : QColor(), hasTarget}});
-    }
+    QHash<QString, KnownRow> known;
+    known.reserve(listed.size());
+    for (const MemoryRelation* r : listed)
+        rows.append(rowOf(*r, known));
+    m_rows = std::move(known);
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
     QList<MemoryRow> typeRows;

@@ -8,7 +8,9 @@
 #include <QColor>
 #include "memory/ui/MemoryTabActivity.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 namespace velmo {
 
@@ -77,6 +79,18 @@ public:
                                        const QString& loweredSearch);
 
 private:
+    // Type names of the relations' ends: an entity's type never changes and
+    // entities are only soft-deleted, so each end is read once.
+    void learnEndTypes(const QList<const MemoryRelation*>& relations);
+    // A row is rebuilt only when the relation's deletion or the colours
+    // changed, or an end was unknown when it was built.
+    struct KnownRow {
+        bool deleted = false;
+        int colorsRevision = 0;
+        MemoryRow row;
+    };
+    MemoryRow rowOf(const MemoryRelation& relation, QHash<QString, KnownRow>& next) const;
+
     MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
@@ -84,6 +98,8 @@ private:
     MemoryRowModel* m_relations;
     MemoryRowModel* m_types;
     MemoryRelationDetail* m_detail;
+    QHash<QString, QString> m_endTypes;
+    QHash<QString, KnownRow> m_rows;
 };
 
 } // namespace velmo

@@ -6,7 +6,10 @@
 
 namespace velmo {
 
-MemoryTypeColors::MemoryTypeColors(QObject* parent) : QObject(parent) {}
+MemoryTypeColors::MemoryTypeColors(QObject* parent)
+    : QObject(parent), m_palette(stylePalette(m_style).graphPalette)
+{
+}
 
 void MemoryTypeColors::setService(MemoryService* service)
 {
@@ -19,6 +22,7 @@ void MemoryTypeColors::setLayoutStyle(LayoutStyle style)
     if (m_style == style)
         return;
     m_style = style;
+    m_palette = stylePalette(style).graphPalette;
     ++m_revision;
     emit styleChanged();
     emit colorsChanged();
@@ -36,7 +40,9 @@ void MemoryTypeColors::reload()
 
 QColor MemoryTypeColors::color(const QString& typeName) const
 {
-    return memoryTypeColor(typeName, m_style, m_assignments);
+    if (m_palette.isEmpty())
+        return {};
+    return m_palette.value(memoryTypeSlot(typeName, m_assignments) % m_palette.size());
 }
 
 int MemoryTypeColors::slot(const QString& typeName) const

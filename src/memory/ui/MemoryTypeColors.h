@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -44,6 +45,7 @@ private:
     MemoryService* m_service = nullptr;
     LayoutStyle m_style = LayoutStyle::deepOcean;
     QHash<QString, int> m_assignments;
+    QList<QColor> m_palette; // the style's graph palette, read once per style
     int m_revision = 0;
 };
 
