@@ -112,6 +112,28 @@ private slots:
         QCOMPARE(panel.entitiesTab()->entities()->count(), 1);
     }
 
+    void everyShowingStartsFresh()
+    {
+        Store store(2);
+        MemoryInspectorPanel panel(new ManualRefreshTimer);
+        panel.setService(store.f.service.get());
+        auto* model = panel.viewModel();
+        model->setSelectedTab(Tab::relations);
+        model->setEntitySearch(QStringLiteral("x"));
+        model->setSelectedEntityId(store.first);
+        model->setTransactionOnlyRejected(true);
+        panel.ontologyTab()->selectLayer(QStringLiteral("builtin"));
+        const qint64 token = model->refreshToken();
+        panel.beginShowing();
+        QCOMPARE(model->selectedTab(), Tab::entities);
+        QVERIFY(model->entitySearch().isEmpty());
+        QVERIFY(!model->selectedEntityId());
+        QVERIFY(!model->transactionOnlyRejected());
+        QCOMPARE(panel.ontologyTab()->currentLayerId(), MemoryOntologyTab::kEffectiveId);
+        QCOMPARE(model->refreshToken(), token + 1);
+        QCOMPARE(panel.entitiesTab()->entities()->count(), 2);
+    }
+
     void oneColourAcrossGraphListsAndOntology()
     {
         MemoryServiceFixture f;

@@ -89,6 +89,23 @@ private slots:
         QCOMPARE(reset.count(), 0);
     }
 
+    void updatedAndDeletedEntitiesRedrawTheirRows()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("before"));
+        i.viewModel.setIncludeDeletedEntities(true);
+        QSignalSpy changed(i.entities.entities(), &QAbstractItemModel::dataChanged);
+        i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("after")}}, i.f.context);
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("after")));
+        QCOMPARE(changed.count(), 1);
+        i.f.service->deleteEntity(doc, i.f.context);
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
+        i.viewModel.refresh();
+        QCOMPARE(changed.count(), 2); // an unchanged refresh redraws nothing
+    }
+
     void deletedSwitchHidesAndRestoresTheDetail()
     {
         Inspector i;
