@@ -9,6 +9,8 @@
 #include "sidebar/OrchestratorSidebar.h"
 
 #include "chat/ChatMessageListModel.h"
+#include "core/NotificationHub.h"
+#include "memory/ui/MemoryInspectorPanel.h"
 #include "chat/ChatViewModel.h"
 #include "shell/PanelWindowService.h"
 #include "core/Log.h"
@@ -26,6 +28,7 @@ namespace velmo {
 namespace {
 const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Sidebar/LeftOrchestratorView.qml"));
 const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RightProjectPanel.qml"));
+const QUrl kMemoryInspectorContent(QStringLiteral("qrc:/qt/qml/Velmo/Memory/MemoryInspectorPanelView.qml"));
 const QUrl kRootWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RootWindow.qml"));
 } // namespace
 
@@ -71,7 +74,47 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
         m_browser->wire(qobject_cast<AppEnvironment*>(request.environment), request.service);
         return std::make_unique<BrowserPanelWindow>(m_engine, request.service, *m_browser, request.frame);
     });
+    service->windowFactory().setMaker(PanelType::memoryInspector, [this](const PanelWindowRequest& request) {
+        return makeMemoryInspector(request);
+    });
     return service;
+}
+
+std::unique_ptr<PanelWindow> PanelViews::makeMemoryInspector(const PanelWindowRequest& request)
+{
+    auto* panel = new MemoryInspectorPanel;
+    auto window = std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kMemoryInspectorContent,
+        QVariantMap{{QStringLiteral("panel"), QVariant::fromValue(panel)}}, request.frame);
+    if (!window->window()) {
+        delete panel;
+        return window;
+    }
+    // The panel lives as long as its window; each showing starts it afresh.
+    panel->setParent(window->window());
+    QObject::connect(window->window(), &QWindow::visibleChanged, panel, [panel](bool visible) {
+        if (visible)
+            panel->beginShowing();
+    });
+    PanelWindowService* panels = request.service;
+    QObject::connect(panel, &MemoryInspectorPanel::closeRequested, panel, [panels] {
+        if (panels)
+            panels->hideMemoryInspectorPanel();
+    });
+    QObject::connect(panel, &MemoryInspectorPanel::openInGraphRequested, panel, [panels](const QString& entityId) {
+        if (panels)
+            panels->showKnowledgeGraphPanel();
+        NotificationHub::shared().post(QStringLiteral("memoryInspectorOpenEntity"), entityId);
+    });
+    if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
+        const auto follow = [panel, environment] {
+            panel->setService(environment->memoryService());
+            panel->setLayoutStyle(environment->layoutStyle());
+        };
+        follow();
+        QObject::connect(environment, &AppEnvironment::memoryServiceChanged, panel, follow);
+        QObject::connect(environment, &AppEnvironmentSettings::layoutStyleChanged, panel, follow);
+    }
+    return window;
 }
 
 OrchestratorSidebar* PanelViews::sidebarFor(const PanelWindowRequest& request)

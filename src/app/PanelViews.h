@@ -11,6 +11,7 @@ class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
 class ChatViewModel;
+class PanelWindow;
 class PanelWindowService;
 class SetupGate;
 
@@ -33,6 +34,9 @@ public:
     AppBrowser* browser() const { return m_browser.get(); }
 
 private:
+    // The memory inspector's window over a fresh panel state wired to the
+    // environment's memory service and style.
+    std::unique_ptr<PanelWindow> makeMemoryInspector(const PanelWindowRequest& request);
     // The chat panel's sidebar, wired to the environment of the request.
     OrchestratorSidebar* sidebarFor(const PanelWindowRequest& request);
 

@@ -62,6 +62,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MemoryPlugin)
 
 using namespace velmo;
 

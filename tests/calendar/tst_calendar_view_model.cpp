@@ -233,8 +233,9 @@ private slots:
         QVERIFY(model.editor());
         model.editor()->setTitle(QStringLiteral("Plan"));
         QSignalSpy finished(&model, &CalendarViewModel::writeFinished);
+        // A write that finishes at once reports before saveSheet returns.
         model.saveSheet();
-        QVERIFY(finished.wait());
+        QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toBool(), false);
         QVERIFY(model.editor());
         QVERIFY(!model.sheetError().isEmpty());
@@ -246,7 +247,7 @@ private slots:
         model.editor()->setStart(local(2024, 3, 8, 10));
         model.editor()->setEnd(local(2024, 3, 8, 11));
         model.saveSheet();
-        QVERIFY(finished.wait());
+        QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.last().first().toBool(), true);
         QVERIFY(!model.editor());
         QVERIFY(CalendarStorageService::loadDayEvents(local(2024, 3, 5), org).isEmpty());

@@ -320,6 +320,7 @@ void AppEnvironment::bootstrapMemoryService(ModelContext& context)
     }
     m_memoryService = std::move(service);
     logInfo(memory) << QStringLiteral("env: MemoryService bootstrapped");
+    emit memoryServiceChanged();
 }
 
 // "<project>/_ontology" becomes a template layer named after the project and keyed by its path.

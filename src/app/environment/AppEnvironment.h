@@ -151,6 +151,8 @@ signals:
     void agentSessionManagerChanged();
     void workspaceMirrorChanged();
     void servicesChanged();
+    // The memory service appeared (it is made once a store is open).
+    void memoryServiceChanged();
     void bridgeChanged();
 
 protected:

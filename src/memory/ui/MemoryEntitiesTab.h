@@ -1,0 +1,69 @@
+#pragma once
+// The Entities tab's lists: one store read per refresh or filter change feeds
+// the type menu, the filtered list, the detail lookup and the other ends of
+// the detail's relations. Deleted entities are read once and left out in
+// memory while the Deleted switch is off.
+#include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryEntityDetail.h"
+#include "memory/ui/MemoryRowModel.h"
+
+#include "memory/ui/MemoryTabActivity.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace velmo {
+
+class MemoryInspectorViewModel;
+class MemoryService;
+class MemoryTypeColors;
+
+class MemoryEntitiesTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the panel")
+    Q_PROPERTY(velmo::MemoryRowModel* entities READ entities CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* types READ types CONSTANT)
+    Q_PROPERTY(velmo::MemoryEntityDetail* detail READ detail CONSTANT)
+
+public:
+    MemoryEntitiesTab(MemoryInspectorViewModel* viewModel, MemoryTypeColors* colors, QObject* parent = nullptr);
+
+    void setService(MemoryService* service);
+    MemoryRowModel* entities() const { return m_entities; }
+    MemoryRowModel* types() const { return m_types; }
+    MemoryEntityDetail* detail() const { return m_detail; }
+
+    void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
+
+private:
+    // A row is a pure function of the stored record and the colours: it is
+    // built again only when the entity was written or the colours changed
+    // since the last read. Entities no longer read drop out: `next` replaces
+    // the memo after each read.
+    struct KnownRow {
+        QString lastUpdateTxnId;
+        bool deleted = false;
+        int colorsRevision = 0;
+        MemoryRow row;
+    };
+    const MemoryRow& rowOf(const MemoryEntity& entity, QHash<QString, KnownRow>& next) const;
+    void showDetail(const QList<MemoryEntity>& all);
+
+    MemoryTabActivity m_activity;
+    MemoryInspectorViewModel* m_viewModel;
+    MemoryTypeColors* m_colors;
+    MemoryService* m_service = nullptr;
+    MemoryRowModel* m_entities;
+    MemoryRowModel* m_types;
+    MemoryEntityDetail* m_detail;
+    QHash<QString, KnownRow> m_rows;
+};
+
+} // namespace velmo

@@ -1,0 +1,75 @@
+#pragma once
+// The entity detail pane's content: header, attribute, label and provenance
+// rows, the relations at the entity (each listed once) and its audit trail.
+// One relations query and one audit query per load; the other ends of the
+// relations come from the entities the tab already read.
+#include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryRowModel.h"
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+
+namespace velmo {
+
+class MemoryService;
+class MemoryTypeColors;
+
+class MemoryEntityDetail : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a tab")
+    Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(QString entityId READ entityId NOTIFY changed)
+    Q_PROPERTY(QString typeName READ typeName NOTIFY changed)
+    Q_PROPERTY(QColor typeColor READ typeColor NOTIFY changed)
+    Q_PROPERTY(bool deleted READ deleted NOTIFY changed)
+    Q_PROPERTY(QString bodyPath READ bodyPath NOTIFY changed)
+    Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
+    Q_PROPERTY(QString relationsTitle READ relationsTitle NOTIFY changed)
+    Q_PROPERTY(QString auditTitle READ auditTitle NOTIFY changed)
+    Q_PROPERTY(velmo::MemoryRowModel* attributes READ attributes CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* provenance READ provenance CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* relations READ relations CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* audit READ audit CONSTANT)
+
+public:
+    explicit MemoryEntityDetail(QObject* parent = nullptr);
+
+    // Shows `entity` (none: the hint). `known` holds every entity the tab
+    // read, deleted ones included, by id: the relations' other ends.
+    void load(MemoryService* service, const MemoryTypeColors* colors, const std::optional<MemoryEntity>& entity,
+              const QHash<QString, const MemoryEntity*>& known);
+
+    bool found() const { return m_entity.has_value(); }
+    QString entityId() const { return m_entity ? m_entity->id : QString(); }
+    QString typeName() const { return m_entity ? m_entity->typeName : QString(); }
+    QColor typeColor() const { return m_typeColor; }
+    bool deleted() const { return m_entity && m_entity->deletedAt.has_value(); }
+    QString bodyPath() const { return m_entity ? m_entity->bodyPath.value_or(QString()) : QString(); }
+    QStringList labels() const { return m_entity ? m_entity->labels : QStringList(); }
+    QString relationsTitle() const { return QStringLiteral("Relations (%1)").arg(m_relations->count()); }
+    QString auditTitle() const { return QStringLiteral("Audit (%1)").arg(m_audit->count()); }
+    MemoryRowModel* attributes() const { return m_attributes; }
+    MemoryRowModel* provenance() const { return m_provenance; }
+    MemoryRowModel* relations() const { return m_relations; }
+    MemoryRowModel* audit() const { return m_audit; }
+
+signals:
+    void changed();
+
+private:
+    QList<MemoryRow> provenanceRows(const MemoryEntity& entity) const;
+    QList<MemoryRow> relationRows(MemoryService& service, const MemoryTypeColors* colors, const MemoryEntity& entity,
+                                  const QHash<QString, const MemoryEntity*>& known) const;
+    static QList<MemoryRow> auditRows(MemoryService& service, const QString& entityId);
+
+    std::optional<MemoryEntity> m_entity;
+    QColor m_typeColor;
+    MemoryRowModel* m_attributes;
+    MemoryRowModel* m_provenance;
+    MemoryRowModel* m_relations;
+    MemoryRowModel* m_audit;
+};
+
+} // namespace velmo

@@ -1,0 +1,79 @@
+#include "memory/ui/MemoryEntityText.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace velmo {
+
+QString shortMemoryId(const QString& id, int length)
+{
+    return id.left(length) + QChar(0x2026);
+}
+
+QString entityDisplayTitle(const MemoryEntity& entity)
+{
+    const auto attributes = entity.decodedAttributes();
+    if (!attributes.ok())
+        return entity.typeName;
+    static const char* const keys[] = {"name", "title", "label", "agent_id", "handle", "slug", "id"};
+    for (const char* key : keys) {
+        const auto value = attributes.value().value(QLatin1String(key));
+        if (value.kind() == AnyCodable::Kind::string && !value.toString().isEmpty())
+            return value.toString();
+    }
+    return shortMemoryId(entity.id, 12);
+}
+
+bool matchesEntityFilters(const MemoryEntity& entity, const std::optional<QString>& typeFilter,
+                          const QString& loweredSearch)
+{
+    if (typeFilter && entity.typeName != *typeFilter)
+        return false;
+    if (loweredSearch.isEmpty())
+        return true;
+    const QString text = entity.id + QLatin1Char(' ') + entity.typeName + QLatin1Char(' ')
+        + entity.labels.join(QLatin1Char(' '));
+    return text.toLower().contains(loweredSearch);
+}
+
+QList<QPair<QString, AnyCodable>> sortedAttributePairs(const QByteArray& attributesJSON)
+{
+    QList<QPair<QString, AnyCodable>> pairs;
+    const auto decoded = decodeAttributesJSON(attributesJSON);
+    if (!decoded.ok())
+        return pairs;
+    for (auto it = decoded.value().cbegin(); it != decoded.value().cend(); ++it)
+        pairs.append({it.key(), it.value()});
+    // QString compares by UTF-16 units; sorting by code points differs only
+    // for surrogates, so compare through UCS-4 to keep the stated order.
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return a.first.toUcs4() < b.first.toUcs4(); });
+    return pairs;
+}
+
+QString otherEndId(const MemoryRelation& relation, const QString& anchorId)
+{
+    return relation.sourceId == anchorId ? relation.targetId : relation.sourceId;
+}
+
+QString shortDateTimeText(const QDateTime& time)
+{
+    const QLocale locale;
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    // The short form of many locales keeps only two digits of the year.
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), dateFormat) + QLatin1String(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString abbreviatedDateTimeText(const QDateTime& time)
+{
+    const QLocale locale;
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+} // namespace velmo

@@ -1,0 +1,30 @@
+#pragma once
+// The texts and rules the inspector's entity views derive from stored records:
+// row titles, short ids, the search match, attribute pairs and dates.
+#include "memory/store/MemoryRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace velmo {
+
+// The first `length` characters of an id and "…", even when the id is shorter.
+QString shortMemoryId(const QString& id, int length = 8);
+// The first non-empty text among name, title, label, agent_id, handle, slug and
+// id; else the first 12 characters of the id and "…"; the type name when the
+// attributes cannot be decoded.
+QString entityDisplayTitle(const MemoryEntity& entity);
+// `loweredSearch` is already folded to lower case.
+bool matchesEntityFilters(const MemoryEntity& entity, const std::optional<QString>& typeFilter,
+                          const QString& loweredSearch);
+// The attributes sorted by name (code points); empty when they cannot be decoded.
+QList<QPair<QString, AnyCodable>> sortedAttributePairs(const QByteArray& attributesJSON);
+QString otherEndId(const MemoryRelation& relation, const QString& anchorId);
+// Numeric date with a four-digit year and short time, in the user's locale.
+QString shortDateTimeText(const QDateTime& time);
+// Abbreviated date and short time ("May 14, 2025 3:07 PM" in US English).
+QString abbreviatedDateTimeText(const QDateTime& time);
+
+} // namespace velmo

@@ -1,0 +1,105 @@
+#pragma once
+// The Relations tab's lists: one relation read and one batched read of their
+// endpoint entities per refresh or filter change; the detail comes from the
+// same read.
+#include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryRowModel.h"
+
+#include <QColor>
+#include "memory/ui/MemoryTabActivity.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+namespace velmo {
+
+class MemoryInspectorViewModel;
+class MemoryService;
+class MemoryTypeColors;
+
+// One relation in the detail pane.
+class MemoryRelationDetail : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a tab")
+    Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(QString relationId READ relationId NOTIFY changed)
+    Q_PROPERTY(QString typeName READ typeName NOTIFY changed)
+    Q_PROPERTY(velmo::MemoryRowModel* endpoints READ endpoints CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* attributes READ attributes CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* provenance READ provenance CONSTANT)
+
+public:
+    explicit MemoryRelationDetail(QObject* parent = nullptr);
+    void load(const std::optional<MemoryRelation>& relation);
+
+    bool found() const { return m_relation.has_value(); }
+    QString relationId() const { return m_relation ? m_relation->id : QString(); }
+    QString typeName() const { return m_relation ? m_relation->typeName : QString(); }
+    MemoryRowModel* endpoints() const { return m_endpoints; }
+    MemoryRowModel* attributes() const { return m_attributes; }
+    MemoryRowModel* provenance() const { return m_provenance; }
+
+signals:
+    void changed();
+
+private:
+    std::optional<MemoryRelation> m_relation;
+    MemoryRowModel* m_endpoints;
+    MemoryRowModel* m_attributes;
+    MemoryRowModel* m_provenance;
+};
+
+class MemoryRelationsTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the panel")
+    Q_PROPERTY(velmo::MemoryRowModel* relations READ relations CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* types READ types CONSTANT)
+    Q_PROPERTY(velmo::MemoryRelationDetail* detail READ detail CONSTANT)
+
+public:
+    MemoryRelationsTab(MemoryInspectorViewModel* viewModel, MemoryTypeColors* colors, QObject* parent = nullptr);
+
+    void setService(MemoryService* service);
+    MemoryRowModel* relations() const { return m_relations; }
+    MemoryRowModel* types() const { return m_types; }
+    MemoryRelationDetail* detail() const { return m_detail; }
+    void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
+
+    // The lower-cased search text against type, source id and target id.
+    static bool matchesRelationFilters(const MemoryRelation& relation, const std::optional<QString>& typeFilter,
+                                       const QString& loweredSearch);
+
+private:
+    // Type names of the relations' ends: an entity's type never changes and
+    // entities are only soft-deleted, so each end is read once.
+    void learnEndTypes(const QList<const MemoryRelation*>& relations);
+    // A row is rebuilt only when the relation's deletion or the colours
+    // changed, or an end was unknown when it was built.
+    struct KnownRow {
+        bool deleted = false;
+        int colorsRevision = 0;
+        MemoryRow row;
+    };
+    MemoryRow rowOf(const MemoryRelation& relation, QHash<QString, KnownRow>& next) const;
+
+    MemoryTabActivity m_activity;
+    MemoryInspectorViewModel* m_viewModel;
+    MemoryTypeColors* m_colors;
+    MemoryService* m_service = nullptr;
+    MemoryRowModel* m_relations;
+    MemoryRowModel* m_types;
+    MemoryRelationDetail* m_detail;
+    QHash<QString, QString> m_endTypes;
+    QHash<QString, KnownRow> m_rows;
+};
+
+} // namespace velmo

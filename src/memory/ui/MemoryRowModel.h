@@ -1,0 +1,43 @@
+#pragma once
+// One list of an inspector view: rows keyed by a record id, each with its
+// named values, brought to a new list by row diffs.
+#include "memory/ui/MemoryKeyedRows.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmo {
+
+struct MemoryRow {
+    QString key;
+    QVariantList values; // in the order of the model's role names
+    bool operator==(const MemoryRow&) const = default;
+};
+
+class MemoryRowModel : public MemoryKeyedRows<MemoryRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a tab")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    // `roles` names each value of a row; the role "key" is always there too.
+    explicit MemoryRowModel(const QStringList& roles, QObject* parent = nullptr);
+
+    int count() const { return int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void setRows(QList<MemoryRow> rows);
+    Q_INVOKABLE int indexOf(const QString& key) const { return indexOfKey(key); }
+    // One value by row and role name, for tests and simple bindings.
+    Q_INVOKABLE QVariant value(int row, const QString& role) const;
+    QStringList keys() const;
+
+signals:
+    void countChanged();
+
+private:
+    QStringList m_roles;
+};
+
+} // namespace velmo

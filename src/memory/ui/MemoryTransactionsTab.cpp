@@ -1,0 +1,159 @@
+#include "memory/ui/MemoryTransactionsTab.h"
+
+#include "memory/store/MemoryService.h"
+#include "memory/ui/MemoryEntityText.h"
+#include "memory/ui/MemoryInspectorViewModel.h"
+#include "memory/ui/MemoryValueText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+namespace velmo {
+namespace {
+
+MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
+{
+    return {key, {key, value, monospaced}};
+}
+
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> prettyJSON(const QByteArray& bytes)
+{
+    // Qt's reader takes no bare top-level values: read the bytes as the one
+    // element of a list instead.
+    QJsonParseError error{};
+    const auto document = QJsonDocument::fromJson(QByteArrayLiteral("[") + bytes + QByteArrayLiteral("]"), &error);
+    if (error.error == QJsonParseError::NoError && document.isArray() && document.array().size() == 1) {
+        if (auto text = prettyMemoryJson(AnyCodable::fromJsonValue(document.array().first())))
+            return text;
+    }
+    return strictUtf8(bytes);
+}
+
+QString affectedEntitiesText(qsizetype count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("· %1 entit%2").arg(count).arg(count == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+}
+
+QString affectedRelationsText(qsizetype count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("· %1 relation%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+MemoryTransactionDetail::MemoryTransactionDetail(QObject* parent)
+    : QObject(parent)
+    , m_outcome(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
+{
+}
+
+void MemoryTransactionDetail::load(const std::optional<MemoryWriteTransaction>& txn)
+{
+    m_txn = txn;
+    m_errorsText.clear();
+    m_payloadText.clear();
+    QList<MemoryRow> rows;
+    if (txn) {
+        rows = {keyValue(QStringLiteral("status"), txn->validationOutcome, false),
+                keyValue(QStringLiteral("agent"), txn->agentId, true),
+                keyValue(QStringLiteral("execution"),
+                         txn->executionId.isEmpty() ? QStringLiteral("<none>") : txn->executionId, true),
+                keyValue(QStringLiteral("time"), shortDateTimeText(txn->timestamp), false)};
+        if (txn->note)
+            rows.append(keyValue(QStringLiteral("note"), *txn->note, false));
+        if (txn->validationErrorsJSON)
+            m_errorsText = prettyJSON(*txn->validationErrorsJSON).value_or(QString());
+        // An empty payload is shown as "<empty>" like one that gives no text.
+        const auto payload = prettyJSON(txn->inputPayloadJSON);
+        m_payloadText = payload && !payload->isEmpty() ? *payload : QStringLiteral("<empty>");
+    }
+    m_outcome->setRows(rows);
+    emit changed();
+}
+
+MemoryTransactionsTab::MemoryTransactionsTab(MemoryInspectorViewModel* viewModel, QObject* parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_transactions(new MemoryRowModel({QStringLiteral("operation"), QStringLiteral("outcome"), QStringLiteral("accepted"),
+                                         QStringLiteral("timeText"), QStringLiteral("agentId"),
+                                         QStringLiteral("entitiesText"), QStringLiteral("relationsText")},
+                                        this))
+    , m_detail(new MemoryTransactionDetail(this))
+{
+    using VM = MemoryInspectorViewModel;
+    for (auto signal : {&VM::transactionSearchChanged, &VM::transactionOnlyRejectedChanged, &VM::refreshTokenChanged})
+        connect(viewModel, signal, this, &MemoryTransactionsTab::reload);
+    connect(viewModel, &VM::selectedTransactionIdChanged, this, &MemoryTransactionsTab::loadDetail);
+}
+
+void MemoryTransactionsTab::setService(MemoryService* service)
+{
+    m_service = service;
+    reload();
+}
+
+bool MemoryTransactionsTab::matchesTransactionFilters(const MemoryWriteTransaction& txn, bool onlyRejected,
+                                                      const QString& loweredSearch)
+{
+    if (onlyRejected && txn.validationOutcome == QLatin1String("ok"))
+        return false;
+    if (loweredSearch.isEmpty())
+        return true;
+    const QString text = txn.operation + QLatin1Char(' ') + txn.agentId + QLatin1Char(' ') + txn.id + QLatin1Char(' ')
+        + txn.affectedEntityIds.join(QLatin1Char(' '));
+    return text.toLower().contains(loweredSearch);
+}
+
+void MemoryTransactionsTab::reload()
+{
+    if (!m_activity.shouldRead())
+        return;
+    // The whole log in one read: the filters run over all of it, the list
+    // shows the newest matches up to the cap.
+    const auto all = m_service ? m_service->fetchTransactions() : QList<MemoryWriteTransaction>();
+    const bool onlyRejected = m_viewModel->transactionOnlyRejected();
+    const QString search = m_viewModel->transactionSearch().toLower();
+    QList<MemoryRow> rows;
+    qsizetype matching = 0;
+    for (const auto& txn : all) {
+        if (!matchesTransactionFilters(txn, onlyRejected, search))
+            continue;
+        if (++matching > kListCap)
+            continue;
+        rows.append({txn.id,
+                     {txn.operation, txn.validationOutcome, txn.isAccepted(), abbreviatedDateTimeText(txn.timestamp),
+                      txn.agentId, affectedEntitiesText(txn.affectedEntityIds.size()),
+                      affectedRelationsText(txn.affectedRelationIds.size())}});
+    }
+    m_transactions->setRows(rows);
+    const QString footer = matching > kListCap
+        ? QStringLiteral("Showing the newest 1,000 of %1").arg(matching)
+        : QString();
+    if (footer != m_footerText) {
+        m_footerText = footer;
+        emit footerTextChanged();
+    }
+    loadDetail();
+}
+
+void MemoryTransactionsTab::loadDetail()
+{
+    const auto id = m_viewModel->selectedTransactionId();
+    m_detail->load(m_service && id ? m_service->transactionById(*id) : std::nullopt);
+}
+
+} // namespace velmo

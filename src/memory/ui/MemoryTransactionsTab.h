@@ -1,0 +1,107 @@
+#pragma once
+// The Transactions tab: the newest 1,000 write transactions that pass the
+// filters, searched over the whole log so an entity id finds everything its
+// audit trail shows; a footer says when the list is capped. The detail is
+// read by id, with no cap.
+#include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryRowModel.h"
+
+#include "memory/ui/MemoryTabActivity.h"
+
+#include <QObject>
+
+namespace velmo {
+
+class MemoryInspectorViewModel;
+class MemoryService;
+
+// The display text of stored JSON: pretty JSON, top-level fragments included;
+// the bytes as text when they are not JSON; none when they are not UTF-8.
+std::optional<QString> prettyJSON(const QByteArray& bytes);
+// "· 1 entity", "· 3 entities"; empty for zero. Likewise for relations.
+QString affectedEntitiesText(qsizetype count);
+QString affectedRelationsText(qsizetype count);
+
+class MemoryTransactionDetail : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by a tab")
+    Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(QString transactionId READ transactionId NOTIFY changed)
+    Q_PROPERTY(QString operation READ operation NOTIFY changed)
+    Q_PROPERTY(bool accepted READ accepted NOTIFY changed)
+    Q_PROPERTY(QStringList affectedEntityIds READ affectedEntityIds NOTIFY changed)
+    Q_PROPERTY(QStringList affectedRelationIds READ affectedRelationIds NOTIFY changed)
+    Q_PROPERTY(QString validationErrorsText READ validationErrorsText NOTIFY changed)
+    Q_PROPERTY(QString payloadText READ payloadText NOTIFY changed)
+    Q_PROPERTY(velmo::MemoryRowModel* outcome READ outcome CONSTANT)
+
+public:
+    explicit MemoryTransactionDetail(QObject* parent = nullptr);
+    void load(const std::optional<MemoryWriteTransaction>& txn);
+
+    bool found() const { return m_txn.has_value(); }
+    QString transactionId() const { return m_txn ? m_txn->id : QString(); }
+    QString operation() const { return m_txn ? m_txn->operation : QString(); }
+    bool accepted() const { return m_txn && m_txn->isAccepted(); }
+    QStringList affectedEntityIds() const { return m_txn ? m_txn->affectedEntityIds : QStringList(); }
+    QStringList affectedRelationIds() const { return m_txn ? m_txn->affectedRelationIds : QStringList(); }
+    // Empty: the section is left out.
+    QString validationErrorsText() const { return m_errorsText; }
+    QString payloadText() const { return m_payloadText; }
+    MemoryRowModel* outcome() const { return m_outcome; }
+
+signals:
+    void changed();
+
+private:
+    std::optional<MemoryWriteTransaction> m_txn;
+    QString m_errorsText;
+    QString m_payloadText;
+    MemoryRowModel* m_outcome;
+};
+
+class MemoryTransactionsTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the panel")
+    Q_PROPERTY(velmo::MemoryRowModel* transactions READ transactions CONSTANT)
+    Q_PROPERTY(velmo::MemoryTransactionDetail* detail READ detail CONSTANT)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY footerTextChanged)
+
+public:
+    static constexpr int kListCap = 1000;
+
+    MemoryTransactionsTab(MemoryInspectorViewModel* viewModel, QObject* parent = nullptr);
+
+    void setService(MemoryService* service);
+    MemoryRowModel* transactions() const { return m_transactions; }
+    MemoryTransactionDetail* detail() const { return m_detail; }
+    // "Showing the newest 1,000 of N" while the list is capped, else empty.
+    QString footerText() const { return m_footerText; }
+    void reload();
+    // A hidden tab reads nothing until it is shown again.
+    void setActive(bool active)
+    {
+        if (m_activity.setActive(active))
+            reload();
+    }
+
+    static bool matchesTransactionFilters(const MemoryWriteTransaction& txn, bool onlyRejected,
+                                          const QString& loweredSearch);
+
+signals:
+    void footerTextChanged();
+
+private:
+    void loadDetail();
+
+    MemoryTabActivity m_activity;
+    MemoryInspectorViewModel* m_viewModel;
+    MemoryService* m_service = nullptr;
+    MemoryRowModel* m_transactions;
+    MemoryTransactionDetail* m_detail;
+    QString m_footerText;
+};
+
+} // namespace velmo

@@ -1,0 +1,323 @@
+#include "../store/MemoryServiceFixture.h"
+#include "ManualRefreshTimer.h"
+#include "memory/ui/MemoryEntitiesTab.h"
+#include "memory/ui/MemoryInspectorViewModel.h"
+#include "memory/ui/MemoryRelationsTab.h"
+#include "memory/ui/MemoryTransactionsTab.h"
+#include "memory/ui/MemoryTypeColor.h"
+#include "memory/ui/MemoryTypeColors.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::test::ManualRefreshTimer;
+using velmo::test::MemoryServiceFixture;
+
+namespace {
+
+// The inspector's state over a fixture store, with a manual refresh clock.
+struct Inspector {
+    MemoryServiceFixture f;
+    ManualRefreshTimer* timer = new ManualRefreshTimer;
+    MemoryInspectorViewModel viewModel{timer};
+    MemoryTypeColors colors;
+    MemoryEntitiesTab entities{&viewModel, &colors};
+    MemoryRelationsTab relations{&viewModel, &colors};
+    MemoryTransactionsTab transactions{&viewModel};
+    QAbstractItemModelTester entityTester{entities.entities(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QAbstractItemModelTester relationTester{relations.relations(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QAbstractItemModelTester txnTester{transactions.transactions(), QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    Inspector()
+    {
+        colors.setService(f.service.get());
+        entities.setService(f.service.get());
+        relations.setService(f.service.get());
+        transactions.setService(f.service.get());
+    }
+    QStringList entityKeys() const { return entities.entities()->keys(); }
+    QStringList typeNames() const { return entities.types()->keys(); }
+};
+
+} // namespace
+
+class MemoryInspectorTabsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void searchMatchesIdTypeAndLabelsOnly()
+    {
+        Inspector i;
+        const QString labelled = i.f.document(QStringLiteral("Plan"), {QStringLiteral("alpha-team")});
+        const QString named = i.f.document(QStringLiteral("ALPHA only in the name"));
+        i.viewModel.refresh();
+        i.viewModel.setEntitySearch(QStringLiteral("ALPHA"));
+        QCOMPARE(i.entityKeys(), QStringList{labelled});
+        i.viewModel.setEntitySearch(QStringLiteral(" "));
+        QVERIFY(i.entityKeys().contains(named));
+        i.viewModel.setEntitySearch(labelled.right(3) + QStringLiteral(" docu"));
+        QCOMPARE(i.entityKeys(), QStringList{labelled});
+    }
+
+    void typeFilterIsExactAndMenuIsSorted()
+    {
+        Inspector i;
+        i.f.document(QStringLiteral("a"));
+        i.f.document(QStringLiteral("b"));
+        i.f.agent(QStringLiteral("scout"));
+        i.viewModel.refresh();
+        QCOMPARE(i.typeNames(), (QStringList{QStringLiteral("agent"), QStringLiteral("document")}));
+        i.viewModel.setEntityTypeFilter(QStringLiteral("Agent"));
+        QVERIFY(i.entityKeys().isEmpty());
+        i.viewModel.setEntityTypeFilter(QStringLiteral("agent"));
+        QCOMPARE(i.entityKeys().size(), 1);
+    }
+
+    void writesArriveAsRowDiffsAfterTheDebounce()
+    {
+        Inspector i;
+        const QString first = i.f.document(QStringLiteral("first"));
+        i.viewModel.refresh();
+        QSignalSpy inserted(i.entities.entities(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(i.entities.entities(), &QAbstractItemModel::modelReset);
+        const QString second = i.f.document(QStringLiteral("second"));
+        i.viewModel.scheduleRefresh();
+        QCOMPARE(i.entityKeys(), QStringList{first});
+        i.timer->advance(200);
+        QCOMPARE(i.entityKeys(), (QStringList{second, first}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    void updatedAndDeletedEntitiesRedrawTheirRows()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("before"));
+        i.viewModel.setIncludeDeletedEntities(true);
+        QSignalSpy changed(i.entities.entities(), &QAbstractItemModel::dataChanged);
+        i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("after")}}, i.f.context);
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("after")));
+        QCOMPARE(changed.count(), 1);
+        i.f.service->deleteEntity(doc, i.f.context);
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
+        i.viewModel.refresh();
+        QCOMPARE(changed.count(), 2); // an unchanged refresh redraws nothing
+    }
+
+    void deletedSwitchHidesAndRestoresTheDetail()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("gone"));
+        i.f.service->deleteEntity(doc, i.f.context);
+        i.viewModel.setIncludeDeletedEntities(true);
+        i.viewModel.setSelectedEntityId(doc);
+        QVERIFY(i.entities.detail()->found());
+        QVERIFY(i.entities.detail()->deleted());
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
+        i.viewModel.setIncludeDeletedEntities(false);
+        QVERIFY(!i.entities.detail()->found());
+        QVERIFY(i.typeNames().isEmpty());
+        i.viewModel.setIncludeDeletedEntities(true);
+        QVERIFY(i.entities.detail()->found());
+    }
+
+    void hiddenSelectionKeepsItsDetail()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("kept"));
+        i.viewModel.setSelectedEntityId(doc);
+        i.viewModel.setEntitySearch(QStringLiteral("no such text"));
+        QVERIFY(i.entityKeys().isEmpty());
+        QVERIFY(i.entities.detail()->found());
+    }
+
+    void selfRelationIsListedOnce()
+    {
+        Inspector i;
+        const QString a = i.f.document(QStringLiteral("a"));
+        QVERIFY(!i.f.relate(QStringLiteral("references"), a, a).isEmpty());
+        i.viewModel.setSelectedEntityId(a);
+        QCOMPARE(i.entities.detail()->relations()->count(), 1);
+        QCOMPARE(i.entities.detail()->relationsTitle(), QStringLiteral("Relations (1)"));
+    }
+
+    void detailShowsProvenanceAttributesAndAudit()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("<img src=x>"));
+        i.viewModel.setSelectedEntityId(doc);
+        auto* detail = i.entities.detail();
+        QCOMPARE(detail->attributes()->value(detail->attributes()->indexOf(QStringLiteral("title")), QStringLiteral("value")),
+                 QVariant(QStringLiteral("<img src=x>")));
+        QCOMPARE(detail->provenance()->indexOf(QStringLiteral("last update txn")), -1);
+        QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (1)"));
+        i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("new")}}, i.f.context);
+        i.viewModel.refresh();
+        QVERIFY(detail->provenance()->indexOf(QStringLiteral("last update txn")) >= 0);
+        QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (2)"));
+    }
+
+    void rowTitleFallbacks()
+    {
+        Inspector i;
+        const QString scout = i.f.agent(QStringLiteral("scout"));
+        i.viewModel.refresh();
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("scout")));
+        QCOMPARE(i.entities.entities()->value(0, QStringLiteral("shortId")).toString(), scout.left(8) + QChar(0x2026));
+    }
+
+    void oneColourForAssignedTypes()
+    {
+        Inspector i;
+        const QString scout = i.f.agent(QStringLiteral("scout"));
+        const QString doc = i.f.document(QStringLiteral("d"));
+        i.f.relate(QStringLiteral("authored_by"), doc, scout);
+        i.colors.reload();
+        const auto assignments = i.f.service->paletteAssignments(12);
+        QVERIFY(assignments.contains(QStringLiteral("agent")));
+        for (const QString type : {QStringLiteral("agent"), QStringLiteral("document")}) {
+            const QColor graph = memoryTypeColor(type, i.colors.layoutStyle(), assignments);
+            QCOMPARE(i.colors.color(type), graph);
+        }
+        i.viewModel.refresh();
+        const int row = i.entities.entities()->indexOf(scout);
+        QCOMPARE(i.entities.entities()->value(row, QStringLiteral("typeColor")).value<QColor>(),
+                 memoryTypeColor(QStringLiteral("agent"), i.colors.layoutStyle(), assignments));
+    }
+
+    void relationSearchAndTypes()
+    {
+        Inspector i;
+        const QString a = i.f.document(QStringLiteral("a"));
+        const QString b = i.f.document(QStringLiteral("b"));
+        const QString ref = i.f.relate(QStringLiteral("references"), a, b);
+        i.viewModel.refresh();
+        QCOMPARE(i.relations.types()->keys(), QStringList{QStringLiteral("references")});
+        i.viewModel.setRelationSearch(QStringLiteral("REF"));
+        QCOMPARE(i.relations.relations()->keys(), QStringList{ref});
+        i.viewModel.setRelationSearch(QStringLiteral("references ") + a.left(4));
+        QCOMPARE(i.relations.relations()->keys(), QStringList{ref});
+        i.viewModel.setRelationSearch(b.right(4) + QLatin1Char(' '));
+        QVERIFY(i.relations.relations()->keys().isEmpty());
+        i.viewModel.setRelationSearch(QString());
+        QCOMPARE(i.relations.relations()->value(0, QStringLiteral("sourceType")), QVariant(QStringLiteral("document")));
+        QCOMPARE(i.relations.relations()->value(0, QStringLiteral("sourceColor")).value<QColor>(),
+                 i.colors.color(QStringLiteral("document")));
+        i.viewModel.setSelectedRelationId(ref);
+        QVERIFY(i.relations.detail()->found());
+        QCOMPARE(i.relations.detail()->endpoints()->keys(), (QStringList{QStringLiteral("source"), QStringLiteral("target")}));
+    }
+
+    void deletedEndpointHidesRelationUntilSwitchOn()
+    {
+        Inspector i;
+        const QString a = i.f.document(QStringLiteral("a"));
+        const QString b = i.f.document(QStringLiteral("b"));
+        const QString ref = i.f.relate(QStringLiteral("references"), a, b);
+        i.viewModel.setSelectedRelationId(ref);
+        i.f.service->deleteEntity(b, i.f.context);
+        i.viewModel.refresh();
+        QVERIFY(i.relations.relations()->keys().isEmpty());
+        QVERIFY(!i.relations.detail()->found());
+        i.viewModel.setIncludeDeletedRelations(true);
+        QCOMPARE(i.relations.relations()->value(0, QStringLiteral("deleted")).toBool(), true);
+        QCOMPARE(i.relations.relations()->value(0, QStringLiteral("targetFound")).toBool(), true);
+        QVERIFY(i.relations.detail()->provenance()->indexOf(QStringLiteral("deletion txn")) >= 0);
+    }
+
+    void transactionFiltersAndCounts()
+    {
+        Inspector i;
+        const QString doc = i.f.document(QStringLiteral("d"));
+        i.f.service->registerEntity(QStringLiteral("no_such_type"), {}, {}, std::nullopt, i.f.context);
+        i.viewModel.refresh();
+        QCOMPARE(i.transactions.transactions()->count(), 2);
+        i.viewModel.setTransactionOnlyRejected(true);
+        QCOMPARE(i.transactions.transactions()->count(), 1);
+        QVERIFY(!i.transactions.transactions()->value(0, QStringLiteral("accepted")).toBool());
+        i.viewModel.setTransactionOnlyRejected(false);
+        i.viewModel.setTransactionSearch(doc.toUpper());
+        QCOMPARE(i.transactions.transactions()->count(), 1);
+        QCOMPARE(i.transactions.transactions()->value(0, QStringLiteral("entitiesText")), QVariant(QStringLiteral("· 1 entity")));
+        QCOMPARE(i.transactions.transactions()->value(0, QStringLiteral("relationsText")), QVariant(QString()));
+        QVERIFY(i.transactions.footerText().isEmpty());
+    }
+
+    void countTexts()
+    {
+        QCOMPARE(affectedEntitiesText(3), QStringLiteral("· 3 entities"));
+        QCOMPARE(affectedRelationsText(1), QStringLiteral("· 1 relation"));
+        QCOMPARE(affectedRelationsText(2), QStringLiteral("· 2 relations"));
+        QVERIFY(affectedEntitiesText(0).isEmpty());
+    }
+
+    void prettyJson_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // "-": no text
+        QTest::newRow("object") << QByteArray(R"({"a":1,"b":"x/y"})") << "{\n  \"a\" : 1,\n  \"b\" : \"x\\/y\"\n}";
+        QTest::newRow("fragment") << QByteArray(R"("lone")") << "\"lone\"";
+        QTest::newRow("number fragment") << QByteArray("12") << "12";
+        QTest::newRow("two fragments") << QByteArray("1,2") << "1,2";
+        QTest::newRow("plain text") << QByteArray("not json") << "not json";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("not utf-8") << QByteArray("\xff\xfe") << "-";
+    }
+    void prettyJson()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const auto pretty = prettyJSON(bytes);
+        QCOMPARE(pretty.value_or(QStringLiteral("-")), text);
+    }
+
+    void transactionDetailTexts()
+    {
+        Inspector i;
+        const auto rejected = i.f.service->registerEntity(QStringLiteral("no_such_type"), {}, {}, std::nullopt, i.f.context);
+        i.viewModel.setSelectedTransactionId(rejected.txnId);
+        auto* detail = i.transactions.detail();
+        QVERIFY(detail->found());
+        QVERIFY(!detail->accepted());
+        QVERIFY(detail->validationErrorsText().contains(QStringLiteral("\"code\" : ")));
+        QVERIFY(detail->payloadText().contains(QLatin1Char('\n')));
+        QCOMPARE(detail->outcome()->value(detail->outcome()->indexOf(QStringLiteral("execution")), QStringLiteral("value")),
+                 QVariant(QStringLiteral("thread-1")));
+    }
+
+    void oldTransactionsAreSearchedShownAndCounted()
+    {
+        Inspector i;
+        const QString first = i.f.document(QStringLiteral("oldest"));
+        QList<EntityDraft> drafts;
+        for (int n = 0; n < MemoryTransactionsTab::kListCap; ++n)
+            drafts.append({QStringLiteral("document"), {{QStringLiteral("title"), QStringLiteral("t%1").arg(n)}}, {}, std::nullopt});
+        QVERIFY(i.f.service->registerEntities(drafts, i.f.context).isOk());
+        i.viewModel.refresh();
+        QCOMPARE(i.transactions.transactions()->count(), MemoryTransactionsTab::kListCap);
+        QCOMPARE(i.transactions.footerText(), QStringLiteral("Showing the newest 1,000 of 1001"));
+        const QString oldTxn = i.f.service->auditEntity(first).first().id;
+        QCOMPARE(i.transactions.transactions()->indexOf(oldTxn), -1);
+        i.viewModel.setTransactionSearch(first);
+        QCOMPARE(i.transactions.transactions()->keys(), QStringList{oldTxn});
+        QVERIFY(i.transactions.footerText().isEmpty());
+        i.viewModel.setTransactionSearch(QString());
+        i.viewModel.setSelectedTransactionId(oldTxn);
+        QVERIFY(i.transactions.detail()->found());
+    }
+
+    void noServiceShowsNothing()
+    {
+        MemoryInspectorViewModel viewModel;
+        MemoryTypeColors colors;
+        MemoryEntitiesTab tab(&viewModel, &colors);
+        tab.reload();
+        QCOMPARE(tab.entities()->count(), 0);
+        QVERIFY(!tab.detail()->found());
+    }
+};
+
+QTEST_GUILESS_MAIN(MemoryInspectorTabsTest)
+#include "tst_memory_inspector_tabs.moc"

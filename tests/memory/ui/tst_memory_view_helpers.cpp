@@ -1,0 +1,134 @@
+#include "memory/store/PaletteAssignment.h"
+#include "memory/ui/MemoryFlowLayout.h"
+#include "memory/ui/MemoryTypeColor.h"
+#include "memory/ui/MemoryValueText.h"
+#include "support/TestEnvironment.h"
+#include "ui/theme/StylePalette.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <QtTest>
+
+using namespace velmo;
+
+class MemoryViewHelpersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void valueText_data()
+    {
+        QTest::addColumn<AnyCodable>("value");
+        QTest::addColumn<QString>("text");
+        using Array = AnyCodable::Array;
+        using Object = AnyCodable::Object;
+        QTest::newRow("null") << AnyCodable() << "null";
+        QTest::newRow("text null") << AnyCodable("null") << "null";
+        QTest::newRow("bare text") << AnyCodable("a/b \"c\"") << "a/b \"c\"";
+        QTest::newRow("text in list") << AnyCodable(Array{AnyCodable("a/b")}) << "[\n  \"a\\/b\"\n]";
+        QTest::newRow("empty list") << AnyCodable(Array{}) << "[]";
+        QTest::newRow("empty map") << AnyCodable(Object{}) << "{}";
+        QTest::newRow("null item") << AnyCodable(Array{AnyCodable(), AnyCodable(qint64(1))}) << "[\n  null,\n  1\n]";
+        QTest::newRow("nested") << AnyCodable(Object{{"a", AnyCodable(Array{AnyCodable(true)})}, {"b", AnyCodable(2.5)}})
+                                << "{\n  \"a\" : [\n    true\n  ],\n  \"b\" : 2.5\n}";
+        QTest::newRow("2.0") << AnyCodable(2.0) << "2.0";
+        QTest::newRow("0.5") << AnyCodable(0.5) << "0.5";
+        QTest::newRow("1e-05") << AnyCodable(0.00001) << "1e-05";
+        QTest::newRow("negative integer") << AnyCodable(qint64(-42)) << "-42";
+        QTest::newRow("bool") << AnyCodable(false) << "false";
+        QTest::newRow("html stays literal") << AnyCodable("<b>x</b>") << "<b>x</b>";
+    }
+    void valueText()
+    {
+        QFETCH(AnyCodable, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatAttributeValue(value), text);
+    }
+
+    void nonFiniteInsideListFallsBackToDescription()
+    {
+        const auto text = formatAttributeValue(AnyCodable(AnyCodable::Array{AnyCodable(qInf())}));
+        QCOMPARE(text, QStringLiteral("[inf]"));
+    }
+
+    void typeSlot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("empty") << "" << 5;
+        QTest::newRow("abc") << "abc" << 3;
+        QTest::newRow("agent") << "agent" << 8;
+        QTest::newRow("document") << "document" << 8;
+        QTest::newRow("routine") << "routine" << 11;
+        QTest::newRow("decision_record") << "decision_record" << 5;
+        QTest::newRow("meeting_transcript") << "meeting_transcript" << 3;
+    }
+    void typeSlot()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, slot);
+        QCOMPARE(memoryTypeSlot(name), slot);
+        QCOMPARE(memoryTypeColor(name, LayoutStyle::matrix), stylePalette(LayoutStyle::matrix).graphPalette[slot]);
+    }
+
+    void assignedSlotWins()
+    {
+        const QHash<QString, int> assignments{{QStringLiteral("agent"), 14}};
+        QCOMPARE(memoryTypeSlot(QStringLiteral("agent"), assignments), 2);
+        QCOMPARE(memoryTypeSlot(QStringLiteral("routine"), assignments), 11);
+        QCOMPARE(memoryTypeColor(QStringLiteral("agent"), LayoutStyle::deepOcean, assignments),
+                 stylePalette(LayoutStyle::deepOcean).graphPalette[2]);
+    }
+
+    void flowLayout_data()
+    {
+        QTest::addColumn<QList<QSizeF>>("sizes");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<QList<QPointF>>("origins");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("no children") << QList<QSizeF>{} << 100.0 << QList<QPointF>{} << 0.0;
+        QTest::newRow("open width: a row each")
+            << QList<QSizeF>{{10, 5}, {10, 5}} << 0.0 << QList<QPointF>{{0, 0}, {0, 9}} << 14.0;
+        QTest::newRow("exact fit stays") << QList<QSizeF>{{40, 10}, {56, 10}} << 100.0
+                                         << QList<QPointF>{{0, 0}, {44, 0}} << 10.0;
+        QTest::newRow("too wide overflows alone") << QList<QSizeF>{{150, 10}, {10, 10}} << 100.0
+                                                  << QList<QPointF>{{0, 0}, {0, 14}} << 24.0;
+        QTest::newRow("rows of 10, 20, 10") << QList<QSizeF>{{40, 10}, {40, 20}, {40, 10}} << 100.0
+                                            << QList<QPointF>{{0, 0}, {44, 0}, {0, 24}} << 34.0;
+    }
+    void flowLayout()
+    {
+        QFETCH(QList<QSizeF>, sizes);
+        QFETCH(qreal, width);
+        QFETCH(QList<QPointF>, origins);
+        QFETCH(qreal, height);
+        const auto arrangement = arrangeMemoryFlow(sizes, width, 4);
+        QList<QPointF> placed;
+        for (int i = 0; i < arrangement.frames.size(); ++i) {
+            placed.append(arrangement.frames[i].topLeft());
+            QCOMPARE(arrangement.frames[i].size(), sizes[i]);
+        }
+        QCOMPARE(placed, origins);
+        QCOMPARE(arrangement.height, height);
+    }
+
+    // Text from the store reaches the screen only through the shared
+    // plain-text components, never through a bare Text, Label or TextEdit.
+    void viewsUsePlainTextComponents()
+    {
+        const QRegularExpression bare(QStringLiteral(R"(^\s*(Text|Label|TextEdit|TextArea|TextField)\s*\{)"),
+                                      QRegularExpression::MultilineOption);
+        QDirIterator files(velmo::test::sourceDir() + QStringLiteral("/src/memory/ui/qml"), {QStringLiteral("*.qml")});
+        int seen = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(!bare.match(text).hasMatch(), qPrintable(file.fileName()));
+            ++seen;
+        }
+        QVERIFY(seen > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(MemoryViewHelpersTest)
+#include "tst_memory_view_helpers.moc"
