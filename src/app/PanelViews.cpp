@@ -1,5 +1,6 @@
 #include "app/PanelViews.h"
 
+#include "app/CalendarHosting.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -30,6 +31,7 @@ PanelViews::PanelViews()
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installIconProvider(&m_engine);
     installRemoteImageProvider(&m_engine);
+    m_calendar = std::make_unique<CalendarHosting>(m_engine);
 }
 
 PanelViews::~PanelViews() = default;
@@ -54,6 +56,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kProjectContent, properties,
             request.frame);
     });
+    m_calendar->install(*service);
     return service;
 }
 

@@ -7,6 +7,7 @@
 
 namespace velmo {
 
+class CalendarHosting;
 class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<OrchestratorSidebar> m_sidebar;
     ChatViewModel* m_chat = nullptr;
     std::unique_ptr<ChatMessageListModel> m_messages;
+    std::unique_ptr<CalendarHosting> m_calendar;
 };
 
 } // namespace velmo
