@@ -40,6 +40,11 @@ Item {
             verify(a.x + a.width <= b.x || b.x + b.width <= a.x, "the overlapping blocks overlap")
             compare(a.y, 5 * 60)
             compare(b.y, 5.5 * 60)
+            // The block draws its row: an agent's proposed event is orange, titled and timed.
+            compare(b.title, "Event b")
+            compare(b.tone, "orange")
+            verify(b.isProposed)
+            verify(b.timeText.indexOf(":30") > 0)
         }
 
         function test_day_view_click_creates_at_time() {

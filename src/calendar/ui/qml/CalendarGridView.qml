@@ -124,12 +124,20 @@ Item {
                 required property real blockHeight
                 required property int column
                 required property int columns
+                required property var model
                 readonly property real laneWidth: (grid.columnWidth - 2 * grid.blockInset) / columns
                 objectName: "block_" + (eventId.length > 0 ? eventId : groupKey)
                 x: grid.timeColumnWidth + dayIndex * grid.columnWidth + grid.blockInset + column * laneWidth
                 y: blockY
                 width: laneWidth - (columns > 1 ? 1 : 0)
                 height: blockHeight
+                title: model.title
+                timeText: model.timeText
+                tone: model.tone
+                isProposed: model.isProposed
+                isRoutine: model.isRoutine
+                isGroup: model.isGroup
+                showTime: model.showTime
                 onClicked: isGroup ? blockModel.expandGroup(groupKey) : grid.viewModel.selectEvent(eventId)
             }
         }
