@@ -2,6 +2,7 @@
 
 #include "app/AppBrowser.h"
 #include "app/BrowserPanelWindow.h"
+#include "app/CalendarHosting.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -37,6 +38,7 @@ PanelViews::PanelViews()
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installIconProvider(&m_engine);
     installRemoteImageProvider(&m_engine);
+    m_calendar = std::make_unique<CalendarHosting>(m_engine);
 }
 
 PanelViews::~PanelViews()
@@ -77,6 +79,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
     service->windowFactory().setMaker(PanelType::memoryInspector, [this](const PanelWindowRequest& request) {
         return makeMemoryInspector(request);
     });
+    m_calendar->install(*service);
     return service;
 }
 

@@ -7,6 +7,7 @@
 
 namespace velmo {
 
+class CalendarHosting;
 class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<ChatMessageListModel> m_messages;
     // Outlives the panel services: the bridge may still name its controller.
     std::unique_ptr<AppBrowser> m_browser;
+    std::unique_ptr<CalendarHosting> m_calendar;
 };
 
 } // namespace velmo

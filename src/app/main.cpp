@@ -50,6 +50,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_CalendarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)

@@ -136,6 +136,10 @@ public:
     AgentSessionManagerInterface* overviewSessionManager() const override { return agentSessionManager(); }
     QString overviewProjectPath() const override;
     RoutineSchedulerService* overviewScheduler() const override { return routineScheduler(); }
+    void observeCalendarChanges(QObject* receiver, std::function<void()> changed) override
+    {
+        connect(this, &AppEnvironment::calendarDidChange, receiver, std::move(changed));
+    }
     QList<RoutineDiagnostic> overviewRoutineDiagnostics() const override;
     std::optional<ProcessGateState> overviewProcessGate() const override;
     void overviewReloadOrganization() override;
@@ -149,6 +153,8 @@ public:
 signals:
     void activeWorkspaceChanged();
     void agentSessionManagerChanged();
+    // A calendar day file was written, by the app or an agent.
+    void calendarDidChange();
     void workspaceMirrorChanged();
     void servicesChanged();
     // The memory service appeared (it is made once a store is open).

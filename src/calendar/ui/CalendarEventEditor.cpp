@@ -1,5 +1,7 @@
 #include "calendar/ui/CalendarEventEditor.h"
 
+#include "calendar/CalendarWallClock.h"
+
 #include <QLocale>
 
 namespace velmo {
@@ -42,6 +44,18 @@ void CalendarEventEditor::setEnd(const QDateTime& end)
 {
     m_event.end = end;
     emit changed();
+}
+
+void CalendarEventEditor::setStartAt(const QDate& day, int hour, int minute)
+{
+    if (day.isValid() && QTime::isValid(hour, minute, 0))
+        setStart(wallClockTime(day, QTime(hour, minute)));
+}
+
+void CalendarEventEditor::setEndAt(const QDate& day, int hour, int minute)
+{
+    if (day.isValid() && QTime::isValid(hour, minute, 0))
+        setEnd(wallClockTime(day, QTime(hour, minute)));
 }
 
 void CalendarEventEditor::setTopic(const QString& topic)

@@ -41,6 +41,9 @@ public:
     void setStart(const QDateTime& start);
     QDateTime end() const { return m_event.end; }
     void setEnd(const QDateTime& end);
+    // The date-time fields' picks: a wall-clock time on a day (a DST gap takes the next time).
+    Q_INVOKABLE void setStartAt(const QDate& day, int hour, int minute);
+    Q_INVOKABLE void setEndAt(const QDate& day, int hour, int minute);
     QString topic() const { return m_event.topic.value_or(QString()); }
     void setTopic(const QString& topic);
     QString notes() const { return m_event.notes.value_or(QString()); }

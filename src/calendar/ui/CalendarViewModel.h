@@ -94,6 +94,8 @@ public:
     Q_INVOKABLE bool canDelete() const;
     Q_INVOKABLE bool canConfirm() const;
 
+    // The moment the view model counts as now (today's marks, new events).
+    Q_INVOKABLE QDateTime now() const { return m_clock(); }
     QString orgPath() const { return m_orgPath.value_or(QString()); }
     int todayCount() const { return m_todayCount; }
 

@@ -76,6 +76,7 @@ void OrganizationOverviewViewModel::setEnvironment(QObject* environment)
     if (m_environment) {
         m_observation = std::make_unique<QObject>();
         m_environment->observeOverviewState(m_observation.get(), [this] { environmentStateChanged(); });
+        m_environment->observeCalendarChanges(m_observation.get(), [this] { calendarDidChange(); });
     }
     emit environmentChanged();
     environmentStateChanged();

@@ -36,6 +36,12 @@ public:
     // Calls `changed` whenever the session manager, its organization, diagnostics,
     // executions or process gate change, until `receiver` is destroyed.
     virtual void observeOverviewState(QObject* receiver, std::function<void()> changed) = 0;
+    // Calls `changed` whenever a calendar day file was written, until `receiver` is destroyed.
+    virtual void observeCalendarChanges(QObject* receiver, std::function<void()> changed)
+    {
+        Q_UNUSED(receiver);
+        Q_UNUSED(changed);
+    }
 };
 
 } // namespace velmo

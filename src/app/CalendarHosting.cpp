@@ -1,0 +1,110 @@
+#include "app/CalendarHosting.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/RoutineSchedulerService.h"
+#include "app/environment/AppEnvironment.h"
+#include "calendar/CalendarFileWatcher.h"
+#include "calendar/CalendarStorageService.h"
+#include "calendar/ui/CalendarPanelHost.h"
+#include "organization/ui/TodayEventCounter.h"
+#include "shell/PanelWindowService.h"
+#include "shell/QmlPanelWindow.h"
+
+namespace velmo {
+
+namespace {
+const QUrl kCalendarContent(QStringLiteral("qrc:/qt/qml/Velmo/Calendar/CalendarPanelView.qml"));
+
+QString projectPathOf(const AppEnvironment* environment)
+{
+    const AgentSessionManager* manager = environment ? environment->activeFullSessionManager() : nullptr;
+    return manager ? manager->projectPath() : QString();
+}
+} // namespace
+
+CalendarHosting::CalendarHosting(QQmlEngine& engine, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_watcher(std::make_unique<CalendarFileWatcher>())
+    , m_today(std::make_unique<TodayEventCounter>())
+{
+    connect(&CalendarChangeNotifier::instance(), &CalendarChangeNotifier::calendarDidChange, this,
+        &CalendarHosting::calendarDidChange);
+    connect(m_watcher.get(), &CalendarFileWatcher::calendarDidChange, this, &CalendarHosting::calendarDidChange);
+    connect(this, &CalendarHosting::calendarDidChange, m_today.get(), &TodayEventCounter::invalidate);
+}
+
+CalendarHosting::~CalendarHosting()
+{
+    m_watcher->stop();
+}
+
+void CalendarHosting::install(PanelWindowService& service)
+{
+    service.windowFactory().setMaker(PanelType::calendar, [this](const PanelWindowRequest& request) {
+        follow(qobject_cast<AppEnvironment*>(request.environment));
+        m_host = std::make_unique<CalendarPanelHost>([this](CalendarViewModel& model) { setupViewModel(model); });
+        PanelWindowService* service = request.service;
+        // Close goes through the service's hide, so its flag stays right.
+        connect(m_host.get(), &CalendarPanelHost::closeRequested, service, [service] {
+            if (service)
+                service->hideCalendarPanel();
+        });
+        // Every showing starts from a fresh view model.
+        auto wasVisible = std::make_shared<bool>(false);
+        connect(service, &PanelWindowService::visibilityChanged, m_host.get(), [this, service, wasVisible] {
+            const bool visible = service->isCalendarPanelVisible();
+            if (visible && !*wasVisible)
+                m_host->renew();
+            *wasVisible = visible;
+        });
+        m_host->renew();
+        *wasVisible = true;
+        const QVariantMap properties{{QStringLiteral("host"), QVariant::fromValue<QObject*>(m_host.get())}};
+        return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kCalendarContent, properties,
+            request.frame);
+    });
+}
+
+// The watcher and today's count follow the active workspace's folder.
+void CalendarHosting::follow(AppEnvironment* environment)
+{
+    if (!environment || environment == m_environment)
+        return;
+    m_environment = environment;
+    connect(this, &CalendarHosting::calendarDidChange, environment, &AppEnvironment::calendarDidChange);
+    const auto rewatch = [this] {
+        const QString path = projectPathOf(m_environment);
+        m_today->setProjectPath(path);
+        m_watcher->stop();
+        if (!path.isEmpty())
+            m_watcher->start(path);
+        if (m_host && m_host->viewModel())
+            m_host->viewModel()->setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    };
+    connect(environment, &AppEnvironment::agentSessionManagerChanged, this, [this, rewatch] {
+        if (AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr)
+            connect(manager, &AgentSessionManager::projectPathChanged, this, rewatch, Qt::UniqueConnection);
+        rewatch();
+    });
+    if (AgentSessionManager* manager = environment->activeFullSessionManager())
+        connect(manager, &AgentSessionManager::projectPathChanged, this, rewatch, Qt::UniqueConnection);
+    rewatch();
+}
+
+void CalendarHosting::setupViewModel(CalendarViewModel& model) const
+{
+    const AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr;
+    const QString path = manager ? manager->projectPath() : QString();
+    model.setTodayCountSource([today = m_today.get()] { return today->count(); });
+    connect(m_today.get(), &TodayEventCounter::countChanged, &model, &CalendarViewModel::refreshTodayCount);
+    model.setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+    if (manager && manager->organization()) {
+        RoutineScheduleState schedule;
+        if (const RoutineSchedulerService* scheduler = m_environment->routineScheduler())
+            schedule.enabledIds = scheduler->enabledIds();
+        model.setRoutines(RoutineSchedulerService::allRoutines(manager->organization()->departments), schedule);
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,98 @@
+import QtQuick
+import QtTest
+import Velmo.Calendar
+
+Item {
+    id: root
+    width: 700
+    height: 600
+
+    Component { id: dayComponent; CalendarDayView { width: 500; height: 500 } }
+    Component { id: monthComponent; CalendarMonthView { width: 500; height: 400 } }
+    Component { id: sheetComponent; CalendarEventSheet { width: 600; height: 600 } }
+
+    TestCase {
+        name: "CalendarViews"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_day_view_blocks() {
+            const view = createTemporaryObject(dayComponent, root, { viewModel: fixture.makeViewModel(0) })
+            tryVerify(() => view.blocks.rowCount() === 4)
+            // Events at 05:00 and 23:00 stay reachable: the range grows to them.
+            compare(view.blocks.startHour, 5)
+            compare(view.blocks.endHour, 24)
+            verify(findNamed(view, "block_early").y >= 0)
+            verify(findNamed(view, "block_late").y + 22 <= view.flickable.contentHeight)
+            // Overlapping blocks sit side by side.
+            const a = findNamed(view, "block_a")
+            const b = findNamed(view, "block_b")
+            verify(a.x + a.width <= b.x || b.x + b.width <= a.x, "the overlapping blocks overlap")
+            compare(a.y, 5 * 60)
+            compare(b.y, 5.5 * 60)
+            // The block draws its row: an agent's proposed event is orange, titled and timed.
+            compare(b.title, "Event b")
+            compare(b.tone, "orange")
+            verify(b.isProposed)
+            verify(b.timeText.indexOf(":30") > 0)
+        }
+
+        function test_day_view_click_creates_at_time() {
+            const model = fixture.makeViewModel(0)
+            const view = createTemporaryObject(dayComponent, root, { viewModel: model })
+            tryVerify(() => view.blocks.rowCount() === 4)
+            const area = findNamed(view, "gridArea")
+            // 95 points below the 6:00 line (the grid starts at 5:00 here).
+            const sixLine = (6 - view.blocks.startHour) * 60
+            view.flickable.contentY = 0
+            mouseClick(area, 40, sixLine + 95)
+            verify(model.editor !== null)
+            compare(model.editor.start.getHours(), 7)
+            compare(model.editor.start.getMinutes(), 35)
+        }
+
+        function test_month_view() {
+            const view = createTemporaryObject(monthComponent, root, { viewModel: fixture.makeViewModel(2) })
+            compare(view.cells.rowCount(), 42)
+            const cell = findNamed(view, "cell_2025-03-12")
+            verify(cell !== null)
+            tryCompare(cell, "moreText", "+1")
+            compare(cell.dotTones.length, 3)
+            compare(findNamed(view, "cell_2025-02-24").isCurrentMonth, false)
+            mouseClick(cell)
+            compare(view.viewModel.viewMode, 0)
+        }
+
+        function test_editor_refuses_end_before_start() {
+            const model = fixture.makeViewModel(0)
+            model.startCreating(new Date(2025, 2, 12, 10, 0))
+            const sheet = createTemporaryObject(sheetComponent, root, { viewModel: model })
+            const save = findNamed(sheet, "saveButton")
+            model.editor.title = "Review"
+            verify(save.enabled)
+            model.editor.setEndAt(new Date(2025, 2, 12), 9, 0)
+            verify(!save.enabled)
+            const message = findNamed(sheet, "validationMessage")
+            verify(message.visible)
+            compare(message.text, "The end is before the start")
+        }
+
+        function test_host_renews_view_model() {
+            const host = fixture.makeHost()
+            const first = host.viewModel
+            verify(first !== null)
+            host.renew()
+            verify(host.viewModel !== first)
+        }
+    }
+}
