@@ -142,6 +142,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
     configureLogging();
+    // Chromium will not start its sandbox for root and would end the app
+    // there; as root the web views run without it, and the log says so.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        logWarning(app) << QStringLiteral("app: running as root: web views run without Chromium's sandbox");
+    }
     // The in-app browser, the file viewer's Markdown diagrams and its HTML
     // previews use Qt WebEngine, which must be readied once, before the
     // application object exists.

@@ -76,6 +76,9 @@ private slots:
         QProcess app;
         QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The app makes its web views at start: it must manage Chromium's
+        // sandbox itself, also when the tests run as root.
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
