@@ -114,6 +114,7 @@ public:
     QHash<QString, int> relationTypeCounts() const;
 
     MemoryGraphStore& graphStore() { return m_store; }
+    const MemoryGraphStore& graphStore() const { return m_store; }
 
 private:
     // A resolution with a type has no errors; one without has exactly one.

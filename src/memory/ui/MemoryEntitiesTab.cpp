@@ -27,9 +27,11 @@ MemoryEntitiesTab::MemoryEntitiesTab(MemoryInspectorViewModel* viewModel, Memory
     connect(colors, &MemoryTypeColors::styleChanged, this, &MemoryEntitiesTab::reload);
 }
 
-void MemoryEntitiesTab::setService(MemoryService* service)
+void MemoryEntitiesTab::setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader)
 {
-    m_service = service;
+    m_reader = service ? std::move(reader) : nullptr;
+    m_read.forget();
+    m_rows.clear();
     reload();
 }
 
@@ -37,66 +39,85 @@ void MemoryEntitiesTab::reload()
 {
     if (!m_activity.shouldRead())
         return;
-    const QList<MemoryEntity> all = m_service ? m_service->fetchEntities(true) : QList<MemoryEntity>();
-    const bool withDeleted = m_viewModel->includeDeletedEntities();
-    const auto typeFilter = m_viewModel->entityTypeFilter();
-    const QString search = m_viewModel->entitySearch().toLower();
+    if (!m_reader) {
+        m_read.forget();
+        publish({});
+        return;
+    }
+    const Query query{m_viewModel->includeDeletedEntities(), m_viewModel->entityTypeFilter(),
+                      m_viewModel->entitySearch().toLower(), m_viewModel->selectedEntityId()};
+    m_read.run(
+        *m_reader,
+        [query, memo = m_rows, colors = m_colors->shared()](const MemoryService& service) {
+            return load(service, query, memo, colors->current());
+        },
+        [this](Loaded loaded) { publish(std::move(loaded)); });
+}
 
+MemoryEntitiesTab::Loaded MemoryEntitiesTab::load(const MemoryService& service, const Query& query,
+                                                  const QHash<QString, KnownRow>& memo, const MemoryTypePalette& colors)
+{
+    const QList<MemoryEntity> all = service.fetchEntities(true);
+    Loaded loaded;
     QSet<QString> typeNames;
     QString lastType;
-    QList<MemoryRow> rows;
-    QHash<QString, KnownRow> known;
-    known.reserve(all.size());
+    loaded.known.reserve(all.size());
     for (const auto& entity : all) {
-        if (!withDeleted && !entity.isLive())
+        if (!query.withDeleted && !entity.isLive())
             continue;
         // Rows of one type often come in runs: hash a name only when it changes.
         if (entity.typeName != lastType) {
             lastType = entity.typeName;
             typeNames.insert(lastType);
         }
-        if (!matchesEntityFilters(entity, typeFilter, search))
+        if (!matchesEntityFilters(entity, query.typeFilter, query.loweredSearch))
             continue;
-        rows.append(rowOf(entity, known));
+        loaded.rows.append(rowOf(entity, memo, colors, loaded.known));
     }
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
-    QList<MemoryRow> typeRows;
     for (const auto& name : sortedTypes)
-        typeRows.append({name, {}});
-
-    m_rows = std::move(known);
-    m_types->setRows(typeRows);
-    m_entities->setRows(rows);
-    showDetail(all);
+        loaded.types.append({name, {}});
+    loaded.detail = readDetail(service, query, all, colors);
+    return loaded;
 }
 
-const MemoryRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, QHash<QString, KnownRow>& next) const
+void MemoryEntitiesTab::publish(Loaded loaded)
+{
+    m_rows = std::move(loaded.known);
+    m_types->setRows(std::move(loaded.types));
+    m_entities->setRows(std::move(loaded.rows));
+    m_detail->show(std::move(loaded.detail));
+}
+
+const MemoryRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
+                                          const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
 {
     const bool deleted = !entity.isLive();
-    const auto known = m_rows.constFind(entity.id);
-    if (known != m_rows.cend() && known->lastUpdateTxnId == entity.lastUpdateTxnId && known->deleted == deleted
-        && known->colorsRevision == m_colors->revision())
+    const auto known = memo.constFind(entity.id);
+    if (known != memo.cend() && known->lastUpdateTxnId == entity.lastUpdateTxnId && known->deleted == deleted
+        && known->colorsRevision == colors.revision)
         return next.insert(entity.id, *known)->row;
     MemoryRow row{entity.id,
-                  {entity.typeName, m_colors->color(entity.typeName), entityDisplayTitle(entity),
+                  {entity.typeName, colors.color(entity.typeName), entityDisplayTitle(entity),
                    shortMemoryId(entity.id), entity.labels.join(QStringLiteral(" · ")), deleted}};
-    return next.insert(entity.id, {entity.lastUpdateTxnId, deleted, m_colors->revision(), std::move(row)})->row;
+    return next.insert(entity.id, {entity.lastUpdateTxnId, deleted, colors.revision, std::move(row)})->row;
 }
 
-void MemoryEntitiesTab::showDetail(const QList<MemoryEntity>& all)
+MemoryEntityDetail::Content MemoryEntitiesTab::readDetail(const MemoryService& service, const Query& query,
+                                                         const QList<MemoryEntity>& all, const MemoryTypePalette& colors)
 {
+    if (!query.selectedId)
+        return {};
     QHash<QString, const MemoryEntity*> byId;
     byId.reserve(all.size());
     for (const auto& entity : all)
         byId.insert(entity.id, &entity);
     std::optional<MemoryEntity> shown;
-    if (const auto selected = m_viewModel->selectedEntityId()) {
-        const MemoryEntity* entity = byId.value(*selected, nullptr);
-        if (entity && (entity->isLive() || m_viewModel->includeDeletedEntities()))
-            shown = *entity;
-    }
-    m_detail->load(m_service, m_colors, shown, byId);
+    const MemoryEntity* entity = byId.value(*query.selectedId, nullptr);
+    if (entity && (entity->isLive() || query.withDeleted))
+        shown = *entity;
+    return MemoryEntityDetail::read(service, colors, shown, byId);
 }
 
 } // namespace velmo

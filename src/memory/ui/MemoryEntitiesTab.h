@@ -5,6 +5,7 @@
 // memory while the Deleted switch is off.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryEntityDetail.h"
+#include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
@@ -29,7 +30,9 @@ class MemoryEntitiesTab : public QObject {
 public:
     MemoryEntitiesTab(MemoryInspectorViewModel* viewModel, MemoryTypeColors* colors, QObject* parent = nullptr);
 
-    void setService(MemoryService* service);
+    void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
+    // A read was asked for and its rows are not shown yet.
+    bool busy() const { return m_read.busy(); }
     MemoryRowModel* entities() const { return m_entities; }
     MemoryRowModel* types() const { return m_types; }
     MemoryEntityDetail* detail() const { return m_detail; }
@@ -53,13 +56,32 @@ private:
         int colorsRevision = 0;
         MemoryRow row;
     };
-    const MemoryRow& rowOf(const MemoryEntity& entity, QHash<QString, KnownRow>& next) const;
-    void showDetail(const QList<MemoryEntity>& all);
+    // What the filters and the selection ask for, copied for the worker.
+    struct Query {
+        bool withDeleted = false;
+        std::optional<QString> typeFilter;
+        QString loweredSearch;
+        std::optional<QString> selectedId;
+    };
+    struct Loaded {
+        QList<MemoryRow> types, rows;
+        QHash<QString, KnownRow> known;
+        MemoryEntityDetail::Content detail;
+    };
+    // The read, filter and row building, on the worker.
+    static Loaded load(const MemoryService& service, const Query& query, const QHash<QString, KnownRow>& memo,
+                       const MemoryTypePalette& colors);
+    static const MemoryRow& rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
+                                  const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
+    static MemoryEntityDetail::Content readDetail(const MemoryService& service, const Query& query,
+                                                  const QList<MemoryEntity>& all, const MemoryTypePalette& colors);
+    void publish(Loaded loaded);
 
     MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
-    MemoryService* m_service = nullptr;
+    std::shared_ptr<MemoryStoreReader> m_reader;
+    MemoryLatestRead m_read{this};
     MemoryRowModel* m_entities;
     MemoryRowModel* m_types;
     MemoryEntityDetail* m_detail;

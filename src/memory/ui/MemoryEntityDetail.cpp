@@ -29,29 +29,35 @@ MemoryEntityDetail::MemoryEntityDetail(QObject* parent)
 {
 }
 
-void MemoryEntityDetail::load(MemoryService* service, const MemoryTypeColors* colors,
-                              const std::optional<MemoryEntity>& entity,
-                              const QHash<QString, const MemoryEntity*>& known)
+MemoryEntityDetail::Content MemoryEntityDetail::read(const MemoryService& service, const MemoryTypePalette& colors,
+                                                     const std::optional<MemoryEntity>& entity,
+                                                     const QHash<QString, const MemoryEntity*>& known)
 {
-    m_entity = service ? entity : std::nullopt;
-    m_typeColor = m_entity && colors ? colors->color(m_entity->typeName) : QColor();
-    if (!m_entity) {
-        for (auto* model : {m_attributes, m_provenance, m_relations, m_audit})
-            model->setRows({});
-        emit changed();
-        return;
-    }
-    QList<MemoryRow> attributeRows;
-    for (const auto& [name, value] : sortedAttributePairs(m_entity->attributesJSON))
-        attributeRows.append(keyValue(name, formatAttributeValue(value), false));
-    m_attributes->setRows(attributeRows);
-    m_provenance->setRows(provenanceRows(*m_entity));
-    m_relations->setRows(relationRows(*service, colors, *m_entity, known));
-    m_audit->setRows(auditRows(*service, m_entity->id));
+    Content content;
+    if (!entity)
+        return content;
+    content.entity = entity;
+    content.typeColor = colors.color(entity->typeName);
+    for (const auto& [name, value] : sortedAttributePairs(entity->attributesJSON))
+        content.attributes.append(keyValue(name, formatAttributeValue(value), false));
+    content.provenance = provenanceRows(*entity);
+    content.relations = relationRows(service, colors, *entity, known);
+    content.audit = auditRows(service, entity->id);
+    return content;
+}
+
+void MemoryEntityDetail::show(Content content)
+{
+    m_entity = std::move(content.entity);
+    m_typeColor = content.typeColor;
+    m_attributes->setRows(std::move(content.attributes));
+    m_provenance->setRows(std::move(content.provenance));
+    m_relations->setRows(std::move(content.relations));
+    m_audit->setRows(std::move(content.audit));
     emit changed();
 }
 
-QList<MemoryRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e) const
+QList<MemoryRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e)
 {
     const QString by = QStringLiteral(" by ");
     QList<MemoryRow> rows{keyValue(QStringLiteral("created"), shortDateTimeText(e.createdAt) + by + e.createdByAgent, false),
@@ -68,9 +74,9 @@ QList<MemoryRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e) const
     return rows;
 }
 
-QList<MemoryRow> MemoryEntityDetail::relationRows(MemoryService& service, const MemoryTypeColors* colors,
+QList<MemoryRow> MemoryEntityDetail::relationRows(const MemoryService& service, const MemoryTypePalette& colors,
                                                   const MemoryEntity& entity,
-                                                  const QHash<QString, const MemoryEntity*>& known) const
+                                                  const QHash<QString, const MemoryEntity*>& known)
 {
     QList<MemoryRow> rows;
     QSet<QString> listed;
@@ -86,13 +92,13 @@ QList<MemoryRow> MemoryEntityDetail::relationRows(MemoryService& service, const 
         const QString weight = relation.weight ? QString::asprintf("w=%.2f", *relation.weight) : QString();
         rows.append({relation.id,
                      {arrow, relation.typeName, end ? end->typeName : QString(),
-                      end && colors ? colors->color(end->typeName) : QColor(), end != nullptr, shortMemoryId(other),
+                      end ? colors.color(end->typeName) : QColor(), end != nullptr, shortMemoryId(other),
                       weight}});
     }
     return rows;
 }
 
-QList<MemoryRow> MemoryEntityDetail::auditRows(MemoryService& service, const QString& entityId)
+QList<MemoryRow> MemoryEntityDetail::auditRows(const MemoryService& service, const QString& entityId)
 {
     QList<MemoryRow> rows;
     for (const auto& txn : service.graphStore().transactionsAffectingEntity(entityId)) {

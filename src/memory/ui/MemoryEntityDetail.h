@@ -13,7 +13,7 @@
 namespace velmo {
 
 class MemoryService;
-class MemoryTypeColors;
+struct MemoryTypePalette;
 
 class MemoryEntityDetail : public QObject {
     Q_OBJECT
@@ -36,10 +36,17 @@ class MemoryEntityDetail : public QObject {
 public:
     explicit MemoryEntityDetail(QObject* parent = nullptr);
 
-    // Shows `entity` (none: the hint). `known` holds every entity the tab
-    // read, deleted ones included, by id: the relations' other ends.
-    void load(MemoryService* service, const MemoryTypeColors* colors, const std::optional<MemoryEntity>& entity,
-              const QHash<QString, const MemoryEntity*>& known);
+    // What the pane shows of one entity, read off the GUI thread.
+    struct Content {
+        std::optional<MemoryEntity> entity;
+        QColor typeColor;
+        QList<MemoryRow> attributes, provenance, relations, audit;
+    };
+    // Reads what `entity` shows (none: the hint). `known` holds every entity
+    // the tab read, deleted ones included, by id: the relations' other ends.
+    static Content read(const MemoryService& service, const MemoryTypePalette& colors,
+                        const std::optional<MemoryEntity>& entity, const QHash<QString, const MemoryEntity*>& known);
+    void show(Content content);
 
     bool found() const { return m_entity.has_value(); }
     QString entityId() const { return m_entity ? m_entity->id : QString(); }
@@ -59,10 +66,10 @@ signals:
     void changed();
 
 private:
-    QList<MemoryRow> provenanceRows(const MemoryEntity& entity) const;
-    QList<MemoryRow> relationRows(MemoryService& service, const MemoryTypeColors* colors, const MemoryEntity& entity,
-                                  const QHash<QString, const MemoryEntity*>& known) const;
-    static QList<MemoryRow> auditRows(MemoryService& service, const QString& entityId);
+    static QList<MemoryRow> provenanceRows(const MemoryEntity& entity);
+    static QList<MemoryRow> relationRows(const MemoryService& service, const MemoryTypePalette& colors,
+                                         const MemoryEntity& entity, const QHash<QString, const MemoryEntity*>& known);
+    static QList<MemoryRow> auditRows(const MemoryService& service, const QString& entityId);
 
     std::optional<MemoryEntity> m_entity;
     QColor m_typeColor;

@@ -1,6 +1,7 @@
 #include "memory/ui/MemoryInspectorPanel.h"
 
 #include "core/NotificationHub.h"
+#include "memory/store/MemoryStoreReader.h"
 
 namespace velmo {
 
@@ -25,12 +26,19 @@ void MemoryInspectorPanel::setService(MemoryService* service)
     if (service == m_service)
         return;
     m_service = service;
-    m_colors->setService(service);
-    m_entities->setService(service);
-    m_relations->setService(service);
-    m_transactions->setService(service);
+    // Queued on the reader in this order: the colours are read before any tab.
+    m_reader = service ? std::make_shared<MemoryStoreReader>(*service) : nullptr;
+    m_colors->setService(service, m_reader);
+    m_entities->setService(service, m_reader);
+    m_relations->setService(service, m_reader);
+    m_transactions->setService(service, m_reader);
     m_ontology->setService(service);
     emit serviceChanged();
+}
+
+bool MemoryInspectorPanel::busy() const
+{
+    return m_colors->busy() || m_entities->busy() || m_relations->busy() || m_transactions->busy();
 }
 
 void MemoryInspectorPanel::beginShowing()

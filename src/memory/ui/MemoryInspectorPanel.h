@@ -32,6 +32,8 @@ public:
     // The service may arrive after the panel is shown; none shows the notice.
     void setService(MemoryService* service);
     bool hasService() const { return m_service != nullptr; }
+    // A store read was asked for and its answer is not shown yet.
+    bool busy() const;
     void setLayoutStyle(LayoutStyle style) { m_colors->setLayoutStyle(style); }
 
     MemoryInspectorViewModel* viewModel() const { return m_viewModel; }
@@ -56,6 +58,9 @@ private:
     void followSelectedTab();
 
     MemoryService* m_service = nullptr;
+    // Lists read the store on its worker; the ontology's few rows and its
+    // merge, which the service caches, are read on the GUI thread.
+    std::shared_ptr<MemoryStoreReader> m_reader;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
     MemoryEntitiesTab* m_entities;

@@ -76,9 +76,10 @@ MemoryRelationsTab::MemoryRelationsTab(MemoryInspectorViewModel* viewModel, Memo
     connect(colors, &MemoryTypeColors::styleChanged, this, &MemoryRelationsTab::reload);
 }
 
-void MemoryRelationsTab::setService(MemoryService* service)
+void MemoryRelationsTab::setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader)
 {
-    m_service = service;
+    m_reader = service ? std::move(reader) : nullptr;
+    m_read.forget();
     m_endTypes.clear();
     m_rows.clear();
     reload();
@@ -95,52 +96,70 @@ bool MemoryRelationsTab::matchesRelationFilters(const MemoryRelation& relation, 
     return text.toLower().contains(loweredSearch);
 }
 
-void MemoryRelationsTab::learnEndTypes(const QList<const MemoryRelation*>& relations)
+void MemoryRelationsTab::learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
+                                       QHash<QString, QString>& endTypes)
 {
     QSet<QString> missing;
     for (const MemoryRelation* r : relations) {
         for (const QString* end : {&r->sourceId, &r->targetId}) {
-            if (!m_endTypes.contains(*end))
+            if (!endTypes.contains(*end))
                 missing.insert(*end);
         }
     }
-    if (!m_service || missing.isEmpty())
+    if (missing.isEmpty())
         return;
     const QStringList unknown(missing.cbegin(), missing.cend());
     // A few ends are read by id; many are cheaper as one read of every entity.
-    const auto ends = unknown.size() <= kEndsReadById ? m_service->graphStore().entitiesByIds(unknown)
-                                                      : m_service->fetchEntities(true);
+    const auto ends = unknown.size() <= kEndsReadById ? service.graphStore().entitiesByIds(unknown)
+                                                      : service.fetchEntities(true);
     for (const auto& entity : ends)
-        m_endTypes.insert(entity.id, entity.typeName);
+        endTypes.insert(entity.id, entity.typeName);
 }
 
-MemoryRow MemoryRelationsTab::rowOf(const MemoryRelation& r, QHash<QString, KnownRow>& next) const
+MemoryRow MemoryRelationsTab::rowOf(const MemoryRelation& r, const Query& query, const Loaded& loaded,
+                                    const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
 {
     const bool deleted = !r.isLive();
-    const auto known = m_rows.constFind(r.id);
-    if (known != m_rows.cend() && known->deleted == deleted && known->colorsRevision == m_colors->revision())
+    const auto known = query.memo.constFind(r.id);
+    if (known != query.memo.cend() && known->deleted == deleted && known->colorsRevision == colors.revision)
         return next.insert(r.id, *known)->row;
-    const auto source = m_endTypes.constFind(r.sourceId);
-    const auto target = m_endTypes.constFind(r.targetId);
-    const bool hasSource = source != m_endTypes.cend(), hasTarget = target != m_endTypes.cend();
+    const auto& endTypes = loaded.endTypes;
+    const auto source = endTypes.constFind(r.sourceId);
+    const auto target = endTypes.constFind(r.targetId);
+    const bool hasSource = source != endTypes.cend(), hasTarget = target != endTypes.cend();
     MemoryRow row{r.id,
                   {r.typeName, deleted, r.weight ? QString::asprintf("w=%.2f", *r.weight) : QString(),
-                   hasSource ? *source : QString(), hasSource ? m_colors->color(*source) : QColor(), hasSource,
-                   hasTarget ? *target : QString(), hasTarget ? m_colors->color(*target) : QColor(), hasTarget}};
+                   hasSource ? *source : QString(), hasSource ? colors.color(*source) : QColor(), hasSource,
+                   hasTarget ? *target : QString(), hasTarget ? colors.color(*target) : QColor(), hasTarget}};
     if (!hasSource || !hasTarget)
         return row; // an end that no entity has yet: looked up again next time
-    return next.insert(r.id, {deleted, m_colors->revision(), std::move(row)})->row;
+    return next.insert(r.id, {deleted, colors.revision, std::move(row)})->row;
 }
 
 void MemoryRelationsTab::reload()
 {
     if (!m_activity.shouldRead())
         return;
-    const auto all = m_service ? m_service->fetchRelations(m_viewModel->includeDeletedRelations())
-                               : QList<MemoryRelation>();
-    const auto typeFilter = m_viewModel->relationTypeFilter();
-    const QString search = m_viewModel->relationSearch().toLower();
+    if (!m_reader) {
+        m_read.forget();
+        publish({});
+        return;
+    }
+    Query query{m_viewModel->includeDeletedRelations(), m_viewModel->relationTypeFilter(),
+                m_viewModel->relationSearch().toLower(), m_viewModel->selectedRelationId(), m_endTypes, m_rows};
+    m_read.run(
+        *m_reader,
+        [query = std::move(query), colors = m_colors->shared()](const MemoryService& service) {
+            return load(service, query, colors->current());
+        },
+        [this](Loaded loaded) { publish(std::move(loaded)); });
+}
 
+MemoryRelationsTab::Loaded MemoryRelationsTab::load(const MemoryService& service, const Query& query,
+                                                    const MemoryTypePalette& colors)
+{
+    const auto all = service.fetchRelations(query.withDeleted);
+    Loaded loaded;
     QList<const MemoryRelation*> listed;
     QSet<QString> typeNames;
     QString lastType;
@@ -150,33 +169,36 @@ void MemoryRelationsTab::reload()
             lastType = relation.typeName;
             typeNames.insert(lastType);
         }
-        if (!matchesRelationFilters(relation, typeFilter, search))
+        if (!matchesRelationFilters(relation, query.typeFilter, query.loweredSearch))
             continue;
         listed.append(&relation);
     }
-    learnEndTypes(listed);
-    QList<MemoryRow> rows;
-    rows.reserve(listed.size());
-    QHash<QString, KnownRow> known;
-    known.reserve(listed.size());
+    loaded.endTypes = query.endTypes;
+    learnEndTypes(service, listed, loaded.endTypes);
+    loaded.rows.reserve(listed.size());
+    loaded.known.reserve(listed.size());
     for (const MemoryRelation* r : listed)
-        rows.append(rowOf(*r, known));
-    m_rows = std::move(known);
+        loaded.rows.append(rowOf(*r, query, loaded, colors, loaded.known));
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
-    QList<MemoryRow> typeRows;
     for (const auto& name : sortedTypes)
-        typeRows.append({name, {}});
-    m_types->setRows(typeRows);
-    m_relations->setRows(rows);
-
-    std::optional<MemoryRelation> selected;
-    if (const auto id = m_viewModel->selectedRelationId()) {
-        const auto found = std::find_if(all.cbegin(), all.cend(), [&](const MemoryRelation& r) { return r.id == *id; });
+        loaded.types.append({name, {}});
+    if (query.selectedId) {
+        const auto found = std::find_if(all.cbegin(), all.cend(),
+                                        [&](const MemoryRelation& r) { return r.id == *query.selectedId; });
         if (found != all.cend())
-            selected = *found;
+            loaded.selected = *found;
     }
-    m_detail->load(selected);
+    return loaded;
+}
+
+void MemoryRelationsTab::publish(Loaded loaded)
+{
+    m_endTypes = std::move(loaded.endTypes);
+    m_rows = std::move(loaded.known);
+    m_types->setRows(std::move(loaded.types));
+    m_relations->setRows(std::move(loaded.rows));
+    m_detail->load(loaded.selected);
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 // endpoint entities per refresh or filter change; the detail comes from the
 // same read.
 #include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRowModel.h"
 
 #include <QColor>
@@ -17,6 +18,7 @@ namespace velmo {
 class MemoryInspectorViewModel;
 class MemoryService;
 class MemoryTypeColors;
+struct MemoryTypePalette;
 
 // One relation in the detail pane.
 class MemoryRelationDetail : public QObject {
@@ -62,7 +64,9 @@ class MemoryRelationsTab : public QObject {
 public:
     MemoryRelationsTab(MemoryInspectorViewModel* viewModel, MemoryTypeColors* colors, QObject* parent = nullptr);
 
-    void setService(MemoryService* service);
+    void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
+    // A read was asked for and its rows are not shown yet.
+    bool busy() const { return m_read.busy(); }
     MemoryRowModel* relations() const { return m_relations; }
     MemoryRowModel* types() const { return m_types; }
     MemoryRelationDetail* detail() const { return m_detail; }
@@ -79,9 +83,6 @@ public:
                                        const QString& loweredSearch);
 
 private:
-    // Type names of the relations' ends: an entity's type never changes and
-    // entities are only soft-deleted, so each end is read once.
-    void learnEndTypes(const QList<const MemoryRelation*>& relations);
     // A row is rebuilt only when the relation's deletion or the colours
     // changed, or an end was unknown when it was built.
     struct KnownRow {
@@ -89,12 +90,37 @@ private:
         int colorsRevision = 0;
         MemoryRow row;
     };
-    MemoryRow rowOf(const MemoryRelation& relation, QHash<QString, KnownRow>& next) const;
+    // What the filters and the selection ask for, and what earlier reads
+    // learnt, copied for the worker.
+    struct Query {
+        bool withDeleted = false;
+        std::optional<QString> typeFilter;
+        QString loweredSearch;
+        std::optional<QString> selectedId;
+        QHash<QString, QString> endTypes;
+        QHash<QString, KnownRow> memo;
+    };
+    struct Loaded {
+        QList<MemoryRow> types, rows;
+        QHash<QString, QString> endTypes;
+        QHash<QString, KnownRow> known;
+        std::optional<MemoryRelation> selected;
+    };
+    // The read, filter and row building, on the worker.
+    static Loaded load(const MemoryService& service, const Query& query, const MemoryTypePalette& colors);
+    // Type names of the relations' ends: an entity's type never changes and
+    // entities are only soft-deleted, so each end is read once.
+    static void learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
+                              QHash<QString, QString>& endTypes);
+    static MemoryRow rowOf(const MemoryRelation& relation, const Query& query, const Loaded& loaded,
+                           const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
+    void publish(Loaded loaded);
 
     MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
     MemoryTypeColors* m_colors;
-    MemoryService* m_service = nullptr;
+    std::shared_ptr<MemoryStoreReader> m_reader;
+    MemoryLatestRead m_read{this};
     MemoryRowModel* m_relations;
     MemoryRowModel* m_types;
     MemoryRelationDetail* m_detail;

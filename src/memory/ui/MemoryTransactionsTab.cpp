@@ -100,9 +100,11 @@ MemoryTransactionsTab::MemoryTransactionsTab(MemoryInspectorViewModel* viewModel
     connect(viewModel, &VM::selectedTransactionIdChanged, this, &MemoryTransactionsTab::loadDetail);
 }
 
-void MemoryTransactionsTab::setService(MemoryService* service)
+void MemoryTransactionsTab::setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader)
 {
-    m_service = service;
+    m_reader = service ? std::move(reader) : nullptr;
+    m_read.forget();
+    m_detailRead.forget();
     reload();
 }
 
@@ -122,38 +124,65 @@ void MemoryTransactionsTab::reload()
 {
     if (!m_activity.shouldRead())
         return;
+    m_detailRead.forget(); // the list's read brings the detail too
+    if (!m_reader) {
+        m_read.forget();
+        publish({});
+        return;
+    }
+    const Query query{m_viewModel->transactionOnlyRejected(), m_viewModel->transactionSearch().toLower(),
+                      m_viewModel->selectedTransactionId()};
+    m_read.run(
+        *m_reader, [query](const MemoryService& service) { return load(service, query); },
+        [this](Loaded loaded) { publish(std::move(loaded)); });
+}
+
+MemoryTransactionsTab::Loaded MemoryTransactionsTab::load(const MemoryService& service, const Query& query)
+{
     // The whole log in one read: the filters run over all of it, the list
     // shows the newest matches up to the cap.
-    const auto all = m_service ? m_service->fetchTransactions() : QList<MemoryWriteTransaction>();
-    const bool onlyRejected = m_viewModel->transactionOnlyRejected();
-    const QString search = m_viewModel->transactionSearch().toLower();
-    QList<MemoryRow> rows;
+    const auto all = service.fetchTransactions();
+    Loaded loaded;
     qsizetype matching = 0;
     for (const auto& txn : all) {
-        if (!matchesTransactionFilters(txn, onlyRejected, search))
+        if (!matchesTransactionFilters(txn, query.onlyRejected, query.loweredSearch))
             continue;
         if (++matching > kListCap)
             continue;
-        rows.append({txn.id,
-                     {txn.operation, txn.validationOutcome, txn.isAccepted(), abbreviatedDateTimeText(txn.timestamp),
-                      txn.agentId, affectedEntitiesText(txn.affectedEntityIds.size()),
-                      affectedRelationsText(txn.affectedRelationIds.size())}});
+        loaded.rows.append({txn.id,
+                            {txn.operation, txn.validationOutcome, txn.isAccepted(),
+                             abbreviatedDateTimeText(txn.timestamp), txn.agentId,
+                             affectedEntitiesText(txn.affectedEntityIds.size()),
+                             affectedRelationsText(txn.affectedRelationIds.size())}});
     }
-    m_transactions->setRows(rows);
-    const QString footer = matching > kListCap
-        ? QStringLiteral("Showing the newest 1,000 of %1").arg(matching)
-        : QString();
-    if (footer != m_footerText) {
-        m_footerText = footer;
+    if (matching > kListCap)
+        loaded.footer = QStringLiteral("Showing the newest 1,000 of %1").arg(matching);
+    if (query.selectedId)
+        loaded.selected = service.transactionById(*query.selectedId);
+    return loaded;
+}
+
+void MemoryTransactionsTab::publish(Loaded loaded)
+{
+    m_transactions->setRows(std::move(loaded.rows));
+    if (loaded.footer != m_footerText) {
+        m_footerText = loaded.footer;
         emit footerTextChanged();
     }
-    loadDetail();
+    m_detail->load(loaded.selected);
 }
 
 void MemoryTransactionsTab::loadDetail()
 {
     const auto id = m_viewModel->selectedTransactionId();
-    m_detail->load(m_service && id ? m_service->transactionById(*id) : std::nullopt);
+    if (!m_reader || !id) {
+        m_detailRead.forget();
+        m_detail->load(std::nullopt);
+        return;
+    }
+    m_detailRead.run(
+        *m_reader, [id = *id](const MemoryService& service) { return service.transactionById(id); },
+        [this](std::optional<MemoryWriteTransaction> txn) { m_detail->load(txn); });
 }
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 // audit trail shows; a footer says when the list is capped. The detail is
 // read by id, with no cap.
 #include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
@@ -74,7 +75,9 @@ public:
 
     MemoryTransactionsTab(MemoryInspectorViewModel* viewModel, QObject* parent = nullptr);
 
-    void setService(MemoryService* service);
+    void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
+    // A read was asked for and its rows are not shown yet.
+    bool busy() const { return m_read.busy() || m_detailRead.busy(); }
     MemoryRowModel* transactions() const { return m_transactions; }
     MemoryTransactionDetail* detail() const { return m_detail; }
     // "Showing the newest 1,000 of N" while the list is capped, else empty.
@@ -94,11 +97,26 @@ signals:
     void footerTextChanged();
 
 private:
+    struct Query {
+        bool onlyRejected = false;
+        QString loweredSearch;
+        std::optional<QString> selectedId;
+    };
+    struct Loaded {
+        QList<MemoryRow> rows;
+        QString footer;
+        std::optional<MemoryWriteTransaction> selected;
+    };
+    // The read, filter and row building, on the worker.
+    static Loaded load(const MemoryService& service, const Query& query);
+    void publish(Loaded loaded);
     void loadDetail();
 
     MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
-    MemoryService* m_service = nullptr;
+    std::shared_ptr<MemoryStoreReader> m_reader;
+    MemoryLatestRead m_read{this};
+    MemoryLatestRead m_detailRead{this};
     MemoryRowModel* m_transactions;
     MemoryTransactionDetail* m_detail;
     QString m_footerText;
