@@ -34,6 +34,7 @@ public:
     bool hasService() const { return m_service != nullptr; }
     // A store read was asked for and its answer is not shown yet.
     bool busy() const;
+    std::shared_ptr<MemoryStoreReader> reader() const { return m_reader; }
     void setLayoutStyle(LayoutStyle style) { m_colors->setLayoutStyle(style); }
 
     MemoryInspectorViewModel* viewModel() const { return m_viewModel; }

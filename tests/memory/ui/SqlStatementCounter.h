@@ -1,8 +1,11 @@
 #pragma once
 // Counts the SQL statements a connection runs, through SQLite's own trace hook.
+// Made and destroyed on the connection's thread.
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace velmo::test {
 
@@ -28,7 +31,7 @@ private:
     }
 
     sqlite3* m_handle;
-    int m_count = 0;
+    std::atomic<int> m_count = 0; // a reader's worker counts while the test thread reads
 };
 
 } // namespace velmo::test

@@ -2,6 +2,7 @@
 #include "ManualRefreshTimer.h"
 #include "SqlStatementCounter.h"
 #include "core/NotificationHub.h"
+#include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryInspectorPanel.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "ui/theme/StylePalette.h"
@@ -38,6 +39,37 @@ struct Store {
     }
 };
 
+// Reads are asked for on the GUI thread and run on the panel's worker.
+void settle(const MemoryInspectorPanel& panel)
+{
+    QTRY_VERIFY(!panel.busy());
+}
+
+// The statements the panel runs, on its reader's connection and on the app's own.
+class PanelStatements {
+public:
+    PanelStatements(const MemoryInspectorPanel& panel, const QSqlDatabase& main)
+        : m_reader(panel.reader()), m_main(std::make_unique<SqlStatementCounter>(main))
+    {
+        m_reader->read([this](const MemoryService& service) {
+            m_worker = std::make_unique<SqlStatementCounter>(service.graphStore().database());
+            return 0;
+        }).waitForFinished();
+    }
+    ~PanelStatements()
+    {
+        m_reader->read([this](const MemoryService&) {
+            m_worker.reset();
+            return 0;
+        }).waitForFinished();
+    }
+    int count() const { return m_worker->count() + m_main->count(); }
+
+private:
+    std::shared_ptr<MemoryStoreReader> m_reader;
+    std::unique_ptr<SqlStatementCounter> m_main, m_worker;
+};
+
 QList<int> statementsPerTab(Store& store)
 {
     MemoryInspectorPanel panel(new ManualRefreshTimer);
@@ -49,8 +81,10 @@ QList<int> statementsPerTab(Store& store)
     QList<int> counts;
     for (Tab tab : {Tab::entities, Tab::relations, Tab::transactions, Tab::ontology}) {
         model->setSelectedTab(tab);
-        SqlStatementCounter counter(store.f.store->database());
+        settle(panel);
+        PanelStatements counter(panel, store.f.store->database());
         model->refresh();
+        settle(panel);
         counts.append(counter.count());
     }
     return counts;
@@ -76,13 +110,16 @@ private slots:
         Store store(3);
         MemoryInspectorPanel panel(new ManualRefreshTimer);
         panel.setService(store.f.service.get());
+        settle(panel);
         const QString added = store.f.document(QStringLiteral("late"));
-        SqlStatementCounter counter(store.f.store->database());
+        PanelStatements counter(panel, store.f.store->database());
         panel.viewModel()->refresh();
+        settle(panel);
         const int entitiesOnly = counter.count();
         QVERIFY(panel.entitiesTab()->entities()->indexOf(added) >= 0);
         QCOMPARE(panel.relationsTab()->relations()->count(), 0); // never shown, never read
         panel.viewModel()->setSelectedTab(Tab::transactions);
+        settle(panel);
         QVERIFY(counter.count() > entitiesOnly);
         QCOMPARE(panel.transactionsTab()->transactions()->keys().size(), 6); // three documents, two relations, one late document
     }
@@ -93,10 +130,12 @@ private slots:
         auto* timer = new ManualRefreshTimer;
         MemoryInspectorPanel panel(timer);
         panel.setService(store.f.service.get());
+        settle(panel);
         const QString added = store.f.document(QStringLiteral("new"));
         QCOMPARE(panel.entitiesTab()->entities()->indexOf(added), -1);
         QVERIFY(panel.viewModel()->pendingRefresh());
         timer->advance(200);
+        settle(panel);
         QCOMPARE(panel.entitiesTab()->entities()->indexOf(added), 0);
     }
 
@@ -109,6 +148,7 @@ private slots:
         panel.setService(store.f.service.get());
         QVERIFY(panel.hasService());
         QCOMPARE(changed.count(), 1);
+        settle(panel);
         QCOMPARE(panel.entitiesTab()->entities()->count(), 1);
     }
 
@@ -131,6 +171,7 @@ private slots:
         QVERIFY(!model->transactionOnlyRejected());
         QCOMPARE(panel.ontologyTab()->currentLayerId(), MemoryOntologyTab::kEffectiveId);
         QCOMPARE(model->refreshToken(), token + 1);
+        settle(panel);
         QCOMPARE(panel.entitiesTab()->entities()->count(), 2);
     }
 
@@ -148,12 +189,14 @@ private slots:
         MemoryInspectorPanel panel(new ManualRefreshTimer);
         panel.setService(f.service.get());
         panel.viewModel()->setSelectedEntityId(doc);
+        settle(panel);
         for (const QString type : {QStringLiteral("agent"), QStringLiteral("document")}) {
             const QColor graph = memoryTypeColor(type, panel.colors()->layoutStyle(), assignments);
             const auto* entities = panel.entitiesTab()->entities();
             const QString id = type == QLatin1String("agent") ? scout : doc;
             QCOMPARE(entities->value(entities->indexOf(id), QStringLiteral("typeColor")).value<QColor>(), graph);
             panel.viewModel()->setSelectedTab(Tab::relations);
+            settle(panel);
             const auto* relations = panel.relationsTab()->relations();
             const QString role = type == QLatin1String("agent") ? QStringLiteral("targetColor") : QStringLiteral("sourceColor");
             QCOMPARE(relations->value(0, role).value<QColor>(), graph);
@@ -161,6 +204,7 @@ private slots:
             const auto* types = panel.ontologyTab()->types();
             QCOMPARE(types->value(types->indexOf(QStringLiteral("entity:") + type), QStringLiteral("typeColor")).value<QColor>(), graph);
             panel.viewModel()->setSelectedTab(Tab::entities);
+            settle(panel);
         }
     }
 };

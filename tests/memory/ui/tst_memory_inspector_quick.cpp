@@ -46,6 +46,8 @@ public:
     {
         qobject_cast<MemoryInspectorPanel*>(panel)->setService(m_sample->f.service.get());
     }
+    // Lists are read on a worker: true once every answer asked for is shown.
+    Q_INVOKABLE bool settled(QObject* panel) const { return !qobject_cast<MemoryInspectorPanel*>(panel)->busy(); }
     Q_INVOKABLE QString id(const QString& name) const
     {
         const auto& s = *m_sample;

@@ -1,5 +1,6 @@
 #include "../store/MemoryServiceFixture.h"
 #include "ManualRefreshTimer.h"
+#include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryEntitiesTab.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
 #include "memory/ui/MemoryRelationsTab.h"
@@ -19,6 +20,7 @@ namespace {
 // The inspector's state over a fixture store, with a manual refresh clock.
 struct Inspector {
     MemoryServiceFixture f;
+    std::shared_ptr<MemoryStoreReader> reader = std::make_shared<MemoryStoreReader>(*f.service);
     ManualRefreshTimer* timer = new ManualRefreshTimer;
     MemoryInspectorViewModel viewModel{timer};
     MemoryTypeColors colors;
@@ -31,10 +33,16 @@ struct Inspector {
 
     Inspector()
     {
-        colors.setService(f.service.get());
-        entities.setService(f.service.get());
-        relations.setService(f.service.get());
-        transactions.setService(f.service.get());
+        colors.setService(f.service.get(), reader);
+        entities.setService(f.service.get(), reader);
+        relations.setService(f.service.get(), reader);
+        transactions.setService(f.service.get(), reader);
+        settle();
+    }
+    // Lists are read on a worker: waits until every answer asked for is shown.
+    void settle() const
+    {
+        QTRY_VERIFY(!colors.busy() && !entities.busy() && !relations.busy() && !transactions.busy());
     }
     QStringList entityKeys() const { return entities.entities()->keys(); }
     QStringList typeNames() const { return entities.types()->keys(); }
@@ -51,11 +59,15 @@ private slots:
         const QString labelled = i.f.document(QStringLiteral("Plan"), {QStringLiteral("alpha-team")});
         const QString named = i.f.document(QStringLiteral("ALPHA only in the name"));
         i.viewModel.refresh();
+        i.settle();
         i.viewModel.setEntitySearch(QStringLiteral("ALPHA"));
+        i.settle();
         QCOMPARE(i.entityKeys(), QStringList{labelled});
         i.viewModel.setEntitySearch(QStringLiteral(" "));
+        i.settle();
         QVERIFY(i.entityKeys().contains(named));
         i.viewModel.setEntitySearch(labelled.right(3) + QStringLiteral(" docu"));
+        i.settle();
         QCOMPARE(i.entityKeys(), QStringList{labelled});
     }
 
@@ -66,10 +78,13 @@ private slots:
         i.f.document(QStringLiteral("b"));
         i.f.agent(QStringLiteral("scout"));
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.typeNames(), (QStringList{QStringLiteral("agent"), QStringLiteral("document")}));
         i.viewModel.setEntityTypeFilter(QStringLiteral("Agent"));
+        i.settle();
         QVERIFY(i.entityKeys().isEmpty());
         i.viewModel.setEntityTypeFilter(QStringLiteral("agent"));
+        i.settle();
         QCOMPARE(i.entityKeys().size(), 1);
     }
 
@@ -78,12 +93,14 @@ private slots:
         Inspector i;
         const QString first = i.f.document(QStringLiteral("first"));
         i.viewModel.refresh();
+        i.settle();
         QSignalSpy inserted(i.entities.entities(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(i.entities.entities(), &QAbstractItemModel::modelReset);
         const QString second = i.f.document(QStringLiteral("second"));
         i.viewModel.scheduleRefresh();
         QCOMPARE(i.entityKeys(), QStringList{first});
         i.timer->advance(200);
+        i.settle();
         QCOMPARE(i.entityKeys(), (QStringList{second, first}));
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(reset.count(), 0);
@@ -94,15 +111,19 @@ private slots:
         Inspector i;
         const QString doc = i.f.document(QStringLiteral("before"));
         i.viewModel.setIncludeDeletedEntities(true);
+        i.settle();
         QSignalSpy changed(i.entities.entities(), &QAbstractItemModel::dataChanged);
         i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("after")}}, i.f.context);
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("after")));
         QCOMPARE(changed.count(), 1);
         i.f.service->deleteEntity(doc, i.f.context);
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(changed.count(), 2); // an unchanged refresh redraws nothing
     }
 
@@ -112,14 +133,18 @@ private slots:
         const QString doc = i.f.document(QStringLiteral("gone"));
         i.f.service->deleteEntity(doc, i.f.context);
         i.viewModel.setIncludeDeletedEntities(true);
+        i.settle();
         i.viewModel.setSelectedEntityId(doc);
+        i.settle();
         QVERIFY(i.entities.detail()->found());
         QVERIFY(i.entities.detail()->deleted());
         QCOMPARE(i.entities.entities()->value(0, QStringLiteral("deleted")).toBool(), true);
         i.viewModel.setIncludeDeletedEntities(false);
+        i.settle();
         QVERIFY(!i.entities.detail()->found());
         QVERIFY(i.typeNames().isEmpty());
         i.viewModel.setIncludeDeletedEntities(true);
+        i.settle();
         QVERIFY(i.entities.detail()->found());
     }
 
@@ -128,7 +153,9 @@ private slots:
         Inspector i;
         const QString doc = i.f.document(QStringLiteral("kept"));
         i.viewModel.setSelectedEntityId(doc);
+        i.settle();
         i.viewModel.setEntitySearch(QStringLiteral("no such text"));
+        i.settle();
         QVERIFY(i.entityKeys().isEmpty());
         QVERIFY(i.entities.detail()->found());
     }
@@ -139,6 +166,7 @@ private slots:
         const QString a = i.f.document(QStringLiteral("a"));
         QVERIFY(!i.f.relate(QStringLiteral("references"), a, a).isEmpty());
         i.viewModel.setSelectedEntityId(a);
+        i.settle();
         QCOMPARE(i.entities.detail()->relations()->count(), 1);
         QCOMPARE(i.entities.detail()->relationsTitle(), QStringLiteral("Relations (1)"));
     }
@@ -148,6 +176,7 @@ private slots:
         Inspector i;
         const QString doc = i.f.document(QStringLiteral("<img src=x>"));
         i.viewModel.setSelectedEntityId(doc);
+        i.settle();
         auto* detail = i.entities.detail();
         QCOMPARE(detail->attributes()->value(detail->attributes()->indexOf(QStringLiteral("title")), QStringLiteral("value")),
                  QVariant(QStringLiteral("<img src=x>")));
@@ -155,6 +184,7 @@ private slots:
         QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (1)"));
         i.f.service->updateEntity(doc, {{QStringLiteral("title"), QStringLiteral("new")}}, i.f.context);
         i.viewModel.refresh();
+        i.settle();
         QVERIFY(detail->provenance()->indexOf(QStringLiteral("last update txn")) >= 0);
         QCOMPARE(detail->auditTitle(), QStringLiteral("Audit (2)"));
     }
@@ -164,6 +194,7 @@ private slots:
         Inspector i;
         const QString scout = i.f.agent(QStringLiteral("scout"));
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.entities.entities()->value(0, QStringLiteral("title")), QVariant(QStringLiteral("scout")));
         QCOMPARE(i.entities.entities()->value(0, QStringLiteral("shortId")).toString(), scout.left(8) + QChar(0x2026));
     }
@@ -175,6 +206,7 @@ private slots:
         const QString doc = i.f.document(QStringLiteral("d"));
         i.f.relate(QStringLiteral("authored_by"), doc, scout);
         i.colors.reload();
+        i.settle();
         const auto assignments = i.f.service->paletteAssignments(12);
         QVERIFY(assignments.contains(QStringLiteral("agent")));
         for (const QString type : {QStringLiteral("agent"), QStringLiteral("document")}) {
@@ -182,6 +214,7 @@ private slots:
             QCOMPARE(i.colors.color(type), graph);
         }
         i.viewModel.refresh();
+        i.settle();
         const int row = i.entities.entities()->indexOf(scout);
         QCOMPARE(i.entities.entities()->value(row, QStringLiteral("typeColor")).value<QColor>(),
                  memoryTypeColor(QStringLiteral("agent"), i.colors.layoutStyle(), assignments));
@@ -194,18 +227,24 @@ private slots:
         const QString b = i.f.document(QStringLiteral("b"));
         const QString ref = i.f.relate(QStringLiteral("references"), a, b);
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.relations.types()->keys(), QStringList{QStringLiteral("references")});
         i.viewModel.setRelationSearch(QStringLiteral("REF"));
+        i.settle();
         QCOMPARE(i.relations.relations()->keys(), QStringList{ref});
         i.viewModel.setRelationSearch(QStringLiteral("references ") + a.left(4));
+        i.settle();
         QCOMPARE(i.relations.relations()->keys(), QStringList{ref});
         i.viewModel.setRelationSearch(b.right(4) + QLatin1Char(' '));
+        i.settle();
         QVERIFY(i.relations.relations()->keys().isEmpty());
         i.viewModel.setRelationSearch(QString());
+        i.settle();
         QCOMPARE(i.relations.relations()->value(0, QStringLiteral("sourceType")), QVariant(QStringLiteral("document")));
         QCOMPARE(i.relations.relations()->value(0, QStringLiteral("sourceColor")).value<QColor>(),
                  i.colors.color(QStringLiteral("document")));
         i.viewModel.setSelectedRelationId(ref);
+        i.settle();
         QVERIFY(i.relations.detail()->found());
         QCOMPARE(i.relations.detail()->endpoints()->keys(), (QStringList{QStringLiteral("source"), QStringLiteral("target")}));
     }
@@ -217,11 +256,14 @@ private slots:
         const QString b = i.f.document(QStringLiteral("b"));
         const QString ref = i.f.relate(QStringLiteral("references"), a, b);
         i.viewModel.setSelectedRelationId(ref);
+        i.settle();
         i.f.service->deleteEntity(b, i.f.context);
         i.viewModel.refresh();
+        i.settle();
         QVERIFY(i.relations.relations()->keys().isEmpty());
         QVERIFY(!i.relations.detail()->found());
         i.viewModel.setIncludeDeletedRelations(true);
+        i.settle();
         QCOMPARE(i.relations.relations()->value(0, QStringLiteral("deleted")).toBool(), true);
         QCOMPARE(i.relations.relations()->value(0, QStringLiteral("targetFound")).toBool(), true);
         QVERIFY(i.relations.detail()->provenance()->indexOf(QStringLiteral("deletion txn")) >= 0);
@@ -233,12 +275,16 @@ private slots:
         const QString doc = i.f.document(QStringLiteral("d"));
         i.f.service->registerEntity(QStringLiteral("no_such_type"), {}, {}, std::nullopt, i.f.context);
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.transactions.transactions()->count(), 2);
         i.viewModel.setTransactionOnlyRejected(true);
+        i.settle();
         QCOMPARE(i.transactions.transactions()->count(), 1);
         QVERIFY(!i.transactions.transactions()->value(0, QStringLiteral("accepted")).toBool());
         i.viewModel.setTransactionOnlyRejected(false);
+        i.settle();
         i.viewModel.setTransactionSearch(doc.toUpper());
+        i.settle();
         QCOMPARE(i.transactions.transactions()->count(), 1);
         QCOMPARE(i.transactions.transactions()->value(0, QStringLiteral("entitiesText")), QVariant(QStringLiteral("· 1 entity")));
         QCOMPARE(i.transactions.transactions()->value(0, QStringLiteral("relationsText")), QVariant(QString()));
@@ -278,6 +324,7 @@ private slots:
         Inspector i;
         const auto rejected = i.f.service->registerEntity(QStringLiteral("no_such_type"), {}, {}, std::nullopt, i.f.context);
         i.viewModel.setSelectedTransactionId(rejected.txnId);
+        i.settle();
         auto* detail = i.transactions.detail();
         QVERIFY(detail->found());
         QVERIFY(!detail->accepted());
@@ -296,15 +343,19 @@ private slots:
             drafts.append({QStringLiteral("document"), {{QStringLiteral("title"), QStringLiteral("t%1").arg(n)}}, {}, std::nullopt});
         QVERIFY(i.f.service->registerEntities(drafts, i.f.context).isOk());
         i.viewModel.refresh();
+        i.settle();
         QCOMPARE(i.transactions.transactions()->count(), MemoryTransactionsTab::kListCap);
         QCOMPARE(i.transactions.footerText(), QStringLiteral("Showing the newest 1,000 of 1001"));
         const QString oldTxn = i.f.service->auditEntity(first).first().id;
         QCOMPARE(i.transactions.transactions()->indexOf(oldTxn), -1);
         i.viewModel.setTransactionSearch(first);
+        i.settle();
         QCOMPARE(i.transactions.transactions()->keys(), QStringList{oldTxn});
         QVERIFY(i.transactions.footerText().isEmpty());
         i.viewModel.setTransactionSearch(QString());
+        i.settle();
         i.viewModel.setSelectedTransactionId(oldTxn);
+        i.settle();
         QVERIFY(i.transactions.detail()->found());
     }
 

@@ -39,7 +39,8 @@ private slots:
         MemoryServiceFixture f;
         MemoryInspectorViewModel viewModel;
         MemoryTypeColors colors;
-        colors.setService(f.service.get());
+        colors.setService(f.service.get(), std::make_shared<MemoryStoreReader>(*f.service));
+        QTRY_VERIFY(!colors.busy());
         MemoryOntologyTab tab(&viewModel, &colors);
         tab.setService(f.service.get());
         QCOMPARE(tab.currentLayerId(), MemoryOntologyTab::kEffectiveId);

@@ -22,6 +22,7 @@ TestCase {
         const panel = fixture.makePanel(withService)
         const view = createTemporaryObject(panelView, stage, { panel: panel, width: 1000, height: 660 })
         verify(view)
+        tryVerify(() => fixture.settled(panel))
         waitForItemPolished(view)
         wait(50)
         return view
@@ -104,6 +105,7 @@ TestCase {
         tryVerify(() => findByName(view, "row:last update txn") !== null)
         compare(findByName(view, "relationsTitle").text, "Relations (3)")
         view.viewModel.selectedEntityId = fixture.id("notes")
+        tryVerify(() => fixture.settled(view.panel))
         tryVerify(() => findByName(view, "row:creation txn") !== null)
         verify(findByName(view, "row:last update txn") === null)
     }
