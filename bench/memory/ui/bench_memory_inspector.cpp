@@ -1,14 +1,21 @@
 // Each inspector tab's refresh (store read, filter, row diff) against the bare
 // memory service read it wraps, on a store of 10,000 entities, 20,000
-// relations and 5,000 write transactions.
+// relations and 5,000 write transactions. A refresh reads on a worker and
+// publishes its rows on the GUI thread: its time runs until the rows are
+// shown, and `gui_longest_stall_us` is the longest the GUI thread was held
+// at once meanwhile (the refresh call, or one turn of its event loop).
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
+#include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryInspectorPanel.h"
 #include "persistence/ObjectStore.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 using namespace velmo;
@@ -64,6 +71,22 @@ Store& sharedStore()
     return store;
 }
 
+// Starts a refresh and turns the event loop until `done`, keeping the longest
+// single stretch the GUI thread spent in the refresh call or in one turn.
+void runUntilShown(const std::function<void()>& start, const std::function<bool()>& done, qint64& longestStallNs)
+{
+    QElapsedTimer step;
+    step.start();
+    start();
+    longestStallNs = std::max(longestStallNs, step.nsecsElapsed());
+    while (!done()) {
+        step.start();
+        QCoreApplication::processEvents();
+        longestStallNs = std::max(longestStallNs, step.nsecsElapsed());
+        QThread::usleep(200); // leaves the cores to the worker instead of spinning
+    }
+}
+
 // One tab's read, filter and row diff, as a refresh of the shown tab runs it.
 void refreshTab(benchmark::State& state, Tab tab, const std::function<void()>& bareRead)
 {
@@ -75,10 +98,15 @@ void refreshTab(benchmark::State& state, Tab tab, const std::function<void()>& b
                                              [&] { panel.relationsTab()->reload(); },
                                              [&] { panel.transactionsTab()->reload(); },
                                              [&] { panel.ontologyTab()->load(); }};
+    qint64 firstReads = 0;
+    runUntilShown([] {}, [&] { return !panel.busy(); }, firstReads);
+    qint64 longestStallNs = 0;
     for (auto _ : state) {
-        const auto result = runRatioRounds(kRounds, reloads[int(tab)], bareRead);
+        const auto result = runRatioRounds(
+            kRounds, [&] { runUntilShown(reloads[int(tab)], [&] { return !panel.busy(); }, longestStallNs); }, bareRead);
         reportTime(state, result);
     }
+    state.counters["gui_longest_stall_us"] = double(longestStallNs) / 1000.0;
 }
 
 // The shared type colours, read again once per refresh for every tab and the graph.
@@ -86,12 +114,17 @@ void BM_TypeColoursReload(benchmark::State& state)
 {
     Store& store = sharedStore();
     MemoryTypeColors colors;
-    colors.setService(store.service.get());
+    colors.setService(store.service.get(), std::make_shared<MemoryStoreReader>(*store.service));
+    qint64 longestStallNs = 0;
+    runUntilShown([] {}, [&] { return !colors.busy(); }, longestStallNs);
+    longestStallNs = 0;
     for (auto _ : state) {
-        const auto result = runRatioRounds(kRounds, [&] { colors.reload(); },
-                                           [&] { benchmark::DoNotOptimize(store.service->paletteAssignments(12)); });
+        const auto result = runRatioRounds(
+            kRounds, [&] { runUntilShown([&] { colors.reload(); }, [&] { return !colors.busy(); }, longestStallNs); },
+            [&] { benchmark::DoNotOptimize(store.service->paletteAssignments(12)); });
         reportTime(state, result);
     }
+    state.counters["gui_longest_stall_us"] = double(longestStallNs) / 1000.0;
 }
 BENCHMARK(BM_TypeColoursReload)->Unit(benchmark::kMillisecond)->Iterations(1);
 

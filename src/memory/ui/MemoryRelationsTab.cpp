@@ -97,10 +97,12 @@ bool MemoryRelationsTab::matchesRelationFilters(const MemoryRelation& relation, 
 }
 
 void MemoryRelationsTab::learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
-                                       QHash<QString, QString>& endTypes)
+                                       const QHash<QString, KnownRow>& memo, QHash<QString, QString>& endTypes)
 {
     QSet<QString> missing;
     for (const MemoryRelation* r : relations) {
+        if (memo.contains(r->id))
+            continue; // its row was built with both ends known
         for (const QString* end : {&r->sourceId, &r->targetId}) {
             if (!endTypes.contains(*end))
                 missing.insert(*end);
@@ -174,7 +176,7 @@ MemoryRelationsTab::Loaded MemoryRelationsTab::load(const MemoryService& service
         listed.append(&relation);
     }
     loaded.endTypes = query.endTypes;
-    learnEndTypes(service, listed, loaded.endTypes);
+    learnEndTypes(service, listed, query.memo, loaded.endTypes);
     loaded.rows.reserve(listed.size());
     loaded.known.reserve(listed.size());
     for (const MemoryRelation* r : listed)

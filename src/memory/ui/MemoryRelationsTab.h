@@ -109,9 +109,10 @@ private:
     // The read, filter and row building, on the worker.
     static Loaded load(const MemoryService& service, const Query& query, const MemoryTypePalette& colors);
     // Type names of the relations' ends: an entity's type never changes and
-    // entities are only soft-deleted, so each end is read once.
+    // entities are only soft-deleted, so each end is read once. Relations
+    // whose rows are remembered need no look-up.
     static void learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
-                              QHash<QString, QString>& endTypes);
+                              const QHash<QString, KnownRow>& memo, QHash<QString, QString>& endTypes);
     static MemoryRow rowOf(const MemoryRelation& relation, const Query& query, const Loaded& loaded,
                            const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
     void publish(Loaded loaded);
