@@ -1,0 +1,160 @@
+#include "KnowledgeGraphViewModel.h"
+
+#include "memory/store/MemoryService.h"
+
+#include <algorithm>
+
+namespace velmo {
+
+const QStringList& KnowledgeGraphViewModel::labelAttributeKeys()
+{
+    static const QStringList keys{"name", "title", "label", "agent_id", "handle", "slug", "id"};
+    return keys;
+}
+
+KnowledgeGraphViewModel::KnowledgeGraphViewModel(MemoryRefreshTimer* timer, QObject* parent)
+    : QObject(parent)
+    , m_timer(timer ? timer : new SteadyRefreshTimer)
+    , m_nodeModel(new MemoryRowModel({"typeName", "label", "degree"}, this))
+    , m_edgeModel(new MemoryRowModel({"sourceId", "targetId", "typeName"}, this))
+{
+    m_timer->setParent(this);
+    // The timer belongs to this object, so a reload never outlives the model.
+    connect(m_timer, &MemoryRefreshTimer::fired, this, &KnowledgeGraphViewModel::reloadFromLast);
+}
+
+QStringList KnowledgeGraphViewModel::selectedTypeFilterList() const
+{
+    QStringList list(m_selectedTypeFilters.cbegin(), m_selectedTypeFilters.cend());
+    list.sort();
+    return list;
+}
+
+void KnowledgeGraphViewModel::setSelectedNodeId(const std::optional<QString>& id)
+{
+    if (m_selectedNodeId == id)
+        return;
+    m_selectedNodeId = id;
+    emit selectedNodeIdChanged();
+}
+
+void KnowledgeGraphViewModel::setSelectedNodeIdText(const QString& id)
+{
+    setSelectedNodeId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+void KnowledgeGraphViewModel::setSearch(const QString& search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    emit searchChanged();
+}
+
+QString KnowledgeGraphViewModel::countsText() const
+{
+    return QStringLiteral("%1 nodes · %2 edges").arg(m_nodes.size()).arg(m_edges.size());
+}
+
+QString KnowledgeGraphViewModel::labelOf(const MemoryEntity& entity)
+{
+    const auto attributes = entity.decodedAttributes();
+    if (!attributes.ok())
+        return entity.typeName;
+    for (const QString& key : labelAttributeKeys()) {
+        const auto it = attributes.value().constFind(key);
+        if (it != attributes.value().cend() && it->kind() == AnyCodable::Kind::string && !it->toString().isEmpty())
+            return it->toString();
+    }
+    return entity.id.left(8) + QChar(0x2026);
+}
+
+bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity) const
+{
+    if (!m_selectedTypeFilters.isEmpty() && !m_selectedTypeFilters.contains(entity.typeName))
+        return false;
+    const QString query = m_search.toLower();
+    if (query.isEmpty())
+        return true;
+    const QString text = entity.id + ' ' + entity.typeName + ' ' + entity.labels.join(' ') + ' ' + labelOf(entity);
+    return text.toLower().contains(query);
+}
+
+void KnowledgeGraphViewModel::reload(MemoryService* service)
+{
+    m_lastService = service;
+    if (!service)
+        return;
+    ++m_reloadCount;
+    const auto entities = MemoryService::liveEntities(service->fetchEntities(false));
+    const auto relations = MemoryService::liveRelations(service->fetchRelations(false));
+
+    m_entitiesById.clear();
+    for (const auto& e : entities)
+        m_entitiesById.insert(e.id, e);
+    QSet<QString> shown;
+    m_nodes.clear();
+    for (const auto& e : entities) {
+        if (!isShown(e))
+            continue;
+        shown.insert(e.id);
+        m_nodes.append({e.id, e.typeName, labelOf(e), e.labels});
+    }
+    m_edges.clear();
+    for (const auto& r : relations)
+        if (shown.contains(r.sourceId) && shown.contains(r.targetId))
+            m_edges.append({r.id, r.sourceId, r.targetId, r.typeName, r.weight});
+    m_degreeByEntity.clear();
+    for (const auto& id : std::as_const(shown))
+        m_degreeByEntity.insert(id, 0);
+    for (const auto& edge : std::as_const(m_edges)) {
+        ++m_degreeByEntity[edge.sourceId];
+        ++m_degreeByEntity[edge.targetId];
+    }
+    m_paletteIndexByType = service->paletteAssignments(paletteSize);
+    publishRows();
+    emit graphChanged();
+}
+
+void KnowledgeGraphViewModel::publishRows()
+{
+    QList<MemoryRow> nodeRows;
+    nodeRows.reserve(m_nodes.size());
+    for (const auto& n : std::as_const(m_nodes))
+        nodeRows.append({n.id, {n.typeName, n.label, m_degreeByEntity.value(n.id)}});
+    m_nodeModel->setRows(std::move(nodeRows));
+    QList<MemoryRow> edgeRows;
+    edgeRows.reserve(m_edges.size());
+    for (const auto& e : std::as_const(m_edges))
+        edgeRows.append({e.id, {e.sourceId, e.targetId, e.typeName}});
+    m_edgeModel->setRows(std::move(edgeRows));
+}
+
+void KnowledgeGraphViewModel::scheduleReload(MemoryService* service)
+{
+    m_lastService = service;
+    m_timer->restart(reloadDelayMs);
+}
+
+void KnowledgeGraphViewModel::reloadFromLast()
+{
+    if (m_lastService)
+        reload(m_lastService);
+}
+
+void KnowledgeGraphViewModel::toggleTypeFilter(const QString& typeName)
+{
+    if (!m_selectedTypeFilters.remove(typeName))
+        m_selectedTypeFilters.insert(typeName);
+    emit selectedTypeFiltersChanged();
+    reloadFromLast();
+}
+
+void KnowledgeGraphViewModel::clearFilters()
+{
+    m_selectedTypeFilters.clear();
+    emit selectedTypeFiltersChanged();
+    reloadFromLast();
+}
+
+} // namespace velmo

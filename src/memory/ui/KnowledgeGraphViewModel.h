@@ -1,0 +1,109 @@
+#pragma once
+// The state behind the knowledge graph panel: the live entities and relations
+// turned into shown nodes and edges (type filter and search applied), link
+// counts, every live entity by id, palette slots per type, the selection, and
+// one debounced reload per burst of memory writes. Main thread only.
+#include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryRefreshTimer.h"
+#include "memory/ui/MemoryRowModel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace velmo {
+
+class MemoryService;
+
+struct GraphNode {
+    QString id;
+    QString typeName;
+    QString label;
+    QStringList labels;
+    bool operator==(const GraphNode&) const = default;
+};
+
+struct GraphEdge {
+    QString id;
+    QString sourceId;
+    QString targetId;
+    QString typeName;
+    std::optional<double> weight;
+    bool operator==(const GraphEdge&) const = default;
+};
+
+class KnowledgeGraphViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the host")
+    Q_PROPERTY(velmo::MemoryRowModel* nodeModel READ nodeModel CONSTANT)
+    Q_PROPERTY(velmo::MemoryRowModel* edgeModel READ edgeModel CONSTANT)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString selectedNodeId READ selectedNodeIdText WRITE setSelectedNodeIdText NOTIFY selectedNodeIdChanged)
+    Q_PROPERTY(QStringList selectedTypeFilters READ selectedTypeFilterList NOTIFY selectedTypeFiltersChanged)
+    Q_PROPERTY(QString countsText READ countsText NOTIFY graphChanged)
+
+public:
+    static constexpr int paletteSize = 12;
+    static constexpr int reloadDelayMs = 200;
+    static const QStringList& labelAttributeKeys();
+
+    // The timer is the debounce clock; tests pass a manual one.
+    explicit KnowledgeGraphViewModel(MemoryRefreshTimer* timer = nullptr, QObject* parent = nullptr);
+
+    const QList<GraphNode>& nodes() const { return m_nodes; }
+    const QList<GraphEdge>& edges() const { return m_edges; }
+    const QHash<QString, MemoryEntity>& entitiesById() const { return m_entitiesById; }
+    const QHash<QString, int>& degreeByEntity() const { return m_degreeByEntity; }
+    const QHash<QString, int>& paletteIndexByType() const { return m_paletteIndexByType; }
+    const QSet<QString>& selectedTypeFilters() const { return m_selectedTypeFilters; }
+    QStringList selectedTypeFilterList() const;
+    const std::optional<QString>& selectedNodeId() const { return m_selectedNodeId; }
+    void setSelectedNodeId(const std::optional<QString>& id);
+    QString selectedNodeIdText() const { return m_selectedNodeId.value_or(QString()); }
+    void setSelectedNodeIdText(const QString& id);
+    QString search() const { return m_search; }
+    void setSearch(const QString& search);
+    bool hasPendingReload() const { return m_timer->isPending(); }
+    int reloadCount() const { return m_reloadCount; }
+    MemoryRowModel* nodeModel() const { return m_nodeModel; }
+    MemoryRowModel* edgeModel() const { return m_edgeModel; }
+    QString countsText() const;
+
+    void reload(MemoryService* service);
+    void scheduleReload(MemoryService* service);
+    Q_INVOKABLE void toggleTypeFilter(const QString& typeName);
+    Q_INVOKABLE void clearFilters();
+
+    static QString labelOf(const MemoryEntity& entity);
+    bool isShown(const MemoryEntity& entity) const;
+
+signals:
+    void graphChanged();
+    void searchChanged();
+    void selectedNodeIdChanged();
+    void selectedTypeFiltersChanged();
+
+private:
+    void reloadFromLast();
+    void publishRows();
+
+    MemoryRefreshTimer* m_timer;
+    MemoryService* m_lastService = nullptr;
+    QList<GraphNode> m_nodes;
+    QList<GraphEdge> m_edges;
+    QHash<QString, MemoryEntity> m_entitiesById;
+    QHash<QString, int> m_degreeByEntity;
+    QHash<QString, int> m_paletteIndexByType;
+    QSet<QString> m_selectedTypeFilters;
+    QString m_search;
+    std::optional<QString> m_selectedNodeId;
+    int m_reloadCount = 0;
+    MemoryRowModel* m_nodeModel;
+    MemoryRowModel* m_edgeModel;
+};
+
+} // namespace velmo

@@ -1,0 +1,70 @@
+#pragma once
+// The knowledge graph's force layout over flat arrays: many-body (Barnes-Hut),
+// link, collision and centring forces, in that order, with velocity decay and
+// exponential cooling. Coincident points are separated by a tiny jiggle drawn
+// from a fixed linear congruential generator, so every run is repeatable.
+// A tick allocates nothing once the arrays have grown to the graph's size.
+#include "ForceParameters.h"
+#include "ForceQuadtree.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace velmo {
+
+class ForceSimulation {
+public:
+    explicit ForceSimulation(ForceParameters parameters = {});
+
+    // Node i keeps its position and velocity when it already existed; new
+    // nodes start at (x, y) given by the caller via setPosition. Links are
+    // (source, target) index pairs; self-links and parallel links count.
+    void resize(int nodeCount);
+    void setLinks(const std::vector<std::pair<int, int>>& links);
+
+    int nodeCount() const { return int(m_x.size()); }
+    void setPosition(int i, double x, double y);
+    void setVelocity(int i, double vx, double vy);
+    // A pinned node stays where it is put; unpinning lets it move again.
+    void pin(int i, double x, double y);
+    void unpin(int i);
+
+    const std::vector<double>& xs() const { return m_x; }
+    const std::vector<double>& ys() const { return m_y; }
+    const std::vector<double>& vxs() const { return m_vx; }
+    const std::vector<double>& vys() const { return m_vy; }
+
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha) { m_alpha = alpha; }
+    void setAlphaTarget(double target) { m_params.alphaTarget = target; }
+    bool isCooled() const { return m_alpha < m_params.alphaMin; }
+    void setTheta(double theta) { m_params.theta = theta; }
+    const ForceParameters& parameters() const { return m_params; }
+
+    void tick();
+
+private:
+    double jiggle();
+    void applyManyBody();
+    void manyBodyFor(int i);
+    void applyLinks();
+    void applyCollision();
+    void applyCentre();
+    void integrate();
+
+    ForceParameters m_params;
+    double m_alpha = 1.0;
+    uint64_t m_seed = 1;
+    std::vector<double> m_x, m_y, m_vx, m_vy, m_fx, m_fy;
+    std::vector<int> m_linkSource, m_linkTarget;
+    std::vector<double> m_linkBias, m_linkStrength;
+    std::vector<int> m_degree;
+    std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
+    ForceQuadtree m_tree;
+    struct Frame { int cell; double x0, y0, x1, y1; };
+    std::vector<Frame> m_stack;
+    std::vector<int> m_order; // post-order of the tree's cells
+};
+
+} // namespace velmo

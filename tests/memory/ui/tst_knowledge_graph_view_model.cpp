@@ -1,0 +1,149 @@
+#include "InspectorSampleStore.h"
+#include "ManualRefreshTimer.h"
+#include "memory/ui/KnowledgeGraphViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace velmo;
+using velmo::test::InspectorSampleStore;
+using velmo::test::ManualRefreshTimer;
+
+class KnowledgeGraphViewModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void labelRule_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("name") << QByteArray(R"({"name":"Ada","title":"T"})") << "abc" << "Ada";
+        QTest::newRow("empty name falls to title") << QByteArray(R"({"name":"","title":"T"})") << "abc" << "T";
+        QTest::newRow("number name skipped") << QByteArray(R"({"name":3,"slug":"s"})") << "abc" << "s";
+        QTest::newRow("null and list skipped") << QByteArray(R"({"title":null,"label":["x"],"id":"own"})") << "abc" << "own";
+        QTest::newRow("12-character id") << QByteArray("{}") << "abcdefghijkl" << QString("abcdefgh…");
+        QTest::newRow("3-character id") << QByteArray(R"({"other":"x"})") << "abc" << QString("abc…");
+        QTest::newRow("not an object") << QByteArray("[1,2]") << "abc" << "document";
+        QTest::newRow("not JSON") << QByteArray("{") << "abc" << "document";
+    }
+    void labelRule()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, id);
+        QFETCH(QString, label);
+        MemoryEntity e;
+        e.id = id;
+        e.typeName = "document";
+        e.attributesJSON = attributes;
+        QCOMPARE(KnowledgeGraphViewModel::labelOf(e), label);
+    }
+
+    void reloadOnStore_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("nodes");
+        QTest::addColumn<int>("edges");
+        // The sample: 2 agents, 3 live documents (one more deleted), one
+        // and a rejected write; relations plan→scout, notes→writer, plan→notes, plan→plan.
+        QTest::newRow("everything") << QStringList{} << QString() << 5 << 4;
+        QTest::newRow("documents only") << QStringList{"document"} << QString() << 3 << 2;
+        QTest::newRow("agents only") << QStringList{"agent"} << QString() << 2 << 0;
+        QTest::newRow("one blank matches all") << QStringList{} << " " << 5 << 4;
+        QTest::newRow("search in capitals") << QStringList{} << "LAUNCH" << 1 << 1;
+        QTest::newRow("search a label") << QStringList{} << "alpha-TEAM" << 1 << 1;
+        QTest::newRow("search the type") << QStringList{} << "agen" << 2 << 0;
+    }
+    void reloadOnStore()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(QString, search);
+        QFETCH(int, nodes);
+        QFETCH(int, edges);
+        InspectorSampleStore s;
+        KnowledgeGraphViewModel m(new ManualRefreshTimer);
+        QAbstractItemModelTester nodeTester(m.nodeModel());
+        for (const auto& f : filters)
+            m.toggleTypeFilter(f);
+        QCOMPARE(m.reloadCount(), 0); // no service known yet: nothing fetched
+        m.setSearch(search);
+        m.reload(s.f.service.get());
+        QCOMPARE(m.nodes().size(), nodes);
+        QCOMPARE(m.edges().size(), edges);
+        QCOMPARE(m.nodeModel()->count(), nodes);
+        QCOMPARE(m.countsText(), QString("%1 nodes · %2 edges").arg(nodes).arg(edges));
+        // The deleted one is nowhere, whatever the filter.
+        QVERIFY(!m.entitiesById().contains(s.gone));
+        QCOMPARE(m.entitiesById().size(), 5);
+        for (const auto& e : m.edges())
+            QVERIFY(m.degreeByEntity().contains(e.sourceId) && m.degreeByEntity().contains(e.targetId));
+        QVERIFY(m.paletteIndexByType().contains("agent") && m.paletteIndexByType().contains("document"));
+    }
+
+    void selfRelationCountsTwice()
+    {
+        InspectorSampleStore s;
+        KnowledgeGraphViewModel m(new ManualRefreshTimer);
+        m.reload(s.f.service.get());
+        // plan: →scout, →notes, →itself (2)
+        QCOMPARE(m.degreeByEntity().value(s.plan), 4);
+        QCOMPARE(m.degreeByEntity().value(s.scout), 1);
+        m.toggleTypeFilter("document");
+        QCOMPARE(m.degreeByEntity().value(s.plan), 3);
+        m.toggleTypeFilter("document");
+        QVERIFY(m.selectedTypeFilters().isEmpty());
+        QCOMPARE(m.nodes().size(), 5);
+    }
+
+    void selectionSurvivesFilteringOut()
+    {
+        InspectorSampleStore s;
+        KnowledgeGraphViewModel m(new ManualRefreshTimer);
+        m.reload(s.f.service.get());
+        m.setSelectedNodeId(s.scout);
+        m.toggleTypeFilter("document");
+        QCOMPARE(m.selectedNodeId(), std::optional<QString>(s.scout));
+        QVERIFY(m.entitiesById().contains(s.scout));
+        m.clearFilters();
+        QCOMPARE(m.nodes().size(), 5);
+    }
+
+    void debounce_data()
+    {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("three calls 0.1 s apart") << QList<int>{100, 100} << 1;
+        QTest::newRow("0.3 s apart") << QList<int>{300} << 2;
+    }
+    void debounce()
+    {
+        QFETCH(QList<int>, gaps);
+        QFETCH(int, reloads);
+        InspectorSampleStore s;
+        auto* timer = new ManualRefreshTimer;
+        KnowledgeGraphViewModel m(timer);
+        m.scheduleReload(s.f.service.get());
+        for (int gap : gaps) {
+            timer->advance(gap);
+            m.scheduleReload(s.f.service.get());
+        }
+        timer->advance(199);
+        QCOMPARE(m.reloadCount(), reloads - 1);
+        timer->advance(1);
+        QCOMPARE(m.reloadCount(), reloads);
+        QCOMPARE(m.nodes().size(), 5);
+    }
+
+    void emptyStore()
+    {
+        velmo::test::MemoryServiceFixture f;
+        KnowledgeGraphViewModel m(new ManualRefreshTimer);
+        m.reload(f.service.get());
+        QVERIFY(m.nodes().isEmpty() && m.edges().isEmpty() && m.entitiesById().isEmpty());
+        QVERIFY(m.degreeByEntity().isEmpty() && m.paletteIndexByType().isEmpty());
+        QCOMPARE(m.countsText(), QString("0 nodes · 0 edges"));
+    }
+};
+
+QTEST_GUILESS_MAIN(KnowledgeGraphViewModelTest)
+#include "tst_knowledge_graph_view_model.moc"
