@@ -87,7 +87,12 @@ struct MonthLoad {
     qint64 longestStallMs = 0;
     int events = 0;
     int cellsWithMore = 0;
+    bool lost = false; // no load arrived within the guard time
 };
+
+// Long enough for any load here; a load that never arrives ends the wait
+// instead of hanging the run, and is counted.
+constexpr int kLoadGuardMs = 10000;
 
 // A fresh view model in month mode, its grid attached, pointed at the folder;
 // returns once the loaded events reached the grid.
@@ -107,9 +112,18 @@ MonthLoad openMonth(const Fixture& f)
     QObject::connect(&tick, &QTimer::timeout, [&] { load.longestStallMs = std::max(load.longestStallMs, gap.restart()); });
     gap.start();
     tick.start();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
+        load.lost = true;
+        loop.quit();
+    });
+    guard.start(kLoadGuardMs);
     model.setOrg(f.org);
     load.longestStallMs = std::max(load.longestStallMs, gap.restart());
     loop.exec();
+    if (load.lost)
+        return load;
     load.longestStallMs = std::max(load.longestStallMs, gap.restart());
     load.events = int(model.events().size());
     for (int row = 0; row < grid.rowCount(); ++row)
@@ -135,9 +149,15 @@ void BM_OpenMonth(benchmark::State& state)
         return;
     }
     qint64 longestStall = 0;
+    int lostLoads = 0;
     RatioRounds vsGrid, vsMonth;
     for (auto _ : state) {
-        const auto path = [&] { longestStall = std::max(longestStall, openMonth(f).longestStallMs); };
+        const auto path = [&] {
+            const MonthLoad load = openMonth(f);
+            lostLoads += load.lost ? 1 : 0;
+            if (!load.lost)
+                longestStall = std::max(longestStall, load.longestStallMs);
+        };
         vsGrid = runRatioRounds(15, path, [&] { bareReadAndParse(f.gridFiles); });
         vsMonth = runRatioRounds(15, path, [&] { bareReadAndParse(f.monthFiles); });
     }
@@ -146,6 +166,7 @@ void BM_OpenMonth(benchmark::State& state)
     state.counters["time_vs_same_files"] = vsMonth.medianRatio;
     state.counters["files_read"] = double(f.monthFiles.size());
     state.counters["events_loaded"] = double(check.events);
+    state.counters["lost_loads"] = double(lostLoads);
     state.counters["gui_longest_stall_ms"] = double(longestStall);
 }
 BENCHMARK(BM_OpenMonth)->Unit(benchmark::kMillisecond)->Iterations(1);
