@@ -165,6 +165,22 @@ private slots:
         QCOMPARE(CalendarEventRules::filtered({proposed}, {}, filters).size(), 1);
         QVERIFY(CalendarEventRules::filtersActive(filters));
 
+        // Every day's share in one pass matches the per-day scan, order kept.
+        const QList<CalendarEvent> spread{makeEvent("late", local(2024, 3, 4, 23, 30)),
+            makeEvent("next", local(2024, 3, 5, 0, 10)), makeEvent("early", local(2024, 3, 4, 0, 0)),
+            makeEvent("noon", local(2024, 3, 5, 12))};
+        const auto days = CalendarEventRules::byDay(spread);
+        QCOMPARE(days.size(), 2);
+        for (const QDate& day : {QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 3, 6)}) {
+            QStringList byDayIds, onDayIds;
+            for (const CalendarEvent& e : days.value(day))
+                byDayIds << e.id;
+            for (const CalendarEvent& e : CalendarEventRules::onDay(spread, day))
+                onDayIds << e.id;
+            QCOMPARE(byDayIds, onDayIds);
+        }
+        QCOMPARE(days.value(QDate(2024, 3, 4)).first().id, QStringLiteral("late"));
+
         const auto groups = CalendarEventRules::groupRoutineEvents({makeEvent("a", local(2024, 3, 4, 9, 0)),
             makeEvent("b", local(2024, 3, 4, 9, 20)), makeEvent("c", local(2024, 3, 4, 9, 40))});
         QCOMPARE(groups.size(), 2);

@@ -61,6 +61,14 @@ QList<CalendarEvent> onDay(const QList<CalendarEvent>& events, const QDate& day)
     return kept;
 }
 
+QHash<QDate, QList<CalendarEvent>> byDay(const QList<CalendarEvent>& events)
+{
+    QHash<QDate, QList<CalendarEvent>> days;
+    for (const CalendarEvent& event : events)
+        days[event.start.toLocalTime().date()].append(event);
+    return days;
+}
+
 QList<RoutineTimeGroup> groupRoutineEvents(QList<CalendarEvent> events)
 {
     sortByStart(events);

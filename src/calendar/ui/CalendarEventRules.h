@@ -4,6 +4,7 @@
 #include "calendar/CalendarMeta.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 
 namespace velmo {
@@ -24,6 +25,9 @@ QList<CalendarEvent> filtered(const QList<CalendarEvent>& events, const QList<Ca
                               const CalendarFilters& filters);
 // The events whose start falls on the local day, in their order.
 QList<CalendarEvent> onDay(const QList<CalendarEvent>& events, const QDate& day);
+// Every local day's share at once, each in the events' order: one pass where
+// a grid of many days would otherwise scan the whole list per day.
+QHash<QDate, QList<CalendarEvent>> byDay(const QList<CalendarEvent>& events);
 // Groups of events starting within 30 minutes of the group's first one.
 QList<RoutineTimeGroup> groupRoutineEvents(QList<CalendarEvent> events);
 // The filter button's active look: a switch off, or a department or tag filter set.

@@ -1,6 +1,7 @@
 #include "calendar/ui/CalendarMonthGridModel.h"
 
 #include "calendar/ui/CalendarBlockListModel.h"
+#include "calendar/ui/CalendarEventRules.h"
 
 namespace velmo {
 
@@ -63,10 +64,11 @@ void CalendarMonthGridModel::rebuild()
     if (m_viewModel) {
         const QDate selected = m_viewModel->selectedDate().toLocalTime().date();
         const QDate today = m_viewModel->now().toLocalTime().date();
+        const QHash<QDate, QList<CalendarEvent>> days = CalendarEventRules::byDay(m_viewModel->filteredEvents());
         for (const QDate& day : m_viewModel->monthGridDays()) {
             CalendarMonthCell cell{day.toString(QStringLiteral("yyyy-MM-dd")), day, day == today,
                 day.year() == selected.year() && day.month() == selected.month(), {}, 0};
-            const QList<CalendarEvent> events = m_viewModel->eventsForDay(day);
+            const QList<CalendarEvent> events = days.value(day);
             for (int i = 0; i < std::min<int>(kDots, int(events.size())); ++i)
                 cell.dotTones.append(CalendarBlockListModel::toneOf(events[i]));
             cell.moreCount = std::max(0, int(events.size()) - kDots);
