@@ -4,9 +4,9 @@
 #include "browser/InAppBrowserController.h"
 #include "browser/WebEnginePage.h"
 
+#include "browser/LoopbackPageServer.h"
+
 #include <QQmlEngine>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -15,48 +15,8 @@
 Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
 
 using namespace velmo;
+using velmo::test::grayVariance;
 
-namespace {
-const QByteArray kPage = "<html><head><title>Fixture</title></head><body style='margin:0'>"
-                         "<div style='background:#c00;height:300px'>Hello fixture</div>"
-                         "<div style='background:#00c;height:300px'>Second</div></body></html>";
-
-// Answers /page with the fixture and never answers /stall.
-class FixtureServer : public QTcpServer {
-public:
-    FixtureServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->readAll();
-                    if (request.startsWith("GET /stall"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(kPage.size()) + "\r\n\r\n" + kPage);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
-};
-
-double grayVariance(const QImage& image)
-{
-    double sum = 0, squares = 0;
-    int n = 0;
-    for (int y = 0; y < image.height(); y += 5)
-        for (int x = 0; x < image.width(); x += 5) {
-            const int g = qGray(image.pixel(x, y));
-            sum += g;
-            squares += g * g;
-            ++n;
-        }
-    return n ? squares / n - (sum / n) * (sum / n) : 0;
-}
-} // namespace
 
 class TstBrowserWebEngine : public QObject {
     Q_OBJECT
@@ -91,7 +51,8 @@ void TstBrowserWebEngine::initTestCase()
 
 void TstBrowserWebEngine::commandsReachARealTab()
 {
-    FixtureServer server;
+    test::LoopbackPageServer server;
+    server.setStalled(QStringLiteral("/stall"));
     QTemporaryDir dir;
     QQmlEngine engine;
     BrowserProfile profile(dir.filePath("profile"));
