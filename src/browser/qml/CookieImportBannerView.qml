@@ -50,7 +50,8 @@ ColumnLayout {
 
     Item {
         Layout.fillWidth: true
-        implicitHeight: content.implicitHeight + 16
+        // Only the shown state's content sets the strip's height.
+        implicitHeight: [idleContent, instructionsContent, importingContent, successContent, errorContent][view.bannerState].implicitHeight + 16
 
         Rectangle {
             anchors.fill: parent
@@ -70,9 +71,9 @@ ColumnLayout {
             anchors.topMargin: 8
             anchors.bottomMargin: 8
             currentIndex: view.bannerState
-            implicitHeight: children[currentIndex] ? children[currentIndex].implicitHeight : 0
 
             RowLayout {
+                id: idleContent
                 objectName: "idleContent"
                 spacing: 8
                 Icon { name: "arrow.down.circle.fill"; size: 18; color: Theme.accent }
@@ -87,6 +88,7 @@ ColumnLayout {
             }
 
             ColumnLayout {
+                id: instructionsContent
                 objectName: "instructionsContent"
                 spacing: 8
                 RowLayout {
@@ -110,6 +112,7 @@ ColumnLayout {
             }
 
             RowLayout {
+                id: importingContent
                 objectName: "importingContent"
                 spacing: 8
                 Spinner { size: 14 }
@@ -118,6 +121,7 @@ ColumnLayout {
             }
 
             RowLayout {
+                id: successContent
                 objectName: "successContent"
                 spacing: 8
                 Icon { name: "checkmark.circle.fill"; size: 18; color: Theme.success }
@@ -131,6 +135,7 @@ ColumnLayout {
             }
 
             RowLayout {
+                id: errorContent
                 objectName: "errorContent"
                 spacing: 8
                 Icon { name: "exclamationmark.triangle.fill"; size: 18; color: Theme.warning }
