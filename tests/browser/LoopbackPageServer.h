@@ -25,12 +25,15 @@ public:
     }
     void setPage(const QString& path, const QByteArray& html) { m_pages.insert(path, html); }
     void setStalled(const QString& path) { m_stalled.insert(path); }
+    // Every request as received, headers included.
+    const QByteArrayList& requests() const { return m_requests; }
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
 
 private:
     void answer(QTcpSocket* socket)
     {
         const QByteArray request = socket->readAll();
+        m_requests << request;
         const QString path = QString::fromLatin1(request.split(' ').value(1)).section('?', 0, 0);
         if (m_stalled.contains(path))
             return;
@@ -42,6 +45,7 @@ private:
 
     QHash<QString, QByteArray> m_pages;
     QSet<QString> m_stalled;
+    QByteArrayList m_requests;
 };
 
 // Spread of grey values over a sampled grid: 0 for a blank image.
