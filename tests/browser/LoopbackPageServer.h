@@ -1,7 +1,7 @@
 #pragma once
 // A loopback HTTP server for web view tests: answers each GET with the page
 // registered for its path (the fixture page by default) and never answers
-// paths registered as stalled.
+// paths registered as stalled. As a browser's proxy it answers for any host.
 #include <QHash>
 #include <QSet>
 #include <QTcpServer>
@@ -34,7 +34,9 @@ private:
     {
         const QByteArray request = socket->readAll();
         m_requests << request;
-        const QString path = QString::fromLatin1(request.split(' ').value(1)).section('?', 0, 0);
+        // A proxied request names the whole address; the path is what counts.
+        const QUrl target(QString::fromLatin1(request.split(' ').value(1)));
+        const QString path = target.path();
         if (m_stalled.contains(path))
             return;
         const QByteArray page = m_pages.value(path, kFixturePage);
