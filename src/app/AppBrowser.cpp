@@ -57,6 +57,8 @@ AppBrowser::AppBrowser(QQmlEngine& engine, const QString& storageFolder)
         return std::make_unique<WebEnginePage>(engine, profile, popupRequest);
     });
     m_panel = std::make_unique<BrowserPanelModel>(m_controller->tabManager());
+    m_panel->setCookieImport({&CookieImportService::hasExportedCookieFile,
+        [profile = m_profile.get()] { return CookieImportService::importCookies(*profile); }});
 }
 
 AppBrowser::~AppBrowser() = default;
@@ -74,6 +76,10 @@ void AppBrowser::wire(AppEnvironment* environment, PanelWindowService* service)
     if (!environment)
         return;
     m_panel->setBrowserSetup(environment->browserSetup());
+    m_panel->setBrowserSetupStore([env] {
+        if (env)
+            env->setBrowserSetup(true);
+    });
     m_setupFollow = QObject::connect(environment, &AppEnvironmentSettings::browserSetupChanged, m_panel.get(),
         [panel = m_panel.get(), env] {
             if (env)

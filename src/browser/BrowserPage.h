@@ -25,6 +25,13 @@ public:
     // Runs the script in the page's main world; the outcome's value is the
     // script's completion value as text.
     virtual void runScript(const QString& script, ScriptDone done) = 0;
+    // Runs the script in the application's own world of the page, which the
+    // page's scripts cannot reach; only that world has the overlay channel.
+    virtual void runOverlayScript(const QString& script, ScriptDone done)
+    {
+        Q_UNUSED(script);
+        done(PageOutcome::failure(QStringLiteral("No overlay world")));
+    }
     // An image of the page: the visible area, or the given size of the page
     // from its top-left corner. A null image when nothing could be grabbed.
     virtual void grab(const QSize& pageSize, GrabDone done) = 0;
@@ -44,6 +51,8 @@ signals:
     // which builds the popup's page from it.
     void popupRequested(QObject* request);
     void closeRequested();
+    // The overlay posted a message through the page's overlay channel.
+    void overlayMessage(const QVariantMap& body);
 };
 
 } // namespace velmo

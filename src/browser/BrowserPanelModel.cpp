@@ -48,6 +48,13 @@ void BrowserPanelModel::setBrowserSetup(bool value)
     emit browserSetupChanged();
 }
 
+void BrowserPanelModel::finishBrowserSetup()
+{
+    if (m_storeBrowserSetup)
+        m_storeBrowserSetup();
+    setBrowserSetup(true);
+}
+
 void BrowserPanelModel::followActiveTab()
 {
     BrowserTab* tab = activeTab();

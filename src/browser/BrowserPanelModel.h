@@ -3,6 +3,7 @@
 // the toolbar's address text, which follows the active tab's address only when
 // it changes, and the panel's actions (collapse, expand, close, open in the
 // default browser, back, submit an address).
+#include "bridge/CookieImportService.h"
 #include "browser/BrowserTabManager.h"
 #include "core/PanelLayout.h"
 
@@ -13,6 +14,12 @@
 #include <optional>
 
 namespace velmo {
+
+// How the cookie import banner reaches the exported file and the import.
+struct CookieImportHooks {
+    std::function<bool()> hasExportedFile;
+    std::function<CookieImportResult()> runImport;
+};
 
 class BrowserPanelModel : public QObject {
     Q_OBJECT
@@ -40,6 +47,12 @@ public:
     bool canGoBack() const;
     bool browserSetup() const { return m_browserSetup; }
     void setBrowserSetup(bool value);
+    // Where a finished set-up is stored (the "browserSetup" setting).
+    void setBrowserSetupStore(std::function<void()> store) { m_storeBrowserSetup = std::move(store); }
+    // Marks the browser set up for good: the panel drops the cookie banner.
+    void finishBrowserSetup();
+    const CookieImportHooks& cookieImport() const { return m_cookieImport; }
+    void setCookieImport(CookieImportHooks hooks) { m_cookieImport = std::move(hooks); }
 
     // What the close button asks for (hiding the panel); unset: nothing.
     void setCloseRequested(std::function<void()> handler) { m_closeRequested = std::move(handler); }
@@ -79,6 +92,8 @@ private:
     std::optional<QUrl> m_seenUrl;
     bool m_browserSetup = false;
     std::function<void()> m_closeRequested;
+    std::function<void()> m_storeBrowserSetup;
+    CookieImportHooks m_cookieImport;
     OpenExternally m_openExternally;
 };
 

@@ -1,5 +1,7 @@
 #include "browser/BrowserTab.h"
 
+#include "browser/OverlayMessageHandler.h"
+
 #include "browser/BrowserScripts.h"
 #include "core/Log.h"
 
@@ -27,6 +29,10 @@ BrowserTab::BrowserTab(std::unique_ptr<BrowserPage> page, TabIdentity identity, 
     });
     connect(m_page.get(), &BrowserPage::navigationFinished, this, &BrowserTab::navigationDidFinish);
     connect(m_page.get(), &BrowserPage::navigationFailed, this, &BrowserTab::navigationDidFail);
+    connect(m_page.get(), &BrowserPage::overlayMessage, this, [this](const QVariantMap& body) {
+        if (m_page)
+            emit overlayMessage(body, m_page->url());
+    });
     logDebug(browser) << QStringLiteral("tab: [%1] created — agent: %2 thread: %3")
             .arg(shortId(), agentText(m_identity.agentId), m_identity.threadId.value_or(QStringLiteral("nil")));
 }
@@ -115,10 +121,19 @@ void BrowserTab::navigationDidFinish()
     m_pageTitle = m_page->title();
     emit stateChanged();
     endWait(PageOutcome::success());
-    const QString host = url.host().toLower();
-    const QString domain = QString::fromLatin1(browserscripts::kSocialDomain);
-    if (!host.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain)))
-        emit socialPageLoaded();
+    m_overlay.pageLoaded();
+    if (!OverlayMessageHandler::isSocialHost(url.host()))
+        return;
+    // A page the overlay could not enter simply has none until its next load.
+    m_overlay.injectOverlay(*m_page);
+    emit socialPageLoaded();
+}
+
+void BrowserTab::evaluateOverlayScript(const QString& script, Done done)
+{
+    if (!m_page)
+        return done(PageOutcome::failure(QStringLiteral("The tab was closed")));
+    m_page->runOverlayScript(script, std::move(done));
 }
 
 void BrowserTab::navigationDidFail(const QString& error)

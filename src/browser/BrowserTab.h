@@ -4,6 +4,7 @@
 // callback exactly once: a load wait that is replaced, reset, timed out or
 // left behind by a closed tab ends with a failure instead of hanging.
 #include "browser/BrowserPage.h"
+#include "browser/OverlayInjectionService.h"
 #include "bridge/BrowserMessage.h"
 
 #include <QByteArray>
@@ -82,6 +83,9 @@ public:
     void navigateTo(const QUrl& url, Done done);
     void waitForLoad(Done done);
     void evaluateJavaScript(const QString& script, Done done);
+    // Runs a script in the overlay's world (its page functions live there).
+    void evaluateOverlayScript(const QString& script, Done done);
+    const OverlayInjectionService& overlayInjection() const { return m_overlay; }
     void extractProfileData(Done done);
     void scroll(ScrollDirection direction, std::optional<qint64> amount, Done done);
     void captureScreenshot(bool fullPage, ScreenshotDone done);
@@ -97,6 +101,8 @@ signals:
     void stateChanged();
     // The page finished loading a page on the social site.
     void socialPageLoaded();
+    // The overlay in this tab's page posted `body`; `pageUrl` is the page's address then.
+    void overlayMessage(const QVariantMap& body, const QUrl& pageUrl);
 
 private:
     QString tabIdText() const { return m_id.toString(QUuid::WithoutBraces); }
@@ -117,6 +123,7 @@ private:
     int m_loadTimeoutMs = kDefaultLoadTimeoutMs;
     Done m_loadWait;
     QTimer m_loadTimer;
+    OverlayInjectionService m_overlay;
 };
 
 } // namespace velmo

@@ -111,6 +111,9 @@ BrowserTab* BrowserTabManager::makeTab(TabIdentity identity, QObject* popupReque
     });
     connect(raw, &BrowserTab::stateChanged, this, [this, raw] { tabStateChanged(raw); });
     connect(raw, &BrowserTab::socialPageLoaded, this, [this, raw] { emit socialPageLoaded(raw); });
+    connect(raw, &BrowserTab::overlayMessage, this, [this](const QVariantMap& body, const QUrl& pageUrl) {
+        m_overlayHandler.receive(body, pageUrl);
+    });
     append(std::move(tab));
     return raw;
 }

@@ -2,6 +2,7 @@
 // The one owner of the browser's tabs: user tabs, agent threads' tabs and
 // popups. There is always at least one tab and the active index is valid.
 #include "browser/BrowserTab.h"
+#include "browser/OverlayMessageHandler.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -45,6 +46,8 @@ public:
     bool hasAgentPool(const QString& agentId) const { return m_agentPools.contains(agentId); }
     // The load-wait limit given to every new tab.
     void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
+    // The one receiver of every tab's overlay messages.
+    OverlayMessageHandler& overlayMessageHandler() { return m_overlayHandler; }
 
     BrowserTab* claimTab(const QString& agentId, const QString& agentName, const std::optional<QString>& threadId);
     Q_INVOKABLE BrowserTab* createUserTab(const QUrl& url = QUrl());
@@ -77,6 +80,7 @@ private:
     QHash<QString, int> m_agentPools;
     int m_nextPool = 1;
     int m_loadTimeoutMs = BrowserTab::kDefaultLoadTimeoutMs;
+    OverlayMessageHandler m_overlayHandler;
 };
 
 } // namespace velmo

@@ -197,8 +197,8 @@ void InAppBrowserController::runClose(BrowserTab* tab)
 void InAppBrowserController::resetOverlayAnalyzingState()
 {
     if (BrowserTab* tab = m_tabs.activeTab())
-        tab->evaluateJavaScript(QStringLiteral("window.__velmoSetAnalyzing && window.__velmoSetAnalyzing(false)"),
-                                [](const PageOutcome&) {});
+        tab->evaluateOverlayScript(QStringLiteral("window.__velmoSetAnalyzing && window.__velmoSetAnalyzing(false)"),
+                                   [](const PageOutcome&) {});
 }
 
 } // namespace velmo

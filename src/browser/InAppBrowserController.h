@@ -58,6 +58,8 @@ public:
 
     BrowserTab* tabForMessage(const std::optional<QString>& agentId, const std::optional<QString>& agentName,
                               const std::optional<QString>& threadId);
+    // Ends the Analyze spinner of the overlay in the active tab's page.
+    void resetOverlayAnalyzingState();
 
 signals:
     void analyzingChanged();
@@ -67,7 +69,6 @@ private:
     void runNavigate(const BrowserMessage& message, BrowserTab* tab, std::function<void(BrowserResponse)> reply);
     void runAnalysis(const BrowserMessage& message, std::function<void(BrowserResponse)> reply);
     void runClose(BrowserTab* tab);
-    void resetOverlayAnalyzingState();
 
     BrowserTabManager m_tabs;
     BrowserControllerHooks m_hooks;

@@ -52,6 +52,11 @@ WebEnginePage::WebEnginePage(QQmlEngine& engine, QQuickWebEngineProfile* profile
     connect(m_view, SIGNAL(scriptDone(int,QVariant)), this, SLOT(onScriptDone(int,QVariant)));
     connect(m_view, SIGNAL(windowRequested(QVariant)), this, SLOT(onWindowRequested(QVariant)));
     connect(m_view, SIGNAL(windowCloseRequested()), this, SIGNAL(closeRequested()));
+    // The channel lives in the application world only (see the view), so only
+    // the overlay script can post to it.
+    m_overlayChannel = new OverlayChannel(this);
+    connect(m_overlayChannel, &OverlayChannel::posted, this, &BrowserPage::overlayMessage);
+    QMetaObject::invokeMethod(m_view, "registerOverlayChannel", Q_ARG(QVariant, QVariant::fromValue<QObject*>(m_overlayChannel)));
     // The popup's page is the one the opener's script holds: the request opens in this view.
     if (popupRequest) {
         QObject* target = m_view.data();
@@ -97,6 +102,15 @@ void WebEnginePage::runScript(const QString& script, ScriptDone done)
     m_scripts.insert(sequence, std::move(done));
     QMetaObject::invokeMethod(m_view, "runScript", Q_ARG(QVariant, sequence),
                               Q_ARG(QVariant, browserscripts::evaluationWrapper(script)));
+}
+
+void WebEnginePage::runOverlayScript(const QString& script, ScriptDone done)
+{
+    if (!m_view)
+        return done(PageOutcome::failure(BrowserError{BrowserErrorKind::webViewNotReady, {}}.description()));
+    const int sequence = m_nextScript++;
+    m_scripts.insert(sequence, std::move(done));
+    QMetaObject::invokeMethod(m_view, "runOverlayScript", Q_ARG(QVariant, sequence), Q_ARG(QVariant, script));
 }
 
 void WebEnginePage::onScriptDone(int sequence, const QVariant& outcome)

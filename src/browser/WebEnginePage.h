@@ -5,6 +5,7 @@
 // the panels are hidden (a hidden window's views stop drawing and grab stale
 // or blank images).
 #include "browser/BrowserPage.h"
+#include "browser/OverlayChannel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -32,6 +33,7 @@ public:
     void load(const QUrl& url) override;
     void stop() override;
     void runScript(const QString& script, ScriptDone done) override;
+    void runOverlayScript(const QString& script, ScriptDone done) override;
     void grab(const QSize& pageSize, GrabDone done) override;
     QUrl url() const override;
     QString title() const override;
@@ -49,6 +51,7 @@ private:
     QPointer<QQuickItem> m_view;
     QHash<int, ScriptDone> m_scripts;
     int m_nextScript = 1;
+    OverlayChannel* m_overlayChannel = nullptr;
 };
 
 } // namespace velmo

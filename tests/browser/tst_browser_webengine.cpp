@@ -1,12 +1,14 @@
 // Real WebEngine tabs against a loopback HTTP server: navigate, extract,
-// a stalled page's bounded wait, and a screenshot of a tab no panel shows.
+// a stalled page's bounded wait, a screenshot of a tab no panel shows, and
+// imported HttpOnly cookies kept from page scripts.
+#include "bridge/CookieImportService.h"
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
 #include "browser/WebEnginePage.h"
 
+#include "browser/LoopbackPageServer.h"
+
 #include <QQmlEngine>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -15,54 +17,15 @@
 Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
 
 using namespace velmo;
+using velmo::test::grayVariance;
 
-namespace {
-const QByteArray kPage = "<html><head><title>Fixture</title></head><body style='margin:0'>"
-                         "<div style='background:#c00;height:300px'>Hello fixture</div>"
-                         "<div style='background:#00c;height:300px'>Second</div></body></html>";
-
-// Answers /page with the fixture and never answers /stall.
-class FixtureServer : public QTcpServer {
-public:
-    FixtureServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    const QByteArray request = socket->readAll();
-                    if (request.startsWith("GET /stall"))
-                        return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
-                                  + QByteArray::number(kPage.size()) + "\r\n\r\n" + kPage);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
-};
-
-double grayVariance(const QImage& image)
-{
-    double sum = 0, squares = 0;
-    int n = 0;
-    for (int y = 0; y < image.height(); y += 5)
-        for (int x = 0; x < image.width(); x += 5) {
-            const int g = qGray(image.pixel(x, y));
-            sum += g;
-            squares += g * g;
-            ++n;
-        }
-    return n ? squares / n - (sum / n) * (sum / n) : 0;
-}
-} // namespace
 
 class TstBrowserWebEngine : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void commandsReachARealTab();
+    void importedHttpOnlyCookieStaysOutOfPageScripts();
 
 private:
     QList<BrowserResponse> m_replies;
@@ -91,7 +54,8 @@ void TstBrowserWebEngine::initTestCase()
 
 void TstBrowserWebEngine::commandsReachARealTab()
 {
-    FixtureServer server;
+    test::LoopbackPageServer server;
+    server.setStalled(QStringLiteral("/stall"));
     QTemporaryDir dir;
     QQmlEngine engine;
     BrowserProfile profile(dir.filePath("profile"));
@@ -140,6 +104,52 @@ void TstBrowserWebEngine::commandsReachARealTab()
     QCOMPARE(stalled.error, QStringLiteral("The request timed out."));
     QTest::qWait(300);
     QCOMPARE(std::count_if(m_replies.begin(), m_replies.end(), [](auto& r) { return r.id == "stall"; }), 1);
+}
+
+void TstBrowserWebEngine::importedHttpOnlyCookieStaysOutOfPageScripts()
+{
+    test::LoopbackPageServer server;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+
+    QVERIFY(QDir(home.path()).mkpath(".velmo"));
+    QFile exported(CookieImportService::exportedCookieFilePath());
+    QVERIFY(exported.open(QIODevice::WriteOnly));
+    exported.write(R"({"exportedAt":"2025-03-01T10:00:00Z","source":"chrome","cookies":[)"
+                   R"({"name":"sessionid","value":"hidden","domain":"127.0.0.1","path":"/","secure":false,"httpOnly":true},)"
+                   R"({"name":"theme","value":"dark","domain":"127.0.0.1","path":"/","secure":false,"httpOnly":false}]})");
+    exported.close();
+
+    QQmlEngine engine;
+    BrowserProfile profile(home.filePath("profile"));
+    const CookieImportResult imported = CookieImportService::importCookies(profile);
+    QVERIFY(imported.success);
+    QCOMPARE(imported.count, 2);
+
+    InAppBrowserController controller([&](QObject* request) {
+        return std::make_unique<WebEnginePage>(engine, profile.profile(), request);
+    });
+    controller.tabManager()->setLoadTimeout(15000);
+    controller.setReplySink([this](const BrowserResponse& r) { m_replies << r; });
+    BrowserCommand navigate;
+    navigate.type = BrowserCommandType::navigate;
+    navigate.url = server.url("/page");
+    send(controller, navigate, "cookie-nav");
+    QVERIFY(waitFor("cookie-nav").success);
+
+    // The page's request carries both cookies, so both are in the store...
+    const QByteArray request = server.requests().constLast();
+    QVERIFY2(request.contains("sessionid=hidden") && request.contains("theme=dark"), request.constData());
+    // ...but page scripts see only the one without HttpOnly.
+    BrowserCommand script;
+    script.type = BrowserCommandType::executeJS;
+    script.script = QStringLiteral("document.cookie");
+    send(controller, script, "cookie-js");
+    const BrowserResponse seen = waitFor("cookie-js");
+    QVERIFY(seen.success);
+    QCOMPARE(seen.data->result, QStringLiteral("theme=dark"));
 }
 
 int main(int argc, char** argv)

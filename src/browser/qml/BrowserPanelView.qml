@@ -30,6 +30,14 @@ Item {
                 spacing: 0
                 BrowserHeader { Layout.fillWidth: true; panel: root.panel }
                 BrowserToolbar { Layout.fillWidth: true; panel: root.panel }
+                // A new banner (at its first state) each time the set-up is unfinished.
+                Loader {
+                    objectName: "cookieBannerLoader"
+                    Layout.fillWidth: true
+                    active: !root.panel.browserSetup
+                    visible: active
+                    sourceComponent: CookieImportBannerView { panel: root.panel }
+                }
             }
         }
         BrowserTabBar {
