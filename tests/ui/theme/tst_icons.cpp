@@ -333,6 +333,20 @@ private slots:
         QVERIFY2(red > 20, "the symbol was not drawn in the asked colour");
         QCOMPARE(other, 0);
     }
+
+    // An icon given only its name takes the theme's colour and size.
+    void theIconItemDefaultsToTheThemesColourAndSize()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        QQmlComponent component(&engine);
+        component.setData("import Velmo.Theme\nIcon { name: \"xmark\" }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("size").toReal() > 0);
+        QVERIFY(object->property("source").toUrl().toString().startsWith(QStringLiteral("image://icon/xmark?color=#")));
+    }
 };
 
 VELMO_GUI_TEST_MAIN(IconsTest)

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmo.Theme
 
 // A symbol of the app's icon set by its symbol name, tinted with `color`.
 Image {
