@@ -1,7 +1,7 @@
 #pragma once
 // The chips above the chat input, in order: one per attached file, one per
 // pasted text clip, then the voice transcript while there is one.
-#include "chat/KeyedRows.h"
+#include "core/KeyedRows.h"
 
 namespace velmo {
 

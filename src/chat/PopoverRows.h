@@ -3,7 +3,7 @@
 // commands offered for the typed text (a heading wherever the category
 // changes, a "routine" tag on routine commands) and the past threads of the
 // resume picker (title, agent and age, message count).
-#include "chat/KeyedRows.h"
+#include "core/KeyedRows.h"
 #include "chat/SlashCommand.h"
 #include "persistence/PersistedSession.h"
 

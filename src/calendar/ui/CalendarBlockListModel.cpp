@@ -20,7 +20,7 @@ QString timeRangeText(const QDateTime& start, const QDateTime& end)
 } // namespace
 
 CalendarBlockListModel::CalendarBlockListModel(QObject* parent)
-    : CalendarKeyedRows<CalendarBlockRow>(parent)
+    : KeyedRows<CalendarBlockRow>(parent)
 {
 }
 

@@ -4,7 +4,7 @@
 // overlapping blocks sit side by side). Crowded days fold their routine
 // occurrences behind a count; the folding state lives here, per day key.
 #include "calendar/ui/CalendarDayGeometry.h"
-#include "calendar/ui/CalendarKeyedRows.h"
+#include "core/KeyedRows.h"
 #include "calendar/ui/CalendarViewModel.h"
 
 #include <QPointer>
@@ -33,7 +33,7 @@ struct CalendarBlockRow {
     bool operator==(const CalendarBlockRow&) const = default;
 };
 
-class CalendarBlockListModel : public CalendarKeyedRows<CalendarBlockRow> {
+class CalendarBlockListModel : public KeyedRows<CalendarBlockRow> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmo::CalendarViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)

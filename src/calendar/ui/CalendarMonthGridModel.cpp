@@ -10,7 +10,7 @@ constexpr int kDots = 3;
 }
 
 CalendarMonthGridModel::CalendarMonthGridModel(QObject* parent)
-    : CalendarKeyedRows<CalendarMonthCell>(parent)
+    : KeyedRows<CalendarMonthCell>(parent)
 {
 }
 

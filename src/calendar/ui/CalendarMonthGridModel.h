@@ -1,7 +1,7 @@
 #pragma once
 // The month view's 42 day cells, Monday first: the day number, whether it is
 // today or in the selected month, up to three event dots and the count beyond.
-#include "calendar/ui/CalendarKeyedRows.h"
+#include "core/KeyedRows.h"
 #include "calendar/ui/CalendarViewModel.h"
 
 #include <QPointer>
@@ -19,7 +19,7 @@ struct CalendarMonthCell {
     bool operator==(const CalendarMonthCell&) const = default;
 };
 
-class CalendarMonthGridModel : public CalendarKeyedRows<CalendarMonthCell> {
+class CalendarMonthGridModel : public KeyedRows<CalendarMonthCell> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmo::CalendarViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)

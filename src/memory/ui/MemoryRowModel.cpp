@@ -3,7 +3,7 @@
 namespace velmo {
 
 MemoryRowModel::MemoryRowModel(const QStringList& roles, QObject* parent)
-    : MemoryKeyedRows<MemoryRow>(parent), m_roles(roles)
+    : KeyedRows<MemoryRow>(parent), m_roles(roles)
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &MemoryRowModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &MemoryRowModel::countChanged);

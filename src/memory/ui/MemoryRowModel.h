@@ -1,7 +1,7 @@
 #pragma once
 // One list of an inspector view: rows keyed by a record id, each with its
 // named values, brought to a new list by row diffs.
-#include "memory/ui/MemoryKeyedRows.h"
+#include "core/KeyedRows.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +14,7 @@ struct MemoryRow {
     bool operator==(const MemoryRow&) const = default;
 };
 
-class MemoryRowModel : public MemoryKeyedRows<MemoryRow> {
+class MemoryRowModel : public KeyedRows<MemoryRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by a tab")

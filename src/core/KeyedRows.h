@@ -11,7 +11,7 @@
 namespace velmo {
 
 template <typename Row>
-class MemoryKeyedRows : public QAbstractListModel {
+class KeyedRows : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
