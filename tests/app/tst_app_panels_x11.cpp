@@ -1,6 +1,7 @@
 // The real executable on a window manager, set up already: its floating
 // panels appear, the global toggle (Ctrl+Alt+Space) hides and shows them
 // together, and the layout hotkey (Ctrl+Alt+Shift+L) moves them.
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
 #include "AppHome.h"
@@ -14,42 +15,9 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
-
-// The app's mapped windows, by X id; the browser's off-screen window for
-// unshown tabs is no panel and stays mapped.
-QStringList visibleWindows(qint64 pid)
-{
-    const QString out =
-        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--pid"), QString::number(pid)});
-    QStringList windows = out.isEmpty() ? QStringList{} : out.split(u'\n');
-    windows.removeIf([](const QString& window) {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) == QLatin1String("Velmo browser tabs");
-    });
-    return windows;
-}
-
-QString geometryOf(const QString& window)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
-}
-
-// Each window's id, name and geometry, for a failure's message.
-QByteArray describeWindows(const QStringList& windows)
-{
-    QString text;
-    for (const QString& window : windows)
-        text += window + u' ' + run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}) + u' '
-            + geometryOf(window).simplified() + u'\n';
-    return text.toUtf8();
-}
+using velmo::test::appWindows;
+using velmo::test::describeWindows;
+using velmo::test::windowGeometry;
 
 void pressKeys(const QString& keys)
 {
@@ -93,10 +61,8 @@ private slots:
             return output.contains("delegate: hotkey manager started");
         };
         QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 90000);
-        QTRY_VERIFY2_WITH_TIMEOUT(visibleWindows(app.processId()).size() == 2,
-                                  describeWindows(visibleWindows(app.processId())).constData(), 90000);
-        QStringList panels = visibleWindows(app.processId());
-        panels.sort();
+        const QStringList panels = velmo::test::waitForSteadyAppWindows(app.processId(), 2, 90000);
+        QVERIFY2(panels.size() == 2, (describeWindows(appWindows(app.processId())) + output + app.readAll()).constData());
 
         // One press each way; a loaded machine can take seconds to answer,
         // and a second press would toggle the panels back.
@@ -104,24 +70,22 @@ private slots:
             pressKeys(QStringLiteral("ctrl+alt+space"));
             return QTest::qWaitFor(done, 30000);
         };
-        QVERIFY(toggleUntil([&] { return visibleWindows(app.processId()).isEmpty(); }));
+        QVERIFY(toggleUntil([&] { return appWindows(app.processId()).isEmpty(); }));
         const auto panelsShown = [&] {
-            QStringList now = visibleWindows(app.processId());
-            now.sort();
-            return now == panels;
+            return appWindows(app.processId()) == panels;
         };
         const bool shownAgain = toggleUntil(panelsShown);
-        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(visibleWindows(app.processId())) + output + app.readAll()).constData());
+        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(appWindows(app.processId())) + output + app.readAll()).constData());
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;
         for (const QString& window : panels)
-            before << geometryOf(window);
+            before << windowGeometry(window);
         pressKeys(QStringLiteral("ctrl+alt+shift+l"));
         const auto moved = [&] {
             QStringList now;
             for (const QString& window : panels)
-                now << geometryOf(window);
+                now << windowGeometry(window);
             return now != before;
         };
         QTRY_VERIFY_WITH_TIMEOUT(moved(), 10000);

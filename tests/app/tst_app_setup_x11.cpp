@@ -1,6 +1,7 @@
 // The real executable on an empty home: it opens the setup window; pressing
 // "Got it — hide Velmo" on the last step hides it, stores the finished setup
 // and brings the floating panels up exactly once.
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
 #include "AppHome.h"
@@ -10,36 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <csignal>
 
-namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
-
-QStringList visibleWindows(qint64 pid)
-{
-    const QString out = run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
-    return out.isEmpty() ? QStringList{} : out.split(u'\n');
-}
-
-// Width and height of a window, from xdotool's "Geometry: WxH" line.
-QSize sizeOf(const QString& window)
-{
-    const QString text = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), window});
-    const auto match = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(text);
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
-}
-
-} // namespace
+using velmo::test::appWindows;
 
 class TestAppSetupX11 : public QObject {
     Q_OBJECT
@@ -70,13 +45,15 @@ private slots:
             output += app.readAll();
         };
 
-        QTRY_VERIFY2_WITH_TIMEOUT((read(), visibleWindows(app.processId()).size() == 1), output.constData(), 90000);
-        const QString window = visibleWindows(app.processId()).constFirst();
+        const QStringList setupWindows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 90000);
+        read();
+        QVERIFY2(setupWindows.size() == 1, (velmo::test::describeWindows(appWindows(app.processId())) + output).constData());
+        const QString window = setupWindows.constFirst();
         // Let the window settle at the hand-off step's size.
         QSize size;
-        QTRY_VERIFY_WITH_TIMEOUT((read(), size = sizeOf(window), size.height() > 400 && size.width() >= 600), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((read(), size = velmo::test::windowSize(window), size.height() > 400 && size.width() >= 600), 30000);
         QTest::qWait(1500);
-        size = sizeOf(window);
+        size = velmo::test::windowSize(window);
 
         // The button sits above the step dots at the bottom of the card.
         const int x = size.width() / 2;
@@ -87,8 +64,10 @@ private slots:
 
         const auto panelsUp = [&] {
             read();
-            return output.contains("panels: created successfully") && visibleWindows(app.processId()).size() == 2
-                && !visibleWindows(app.processId()).contains(window);
+            if (!output.contains("panels: created successfully"))
+                return false;
+            const QStringList windows = appWindows(app.processId());
+            return windows.size() == 2 && !windows.contains(window);
         };
         QVERIFY2(QTest::qWaitFor(panelsUp, 60000), output.constData());
         QTest::qWait(1000);

@@ -1,0 +1,29 @@
+#pragma once
+// What a person would see of the real app on the test's X server: its mapped
+// windows, found with xdotool.
+#include <QSize>
+#include <QStringList>
+
+namespace velmo::test {
+
+// Runs a short helper program and returns its trimmed standard output.
+QString runTool(const QString& program, const QStringList& arguments);
+
+// The app's mapped windows by X id, without the browser's off-screen parking
+// window (it holds unshown tabs and is no panel).
+QStringList appWindows(qint64 pid);
+
+// Waits until the app shows exactly `count` windows on two looks in a row
+// (windows made and hidden at start can flicker into one look), and returns
+// them sorted; empty when they never settled within `timeoutMs`.
+QStringList waitForSteadyAppWindows(qint64 pid, int count, int timeoutMs);
+
+QString windowName(const QString& window);
+QString windowGeometry(const QString& window);
+// Width and height from xdotool's "Geometry: WxH" line.
+QSize windowSize(const QString& window);
+
+// Each window's id, name and geometry, for a failure's message.
+QByteArray describeWindows(const QStringList& windows);
+
+} // namespace velmo::test
