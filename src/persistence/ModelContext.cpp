@@ -335,24 +335,26 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
                 return StoreFailure{StoreError::invalidValue, schema.className + QLatin1Char('.') + schema.fields[i].name};
         }
         // Upsert: an equal unique value means the stored record is updated.
-        qint64 existing = 0;
-        const int unique = schema.uniqueFieldIndex();
-        if (unique >= 0 && object->m_values[unique].isValid()) {
-            SqliteStatement* find = plan.prepared(plan.findQueries, schema.className, [&] {
-                return QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
-                    .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name));
-            });
-            if (!find)
+        // New records are the common case, so the insert goes first and the
+        // stored record is looked up only when the insert met it.
+        SqliteStatement* insert =
+            plan.prepared(plan.insertQueries, schema.className, [&] { return sql::insertStatement(schema); });
+        if (!insert)
+            return StoreFailure{StoreError::saveFailed, schema.className};
+        int column = 0;
+        for (const QVariant& value : encoded)
+            insert->bind(column++, value);
+        for (const ModelField& field : schema.fields)
+            if (field.isStoreMaintained())
+                insert->bind(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
+        if (!insert->exec())
+            return saveFailure(insert->error());
+        if (insert->changes() > 0) {
+            plan.assignedIds.insert(object.get(), insert->lastInsertId());
+        } else {
+            const qint64 existing = storedRecordWithUniqueValue(plan, *object);
+            if (existing < 0)
                 return StoreFailure{StoreError::saveFailed, schema.className};
-            find->bind(0, encodeColumn(schema.fields[unique], object->m_values[unique]));
-            if (find->next())
-                existing = find->integer(0);
-            const bool failed = find->failed();
-            find->reset();
-            if (failed)
-                return saveFailure(find->error());
-        }
-        if (existing > 0) {
             QSqlQuery update(plan.db);
             update.prepare(sql::updateStatement(schema, writable));
             for (const QVariant& v : encoded)
@@ -361,24 +363,28 @@ std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
             if (!update.exec())
                 return saveFailure(update.lastError());
             plan.assignedIds.insert(object.get(), existing);
-        } else {
-            SqliteStatement* insert =
-                plan.prepared(plan.insertQueries, schema.className, [&] { return sql::insertStatement(schema); });
-            if (!insert)
-                return StoreFailure{StoreError::saveFailed, schema.className};
-            int column = 0;
-            for (const QVariant& value : encoded)
-                insert->bind(column++, value);
-            for (const ModelField& field : schema.fields)
-                if (field.isStoreMaintained())
-                    insert->bind(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
-            if (!insert->exec())
-                return saveFailure(insert->error());
-            plan.assignedIds.insert(object.get(), insert->lastInsertId());
         }
         plan.classes.insert(schema.className);
     }
     return std::nullopt;
+}
+
+qint64 ModelContext::storedRecordWithUniqueValue(SavePlan& plan, const StoredObject& object)
+{
+    const ModelSchema& schema = object.schema();
+    const int unique = schema.uniqueFieldIndex();
+    if (unique < 0)
+        return -1;
+    SqliteStatement* find = plan.prepared(plan.findQueries, schema.className, [&] {
+        return QStringLiteral("SELECT pk FROM %1 WHERE %2 = ?")
+            .arg(sql::quoted(schema.className), sql::quoted(schema.fields[unique].name));
+    });
+    if (!find)
+        return -1;
+    find->bind(0, encodeColumn(schema.fields[unique], object.m_values[unique]));
+    const qint64 existing = find->next() ? find->integer(0) : -1;
+    find->reset();
+    return existing;
 }
 
 std::optional<StoreFailure> ModelContext::writeUpdates(SavePlan& plan)

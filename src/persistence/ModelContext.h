@@ -79,6 +79,8 @@ private:
     bool isPendingRemoval(const StoredObject* object) const;
     ObjectList mergePending(const ModelSchema& schema, ObjectList stored, const FetchDescriptor& descriptor) const;
     std::optional<StoreFailure> writeInserts(SavePlan& plan);
+    // The stored record holding this object's unique value; -1 when none.
+    qint64 storedRecordWithUniqueValue(SavePlan& plan, const StoredObject& object);
     std::optional<StoreFailure> writeUpdates(SavePlan& plan);
     std::optional<StoreFailure> writeRemovals(SavePlan& plan);
     void finishSave(SavePlan& plan);

@@ -4,6 +4,7 @@
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
+#include "persistence/WalCheckpointer.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,7 @@ ObjectStore::ObjectStore(QString path, QString connectionName, QList<const Model
 ObjectStore::~ObjectStore()
 {
     m_mainContext.reset();
+    m_checkpointer.reset();
     SqliteStatementCache::release(m_connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -157,6 +159,8 @@ std::optional<StoreFailure> ObjectStore::prepare()
     for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL", "PRAGMA busy_timeout=5000"})
         if (auto failure = run(db, QLatin1String(pragma), StoreError::openFailed))
             return failure;
+    if (sqlite3* handle = sqliteHandle(db))
+        m_checkpointer = std::make_unique<WalCheckpointer>(handle, m_path);
 
     if (!db.transaction())
         return StoreFailure{StoreError::openFailed, db.lastError().text()};

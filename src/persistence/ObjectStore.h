@@ -29,6 +29,8 @@
 
 namespace velmo {
 
+class WalCheckpointer;
+
 class ObjectStore : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +77,7 @@ private:
     QString m_connectionName;
     QList<const ModelSchema*> m_classes;
     std::unique_ptr<ModelContext> m_mainContext;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 } // namespace velmo

@@ -183,8 +183,13 @@ QString insertStatement(const ModelSchema& schema)
         names.append(quoted(field.name));
         marks.append(QStringLiteral("(SELECT \"id\" FROM %1 WHERE \"id\" = ?)").arg(quoted(field.targetClass)));
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(quoted(schema.className), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    // A record whose unique value is stored already is left for an update:
+    // the insert reports no change instead of failing.
+    if (const int unique = schema.uniqueFieldIndex(); unique >= 0)
+        text += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(quoted(schema.fields[unique].name));
+    return text;
 }
 
 QString updateStatement(const ModelSchema& schema, const QList<int>& fields)

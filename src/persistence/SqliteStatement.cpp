@@ -173,6 +173,19 @@ qint64 SqliteStatement::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
+int SqliteStatement::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& database)
+{
+    const QVariant handle = database.isOpen() && database.driver() ? database.driver()->handle() : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3* const*>(handle.constData())
+        : nullptr;
+}
+
 namespace {
 // Caches by connection name; a connection belongs to one thread.
 QThreadStorage<QHash<QString, std::shared_ptr<SqliteStatementCache>>> g_caches;
@@ -182,10 +195,7 @@ std::shared_ptr<SqliteStatementCache> SqliteStatementCache::of(const QSqlDatabas
 {
     auto& caches = g_caches.localData();
     auto& cache = caches[database.connectionName()];
-    const QVariant handle = database.isOpen() && database.driver() ? database.driver()->handle() : QVariant();
-    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3* const*>(handle.constData())
-        : nullptr;
+    sqlite3* db = sqliteHandle(database);
     // A connection reopened under the same name has a new handle: the old
     // statements go (their connection could not close while they lived).
     if (cache && cache->m_db != db) {

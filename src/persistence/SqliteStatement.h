@@ -62,6 +62,8 @@ public:
     QVariant value(int column) const;
     // The rowid of the connection's last insert.
     qint64 lastInsertId() const;
+    // Rows the connection's last statement inserted, changed or deleted.
+    int changes() const;
 
 private:
     void noteError();
@@ -72,6 +74,9 @@ private:
     QString m_error;
     QVarLengthArray<QByteArray, 16> m_held; // bound values SQLite reads without copying
 };
+
+// The SQLite connection under an open Qt SQL connection; null for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& database);
 
 // The prepared statements of one connection by SQL text, kept for the
 // connection's life. The object store releases them before it closes its

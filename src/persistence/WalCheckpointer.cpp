@@ -1,0 +1,96 @@
+#include "persistence/WalCheckpointer.h"
+
+#include "core/Log.h"
+
+#include <sqlite3.h>
+
+namespace velmo {
+
+WalCheckpointer::WalCheckpointer(sqlite3* writer, QString path) : m_writer(writer), m_path(std::move(path))
+{
+    m_worker = std::thread([this] { run(); });
+    // Replaces SQLite's automatic checkpoint, which is itself a WAL hook.
+    sqlite3_wal_hook(m_writer, &WalCheckpointer::onCommit, this);
+}
+
+WalCheckpointer::~WalCheckpointer()
+{
+    sqlite3_wal_autocheckpoint(m_writer, kCheckpointPages);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
+
+int WalCheckpointer::completedCheckpoints() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_completed;
+}
+
+int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* schema, int walPages)
+{
+    if (walPages >= kWriterCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else if (walPages >= kCheckpointPages)
+        static_cast<WalCheckpointer*>(self)->requestCheckpoint();
+    return SQLITE_OK;
+}
+
+void WalCheckpointer::requestCheckpoint()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_requested)
+            return;
+        m_requested = true;
+    }
+    m_wake.notify_one();
+}
+
+void WalCheckpointer::run()
+{
+    sqlite3* connection = nullptr;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_requested || m_stopping; });
+        if (m_stopping)
+            break;
+        lock.unlock();
+        const bool done = checkpoint(connection);
+        lock.lock();
+        m_requested = false;
+        if (done)
+            ++m_completed;
+    }
+    lock.unlock();
+    sqlite3_close_v2(connection);
+}
+
+bool WalCheckpointer::checkpoint(sqlite3*& connection)
+{
+    if (!connection) {
+        const QByteArray file = m_path.toUtf8();
+        if (sqlite3_open_v2(file.constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            logWarning(app) << QStringLiteral("persistence: background checkpoint connection failed: ")
+                    + QString::fromUtf8(sqlite3_errmsg(connection));
+            sqlite3_close_v2(connection);
+            connection = nullptr;
+            return false;
+        }
+        // This connection never writes rows, so it never checkpoints on its own.
+        sqlite3_wal_autocheckpoint(connection, 0);
+    }
+    const int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        return true;
+    if (result != SQLITE_BUSY && result != SQLITE_LOCKED)
+        logWarning(app) << QStringLiteral("persistence: background checkpoint failed: ")
+                + QString::fromUtf8(sqlite3_errmsg(connection));
+    return false;
+}
+
+} // namespace velmo

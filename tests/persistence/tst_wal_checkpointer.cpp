@@ -1,0 +1,102 @@
+// The store's WAL is copied back by a worker connection instead of inside a
+// writer's commit: the main file catches up, and the WAL stays bounded.
+#include "persistence/WalCheckpointer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3* openWal(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "CREATE TABLE IF NOT EXISTS rows (id INTEGER PRIMARY KEY, body BLOB)",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+// One commit per row of `bytes` random bytes, so each commit adds WAL pages.
+void writeRows(sqlite3* db, int rows, int bytes)
+{
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(?))", -1, &insert, nullptr);
+    for (int i = 0; i < rows; ++i) {
+        sqlite3_bind_int(insert, 1, bytes);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+// Rows in the main database file alone, read from a copy without its WAL.
+int rowsInMainFile(const QTemporaryDir& dir, const QString& path)
+{
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM rows", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+} // namespace
+
+class TestWalCheckpointer : public QObject {
+    Q_OBJECT
+private slots:
+    void workerCopiesTheWalBackAndKeepsItBounded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        {
+            velmo::WalCheckpointer checkpointer(db, path);
+            // About 3 pages a commit: well past the checkpoint size several times over.
+            writeRows(db, 4000, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(checkpointer.completedCheckpoints() > 0, 20000);
+            // Nothing is lost or half-copied: what reached the main file is
+            // whole rows, and every row is there through the connection.
+            QVERIFY(rowsInMainFile(dir, path) > 0);
+            const qint64 walLimit = qint64(velmo::WalCheckpointer::kWriterCheckpointPages + 100) * (4096 + 24);
+            QVERIFY2(QFileInfo(path + QStringLiteral("-wal")).size() < walLimit,
+                     QByteArray::number(QFileInfo(path + QStringLiteral("-wal")).size()).constData());
+        }
+        writeRows(db, 10, 100);
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        // Closing the last connection copies everything back.
+        QCOMPARE(rowsInMainFile(dir, path), 4010);
+    }
+
+    void aReaderHoldingAnOldSnapshotLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        // A reader holding an old snapshot stops every checkpoint short of
+        // the WAL's end: the worker's checkpoints come out partial.
+        sqlite3* reader = openWal(path);
+        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+        {
+            velmo::WalCheckpointer checkpointer(db, path);
+            writeRows(db, 2000, 8000);
+        }
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        QCOMPARE(rowsInMainFile(dir, path), 2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWalCheckpointer)
+#include "tst_wal_checkpointer.moc"
