@@ -101,8 +101,10 @@ void CalendarHosting::setupViewModel(CalendarViewModel& model) const
     model.setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
     if (manager && manager->organization()) {
         RoutineScheduleState schedule;
-        if (const RoutineSchedulerService* scheduler = m_environment->routineScheduler())
+        if (const RoutineSchedulerService* scheduler = m_environment->routineScheduler()) {
             schedule.enabledIds = scheduler->enabledIds();
+            schedule.lastRuns = scheduler->lastRuns();
+        }
         model.setRoutines(RoutineSchedulerService::allRoutines(manager->organization()->departments), schedule);
     }
 }

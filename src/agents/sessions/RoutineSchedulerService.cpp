@@ -186,6 +186,16 @@ bool RoutineSchedulerService::isBusy(const Routine& routine) const
     return false;
 }
 
+QHash<QString, QDateTime> RoutineSchedulerService::lastRuns() const
+{
+    QHash<QString, QDateTime> runs;
+    const QVariantMap stored = readLastRuns(m_settings, settingsKey(kLastRunsKey, projectPath()));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (const auto at = parseInstant(it.value()))
+            runs.insert(it.key(), *at);
+    return runs;
+}
+
 QStringList RoutineSchedulerService::tick()
 {
     QStringList dispatched;

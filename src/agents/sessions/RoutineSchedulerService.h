@@ -44,6 +44,8 @@ public:
     const QHash<QString, qint64>& maxRuns() const { return m_maxRuns; }
     const QHash<QString, qint64>& runCounts() const { return m_runCounts; }
     bool isRunning() const { return m_isRunning; }
+    // When each routine of the loaded project last fired; unreadable entries are left out.
+    QHash<QString, QDateTime> lastRuns() const;
 
     struct IntervalParts {
         QString interval;

@@ -217,6 +217,10 @@ void TestRoutineScheduler::passFiresOncePerPeriod()
     QTRY_COMPARE(manager.dispatched.size(), 2);
     const QVariantMap lastRuns = settings.mapValue("routineLastRunDates./home/ann/shop");
     QCOMPARE(lastRuns.value("ops/brief").toString(), QString("2026-06-02T06:00:10Z"));
+    // The calendar reads the same last runs back as instants.
+    const QHash<QString, QDateTime> read = scheduler.lastRuns();
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.value("ops/brief"), local("2026-06-02T08:00:10"));
     scheduler.stop();
     QVERIFY(!scheduler.isRunning());
 }
