@@ -34,6 +34,8 @@ Item {
             compare(view.blocks.endHour, 24)
             verify(findNamed(view, "block_early").y >= 0)
             verify(findNamed(view, "block_late").y + 22 <= view.flickable.contentHeight)
+            // The events arrived after the view opened; it still opens at 6:00.
+            tryCompare(view.flickable, "contentY", (6 - view.blocks.startHour) * 60)
             // Overlapping blocks sit side by side.
             const a = findNamed(view, "block_a")
             const b = findNamed(view, "block_b")

@@ -71,8 +71,21 @@ Item {
         contentWidth: width
         contentHeight: (blockModel.endHour - blockModel.startHour) * grid.hourHeight
         boundsBehavior: Flickable.StopAtBounds
-        Component.onCompleted: contentY = Math.max(0, Math.min((6 - blockModel.startHour) * grid.hourHeight,
-                                                               contentHeight - height))
+        // The grid opens at 6:00, also when the events load later and widen
+        // the hour range, until the user scrolls it.
+        property bool userScrolled: false
+        function showSixOClock() {
+            if (!userScrolled)
+                contentY = Math.max(0, Math.min((6 - blockModel.startHour) * grid.hourHeight, contentHeight - height))
+        }
+        Component.onCompleted: showSixOClock()
+        onHeightChanged: showSixOClock()
+        onContentHeightChanged: showSixOClock()
+        onMovementStarted: userScrolled = true
+        Connections {
+            target: blockModel
+            function onRangeChanged() { scroller.showSixOClock() }
+        }
 
         // Hour labels and lines.
         Repeater {
