@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -80,6 +81,9 @@ class TestCalendarPanelX11 : public QObject {
     Q_OBJECT
 
 private slots:
+    // A view binding to a view model or host that is already gone is a fault,
+    // also while the panel is torn down.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError"))); }
     void toggleShowsEscapeHidesAndToggleShowsAFreshPanel()
     {
         QQmlEngine engine;

@@ -20,12 +20,12 @@ Item {
         spacing: Theme.spacingSmall
 
         Row {
-            visible: bar.viewModel.orgPath.length > 0 && bar.viewModel.todayCount > 0
+            visible: (bar.viewModel?.orgPath.length ?? 0) > 0 && (bar.viewModel?.todayCount ?? 0) > 0
             spacing: 4
             Icon { anchors.verticalCenter: parent.verticalCenter; name: "calendar"; size: 12; color: Theme.textTertiary }
             PlainLabel {
                 objectName: "todayLabel"
-                text: bar.viewModel.todayCount + " today"
+                text: (bar.viewModel?.todayCount ?? 0) + " today"
                 font.pixelSize: Theme.fontSizeCaption
                 color: Theme.textTertiary
             }

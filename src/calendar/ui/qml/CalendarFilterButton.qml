@@ -11,8 +11,8 @@ IconButton {
 
     required property CalendarViewModel viewModel
 
-    iconName: viewModel.filtersActive ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
-    iconColor: viewModel.filtersActive ? Theme.accent : Theme.textSecondary
+    iconName: viewModel?.filtersActive ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
+    iconColor: viewModel?.filtersActive ? Theme.accent : Theme.textSecondary
     onClicked: popover.visible ? popover.close() : popover.open()
 
     Popup {
@@ -32,14 +32,14 @@ IconButton {
             CheckBox {
                 objectName: "showRoutines"
                 text: "Show Routines"
-                checked: button.viewModel.showRoutines
+                checked: button.viewModel?.showRoutines ?? false
                 onToggled: button.viewModel.showRoutines = checked
                 contentItem: PlainLabel { leftPadding: parent.indicator.width + 6; text: parent.text }
             }
             CheckBox {
                 objectName: "showProposed"
                 text: "Show Proposed"
-                checked: button.viewModel.showProposed
+                checked: button.viewModel?.showProposed ?? false
                 onToggled: button.viewModel.showProposed = checked
                 contentItem: PlainLabel { leftPadding: parent.indicator.width + 6; text: parent.text }
             }

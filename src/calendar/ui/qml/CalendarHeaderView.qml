@@ -24,7 +24,7 @@ Item {
         IconButton { iconName: "chevron.left"; onClicked: header.viewModel.goToPrevious() }
         PlainLabel {
             objectName: "headerTitle"
-            text: header.viewModel.headerTitle
+            text: header.viewModel?.headerTitle ?? ""
             font.pixelSize: Theme.fontSizeHeadline
             font.bold: true
         }
@@ -58,7 +58,7 @@ Item {
                         text: modelData
                         font.pixelSize: Theme.fontSizeCaption
                         radius: 5
-                        fill: header.viewModel.viewMode === index ? Theme.fillStrong : "transparent"
+                        fill: header.viewModel?.viewMode === index ? Theme.fillStrong : "transparent"
                         contentItem: PlainLabel {
                             text: parent.text
                             horizontalAlignment: Text.AlignHCenter

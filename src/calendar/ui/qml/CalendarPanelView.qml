@@ -10,7 +10,7 @@ Item {
     id: panel
 
     required property CalendarPanelHost host
-    readonly property CalendarViewModel viewModel: host.viewModel
+    readonly property CalendarViewModel viewModel: host?.viewModel ?? null
 
     Loader {
         anchors.fill: parent
