@@ -35,19 +35,22 @@ void sortByStart(QList<CalendarEvent>& events)
 QList<CalendarEvent> filtered(const QList<CalendarEvent>& events, const QList<CalendarEvent>& routineEvents,
                               const CalendarFilters& filters)
 {
-    QList<CalendarEvent> all = events;
-    if (filters.showRoutines)
-        all += routineEvents;
-    QList<CalendarEvent> kept;
-    for (const CalendarEvent& event : all) {
+    const auto passes = [&](const CalendarEvent& event) {
         if (!filters.showProposed && event.status == CalendarEventStatus::proposed)
-            continue;
+            return false;
         if (filters.departmentFilter && event.department != filters.departmentFilter)
-            continue;
-        if (filters.tagFilter && !filters.tagFilter->isEmpty() && !sharesTag(event.tags, *filters.tagFilter))
-            continue;
-        kept.append(event);
-    }
+            return false;
+        return !filters.tagFilter || filters.tagFilter->isEmpty() || sharesTag(event.tags, *filters.tagFilter);
+    };
+    QList<CalendarEvent> kept;
+    kept.reserve(events.size() + (filters.showRoutines ? routineEvents.size() : 0));
+    for (const CalendarEvent& event : events)
+        if (passes(event))
+            kept.append(event);
+    if (filters.showRoutines)
+        for (const CalendarEvent& event : routineEvents)
+            if (passes(event))
+                kept.append(event);
     sortByStart(kept);
     return kept;
 }

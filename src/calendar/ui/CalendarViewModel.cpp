@@ -28,6 +28,8 @@ CalendarViewModel::CalendarViewModel(Clock clock, QObject* parent)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
     , m_selectedDate(m_clock())
 {
+    // Made first, so the cache is gone before any other listener reads it.
+    connect(this, &CalendarViewModel::eventsChanged, this, [this] { m_filtered.reset(); });
     connect(&m_watcher, &CalendarFileWatcher::calendarDidChange, this, [this] {
         loadEvents();
         refreshTodayCount();
@@ -173,7 +175,9 @@ void CalendarViewModel::openDay(const QDate& day)
 
 QList<CalendarEvent> CalendarViewModel::filteredEvents() const
 {
-    return CalendarEventRules::filtered(m_events, m_routineEvents, m_filters);
+    if (!m_filtered)
+        m_filtered = CalendarEventRules::filtered(m_events, m_routineEvents, m_filters);
+    return *m_filtered;
 }
 
 QList<CalendarEvent> CalendarViewModel::eventsForDay(const QDate& day) const

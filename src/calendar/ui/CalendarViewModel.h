@@ -126,6 +126,8 @@ private:
     QDateTime m_selectedDate;
     QList<CalendarEvent> m_events;
     QList<CalendarEvent> m_routineEvents;
+    // The filtered, sorted events, worked out once per change of events or filters.
+    mutable std::optional<QList<CalendarEvent>> m_filtered;
     QStringList m_unreadable;
     CalendarFilters m_filters;
     std::optional<QString> m_orgPath;
