@@ -1,4 +1,5 @@
 #include "app/AppBrowser.h"
+#include "app/BrowserSetupBinding.h"
 
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -75,16 +76,7 @@ void AppBrowser::wire(AppEnvironment* environment, PanelWindowService* service)
     QObject::disconnect(m_setupFollow);
     if (!environment)
         return;
-    m_panel->setBrowserSetup(environment->browserSetup());
-    m_panel->setBrowserSetupStore([env] {
-        if (env)
-            env->setBrowserSetup(true);
-    });
-    m_setupFollow = QObject::connect(environment, &AppEnvironmentSettings::browserSetupChanged, m_panel.get(),
-        [panel = m_panel.get(), env] {
-            if (env)
-                panel->setBrowserSetup(env->browserSetup());
-        });
+    m_setupFollow = bindBrowserSetup(*environment, *m_panel);
 }
 
 } // namespace velmo
