@@ -144,6 +144,8 @@
   function scanPosts() {
     document.querySelectorAll('article').forEach(attachOverlay);
     document.querySelectorAll('main a[href*="/p/"], main a[href*="/reel/"]').forEach((link) => {
+      // A link inside a feed post belongs to that post's bar.
+      if (link.closest('article')) return;
       attachOverlay(link.closest('div[style]') || link);
     });
   }
