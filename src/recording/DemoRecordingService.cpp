@@ -91,7 +91,6 @@ void DemoRecordingService::tell(const QString& message)
 
 QCoro::Task<> DemoRecordingService::toggleFromHotkey()
 {
-    logDebug(app) << QStringLiteral("Demo recording hotkey — state: %1").arg(int(m_state.kind));
     if (!isRecording() && !isBusy() && m_state.kind != DemoRecordingState::Kind::processing
         && !DemoRecordingConfig::stored(m_settings).enabled) {
         tell(QStringLiteral("Turn on \"Enable Smart Demo Recording\" in Settings → Developer to record with Ctrl+Alt+R."));

@@ -60,7 +60,7 @@ public:
     std::optional<QString> movPath() const { return m_movPath; }
     const std::optional<TimestampLog>& timestampLog() const { return m_log; }
     TimestampLogger& timestampLogger() { return *m_logger; }
-    void setNotifier(RecordingNotifier* notifier) { m_notifier = notifier; }
+    void setNotifier(std::shared_ptr<RecordingNotifier> notifier) { m_notifier = std::move(notifier); }
 
     // The hotkey: records only while enabled in the settings, else a hint; stop always works.
     QCoro::Task<> toggleFromHotkey();
@@ -97,7 +97,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::unique_ptr<UIStateTracker> m_tracker;
     std::unique_ptr<TimestampLogger> m_logger;
-    RecordingNotifier* m_notifier = nullptr;
+    std::shared_ptr<RecordingNotifier> m_notifier;
     DemoRecordingState m_state;
     double m_duration = 0;
     QTimer m_durationTimer;

@@ -63,7 +63,8 @@ struct ServiceFixture {
     FakeTime time;
     FakeEngine* engine = nullptr;
     int processed = 0;
-    Messages messages;
+    std::shared_ptr<Messages> shared = std::make_shared<Messages>();
+    Messages& messages = *shared;
     std::unique_ptr<DemoRecordingService> service;
 
     explicit ServiceFixture(bool enabled = true, bool autoProcess = true)
@@ -86,7 +87,7 @@ struct ServiceFixture {
             co_return output;
         };
         service = std::make_unique<DemoRecordingService>(settings, std::move(parts));
-        service->setNotifier(&messages);
+        service->setNotifier(shared);
     }
     DemoRecordingState::Kind kind() const { return service->state().kind; }
 };
