@@ -47,6 +47,8 @@ public:
     virtual QCoro::Task<> pruneSessions(QString projectPath) { co_return; }
     // While a demo recording runs: the agent starts generating for this turn.
     virtual void noteAgentGenerating(const QString& agentId) {}
+    // While a demo recording runs: the text of the chat input changed.
+    virtual void noteUserInput() {}
 
     // What the chat panel shows beside the thread. Until a service exists its
     // seam reports it unavailable.

@@ -194,6 +194,7 @@ void ChatViewModel::setInputText(const QString& text)
 {
     if (m_inputText == text)
         return;
+    m_env->noteUserInput();
     // A new command text or picker search starts the highlight at the first row.
     if (text.startsWith('/'))
         setSlashSelectedIndex(0);

@@ -3,6 +3,7 @@
 #include "agents/providers/AIServiceFactory.h"
 #include "core/Log.h"
 #include "provisioning/CLIUpdateService.h"
+#include "recording/DemoRecordingSettingsModel.h"
 #include "settings/AIProviderSettingsModel.h"
 #include "settings/MeetingSettingsModel.h"
 #include "organization/WorkspaceManager.h"
@@ -44,13 +45,15 @@ void SettingsWindow::open()
             [](AIProvider provider) { return makeAIService(provider); });
         m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,
             MeetingPermissionProbes::system());
+        m_recording = std::make_unique<DemoRecordingSettingsModel>(m_store);
         QQmlComponent component(&m_engine, kWindowUrl);
         QObject* made = component.isReady() ? component.createWithInitialProperties(
                             {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_model.get())},
                                 {QStringLiteral("tabs"), QVariant::fromValue<QObject*>(m_tabs.get())},
                                 {QStringLiteral("hotkeys"), QVariant::fromValue<QObject*>(m_hotkeys.get())},
                                 {QStringLiteral("providers"), QVariant::fromValue<QObject*>(m_providers.get())},
-                                {QStringLiteral("meetings"), QVariant::fromValue<QObject*>(m_meetings.get())}})
+                                {QStringLiteral("meetings"), QVariant::fromValue<QObject*>(m_meetings.get())},
+                                {QStringLiteral("recording"), QVariant::fromValue<QObject*>(m_recording.get())}})
                                             : nullptr;
         m_window = qobject_cast<QWindow*>(made);
         if (!m_window) {
@@ -90,6 +93,8 @@ void SettingsWindow::release()
         m_providers.release()->deleteLater();
     if (m_meetings)
         m_meetings.release()->deleteLater();
+    if (m_recording)
+        m_recording.release()->deleteLater();
     // A recording in progress ends with the window: key presses reach the app again.
     if (m_hotkeys) {
         m_hotkeys->stopRecording();

@@ -13,6 +13,7 @@ class QQmlEngine;
 namespace velmo {
 
 class AIProviderSettingsModel;
+class DemoRecordingSettingsModel;
 class HotkeyControl;
 class MeetingCaptureControl;
 class MeetingSettingsModel;
@@ -50,6 +51,7 @@ public:
     HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
     AIProviderSettingsModel* providers() const { return m_providers.get(); }
     MeetingSettingsModel* meetings() const { return m_meetings.get(); }
+    DemoRecordingSettingsModel* recording() const { return m_recording.get(); }
 
 signals:
     void opened();
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<AIProviderSettingsModel> m_providers;
     std::function<MeetingCaptureControl*()> m_meetingControl;
     std::unique_ptr<MeetingSettingsModel> m_meetings;
+    std::unique_ptr<DemoRecordingSettingsModel> m_recording;
     QPointer<QWindow> m_window;
 };
 

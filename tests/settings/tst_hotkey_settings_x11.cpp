@@ -21,6 +21,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
 
 using namespace velmo;
 

@@ -1,4 +1,5 @@
 #include "app/environment/AppChatEnvironment.h"
+#include "recording/DemoRecordingService.h"
 
 #include "agents/providers/ThreadTitleGenerator.h"
 #include "agents/sessions/AgentSessionManager.h"
@@ -65,6 +66,18 @@ void AppChatEnvironment::setShowMCPConflictAlert(bool shown)
 UpdateGateService* AppChatEnvironment::updateGate() const
 {
     return m_environment ? m_environment->updateGateService() : nullptr;
+}
+
+void AppChatEnvironment::noteAgentGenerating(const QString& agentId)
+{
+    if (m_environment)
+        m_environment->demoRecordingService()->noteAgentGenerating(agentId);
+}
+
+void AppChatEnvironment::noteUserInput()
+{
+    if (m_environment)
+        m_environment->demoRecordingService()->noteUserInput();
 }
 
 SettingsStore* AppChatEnvironment::settingsStore() const

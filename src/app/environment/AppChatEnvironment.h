@@ -49,6 +49,8 @@ public:
     void resolveMCPConflict(bool useVelmoOnly) override;
     UpdateGateService* updateGate() const override;
     SettingsStore* settingsStore() const override;
+    void noteAgentGenerating(const QString& agentId) override;
+    void noteUserInput() override;
 
 signals:
     void activeThreadChanged();

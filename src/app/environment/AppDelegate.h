@@ -76,6 +76,8 @@ public:
     void focusChatInput();
     void cycleLayout();
     void switchWorkspace(int number);
+    // Starts or stops a demo recording (recording needs it enabled in Settings).
+    void toggleDemoRecording();
 
     bool isAppVisible() const { return m_isAppVisible; }
     bool isInSetupMode() const { return m_isInSetupMode; }

@@ -7,6 +7,9 @@
 #include "shell/PanelServiceLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
+#include "recording/DemoRecordingService.h"
+
+#include <QSystemTrayIcon>
 
 #include <QTimer>
 
@@ -21,8 +24,8 @@ void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
     });
 }
 
-// Only actions this build has get a key: the others (zen mode, push-to-talk,
-// demo recording) leave their combinations to the other applications.
+// Only actions this build has get a key: the others (zen mode, push-to-talk)
+// leave their combinations to the other applications.
 void AppDelegate::registerHotkeys()
 {
     std::unique_ptr<HotkeyBackend> backend = m_parts.makeHotkeyBackend ? m_parts.makeHotkeyBackend() : nullptr;
@@ -31,6 +34,7 @@ void AppDelegate::registerHotkeys()
     GlobalHotkeyManager& hotkeys = *m_hotkeyManager;
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
+    hotkeys.setHandler(HotkeyAction::toggleDemoRecording, [this] { onMainQueue(&AppDelegate::toggleDemoRecording); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     // The "Enable global hotkeys" switch; on unless the user turned it off.
     if (!m_parts.settings->boolValue(QStringLiteral("isHotkeyEnabled"), true)) {
@@ -59,6 +63,35 @@ void AppDelegate::cycleLayout()
         return;
     m_environment->setPanelLayout(nextInHotkeyCycle(m_environment->panelLayout()));
     NotificationHub::shared().post(QStringLiteral("panelLayoutDidChange"));
+}
+
+// The recorder's outcomes as tray messages; logged when there is no tray.
+class TrayRecordingNotifier : public RecordingNotifier {
+public:
+    explicit TrayRecordingNotifier(AppDelegate* delegate) : m_delegate(delegate) {}
+    void notify(const QString& title, const QString& message) override
+    {
+        logInfo(zen) << QStringLiteral("demoRecording: ") + message;
+        if (QSystemTrayIcon* tray = m_delegate ? m_delegate->trayItem() : nullptr)
+            tray->showMessage(title, message);
+    }
+
+private:
+    QPointer<AppDelegate> m_delegate;
+};
+
+void AppDelegate::toggleDemoRecording()
+{
+    if (!m_environment) {
+        logDebug(app) << QStringLiteral("Demo recording hotkey — appEnvironment is nil!");
+        return;
+    }
+    DemoRecordingService* recorder = m_environment->demoRecordingService();
+    logDebug(app) << QStringLiteral("Demo recording hotkey — developerMode: %1, state: %2")
+                         .arg(m_parts.settings->boolValue(QStringLiteral("developerMode"), true) ? "true" : "false")
+                         .arg(int(recorder->state().kind));
+    recorder->setNotifier(std::make_shared<TrayRecordingNotifier>(this));
+    recorder->toggleFromHotkey();
 }
 
 void AppDelegate::switchWorkspace(int number)

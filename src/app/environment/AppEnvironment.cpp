@@ -1,4 +1,5 @@
 #include "app/environment/AppEnvironment.h"
+#include "recording/DemoRecordingService.h"
 
 #include "agents/providers/AIConfigurationService.h"
 #include "agents/providers/AIServiceProtocol.h"
@@ -67,6 +68,7 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_workspaceManager = std::make_unique<WorkspaceManager>(store());
     m_routineScheduler = std::make_unique<RoutineSchedulerService>(store());
     m_analytics = std::make_unique<AnalyticsService>(store(), m_parts.analytics);
+    m_demoRecording = std::make_unique<DemoRecordingService>(store());
     m_updateGate = std::make_unique<UpdateGateService>(m_parts.releaseHosts.versionService, appVersionString(),
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
 

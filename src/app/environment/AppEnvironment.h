@@ -26,6 +26,7 @@ class AgentSessionManagerInterface;
 class AnalyticsService;
 class UpdateGateService;
 class BridgeCommandRouter;
+class DemoRecordingService;
 class MemoryService;
 class PanelServiceLink;
 class RoutineSchedulerService;
@@ -69,6 +70,7 @@ public:
     std::shared_ptr<AIConfigurationServiceProtocol> sharedAIConfigurationService() const { return m_aiConfiguration; }
     MemoryService* memoryService() const { return m_memoryService.get(); }
     BrowserBridgeServer* browserBridgeServer() const { return m_bridge.get(); }
+    DemoRecordingService* demoRecordingService() const { return m_demoRecording.get(); }
 
     // The workspace manager's active workspace; always one once built.
     OrgWorkspace* activeWorkspace() const;
@@ -119,6 +121,10 @@ public:
     std::shared_ptr<AIServiceProtocol> makeAIService(AIProvider provider) override;
     // A background workspace's agent answered: its workspace shows the unread mark.
     void markUnreadActivity(const QString& projectFolder) override;
+    // Agent activity for a running demo recording.
+    void recordAIGenerating(const QString& agentId) override;
+    void recordAIToolUse(const QString& agentId) override;
+    void recordAIFinished() override;
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
@@ -184,6 +190,7 @@ private:
     std::shared_ptr<AIConfigurationServiceProtocol> m_aiConfiguration;
     std::unique_ptr<MemoryService> m_memoryService;
     std::unique_ptr<BrowserBridgeServer> m_bridge;
+    std::unique_ptr<DemoRecordingService> m_demoRecording;
     PanelServiceLink* m_bridgePanels = nullptr;
     std::unique_ptr<BridgeCommandRouter> m_bridgeRouter;
 

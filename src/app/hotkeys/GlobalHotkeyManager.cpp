@@ -21,7 +21,7 @@ GlobalHotkeyManager::GlobalHotkeyManager(Callback toggleApp, const SettingsStore
     , m_clock(std::move(clock))
 {
     for (HotkeyAction action : {HotkeyAction::toggleApp, HotkeyAction::focusChatInput, HotkeyAction::toggleLayout,
-             HotkeyAction::toggleZenMode})
+             HotkeyAction::toggleZenMode, HotkeyAction::toggleDemoRecording})
         m_bindings[action] = HotkeyBinding::stored(settings, action);
     m_handlers[HotkeyAction::toggleApp] = std::move(toggleApp);
 }

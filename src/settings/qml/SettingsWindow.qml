@@ -4,6 +4,7 @@ import QtQuick.Window
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Settings
+import Velmo.Recording
 
 // The settings window: a row of tabs over the selected tab's form, at one
 // fixed size whichever tab is shown.
@@ -15,6 +16,7 @@ Window {
     required property HotkeySettingsViewModel hotkeys
     required property AIProviderSettingsModel providers
     required property MeetingSettingsModel meetings
+    required property DemoRecordingSettingsModel recording
     property string currentKey: "general"
 
     title: "Settings"
@@ -94,6 +96,7 @@ Window {
                 case "meetings": return meetingsTab
                 case "hotkey": return hotkeyTab
                 case "about": return aboutTab
+                case "developer": return developerTab
                 default: return placeholderTab
                 }
             }
@@ -106,6 +109,7 @@ Window {
     Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
     Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
+    Component { id: developerTab; DemoRecordingSettingsView { recording: root.recording } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
         id: placeholderTab

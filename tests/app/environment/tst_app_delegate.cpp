@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("layout") << int(HotkeyAction::toggleLayout) << true;
         QTest::newRow("zen mode (not built)") << int(HotkeyAction::toggleZenMode) << false;
         QTest::newRow("Ctrl+Alt+A push-to-talk (not built)") << int(HotkeyAction::pushToTalk) << false;
-        QTest::newRow("Ctrl+Alt+R demo recording (not built)") << int(HotkeyAction::toggleDemoRecording) << false;
+        QTest::newRow("Ctrl+Alt+R demo recording") << int(HotkeyAction::toggleDemoRecording) << true;
     }
     void grabsOnlyTheKeysOfActionsThisBuildHas()
     {

@@ -1,0 +1,136 @@
+// The screen capture with the real ffmpeg on a private X server whose screen
+// is 1365×767: the movie is even-sized H.264 High, two recordings in the same
+// second both survive, and a missing ffmpeg or a bad size is reported.
+#include "MediaProbe.h"
+#include "recording/DisplayCaptureEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// A window that repaints itself so the movie has something moving.
+class MovingWindow : public QRasterWindow {
+public:
+    int tick = 0;
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(), size()), QColor::fromHsv((tick * 7) % 360, 200, 220));
+        p.drawText(20, 40, QString::number(tick++));
+        QTimer::singleShot(33, this, [this] { update(); });
+    }
+};
+
+QString record(DisplayCaptureEngine& engine, const QString& folder, int milliseconds)
+{
+    auto start = engine.startCapture(folder, false);
+    const CaptureStart started = QCoro::waitFor(start);
+    if (const auto* failure = std::get_if<CaptureFailure>(&started)) {
+        qWarning() << failure->text();
+        return {};
+    }
+    QTest::qWait(milliseconds);
+    auto stop = engine.stopCapture();
+    return QCoro::waitFor(stop).value_or(QString());
+}
+
+} // namespace
+
+class TestDisplayCaptureX11 : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    MovingWindow m_window;
+
+private slots:
+    void initTestCase()
+    {
+        if (!hasFfmpeg())
+            QSKIP("ffmpeg and ffprobe are not installed (scripts/setup installs the ffmpeg package)");
+        m_window.resize(400, 300);
+        m_window.setTitle(QStringLiteral("Velmo test window"));
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    }
+
+    void pixelSize_data()
+    {
+        QTest::addColumn<QSizeF>("logical");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("odd screen") << QSizeF(1365, 767) << 1.0 << QSize(1364, 766);
+        QTest::newRow("2x") << QSizeF(1512, 982) << 2.0 << QSize(3024, 1964);
+        QTest::newRow("1.5x of 1365x767") << QSizeF(910, 511.333) << 1.5 << QSize(1364, 766);
+    }
+    void pixelSize()
+    {
+        QFETCH(QSizeF, logical);
+        QFETCH(double, ratio);
+        QFETCH(QSize, pixels);
+        QCOMPARE(DisplayCaptureEngine::pixelSize(logical, ratio), pixels);
+    }
+
+    void recordsTheWholeScreen()
+    {
+        DisplayCaptureEngine engine;
+        const QString movie = record(engine, m_dir.filePath(QStringLiteral("one")), 3000);
+        QVERIFY(QFileInfo(movie).size() > 0);
+        QVERIFY(QFileInfo(movie).fileName().startsWith(QStringLiteral("rec_")));
+        QCOMPARE(engine.displayInfo().width, 1364);
+        QCOMPARE(engine.displayInfo().height, 766);
+        const QJsonObject probed = probe(movie);
+        QJsonObject v;
+        for (const QJsonValue& s : probed[QStringLiteral("streams")].toArray()) {
+            if (s[QStringLiteral("codec_type")] == QStringLiteral("video"))
+                v = s.toObject();
+        }
+        QCOMPARE(v[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
+        QCOMPARE(v[QStringLiteral("profile")].toString(), QStringLiteral("High"));
+        QCOMPARE(v[QStringLiteral("pix_fmt")].toString(), QStringLiteral("yuv420p"));
+        QCOMPARE(v[QStringLiteral("width")].toInt(), 1364);
+        QCOMPARE(v[QStringLiteral("height")].toInt(), 766);
+        const QStringList rate = v[QStringLiteral("avg_frame_rate")].toString().split(QLatin1Char('/'));
+        QVERIFY(rate.size() == 2 && rate[0].toDouble() / rate[1].toDouble() <= 30.01);
+        const double duration = probed[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+        QVERIFY2(duration > 1.5, qPrintable(QString::number(duration)));
+    }
+
+    // Names have one-second resolution; the second movie takes "-1".
+    void twoRecordingsInOneSecondBothSurvive()
+    {
+        const QDateTime fixed(QDate(2026, 12, 13), QTime(2, 30, 41), Qt::UTC);
+        DisplayCaptureEngine engine([fixed] { return fixed; });
+        const QString folder = m_dir.filePath(QStringLiteral("two"));
+        const QString first = record(engine, folder, 800);
+        QFile(QDir(folder).filePath(QStringLiteral("rec_2026-12-13T02-30-41Z.json"))).open(QIODevice::WriteOnly);
+        const QString second = record(engine, folder, 800);
+        QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("rec_2026-12-13T02-30-41Z.mov"));
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("rec_2026-12-13T02-30-41Z-1.mov"));
+        QVERIFY(QFileInfo(first).size() > 0);
+        QVERIFY(QFileInfo(second).size() > 0);
+    }
+
+    void missingFfmpegIsReported()
+    {
+        DisplayCaptureEngine engine;
+        engine.setFfmpegCandidates({m_dir.filePath(QStringLiteral("no-ffmpeg"))});
+        auto start = engine.startCapture(m_dir.filePath(QStringLiteral("none")), false);
+        const CaptureStart started = QCoro::waitFor(start);
+        QCOMPARE(std::get<CaptureFailure>(started).text(), QStringLiteral("ffmpeg not found. Install with: sudo apt install ffmpeg"));
+        QVERIFY(!engine.isCapturing());
+    }
+};
+
+QTEST_MAIN(TestDisplayCaptureX11)
+#include "tst_display_capture_x11.moc"
