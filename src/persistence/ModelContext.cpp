@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 
 namespace velmo {
 
@@ -319,6 +320,38 @@ std::optional<StoreFailure> ModelContext::save()
     }
     finishSave(plan);
     return std::nullopt;
+}
+
+void ModelContext::rollback()
+{
+    for (const auto& object : std::as_const(m_inserted))
+        object->m_context = nullptr;
+    m_inserted.clear();
+    m_insertedSet.clear();
+    m_removed.clear();
+    m_removedSet.clear();
+    const auto changed = std::exchange(m_changed, {});
+    for (const auto& object : changed) {
+        object->m_changed.clear();
+        const ModelSchema& schema = object->schema();
+        QSqlQuery query(m_store->database());
+        query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(sql::selectColumns(schema), sql::quoted(schema.className)));
+        query.addBindValue(object->m_persistentId);
+        if (!query.exec() || !query.next()) {
+            // Gone from the store (or unreadable): the object no longer stands for a record.
+            object->m_deleted = query.isActive();
+            if (object->m_deleted) {
+                m_loaded[schema.className].remove(object->m_persistentId);
+                object->m_context = nullptr;
+            }
+            continue;
+        }
+        QVariantList values;
+        values.reserve(schema.fields.size());
+        for (int i = 0; i < schema.fields.size(); ++i)
+            values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
+        object->refreshFromStore(values);
+    }
 }
 
 std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)

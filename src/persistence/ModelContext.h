@@ -64,6 +64,10 @@ public:
     bool hasChanges() const;
     // Writes every pending change in one transaction; nullopt when saved.
     std::optional<StoreFailure> save();
+    // Drops every pending insert, change and removal, and reloads the changed
+    // objects from the store, so a change whose save failed is never written
+    // by a later save of this context.
+    void rollback();
 
 signals:
     // Emitted after a successful save that changed records of these classes.

@@ -14,6 +14,8 @@ const ModelSchema& PersistedAnalysisTab::modelSchema()
             {.name = QStringLiteral("agentName"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("threadId"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("createdAt"), .type = FieldType::date},
+            // Tabs belong to a project folder; the name above is kept for display.
+            {.name = QStringLiteral("projectPath"), .type = FieldType::text, .optional = true, .indexed = true},
         },
         [] { return std::make_shared<PersistedAnalysisTab>(); }};
     return schema;

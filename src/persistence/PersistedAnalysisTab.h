@@ -29,6 +29,7 @@ public:
     VELMO_OPTIONAL_TEXT(agentName, setAgentName, "agentName")
     VELMO_OPTIONAL_TEXT(threadId, setThreadId, "threadId")
     VELMO_DATE(createdAt, setCreatedAt, "createdAt")
+    VELMO_OPTIONAL_TEXT(projectPath, setProjectPath, "projectPath")
 };
 
 } // namespace velmo
