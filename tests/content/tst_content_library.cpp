@@ -95,6 +95,7 @@ private slots:
         QVERIFY(m_library->deleteFormula(f));
         QVERIFY(!m_library->modelContext().hasChanges());
         QVERIFY(trigger.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QTest::qWait(5); // newest first: the next formula is saved a moment later
         QVERIFY(!m_library->saveFormula(formula(QStringLiteral("next"), QStringLiteral("q"), 1, {})));
         QCOMPARE(ids(m_library->fetchFormulas().value()), (QStringList{"next", "keep"}));
     }
