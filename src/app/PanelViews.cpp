@@ -1,4 +1,5 @@
 #include "app/PanelViews.h"
+#include "recording/DemoRecordingService.h"
 
 #include "app/AppBrowser.h"
 #include "app/BrowserPanelWindow.h"
@@ -135,6 +136,7 @@ OrchestratorSidebar* PanelViews::sidebarFor(const PanelWindowRequest& request)
         return sidebar;
     QObject::disconnect(environment, nullptr, sidebar, nullptr);
     sidebar->setWorkspaceManager(environment->workspaceManager());
+    sidebar->setRecorder(environment->demoRecordingService());
     const auto follow = [sidebar, environment] {
         sidebar->setSessionManager(environment->activeFullSessionManager());
         sidebar->setPanelLayout(environment->panelLayout());

@@ -77,6 +77,14 @@ void OrchestratorSidebar::setClock(std::function<QDateTime()> clock)
     refresh();
 }
 
+void OrchestratorSidebar::setRecorder(QObject* recorder)
+{
+    if (m_recorder == recorder)
+        return;
+    m_recorder = recorder;
+    emit recorderChanged();
+}
+
 void OrchestratorSidebar::setWorkspaceManager(QObject* manager)
 {
     if (m_workspaceManager == manager)

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSet>
 #include <QTimer>
@@ -27,6 +28,9 @@ class OrchestratorSidebar : public QObject {
     Q_PROPERTY(QObject* chat READ chatObject NOTIFY chatChanged)
     Q_PROPERTY(QObject* workspaceManager READ workspaceManager NOTIFY workspaceManagerChanged)
     Q_PROPERTY(bool showsWorkspaceStrip READ showsWorkspaceStrip NOTIFY workspaceManagerChanged)
+    // The demo recorder (isRecording, durationText, requestStop()): the thread
+    // bar shows its badge while it records.
+    Q_PROPERTY(QObject* recorder READ recorder WRITE setRecorder NOTIFY recorderChanged)
     Q_PROPERTY(bool hasOrganization READ hasOrganization NOTIFY stateChanged)
     Q_PROPERTY(QString threadBarTitle READ threadBarTitle NOTIFY stateChanged)
     Q_PROPERTY(bool hasSelectedThread READ hasSelectedThread NOTIFY stateChanged)
@@ -53,6 +57,8 @@ public:
     void setContext(ModelContext* context) { m_archived.setContext(context); }
     void setWorkspaceManager(QObject* manager);
     QObject* workspaceManager() const { return m_workspaceManager; }
+    void setRecorder(QObject* recorder);
+    QObject* recorder() const { return m_recorder; }
     SidebarBootstrap& bootstrap() { return m_bootstrap; }
 
     // ---- state ----
@@ -98,6 +104,7 @@ signals:
     void sessionManagerChanged();
     void chatChanged();
     void workspaceManagerChanged();
+    void recorderChanged();
     void stateChanged();
     void isChatExpandedChanged();
     void heightShareChanged();
@@ -113,6 +120,7 @@ private:
 
     SidebarServices m_services;
     QObject* m_workspaceManager = nullptr;
+    QPointer<QObject> m_recorder;
     SidebarBootstrap m_bootstrap;
     int m_bootstrapCount = 0;
     bool m_isChatExpanded = false;

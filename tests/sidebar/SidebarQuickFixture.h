@@ -8,6 +8,31 @@
 
 namespace velmo::test {
 
+// A recorder as the thread bar reads it.
+class FakeRecorder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRecording MEMBER isRecording NOTIFY changed)
+    Q_PROPERTY(QString durationText MEMBER durationText NOTIFY changed)
+    Q_PROPERTY(int stops MEMBER stops NOTIFY changed)
+public:
+    bool isRecording = false;
+    QString durationText = QStringLiteral("0:00");
+    int stops = 0;
+    Q_INVOKABLE void requestStop()
+    {
+        ++stops;
+        emit changed();
+    }
+    Q_INVOKABLE void setRecording(bool recording, const QString& duration)
+    {
+        isRecording = recording;
+        durationText = duration;
+        emit changed();
+    }
+signals:
+    void changed();
+};
+
 class SidebarQuickFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* sidebar READ sidebar NOTIFY resetDone)
@@ -15,11 +40,13 @@ class SidebarQuickFixture : public QObject {
     Q_PROPERTY(QObject* manager READ manager NOTIFY resetDone)
     Q_PROPERTY(int bootstrapStarts READ bootstrapStarts NOTIFY resetDone)
     Q_PROPERTY(int departmentCount READ departmentCount NOTIFY resetDone)
+    Q_PROPERTY(QObject* recorder READ recorder CONSTANT)
 public:
     QObject* sidebar() const { return m_fixture ? m_fixture->sidebar.get() : nullptr; }
     QObject* emptySidebar() const { return m_empty.get(); }
     QObject* manager() const { return m_fixture ? m_fixture->session.manager.get() : nullptr; }
     int bootstrapStarts() const { return m_bootstrapStarts; }
+    QObject* recorder() { return &m_recorder; }
     int departmentCount() const
     {
         return m_fixture ? int(m_fixture->session.manager->organization()->departments.size()) : 0;
@@ -51,6 +78,7 @@ private:
     std::unique_ptr<SidebarFixture> m_fixture;
     std::unique_ptr<OrchestratorSidebar> m_empty;
     int m_bootstrapStarts = 0;
+    FakeRecorder m_recorder;
 };
 
 } // namespace velmo::test

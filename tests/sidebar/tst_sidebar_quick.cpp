@@ -10,6 +10,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
 
 class Setup : public QObject {

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Sidebar
+import Velmo.Recording
 
 // The current thread's title, its controls and the collapse button.
 RowLayout {
@@ -15,6 +16,7 @@ RowLayout {
     readonly property alias copyButton: copyButton
     readonly property alias expandButton: expandButton
     readonly property alias liveMarker: liveMarker
+    readonly property alias recordingBadge: recordingBadge
 
     spacing: 6
 
@@ -27,6 +29,13 @@ RowLayout {
         font.pixelSize: Theme.caption2.pixelSize > 0 ? Theme.caption2.pixelSize : 10
         font.bold: true
         color: Qt.rgba(1, 1, 1, 0.45)
+    }
+    DemoRecordingIndicatorView {
+        id: recordingBadge
+        readonly property QtObject recorder: bar.sidebar.recorder
+        visible: recorder !== null && recorder.isRecording
+        durationText: recorder ? recorder.durationText : "0:00"
+        onStopRequested: recorder.requestStop()
     }
     Row {
         id: liveMarker

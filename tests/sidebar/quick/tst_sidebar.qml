@@ -10,6 +10,11 @@ Item {
     height: 1400
 
     Component {
+        id: threadBarComponent
+        ThreadBar { width: 400 }
+    }
+
+    Component {
         id: viewComponent
         LeftOrchestratorView { chatComponentUrl: "" }
     }
@@ -32,6 +37,24 @@ Item {
         }
 
         function init() { Fixture.reset() }
+
+        function test_theThreadBarShowsREConlyWhileRecording() {
+            const bar = createTemporaryObject(threadBarComponent, stage, { sidebar: Fixture.sidebar })
+            verify(bar)
+            verify(!bar.recordingBadge.visible)
+            Fixture.sidebar.recorder = Fixture.recorder
+            verify(!bar.recordingBadge.visible)
+            Fixture.recorder.setRecording(true, "1:05")
+            tryVerify(() => bar.recordingBadge.visible)
+            compare(bar.recordingBadge.durationText, "1:05")
+            const stop = findChild(bar.recordingBadge, "stopRecordingButton")
+            verify(stop)
+            mouseClick(stop)
+            compare(Fixture.recorder.stops, 1)
+            Fixture.recorder.setRecording(false, "0:00")
+            verify(!bar.recordingBadge.visible)
+            Fixture.sidebar.recorder = null
+        }
 
         function test_showsTheDepartmentsAndTheirAgents() {
             const view = makeView(Fixture.sidebar)
