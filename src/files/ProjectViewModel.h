@@ -113,6 +113,8 @@ public:
     // The item as a text/uri-list entry (percent-encoded file URL).
     Q_INVOKABLE static QString fileUrlText(const QString& path);
     Q_INVOKABLE void reveal(const QString& id);
+    // The no-project state's "Open Settings": asks the app for its settings window.
+    Q_INVOKABLE static void openSettings();
 
     // "This folder contains …" for a folder with `count` entries (-1: more than the cap).
     static QString deleteMessageFor(bool isFolder, int count);
