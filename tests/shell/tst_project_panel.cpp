@@ -470,6 +470,11 @@ void TestProjectPanel::departmentSubfoldersAreHidden()
     emit setup.env.stateChanged();
     QTest::qWait(50);
     QCOMPARE(loaded.size(), 0);
+
+    // The chat's department link reveals the department's folder in the tree.
+    emit NotificationHub::shared().navigateToDepartment(project.filePath("ops"));
+    QCOMPARE(explorer->selectedFilePath(), project.filePath("ops"));
+    QVERIFY(explorer->expandedNodes().contains(project.filePath("ops")));
 }
 
 VELMO_TEST_MAIN(TestProjectPanel)
