@@ -104,8 +104,9 @@ void BM_TreeBuildAlone(benchmark::State& state)
 }
 BENCHMARK(BM_TreeBuildAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A 5 MiB JSON document to its first rows (parse on the worker, rows in).
-void BM_JsonFirstRows(benchmark::State& state)
+// A 5 MiB JSON document to its first rows (parse on the worker, the first
+// batch in) and to its last row.
+QString fiveMiBJson()
 {
     QByteArray json = "[";
     int i = 0;
@@ -113,18 +114,27 @@ void BM_JsonFirstRows(benchmark::State& state)
         json += QByteArray(i++ ? "," : "") + "{\"id\":" + QByteArray::number(i)
               + ",\"name\":\"item number " + QByteArray::number(i) + "\",\"tags\":[\"a\",\"b\"],\"ok\":true}";
     json += "]";
-    const QString text = QString::fromUtf8(json);
+    return QString::fromUtf8(json);
+}
+
+void runJsonModel(benchmark::State& state, bool toTheEnd)
+{
+    const QString text = fiveMiBJson();
     for (auto _ : state) {
         JsonTreeModel model;
-        bool parsed = false;
-        QObject::connect(&model, &JsonTreeModel::parsed, [&] { parsed = true; });
+        bool done = false;
+        QObject::connect(&model, toTheEnd ? &JsonTreeModel::completed : &JsonTreeModel::parsed, [&] { done = true; });
         model.setContent(text);
-        while (!parsed)
+        while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        benchmark::DoNotOptimize(model.rowCount());
+        state.counters["rows"] = model.rowCount();
     }
 }
+
+void BM_JsonFirstRows(benchmark::State& state) { runJsonModel(state, false); }
+void BM_JsonAllRows(benchmark::State& state) { runJsonModel(state, true); }
 BENCHMARK(BM_JsonFirstRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JsonAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

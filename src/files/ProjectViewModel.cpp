@@ -1,6 +1,7 @@
 #include "files/ProjectViewModel.h"
 
 #include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "files/FileManagerReveal.h"
 #include "files/ProjectContainment.h"
 #include "platform/FileService.h"
@@ -325,6 +326,11 @@ void ProjectViewModel::setRoutineBusy(const QString& path, bool busy)
         ++m_routineRunsRevision;
         emit routineRunsChanged();
     }
+}
+
+void ProjectViewModel::openSettings()
+{
+    emit NotificationHub::shared().openSettingsRequested();
 }
 
 bool ProjectViewModel::isRoutineBusy(const QString& path, int) const

@@ -53,8 +53,6 @@ public:
     void setVisibility(FileVisibility visibility);
     void setInternalSubfolders(const InternalSubfolderMap& map) { m_internalSubfolders = map; }
     void setOrganizationFolder(const QString& folder) { m_organizationFolder = folder; }
-    // The routine files the organization lists (canonical paths).
-    void setKnownRoutineFiles(const QSet<QString>& paths) { m_routineFiles = paths; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setEnableFileViewer(bool enabled) { m_enableFileViewer = enabled; }
     // Replaces how folders are listed (tests count and delay listings).
@@ -113,6 +111,8 @@ public:
     // The item as a text/uri-list entry (percent-encoded file URL).
     Q_INVOKABLE static QString fileUrlText(const QString& path);
     Q_INVOKABLE void reveal(const QString& id);
+    // The no-project state's "Open Settings": asks the app for its settings window.
+    Q_INVOKABLE static void openSettings();
 
     // "This folder contains …" for a folder with `count` entries (-1: more than the cap).
     static QString deleteMessageFor(bool isFolder, int count);
@@ -149,7 +149,6 @@ private:
     QString m_organizationFolder;
     FileVisibility m_visibility = FileVisibility::standard;
     InternalSubfolderMap m_internalSubfolders;
-    QSet<QString> m_routineFiles;
     ProjectTreeBuilder::Lister m_lister = ProjectTreeBuilder::listDirectory;
     std::function<QDateTime()> m_clock;
     bool m_enableFileViewer = true;

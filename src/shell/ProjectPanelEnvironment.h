@@ -11,6 +11,7 @@
 
 namespace velmo {
 
+class AgentSessionManagerInterface;
 class WorkspaceManager;
 
 // The organization that the active workspace's session manager runs.
@@ -40,6 +41,12 @@ public:
     virtual FileVisibility fileVisibility() const { return FileVisibility::standard; }
     // Whether a tap on a file in the explorer opens the file viewer.
     virtual bool fileViewerEnabled() const { return true; }
+    // The active workspace's session manager: the explorer reads the organization's
+    // departments from it and runs routine files through it. Null while there is none.
+    virtual AgentSessionManagerInterface* projectSessionManager() const { return nullptr; }
+    // Parses the organization folder again, so a routine file added since the last
+    // load becomes known; does nothing without a session manager.
+    virtual void reloadProjectOrganization() {}
 };
 
 } // namespace velmo

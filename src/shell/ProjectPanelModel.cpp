@@ -3,11 +3,15 @@
 #include "core/NotificationHub.h"
 #include "core/PanelLayout.h"
 #include "platform/FileOpener.h"
+#include "organization/AgentSessionManagerInterface.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/TemplateParserService.h"
 #include "organization/WorkspaceManager.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
 
 namespace velmo {
 
@@ -16,6 +20,24 @@ namespace {
 QString bootstrapFailure(const QString& reason)
 {
     return QStringLiteral("Could not bootstrap Velmo: %1.").arg(reason);
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// The explorer's run button stays disabled until the dispatch has returned.
+QCoro::Task<> dispatchThenRelease(AgentSessionManagerInterface* manager, QPointer<QObject> managerObject,
+                                  Routine routine, QPointer<ProjectViewModel> explorer, QString path)
+{
+    if (managerObject)
+        co_await manager->dispatchRoutine(std::move(routine));
+    if (explorer)
+        explorer->setRoutineBusy(path, false);
 }
 
 } // namespace
@@ -34,6 +56,7 @@ ProjectPanelModel::ProjectPanelModel(QObject* parent)
     connect(&hub, &NotificationHub::projectDidInitialize, m_explorer, &ProjectViewModel::refresh);
     connect(m_explorer, &ProjectViewModel::fileOpenRequested, this,
             [](const QString& path) { FileOpener::open(path); });
+    connect(m_explorer, &ProjectViewModel::routineRunRequested, this, &ProjectPanelModel::runExplorerRoutine);
 }
 
 ProjectPanelModel::~ProjectPanelModel() = default;
@@ -63,12 +86,62 @@ void ProjectPanelModel::updateExplorer(ProjectPanelEnvironment* env)
     const FileVisibility visibility = env ? env->fileVisibility() : FileVisibility::standard;
     m_explorer->setEnableFileViewer(env ? env->fileViewerEnabled() : true);
     m_explorer->setOrganizationFolder(organization ? organization->sourcePath : QString());
-    const bool changed = folder != m_explorer->projectFolder() || visibility != m_visibility || !m_explorer->hasRoot();
+    AgentSessionManagerInterface* manager = env ? env->projectSessionManager() : nullptr;
+    const std::optional<Template> loaded = manager ? manager->organization() : std::nullopt;
+    InternalSubfolderMap subfolders = loaded ? internalSubfolders(*loaded) : InternalSubfolderMap();
+    // The department folders only hide anything in the standard visibility.
+    const bool subfoldersChanged = subfolders != m_internalSubfolders && visibility == FileVisibility::standard;
+    const bool changed = folder != m_explorer->projectFolder() || visibility != m_visibility || !m_explorer->hasRoot()
+                      || subfoldersChanged;
     m_visibility = visibility;
+    m_internalSubfolders = subfolders;
+    m_explorer->setInternalSubfolders(subfolders);
     m_explorer->setProjectFolder(folder);
     m_explorer->setVisibility(visibility);
     if (changed)
         m_explorer->loadDirectory(folder);
+}
+
+InternalSubfolderMap ProjectPanelModel::internalSubfolders(const Template& organization)
+{
+    InternalSubfolderMap map;
+    for (const Department& department : organization.departments)
+        map.insert(QDir::cleanPath(department.folderURL),
+                   department.knownSubfolders | organization.runtimeKnownSubfolders);
+    return map;
+}
+
+std::optional<Routine> ProjectPanelModel::routineForFile(const Template& organization, const QString& path)
+{
+    for (const Department& department : organization.departments) {
+        for (const Routine& routine : department.routines) {
+            if (sameFile(routine.fileURL, path))
+                return routine;
+        }
+    }
+    return std::nullopt;
+}
+
+void ProjectPanelModel::runExplorerRoutine(const QString& path)
+{
+    ProjectPanelEnvironment* env = liveEnvironment();
+    AgentSessionManagerInterface* manager = env ? env->projectSessionManager() : nullptr;
+    const auto lookUp = [&]() -> std::optional<Routine> {
+        const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+        return organization ? routineForFile(*organization, path) : std::nullopt;
+    };
+    std::optional<Routine> routine = lookUp();
+    // A routine file written since the organization was last read is picked up by a reload.
+    if (!routine && manager) {
+        env->reloadProjectOrganization();
+        manager = env->projectSessionManager();
+        routine = lookUp();
+    }
+    if (!routine || !manager) {
+        m_explorer->setRoutineBusy(path, false);
+        return;
+    }
+    dispatchThenRelease(manager, manager->asObject(), *routine, m_explorer, path);
 }
 
 void ProjectPanelModel::reload()

@@ -7,6 +7,7 @@
 #include "shell/ProjectPanelEnvironment.h"
 #include "files/ProjectViewModel.h"
 #include "onboarding/TemplateChooserModel.h"
+#include "organization/Template.h"
 
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,12 @@ public:
     // The organization folder that counts as the project's own: none without
     // one and none for the built-in default.
     static QString ownOrganizationPath(const std::optional<PanelOrganization>& organization);
+    // Each department folder → the internal subfolder names it hides: its own
+    // known subfolders and the organization's runtime ones (a later department
+    // with the same folder replaces an earlier one).
+    static InternalSubfolderMap internalSubfolders(const Template& organization);
+    // The routine that the file at `path` defines; none when no routine has that file.
+    static std::optional<Routine> routineForFile(const Template& organization, const QString& path);
 
 signals:
     void environmentChanged();
@@ -103,6 +110,9 @@ private:
     void reload();
     // Feeds the explorer the folder and settings; reloads its tree when they changed.
     void updateExplorer(ProjectPanelEnvironment* env);
+    // Runs the routine of an explorer routine file; its button is released when
+    // the dispatch is over, or at once when no routine has that file.
+    void runExplorerRoutine(const QString& path);
     void setErrorText(const QString& text);
 
     QPointer<QObject> m_environmentObject;
@@ -112,6 +122,7 @@ private:
     TemplateChooserModel* m_chooser;
     ProjectViewModel* m_explorer;
     FileVisibility m_visibility = FileVisibility::standard;
+    InternalSubfolderMap m_internalSubfolders;
     QString m_projectFolder;
     QString m_organizationPath;
     bool m_hasShownOrganization = false;

@@ -1,5 +1,6 @@
 // Shows the project explorer on the folder named on the command line (or the
-// current one), for a look at it as a user sees it.
+// current one; "-" for none), for a look at it as a user sees it. The folder
+// counts as the organization folder, so its routine files show as routine rows.
 #include "files/ProjectViewModel.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString folder = app.arguments().value(1, QDir::currentPath());
     velmo::ProjectViewModel model;
-    model.setProjectFolder(QDir(folder).absolutePath());
+    if (folder != QLatin1String("-")) {
+        model.setProjectFolder(QDir(folder).absolutePath());
+        model.setOrganizationFolder(QDir(folder).absolutePath());
+    }
     model.setVisibility(velmo::FileVisibility::developer);
     model.refresh();
     model.handleAgentCreatedFile(QDir(folder).absoluteFilePath(app.arguments().value(2)));

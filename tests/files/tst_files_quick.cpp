@@ -3,10 +3,13 @@
 #include "files/viewer/FileViewerImageProvider.h"
 #include "files/viewer/FileViewerViewModel.h"
 #include "files/ProjectViewModel.h"
+#include "core/NotificationHub.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "support/TestFiles.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -34,10 +37,41 @@ class Fixtures : public QObject {
 public:
     QTemporaryDir dir;
 
+    Fixtures()
+    {
+        connect(&velmo::NotificationHub::shared(), &velmo::NotificationHub::openSettingsRequested, this,
+                [this] { ++m_settingsRequests; });
+    }
+    // How often the app was asked for its settings window.
+    Q_INVOKABLE int settingsRequests() const { return m_settingsRequests; }
     Q_INVOKABLE QString write(const QString& relative, const QString& text)
     {
         const QString path = dir.filePath(relative);
         velmo::test::writeFile(path, text.toUtf8());
+        return path;
+    }
+    // A PDF of `pages` pages of width × height points.
+    Q_INVOKABLE QString writePdf(const QString& relative, int pages, qreal width, qreal height)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(QPointF(20, 40), QStringLiteral("Page %1").arg(page + 1));
+        }
+        return path;
+    }
+    // The first half of another file, as a download cut short leaves it.
+    Q_INVOKABLE QString writeTruncated(const QString& relative, const QString& source)
+    {
+        const QByteArray bytes = velmo::test::readFile(source);
+        const QString path = dir.filePath(relative);
+        velmo::test::writeFile(path, bytes.left(bytes.size() / 2));
         return path;
     }
     Q_INVOKABLE QObject* viewer(const QString& path)
@@ -60,6 +94,9 @@ public:
     {
         static_cast<velmo::ProjectViewModel*>(model)->setRoutineBusy(path, busy);
     }
+
+private:
+    int m_settingsRequests = 0;
 };
 
 class Setup : public QObject {

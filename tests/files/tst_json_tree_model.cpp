@@ -110,6 +110,61 @@ private slots:
         model.setContent("[1,2,3]");
         QVERIFY(parsed.wait());
         QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.complete() || QSignalSpy(&model, &JsonTreeModel::completed).wait());
+    }
+
+    // A large document arrives in batches; folds made while it streams in hold
+    // for the values that arrive later.
+    void foldsHoldWhileBatchesArrive_data()
+    {
+        QTest::addColumn<int>("foldRow");
+        QTest::addColumn<int>("rowsWhenComplete");
+        QTest::newRow("the streaming array") << 1 << 5; // root, a, b, b[0], b[1]
+        QTest::newRow("the root") << 0 << 1;
+    }
+    void foldsHoldWhileBatchesArrive()
+    {
+        QFETCH(int, foldRow);
+        QString text = "{\"a\":[";
+        for (int i = 0; i < 5000; ++i)
+            text += (i ? "," : "") + QString::number(i);
+        text += "],\"b\":[1,2]}";
+        JsonTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        int rowsAtFirst = -1;
+        connect(&model, &JsonTreeModel::parsed, &model, [&] {
+            rowsAtFirst = model.rowCount();
+            model.toggleExpanded(foldRow);
+        });
+        QSignalSpy completed(&model, &JsonTreeModel::completed);
+        model.setContent(text);
+        QVERIFY(completed.wait(10000));
+        QVERIFY(rowsAtFirst > 0 && rowsAtFirst <= int(JsonTreeModel::firstBatch));
+        QFETCH(int, rowsWhenComplete);
+        QCOMPARE(model.rowCount(), rowsWhenComplete);
+
+        // Unfolding brings back exactly the rows of the whole document.
+        model.toggleExpanded(foldRow);
+        JsonTreeModel whole;
+        whole.setDocument(parseJsonTree(text));
+        QCOMPARE(rowTexts(model), rowTexts(whole));
+        QCOMPARE(model.rowCount(), 5005);
+    }
+
+    void aNewDocumentReplacesOneStillArriving()
+    {
+        QString big = "[";
+        for (int i = 0; i < 200000; ++i)
+            big += (i ? "," : "") + QString::number(i);
+        big += "]";
+        JsonTreeModel model;
+        QSignalSpy completed(&model, &JsonTreeModel::completed);
+        model.setContent(big);
+        model.setContent("{\"x\":1}");
+        QVERIFY(completed.wait(10000));
+        QTest::qWait(100); // nothing of the first document arrives late
+        QCOMPARE(rowTexts(model), (QStringList{"{ 1 key }", " x: 1"}));
+        QCOMPARE(completed.size(), 1);
     }
 };
 

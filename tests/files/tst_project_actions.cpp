@@ -165,6 +165,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("spaces") << "my notes.md";
         QTest::newRow("percent") << "100% done.txt";
+        QTest::newRow("newline") << "two\nlines.txt";
     }
     void trashGoesWhereTrashCliFindsIt()
     {

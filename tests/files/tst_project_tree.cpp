@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace velmo;
 Q_DECLARE_METATYPE(velmo::FileVisibility)
@@ -160,6 +161,42 @@ private slots:
         QCOMPARE(outline(*tree).mid(1), (QStringList{"  locked/", "  open/", "    file"}));
     }
 
+    // The real listing: root ignores folder modes, so the build runs as
+    // "nobody" in a child process (this test binary with --outline).
+    void unreadableFolderUnderAnotherUser()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        touch(root + "/locked/secret");
+        touch(root + "/open/file");
+        QVERIFY(QFile::setPermissions(root + "/locked", QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(root + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+        const QStringList expected{"  locked/", "  open/", "    file"};
+        if (::geteuid() != 0) {
+            const auto tree = ProjectTreeBuilder::build(root, {});
+            QVERIFY(tree);
+            QCOMPARE(outline(*tree).mid(1), expected);
+            return;
+        }
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed");
+        // Everyone may walk to the tree; only "locked" stays shut.
+        const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                        | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+        for (const QString& folder : {root, root + "/open"})
+            QVERIFY(QFile::setPermissions(folder, open));
+        QFile::setPermissions(root + "/open/file", QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        QProcess child;
+        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                              "--outline", root});
+        QVERIFY(child.waitForFinished(20000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        if (child.exitCode() != 0 || out.isEmpty())
+            QSKIP(qPrintable("could not run the build as another user: " + QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(out.split('\n').mid(1), expected);
+    }
+
     void staleBuildIsDiscarded()
     {
         QTemporaryDir dir;
@@ -247,5 +284,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectTree)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Asked by unreadableFolderUnderAnotherUser: print the tree of one folder.
+    if (argc == 3 && qstrcmp(argv[1], "--outline") == 0) {
+        const auto tree = ProjectTreeBuilder::build(QString::fromLocal8Bit(argv[2]), {});
+        QTextStream(stdout) << (tree ? outline(*tree).join(u'\n') : QStringLiteral("none")) << Qt::endl;
+        return 0;
+    }
+    TestProjectTree test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_project_tree.moc"

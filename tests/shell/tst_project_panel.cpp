@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "tst_project_panel_environment.h"
+#include "organization/FakeSessionManager.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -50,6 +51,39 @@ struct PanelSetup {
     ProjectPanelModel model;
 };
 
+// Whether the explorer's tree holds a node with that path.
+bool treeHolds(const FileTreeNode& node, const QString& path)
+{
+    if (node.id == path)
+        return true;
+    if (!node.children)
+        return false;
+    for (const FileTreeNode& child : *node.children) {
+        if (treeHolds(child, path))
+            return true;
+    }
+    return false;
+}
+
+bool explorerShows(const ProjectViewModel& explorer, const QString& path)
+{
+    return explorer.rootNode() && treeHolds(*explorer.rootNode(), path);
+}
+
+// The project's own organization with one department "ops" holding the routine file.
+Template opsOrganization(const QString& project, bool withRoutine)
+{
+    const QString folder = QDir(project).filePath(".velmo/organization");
+    Department ops{.id = "ops", .name = "Ops", .folderURL = QDir(folder).filePath("ops")};
+    if (withRoutine)
+        ops.routines = {Routine{.id = "ops/daily", .name = "Daily", .departmentId = "ops",
+                                .fileURL = QDir(folder).filePath("ops/knowledge/routines/daily.md")}};
+    Template organization;
+    organization.sourcePath = folder;
+    organization.departments = {ops};
+    return organization;
+}
+
 } // namespace
 
 class TestProjectPanel : public QObject {
@@ -69,6 +103,9 @@ private slots:
     void applyScaffoldsIntoTheProject();
     void applyFailuresAreReported_data();
     void applyFailuresAreReported();
+    void routineRunButtonDispatches_data();
+    void routineRunButtonDispatches();
+    void departmentSubfoldersAreHidden();
 
 private:
     QTemporaryDir m_root;
@@ -348,6 +385,96 @@ void TestProjectPanel::applyFailuresAreReported()
     // A new attempt starts without the old error.
     setup.model.openTemplateSelector();
     QVERIFY(setup.model.errorText().isEmpty());
+}
+
+void TestProjectPanel::routineRunButtonDispatches_data()
+{
+    QTest::addColumn<QString>("known"); // when the session manager knows the routine
+    QTest::addColumn<int>("reloads");
+    QTest::addColumn<bool>("dispatched");
+    QTest::newRow("known at once") << "atStart" << 0 << true;
+    QTest::newRow("picked up by a reload") << "afterReload" << 1 << true;
+    QTest::newRow("never parsed") << "never" << 1 << false;
+    QTest::newRow("no session manager") << "noManager" << 0 << false;
+}
+
+void TestProjectPanel::routineRunButtonDispatches()
+{
+    QFETCH(QString, known);
+    PanelSetup setup(m_root.path());
+    const QString project = setup.project.path();
+    const QString file = QDir(project).filePath(".velmo/organization/ops/knowledge/routines/daily.md");
+    writeFile(file, "# Daily\n");
+    FakeSessionManager sessions;
+    sessions.holdDispatches = true;
+    sessions.setOrganization(opsOrganization(project, known == "atStart"));
+    if (known != "noManager")
+        setup.env.sessions = &sessions;
+    if (known == "afterReload")
+        setup.env.onReloadOrganization = [&] { sessions.setOrganization(opsOrganization(project, true)); };
+    setup.env.setProjectDirectory(project);
+    ProjectViewModel* explorer = setup.model.explorer();
+    QVERIFY(explorer->isRoutineFile(file));
+
+    explorer->runRoutine(file);
+    QTEST(setup.env.organizationReloads, "reloads");
+    QFETCH(bool, dispatched);
+    QCOMPARE(sessions.dispatched.size(), dispatched ? 1 : 0);
+    // The button stays disabled exactly while the dispatch is under way.
+    QCOMPARE(explorer->isRoutineBusy(file), dispatched);
+    if (!dispatched)
+        return;
+    QCOMPARE(sessions.dispatched.first().fileURL, file);
+    explorer->runRoutine(file); // a second press while pending does nothing
+    QCOMPARE(sessions.dispatched.size(), 1);
+    emit sessions.releaseDispatches();
+    QTRY_VERIFY(!explorer->isRoutineBusy(file));
+    explorer->runRoutine(file);
+    QCOMPARE(sessions.dispatched.size(), 2);
+}
+
+void TestProjectPanel::departmentSubfoldersAreHidden()
+{
+    PanelSetup setup(m_root.path());
+    const QDir project(setup.project.path());
+    for (const char* folder : {"ops/scratch", "ops/runs", "ops/notes", "scratch"})
+        QVERIFY(project.mkpath(folder));
+    writeFile(project.filePath("ops/runs.md"), "a file named like a subfolder\n");
+    FakeSessionManager sessions;
+    Department ops{.id = "ops", .name = "Ops", .folderURL = project.filePath("ops"), .knownSubfolders = {"scratch"}};
+    Template organization;
+    organization.sourcePath = project.path();
+    organization.departments = {ops};
+    organization.runtimeKnownSubfolders = {"runs"};
+    sessions.setOrganization(organization);
+
+    ProjectViewModel* explorer = setup.model.explorer();
+    QSignalSpy loaded(explorer, &ProjectViewModel::loadFinished);
+    setup.env.setProjectDirectory(project.path());
+    QTRY_VERIFY(explorerShows(*explorer, project.filePath("ops/scratch")));
+
+    // The session manager's organization arrives: the tree loads again without them.
+    loaded.clear();
+    setup.env.sessions = &sessions;
+    emit setup.env.stateChanged();
+    QTRY_VERIFY(loaded.size() >= 1);
+    QTRY_VERIFY(!explorer->isLoading());
+    QVERIFY(!explorerShows(*explorer, project.filePath("ops/scratch")));
+    QVERIFY(!explorerShows(*explorer, project.filePath("ops/runs")));
+    QVERIFY(explorerShows(*explorer, project.filePath("ops/notes")));
+    QVERIFY(explorerShows(*explorer, project.filePath("ops/runs.md")));
+    QVERIFY(explorerShows(*explorer, project.filePath("scratch"))); // outside a department folder
+
+    // Nothing changed: no further load.
+    loaded.clear();
+    emit setup.env.stateChanged();
+    QTest::qWait(50);
+    QCOMPARE(loaded.size(), 0);
+
+    // The chat's department link reveals the department's folder in the tree.
+    emit NotificationHub::shared().navigateToDepartment(project.filePath("ops"));
+    QCOMPARE(explorer->selectedFilePath(), project.filePath("ops"));
+    QVERIFY(explorer->expandedNodes().contains(project.filePath("ops")));
 }
 
 VELMO_TEST_MAIN(TestProjectPanel)

@@ -51,6 +51,13 @@ public:
         workspace->activate(nullptr);
         m_manager.applyActiveWorkspace(workspace);
     }
+    AgentSessionManagerInterface* projectSessionManager() const override { return sessions; }
+    void reloadProjectOrganization() override
+    {
+        ++organizationReloads;
+        if (onReloadOrganization)
+            onReloadOrganization();
+    }
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override
     {
         connect(this, &FakePanelEnvironment::stateChanged, receiver, std::move(changed));
@@ -68,6 +75,9 @@ public:
     QString basePath;
     bool withWorkspace = true;
     QStringList setDirectoryCalls;
+    AgentSessionManagerInterface* sessions = nullptr;
+    int organizationReloads = 0;
+    std::function<void()> onReloadOrganization;
 
 signals:
     void stateChanged();

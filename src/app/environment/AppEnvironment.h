@@ -134,6 +134,8 @@ public:
     std::optional<PanelOrganization> activeOrganization() const override;
     FileVisibility fileVisibility() const override;
     bool fileViewerEnabled() const override { return enableFileViewer(); }
+    AgentSessionManagerInterface* projectSessionManager() const override { return agentSessionManager(); }
+    void reloadProjectOrganization() override { overviewReloadOrganization(); }
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }

@@ -138,6 +138,17 @@ Item {
                         : parent.state === "noResults" ? "No files match '" + explorer.viewModel.searchQuery + "'"
                         : "The selected project folder is empty."
                 }
+                PlainButton {
+                    objectName: "openSettings"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: parent.noProject
+                    iconName: "gear"
+                    text: "Open Settings"
+                    textColor: "white"
+                    fill: Theme.accent
+                    leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
+                    onClicked: explorer.viewModel.openSettings()
+                }
             }
         }
     }

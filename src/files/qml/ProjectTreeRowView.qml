@@ -96,6 +96,9 @@ Rectangle {
     // Dragged out as a file URL list; the project folder itself is never a drag source.
     Item {
         id: dragProxy
+        objectName: "dragProxy"
+        // Whether the row can be dragged at all: never the project folder.
+        readonly property bool enabledForDrag: mouse.drag.target !== null
         Drag.active: mouse.drag.active
         Drag.dragType: Drag.Automatic
         Drag.supportedActions: Qt.CopyAction | Qt.MoveAction

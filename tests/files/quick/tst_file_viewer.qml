@@ -3,6 +3,7 @@ import QtTest
 import Velmo.Files
 import Velmo.FileViewer
 import Velmo.FilesTest
+import QtQuick.Pdf
 
 // The viewer card: toggle only for rendered kinds, footer facts, panels, and
 // the close requests.
@@ -42,6 +43,33 @@ Item {
             compare(findChild(card, "footerBadge").text, data.badge)
             verify(findChild(card, "fileViewerFooter").visible)
             compare(findChild(card, "fileViewerTitle").text, data.file)
+        }
+
+        function openPdf(path) {
+            const model = Fixtures.viewer(path)
+            const card = createTemporaryObject(cardComponent, root, { viewModel: model })
+            tryVerify(() => model.kind !== FileViewerViewModel.Loading, 5000)
+            let document = null
+            tryVerify(() => (document = findChild(card, "pdfDocument")) !== null, 5000)
+            return { card: card, document: document }
+        }
+
+        function test_pdfPagesAndSize() {
+            const pdf = openPdf(Fixtures.writePdf("pdf/three.pdf", 3, 300, 400))
+            tryVerify(() => pdf.document.status === PdfDocument.Ready, 5000)
+            compare(pdf.document.pageCount, 3)
+            const size = pdf.document.pagePointSize(0)
+            fuzzyCompare(size.width, 300, 1)
+            fuzzyCompare(size.height, 400, 1)
+            verify(findChild(pdf.card, "pdfPages").visible)
+        }
+
+        function test_truncatedPdfLeavesTheViewEmpty() {
+            const whole = Fixtures.writePdf("pdf/whole.pdf", 2, 300, 400)
+            const pdf = openPdf(Fixtures.writeTruncated("pdf/cut.pdf", whole))
+            tryVerify(() => pdf.document.status === PdfDocument.Error, 5000)
+            compare(pdf.document.pageCount, 0)
+            verify(!findChild(pdf.card, "pdfPages").visible)
         }
 
         function test_sourceSwitchShowsCode() {

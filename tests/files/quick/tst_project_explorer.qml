@@ -25,6 +25,22 @@ Item {
             compare(findChild(view, "explorerTitle").text, "No Project Selected")
             compare(findChild(view, "explorerStateTitle").text, "No Project Selected")
             verify(!findChild(view, "adminBadge").visible)
+            const settings = findChild(view, "openSettings")
+            verify(settings.visible)
+            compare(settings.text, "Open Settings")
+            const before = Fixtures.settingsRequests()
+            mouseClick(settings)
+            compare(Fixtures.settingsRequests(), before + 1)
+        }
+
+        function test_openSettingsOnlyWithoutAProject() {
+            Fixtures.write("settings/a.txt", "x")
+            const model = Fixtures.explorer("settings", false)
+            const view = createTemporaryObject(explorerComponent, root, { viewModel: model })
+            tryCompare(model, "isLoading", false, 5000)
+            model.searchQuery = "nothing matches"
+            tryCompare(findChild(view, "explorerStateTitle"), "text", "No Results")
+            verify(!findChild(view, "openSettings").visible)
         }
 
         function test_treeSearchAndNoResults() {
@@ -64,6 +80,21 @@ Item {
                     "This folder contains 2 item(s). You can recover it from the Trash.")
             findChild(view, "trashDialog").reject()
             compare(model.nodeToDelete, "")
+        }
+
+        function test_rowsDragOutAsUriLists() {
+            Fixtures.write("drag/a b%.txt", "x")
+            const model = Fixtures.explorer("drag", false)
+            const view = createTemporaryObject(explorerComponent, root, { viewModel: model })
+            tryCompare(model, "isLoading", false, 5000)
+            let row = null
+            tryVerify(() => (row = findChild(view, "treeRow:a b%.txt")) !== null)
+            const proxy = findChild(row, "dragProxy")
+            verify(proxy.enabledForDrag)
+            compare(proxy.Drag.mimeData["text/uri-list"],
+                    "file://" + encodeURI(model.projectFolder) + "/a%20b%25.txt\r\n")
+            const rootRow = findChild(view, "treeRow:drag")
+            verify(!findChild(rootRow, "dragProxy").enabledForDrag)
         }
 
         function test_routineRunButtonDisabledWhilePending() {

@@ -128,6 +128,79 @@ QString plain(const MarkdownRuns& runs)
     return text;
 }
 
+// What a reader sees of a document: heading texts, list items, table cell
+// texts and link destinations, one line each, in document order.
+struct Visible {
+    QStringList headings;
+    int items = 0;
+    QStringList cells;
+    QStringList links;
+};
+
+const char kVisibleFixture[] =
+    "# Project *notes*\n\n"
+    "## Links and `code`\n\n"
+    "- see [the guide](docs/guide.md) and <https://example.org/a?b=c>\n"
+    "- [mail](mailto:team@example.org)\n"
+    "- [x] a [script](javascript:alert(1)) and [data](data:text/html,x)\n\n"
+    "| Name | Size |\n|---|--:|\n| **a.txt** | 3 kB |\n| [b](https://b.example) | ~~0~~ |\n\n"
+    "<p onclick=\"x()\">raw html</p>\n";
+
+Visible cliVisible(const QString& markdown)
+{
+    Visible out;
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("cmark-gfm")),
+                  {"-e", "table", "-e", "strikethrough", "-e", "autolink", "-e", "tasklist", "-e", "tagfilter", "--to", "xml"});
+    process.write(markdown.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(10000);
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    QString* collecting = nullptr; // the heading or cell being read
+    QString depthName;
+    bool inText = false; // the indentation between elements is not text
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("text") || name == QLatin1String("code"))
+            inText = xml.isStartElement();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("heading") || name == QLatin1String("table_cell")) {
+                QStringList& list = name == QLatin1String("heading") ? out.headings : out.cells;
+                list.append(QString());
+                collecting = &list.last();
+                depthName = name;
+            } else if (name == QLatin1String("item") || name == QLatin1String("tasklist")) {
+                ++out.items;
+            } else if (name == QLatin1String("link")) {
+                out.links << xml.attributes().value("destination").toString();
+            }
+        } else if (xml.isCharacters() && collecting && inText) {
+            collecting->append(xml.text());
+        } else if (xml.isEndElement() && name == depthName) {
+            collecting = nullptr;
+        }
+    }
+    return out;
+}
+
+void collectVisible(const MarkdownNode& node, Visible& out)
+{
+    using K = MarkdownNode::Kind;
+    if (node.kind == K::Heading)
+        out.headings << plain(node.runs);
+    if (node.kind == K::TableCell)
+        out.cells << plain(node.runs);
+    if (node.kind == K::Item)
+        ++out.items;
+    for (const MarkdownRun& run : node.runs) {
+        if (run.kind == MarkdownRun::Kind::Link && !run.url.isEmpty())
+            out.links << run.url;
+    }
+    for (const MarkdownNode& child : node.children)
+        collectVisible(child, out);
+}
+
 } // namespace
 
 class TestFileMarkdown : public QObject {
@@ -146,6 +219,31 @@ private slots:
         QStringList ours;
         ourBlocks(parseMarkdownDocument(markdown), ours);
         QCOMPARE(ours, cliBlocks(markdown));
+    }
+
+    // One document read by us and by the command line: the same headings,
+    // items, cells and links, less the links that may not be followed.
+    void visibleTextMatchesTheCommandLine()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("cmark-gfm")).isEmpty())
+            QSKIP("cmark-gfm is not installed");
+        const QString markdown = QString::fromUtf8(kVisibleFixture);
+        const Visible cli = cliVisible(markdown);
+        Visible ours;
+        collectVisible(parseMarkdownDocument(markdown), ours);
+        QCOMPARE(ours.headings, cli.headings);
+        QCOMPARE(ours.items, cli.items);
+        QCOMPARE(ours.cells, cli.cells);
+        QVERIFY(cli.links.contains("javascript:alert(1)"));
+        QStringList followable;
+        for (const QString& link : cli.links) {
+            if (isAllowedMarkdownLink(link))
+                followable << link;
+        }
+        QCOMPARE(ours.links, followable);
+        QCOMPARE(ours.links, (QStringList{"docs/guide.md", "https://example.org/a?b=c", "mailto:team@example.org",
+                                         "https://b.example"}));
+        QCOMPARE(ours.headings, (QStringList{"Project notes", "Links and code"}));
     }
 
     void inlineRuns()

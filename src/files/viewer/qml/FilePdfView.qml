@@ -18,6 +18,7 @@ Rectangle {
     }
 
     PdfMultiPageView {
+        objectName: "pdfPages"
         anchors.fill: parent
         document: document
         visible: document.status === PdfDocument.Ready
