@@ -88,12 +88,13 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     m_isStarting = true;
     m_mic = m_parts.makeMic ? m_parts.makeMic(device) : nullptr;
     std::optional<AudioInputError> micError = AudioInputError::noInputDevice;
-    if (m_mic) {
-        micError = co_await m_mic->start([this](AudioBlock block) { handleMicBlock(std::move(block)); },
-            [this](AudioInputError error) {
-                logError(speech) << QStringLiteral("capture: microphone stream error: ") + audioInputErrorText(error);
-            });
-    }
+    // Handlers are named before the await: temporaries inside a co_await expression are not safe with GCC 12.
+    AudioInput::BlockHandler micBlocks = [this](AudioBlock block) { handleMicBlock(std::move(block)); };
+    AudioInput::ErrorHandler micErrors = [](AudioInputError error) {
+        logError(speech) << QStringLiteral("capture: microphone stream error: ") + audioInputErrorText(error);
+    };
+    if (m_mic)
+        micError = co_await m_mic->start(std::move(micBlocks), std::move(micErrors));
     if (!self)
         co_return std::nullopt;
     m_isStarting = false;
@@ -122,16 +123,15 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
 
     const quint64 token = m_captureToken;
     std::optional<AudioInputError> roomError = AudioInputError::noInputDevice;
-    if (m_parts.systemAudio) {
-        roomError = co_await m_parts.systemAudio->start(
-            [this](AudioBlock block) { handleSystemAudioBlock(std::move(block)); },
-            [this, self](AudioInputError error) {
-                QMetaObject::invokeMethod(this, [self, error] {
-                    if (self)
-                        self->handleSystemAudioError(error);
-                }, Qt::QueuedConnection);
-            });
-    }
+    AudioInput::BlockHandler roomBlocks = [this](AudioBlock block) { handleSystemAudioBlock(std::move(block)); };
+    AudioInput::ErrorHandler roomErrors = [this, self](AudioInputError error) {
+        QMetaObject::invokeMethod(this, [self, error] {
+            if (self)
+                self->handleSystemAudioError(error);
+        }, Qt::QueuedConnection);
+    };
+    if (m_parts.systemAudio)
+        roomError = co_await m_parts.systemAudio->start(std::move(roomBlocks), std::move(roomErrors));
     if (!self || token != m_captureToken) {
         if (self && !roomError)
             m_parts.systemAudio->stop(); // stopped while the room stream was opening

@@ -24,7 +24,8 @@ QCoro::Task<std::optional<QString>> MeetingThreadLink::startMeetingCapture(Routi
     disconnect(m_threadGone);
     m_threadGone = connect(thread, &QObject::destroyed, this, [this] { QCoro::connect(stopMeetingCapture(), this, [] {}); });
     m_service->onSegment = [this, target](const QString& label, const QString& text) { deliver(target, label, text); };
-    const std::optional<CaptureError> error = co_await m_service->startCapture(m_locale ? m_locale() : QStringLiteral("en"));
+    const QString locale = m_locale ? m_locale() : QStringLiteral("en");
+    const std::optional<CaptureError> error = co_await m_service->startCapture(locale);
     if (!self)
         co_return std::nullopt;
     if (!error)

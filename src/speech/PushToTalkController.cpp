@@ -29,8 +29,9 @@ void PushToTalkController::holdStarted()
 QCoro::Task<> PushToTalkController::runStart()
 {
     QPointer<PushToTalkController> self(this);
+    const QString locale = m_locale ? m_locale() : QStringLiteral("en");
     if (m_service)
-        co_await m_service->startCapture(m_locale ? m_locale() : QStringLiteral("en"));
+        co_await m_service->startCapture(locale);
     if (!self)
         co_return;
     m_startPending = false;

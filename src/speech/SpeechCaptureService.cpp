@@ -76,12 +76,15 @@ QCoro::Task<> SpeechCaptureService::startCapture(QString locale)
     m_isStarting = true;
     m_mic = m_makeMic ? m_makeMic() : nullptr;
     std::optional<AudioInputError> error = AudioInputError::noInputDevice;
-    if (m_mic) {
-        SpeechRecognizer* recognizer = m_recognizer.get();
-        std::atomic<quint64>* generation = &m_generation;
-        error = co_await m_mic->start([recognizer, generation](AudioBlock block) { recognizer->feed(*generation, block); },
-            [](AudioInputError e) { logError(speech) << QStringLiteral("speechCapture: microphone stream error: ") + audioInputErrorText(e); });
-    }
+    SpeechRecognizer* recognizer = m_recognizer.get();
+    std::atomic<quint64>* generation = &m_generation;
+    // Named before the await: temporaries inside a co_await expression are not safe with GCC 12.
+    AudioInput::BlockHandler blocks = [recognizer, generation](AudioBlock block) { recognizer->feed(*generation, block); };
+    AudioInput::ErrorHandler errors = [](AudioInputError e) {
+        logError(speech) << QStringLiteral("speechCapture: microphone stream error: ") + audioInputErrorText(e);
+    };
+    if (m_mic)
+        error = co_await m_mic->start(std::move(blocks), std::move(errors));
     if (!self)
         co_return;
     m_isStarting = false;
