@@ -28,11 +28,11 @@ Item {
         function test_listeningThenLiveText() {
             const label = findChild(indicator, "liveText")
             compare(label.text, "Listening...")
-            verify(Qt.colorEqual(label.color, Theme.textTertiary))
+            compare(String(label.color), String(Theme.textTertiary))
             compare(label.textFormat, Text.PlainText)
             indicator.volatileText = "<b>go</b> forward"
             compare(label.text, "<b>go</b> forward")
-            verify(Qt.colorEqual(label.color, Theme.textPrimary))
+            compare(String(label.color), String(Theme.textPrimary))
             compare(label.maximumLineCount, 2)
             compare(label.elide, Text.ElideLeft)
         }
