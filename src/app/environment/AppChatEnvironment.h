@@ -49,6 +49,14 @@ public:
     void resolveMCPConflict(bool useVelmoOnly) override;
     UpdateGateService* updateGate() const override;
     SettingsStore* settingsStore() const override;
+    QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread) override;
+    QCoro::Task<> stopMeetingCapture() override;
+    std::pair<int, int> meetingSegmentCounts() const override;
+    bool roomCaptureActive() const override;
+    bool isVoiceCaptureActive() const override;
+    QString voiceCaptureText() const override;
+    void cancelVoiceCapture() override;
+    void observeVoiceState(QObject* receiver, std::function<void()> changed) override;
 
 signals:
     void activeThreadChanged();
