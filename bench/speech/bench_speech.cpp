@@ -61,8 +61,8 @@ void BM_RoomTurn(benchmark::State& state)
 {
     const SpeechModelFiles files = SpeechModelFiles::forLocale(QStringLiteral("en"));
     const QString reference = QStandardPaths::findExecutable(QStringLiteral("pocketsphinx_continuous"));
-    if (!files.exist() || reference.isEmpty()) {
-        state.SkipWithError("needs pocketsphinx-en-us and pocketsphinx (pocketsphinx_continuous)");
+    if (!files.exist()) {
+        state.SkipWithError("needs pocketsphinx-en-us");
         return;
     }
     const std::vector<std::int16_t> pcm = benchAudio();
@@ -104,6 +104,12 @@ void BM_RoomTurn(benchmark::State& state)
         const double oursMs = double(ours.elapsed());
         tick.stop();
 
+        state.counters["ours_ms"] = oursMs;
+        state.counters["gui_longest_stall_ms"] = double(longestStall);
+        if (reference.isEmpty()) {
+            state.SetLabel("pocketsphinx_continuous (Debian pocketsphinx) is not installed: no reference time");
+            continue;
+        }
         QElapsedTimer theirs;
         theirs.start();
         QProcess process;
@@ -112,10 +118,8 @@ void BM_RoomTurn(benchmark::State& state)
                                      QStringLiteral("-logfn"), QStringLiteral("/dev/null")});
         process.waitForFinished(600000);
         const double theirsMs = double(theirs.elapsed());
-        state.counters["ours_ms"] = oursMs;
         state.counters["reference_ms"] = theirsMs;
         state.counters["time_vs_reference"] = theirsMs > 0 ? oursMs / theirsMs : 0;
-        state.counters["gui_longest_stall_ms"] = double(longestStall);
     }
 }
 BENCHMARK(BM_RoomTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
