@@ -32,6 +32,7 @@
 #include "settings/AutostartEntry.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
+#include "app/environment/AppSpeech.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "ui/theme/Theme.h"
 
@@ -59,6 +60,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
@@ -207,6 +209,7 @@ int main(int argc, char** argv)
     SettingsWindow settingsWindow(panelViews.engine(), SettingsStore::shared());
     settingsWindow.setEnvironment(&environment, environment.workspaceManager());
     settingsWindow.setHotkeyControl([&delegate]() -> HotkeyControl* { return delegate.hotkeyManager(); });
+    settingsWindow.setMeetingCaptureControl([&environment]() -> MeetingCaptureControl* { return environment.speech(); });
     settingsWindow.setModelSetup([](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
 
     instance.listen();

@@ -6,6 +6,7 @@
 #include "model/AIProvider.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <qcoro/qcorotask.h>
@@ -64,6 +65,11 @@ public:
     // Push-to-talk dictation recording or finishing.
     virtual bool isVoiceCaptureActive() const { return false; }
     virtual void cancelVoiceCapture() {}
+    // The live dictation text, and whether the running meeting capture records system audio.
+    virtual QString voiceCaptureText() const { return {}; }
+    virtual bool roomCaptureActive() const { return false; }
+    // Calls `changed`, while `receiver` lives, whenever dictation or meeting capture change.
+    virtual void observeVoiceState(QObject* receiver, std::function<void()> changed) {}
     virtual std::optional<MCPConflictNotice> mcpConflict() const { return std::nullopt; }
     virtual bool showMCPConflictAlert() const { return false; }
     virtual void setShowMCPConflictAlert(bool shown) {}

@@ -47,6 +47,8 @@ void ChatPanelController::setChat(ChatViewModel* chat)
                              &ChatViewModel::currentStepChanged, &ChatViewModel::pendingQuestionsChanged,
                              &ChatViewModel::messagesChanged, &ChatViewModel::panelStateChanged})
             m_chatConnections.append(connect(chat, changed, this, &ChatPanelController::refresh));
+        if (ChatEnvironment* env = chat->environment())
+            env->observeVoiceState(this, [this] { refresh(); });
     }
     refresh();
     followUpdateGate();

@@ -40,6 +40,8 @@ class ChatPanelController : public QObject {
     Q_PROPERTY(bool hasPendingQuestions READ hasPendingQuestions NOTIFY stateChanged)
     Q_PROPERTY(bool showsSlashPopover READ showsSlashPopover NOTIFY stateChanged)
     Q_PROPERTY(bool isVoiceCaptureActive READ isVoiceCaptureActive NOTIFY stateChanged)
+    Q_PROPERTY(QString voiceCaptureText READ voiceCaptureText NOTIFY stateChanged)
+    Q_PROPERTY(bool isRecordingRoomAudio READ isRecordingRoomAudio NOTIFY stateChanged)
     Q_PROPERTY(velmo::PopoverRowModel* slashRows READ slashRows CONSTANT)
     Q_PROPERTY(velmo::PopoverRowModel* resumeRows READ resumeRows CONSTANT)
     Q_PROPERTY(velmo::InputChipModel* chips READ chips CONSTANT)
@@ -82,6 +84,8 @@ public:
     bool hasPendingQuestions() const;
     bool showsSlashPopover() const;
     bool isVoiceCaptureActive() const;
+    QString voiceCaptureText() const;
+    bool isRecordingRoomAudio() const;
     PopoverRowModel* slashRows() { return &m_slashRows; }
     PopoverRowModel* resumeRows() { return &m_resumeRows; }
     InputChipModel* chips() { return &m_chips; }

@@ -21,6 +21,18 @@ bool ChatPanelController::isMeetingMode() const
     return thread && thread->isMeetingMode();
 }
 
+bool ChatPanelController::isRecordingRoomAudio() const
+{
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    return isMeetingMode() && env && env->roomCaptureActive();
+}
+
+QString ChatPanelController::voiceCaptureText() const
+{
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    return env ? env->voiceCaptureText() : QString();
+}
+
 bool ChatPanelController::isMeetingWaiting() const
 {
     const RoutineExecution* thread = activeThread();
@@ -106,10 +118,11 @@ QCoro::Task<> ChatPanelController::stopListeningTask()
         co_return;
     // The thread that asked for listening, not whichever thread is active by now.
     QPointer<RoutineExecution> thread = m_listeningThread ? m_listeningThread.data() : activeThread();
-    const auto [user, room] = env->meetingSegmentCounts();
     co_await env->stopMeetingCapture();
     if (!self)
         co_return;
+    // Counted after the stop: the words pending at the stop are its last segment.
+    const auto [user, room] = env->meetingSegmentCounts();
     m_listeningThread = nullptr;
     m_meetingNotice.clear();
     if (thread && thread->isMeetingMode()) {

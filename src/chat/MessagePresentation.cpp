@@ -1,29 +1,12 @@
 #include "chat/MessagePresentation.h"
 
 #include "chat/ToolCallGroup.h"
+#include "speech/TranscriptSpeaker.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
 namespace velmo {
-
-std::optional<TranscriptLine> parseTranscriptLine(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    static const QList<std::pair<QString, TranscriptSpeaker>> prefixes{
-        {QStringLiteral("[USER]:"), TranscriptSpeaker::user}, {QStringLiteral("[ROOM]:"), TranscriptSpeaker::room}};
-    for (const auto& [prefix, speaker] : prefixes) {
-        if (!trimmed.startsWith(prefix))
-            continue;
-        QString rest = trimmed.mid(prefix.size());
-        // Spaces go, line breaks stay.
-        qsizetype start = 0;
-        while (start < rest.size() && rest[start].isSpace() && rest[start] != '\n' && rest[start] != '\r')
-            ++start;
-        return TranscriptLine{speaker, rest.mid(start)};
-    }
-    return std::nullopt;
-}
 
 QString costText(const std::optional<double>& costUsd)
 {
@@ -75,12 +58,12 @@ QVariantList displayBlocksForView(const RichMessage& message)
 QVariantMap audioCardForView(const QString& text)
 {
     const auto line = parseTranscriptLine(text);
-    const bool isRoom = line && line->speaker == TranscriptSpeaker::room;
+    const bool isRoom = line && line->first == TranscriptSpeaker::room;
     return {{"word", isRoom ? QStringLiteral("Room") : QStringLiteral("Voice")},
         {"title", isRoom ? QStringLiteral("Room message") : QStringLiteral("Voice message")},
         {"symbol", isRoom ? QStringLiteral("speaker.wave.2") : QStringLiteral("waveform")},
         {"isRoom", isRoom},
-        {"transcript", line ? line->rest : text}};
+        {"transcript", line ? line->second : text}};
 }
 
 QVariantMap bubbleForView(const RichMessage& message)

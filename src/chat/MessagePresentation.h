@@ -11,17 +11,6 @@
 
 namespace velmo {
 
-enum class TranscriptSpeaker { user, room };
-
-struct TranscriptLine {
-    TranscriptSpeaker speaker = TranscriptSpeaker::user;
-    QString rest;
-};
-
-// "[USER]: words" or "[ROOM]: words" (after trimming) -> the speaker and the
-// words trimmed of spaces; nothing for any other text.
-std::optional<TranscriptLine> parseTranscriptLine(const QString& text);
-
 // "$0.5000" for a positive cost; empty when absent or not above 0.
 QString costText(const std::optional<double>& costUsd);
 // The status symbol of the footer; empty for a completed message.

@@ -32,12 +32,15 @@ public:
         thread->setIsMeetingMode(true);
         co_return std::nullopt;
     }
+    // The words pending at the stop become its last user segment.
     QCoro::Task<> stopMeetingCapture() override
     {
         ++stops;
+        ++userSegments;
         co_return;
     }
-    std::pair<int, int> meetingSegmentCounts() const override { return {2, 1}; }
+    int userSegments = 1;
+    std::pair<int, int> meetingSegmentCounts() const override { return {userSegments, 1}; }
 };
 
 } // namespace

@@ -24,6 +24,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
 
 using namespace velmo;
 

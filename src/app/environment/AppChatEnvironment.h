@@ -51,6 +51,14 @@ public:
     SettingsStore* settingsStore() const override;
     void noteAgentGenerating(const QString& agentId) override;
     void noteUserInput() override;
+    QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread) override;
+    QCoro::Task<> stopMeetingCapture() override;
+    std::pair<int, int> meetingSegmentCounts() const override;
+    bool roomCaptureActive() const override;
+    bool isVoiceCaptureActive() const override;
+    QString voiceCaptureText() const override;
+    void cancelVoiceCapture() override;
+    void observeVoiceState(QObject* receiver, std::function<void()> changed) override;
 
 signals:
     void activeThreadChanged();

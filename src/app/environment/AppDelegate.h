@@ -74,6 +74,9 @@ public:
 
     // Hotkey actions.
     void focusChatInput();
+    // Push-to-talk held and released.
+    void dictationStart();
+    void dictationEnd();
     void cycleLayout();
     void switchWorkspace(int number);
     // Starts or stops a demo recording (recording needs it enabled in Settings).

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "app/environment/AppEnvironment.h"
+#include "app/environment/AppSpeech.h"
 #include "shell/PanelServiceLink.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
@@ -24,8 +25,8 @@ void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
     });
 }
 
-// Only actions this build has get a key: the others (zen mode, push-to-talk)
-// leave their combinations to the other applications.
+// Only actions this build has get a key: the others (zen mode) leave their
+// combinations to the other applications.
 void AppDelegate::registerHotkeys()
 {
     std::unique_ptr<HotkeyBackend> backend = m_parts.makeHotkeyBackend ? m_parts.makeHotkeyBackend() : nullptr;
@@ -35,6 +36,8 @@ void AppDelegate::registerHotkeys()
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
     hotkeys.setHandler(HotkeyAction::toggleDemoRecording, [this] { onMainQueue(&AppDelegate::toggleDemoRecording); });
+    hotkeys.setHoldHandlers(HotkeyAction::pushToTalk, [this] { onMainQueue(&AppDelegate::dictationStart); },
+        [this] { onMainQueue(&AppDelegate::dictationEnd); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     // The "Enable global hotkeys" switch; on unless the user turned it off.
     if (!m_parts.settings->boolValue(QStringLiteral("isHotkeyEnabled"), true)) {
@@ -55,6 +58,20 @@ void AppDelegate::focusChatInput()
     if (m_panelService && m_panelService->hasChatPanel())
         m_panelService->focusChatPanel();
     NotificationHub::shared().post(QStringLiteral("focusChatInputRequested"));
+}
+
+void AppDelegate::dictationStart()
+{
+    if (m_environment)
+        m_environment->speech()->pushToTalk().holdStarted();
+    else
+        logDebug(app) << QStringLiteral("delegate: push-to-talk hold started");
+}
+
+void AppDelegate::dictationEnd()
+{
+    if (m_environment)
+        m_environment->speech()->pushToTalk().holdEnded();
 }
 
 void AppDelegate::cycleLayout()

@@ -5,6 +5,7 @@
 #include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
+#include "app/environment/AppSpeech.h"
 #include "app/analytics/AnalyticsService.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
@@ -71,6 +72,8 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_demoRecording = std::make_unique<DemoRecordingService>(store());
     m_updateGate = std::make_unique<UpdateGateService>(m_parts.releaseHosts.versionService, appVersionString(),
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
+    m_speech = std::make_unique<AppSpeech>(store(), [this] { return rawValue(selectedLocale()); },
+        [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); });
 
     if (m_parts.launchArguments.contains(QLatin1String(kFactoryResetArgument)))
         factoryReset(store(), m_parts.wipeSecrets, m_parts.storeFolder);

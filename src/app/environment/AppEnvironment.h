@@ -22,6 +22,8 @@ Q_MOC_INCLUDE("provisioning/UpdateGateService.h")
 namespace velmo {
 
 class AgentSessionManager;
+class AppSpeech;
+class RoutineExecution;
 class AgentSessionManagerInterface;
 class AnalyticsService;
 class UpdateGateService;
@@ -112,6 +114,10 @@ public:
     void startBrowserBridge(PanelServiceLink* panels);
     void stopBrowserBridge();
     Q_INVOKABLE void softReset();
+    // Meeting capture for the thread whose meeting-listen request is pending: none, or why it could not start.
+    QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread);
+    QCoro::Task<> stopMeetingCapture();
+    AppSpeech* speech() const { return m_speech.get(); }
     Q_INVOKABLE void setProjectDirectory(const QString& folder) override;
     Q_INVOKABLE void clearProjectDirectory();
 
@@ -195,6 +201,7 @@ private:
     std::unique_ptr<DemoRecordingService> m_demoRecording;
     PanelServiceLink* m_bridgePanels = nullptr;
     std::unique_ptr<BridgeCommandRouter> m_bridgeRouter;
+    std::unique_ptr<AppSpeech> m_speech;
 
     AgentSessionManagerInterface* m_agentSessionManager = nullptr;
     QPointer<QObject> m_agentSessionManagerObject;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Speech
 
 // The input at the bottom of the chat: the resume picker or the slash popover,
 // the chips, then the mode and model badges, the growing text field and the
@@ -114,13 +115,13 @@ Item {
             }
         }
 
-        RowLayout {
+        RecordingIndicatorView {
             objectName: "dictationIndicator"
             visible: bar.controller.isVoiceCaptureActive
+            volatileText: bar.controller.voiceCaptureText
             Layout.fillWidth: true
             Layout.margins: 16
-            PlainLabel { text: "Listening..."; color: Theme.textSecondary; Layout.fillWidth: true }
-            PlainButton { iconName: "xmark.circle.fill"; onClicked: bar.controller.cancelVoiceCapture() }
+            onCancelRequested: bar.controller.cancelVoiceCapture()
         }
 
         RowLayout {

@@ -29,6 +29,13 @@ Rectangle {
                 PlainLabel { text: "Meeting mode active"; font: Theme.subheadline }
                 PlainLabel { text: "Listening to mic & system audio"; font: Theme.caption; color: Theme.textSecondary }
             }
+            Row {
+                objectName: "roomAudioMark"
+                visible: bar.controller.isRecordingRoomAudio
+                spacing: 4
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "waveform"; color: Theme.error; size: 12 }
+                PlainLabel { text: "Recording room audio"; font: Theme.caption2; color: Theme.textSecondary }
+            }
             PlainLabel {
                 objectName: "segmentCount"
                 visible: text.length > 0

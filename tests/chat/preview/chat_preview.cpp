@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
 
 int main(int argc, char** argv)
 {

@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

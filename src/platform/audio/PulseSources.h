@@ -1,0 +1,24 @@
+#pragma once
+// The PulseAudio sources and the choice of the built-in microphone among them:
+// monitors are skipped, an internal device is preferred and a Bluetooth one
+// never taken. The choice opens a stream of our own; the default is left alone.
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace velmo {
+
+struct PulseSourceInfo {
+    QString name;
+    bool isMonitor = false;
+    int channels = 0;
+    QString formFactor; // device.form_factor: "internal", "headset", "webcam"...
+    QString bus;        // device.bus: "pci", "usb", "bluetooth"...
+};
+
+std::optional<QString> chooseBuiltInSource(const std::vector<PulseSourceInfo>& sources);
+
+// Asks the server (PULSE_SERVER or the default one); empty when it cannot be reached. Blocks briefly.
+std::vector<PulseSourceInfo> listPulseSources();
+
+} // namespace velmo

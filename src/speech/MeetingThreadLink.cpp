@@ -1,0 +1,72 @@
+#include "speech/MeetingThreadLink.h"
+
+#include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "core/Log.h"
+#include "speech/TranscriptSpeaker.h"
+
+namespace velmo {
+
+MeetingThreadLink::MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale, QObject* parent)
+    : QObject(parent), m_service(&service), m_locale(std::move(locale))
+{
+}
+
+QCoro::Task<std::optional<QString>> MeetingThreadLink::startMeetingCapture(RoutineExecution* thread)
+{
+    if (!thread || !thread->meetingListenPending() || !m_service)
+        co_return std::nullopt;
+    QPointer<MeetingThreadLink> self(this);
+    QPointer<RoutineExecution> target(thread);
+    thread->setMeetingListenPending(false);
+    thread->setIsMeetingMode(true);
+    m_thread = thread;
+    disconnect(m_threadGone);
+    m_threadGone = connect(thread, &QObject::destroyed, this, [this] { QCoro::connect(stopMeetingCapture(), this, [] {}); });
+    m_service->onSegment = [this, target](const QString& label, const QString& text) { deliver(target, label, text); };
+    const QString locale = m_locale ? m_locale() : QStringLiteral("en");
+    const std::optional<CaptureError> error = co_await m_service->startCapture(locale);
+    if (!self)
+        co_return std::nullopt;
+    if (!error)
+        co_return std::nullopt;
+    const QString text = error->description();
+    logError(speech) << QStringLiteral("Failed to start: ") + text;
+    if (target)
+        target->setIsMeetingMode(false);
+    m_service->onSegment = nullptr;
+    disconnect(m_threadGone);
+    m_thread = nullptr;
+    co_return text;
+}
+
+void MeetingThreadLink::deliver(QPointer<RoutineExecution> thread, const QString& label, const QString& text)
+{
+    if (!thread)
+        return;
+    const QString line = transcriptLine(label, text);
+    RichMessage message = RichMessage::make(line, MessageRole::user, std::nullopt);
+    message.isAudioMessage = true;
+    thread->appendMessage(message);
+    const std::shared_ptr<AIServiceProtocol> agent = thread->aiService();
+    if (!agent)
+        return;
+    QCoro::connect(agent->sendMessage(line), this, [agent](const AIServiceFailure& failure) {
+        if (failure)
+            logError(speech) << QStringLiteral("Failed to send segment: ") + describe(*failure);
+    });
+}
+
+QCoro::Task<> MeetingThreadLink::stopMeetingCapture()
+{
+    disconnect(m_threadGone);
+    m_thread = nullptr;
+    if (!m_service)
+        co_return;
+    if (m_service->isCapturing())
+        co_await m_service->stopCapture();
+    if (m_service)
+        m_service->onSegment = nullptr;
+}
+
+} // namespace velmo

@@ -1,0 +1,50 @@
+import QtQuick
+import QtTest
+import Velmo.Speech
+import Velmo.Theme
+
+Item {
+    width: 400
+    height: 60
+
+    RecordingIndicatorView { id: indicator; width: 400 }
+    SignalSpy { id: cancelSpy; target: indicator; signalName: "cancelRequested" }
+
+    TestCase {
+        name: "RecordingIndicator"
+        when: windowShown
+
+        function findChild(root, name) {
+            if (root.objectName === name)
+                return root
+            for (let i = 0; i < root.children.length; ++i) {
+                const found = findChild(root.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_listeningThenLiveText() {
+            const label = findChild(indicator, "liveText")
+            compare(label.text, "Listening...")
+            compare(String(label.color), String(Theme.textTertiary))
+            compare(label.textFormat, Text.PlainText)
+            indicator.volatileText = "<b>go</b> forward"
+            compare(label.text, "<b>go</b> forward")
+            compare(String(label.color), String(Theme.textPrimary))
+            compare(label.maximumLineCount, 2)
+            compare(label.elide, Text.ElideLeft)
+        }
+
+        function test_waveAndCancel() {
+            const wave = findChild(indicator, "soundwave")
+            compare(wave.children.length - 1, 9) // the bars and their repeater
+            verify(indicator.isAnimating)
+            mouseClick(findChild(indicator, "cancelRecording"))
+            compare(cancelSpy.count, 1)
+            indicator.cancellable = false
+            verify(!findChild(indicator, "cancelRecording").visible)
+        }
+    }
+}
