@@ -173,16 +173,23 @@ void KnowledgeGraphPanel::publishInfo()
     if (selected && entities.contains(*selected))
         m_info = entities.value(*selected);
     QList<MemoryRow> rows;
-    if (m_info) {
-        const auto attributes = m_info->decodedAttributes();
-        if (attributes.ok()) {
-            const AttributeMap& map = attributes.value();
-            for (auto it = map.cbegin(); it != map.cend() && rows.size() < infoRowLimit; ++it)
-                rows.append({it.key(), {it.key(), formatAttributeValue(it.value())}});
-        }
-    }
+    if (m_info)
+        rows = infoRowsOf(*m_info);
     m_infoRows->setRows(std::move(rows));
     emit infoChanged();
+}
+
+QList<MemoryRow> KnowledgeGraphPanel::infoRowsOf(const MemoryEntity& entity)
+{
+    QList<MemoryRow> rows;
+    const auto attributes = entity.decodedAttributes();
+    if (!attributes.ok())
+        return rows;
+    // The map keeps its names in ascending order (capitals before lower case).
+    const AttributeMap& map = attributes.value();
+    for (auto it = map.cbegin(); it != map.cend() && rows.size() < infoRowLimit; ++it)
+        rows.append({it.key(), {it.key(), formatAttributeValue(it.value())}});
+    return rows;
 }
 
 } // namespace velmo

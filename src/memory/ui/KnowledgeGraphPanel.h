@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE QColor typeColor(const QString& typeName) const;
     bool isShown() const { return m_shown; }
 
+    // The detail card's rows of an entity: its first attributes by name, with their value text.
+    static QList<MemoryRow> infoRowsOf(const MemoryEntity& entity);
+
     // The panel came on screen (reload, layout runs) or left it (layout pauses).
     void setShown(bool shown);
     // The entity to select; the panel holds it from its first frame on.
