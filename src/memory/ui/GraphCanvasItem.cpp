@@ -267,18 +267,21 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             root->textures.append(cached.texture);
         }
         cached.lastUsed = root->frame;
-        auto* quad = static_cast<QSGSimpleTextureNode*>(child);
-        if (!quad) {
-            quad = new QSGSimpleTextureNode;
-            quad->setOwnsTexture(false);
-            quad->setFiltering(QSGTexture::Linear);
-            root->cards->appendChildNode(quad);
-        }
         const QPointF centre = viewport.toCanvas({frame.x[i], frame.y[i]}, canvas);
         const double w = (MemoryGraphNodeCard::width + 2 * margin) * viewport.scale;
         const double h = (MemoryGraphNodeCard::height + 2 * margin) * viewport.scale;
+        auto* quad = static_cast<QSGSimpleTextureNode*>(child);
+        const bool made = !quad;
+        if (made) {
+            quad = new QSGSimpleTextureNode;
+            quad->setOwnsTexture(false);
+            quad->setFiltering(QSGTexture::Linear);
+        }
+        // A quad joins the scene only with its texture: renderers read it at once.
         quad->setTexture(cached.texture);
         quad->setRect(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h));
+        if (made)
+            root->cards->appendChildNode(quad);
         child = quad->nextSibling();
     }
     while (child) {
