@@ -3,6 +3,7 @@
 #include "app/AppBrowser.h"
 #include "app/BrowserPanelWindow.h"
 #include "app/CalendarHosting.h"
+#include "app/KnowledgeGraphHosting.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -11,7 +12,6 @@
 
 #include "chat/ChatMessageListModel.h"
 #include "core/NotificationHub.h"
-#include "memory/ui/KnowledgeGraphPanel.h"
 #include "memory/ui/MemoryInspectorPanel.h"
 #include "chat/ChatViewModel.h"
 #include "shell/PanelWindowService.h"
@@ -31,7 +31,6 @@ namespace {
 const QUrl kChatContent(QStringLiteral("qrc:/qt/qml/Velmo/Sidebar/LeftOrchestratorView.qml"));
 const QUrl kProjectContent(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RightProjectPanel.qml"));
 const QUrl kMemoryInspectorContent(QStringLiteral("qrc:/qt/qml/Velmo/Memory/MemoryInspectorPanelView.qml"));
-const QUrl kKnowledgeGraphContent(QStringLiteral("qrc:/qt/qml/Velmo/Memory/KnowledgeGraphPanelView.qml"));
 const QUrl kRootWindow(QStringLiteral("qrc:/qt/qml/Velmo/Shell/RootWindow.qml"));
 } // namespace
 
@@ -41,6 +40,7 @@ PanelViews::PanelViews()
     installIconProvider(&m_engine);
     installRemoteImageProvider(&m_engine);
     m_calendar = std::make_unique<CalendarHosting>(m_engine);
+    m_graph = std::make_unique<KnowledgeGraphHosting>(m_engine);
 }
 
 PanelViews::~PanelViews()
@@ -81,9 +81,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
     service->windowFactory().setMaker(PanelType::memoryInspector, [this](const PanelWindowRequest& request) {
         return makeMemoryInspector(request);
     });
-    service->windowFactory().setMaker(PanelType::knowledgeGraph, [this](const PanelWindowRequest& request) {
-        return makeKnowledgeGraph(request);
-    });
+    m_graph->install(*service);
     m_calendar->install(*service);
     return service;
 }
@@ -109,43 +107,7 @@ std::unique_ptr<PanelWindow> PanelViews::makeMemoryInspector(const PanelWindowRe
             panels->hideMemoryInspectorPanel();
     });
     QObject::connect(panel, &MemoryInspectorPanel::openInGraphRequested, panel, [this, panels](const QString& entityId) {
-        if (panels)
-            panels->showKnowledgeGraphPanel();
-        // The selection goes with the show, so a panel made just now holds it from its first frame.
-        if (m_graph)
-            m_graph->selectNode(entityId);
-        NotificationHub::shared().post(QStringLiteral("memoryInspectorOpenEntity"), entityId);
-    });
-    if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
-        const auto follow = [panel, environment] {
-            panel->setService(environment->memoryService());
-            panel->setLayoutStyle(environment->layoutStyle());
-        };
-        follow();
-        QObject::connect(environment, &AppEnvironment::memoryServiceChanged, panel, follow);
-        QObject::connect(environment, &AppEnvironmentSettings::layoutStyleChanged, panel, follow);
-    }
-    return window;
-}
-
-std::unique_ptr<PanelWindow> PanelViews::makeKnowledgeGraph(const PanelWindowRequest& request)
-{
-    auto* panel = new KnowledgeGraphPanel;
-    auto window = std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kKnowledgeGraphContent,
-        QVariantMap{{QStringLiteral("panel"), QVariant::fromValue(panel)}}, request.frame);
-    if (!window->window()) {
-        delete panel;
-        return window;
-    }
-    // One state for the window's whole life: a show goes on with the same
-    // graph and layout, which pauses while the window is hidden.
-    panel->setParent(window->window());
-    m_graph = panel;
-    QObject::connect(window->window(), &QWindow::visibleChanged, panel, &KnowledgeGraphPanel::setShown);
-    PanelWindowService* panels = request.service;
-    QObject::connect(panel, &KnowledgeGraphPanel::closeRequested, panel, [panels] {
-        if (panels)
-            panels->hideKnowledgeGraphPanel();
+        m_graph->openEntityInGraph(panels, entityId);
     });
     if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
         const auto follow = [panel, environment] {

@@ -1,7 +1,6 @@
 #pragma once
 // The QML side of the floating panels: one QML engine for every panel, and the
 // panel window service with the chat and project panels' windows registered.
-#include <QPointer>
 #include <QQmlEngine>
 #include <QWindow>
 #include <memory>
@@ -9,7 +8,7 @@
 namespace velmo {
 
 class CalendarHosting;
-class KnowledgeGraphPanel;
+class KnowledgeGraphHosting;
 class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
@@ -40,8 +39,6 @@ private:
     // The memory inspector's window over a fresh panel state wired to the
     // environment's memory service and style.
     std::unique_ptr<PanelWindow> makeMemoryInspector(const PanelWindowRequest& request);
-    // The knowledge graph's window over its panel state, kept until teardown.
-    std::unique_ptr<PanelWindow> makeKnowledgeGraph(const PanelWindowRequest& request);
     // The chat panel's sidebar, wired to the environment of the request.
     OrchestratorSidebar* sidebarFor(const PanelWindowRequest& request);
 
@@ -52,8 +49,7 @@ private:
     // Outlives the panel services: the bridge may still name its controller.
     std::unique_ptr<AppBrowser> m_browser;
     std::unique_ptr<CalendarHosting> m_calendar;
-    // The graph panel's state while its window lives (it goes with the window).
-    QPointer<KnowledgeGraphPanel> m_graph;
+    std::unique_ptr<KnowledgeGraphHosting> m_graph;
 };
 
 } // namespace velmo
