@@ -12,6 +12,15 @@ namespace {
 const QUrl kContent(QStringLiteral("qrc:/qt/qml/Velmo/Memory/KnowledgeGraphPanelView.qml"));
 } // namespace
 
+KnowledgeGraphHosting::KnowledgeGraphHosting(QQmlEngine& engine) : m_engine(engine) {}
+
+KnowledgeGraphHosting::~KnowledgeGraphHosting() = default;
+
+KnowledgeGraphPanel* KnowledgeGraphHosting::panel() const
+{
+    return m_panel.data();
+}
+
 void KnowledgeGraphHosting::install(PanelWindowService& service)
 {
     service.windowFactory().setMaker(PanelType::knowledgeGraph, [this](const PanelWindowRequest& request) {

@@ -15,7 +15,8 @@ class PanelWindowService;
 
 class KnowledgeGraphHosting {
 public:
-    explicit KnowledgeGraphHosting(QQmlEngine& engine) : m_engine(engine) {}
+    explicit KnowledgeGraphHosting(QQmlEngine& engine);
+    ~KnowledgeGraphHosting();
 
     // Registers the graph's maker on the service's factory.
     void install(PanelWindowService& service);
@@ -23,7 +24,7 @@ public:
     // graph follows the notification too).
     void openEntityInGraph(PanelWindowService* service, const QString& entityId);
     // The panel state of the graph window; null until made and after teardown.
-    KnowledgeGraphPanel* panel() const { return m_panel.data(); }
+    KnowledgeGraphPanel* panel() const;
 
 private:
     QQmlEngine& m_engine;
