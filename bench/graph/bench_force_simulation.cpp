@@ -1,5 +1,6 @@
 // Ticks per second of the knowledge graph layout on seeded graphs with 1.5
-// links per node, after 5 warm-up ticks (the d3 side runs from run.sh).
+// links per node, after 5 warm-up ticks, on one and two threads (the d3 side
+// runs from run.sh).
 #include "memory/ui/graph/ForceSimulation.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@ static void BM_ForceTick(benchmark::State& state)
         links.push_back({source, pick()});
     }
     ForceSimulation sim;
+    sim.setThreadCount(int(state.range(1)));
     sim.resize(n);
     sim.setLinks(links);
     for (int i = 0; i < 5; ++i)
@@ -34,6 +36,11 @@ static void BM_ForceTick(benchmark::State& state)
     }
     state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ForceTick)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Arguments: nodes, threads.
+BENCHMARK(BM_ForceTick)
+    ->ArgsProduct({{1000, 5000, 20000}, {1, 2}})
+    ->ArgNames({"nodes", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

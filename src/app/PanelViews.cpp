@@ -4,6 +4,7 @@
 #include "app/AppBrowser.h"
 #include "app/BrowserPanelWindow.h"
 #include "app/CalendarHosting.h"
+#include "app/KnowledgeGraphHosting.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -40,6 +41,7 @@ PanelViews::PanelViews()
     installIconProvider(&m_engine);
     installRemoteImageProvider(&m_engine);
     m_calendar = std::make_unique<CalendarHosting>(m_engine);
+    m_graph = std::make_unique<KnowledgeGraphHosting>(m_engine);
 }
 
 PanelViews::~PanelViews()
@@ -80,6 +82,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
     service->windowFactory().setMaker(PanelType::memoryInspector, [this](const PanelWindowRequest& request) {
         return makeMemoryInspector(request);
     });
+    m_graph->install(*service);
     m_calendar->install(*service);
     return service;
 }
@@ -104,10 +107,8 @@ std::unique_ptr<PanelWindow> PanelViews::makeMemoryInspector(const PanelWindowRe
         if (panels)
             panels->hideMemoryInspectorPanel();
     });
-    QObject::connect(panel, &MemoryInspectorPanel::openInGraphRequested, panel, [panels](const QString& entityId) {
-        if (panels)
-            panels->showKnowledgeGraphPanel();
-        NotificationHub::shared().post(QStringLiteral("memoryInspectorOpenEntity"), entityId);
+    QObject::connect(panel, &MemoryInspectorPanel::openInGraphRequested, panel, [this, panels](const QString& entityId) {
+        m_graph->openEntityInGraph(panels, entityId);
     });
     if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
         const auto follow = [panel, environment] {

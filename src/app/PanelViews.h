@@ -8,6 +8,7 @@
 namespace velmo {
 
 class CalendarHosting;
+class KnowledgeGraphHosting;
 class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
@@ -48,6 +49,7 @@ private:
     // Outlives the panel services: the bridge may still name its controller.
     std::unique_ptr<AppBrowser> m_browser;
     std::unique_ptr<CalendarHosting> m_calendar;
+    std::unique_ptr<KnowledgeGraphHosting> m_graph;
 };
 
 } // namespace velmo

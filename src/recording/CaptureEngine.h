@@ -11,10 +11,10 @@
 
 namespace velmo {
 
-enum class CaptureError { noX11Display, noDisplayAvailable, ffmpegNotFound, folderNotCreated, writerFailed };
+enum class DisplayCaptureError { noX11Display, noDisplayAvailable, ffmpegNotFound, folderNotCreated, writerFailed };
 
 struct CaptureFailure {
-    CaptureError error = CaptureError::writerFailed;
+    DisplayCaptureError error = DisplayCaptureError::writerFailed;
     QString detail;
     // The text the user sees ("Screen recording needs an X11 display").
     QString text() const;

@@ -16,11 +16,11 @@ namespace velmo {
 QString CaptureFailure::text() const
 {
     switch (error) {
-    case CaptureError::noX11Display: return QStringLiteral("Screen recording needs an X11 display");
-    case CaptureError::noDisplayAvailable: return QStringLiteral("No display available for screen capture");
-    case CaptureError::ffmpegNotFound: return QStringLiteral("ffmpeg not found. Install with: sudo apt install ffmpeg");
-    case CaptureError::folderNotCreated: return QStringLiteral("Could not create the folder ") + detail;
-    case CaptureError::writerFailed: return QStringLiteral("Video writer failed: ") + detail;
+    case DisplayCaptureError::noX11Display: return QStringLiteral("Screen recording needs an X11 display");
+    case DisplayCaptureError::noDisplayAvailable: return QStringLiteral("No display available for screen capture");
+    case DisplayCaptureError::ffmpegNotFound: return QStringLiteral("ffmpeg not found. Install with: sudo apt install ffmpeg");
+    case DisplayCaptureError::folderNotCreated: return QStringLiteral("Could not create the folder ") + detail;
+    case DisplayCaptureError::writerFailed: return QStringLiteral("Video writer failed: ") + detail;
     }
     return {};
 }
@@ -63,15 +63,15 @@ QCoro::Task<CaptureStart> DisplayCaptureEngine::startCapture(QString outputDirec
     if (m_isCapturing && m_outputPath)
         co_return *m_outputPath;
     if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("DISPLAY"))
-        co_return CaptureFailure{CaptureError::noX11Display, {}};
+        co_return CaptureFailure{DisplayCaptureError::noX11Display, {}};
     if (!QDir().mkpath(outputDirectory))
-        co_return CaptureFailure{CaptureError::folderNotCreated, outputDirectory};
+        co_return CaptureFailure{DisplayCaptureError::folderNotCreated, outputDirectory};
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
-        co_return CaptureFailure{CaptureError::noDisplayAvailable, {}};
+        co_return CaptureFailure{DisplayCaptureError::noDisplayAvailable, {}};
     const auto ffmpeg = X11ScreenGrab::findProgram(m_candidates);
     if (!ffmpeg)
-        co_return CaptureFailure{CaptureError::ffmpegNotFound, {}};
+        co_return CaptureFailure{DisplayCaptureError::ffmpegNotFound, {}};
 
     const double ratio = screen->devicePixelRatio();
     const QRect geometry = screen->geometry();
@@ -91,7 +91,7 @@ QCoro::Task<CaptureStart> DisplayCaptureEngine::startCapture(QString outputDirec
     X11ScreenGrab* grab = m_grab.get();
     const auto failure = co_await grab->start(settings, LoginEnvironment::forChild(QProcessEnvironment::systemEnvironment()));
     if (failure)
-        co_return CaptureFailure{CaptureError::writerFailed, *failure};
+        co_return CaptureFailure{DisplayCaptureError::writerFailed, *failure};
     m_outputPath = movie;
     m_isCapturing = true;
     logDebug(zen) << QStringLiteral("captureEngine: Recording started → ") + QFileInfo(movie).fileName();

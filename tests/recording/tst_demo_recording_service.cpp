@@ -177,7 +177,7 @@ private slots:
     void startFailureReachesTheUser()
     {
         ServiceFixture f;
-        f.engine->failure = CaptureFailure{CaptureError::noX11Display, {}};
+        f.engine->failure = CaptureFailure{DisplayCaptureError::noX11Display, {}};
         f.service->toggleRecording();
         QTRY_COMPARE(f.kind(), DemoRecordingState::Kind::error);
         QCOMPARE(f.service->state().message, QStringLiteral("Screen recording needs an X11 display"));

@@ -214,6 +214,36 @@ private slots:
         QVERIFY(sim.xs()[3] != 42.0 || sim.ys()[3] != -7.0);
     }
 
+    void twoThreadsGiveTheSamePositions_data()
+    {
+        QTest::addColumn<bool>("allAtOrigin");
+        QTest::newRow("spread start") << false;
+        QTest::newRow("all at the origin (jiggle draws)") << true;
+    }
+    void twoThreadsGiveTheSamePositions()
+    {
+        QFETCH(bool, allAtOrigin);
+        const int n = 2 * ForceSimulation::parallelThreshold + 7;
+        std::vector<std::pair<int, int>> links;
+        for (int i = 1; i < n; ++i)
+            links.push_back({i, (i * 7919) % i});
+        ForceSimulation one, two;
+        two.setThreadCount(2);
+        for (ForceSimulation* sim : {&one, &two}) {
+            sim->resize(n);
+            sim->setLinks(links);
+            for (int i = 0; i < n && !allAtOrigin; ++i)
+                sim->setPosition(i, (i * 37) % 1000, (i * 91) % 700);
+        }
+        for (int tick = 0; tick < 20; ++tick) {
+            one.tick();
+            two.tick();
+        }
+        QVERIFY(one.xs() == two.xs());
+        QVERIFY(one.ys() == two.ys());
+        QVERIFY(one.vxs() == two.vxs());
+    }
+
     void emptyAndOutOfRangeLinksAreHarmless()
     {
         ForceSimulation sim;

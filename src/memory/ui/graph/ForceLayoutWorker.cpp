@@ -8,6 +8,8 @@ namespace velmo {
 ForceLayoutWorker::ForceLayoutWorker(ForceParameters parameters)
     : m_sim(parameters)
 {
+    // Larger graphs share the many-body sum with a helper; positions stay the same.
+    m_sim.setThreadCount(2);
     m_thread = std::thread([this] { run(); });
 }
 

@@ -106,15 +106,14 @@ void ForceSimulation::applyManyBody()
     m_order.clear();
     m_stack.clear();
     if (m_tree.root() >= 0)
-        m_stack.push_back({m_tree.root(), 0, 0, 0, 0});
+        m_stack.push({m_tree.root(), 0, 0, 0, 0});
     while (!m_stack.empty()) {
-        const int c = m_stack.back().cell;
-        m_stack.pop_back();
+        const int c = m_stack.pop().cell;
         m_order.push_back(c);
         const auto& cell = m_tree.cell(c);
         for (int k = 0; k < 4; ++k)
             if (cell.child[k] >= 0)
-                m_stack.push_back({cell.child[k], 0, 0, 0, 0});
+                m_stack.push({cell.child[k], 0, 0, 0, 0});
     }
     const double strength = m_params.chargeStrength;
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
@@ -145,29 +144,66 @@ void ForceSimulation::applyManyBody()
         cell.y = y / weight;
         cell.value = sum;
     }
-    for (int i = 0; i < n; ++i)
-        manyBodyFor(i);
+    sumManyBody(n);
 }
 
-void ForceSimulation::manyBodyFor(int i)
+// With a helper, each half of the nodes is summed by one thread in index
+// order. Jiggle draws must come in node order from the one generator, so a
+// node that needs one is left to a serial pass after both halves, in order:
+// the draws then match a serial run exactly.
+void ForceSimulation::sumManyBody(int n)
+{
+    if (!m_helper || n < parallelThreshold) {
+        for (int i = 0; i < n; ++i)
+            manyBodyFor(i, m_stack, true);
+        return;
+    }
+    const int half = n / 2;
+    m_deferred.clear();
+    m_helperDeferred.clear();
+    m_helper->start([this, half, n] {
+        for (int i = half; i < n; ++i)
+            if (!manyBodyFor(i, m_helperStack, false))
+                m_helperDeferred.push_back(i);
+    });
+    for (int i = 0; i < half; ++i)
+        if (!manyBodyFor(i, m_stack, false))
+            m_deferred.push_back(i);
+    m_helper->wait();
+    for (int i : m_deferred)
+        manyBodyFor(i, m_stack, true);
+    for (int i : m_helperDeferred)
+        manyBodyFor(i, m_stack, true);
+}
+
+void ForceSimulation::setThreadCount(int threads)
+{
+    if (threads > 1 && !m_helper)
+        m_helper = std::make_unique<ForceHelperThread>();
+    else if (threads <= 1)
+        m_helper.reset();
+}
+
+bool ForceSimulation::manyBodyFor(int i, FrameStack& stack, bool mayJiggle)
 {
     const double theta2 = m_params.theta * m_params.theta;
     const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     const double strength = m_params.chargeStrength;
     const double nx = m_x[size_t(i)], ny = m_y[size_t(i)];
     double vx = m_vx[size_t(i)], vy = m_vy[size_t(i)];
-    m_stack.clear();
+    stack.clear();
     if (m_tree.root() >= 0)
-        m_stack.push_back({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
-    while (!m_stack.empty()) {
-        const Frame f = m_stack.back();
-        m_stack.pop_back();
+        stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
+    while (!stack.empty()) {
+        const Frame f = stack.pop();
         const auto& cell = m_tree.cell(f.cell);
         if (cell.value == 0.0)
             continue;
         double x = cell.x - nx, y = cell.y - ny, l = x * x + y * y;
         const double w = f.x1 - f.x0;
         if (w * w / theta2 < l) { // far enough: the cell acts as one body
+            if (!mayJiggle && (x == 0.0 || y == 0.0))
+                return false;
             if (x == 0.0) x = jiggle(), l += x * x;
             if (y == 0.0) y = jiggle(), l += y * y;
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
@@ -178,13 +214,15 @@ void ForceSimulation::manyBodyFor(int i)
         if (!cell.isLeaf()) {
             const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
             const int* ch = cell.child;
-            if (ch[3] >= 0) m_stack.push_back({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) m_stack.push_back({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) m_stack.push_back({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) m_stack.push_back({ch[0], f.x0, f.y0, xm, ym});
+            if (ch[3] >= 0) stack.push({ch[3], xm, ym, f.x1, f.y1});
+            if (ch[2] >= 0) stack.push({ch[2], f.x0, ym, xm, f.y1});
+            if (ch[1] >= 0) stack.push({ch[1], xm, f.y0, f.x1, ym});
+            if (ch[0] >= 0) stack.push({ch[0], f.x0, f.y0, xm, ym});
             continue;
         }
         if (cell.point != i || m_tree.next(cell.point) >= 0) {
+            if (!mayJiggle && (x == 0.0 || y == 0.0))
+                return false;
             if (x == 0.0) x = jiggle(), l += x * x;
             if (y == 0.0) y = jiggle(), l += y * y;
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
@@ -199,6 +237,7 @@ void ForceSimulation::manyBodyFor(int i)
     }
     m_vx[size_t(i)] = vx;
     m_vy[size_t(i)] = vy;
+    return true;
 }
 
 void ForceSimulation::applyLinks()
@@ -239,10 +278,9 @@ void ForceSimulation::applyCollision()
         const double yi = m_y[size_t(i)] + m_vy[size_t(i)];
         m_stack.clear();
         if (m_tree.root() >= 0)
-            m_stack.push_back({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
+            m_stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
         while (!m_stack.empty()) {
-            const Frame f = m_stack.back();
-            m_stack.pop_back();
+            const Frame f = m_stack.pop();
             const auto& cell = m_tree.cell(f.cell);
             if (cell.isLeaf()) {
                 // Only the chain's head collides, as in the reference layout.
@@ -272,10 +310,10 @@ void ForceSimulation::applyCollision()
                 continue;
             const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
             const int* ch = cell.child;
-            if (ch[3] >= 0) m_stack.push_back({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) m_stack.push_back({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) m_stack.push_back({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) m_stack.push_back({ch[0], f.x0, f.y0, xm, ym});
+            if (ch[3] >= 0) m_stack.push({ch[3], xm, ym, f.x1, f.y1});
+            if (ch[2] >= 0) m_stack.push({ch[2], f.x0, ym, xm, f.y1});
+            if (ch[1] >= 0) m_stack.push({ch[1], xm, f.y0, f.x1, ym});
+            if (ch[0] >= 0) m_stack.push({ch[0], f.x0, f.y0, xm, ym});
         }
     }
 }

@@ -5,9 +5,11 @@
 // from a fixed linear congruential generator, so every run is repeatable.
 // A tick allocates nothing once the arrays have grown to the graph's size.
 #include "ForceParameters.h"
+#include "ForceHelperThread.h"
 #include "ForceQuadtree.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,10 +46,33 @@ public:
 
     void tick();
 
+    // Two sums the many-body force over two threads for larger graphs; the
+    // result is the same as on one thread, bit for bit.
+    void setThreadCount(int threads);
+    static constexpr int parallelThreshold = 512;
+
 private:
     double jiggle();
     void applyManyBody();
-    void manyBodyFor(int i);
+    struct Frame { int cell; double x0, y0, x1, y1; };
+    // A stack of tree cells to visit that grows only when it must.
+    struct FrameStack {
+        std::vector<Frame> frames;
+        std::size_t top = 0;
+        void clear() { top = 0; }
+        bool empty() const { return top == 0; }
+        void push(const Frame& f)
+        {
+            if (top == frames.size())
+                frames.resize(frames.size() * 2 + 64);
+            frames[top++] = f;
+        }
+        Frame pop() { return frames[--top]; }
+    };
+    // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
+    // returns false, writing nothing, where a coincident point needs a jiggle.
+    bool manyBodyFor(int i, FrameStack& stack, bool mayJiggle);
+    void sumManyBody(int n);
     void applyLinks();
     void applyCollision();
     void applyCentre();
@@ -62,8 +87,11 @@ private:
     std::vector<int> m_degree;
     std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
     ForceQuadtree m_tree;
-    struct Frame { int cell; double x0, y0, x1, y1; };
-    std::vector<Frame> m_stack;
+    // Each thread's stack on its own cache line, so the two never contend.
+    alignas(64) FrameStack m_stack;
+    alignas(64) FrameStack m_helperStack;
+    std::vector<int> m_deferred, m_helperDeferred;
+    std::unique_ptr<ForceHelperThread> m_helper;
     std::vector<int> m_order; // post-order of the tree's cells
 };
 

@@ -1,0 +1,308 @@
+#include "GraphCanvasItem.h"
+
+#include "memory/ui/KnowledgeGraphPanel.h"
+#include "memory/ui/MemoryGraphNodeCard.h"
+#include "memory/ui/graph/GraphViewport.h"
+
+#include <QQuickWindow>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometryNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
+#include <cmath>
+
+namespace velmo {
+
+namespace {
+
+constexpr double linkWidth = 1.4;
+// Painted cards kept beyond those on screen before old ones are let go.
+constexpr int spareCards = 256;
+
+// The painted card's resolution for a zoom: a few steps, so zooming repaints rarely.
+double textureScale(double scale)
+{
+    for (double step : {0.25, 0.5, 1.0, 2.0})
+        if (scale <= step * 1.25)
+            return step;
+    return 4.0;
+}
+
+// The canvas's scene: the links' geometry, then the cards. It owns the card
+// textures, so they go with it on the render thread.
+class CanvasRoot : public QSGNode {
+public:
+    CanvasRoot()
+    {
+        links = new QSGGeometryNode;
+        geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        geometry->setVertexDataPattern(QSGGeometry::StreamPattern);
+        links->setGeometry(geometry);
+        links->setFlag(QSGNode::OwnsGeometry);
+        material = new QSGFlatColorMaterial;
+        links->setMaterial(material);
+        links->setFlag(QSGNode::OwnsMaterial);
+        appendChildNode(links);
+        cards = new QSGNode;
+        appendChildNode(cards);
+    }
+    ~CanvasRoot() override { qDeleteAll(textures); }
+
+    struct Texture {
+        QSGTexture* texture = nullptr;
+        long long lastUsed = 0;
+    };
+    QSGGeometryNode* links;
+    QSGGeometry* geometry;
+    QSGFlatColorMaterial* material;
+    QSGNode* cards;
+    QHash<QString, Texture> cache;
+    QList<QSGTexture*> textures;
+    long long frame = 0;
+};
+
+void appendSegment(QSGGeometry::Point2D*& v, QPointF a, QPointF b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    // A piece of no length still takes its six corners, all in one point.
+    const double length = std::max(std::hypot(dx, dy), 1e-9);
+    const double nx = -dy / length * linkWidth / 2;
+    const double ny = dx / length * linkWidth / 2;
+    const QPointF corners[6] = {{a.x() + nx, a.y() + ny}, {a.x() - nx, a.y() - ny}, {b.x() + nx, b.y() + ny},
+        {b.x() + nx, b.y() + ny}, {a.x() - nx, a.y() - ny}, {b.x() - nx, b.y() - ny}};
+    for (const QPointF& c : corners)
+        (v++)->set(float(c.x()), float(c.y()));
+}
+
+} // namespace
+
+GraphCanvasItem::GraphCanvasItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    setClip(true);
+}
+
+void GraphCanvasItem::setPanel(KnowledgeGraphPanel* panel)
+{
+    if (m_panel == panel)
+        return;
+    if (m_panel)
+        disconnect(m_panel, nullptr, this, nullptr);
+    m_panel = panel;
+    if (panel) {
+        connect(panel, &KnowledgeGraphPanel::layoutAdvanced, this, &QQuickItem::update);
+        connect(panel, &KnowledgeGraphPanel::viewportChanged, this, &QQuickItem::update);
+        connect(panel, &KnowledgeGraphPanel::colorsChanged, this, &QQuickItem::update);
+        connect(panel, &KnowledgeGraphPanel::styleChanged, this, &QQuickItem::update);
+        connect(panel->viewModel(), &KnowledgeGraphViewModel::selectedNodeIdChanged, this, &QQuickItem::update);
+        connect(panel->viewModel(), &KnowledgeGraphViewModel::graphChanged, this, &GraphCanvasItem::indexNodes);
+    }
+    indexNodes();
+    emit panelChanged();
+}
+
+void GraphCanvasItem::indexNodes()
+{
+    m_rowById.clear();
+    if (m_panel) {
+        const auto& nodes = m_panel->viewModel()->nodes();
+        for (int i = 0; i < nodes.size(); ++i)
+            m_rowById.insert(nodes[i].id, i);
+    }
+    update();
+}
+
+ForceLayoutSnapshot GraphCanvasItem::latestFrame() const
+{
+    return m_panel ? m_panel->layout().snapshot() : ForceLayoutSnapshot{};
+}
+
+QString GraphCanvasItem::nodeAt(QPointF point) const
+{
+    if (!m_panel)
+        return {};
+    const ForceLayoutSnapshot frame = latestFrame();
+    const int index = velmo::nodeAt(frame, m_panel->viewport().toPlane(point, size()));
+    return index < 0 ? QString() : frame.ids.value(index);
+}
+
+QPointF GraphCanvasItem::nodePosition(const QString& id) const
+{
+    const ForceLayoutSnapshot frame = latestFrame();
+    const qsizetype index = frame.ids.indexOf(id);
+    if (!m_panel || index < 0 || std::size_t(index) >= frame.x.size())
+        return {qQNaN(), qQNaN()};
+    return m_panel->viewport().toCanvas({frame.x[index], frame.y[index]}, size());
+}
+
+void GraphCanvasItem::tapAt(QPointF point)
+{
+    if (m_panel)
+        m_panel->selectNode(nodeAt(point));
+}
+
+void GraphCanvasItem::beginDrag(QPointF point)
+{
+    if (!m_panel)
+        return;
+    const ForceLayoutSnapshot frame = latestFrame();
+    const QPointF plane = m_panel->viewport().toPlane(point, size());
+    const int index = velmo::nodeAt(frame, plane);
+    if (index >= 0) {
+        m_dragMode = DragMode::node;
+        m_dragId = frame.ids.value(index);
+        m_grabOffset = plane - QPointF(frame.x[index], frame.y[index]);
+        m_panel->layout().pin(m_dragId, frame.x[index], frame.y[index]);
+    } else {
+        m_dragMode = DragMode::pan;
+        m_panStart = point;
+        m_panOrigin = {m_panel->translationX(), m_panel->translationY()};
+    }
+    emit draggingChanged();
+}
+
+void GraphCanvasItem::moveDrag(QPointF point)
+{
+    if (!m_panel)
+        return;
+    if (m_dragMode == DragMode::node) {
+        const QPointF target = m_panel->viewport().toPlane(point, size()) - m_grabOffset;
+        m_panel->layout().pin(m_dragId, target.x(), target.y());
+    } else if (m_dragMode == DragMode::pan) {
+        const QPointF moved = m_panOrigin + (point - m_panStart);
+        m_panel->setTranslation(moved.x(), moved.y());
+    }
+}
+
+void GraphCanvasItem::endDrag()
+{
+    if (m_dragMode == DragMode::node && m_panel)
+        m_panel->layout().unpin(m_dragId);
+    m_dragMode = DragMode::none;
+    m_dragId.clear();
+    emit draggingChanged();
+}
+
+QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* root = static_cast<CanvasRoot*>(old);
+    if (!root)
+        root = new CanvasRoot;
+    ++root->frame;
+    if (!m_panel || !window()) {
+        root->geometry->allocate(0);
+        root->links->markDirty(QSGNode::DirtyGeometry);
+        while (QSGNode* child = root->cards->firstChild()) {
+            root->cards->removeChildNode(child);
+            delete child;
+        }
+        return root;
+    }
+    const ForceLayoutSnapshot frame = m_panel->layout().snapshot();
+    const GraphViewport viewport = m_panel->viewport();
+    const QSizeF canvas = size();
+    const KnowledgeGraphViewModel* model = m_panel->viewModel();
+
+    // Links: each curve in canvas units, pieces as thin quads.
+    QHash<QString, int> indexById;
+    indexById.reserve(frame.ids.size());
+    for (int i = 0; i < frame.ids.size(); ++i)
+        indexById.insert(frame.ids[i], i);
+    std::vector<QPointF> points;
+    std::vector<std::size_t> breaks; // where each link's points start
+    for (const auto& edge : model->edges()) {
+        const int s = indexById.value(edge.sourceId, -1);
+        const int t = indexById.value(edge.targetId, -1);
+        if (s < 0 || t < 0)
+            continue;
+        const QPointF a = viewport.toCanvas({frame.x[s], frame.y[s]}, canvas);
+        const QPointF b = viewport.toCanvas({frame.x[t], frame.y[t]}, canvas);
+        if (!linkOnCanvas(a, b, canvas))
+            continue;
+        breaks.push_back(points.size());
+        tessellateLink(a, b, linkSegments(a, b), points);
+    }
+    breaks.push_back(points.size());
+    const int segmentCount = int(points.size() - (breaks.size() - 1));
+    root->geometry->allocate(std::max(segmentCount, 0) * 6);
+    auto* v = root->geometry->vertexDataAsPoint2D();
+    for (std::size_t k = 0; k + 1 < breaks.size(); ++k)
+        for (std::size_t i = breaks[k]; i + 1 < breaks[k + 1]; ++i)
+            appendSegment(v, points[i], points[i + 1]);
+    root->material->setColor(m_panel->linkColor());
+    root->links->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+
+    // Cards on screen, the selected one last so it lies on top.
+    std::vector<int> shown = visibleNodes(frame, viewport, MemoryGraphNodeCard::size(), canvas);
+    const QString selected = model->selectedNodeIdText();
+    std::stable_partition(shown.begin(), shown.end(), [&](int i) { return frame.ids[i] != selected; });
+    const double pixelRatio = window()->effectiveDevicePixelRatio() * textureScale(viewport.scale);
+    const double margin = MemoryGraphNodeCard::shadowMargin;
+    QSGNode* child = root->cards->firstChild();
+    for (int i : shown) {
+        const int row = m_rowById.value(frame.ids[i], -1);
+        if (row < 0)
+            continue;
+        const GraphNode& node = model->nodes()[row];
+        MemoryGraphNodeCard card{node.label, node.typeName, model->degreeByEntity().value(node.id, 0),
+            node.id == selected, m_panel->layoutStyle(), m_panel->typeColor(node.typeName)};
+        const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6\n%7\n%8")
+                                .arg(node.id, card.label, card.typeName)
+                                .arg(card.degree)
+                                .arg(int(card.isSelected))
+                                .arg(int(card.theme))
+                                .arg(card.typeColor.rgba())
+                                .arg(pixelRatio);
+        auto& cached = root->cache[key];
+        if (!cached.texture) {
+            // Text and strokes are painted at one pixel per unit or more, then scaled down.
+            QImage image = card.paint(std::max(pixelRatio, 1.0));
+            if (pixelRatio < 1.0)
+                image = image.scaled((QSizeF(image.size()) * pixelRatio).toSize(), Qt::IgnoreAspectRatio,
+                    Qt::SmoothTransformation);
+            cached.texture = window()->createTextureFromImage(image,
+                QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel | QQuickWindow::TextureCanUseAtlas));
+            root->textures.append(cached.texture);
+        }
+        cached.lastUsed = root->frame;
+        const QPointF centre = viewport.toCanvas({frame.x[i], frame.y[i]}, canvas);
+        const double w = (MemoryGraphNodeCard::width + 2 * margin) * viewport.scale;
+        const double h = (MemoryGraphNodeCard::height + 2 * margin) * viewport.scale;
+        auto* quad = static_cast<QSGSimpleTextureNode*>(child);
+        const bool made = !quad;
+        if (made) {
+            quad = new QSGSimpleTextureNode;
+            quad->setOwnsTexture(false);
+            quad->setFiltering(QSGTexture::Linear);
+        }
+        // A quad joins the scene only with its texture: renderers read it at once.
+        quad->setTexture(cached.texture);
+        quad->setRect(QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h));
+        if (made)
+            root->cards->appendChildNode(quad);
+        child = quad->nextSibling();
+    }
+    while (child) {
+        QSGNode* next = child->nextSibling();
+        root->cards->removeChildNode(child);
+        delete child;
+        child = next;
+    }
+    // Let go of cards not drawn lately once the cache outgrows the screen.
+    if (root->cache.size() > int(shown.size()) + spareCards) {
+        for (auto it = root->cache.begin(); it != root->cache.end();) {
+            if (it->lastUsed < root->frame) {
+                root->textures.removeOne(it->texture);
+                delete it->texture;
+                it = root->cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return root;
+}
+
+} // namespace velmo

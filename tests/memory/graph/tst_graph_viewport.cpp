@@ -1,0 +1,156 @@
+// The canvas's rules over the graph plane: zoom step and limits, the wheel's
+// delta, the bowed link curve, which node a point names, which cards are drawn.
+#include "memory/ui/graph/GraphViewport.h"
+
+#include <QtTest>
+#include <cmath>
+
+using namespace velmo;
+
+namespace {
+
+ForceLayoutSnapshot frameOf(const QList<QPointF>& points)
+{
+    ForceLayoutSnapshot frame;
+    for (int i = 0; i < points.size(); ++i) {
+        frame.ids << QString("n%1").arg(i);
+        frame.x.push_back(points[i].x());
+        frame.y.push_back(points[i].y());
+    }
+    return frame;
+}
+
+double side(QPointF a, QPointF b, QPointF p)
+{
+    return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+}
+
+} // namespace
+
+class GraphViewportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void zoomStep_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("+100 from 1") << 1.0 << 100.0 << true << std::exp(0.5);
+        QTest::newRow("-100 from 1") << 1.0 << -100.0 << true << std::exp(-0.5);
+        QTest::newRow("3.9 +100 stops at 4") << 3.9 << 100.0 << true << 4.0;
+        QTest::newRow("at 4 a rise writes nothing") << 4.0 << 10.0 << false << 4.0;
+        QTest::newRow("at 0.25 a fall writes nothing") << 0.25 << -1.0 << false << 0.25;
+        QTest::newRow("0.3 -1000 stops at 0.25") << 0.3 << -1000.0 << true << 0.25;
+        QTest::newRow("no delta") << 1.5 << 0.0 << false << 1.5;
+    }
+    void zoomStep()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, delta);
+        QFETCH(bool, writes);
+        QFETCH(double, expected);
+        const auto next = zoomedScale(scale, delta);
+        QCOMPARE(next.has_value(), writes);
+        if (next)
+            QVERIFY(std::abs(*next - expected) < 1e-12);
+    }
+
+    void wheelDelta_data()
+    {
+        QTest::addColumn<double>("pixel");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("one wheel line") << 0.0 << 120.0 << 4.0;
+        QTest::newRow("line down") << 0.0 << -120.0 << -4.0;
+        QTest::newRow("precise delta wins") << 2.5 << 120.0 << 2.5;
+        QTest::newRow("nothing") << 0.0 << 0.0 << 0.0;
+    }
+    void wheelDelta()
+    {
+        QFETCH(double, pixel);
+        QFETCH(double, angle);
+        QFETCH(double, expected);
+        QCOMPARE(velmo::wheelDelta(pixel, angle), expected);
+    }
+
+    void linkCurve()
+    {
+        // Bend is a tenth of the length, at most 35, on the left-hand perpendicular.
+        QCOMPARE(linkControlPoint({0, 0}, {100, 0}), QPointF(50, 10));
+        QCOMPARE(linkControlPoint({0, 0}, {1000, 0}), QPointF(500, 35));
+        // A self-link has its three points in one place (a curve of no length).
+        QCOMPARE(linkControlPoint({7, 7}, {7, 7}), QPointF(7, 7));
+        // Opposite directions bow to opposite sides; the same direction gives the same curve.
+        const QPointF a(0, 0), b(120, 80);
+        QVERIFY(side(a, b, linkControlPoint(a, b)) * side(a, b, linkControlPoint(b, a)) < 0);
+        std::vector<QPointF> first, second;
+        tessellateLink(a, b, 8, first);
+        tessellateLink(a, b, 8, second);
+        QCOMPARE(first, second);
+        QCOMPARE(first.size(), std::size_t(9));
+        QCOMPARE(first.front(), a);
+        QCOMPARE(first.back(), b);
+    }
+
+    void transformRoundTrips()
+    {
+        const GraphViewport viewport{30, -20, 2.0};
+        const QSizeF canvas(800, 600);
+        QCOMPARE(viewport.toCanvas({0, 0}, canvas), QPointF(430, 280));
+        QCOMPARE(viewport.toPlane(viewport.toCanvas({12.5, -3}, canvas), canvas), QPointF(12.5, -3));
+    }
+
+    void hitTest_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("on a node") << QPointF(0, 0) << 0;
+        QTest::newRow("nearer the second") << QPointF(130, 0) << 1;
+        QTest::newRow("at the hit radius") << QPointF(0, 80) << 0;
+        QTest::newRow("just beyond") << QPointF(0, 80.5) << -1;
+        QTest::newRow("empty space") << QPointF(-500, 500) << -1;
+    }
+    void hitTest()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(int, expected);
+        QCOMPARE(nodeAt(frameOf({{0, 0}, {200, 0}}), point), expected);
+        QCOMPARE(nodeAt(ForceLayoutSnapshot{}, point), -1);
+    }
+
+    void culling_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPointF>("plane");
+        QTest::addColumn<bool>("drawn");
+        // Canvas 400 x 300: the plane's origin at (200, 150); card 170 x 38.
+        QTest::newRow("centre") << 1.0 << QPointF(0, 0) << true;
+        QTest::newRow("card overlaps the right edge") << 1.0 << QPointF(280, 0) << true;
+        QTest::newRow("card just past the right edge") << 1.0 << QPointF(286, 0) << false;
+        QTest::newRow("far below") << 1.0 << QPointF(0, 200) << false;
+        QTest::newRow("zoomed out, far node comes in") << 0.25 << QPointF(700, 0) << true;
+        QTest::newRow("zoomed in, near node leaves") << 4.0 << QPointF(150, 0) << false;
+    }
+    void culling()
+    {
+        QFETCH(double, scale);
+        QFETCH(QPointF, plane);
+        QFETCH(bool, drawn);
+        GraphViewport viewport;
+        viewport.scale = scale;
+        const auto shown = visibleNodes(frameOf({plane}), viewport, QSizeF(170, 38), QSizeF(400, 300));
+        QCOMPARE(!shown.empty(), drawn);
+    }
+
+    void linkCulling()
+    {
+        const QSizeF canvas(400, 300);
+        QVERIFY(linkOnCanvas({-100, 150}, {500, 150}, canvas)); // crosses with both ends outside
+        QVERIFY(!linkOnCanvas({-100, -50}, {-10, -60}, canvas));
+        QVERIFY(linkOnCanvas({0, 0}, {0, 0}, canvas));           // a self-link at the corner
+    }
+};
+
+QTEST_APPLESS_MAIN(GraphViewportTest)
+#include "tst_graph_viewport.moc"
