@@ -21,8 +21,9 @@ void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
     });
 }
 
-// Only actions this build has get a key: the others (zen mode, push-to-talk,
-// demo recording) leave their combinations to the other applications.
+// Only actions this build has get a key: the others (zen mode without its
+// service, push-to-talk, demo recording) leave their combinations to the other
+// applications.
 void AppDelegate::registerHotkeys()
 {
     std::unique_ptr<HotkeyBackend> backend = m_parts.makeHotkeyBackend ? m_parts.makeHotkeyBackend() : nullptr;
@@ -31,6 +32,8 @@ void AppDelegate::registerHotkeys()
     GlobalHotkeyManager& hotkeys = *m_hotkeyManager;
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
+    if (m_zenMode)
+        hotkeys.setHandler(HotkeyAction::toggleZenMode, [this] { onMainQueue(&AppDelegate::toggleZenMode); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     // The "Enable global hotkeys" switch; on unless the user turned it off.
     if (!m_parts.settings->boolValue(QStringLiteral("isHotkeyEnabled"), true)) {
@@ -51,6 +54,16 @@ void AppDelegate::focusChatInput()
     if (m_panelService && m_panelService->hasChatPanel())
         m_panelService->focusChatPanel();
     NotificationHub::shared().post(QStringLiteral("focusChatInputRequested"));
+}
+
+void AppDelegate::toggleZenMode()
+{
+    if (!m_zenMode)
+        return;
+    if (m_zenMode->isActive())
+        m_zenMode->deactivate();
+    else
+        m_zenMode->activate();
 }
 
 void AppDelegate::cycleLayout()
