@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <unistd.h>
 #include <vector>
 
@@ -97,10 +98,20 @@ void X11WindowObserver::start()
 // are answered once, from the window's state as it is now.
 void X11WindowObserver::readEvents()
 {
-    IgnoreErrors guard(m_display);
+    {
+        IgnoreErrors guard(m_display);
+        drainEvents();
+    }
+    // The guard's closing sync, like any round trip, can move new events into
+    // Xlib's queue without the socket becoming readable again: they are read
+    // on the next turn instead of waiting for the next event.
+    if (XEventsQueued(m_display, QueuedAlready) > 0)
+        QTimer::singleShot(0, this, &X11WindowObserver::readEvents);
+}
+
+void X11WindowObserver::drainEvents()
+{
     const Atom activeAtom = atom("_NET_ACTIVE_WINDOW");
-    // Handling reads the server, which can queue new events without the socket
-    // becoming readable again, so the queue is drained until it stays empty.
     while (XPending(m_display) > 0) {
         bool activeChanged = false;
         bool configured = false;

@@ -53,6 +53,7 @@ signals:
 
 private:
     void readEvents();
+    void drainEvents();
     void followActiveWindow();
     void follow(unsigned long window);
     unsigned long atom(const char* name) const;

@@ -6,8 +6,9 @@
 // ends zen mode on Escape and switches videos when the choice changes.
 // Main thread only.
 #include "shell/ZenModeLink.h"
+#include "shell/ZenPlayer.h"
 #include "shell/ZenSite.h"
-#include "shell/ZenVideo.h"
+#include "core/ZenVideo.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QQuickWindow;
 namespace velmo {
 
 class SettingsStore;
-class ZenPlayer;
 
 class ZenModeWindowService : public QObject, public ZenModeLink {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "shell/ZenScripts.h"
-#include "shell/ZenVideo.h"
+#include "core/ZenVideo.h"
 
 #include <QTimer>
 #include <QtWebEngineQuick/qquickwebengineprofile.h>

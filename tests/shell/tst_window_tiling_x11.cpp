@@ -51,11 +51,11 @@ unsigned long activeWindowOf(const QProcess& process)
 
 void xdotool(const QStringList& arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
 
+// One move-and-resize request, as a drop ends in one frame.
 void place(unsigned long window, const QRect& frame)
 {
-    const QString id = QString::number(window);
-    xdotool({QStringLiteral("windowsize"), id, QString::number(frame.width()), QString::number(frame.height()),
-        QStringLiteral("windowmove"), id, QString::number(frame.x()), QString::number(frame.y())});
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window),
+        QStringLiteral("-e"), QStringLiteral("0,%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())});
 }
 
 class PanelEnvironmentStub : public PanelEnvironment {
@@ -162,7 +162,13 @@ private slots:
         QCOMPARE(mediator->writeCount(), 2);
 
         // Our own window is never followed, even on a half.
-        xdotool({QStringLiteral("windowactivate"), QString::number(chat->window()->winId())});
+        // (openbox may let the dialog keep the focus at the first request.)
+        const unsigned long chatWindow = chat->window()->winId();
+        for (int attempt = 0; attempt < 10 && activeWindow() != chatWindow; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QString::number(chatWindow)});
+            QTest::qWait(300);
+        }
+        QCOMPARE(activeWindow(), chatWindow);
         QTRY_COMPARE(mediator->followedWindow(), 0UL);
         service.teardown();
     }

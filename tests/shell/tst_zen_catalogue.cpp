@@ -3,7 +3,7 @@
 #include "core/SettingsStore.h"
 #include "shell/ZenScripts.h"
 #include "shell/ZenSite.h"
-#include "shell/ZenVideo.h"
+#include "core/ZenVideo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

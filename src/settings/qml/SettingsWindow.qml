@@ -93,6 +93,7 @@ Window {
                 case "aiProvider": return providerTab
                 case "meetings": return meetingsTab
                 case "hotkey": return hotkeyTab
+                case "zenMode": return zenTab
                 case "about": return aboutTab
                 default: return placeholderTab
                 }
@@ -106,6 +107,7 @@ Window {
     Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
     Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
+    Component { id: zenTab; ZenModeSettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
         id: placeholderTab

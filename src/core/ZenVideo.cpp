@@ -1,4 +1,4 @@
-#include "shell/ZenVideo.h"
+#include "core/ZenVideo.h"
 
 #include "core/SettingsStore.h"
 
