@@ -158,11 +158,16 @@ private slots:
         QVERIFY(service.window()->flags().testFlag(Qt::WindowTransparentForInput));
         QTRY_COMPARE(overlayOpacity(service), 0.0);
         QCOMPARE(ready.count(), 1);
-        QVERIFY(!pageState(service).value(QStringLiteral("muted")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!pageState(service).value(QStringLiteral("muted")).toBool(true), 5000);
+
+        // Muted, the page's own unmute and play() (from 8 s on) stay silent.
+        service.toggleAudioMute();
+        QTRY_VERIFY_WITH_TIMEOUT(pageState(service).value(QStringLiteral("muted")).toBool(), 5000);
 
         // A later advertisement comes and goes without a second ready signal;
         // the removed style is back; the page world has no channel.
-        QTest::qWait(7000 - 0);
+        QTest::qWait(7500);
+        QVERIFY(pageState(service).value(QStringLiteral("muted")).toBool());
         QCOMPARE(ready.count(), 1);
         QVERIFY(!player->isAdShowing());
         const QJsonObject state = pageState(service);
@@ -174,11 +179,6 @@ private slots:
         QCOMPARE(player->currentUrl().host(), QStringLiteral("127.0.0.1"));
         // A loopback host outside the catalogue would get nothing.
         QVERIFY(player->pageLoaded(QUrl(QStringLiteral("http://localhost:%1/watch").arg(site.serverPort()))).isEmpty());
-
-        // Muted, the page's own unmute and play() stay silent.
-        service.toggleAudioMute();
-        QTest::qWait(2500);
-        QVERIFY(pageState(service).value(QStringLiteral("muted")).toBool());
 
         // Hidden with the app: the video pauses; shown again it plays, still muted.
         service.pauseForHide();

@@ -22,7 +22,7 @@ WebEngineView {
 
     onNavigationRequested: function (request) {
         if (!view.player.allowsNavigation(request.url, request.isMainFrame))
-            request.action = WebEngineNavigationRequest.IgnoreRequest
+            request.reject()
     }
     // A new window is refused by not being accepted.
     onNewWindowRequested: function (request) {}
