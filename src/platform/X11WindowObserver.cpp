@@ -39,19 +39,24 @@ std::vector<unsigned long> cardinals(Display* display, Window window, Atom prope
 
 // Errors about windows that went away meanwhile are expected; they must not end the app.
 // Xlib's default handler ends the process, so every use of the connection runs
-// under this guard, which syncs before it puts the previous handler back.
+// under this guard. Requests without a reply report their errors later, so
+// after those the guard syncs before it puts the previous handler back;
+// requests with replies report theirs at once.
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 class IgnoreErrors {
 public:
-    explicit IgnoreErrors(Display* display)
+    enum class Sync { no, yes };
+    explicit IgnoreErrors(Display* display, Sync sync = Sync::yes)
         : m_display(display)
+        , m_sync(sync)
         , m_previous(XSetErrorHandler(ignoreErrors))
     {
     }
     ~IgnoreErrors()
     {
-        XSync(m_display, False);
+        if (m_sync == Sync::yes)
+            XSync(m_display, False);
         XSetErrorHandler(m_previous);
     }
     IgnoreErrors(const IgnoreErrors&) = delete;
@@ -59,6 +64,7 @@ public:
 
 private:
     Display* m_display;
+    Sync m_sync;
     XErrorHandler m_previous;
 };
 
@@ -88,6 +94,7 @@ void X11WindowObserver::start()
         return;
     IgnoreErrors guard(m_display);
     XSelectInput(m_display, m_root, PropertyChangeMask);
+    readWorkArea();
     XFlush(m_display);
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11WindowObserver::readEvents);
@@ -112,6 +119,9 @@ void X11WindowObserver::readEvents()
 void X11WindowObserver::drainEvents()
 {
     const Atom activeAtom = atom("_NET_ACTIVE_WINDOW");
+    const Atom workAreaAtom = atom("_NET_WORKAREA");
+    const Atom desktopAtom = atom("_NET_CURRENT_DESKTOP");
+    const Atom extentsAtom = atom("_NET_FRAME_EXTENTS");
     while (XPending(m_display) > 0) {
         bool activeChanged = false;
         bool configured = false;
@@ -120,6 +130,12 @@ void X11WindowObserver::drainEvents()
             XNextEvent(m_display, &event);
             if (event.type == PropertyNotify && event.xproperty.window == m_root && event.xproperty.atom == activeAtom)
                 activeChanged = true;
+            else if (event.type == PropertyNotify && event.xproperty.window == m_root
+                && (event.xproperty.atom == workAreaAtom || event.xproperty.atom == desktopAtom))
+                readWorkArea();
+            else if (event.type == PropertyNotify && m_followed && event.xproperty.window == m_followed
+                && event.xproperty.atom == extentsAtom)
+                m_followedExtents = frameExtents(m_followed);
             else if (event.type == ConfigureNotify && m_followed && event.xconfigure.window == m_followed)
                 configured = true;
             else if (event.type == DestroyNotify && m_followed && event.xdestroywindow.window == m_followed)
@@ -154,8 +170,10 @@ void X11WindowObserver::follow(unsigned long window)
     if (m_followed)
         XSelectInput(m_display, m_followed, NoEventMask);
     m_followed = window;
-    if (m_followed)
-        XSelectInput(m_display, m_followed, StructureNotifyMask);
+    if (m_followed) {
+        XSelectInput(m_display, m_followed, StructureNotifyMask | PropertyChangeMask);
+        m_followedExtents = frameExtents(m_followed);
+    }
     XFlush(m_display);
     emit followedWindowChanged(m_followed);
 }
@@ -184,26 +202,42 @@ bool X11WindowObserver::isRegularWindow(unsigned long window) const
     return !XGetTransientForHint(m_display, window, &transientFor) || transientFor == 0;
 }
 
-std::optional<QRect> X11WindowObserver::visibleFrame(const QRect& screen) const
+// Kept from the root's properties and read again when they change, so a
+// drag costs no round trip for it.
+void X11WindowObserver::readWorkArea()
 {
-    if (!m_display)
-        return std::nullopt;
-    IgnoreErrors guard(m_display);
     const auto desktop = cardinals(m_display, m_root, atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
     const auto areas = cardinals(m_display, m_root, atom("_NET_WORKAREA"), XA_CARDINAL);
     const std::size_t index = 4 * (desktop.empty() ? 0 : desktop.front());
     if (areas.size() < index + 4)
+        m_workArea.reset();
+    else
+        m_workArea = QRect{int(long(areas[index])), int(long(areas[index + 1])), int(areas[index + 2]), int(areas[index + 3])};
+}
+
+std::optional<QRect> X11WindowObserver::visibleFrame(const QRect& screen) const
+{
+    if (!m_display)
+        return std::nullopt;
+    if (!m_workArea)
         return screen;
-    const QRect area{int(long(areas[index])), int(long(areas[index + 1])), int(areas[index + 2]), int(areas[index + 3])};
-    const QRect clipped = area.intersected(screen);
+    const QRect clipped = m_workArea->intersected(screen);
     return clipped.isEmpty() ? std::nullopt : std::optional(clipped);
+}
+
+QMargins X11WindowObserver::frameExtents(unsigned long window) const
+{
+    const auto extents = cardinals(m_display, window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+    if (extents.size() < 4)
+        return {};
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 std::optional<QRect> X11WindowObserver::readFrame(unsigned long window) const
 {
     if (!m_display || !window)
         return std::nullopt;
-    IgnoreErrors guard(m_display);
+    IgnoreErrors guard(m_display, IgnoreErrors::Sync::no);
     Window rootReturn = 0, child = 0;
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
@@ -211,15 +245,8 @@ std::optional<QRect> X11WindowObserver::readFrame(unsigned long window) const
         return std::nullopt;
     if (!XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child))
         return std::nullopt;
-    const auto extents = cardinals(m_display, window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
-    long left = 0, right = 0, top = 0, bottom = 0;
-    if (extents.size() >= 4) {
-        left = long(extents[0]);
-        right = long(extents[1]);
-        top = long(extents[2]);
-        bottom = long(extents[3]);
-    }
-    return QRect(int(x - left), int(y - top), int(long(width) + left + right), int(long(height) + top + bottom));
+    const QMargins extents = window == m_followed ? m_followedExtents : frameExtents(window);
+    return QRect(QPoint(x, y), QSize(int(width), int(height))).marginsAdded(extents);
 }
 
 void X11WindowObserver::writeFrame(unsigned long window, const QRect& frame)
@@ -243,12 +270,9 @@ void X11WindowObserver::writeFrame(unsigned long window, const QRect& frame)
     // A maximised window would not take the new size.
     send(atom("_NET_WM_STATE"), kNetWmStateRemove, long(atom("_NET_WM_STATE_MAXIMIZED_VERT")),
         long(atom("_NET_WM_STATE_MAXIMIZED_HORZ")), kSourcePager, 0);
-    const auto extents = cardinals(m_display, window, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
-    long horizontal = 0, vertical = 0;
-    if (extents.size() >= 4) {
-        horizontal = long(extents[0] + extents[1]);
-        vertical = long(extents[2] + extents[3]);
-    }
+    const QMargins extents = window == m_followed ? m_followedExtents : frameExtents(window);
+    const long horizontal = extents.left() + extents.right();
+    const long vertical = extents.top() + extents.bottom();
     send(atom("_NET_MOVERESIZE_WINDOW"), kMoveResizeAll | (kSourcePager << 12), frame.x(), frame.y(),
         std::max(1L, frame.width() - horizontal), std::max(1L, frame.height() - vertical));
     XFlush(m_display);

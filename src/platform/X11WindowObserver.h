@@ -6,6 +6,7 @@
 // connection is read on the main thread; without an X display it is
 // unavailable and does nothing.
 #include <QObject>
+#include <QMargins>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -57,11 +58,15 @@ private:
     void followActiveWindow();
     void follow(unsigned long window);
     unsigned long atom(const char* name) const;
+    void readWorkArea();
+    QMargins frameExtents(unsigned long window) const;
 
     ::_XDisplay* m_display = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
     unsigned long m_root = 0;
     unsigned long m_followed = 0;
+    QMargins m_followedExtents;
+    std::optional<QRect> m_workArea;
     std::function<bool(unsigned long)> m_ownWindowTest;
 };
 
