@@ -31,18 +31,26 @@ struct FixedPanels : TilingPanels {
     void bringPanelsToFront() override {}
 };
 
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromLatin1(process.readAllStandardOutput());
+}
+
+// The active window when it belongs to the process, else 0.
 unsigned long activeWindowOf(qint64 pid)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
-    xdotool.waitForFinished(5000);
-    const QStringList lines = QString::fromLatin1(xdotool.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (lines.size() < 2 || lines[1].trimmed() != QString::number(pid))
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QString window
+        = id.match(run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})).captured(0);
+    if (window.isEmpty())
         return 0;
-    QProcess id;
-    id.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-    id.waitForFinished(5000);
-    return QString::fromLatin1(id.readAllStandardOutput()).trimmed().toULong();
+    const QString owner = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_PID")})
+                              .section(QLatin1Char('='), 1)
+                              .trimmed();
+    return owner == QString::number(pid) ? window.toULong(nullptr, 16) : 0;
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
