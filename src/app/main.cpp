@@ -13,6 +13,7 @@
 #include "core/SettingsStore.h"
 #include "app/OnboardingServices.h"
 #include "app/PanelViews.h"
+#include "shell/ZenModeWindowService.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
@@ -132,6 +133,9 @@ AppDelegateParts delegateParts(PanelViews& panelViews)
     parts.settings = &SettingsStore::shared();
     parts.makePanelService = [&panelViews] { return panelViews.makePanelService(); };
     parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
+    parts.zenMode = [&panelViews] {
+        return std::make_unique<ZenModeWindowService>(&panelViews.engine(), &SettingsStore::shared());
+    };
     return parts;
 }
 

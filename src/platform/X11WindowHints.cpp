@@ -59,6 +59,19 @@ bool makeSticky(quintptr windowId)
     return true;
 }
 
+bool skipTaskbarAndPager(quintptr windowId)
+{
+    Connection x;
+    if (!x.display || !windowId)
+        return false;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    sendToRoot(x.display, Window(windowId), state, kNetWmStateAdd,
+        long(XInternAtom(x.display, "_NET_WM_STATE_SKIP_TASKBAR", False)),
+        long(XInternAtom(x.display, "_NET_WM_STATE_SKIP_PAGER", False)));
+    XFlush(x.display);
+    return true;
+}
+
 namespace {
 
 // The 32-bit items of a window property; empty when it is absent.

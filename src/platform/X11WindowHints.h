@@ -13,6 +13,9 @@ namespace X11WindowHints {
 // yet or not. False without X11.
 bool makeSticky(quintptr windowId);
 
+// Asks the window manager to leave the mapped window out of taskbars and pagers.
+bool skipTaskbarAndPager(quintptr windowId);
+
 // Whether the window manager reports the window as sticky.
 bool isSticky(quintptr windowId);
 

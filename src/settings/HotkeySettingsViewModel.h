@@ -26,6 +26,8 @@ class HotkeySettingsViewModel : public QObject {
     // One label per row, in row order: "Ctrl+Alt+Space", or "Press keys..." while recording.
     Q_PROPERTY(QStringList labels READ labels NOTIFY bindingsChanged)
     Q_PROPERTY(QStringList rowTitles READ rowTitles CONSTANT)
+    // The row of the zen mode binding, which the Zen Mode tab records too.
+    Q_PROPERTY(int zenModeRow READ zenModeRow CONSTANT)
     Q_PROPERTY(int recordingRow READ recordingRow NOTIFY recordingChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(int messageRow READ messageRow NOTIFY messageChanged)
@@ -52,6 +54,7 @@ public:
 
     QStringList labels() const;
     static QStringList rowTitles();
+    static int zenModeRow() { return int(rowActions().indexOf(HotkeyAction::toggleZenMode)); }
     int recordingRow() const { return m_recordingRow; }
     QString message() const { return m_message; }
     int messageRow() const { return m_messageRow; }

@@ -6,6 +6,7 @@
 #include "core/NotificationHub.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelGeometry.h"
+#include "shell/WindowTilingMediator.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -63,6 +64,9 @@ void PanelWindowService::createPanels(PanelEnvironment* environment, ObjectStore
     makePanel(PanelType::chat, frameFor(layout, true, PanelType::chat));
     makePanel(PanelType::project, frameFor(layout, true, PanelType::project));
     observeNotifications();
+    // A fresh mediator per creation, so it follows the panels made now.
+    m_tilingMediator = std::make_unique<WindowTilingMediator>(this);
+    m_tilingMediator->start();
     logInfo(app) << QStringLiteral("panels: created successfully");
 }
 
@@ -113,6 +117,7 @@ void PanelWindowService::focusChatPanel()
 
 void PanelWindowService::teardown()
 {
+    m_tilingMediator.reset();
     hidePanels();
     hideBrowserPanel();
     hideAnalysisPanel();

@@ -6,6 +6,7 @@
 // per kind. Main thread only.
 #include "shell/PanelServiceLink.h"
 #include "shell/PanelWindowFactory.h"
+#include "shell/TilingPanels.h"
 #include "core/PanelLayout.h"
 
 #include <QList>
@@ -18,8 +19,9 @@
 namespace velmo {
 
 class PanelEnvironment;
+class WindowTilingMediator;
 
-class PanelWindowService : public QObject, public PanelServiceLink {
+class PanelWindowService : public QObject, public PanelServiceLink, public TilingPanels {
     Q_OBJECT
     Q_PROPERTY(bool arePanelsVisible READ arePanelsVisible NOTIFY visibilityChanged)
     Q_PROPERTY(bool isBrowserPanelVisible READ isBrowserPanelVisible NOTIFY visibilityChanged)
@@ -121,9 +123,11 @@ public:
     void applyLayout(PanelLayout layout);
     // The frames of the panels on screen: chat, project, browser, analysis,
     // library, calendar, in that order.
-    QList<QRect> visiblePanelFrames() const;
+    QList<QRect> visiblePanelFrames() const override;
     // Raises every panel the service counts as shown, also one a window manager hid.
-    void bringPanelsToFront();
+    void bringPanelsToFront() override;
+    // Made and started with the panels; none before and after teardown.
+    WindowTilingMediator* tilingMediator() const { return m_tilingMediator.get(); }
 
 signals:
     void visibilityChanged();
@@ -172,6 +176,7 @@ private:
     std::optional<QRect> m_browserPanelExpandedFrame;
     // One per observed notification, made once and removed at teardown.
     std::vector<QMetaObject::Connection> m_observers;
+    std::unique_ptr<WindowTilingMediator> m_tilingMediator;
 };
 
 } // namespace velmo

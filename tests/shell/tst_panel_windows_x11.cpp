@@ -54,6 +54,15 @@ QString activeWindowId()
     return id.match(QString::fromLatin1(xprop.readAllStandardOutput())).captured(0);
 }
 
+// The _NET_WM_PID of a window given as "0x..."; 0 without one.
+qint64 windowPid(const QString& id)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
+    xprop.waitForFinished(5000);
+    return QString::fromLatin1(xprop.readAllStandardOutput()).section(QLatin1Char('='), 1).trimmed().toLongLong();
+}
+
 void xdotool(const QStringList& arguments)
 {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
@@ -93,8 +102,10 @@ private slots:
         other.setProcessEnvironment(env);
         other.start();
         QVERIFY(other.waitForStarted());
+        // The window manager may report a window of its own as active first.
         QString ordinaryId;
-        QTRY_VERIFY_WITH_TIMEOUT(!(ordinaryId = activeWindowId()).isEmpty() && ordinaryId != QStringLiteral("0x0"),
+        QTRY_VERIFY_WITH_TIMEOUT(!(ordinaryId = activeWindowId()).isEmpty() && ordinaryId != QStringLiteral("0x0")
+                && windowPid(ordinaryId) == other.processId(),
             10000);
 
         PanelEnvironmentStub environment;

@@ -51,6 +51,9 @@ AppDelegate::AppDelegate(AppDelegateParts parts, QObject* parent)
     , m_windows(std::make_unique<ActiveWindowTracker>())
 {
     m_isInSetupMode = !AppEnvironmentSettings::storedSetupComplete(*m_parts.settings);
+    if (m_parts.zenMode)
+        m_zenMode = m_parts.zenMode();
+    connect(&NotificationHub::shared(), &NotificationHub::toggleZenModeRequested, this, &AppDelegate::toggleZenMode);
     // Only a first run follows the onboarding's size; the observer then stays and ignores.
     if (m_isInSetupMode)
         connect(&NotificationHub::shared(), &NotificationHub::setupPanelDidResize, this, &AppDelegate::handleSetupPanelResize);
@@ -187,6 +190,8 @@ void AppDelegate::showApp()
         m_mainWindow->requestActivate();
     }
     setAppVisible(true);
+    if (m_zenMode)
+        m_zenMode->resumeAfterShow();
     trackIfEnabled(QStringLiteral("app-show"));
 }
 
@@ -197,6 +202,8 @@ void AppDelegate::hideApp()
         m_mainWindow->hide();
     if (m_panelService)
         m_panelService->hidePanels();
+    if (m_zenMode)
+        m_zenMode->pauseForHide();
     if (m_previousActiveWindow) {
         // Only while this app holds the focus: focus that moved elsewhere stays there.
         if (const auto active = m_windows->activeWindow(); active && ActiveWindowTracker::isOwnWindow(*active)) {
@@ -383,6 +390,8 @@ void AppDelegate::applicationWillTerminate()
         m_hotkeyManager->stop();
     if (m_panelService)
         m_panelService->teardown();
+    if (m_zenMode)
+        m_zenMode->shutdown();
     if (m_environment) {
         m_environment->stopBrowserBridge();
         m_environment->workspaceManager()->teardownAll();

@@ -4,6 +4,7 @@
 // the whole app in one step (focus goes back to the window that had it), the
 // start-up after launch and the shutdown in a fixed order.
 #include "shell/PanelServiceLink.h"
+#include "shell/ZenModeLink.h"
 #include "platform/HotkeyBackend.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ struct AppDelegateParts {
     SettingsStore* settings = nullptr;
     std::function<std::unique_ptr<PanelServiceLink>()> makePanelService;
     std::function<std::unique_ptr<HotkeyBackend>()> makeHotkeyBackend;
+    // Zen mode's background window; made with the delegate.
+    std::function<std::unique_ptr<ZenModeLink>()> zenMode;
     bool showTrayItem = true;
 };
 
@@ -86,6 +89,9 @@ public:
     bool isInSetupMode() const { return m_isInSetupMode; }
     PanelServiceLink* panelService() const { return m_panelService.get(); }
     GlobalHotkeyManager* hotkeyManager() const { return m_hotkeyManager.get(); }
+    ZenModeLink* zenMode() const { return m_zenMode.get(); }
+    // The zen hotkey and the toggle notification: off when on, else on.
+    void toggleZenMode();
     QSystemTrayIcon* trayItem() const { return m_trayItem; }
     // The tray menu's entries as shown now ("-" for a separator).
     QStringList menuEntries() const;
@@ -114,6 +120,7 @@ private:
     std::unique_ptr<ActiveWindowTracker> m_windows;
     std::unique_ptr<PanelServiceLink> m_panelService;
     std::unique_ptr<GlobalHotkeyManager> m_hotkeyManager;
+    std::unique_ptr<ZenModeLink> m_zenMode;
     QPointer<AppEnvironment> m_environment;
     ObjectStore* m_store = nullptr;
     QSizeF m_lastReportedSetupPanelSize;

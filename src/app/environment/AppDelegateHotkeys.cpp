@@ -25,8 +25,8 @@ void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
     });
 }
 
-// Only actions this build has get a key: the others (zen mode) leave their
-// combinations to the other applications.
+// Only actions this build has get a key: zen mode without its service leaves
+// its combination to the other applications.
 void AppDelegate::registerHotkeys()
 {
     std::unique_ptr<HotkeyBackend> backend = m_parts.makeHotkeyBackend ? m_parts.makeHotkeyBackend() : nullptr;
@@ -38,6 +38,8 @@ void AppDelegate::registerHotkeys()
     hotkeys.setHandler(HotkeyAction::toggleDemoRecording, [this] { onMainQueue(&AppDelegate::toggleDemoRecording); });
     hotkeys.setHoldHandlers(HotkeyAction::pushToTalk, [this] { onMainQueue(&AppDelegate::dictationStart); },
         [this] { onMainQueue(&AppDelegate::dictationEnd); });
+    if (m_zenMode)
+        hotkeys.setHandler(HotkeyAction::toggleZenMode, [this] { onMainQueue(&AppDelegate::toggleZenMode); });
     hotkeys.setWorkspaceSwitchHandler([this](int number) { switchWorkspace(number); });
     // The "Enable global hotkeys" switch; on unless the user turned it off.
     if (!m_parts.settings->boolValue(QStringLiteral("isHotkeyEnabled"), true)) {
@@ -72,6 +74,16 @@ void AppDelegate::dictationEnd()
 {
     if (m_environment)
         m_environment->speech()->pushToTalk().holdEnded();
+}
+
+void AppDelegate::toggleZenMode()
+{
+    if (!m_zenMode)
+        return;
+    if (m_zenMode->isActive())
+        m_zenMode->deactivate();
+    else
+        m_zenMode->activate();
 }
 
 void AppDelegate::cycleLayout()

@@ -95,6 +95,7 @@ Window {
                 case "aiProvider": return providerTab
                 case "meetings": return meetingsTab
                 case "hotkey": return hotkeyTab
+                case "zenMode": return zenTab
                 case "about": return aboutTab
                 case "developer": return developerTab
                 default: return placeholderTab
@@ -110,6 +111,7 @@ Window {
     Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: developerTab; DemoRecordingSettingsView { recording: root.recording } }
+    Component { id: zenTab; ZenModeSettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
     Component {
         id: placeholderTab

@@ -32,6 +32,22 @@ public:
     QList<HotkeyGrab>* grabs;
 };
 
+// Records what the delegate asks of zen mode.
+struct FakeZenMode : ZenModeLink {
+    explicit FakeZenMode(QStringList* events) : events(events) {}
+    bool isActive() const override { return active; }
+    bool isAudioMuted() const override { return false; }
+    void activate() override { active = true; *events << QStringLiteral("zen.activate"); }
+    void deactivate() override { active = false; *events << QStringLiteral("zen.deactivate"); }
+    void toggleAudioMute() override { *events << QStringLiteral("zen.toggleAudioMute"); }
+    void pauseForHide() override { *events << QStringLiteral("zen.pauseForHide"); }
+    void resumeAfterShow() override { *events << QStringLiteral("zen.resumeAfterShow"); }
+    void shutdown() override { *events << QStringLiteral("zen.shutdown"); }
+    void setOnLoginRequired(std::function<void()>) override {}
+    QStringList* events;
+    bool active = false;
+};
+
 struct DelegateFixture {
     EnvironmentFixture env;
     QList<HotkeyGrab> grabs;
@@ -39,7 +55,7 @@ struct DelegateFixture {
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<AppDelegate> delegate;
 
-    void make(const QVariant& setupComplete, bool withPanels = true)
+    void make(const QVariant& setupComplete, bool withPanels = true, bool withZen = false)
     {
         env.settings.setValue(QStringLiteral("isClaudeSetupComplete"), setupComplete);
         env.settings.setValue(QStringLiteral("enableAnalytics"), false);
@@ -54,6 +70,8 @@ struct DelegateFixture {
                 return p;
             };
         }
+        if (withZen)
+            parts.zenMode = [this] { return std::make_unique<FakeZenMode>(&env.events); };
         parts.showTrayItem = false;
         delegate = std::make_unique<AppDelegate>(std::move(parts));
         delegate->applicationDidFinishLaunching();
@@ -241,7 +259,7 @@ private slots:
         QCOMPARE(f.env.events.count(QStringLiteral("createPanels")), 1); // created once
     }
 
-    // Zen mode is not part of this build: its request and its key do nothing.
+    // Without a zen mode service its request and its key do nothing.
     void zenModeRequestChangesNothing()
     {
         DelegateFixture f;
@@ -253,6 +271,32 @@ private slots:
         QVERIFY(!f.delegate->hotkeyManager()->handleKeyDown({zen.keyCode, zen.modifiers, false}));
         QCOMPARE(f.delegate->menuEntries(), before);
         QVERIFY(!f.delegate->isAppVisible());
+    }
+
+    // The zen key and the request toggle zen mode; hiding and showing the app
+    // pause and resume it; termination shuts it down.
+    void zenModeFollowsTheKeyTheRequestAndTheApp()
+    {
+        DelegateFixture f;
+        f.make(true, true, true);
+        f.delegate->setEnvironment(f.environment.get());
+        const HotkeyBinding zen = HotkeyBinding::defaultFor(HotkeyAction::toggleZenMode);
+        QVERIFY(std::any_of(f.grabs.begin(), f.grabs.end(),
+            [&](const HotkeyGrab& g) { return g.keyCode == zen.keyCode && g.modifiers == zen.modifiers; }));
+        QVERIFY(f.delegate->hotkeyManager()->handleKeyDown({zen.keyCode, zen.modifiers, false}));
+        QTRY_VERIFY(f.delegate->zenMode()->isActive());
+        NotificationHub::shared().post(QStringLiteral("toggleZenModeRequested"));
+        QVERIFY(!f.delegate->zenMode()->isActive());
+        f.delegate->showApp();
+        f.delegate->hideApp();
+        f.delegate->applicationWillTerminate();
+        QStringList zenEvents;
+        for (const QString& event : f.env.events)
+            if (event.startsWith(QLatin1String("zen.")))
+                zenEvents << event;
+        QCOMPARE(zenEvents, (QStringList{QStringLiteral("zen.activate"), QStringLiteral("zen.deactivate"),
+                                QStringLiteral("zen.resumeAfterShow"), QStringLiteral("zen.pauseForHide"),
+                                QStringLiteral("zen.shutdown")}));
     }
 
     void trayMenu()

@@ -1,0 +1,88 @@
+#pragma once
+// One zen player: a web view (in QML) on its own off-the-record profile that
+// shows the video site's page, with the rules it is held to and the messages
+// its page script sends. The video player reports when real content plays
+// and whether an advertisement shows; the audio player only that it plays.
+#include "shell/ZenSite.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWebEngineProfile;
+
+namespace velmo {
+
+struct ZenVideo;
+
+// What the page script may call through the web channel.
+class ZenMessageHandler : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void postMessage(const QVariant& body);
+
+signals:
+    void received(const QString& text);
+};
+
+class ZenPlayer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the zen window service")
+    Q_PROPERTY(QObject* profile READ profileObject CONSTANT)
+    Q_PROPERTY(QObject* handler READ handler CONSTANT)
+    Q_PROPERTY(QString handlerName READ handlerName CONSTANT)
+    Q_PROPERTY(bool isAdShowing READ isAdShowing NOTIFY isAdShowingChanged)
+
+public:
+    enum class Kind { video, audio };
+
+    static constexpr int kLoggedMessageLength = 120;
+
+    ZenPlayer(Kind kind, ZenSite site, QObject* parent = nullptr);
+    ~ZenPlayer() override;
+
+    Kind kind() const { return m_kind; }
+    QQuickWebEngineProfile* profile() const { return m_profile; }
+    QObject* profileObject() const;
+    QObject* handler() const { return m_handler; }
+    QString handlerName() const;
+    bool isAdShowing() const { return m_isAdShowing; }
+    QUrl currentUrl() const { return m_url; }
+
+    void loadVideo(const ZenVideo& video);
+    void loadPlaylist(const QUrl& address);
+    void applyMute(bool muted);
+    void evaluate(const QString& script);
+
+    // Called by the view.
+    Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool isMainFrame) const;
+    // The script to run once a page has loaded: empty for pages of other hosts.
+    Q_INVOKABLE QString pageLoaded(const QUrl& url);
+    Q_INVOKABLE void navigationFailed(const QString& description);
+
+    // A message from the page; only "playing", "ad_start" and "ad_end" do anything.
+    void handleMessage(const QString& text);
+
+signals:
+    void ready();
+    void isAdShowingChanged();
+    void loadRequested(const QUrl& url);
+    void evaluateRequested(const QString& script);
+
+private:
+    void setAdShowing(bool showing);
+
+    Kind m_kind;
+    ZenSite m_site;
+    QQuickWebEngineProfile* m_profile;
+    ZenMessageHandler* m_handler;
+    QUrl m_url;
+    bool m_isMuted = false;
+    bool m_isAdShowing = false;
+};
+
+} // namespace velmo

@@ -1,0 +1,26 @@
+#pragma once
+// Where the zen players may go: the video site's watch page and the hosts of
+// the catalogue, and the rules the players' pages are held to. One value, so
+// tests point all of it at a loopback server.
+#include <QStringList>
+#include <QUrl>
+
+namespace velmo {
+
+struct ZenSite {
+    QUrl watchBase;
+    // A host matches itself and its subdomains, nothing else.
+    QStringList hosts;
+
+    static ZenSite standard();
+
+    // https on a catalogue host (plain http only when the host is loopback).
+    bool isCatalogueUrl(const QUrl& url) const;
+    // Main frames stay on the catalogue hosts; sub-frames are https or about:blank.
+    bool allowsNavigation(const QUrl& url, bool isMainFrame) const;
+};
+
+// The engine's own Chromium user agent without its "QtWebEngine/x.y.z" token.
+QString zenUserAgent(const QString& engineAgent);
+
+} // namespace velmo

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Window
+import Velmo.Shell
+
+// The zen window: the video full screen, the hidden audio player, and the
+// black cover that fades once the video really plays.
+Window {
+    id: root
+    required property ZenModeWindowService service
+    required property ZenPlayer videoPlayer
+    required property ZenPlayer audioPlayer
+
+    title: "Velmo Zen"
+    color: "black"
+
+    ZenPlayerView {
+        width: 1
+        height: 1
+        player: root.audioPlayer
+    }
+
+    ZenPlayerView {
+        objectName: "zenVideo"
+        anchors.fill: parent
+        player: root.videoPlayer
+    }
+
+    Rectangle {
+        objectName: "zenOverlay"
+        anchors.fill: parent
+        color: "black"
+        opacity: root.service.isVideoRevealed ? 0 : 1
+        Behavior on opacity {
+            enabled: root.service.animatesReveal
+            NumberAnimation { duration: 1500; easing.type: Easing.InOutQuad }
+        }
+    }
+}
