@@ -13,7 +13,7 @@
 #include "core/SettingsStore.h"
 #include "app/OnboardingServices.h"
 #include "app/PanelViews.h"
-#include "shell/ZenModeWindowService.h"
+#include "shell/zen/ZenModeWindowService.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
@@ -52,6 +52,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ZenPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_CalendarPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)

@@ -1,8 +1,8 @@
 // The zen catalogue and the user's choice, the watch-page address, where the
 // players may go and what enters their scripts.
 #include "core/SettingsStore.h"
-#include "shell/ZenScripts.h"
-#include "shell/ZenSite.h"
+#include "shell/zen/ZenScripts.h"
+#include "shell/zen/ZenSite.h"
 #include "core/ZenVideo.h"
 
 #include <QJsonArray>

@@ -9,8 +9,8 @@
 #include "core/SettingsStore.h"
 #include "core/ZenVideo.h"
 #include "platform/X11HotkeyBackend.h"
-#include "shell/ZenModeWindowService.h"
-#include "shell/ZenPlayer.h"
+#include "shell/zen/ZenModeWindowService.h"
+#include "shell/zen/ZenPlayer.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -34,6 +34,7 @@
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ZenPlugin)
 
 using namespace velmo;
 

@@ -3,7 +3,7 @@
 // shows the video site's page, with the rules it is held to and the messages
 // its page script sends. The video player reports when real content plays
 // and whether an advertisement shows; the audio player only that it plays.
-#include "shell/ZenSite.h"
+#include "shell/zen/ZenSite.h"
 
 #include <QObject>
 #include <QUrl>

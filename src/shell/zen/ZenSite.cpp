@@ -1,4 +1,4 @@
-#include "shell/ZenSite.h"
+#include "shell/zen/ZenSite.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

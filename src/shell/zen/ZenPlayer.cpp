@@ -1,7 +1,7 @@
-#include "shell/ZenPlayer.h"
+#include "shell/zen/ZenPlayer.h"
 
 #include "core/Log.h"
-#include "shell/ZenScripts.h"
+#include "shell/zen/ZenScripts.h"
 #include "core/ZenVideo.h"
 
 #include <QTimer>

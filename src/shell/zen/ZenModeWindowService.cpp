@@ -1,10 +1,10 @@
-#include "shell/ZenModeWindowService.h"
+#include "shell/zen/ZenModeWindowService.h"
 
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "platform/X11WindowHints.h"
-#include "shell/ZenPlayer.h"
-#include "shell/ZenScripts.h"
+#include "shell/zen/ZenPlayer.h"
+#include "shell/zen/ZenScripts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -60,7 +60,7 @@ void ZenModeWindowService::buildWindow()
     connect(m_videoPlayer, &ZenPlayer::ready, this, &ZenModeWindowService::revealVideo);
     connect(m_videoPlayer, &ZenPlayer::isAdShowingChanged, this, &ZenModeWindowService::followAdState);
 
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Shell/ZenWindow.qml")));
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Zen/ZenWindow.qml")));
     QObject* made = component.createWithInitialProperties(
         {{QStringLiteral("service"), QVariant::fromValue(this)},
             {QStringLiteral("videoPlayer"), QVariant::fromValue(m_videoPlayer.data())},

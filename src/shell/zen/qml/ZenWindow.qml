@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import Velmo.Shell
+import Velmo.Zen
 
 // The zen window: the video full screen, the hidden audio player, and the
 // black cover that fades once the video really plays.

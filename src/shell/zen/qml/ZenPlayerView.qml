@@ -1,7 +1,7 @@
 import QtQuick
 import QtWebEngine
 import QtWebChannel
-import Velmo.Shell
+import Velmo.Zen
 
 // One zen player's web view; every rule it follows comes from its player.
 WebEngineView {

@@ -1,4 +1,4 @@
-#include "shell/ZenScripts.h"
+#include "shell/zen/ZenScripts.h"
 
 #include <QFile>
 #include <QJsonArray>

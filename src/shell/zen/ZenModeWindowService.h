@@ -6,8 +6,8 @@
 // ends zen mode on Escape and switches videos when the choice changes.
 // Main thread only.
 #include "shell/ZenModeLink.h"
-#include "shell/ZenPlayer.h"
-#include "shell/ZenSite.h"
+#include "shell/zen/ZenPlayer.h"
+#include "shell/zen/ZenSite.h"
 #include "core/ZenVideo.h"
 
 #include <QObject>
