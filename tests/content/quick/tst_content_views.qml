@@ -36,7 +36,7 @@ Item {
             compare(panel.activeTabId, panel.tabs.value(0, "key"))
             // A failed save shows on the formula card.
             const save = findNamed(view, "saveButton")
-            mouseClick(save)
+            save.clicked()
             compare(fixture.saveCount(), 1)
             tryVerify(() => findNamed(view, "saveError").visible)
         }
