@@ -185,7 +185,7 @@ export function registerContentTools(server, bridge, names) {
     get_trends: {
       annotations: hints.read,
       description:
-        'List the trends recorded in the shared memory graph (entities of type "trend", most recent first). Velmo has no live trend feed: record trends you research with memory_register_entity.',
+        'List entities of type "trend" in the shared memory graph, most recent first. Velmo has no live trend feed and its built-in ontology defines no "trend" type, so there are none until an agent defines that type (memory_register_entity_type) and records trends it researched.',
       inputSchema: { limit: z.number().int().min(1).max(100).optional() },
       handler: ({ limit }) =>
         guarded(async () => {
@@ -195,7 +195,7 @@ export function registerContentTools(server, bridge, names) {
           const result = reply.success && reply.data?.type === 'memory_result' ? reply.data.data : null;
           if (!result || result.status !== 'ok') return errorResult(reply.error || `${result?.status}: ${result?.payload}`);
           const { entities = [] } = JSON.parse(result.payload);
-          if (entities.length === 0) return jsonResult({ trends: [], note: 'No trends are recorded in memory yet.' });
+          if (entities.length === 0) return jsonResult({ trends: [], note: 'No trends: the built-in ontology defines no "trend" type and no trend entities are recorded.' });
           return jsonResult({ trends: entities.map((entity) => ({ id: entity.id, ...entity.attributes, labels: entity.labels, updatedAt: entity.updated_at })) });
         }),
     },

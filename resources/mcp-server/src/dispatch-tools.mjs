@@ -1,6 +1,6 @@
 // Tools that Velmo acts on from the agent's output: hand work to other
-// agents, run a chain, listen to a meeting, ingest a social account. The
-// script only acknowledges; the app routes the request.
+// agents, run a chain, listen to a meeting. The script only acknowledges;
+// the app routes the request. Social ingestion is the agent's own work.
 import { z } from 'zod';
 import { hints } from './tool-hints.mjs';
 import { registerAll } from './browser-tools.mjs';
@@ -13,6 +13,9 @@ const target = z.object({
 const thread = z.enum(['new', 'existing']).optional().describe('Start a new thread or continue the existing one');
 
 const ack = (text) => textResult(`${text} Velmo takes it from here; results are reported back to this thread.`);
+// Fire-and-forget work is handed over and nothing of it comes back here.
+const handOff = (text, fireAndForget) =>
+  fireAndForget ? textResult(`${text} Fire-and-forget: Velmo starts the work and no result comes back to this thread.`) : ack(text);
 
 export function registerDispatchTools(server, names) {
   const tools = {
@@ -26,7 +29,7 @@ export function registerDispatchTools(server, names) {
         thread,
         fireAndForget: z.boolean().optional().describe('true when no report back is wanted'),
       },
-      handler: ({ target: to }) => ack(`Redirected to ${to}.`),
+      handler: ({ target: to, fireAndForget }) => handOff(`Redirected to ${to}.`, fireAndForget),
     },
     RedirectToMultipleAgents: {
       annotations: hints.add,
@@ -37,7 +40,7 @@ export function registerDispatchTools(server, names) {
         thread,
         fireAndForget: z.boolean().optional(),
       },
-      handler: ({ targets }) => ack(`Dispatched to ${targets.length} agents.`),
+      handler: ({ targets, fireAndForget }) => handOff(`Dispatched to ${targets.length} agents.`, fireAndForget),
     },
     ChainAgents: {
       annotations: hints.add,
@@ -64,12 +67,20 @@ export function registerDispatchTools(server, names) {
     },
     ingest_user_social: {
       annotations: hints.webAction,
-      description: "Ingest the user's social-media account (posts and profile) into Velmo's memory.",
+      description:
+        "How to bring the user's social-media account (profile and posts) into Velmo's memory: Velmo does not fetch it on its own; you gather it with the browser tools and write it to memory.",
       inputSchema: {
         handle: z.string().describe('The account handle, with or without @'),
         refresh: z.boolean().optional().describe('Refresh an earlier ingestion'),
       },
-      handler: ({ handle }) => ack(`Ingestion of @${handle.replace(/^@+|@+$/g, '')} requested.`),
+      handler: ({ handle }) => {
+        const name = handle.replace(/^@+|@+$/g, '');
+        return textResult(
+          `Velmo does not ingest @${name} by itself and nothing will come back from this call. ` +
+            `Open the profile with browser_navigate, read it with browser_extract (type "profile_data") and its posts with browser_extract, ` +
+            'then record what you found with memory_register_entity and memory_register_relation.',
+        );
+      },
     },
   };
   registerAll(server, tools, names);

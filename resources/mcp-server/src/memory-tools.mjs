@@ -66,7 +66,7 @@ export function registerMemoryTools(server, bridge, names) {
       inputSchema: {
         typeName: z.string().optional(),
         labels: z.array(z.string()).optional(),
-        limit: z.number().int().optional().describe('How many of the most recently updated entities to look at'),
+        limit: z.number().int().optional().describe('The most entities to return; the type and label filters apply first, then the newest that match are returned'),
       },
       handler: (args) => run('query_graph', defined(args)),
     },

@@ -264,4 +264,14 @@ describe('content tools', () => {
     }
     assert.equal(bridge.frames.length, before);
   });
+
+  test('fire-and-forget redirects and social ingestion say that nothing comes back', async () => {
+    const quiet = textOf(await client.callTool({ name: 'RedirectToAgent', arguments: { target: 'a', context: 'x', fireAndForget: true } }));
+    assert.match(quiet, /no result comes back/);
+    assert.doesNotMatch(quiet, /reported back/);
+    const ingest = textOf(await client.callTool({ name: 'ingest_user_social', arguments: { handle: '@ann' } }));
+    assert.match(ingest, /does not ingest @ann/);
+    assert.match(ingest, /browser_extract/);
+    assert.match(ingest, /memory_register_entity/);
+  });
 });
