@@ -25,6 +25,24 @@ bool isAnalysisResult(const QJsonObject& object)
 InAppBrowserController::InAppBrowserController(BrowserTabManager::PageFactory factory, QObject* parent)
     : QObject(parent), m_tabs(std::move(factory))
 {
+    m_overlayActions = new OverlayActions([this] { return m_isAnalyzing; },
+        [this](bool analyzing) {
+            if (m_isAnalyzing == analyzing)
+                return;
+            m_isAnalyzing = analyzing;
+            emit analyzingChanged();
+        },
+        [this] { resetOverlayAnalyzingState(); }, this);
+    m_tabs.overlayMessageHandler().setOnAnalyzeRequested(
+        [actions = QPointer<OverlayActions>(m_overlayActions)](const OverlayRequest& request) {
+            if (actions)
+                actions->handleAnalyze(request);
+        });
+    m_tabs.overlayMessageHandler().setOnSaveRequested(
+        [actions = QPointer<OverlayActions>(m_overlayActions)](const OverlayRequest& request) {
+            if (actions)
+                actions->handleSave(request);
+        });
 }
 
 void InAppBrowserController::setBridgeServer(BrowserBridgeServer* server)

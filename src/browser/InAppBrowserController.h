@@ -6,6 +6,7 @@
 #include "bridge/BrowserBridgeDelegate.h"
 #include "bridge/BrowserResponse.h"
 #include "browser/BrowserTabManager.h"
+#include "browser/OverlayActions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
     // Where replies go in tests; the bridge server otherwise.
     void setReplySink(ReplySink sink) { m_sink = std::move(sink); }
     bool isAnalyzing() const { return m_isAnalyzing; }
+    // The overlay's Analyze and Save; the app fills its ports.
+    OverlayActions& overlayActions() { return *m_overlayActions; }
 
     void bridgeDidReceiveMessage(const BrowserMessage& message) override;
     void bridgeConnectionStateChanged(bool connected) override;
@@ -75,6 +78,7 @@ private:
     QPointer<BrowserBridgeServer> m_server;
     ReplySink m_sink;
     bool m_isAnalyzing = false;
+    OverlayActions* m_overlayActions;
 };
 
 } // namespace velmo
