@@ -1,5 +1,6 @@
 #include "app/AppBrowser.h"
 #include "app/BrowserSetupBinding.h"
+#include "app/ContentHosting.h"
 
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -13,7 +14,8 @@ namespace velmo {
 
 namespace {
 
-BrowserControllerHooks hooksFor(QPointer<AppEnvironment> env, QPointer<PanelWindowService> panels)
+BrowserControllerHooks hooksFor(QPointer<AppEnvironment> env, QPointer<PanelWindowService> panels,
+                                QPointer<ContentHosting> content)
 {
     BrowserControllerHooks hooks;
     hooks.activeThread = [env]() -> std::optional<ActiveThread> {
@@ -42,8 +44,18 @@ BrowserControllerHooks hooksFor(QPointer<AppEnvironment> env, QPointer<PanelWind
         if (panels)
             panels->hideBrowserPanel();
     };
-    hooks.showAnalysis = [](const QJsonObject&, const BrowserMessage&) {
-        logInfo(browser) << QStringLiteral("panel: analysis result received; no analysis panel to show it");
+    // An agent's result: a tab named after the agent and thread that sent it.
+    hooks.showAnalysis = [content](const QJsonObject& analysis, const BrowserMessage& sender) {
+        const auto result = decodeHookAnalysisResult(analysis);
+        if (!content || !result) {
+            logError(browser) << QStringLiteral("panel: analysis result received; no analysis panel to show it");
+            return;
+        }
+        AnalysisProvenance provenance;
+        provenance.agentId = sender.agentId;
+        provenance.agentName = sender.agentName;
+        provenance.threadId = sender.threadId;
+        content->showAnalysis(*result, provenance);
     };
     return hooks;
 }
@@ -64,11 +76,18 @@ AppBrowser::AppBrowser(QQmlEngine& engine, const QString& storageFolder)
 
 AppBrowser::~AppBrowser() = default;
 
-void AppBrowser::wire(AppEnvironment* environment, PanelWindowService* service)
+void AppBrowser::wire(AppEnvironment* environment, PanelWindowService* service, ContentHosting* content)
 {
     const QPointer<AppEnvironment> env(environment);
     const QPointer<PanelWindowService> panels(service);
-    m_controller->setHooks(hooksFor(env, panels));
+    m_controller->setHooks(hooksFor(env, panels, content));
+    QObject::disconnect(m_servicesFollow);
+    if (content) {
+        m_controller->overlayActions().setPorts(content->overlayPorts());
+        // An analysis asked for before the store was there runs now.
+        m_servicesFollow = QObject::connect(content, &ContentHosting::servicesReady, &m_controller->overlayActions(),
+            &OverlayActions::localAnalysisBecameReady);
+    }
     m_panel->setCloseRequested([panels] {
         if (panels)
             panels->hideBrowserPanel();

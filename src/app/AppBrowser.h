@@ -15,6 +15,7 @@ class QQmlEngine;
 namespace velmo {
 
 class AppEnvironment;
+class ContentHosting;
 class PanelWindowService;
 
 class AppBrowser {
@@ -28,13 +29,15 @@ public:
 
     // Points the browser's hooks at this environment and panel service; both
     // are held weakly.
-    void wire(AppEnvironment* environment, PanelWindowService* service);
+    // `content` opens analyses and serves the overlay's Analyze and Save.
+    void wire(AppEnvironment* environment, PanelWindowService* service, ContentHosting* content = nullptr);
 
 private:
     std::unique_ptr<BrowserProfile> m_profile;
     std::unique_ptr<InAppBrowserController> m_controller;
     std::unique_ptr<BrowserPanelModel> m_panel;
     QMetaObject::Connection m_setupFollow;
+    QMetaObject::Connection m_servicesFollow;
 };
 
 } // namespace velmo

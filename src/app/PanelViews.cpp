@@ -5,6 +5,7 @@
 #include "app/BrowserPanelWindow.h"
 #include "app/CalendarHosting.h"
 #include "app/KnowledgeGraphHosting.h"
+#include "app/ContentHosting.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -42,6 +43,7 @@ PanelViews::PanelViews()
     installRemoteImageProvider(&m_engine);
     m_calendar = std::make_unique<CalendarHosting>(m_engine);
     m_graph = std::make_unique<KnowledgeGraphHosting>(m_engine);
+    m_content = std::make_unique<ContentHosting>(m_engine);
 }
 
 PanelViews::~PanelViews()
@@ -60,6 +62,9 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
 {
     auto service = std::make_unique<PanelWindowService>();
     service->windowFactory().setMaker(PanelType::chat, [this](const PanelWindowRequest& request) {
+        // The content services come with the first panel, over the app's store.
+        m_content->setEnvironment(qobject_cast<AppEnvironment*>(request.environment));
+        m_content->attachStore(request.store);
         const QVariantMap properties{
             {QStringLiteral("sidebar"), QVariant::fromValue<QObject*>(sidebarFor(request))}};
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kChatContent, properties,
@@ -76,7 +81,10 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
                                         .filePath(QStringLiteral("WebProfile"));
             m_browser = std::make_unique<AppBrowser>(m_engine, storage);
         }
-        m_browser->wire(qobject_cast<AppEnvironment*>(request.environment), request.service);
+        auto* environment = qobject_cast<AppEnvironment*>(request.environment);
+        m_content->setEnvironment(environment);
+        m_content->attachStore(request.store);
+        m_browser->wire(environment, request.service, m_content.get());
         return std::make_unique<BrowserPanelWindow>(m_engine, request.service, *m_browser, request.frame);
     });
     service->windowFactory().setMaker(PanelType::memoryInspector, [this](const PanelWindowRequest& request) {
@@ -84,6 +92,7 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
     });
     m_graph->install(*service);
     m_calendar->install(*service);
+    m_content->install(*service);
     return service;
 }
 

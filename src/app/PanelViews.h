@@ -9,6 +9,7 @@ namespace velmo {
 
 class CalendarHosting;
 class KnowledgeGraphHosting;
+class ContentHosting;
 class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<AppBrowser> m_browser;
     std::unique_ptr<CalendarHosting> m_calendar;
     std::unique_ptr<KnowledgeGraphHosting> m_graph;
+    std::unique_ptr<ContentHosting> m_content;
 };
 
 } // namespace velmo

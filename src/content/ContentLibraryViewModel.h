@@ -62,6 +62,8 @@ public:
 
     // Refreshes the selected tab's list only.
     Q_INVOKABLE void load();
+    // The panel's close button: the panel service hides the panel.
+    Q_INVOKABLE void requestClose() { emit closeRequested(); }
     // A click on a tab, also the selected one. The formulas tab shows all
     // formulas again: clicking it takes the collection filter off.
     Q_INVOKABLE void pickTab(int tab);
@@ -84,6 +86,7 @@ public:
     Q_INVOKABLE void copyUrl(const QString& postId) const;
 
 signals:
+    void closeRequested();
     void selectedTabChanged();
     void searchTextChanged();
     void selectedCollectionIdChanged();

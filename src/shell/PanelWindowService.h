@@ -101,6 +101,8 @@ public:
     std::optional<QRect> browserPanelExpandedFrame() const { return m_browserPanelExpandedFrame; }
     Q_INVOKABLE void showProjectPanel();
     Q_INVOKABLE void hideProjectPanel();
+    // Shows the analysis panel, making it when needed; its content is the app's.
+    Q_INVOKABLE void showAnalysisPanel();
     Q_INVOKABLE void hideAnalysisPanel();
     Q_INVOKABLE void showLibraryPanel();
     Q_INVOKABLE void hideLibraryPanel();

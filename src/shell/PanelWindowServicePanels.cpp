@@ -149,6 +149,12 @@ void PanelWindowService::hideProjectPanel()
     replaceSidePanels();
 }
 
+void PanelWindowService::showAnalysisPanel()
+{
+    logDebug(app) << QStringLiteral("panels: showAnalysisPanel called");
+    showFeaturePanel(PanelType::analysis);
+}
+
 void PanelWindowService::hideAnalysisPanel()
 {
     logDebug(app) << QStringLiteral("panels: hideAnalysisPanel called");

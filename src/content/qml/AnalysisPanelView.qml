@@ -61,7 +61,7 @@ Item {
 
         Flickable {
             objectName: "tabStrip"
-            visible: view.panel.showsTabStrip
+            visible: view.panel?.showsTabStrip ?? false
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.rightMargin: 8
@@ -75,7 +75,7 @@ Item {
                 id: pills
                 spacing: 6
                 Repeater {
-                    model: view.panel.tabs
+                    model: view.panel?.tabs ?? null
                     delegate: AnalysisTabPill {
                         required property string key
                         required property string title
@@ -98,7 +98,7 @@ Item {
         ScrollView {
             id: scroll
             objectName: "sections"
-            visible: view.panel.hasActiveTab
+            visible: view.panel?.hasActiveTab ?? false
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
@@ -120,13 +120,13 @@ Item {
                     position: 0
                     appeared: view.sectionsAppeared
                     Layout.fillWidth: true
-                    AnalysisHeaderView { width: parent.width; header: view.panel.header }
+                    AnalysisHeaderView { width: parent.width; header: view.panel?.header ?? ({}) }
                 }
                 SectionEntrance {
                     position: 1
                     appeared: view.sectionsAppeared
                     Layout.fillWidth: true
-                    HookScoreSection { width: parent.width; score: view.panel.score }
+                    HookScoreSection { width: parent.width; score: view.panel?.score ?? ({}) }
                 }
                 SectionEntrance {
                     position: 2
@@ -135,8 +135,8 @@ Item {
                     HookFormulaSection {
                         objectName: "formulaSection"
                         width: parent.width
-                        formula: view.panel.formula
-                        saveFailed: view.panel.saveFailed
+                        formula: view.panel?.formula ?? ({})
+                        saveFailed: view.panel?.saveFailed ?? false
                         onSaveClicked: view.panel.saveFormula()
                         onViewInLibraryClicked: view.panel.viewInLibrary()
                     }
@@ -144,14 +144,14 @@ Item {
                 SectionEntrance {
                     position: 3
                     appeared: view.sectionsAppeared
-                    visible: view.panel.similar.count > 0
+                    visible: (view.panel?.similar.count ?? 0) > 0
                     Layout.fillWidth: true
-                    AlsoSeenInSection { width: parent.width; formulas: view.panel.similar }
+                    AlsoSeenInSection { width: parent.width; formulas: view.panel?.similar ?? null }
                 }
                 Item { Layout.preferredHeight: 24 }
             }
         }
 
-        Item { visible: !view.panel.hasActiveTab; Layout.fillHeight: true }
+        Item { visible: !(view.panel?.hasActiveTab ?? false); Layout.fillHeight: true }
     }
 }

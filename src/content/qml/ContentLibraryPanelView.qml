@@ -11,7 +11,6 @@ Item {
     id: view
 
     required property ContentLibraryViewModel viewModel
-    signal closeRequested()
 
     implicitWidth: 560
     implicitHeight: 640
@@ -44,7 +43,7 @@ Item {
                 iconName: "xmark.circle.fill"
                 iconSize: 20
                 iconColor: Theme.textTertiary
-                onClicked: view.closeRequested()
+                onClicked: view.viewModel.requestClose()
             }
         }
 

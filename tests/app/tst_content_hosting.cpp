@@ -1,0 +1,142 @@
+// Hook analysis and the library as the app hosts them on the panel service,
+// over a real store file: an analysis opens the panel as a stored tab, "View
+// Analysis" after a restart brings the tabs back, the library reads afresh
+// at every showing, and the overlay's Save and local Analyze reach them.
+#include "app/ContentHosting.h"
+#include "content/AnalysisPanelModel.h"
+#include "content/AnalysisTabStore.h"
+#include "content/ContentLibraryViewModel.h"
+#include "content/ContentRowModel.h"
+#include "content/HookAnalysisService.h"
+#include "core/NotificationHub.h"
+#include "persistence/ObjectStore.h"
+#include "shell/PanelEnvironment.h"
+#include "shell/PanelWindowService.h"
+#include "support/TestEnvironment.h"
+#include "ui/theme/IconImageProvider.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ContentPlugin)
+
+using namespace velmo;
+
+namespace {
+
+QCoro::Task<> scoreInto(HookAnalysisService* analysis, QString url, QVariantMap data, std::optional<HookAnalysisResult>* out)
+{
+    *out = co_await analysis->analyzePost(std::move(url), std::move(data));
+}
+
+QCoro::Task<> analyzeInto(OverlayActionPorts ports, QUrl url, QVariantMap data,
+                          std::optional<std::variant<QJsonObject, QString>>* out)
+{
+    *out = co_await ports.analyzeLocally(std::move(url), std::move(data));
+}
+
+class PanelEnvironmentStub : public PanelEnvironment {
+public:
+    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
+    QObject* asObject() override { return &object; }
+    QObject object;
+};
+
+// One start of the app: a store on the folder's file, the panels and the hosting.
+struct AppStart {
+    explicit AppStart(const QString& storePath) : hosting(engine)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        store = std::move(ObjectStore::open(storePath).value());
+        hosting.install(service);
+        service.createPanels(&environment, store.get());
+        hosting.attachStore(store.get());
+    }
+    ~AppStart() { service.teardown(); }
+
+    HookAnalysisResult scored(const QString& url, const QString& caption)
+    {
+        std::optional<HookAnalysisResult> result;
+        QVariantMap data;
+        data.insert(QStringLiteral("caption"), caption);
+        scoreInto(hosting.analysisService(), url, data, &result);
+        QTest::qWaitFor([&] { return result.has_value(); }, 10000);
+        return result.value_or(HookAnalysisResult{});
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<ObjectStore> store;
+    PanelWindowService service;
+    ContentHosting hosting;
+    PanelEnvironmentStub environment;
+};
+
+} // namespace
+
+class ContentHostingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void anAnalysisOpensAsAStoredTabAndComesBackAfterARestart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("default.store"));
+        {
+            AppStart app(path);
+            // Nothing to reopen yet: the panel stays shut.
+            emit NotificationHub::shared().reopenAnalysisPanel();
+            QVERIFY(!app.service.isAnalysisPanelVisible());
+
+            app.hosting.showAnalysis(app.scored(QStringLiteral("https://www.instagram.com/p/A/"),
+                                                QStringLiteral("Stop scrolling: 3 ways to win")),
+                                     {});
+            QVERIFY(app.service.isAnalysisPanelVisible());
+            QCOMPARE(app.hosting.tabStore()->tabs().size(), 1);
+        }
+        AppStart again(path);
+        QVERIFY(!again.service.isAnalysisPanelVisible());
+        emit NotificationHub::shared().reopenAnalysisPanel();
+        QVERIFY(again.service.isAnalysisPanelVisible());
+        QCOMPARE(again.hosting.tabStore()->tabs().size(), 1);
+        QCOMPARE(again.hosting.tabStore()->tabs()[0].result.post.url, std::optional<QString>("https://www.instagram.com/p/A/"));
+    }
+
+    void theOverlaysSaveAndLocalAnalyzeReachTheLibraryAndThePanel()
+    {
+        QTemporaryDir dir;
+        AppStart app(dir.filePath(QStringLiteral("default.store")));
+        const OverlayActionPorts ports = app.hosting.overlayPorts();
+        QVERIFY(ports.libraryReady() && ports.localAnalysisReady());
+
+        // The library panel reads the store at every showing.
+        emit NotificationHub::shared().openContentLibrary();
+        QVERIFY(app.service.isLibraryPanelVisible());
+        auto* library = app.service.panel(PanelType::library);
+        QVERIFY(library);
+        const OverlayRequest post{QUrl(QStringLiteral("https://www.instagram.com/p/SAVED/")), std::nullopt,
+                                  QStringLiteral("ada"), std::nullopt};
+        QCOMPARE(ports.savePost(post), std::nullopt);
+        app.service.hideLibraryPanel();
+        emit NotificationHub::shared().openContentLibrary();
+        QVERIFY(app.service.isLibraryPanelVisible());
+
+        // A post scored here opens in the analysis panel.
+        std::optional<std::variant<QJsonObject, QString>> outcome;
+        QVariantMap data;
+        data.insert(QStringLiteral("caption"), QStringLiteral("You won't believe this"));
+        analyzeInto(ports, QUrl(QStringLiteral("https://www.instagram.com/p/B/")), data, &outcome);
+        QVERIFY(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        QVERIFY(std::holds_alternative<QJsonObject>(*outcome));
+        QVERIFY(ports.showAnalysis(std::get<QJsonObject>(*outcome)));
+        QVERIFY(app.service.isAnalysisPanelVisible());
+        QCOMPARE(app.hosting.tabStore()->tabs().size(), 1);
+    }
+};
+
+QTEST_MAIN(ContentHostingTest)
+#include "tst_content_hosting.moc"
