@@ -208,7 +208,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
         authenticate(connectionId, *deviceId);
         m_pendingChallenges.remove(connectionId);
         logInfo(relay) << QStringLiteral("handler: device ") + idPrefix(*deviceId) + QStringLiteral("... re-authenticated");
-        co_return MobileRPCResponse::success(request.id, {{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("approved")}});
+        {
+            const QJsonObject result{{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("approved")}};
+            co_return MobileRPCResponse::success(request.id, result);
+        }
     }
     if (!verified && !rotated) {
         m_pendingChallenges.remove(connectionId);
@@ -220,10 +223,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
     // is open (removed, a new handshake) makes the answer count for nothing.
     const quint64 generation = m_generation.value(connectionId);
     const QByteArray approvedKey = rotated ? pending.presentedKey : key;
-    const bool approved = co_await requestDeviceApproval(DeviceApprovalRequest{
-        pending.deviceName.value_or(QString()), idPrefix(*deviceId), keyFingerprint(approvedKey),
-        connectionId == kCloudId ? QStringLiteral("Cloud relay") : QStringLiteral("Local network"),
-        m_links && m_links->isAdminMode()});
+    const DeviceApprovalRequest prompt{pending.deviceName.value_or(QString()), idPrefix(*deviceId), keyFingerprint(approvedKey),
+                                       connectionId == kCloudId ? QStringLiteral("Cloud relay") : QStringLiteral("Local network"),
+                                       m_links && m_links->isAdminMode()};
+    const bool approved = co_await requestDeviceApproval(prompt);
     const auto current = m_pendingChallenges.constFind(connectionId);
     const bool unchanged = m_generation.value(connectionId) == generation && current != m_pendingChallenges.constEnd()
         && current->challenge == pending.challenge;
@@ -241,16 +244,23 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
     authenticate(connectionId, *deviceId);
     if (rotated) {
         logInfo(relay) << QStringLiteral("handler: device ") + idPrefix(*deviceId) + QStringLiteral("... key rotated and re-authenticated");
-        co_return MobileRPCResponse::success(request.id, {{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("key_rotated")}});
+        {
+            const QJsonObject result{{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("key_rotated")}};
+            co_return MobileRPCResponse::success(request.id, result);
+        }
     }
     logInfo(relay) << QStringLiteral("handler: device ") + idPrefix(*deviceId) + QStringLiteral("... approved by user");
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("approved")}});
+    {
+        const QJsonObject result{{QStringLiteral("verified"), true}, {QStringLiteral("deviceStatus"), QStringLiteral("approved")}};
+        co_return MobileRPCResponse::success(request.id, result);
+    }
 }
 
 // One prompt at a time: a second phone waits for the first answer.
-QCoro::Task<bool> MobileRelayHandler::requestDeviceApproval(DeviceApprovalRequest request)
+QCoro::Task<bool> MobileRelayHandler::requestDeviceApproval(const DeviceApprovalRequest& request)
 {
     QPointer<MobileRelayHandler> self(this);
+    const DeviceApprovalRequest shown = request; // the caller's copy may not outlive a suspension
     while (m_approvalOpen) {
         co_await qCoro(this, &MobileRelayHandler::approvalSlotFreed);
         if (!self)
@@ -259,12 +269,23 @@ QCoro::Task<bool> MobileRelayHandler::requestDeviceApproval(DeviceApprovalReques
     if (!m_approver)
         co_return false;
     m_approvalOpen = true;
-    const bool approved = co_await m_approver(std::move(request));
-    if (!self)
-        co_return false;
+    const quint64 ticket = m_nextApprovalTicket++;
+    auto answered = std::make_shared<std::optional<bool>>();
+    m_approver(shown, [self, ticket, answered](bool approved) {
+        if (answered->has_value())
+            return; // answered once only
+        *answered = approved;
+        if (self)
+            emit self->approvalAnswered(ticket, approved);
+    });
+    while (!answered->has_value()) {
+        co_await qCoro(this, &MobileRelayHandler::approvalAnswered);
+        if (!self)
+            co_return false;
+    }
     m_approvalOpen = false;
     emit approvalSlotFreed();
-    co_return approved;
+    co_return **answered;
 }
 
 void MobileRelayHandler::authenticate(const QString& connectionId, const QString& deviceId)

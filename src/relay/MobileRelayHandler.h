@@ -33,8 +33,8 @@ public:
     static constexpr qint64 kChallengeLifetimeSeconds = 5 * 60;
 
     using Clock = std::function<QDateTime()>;
-    // Asks the user; true when the phone is approved. Must not block.
-    using Approver = std::function<QCoro::Task<bool>(DeviceApprovalRequest)>;
+    // Asks the user without blocking; `answer` is called once, true when approved.
+    using Approver = std::function<void(const DeviceApprovalRequest& request, std::function<void(bool)> answer)>;
 
     MobileRelayHandler(MobileRelayLinks* links, DeviceAllowlist* allowlist, QObject* parent = nullptr);
     ~MobileRelayHandler() override;
@@ -83,7 +83,7 @@ private:
     MobileRPCResponse handlePing(const MobileRPCRequest& request) const;
     MobileRPCResponse handleAuthHandshake(const MobileRPCRequest& request, const QString& connectionId);
     QCoro::Task<MobileRPCResponse> handleAuthVerify(MobileRPCRequest request, QString connectionId);
-    QCoro::Task<bool> requestDeviceApproval(DeviceApprovalRequest request);
+    QCoro::Task<bool> requestDeviceApproval(const DeviceApprovalRequest& request);
 
     MobileRPCResponse handleStateSync(const MobileRPCRequest& request);
     QCoro::Task<MobileRPCResponse> handleChatSendMessage(MobileRPCRequest request);
@@ -133,6 +133,10 @@ private:
 
 signals:
     void approvalSlotFreed();
+    void approvalAnswered(quint64 ticket, bool approved);
+
+private:
+    quint64 m_nextApprovalTicket = 1;
 };
 
 } // namespace velmo

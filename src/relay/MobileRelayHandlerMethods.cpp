@@ -142,8 +142,11 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
         co_return failure(request, RelayError::internalError, QStringLiteral("Failed to send: ") + *error);
     }
     attachMessageRelay();
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("status"), QStringLiteral("sent")},
-                                                      {QStringLiteral("messageId"), messageId}});
+    {
+        const QJsonObject result{{QStringLiteral("status"), QStringLiteral("sent")},
+                                                      {QStringLiteral("messageId"), messageId}};
+        co_return MobileRPCResponse::success(request.id, result);
+    }
 }
 
 QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(MobileRPCRequest request)
@@ -160,7 +163,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(Mobi
         co_return failure(request, RelayError::internalError, QStringLiteral("No active execution or service"));
     const auto& pending = thread->pendingQuestions();
     if (std::none_of(pending.begin(), pending.end(), [&](const PendingAIQuestion& q) { return q.toolCallId == *toolCallId; }))
-        co_return MobileRPCResponse::success(request.id, {{QStringLiteral("status"), QStringLiteral("already_answered")}});
+        {
+            const QJsonObject result{{QStringLiteral("status"), QStringLiteral("already_answered")}};
+            co_return MobileRPCResponse::success(request.id, result);
+        }
     const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
     if (const AIServiceFailure sent = co_await service->sendToolResult(*toolCallId, *answer, false)) {
         logError(relay) << QStringLiteral("handler: Failed to send tool result: ") + describe(*sent);
@@ -172,7 +178,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(Mobi
         thread->setPendingQuestions(remaining);
     }
     m_relayedQuestionIds.remove(*toolCallId);
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("status"), QStringLiteral("answered")}});
+    {
+        const QJsonObject result{{QStringLiteral("status"), QStringLiteral("answered")}};
+        co_return MobileRPCResponse::success(request.id, result);
+    }
 }
 
 MobileRPCResponse MobileRelayHandler::handleChatHistory(const MobileRPCRequest& request)
@@ -249,7 +258,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAgentSwitch(MobileRPCRe
     co_await sessions->createStandbySession(chosen);
     if (guard)
         attachMessageRelay();
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("agentId"), chosen.id}, {QStringLiteral("agentName"), chosen.name}});
+    {
+        const QJsonObject result{{QStringLiteral("agentId"), chosen.id}, {QStringLiteral("agentName"), chosen.name}};
+        co_return MobileRPCResponse::success(request.id, result);
+    }
 }
 
 MobileRPCResponse MobileRelayHandler::handleSessionList(const MobileRPCRequest& request)
@@ -295,8 +307,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleProjectTree(MobileRPCRe
     if (!project)
         co_return failure(request, RelayError::internalError, QStringLiteral("No project directory"));
     const QString root = *project;
-    const QJsonObject tree = co_await QtConcurrent::run([root] { return RelayPayloads::fileTree(root, kTreeDepth); });
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("tree"), tree}});
+    QFuture<QJsonObject> building = QtConcurrent::run(&RelayPayloads::fileTree, root, kTreeDepth);
+    const QJsonObject tree = co_await building;
+    QJsonObject result{{QStringLiteral("tree"), tree}};
+    co_return MobileRPCResponse::success(request.id, result);
 }
 
 QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleProjectReadFile(MobileRPCRequest request)
@@ -325,11 +339,15 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleProjectReadFile(MobileR
         co_return failure(request, RelayError::invalidParams, QStringLiteral("File too large (max 1MB)"));
     // Only regular files are read: a FIFO or device would block or never end.
     std::optional<QString> content;
-    if (info.isFile() && !info.isSymLink())
-        content = co_await QtConcurrent::run([canonicalTarget] { return readUtf8(canonicalTarget); });
+    if (info.isFile() && !info.isSymLink()) {
+        // A named future: temporaries inside a co_await expression are not safe with this compiler.
+        QFuture<std::optional<QString>> reading = QtConcurrent::run(&readUtf8, canonicalTarget);
+        content = co_await reading;
+    }
     if (!content)
         co_return failure(request, RelayError::internalError, QStringLiteral("Could not read file"));
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("content"), *content}, {QStringLiteral("path"), target}});
+    QJsonObject result{{QStringLiteral("content"), *content}, {QStringLiteral("path"), target}};
+    co_return MobileRPCResponse::success(request.id, result);
 }
 
 MobileRPCResponse MobileRelayHandler::handleConnectionStatus(const MobileRPCRequest& request)
@@ -373,9 +391,12 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleRoutineExecute(MobileRP
     co_await sessions->dispatchRoutine(routine);
     if (guard)
         attachMessageRelay();
-    co_return MobileRPCResponse::success(request.id, {{QStringLiteral("status"), QStringLiteral("started")},
+    {
+        const QJsonObject result{{QStringLiteral("status"), QStringLiteral("started")},
                                                       {QStringLiteral("routineId"), routine.id},
-                                                      {QStringLiteral("routineName"), routine.name}});
+                                                      {QStringLiteral("routineName"), routine.name}};
+        co_return MobileRPCResponse::success(request.id, result);
+    }
 }
 
 MobileRPCResponse MobileRelayHandler::handleWorkspaceList(const MobileRPCRequest& request)
