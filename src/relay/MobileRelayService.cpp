@@ -89,7 +89,7 @@ void MobileRelayService::showPrompt(const DeviceApprovalRequest& request, std::f
         return;
     }
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Relay/DeviceApprovalWindow.qml")));
-    QObject* created = component.createWithInitialProperties({{QStringLiteral("prompt"), QVariant::fromValue(prompt)}});
+    QObject* created = !component.isReady() ? nullptr : component.createWithInitialProperties({{QStringLiteral("prompt"), QVariant::fromValue(prompt)}});
     auto* window = qobject_cast<QWindow*>(created);
     if (!window) {
         logError(relay) << QStringLiteral("handler: could not show the pairing prompt: ") + component.errorString();
