@@ -1,6 +1,7 @@
 // Velmo's entry point: one running app per user, the application delegate,
 // the app-wide environment, the object store, the chat state that follows the
 // active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
+#include "AppMobileRelay.h"
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/FileOpener.h"
@@ -70,6 +71,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_MemoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RelayPlugin)
 
 using namespace velmo;
 
@@ -217,6 +219,8 @@ int main(int argc, char** argv)
     settingsWindow.setHotkeyControl([&delegate]() -> HotkeyControl* { return delegate.hotkeyManager(); });
     settingsWindow.setMeetingCaptureControl([&environment]() -> MeetingCaptureControl* { return environment.speech(); });
     settingsWindow.setModelSetup([](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
+    const std::unique_ptr<MobileRelayService> mobileRelay = startMobileRelay(environment, panelViews.engine());
+    settingsWindow.setMobileRelay([&mobileRelay]() -> QObject* { return mobileRelay.get(); });
 
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);

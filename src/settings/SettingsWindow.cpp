@@ -53,7 +53,8 @@ void SettingsWindow::open()
                                 {QStringLiteral("hotkeys"), QVariant::fromValue<QObject*>(m_hotkeys.get())},
                                 {QStringLiteral("providers"), QVariant::fromValue<QObject*>(m_providers.get())},
                                 {QStringLiteral("meetings"), QVariant::fromValue<QObject*>(m_meetings.get())},
-                                {QStringLiteral("recording"), QVariant::fromValue<QObject*>(m_recording.get())}})
+                                {QStringLiteral("recording"), QVariant::fromValue<QObject*>(m_recording.get())},
+                                {QStringLiteral("mobile"), QVariant::fromValue<QObject*>(m_mobileRelay ? m_mobileRelay() : nullptr)}})
                                             : nullptr;
         m_window = qobject_cast<QWindow*>(made);
         if (!m_window) {

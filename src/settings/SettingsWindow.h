@@ -43,6 +43,9 @@ public:
     // Meeting capture, once the app has one; its tuning is handed over live.
     void setMeetingCaptureControl(std::function<MeetingCaptureControl*()> source) { m_meetingControl = std::move(source); }
 
+    // The phone relay the Mobile tab shows, once the app has one.
+    void setMobileRelay(std::function<QObject*()> source) { m_mobileRelay = std::move(source); }
+
     void open();
     void close();
     QWindow* window() const { return m_window; }
@@ -72,6 +75,7 @@ private:
     std::function<MeetingCaptureControl*()> m_meetingControl;
     std::unique_ptr<MeetingSettingsModel> m_meetings;
     std::unique_ptr<DemoRecordingSettingsModel> m_recording;
+    std::function<QObject*()> m_mobileRelay;
     QPointer<QWindow> m_window;
 };
 

@@ -17,6 +17,8 @@ Window {
     required property AIProviderSettingsModel providers
     required property MeetingSettingsModel meetings
     required property DemoRecordingSettingsModel recording
+    // The phone relay (Velmo.Relay's MobileRelayService), null while the app has none.
+    property QtObject mobile: null
     property string currentKey: "general"
 
     title: "Settings"
@@ -94,6 +96,7 @@ Window {
                 case "layout": return layoutTab
                 case "aiProvider": return providerTab
                 case "meetings": return meetingsTab
+                case "mobile": return root.mobile ? mobileTab : placeholderTab
                 case "hotkey": return hotkeyTab
                 case "zenMode": return zenTab
                 case "about": return aboutTab
@@ -109,6 +112,13 @@ Window {
     Component { id: layoutTab; LayoutSettingsView { viewModel: root.viewModel } }
     Component { id: providerTab; AIProviderSettingsView { viewModel: root.viewModel; providers: root.providers } }
     Component { id: meetingsTab; MeetingSettingsView { viewModel: root.viewModel; meetings: root.meetings } }
+    Component {
+        id: mobileTab
+        Loader {
+            objectName: "mobileTab"
+            Component.onCompleted: setSource("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml", { relay: root.mobile })
+        }
+    }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }
     Component { id: developerTab; DemoRecordingSettingsView { recording: root.recording } }
     Component { id: zenTab; ZenModeSettingsView { hotkeys: root.hotkeys } }

@@ -1,0 +1,270 @@
+#include "relay/MobileRelayServer.h"
+
+#include "core/Log.h"
+#include "relay/DeviceAllowlist.h"
+#include "relay/MobileRelayHandler.h"
+#include "relay/RelayCrypto.h"
+
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QUuid>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorotask.h>
+
+namespace velmo {
+
+MobileRelayServer::MobileRelayServer(QObject* parent)
+    : QObject(parent),
+      m_server(new QWebSocketServer(QStringLiteral("%1.mobilerelay").arg(QLatin1String(kBundleIdentifier)),
+                                    QWebSocketServer::NonSecureMode, this)),
+      m_connectionToken(makeConnectionToken())
+{
+    m_server->setHandshakeTimeout(kHandshakeTimeoutMs);
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this, [](QWebSocketCorsAuthenticator* check) {
+        // Browsers always send an Origin; the phone app never does.
+        if (!check->origin().isEmpty()) {
+            logWarning(relay) << QStringLiteral("server: refused a handshake with an Origin header");
+            check->setAllowed(false);
+        }
+    });
+    connect(m_server, &QWebSocketServer::newConnection, this, &MobileRelayServer::acceptConnections);
+}
+
+MobileRelayServer::~MobileRelayServer()
+{
+    stop();
+}
+
+void MobileRelayServer::setHandler(MobileRelayHandler* handler)
+{
+    if (m_handler)
+        m_handler->disconnect(this);
+    m_handler = handler;
+    if (!handler)
+        return;
+    connect(handler, &MobileRelayHandler::notify, this, &MobileRelayServer::broadcast);
+    connect(handler, &MobileRelayHandler::wrongToken, this, &MobileRelayServer::onWrongToken);
+    connect(handler, &MobileRelayHandler::connectionsRevoked, this, &MobileRelayServer::closeConnections);
+}
+
+void MobileRelayServer::start(bool autoReclaimPorts)
+{
+    if (m_isRunning) {
+        logDebug(relay) << QStringLiteral("server: mobile relay already running on port %1").arg(m_port);
+        return;
+    }
+    if (m_starting)
+        return;
+    if (listenOnce()) {
+        emit startFinished(true);
+        return;
+    }
+    if (!autoReclaimPorts || !m_reclaimer || m_listenPort == 0) {
+        logError(relay) << QStringLiteral("server: failed to start mobile relay server on port %1").arg(m_listenPort);
+        emit startFinished(false);
+        return;
+    }
+    // Reclaiming waits on another process; it must not stall the GUI thread.
+    logInfo(relay) << QStringLiteral("server: port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort);
+    m_starting = true;
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_starting = false;
+        const bool listening = watcher->result() && listenOnce();
+        if (!listening)
+            logError(relay) << QStringLiteral("server: failed to start mobile relay server on port %1").arg(m_listenPort);
+        emit startFinished(listening);
+    });
+    const PortReclaimer reclaimer = m_reclaimer;
+    const quint16 port = m_listenPort;
+    watcher->setFuture(QtConcurrent::run([reclaimer, port] { return reclaimer(port); }));
+}
+
+bool MobileRelayServer::listenOnce()
+{
+    if (!m_server->listen(m_listenAddress, m_listenPort)) {
+        logWarning(relay) << QStringLiteral("server: failed to bind mobile relay on port %1: %2").arg(m_listenPort).arg(m_server->errorString());
+        return false;
+    }
+    m_port = m_server->serverPort();
+    setRunning(true);
+    logInfo(relay) << QStringLiteral("server: mobile relay server listening on port %1").arg(m_port);
+    return true;
+}
+
+void MobileRelayServer::setRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    emit isRunningChanged();
+}
+
+void MobileRelayServer::stop()
+{
+    if (!m_isRunning && m_connections.isEmpty())
+        return;
+    logInfo(relay) << QStringLiteral("server: stopping mobile relay server");
+    const QList<QWebSocket*> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QWebSocket* socket : sockets) {
+        socket->disconnect(this);
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        socket->deleteLater();
+    }
+    m_server->close();
+    m_port = 0;
+    setRunning(false);
+    emit connectionCountChanged();
+}
+
+void MobileRelayServer::acceptConnections()
+{
+    while (m_server->hasPendingConnections())
+        accept(m_server->nextPendingConnection());
+}
+
+bool MobileRelayServer::isPenalized(const QHostAddress& address) const
+{
+    const auto it = m_penalties.constFind(address.toString());
+    return it != m_penalties.constEnd() && QDateTime::currentDateTimeUtc() < it->first;
+}
+
+void MobileRelayServer::accept(QWebSocket* socket)
+{
+    socket->setParent(this);
+    if (isPenalized(socket->peerAddress())) {
+        logWarning(relay) << QStringLiteral("server: refused a connection from a peer that is waiting after wrong tokens");
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket->deleteLater();
+        return;
+    }
+    if (m_connections.size() >= kConnectionLimit) {
+        logWarning(relay) << QStringLiteral("server: connection limit reached (1), rejecting new connection");
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket->deleteLater();
+        return;
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    logInfo(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    m_connections.insert(socket, Peer{id, 0});
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        logInfo(relay) << QStringLiteral("server: mobile connection cancelled");
+        removeConnection(socket);
+    });
+    QPointer<QWebSocket> weak(socket);
+    QTimer::singleShot(m_authTimeoutMs, this, [this, weak, id] {
+        if (!weak || !m_connections.contains(weak) || (m_handler && m_handler->isAuthenticated(id)))
+            return;
+        logWarning(relay) << QStringLiteral("server: closing connection %1: not authenticated in time").arg(idPrefix(id));
+        weak->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    });
+    logInfo(relay) << QStringLiteral("server: mobile connection ready");
+    emit connectionCountChanged();
+}
+
+void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
+{
+    const auto peer = m_connections.constFind(socket);
+    if (peer == m_connections.constEnd())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    logInfo(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
+    QString error;
+    auto request = MobileRPCRequest::decode(bytes, &error);
+    if (!request) {
+        logError(relay) << QStringLiteral("server: failed to decode RPC request: ") + error;
+        send(socket, MobileRPCResponse::failure(QStringLiteral("unknown"), RelayError::parseError, QStringLiteral("Invalid JSON-RPC request")));
+        return;
+    }
+    if (!m_handler) {
+        send(socket, MobileRPCResponse::failure(request->id, RelayError::internalError, QStringLiteral("No handler configured")));
+        return;
+    }
+    // Each request runs on its own; a slow one does not hold back the next.
+    QPointer<QWebSocket> weak(socket);
+    QPointer<MobileRelayServer> self(this);
+    [](QPointer<MobileRelayServer> self, QPointer<QWebSocket> weak, QPointer<MobileRelayHandler> handler, MobileRPCRequest request,
+       QString id) -> QCoro::Task<> {
+        const MobileRPCResponse response = co_await handler->handleRequest(std::move(request), id);
+        if (self && weak && self->m_connections.contains(weak))
+            self->send(weak, response);
+    }(self, weak, m_handler, std::move(*request), peer->id);
+}
+
+void MobileRelayServer::send(QWebSocket* socket, const MobileRPCResponse& response)
+{
+    socket->sendTextMessage(QString::fromUtf8(response.encode()));
+}
+
+void MobileRelayServer::broadcast(const MobileRPCNotification& notification)
+{
+    const QString text = QString::fromUtf8(notification.encode());
+    int sent = 0;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (!m_handler || !m_handler->isAuthenticated(it->id) || !it.key()->isValid())
+            continue;
+        it.key()->sendTextMessage(text);
+        ++sent;
+    }
+    logDebug(relay) << QStringLiteral("server: broadcast: method=%1 totalConns=%2 readyConns=%3")
+                           .arg(notification.method).arg(m_connections.size()).arg(sent);
+}
+
+void MobileRelayServer::removeConnection(QWebSocket* socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    const QString id = it->id;
+    m_connections.erase(it);
+    socket->deleteLater();
+    if (m_handler)
+        m_handler->connectionRemoved(id);
+    logInfo(relay) << QStringLiteral("server: mobile client disconnected (%1 remaining)").arg(m_connections.size());
+    emit connectionCountChanged();
+}
+
+QWebSocket* MobileRelayServer::socketFor(const QString& connectionId) const
+{
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (it->id == connectionId)
+            return it.key();
+    }
+    return nullptr;
+}
+
+void MobileRelayServer::onWrongToken(const QString& connectionId)
+{
+    QWebSocket* socket = socketFor(connectionId);
+    if (!socket)
+        return;
+    Peer& peer = m_connections[socket];
+    if (++peer.wrongTokens < kWrongTokenLimit)
+        return;
+    const QString address = socket->peerAddress().toString();
+    const int penalty = m_penalties.contains(address) ? m_penalties.value(address).second : m_penaltyStartMs;
+    m_penalties.insert(address, {QDateTime::currentDateTimeUtc().addMSecs(penalty), penalty * 2});
+    logWarning(relay) << QStringLiteral("server: three wrong connection tokens \u2014 closing the connection, peer waits %1 ms").arg(penalty);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+void MobileRelayServer::closeConnections(const QStringList& connectionIds)
+{
+    for (const QString& id : connectionIds) {
+        if (QWebSocket* socket = socketFor(id)) {
+            logInfo(relay) << QStringLiteral("server: closing connection %1 of a revoked device").arg(idPrefix(id));
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            removeConnection(socket);
+        }
+    }
+}
+
+} // namespace velmo

@@ -1,0 +1,113 @@
+#pragma once
+// The local relay: a WebSocket server on all interfaces (port 9877) through
+// which a phone on the local network reaches the desktop, one phone at a time.
+// Each text frame is one JSON-RPC request, handed to the handler; its answer
+// goes back on the same connection. Notifications reach authenticated
+// connections only.
+//
+// Guards: handshakes with an Origin header are refused (no web page may open
+// it), messages are capped at 4 MiB, a connection that has not authenticated
+// within 30 s is closed, three wrong tokens close the connection and make
+// that peer wait 5 s (doubling) before it may connect again, and a revoke
+// closes the device's connections at once. Frames and tokens are never logged.
+#include "relay/MobileRPC.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace velmo {
+
+class MobileRelayHandler;
+
+class MobileRelayServer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(quint16 port READ port NOTIFY isRunningChanged)
+    Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged)
+
+public:
+    static constexpr quint16 kDefaultPort = 9877;
+    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+    static constexpr int kConnectionLimit = 1;
+    static constexpr int kAuthTimeoutMs = 30000;
+    static constexpr int kHandshakeTimeoutMs = 10000;
+    static constexpr int kWrongTokenLimit = 3;
+    static constexpr int kPenaltyStartMs = 5000;
+
+    using PortReclaimer = std::function<bool(quint16)>;
+
+    explicit MobileRelayServer(QObject* parent = nullptr);
+    ~MobileRelayServer() override;
+
+    // Drawn once at creation and never changed.
+    const QString& connectionToken() const { return m_connectionToken; }
+    void setHandler(MobileRelayHandler* handler);
+    MobileRelayHandler* handler() const { return m_handler; }
+
+    // Tests: port 0 for any free port, shorter time-outs, loopback only.
+    void setListenPort(quint16 port) { m_listenPort = port; }
+    void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
+    void setAuthTimeoutMs(int ms) { m_authTimeoutMs = ms; }
+    void setPenaltyStartMs(int ms) { m_penaltyStartMs = ms; }
+    void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
+
+    // Starts listening without blocking: when the port is taken and
+    // `autoReclaimPorts` is on, the reclaim runs on a worker and one retry
+    // follows on the main thread. The outcome shows in isRunning and port.
+    void start(bool autoReclaimPorts);
+    void stop();
+    // Sends the notification to every authenticated connection.
+    void broadcast(const MobileRPCNotification& notification);
+
+    bool isRunning() const { return m_isRunning; }
+    quint16 port() const { return m_port; }
+    int connectionCount() const { return int(m_connections.size()); }
+
+signals:
+    void isRunningChanged();
+    void connectionCountChanged();
+    // A start attempt ended, listening or not.
+    void startFinished(bool listening);
+
+private:
+    struct Peer {
+        QString id;
+        int wrongTokens = 0;
+    };
+
+    bool listenOnce();
+    void setRunning(bool running);
+    void acceptConnections();
+    void accept(QWebSocket* socket);
+    void handleText(QWebSocket* socket, const QString& text);
+    void send(QWebSocket* socket, const MobileRPCResponse& response);
+    void removeConnection(QWebSocket* socket);
+    void onWrongToken(const QString& connectionId);
+    void closeConnections(const QStringList& connectionIds);
+    QWebSocket* socketFor(const QString& connectionId) const;
+    bool isPenalized(const QHostAddress& address) const;
+
+    QWebSocketServer* m_server;
+    QString m_connectionToken;
+    QPointer<MobileRelayHandler> m_handler;
+    QHash<QWebSocket*, Peer> m_connections;
+    // Peer address -> (until when it is refused, the next penalty).
+    QHash<QString, QPair<QDateTime, int>> m_penalties;
+    PortReclaimer m_reclaimer;
+    quint16 m_listenPort = kDefaultPort;
+    QHostAddress m_listenAddress = QHostAddress::Any;
+    int m_authTimeoutMs = kAuthTimeoutMs;
+    int m_penaltyStartMs = kPenaltyStartMs;
+    bool m_isRunning = false;
+    bool m_starting = false;
+    quint16 m_port = 0;
+};
+
+} // namespace velmo

@@ -1,0 +1,91 @@
+#pragma once
+// The phone relay as the application holds it: the trusted devices, the
+// request handler, the local server (listening only while the user has the
+// local relay on) and the pairing prompt. The Mobile tab binds to it.
+#include "relay/ApprovedDevicesModel.h"
+#include "relay/DeviceAllowlist.h"
+#include "relay/MobileRelayHandler.h"
+#include "relay/MobileRelayServer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QQmlEngine;
+
+namespace velmo {
+
+class DeviceApprovalPrompt;
+
+class MobileRelayService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(bool localRelayEnabled READ localRelayEnabled WRITE setLocalRelayEnabled NOTIFY localRelayChanged)
+    Q_PROPERTY(bool localRelayRunning READ localRelayRunning NOTIFY localRelayChanged)
+    Q_PROPERTY(int port READ port NOTIFY localRelayChanged)
+    Q_PROPERTY(QString connectionToken READ connectionToken CONSTANT)
+    Q_PROPERTY(QString localStatusText READ localStatusText NOTIFY localRelayChanged)
+    Q_PROPERTY(QString cloudStatusText READ cloudStatusText CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* devices READ devices CONSTANT)
+
+public:
+    struct Options {
+        bool autoReclaimPorts = true;
+        MobileRelayServer::PortReclaimer reclaimer;
+        QString cloudRelayUrl; // empty: the cloud relay is not configured
+        // The stored "relay.local.enabled" setting; its change restarts or stops the server.
+        std::function<bool()> localRelayEnabled;
+        std::function<void(bool)> setLocalRelayEnabled;
+    };
+
+    MobileRelayService(MobileRelayLinks* links, SettingsStore& settings, QQmlEngine* engine, Options options,
+                       QObject* parent = nullptr);
+    ~MobileRelayService() override;
+
+    // Starts or stops the local server (the Mobile tab's switch).
+    void setLocalRelayRunning(bool running);
+    bool localRelayEnabled() const { return m_options.localRelayEnabled && m_options.localRelayEnabled(); }
+    void setLocalRelayEnabled(bool enabled)
+    {
+        if (m_options.setLocalRelayEnabled)
+            m_options.setLocalRelayEnabled(enabled);
+    }
+    bool localRelayRunning() const { return m_server.isRunning(); }
+    int port() const { return m_server.port(); }
+    QString connectionToken() const { return m_server.connectionToken(); }
+    QString localStatusText() const;
+    QString cloudStatusText() const;
+    QAbstractItemModel* devices() { return &m_devices; }
+
+    Q_INVOKABLE void revoke(const QString& deviceId) { m_allowlist.revoke(deviceId); }
+    Q_INVOKABLE void revokeAll() { m_allowlist.revokeAll(); }
+
+    MobileRelayHandler& handler() { return m_handler; }
+    MobileRelayServer& server() { return m_server; }
+    DeviceAllowlist& allowlist() { return m_allowlist; }
+
+signals:
+    void localRelayChanged();
+
+private:
+    void showPrompt(const DeviceApprovalRequest& request, std::function<void(bool)> answer);
+
+    DeviceAllowlist m_allowlist;
+    MobileRelayHandler m_handler;
+    MobileRelayServer m_server;
+    ApprovedDevicesModel m_devices;
+    QPointer<QQmlEngine> m_engine;
+    Options m_options;
+    bool m_wantsRunning = false;
+};
+
+// Builds the relay for the application.
+class MobileRelayFactory {
+public:
+    static std::unique_ptr<MobileRelayService> create(MobileRelayLinks* links, SettingsStore& settings, QQmlEngine* engine,
+                                                      MobileRelayService::Options options);
+};
+
+} // namespace velmo

@@ -1,0 +1,72 @@
+#include "relay/SessionManagerRelayLink.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+
+namespace velmo {
+
+SessionManagerRelayLink::SessionManagerRelayLink(AgentSessionManager* manager, QObject* parent)
+    : QObject(parent), m_manager(manager)
+{
+}
+
+std::optional<Template> SessionManagerRelayLink::organization() const
+{
+    return m_manager ? m_manager->organization() : std::nullopt;
+}
+
+QList<Agent> SessionManagerRelayLink::agents() const
+{
+    return m_manager ? m_manager->agents() : QList<Agent>();
+}
+
+std::optional<Agent> SessionManagerRelayLink::activeAgent() const
+{
+    return m_manager ? m_manager->activeAgent() : std::nullopt;
+}
+
+AgentStatus SessionManagerRelayLink::agentStatus(const QString& agentId) const
+{
+    return m_manager ? m_manager->agentStatus(agentId) : AgentStatus::idle;
+}
+
+QList<RoutineExecution*> SessionManagerRelayLink::activeExecutions() const
+{
+    return m_manager ? m_manager->activeExecutions() : QList<RoutineExecution*>();
+}
+
+RoutineExecution* SessionManagerRelayLink::activeExecution() const
+{
+    return m_manager ? m_manager->activeExecution() : nullptr;
+}
+
+void SessionManagerRelayLink::selectExecution(const QUuid& id)
+{
+    if (m_manager)
+        m_manager->setSelectedExecutionId(id);
+}
+
+QCoro::Task<> SessionManagerRelayLink::createStandbySession(Agent agent)
+{
+    if (m_manager)
+        co_await m_manager->createStandbySession(agent, false, true);
+}
+
+QCoro::Task<std::optional<QString>> SessionManagerRelayLink::bootExecution(RoutineExecution* thread, QString initialMessage)
+{
+    if (!m_manager)
+        co_return QStringLiteral("No agent session manager");
+    const std::optional<QString> message = initialMessage;
+    const std::optional<AISessionOptions> options = AISessionOptions{};
+    const std::optional<BootFailure> failure = co_await m_manager->bootExecution(thread, message, options);
+    if (!failure)
+        co_return std::nullopt;
+    co_return describe(*failure);
+}
+
+QCoro::Task<> SessionManagerRelayLink::dispatchRoutine(Routine routine)
+{
+    if (m_manager)
+        co_await m_manager->dispatchRoutine(routine);
+}
+
+} // namespace velmo

@@ -1,0 +1,242 @@
+// The phone protocol's frames, signatures, timestamps, replay cache and the
+// trusted-device list, without a network.
+#include "PhoneKey.h"
+#include "core/SettingsStore.h"
+#include "relay/DeviceAllowlist.h"
+#include "relay/MobileRPC.h"
+#include "relay/MobileRelayMethod.h"
+#include "relay/RelayCrypto.h"
+#include "relay/ReplayCache.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmo;
+using velmo::test::PhoneKey;
+
+class TestRelayProtocol : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesRequests_data();
+    void decodesRequests();
+    void encodesResponsesAndNotifications();
+    void matchesMethodsExactly();
+    void decodesStrictBase64_data();
+    void decodesStrictBase64();
+    void verifiesSignatures_data();
+    void verifiesSignatures();
+    void parsesTimestamps_data();
+    void parsesTimestamps();
+    void replayCacheKeysByDeviceAndId();
+    void drawsTokensAndChallenges();
+    void allowlistKeepsEntriesAndReportsRevokes();
+    void allowlistRefusesBrokenStoredValue();
+};
+
+void TestRelayProtocol::decodesRequests_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<bool>("hasParams");
+    QTest::newRow("no params") << QByteArray(R"({"jsonrpc":"2.0","method":"state.sync","id":"1"})") << true << false;
+    QTest::newRow("null params") << QByteArray(R"({"jsonrpc":"2.0","method":"state.sync","params":null,"id":"1"})") << true << false;
+    QTest::newRow("object params") << QByteArray(R"({"jsonrpc":"2.0","method":"x","params":{"a":[1,"b",null]},"id":"1"})") << true << true;
+    QTest::newRow("signed") << QByteArray(R"({"jsonrpc":"2.0","method":"x","id":"1","_sig":"AA==","_ts":"t","_deviceId":"d"})") << true << false;
+    QTest::newRow("numeric id") << QByteArray(R"({"jsonrpc":"2.0","method":"x","id":1})") << false << false;
+    QTest::newRow("no id") << QByteArray(R"({"jsonrpc":"2.0","method":"x"})") << false << false;
+    QTest::newRow("no method") << QByteArray(R"({"jsonrpc":"2.0","id":"1"})") << false << false;
+    QTest::newRow("params array") << QByteArray(R"({"jsonrpc":"2.0","method":"x","params":[1],"id":"1"})") << false << false;
+    QTest::newRow("signature not text") << QByteArray(R"({"jsonrpc":"2.0","method":"x","id":"1","_sig":5})") << false << false;
+    QTest::newRow("batch") << QByteArray(R"([{"jsonrpc":"2.0","method":"x","id":"1"}])") << false << false;
+    QTest::newRow("scalar") << QByteArray("42") << false << false;
+    QTest::newRow("not json") << QByteArray("{jsonrpc") << false << false;
+}
+
+void TestRelayProtocol::decodesRequests()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, decodes);
+    QFETCH(bool, hasParams);
+    const auto request = MobileRPCRequest::decode(frame);
+    QCOMPARE(request.has_value(), decodes);
+    if (request)
+        QCOMPARE(request->params.has_value(), hasParams);
+}
+
+void TestRelayProtocol::encodesResponsesAndNotifications()
+{
+    const auto error = QJsonDocument::fromJson(MobileRPCResponse::failure(QStringLiteral("7"), -32601, QStringLiteral("Unknown method: x")).encode()).object();
+    QCOMPARE(error.keys(), (QStringList{"error", "id", "jsonrpc"}));
+    QCOMPARE(error.value("error").toObject().keys(), (QStringList{"code", "message"})); // no "data"
+    const auto anonymous = QJsonDocument::fromJson(MobileRPCResponse::failure(std::nullopt, -32700, QStringLiteral("Invalid JSON-RPC request")).encode()).object();
+    QVERIFY(!anonymous.contains("id"));
+    const auto bare = QJsonDocument::fromJson(MobileRPCNotification{QStringLiteral("theme.changed"), std::nullopt}.encode()).object();
+    QCOMPARE(bare.keys(), (QStringList{"jsonrpc", "method"}));
+}
+
+void TestRelayProtocol::matchesMethodsExactly()
+{
+    QCOMPARE(mobileRelayMethodFromRaw("chat.history"), MobileRelayMethod::chatHistory);
+    QVERIFY(!mobileRelayMethodFromRaw("Chat.History"));
+    QVERIFY(isNotificationOnly(MobileRelayMethod::chatToolCall));
+    QVERIFY(isUnauthenticatedMethod(MobileRelayMethod::connectionPing));
+    QVERIFY(!isUnauthenticatedMethod(MobileRelayMethod::agentList));
+    for (int i = 0; i <= int(MobileRelayMethod::executionActivity); ++i)
+        QCOMPARE(mobileRelayMethodFromRaw(rawValue(MobileRelayMethod(i))), MobileRelayMethod(i));
+}
+
+void TestRelayProtocol::decodesStrictBase64_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("padded") << "QUJD" << true;
+    QTest::newRow("two pads") << "QQ==" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("unpadded") << "QQ" << false;
+    QTest::newRow("url alphabet") << "-_-_" << false;
+    QTest::newRow("pad inside") << "Q=Q=" << false;
+    QTest::newRow("space") << "QU JD" << false;
+}
+
+void TestRelayProtocol::decodesStrictBase64()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, decodes);
+    QCOMPARE(decodeStrictBase64(text).has_value(), decodes);
+}
+
+void TestRelayProtocol::verifiesSignatures_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<bool>("verified");
+    static const PhoneKey phone;
+    const QString challenge = makeChallenge();
+    const QByteArray point = phone.publicPoint();
+    QByteArray compressed = point.left(33);
+    compressed[0] = char(0x02 + (uchar(point.at(64)) & 1));
+    QByteArray offCurve = point;
+    offCurve[64] = char(offCurve.at(64) ^ 0x01);
+    QString unpadded = phone.sign(challenge);
+    while (unpadded.endsWith('='))
+        unpadded.chop(1);
+    const QByteArray challengeBytes = QByteArray::fromBase64(challenge.toLatin1());
+
+    QTest::newRow("valid") << challenge << phone.sign(challenge) << point << true;
+    QTest::newRow("other text") << challenge << phone.sign(QStringLiteral("other")) << point << false;
+    QTest::newRow("signed the challenge's bytes, not its text") << challenge
+        << QString::fromLatin1(phone.signDer(challengeBytes).toBase64()) << point << false;
+    QTest::newRow("raw r||s") << challenge << phone.signRaw(challenge) << point << false;
+    QTest::newRow("64-byte key") << challenge << phone.sign(challenge) << point.mid(1) << false;
+    QTest::newRow("compressed key") << challenge << phone.sign(challenge) << compressed << false;
+    QTest::newRow("off-curve key") << challenge << phone.sign(challenge) << offCurve << false;
+    QTest::newRow("another phone's key") << challenge << phone.sign(challenge) << PhoneKey().publicPoint() << false;
+    QTest::newRow("not base64") << challenge << QStringLiteral("%%%%") << point << false;
+    if (unpadded.size() % 4 != 0)
+        QTest::newRow("unpadded signature") << challenge << unpadded << point << false;
+}
+
+void TestRelayProtocol::verifiesSignatures()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, signature);
+    QFETCH(QByteArray, key);
+    QFETCH(bool, verified);
+    QCOMPARE(ChallengeVerifier::verify(message, signature, key), verified);
+}
+
+void TestRelayProtocol::parsesTimestamps_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("secondsFromNow"); // the parsed time minus now; 999 = does not parse
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("now") << "2025-03-01T09:30:00Z" << 0 << true;
+    QTest::newRow("59 s ahead") << "2025-03-01T09:30:59Z" << 59 << true;
+    QTest::newRow("60 s old") << "2025-03-01T09:29:00Z" << -60 << false;
+    QTest::newRow("offset") << "2025-03-01T10:30:00+01:00" << 0 << true;
+    QTest::newRow("fraction") << "2025-03-01T09:30:00.5Z" << 999 << false;
+    QTest::newRow("no zone") << "2025-03-01T09:30:00" << 999 << false;
+    QTest::newRow("no time") << "2025-03-01" << 999 << false;
+}
+
+void TestRelayProtocol::parsesTimestamps()
+{
+    QFETCH(QString, text);
+    QFETCH(int, secondsFromNow);
+    QFETCH(bool, fresh);
+    const QDateTime now(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
+    const auto parsed = parseRelayTimestamp(text);
+    QCOMPARE(parsed.has_value(), secondsFromNow != 999);
+    if (parsed) {
+        QCOMPARE(now.secsTo(*parsed), qint64(secondsFromNow));
+        QCOMPARE(isFreshTimestamp(*parsed, now), fresh);
+    }
+}
+
+void TestRelayProtocol::replayCacheKeysByDeviceAndId()
+{
+    ReplayCache cache(3);
+    const QDateTime t0(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    QVERIFY(cache.admit("phone-a", "1", t0));
+    QVERIFY(!cache.admit("phone-a", "1", t0.addSecs(30)));       // replay
+    QVERIFY(cache.admit("phone-b", "1", t0.addSecs(30)));        // another device's id 1
+    QVERIFY(cache.admit("phone-", "a1", t0.addSecs(30)));        // no collision by concatenation
+    QVERIFY(!cache.admit("phone-c", "9", t0.addSecs(31)));       // full: refused, not grown
+    QCOMPARE(cache.size(), 3);
+    QVERIFY(cache.admit("phone-a", "1", t0.addSecs(121)));       // the window passed
+}
+
+void TestRelayProtocol::drawsTokensAndChallenges()
+{
+    const QString token = makeConnectionToken();
+    QCOMPARE(token.size(), 6);
+    for (QChar c : token)
+        QVERIFY(QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789").contains(c));
+    const QString challenge = makeChallenge();
+    QCOMPARE(challenge.size(), 44);
+    QCOMPARE(decodeStrictBase64(challenge)->size(), 32);
+    QVERIFY(makeChallenge() != challenge);
+    QCOMPARE(keyFingerprint(QByteArray("k")).size(), 8 * 3 - 1);
+}
+
+void TestRelayProtocol::allowlistKeepsEntriesAndReportsRevokes()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    QDateTime clock(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    DeviceAllowlist list(settings, [&] { return clock; });
+    list.approve("phone-1", QByteArray("key-1"));
+    clock = clock.addSecs(60);
+    list.approve("phone-1", QByteArray("key-2"));
+    QCOMPARE(list.devices().size(), 1);
+    QCOMPARE(list.devices().first().publicKey, QByteArray("key-2"));
+    QCOMPARE(list.devices().first().approvedAt, clock.addSecs(-60));
+    QCOMPARE(*list.devices().first().lastSeenAt, clock);
+
+    DeviceAllowlist reloaded(settings);
+    reloaded.load();
+    QCOMPARE(reloaded.devices().size(), 1);
+    QVERIFY(!reloaded.devices().first().name);
+
+    QSignalSpy revoked(&reloaded, &DeviceAllowlist::deviceRevoked);
+    reloaded.revoke("phone-1");
+    QCOMPARE(revoked.size(), 1);
+    QVERIFY(reloaded.devices().isEmpty());
+}
+
+void TestRelayProtocol::allowlistRefusesBrokenStoredValue()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    settings.setValue(DeviceAllowlist::storageKey(), QByteArray(R"({"deviceId":"x"})"));
+    DeviceAllowlist list(settings);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("failed to load approved devices"));
+    list.load();
+    QVERIFY(list.devices().isEmpty());
+    QCOMPARE(settings.dataValue(DeviceAllowlist::storageKey()), QByteArray(R"({"deviceId":"x"})")); // left as it was
+}
+
+QTEST_GUILESS_MAIN(TestRelayProtocol)
+#include "tst_relay_protocol.moc"

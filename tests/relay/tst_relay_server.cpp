@@ -1,0 +1,468 @@
+// A phone on the loopback pairs with the local relay, drives a thread and is
+// cut off by a revoke; the cloud path's signed requests go through the same
+// handler. Every server listens on a free loopback port.
+#include "FakeRelayLinks.h"
+#include "RelayTestClient.h"
+#include "core/SettingsStore.h"
+#include "relay/DeviceAllowlist.h"
+#include "relay/MobileRelayHandler.h"
+#include "relay/MobileRelayServer.h"
+#include "relay/RelayCrypto.h"
+
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <sys/stat.h>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+Agent makeAgent(const QString& id, const QString& name)
+{
+    Agent agent;
+    agent.id = id;
+    agent.name = name;
+    agent.departmentId = QStringLiteral("ops");
+    return agent;
+}
+
+RichMessage assistantSays(const QString& text)
+{
+    RichMessage message = RichMessage::make(text, MessageRole::assistant, std::nullopt);
+    return message;
+}
+
+// One relay with its handler, fake application and a phone key.
+struct Rig {
+    Rig()
+        : settings(dir.filePath("settings.json")), allowlist(settings),
+          handler(&links, &allowlist), server()
+    {
+        allowlist.load();
+        handler.setConnectionToken(server.connectionToken());
+        handler.setApprover([this](const DeviceApprovalRequest& request, std::function<void(bool)> answer) {
+            prompts.append(request);
+            auto* poll = new QTimer(&handler);
+            QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answer] {
+                if (!decision)
+                    return;
+                poll->deleteLater();
+                answer(*decision);
+            });
+            poll->start(10);
+        });
+        server.setHandler(&handler);
+        server.setListenAddress(QHostAddress::LocalHost);
+        server.setListenPort(0);
+        server.start(false);
+        Department ops;
+        ops.id = QStringLiteral("ops");
+        ops.name = QStringLiteral("Operations");
+        ops.agents = {makeAgent("ops/ann", "Ann"), makeAgent("ops/bob", "Bob")};
+        Template organization;
+        organization.departments = {ops};
+        links.fakeSessions.m_organization = organization;
+    }
+
+    QJsonObject pairApproved(RelayTestClient& client, const QString& deviceId = QStringLiteral("PHONE-1"))
+    {
+        decision = true;
+        return client.pair(server.connectionToken(), deviceId, key);
+    }
+
+    QTemporaryDir dir;
+    SettingsStore settings;
+    DeviceAllowlist allowlist;
+    FakeRelayLinks links;
+    MobileRelayHandler handler;
+    MobileRelayServer server;
+    PhoneKey key;
+    std::optional<bool> decision;
+    QList<DeviceApprovalRequest> prompts;
+};
+
+} // namespace
+
+class TestRelayServer : public QObject {
+    Q_OBJECT
+private slots:
+    void pairsOnApprovalThenDrivesAThread();
+    void userRejectsDevice();
+    void handshakeRefusals_data();
+    void handshakeRefusals();
+    void knownDeviceWithNewKeyNeedsApproval();
+    void revokeCutsThePhoneOff();
+    void connectionGoneDuringApprovalStoresNothing();
+    void refusesOriginOversizeAndIdlePeers();
+    void nonUtf8FrameIsClosed();
+    void threeWrongTokensCloseAndSlowThePeer();
+    void answersBackToBackRequestsAndOnePhoneAtATime();
+    void readFileStaysInsideTheProject_data();
+    void readFileStaysInsideTheProject();
+    void cloudRequestsMustBeSignedFreshAndNew();
+};
+
+void TestRelayServer::pairsOnApprovalThenDrivesAThread()
+{
+    Rig rig;
+    QVERIFY(rig.server.isRunning());
+    RoutineExecution* first = rig.links.fakeSessions.addThread("thread-1", makeAgent("ops/ann", "Ann"));
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QCOMPARE(phone.call("connection.ping").value("result").toObject().value("pong").toBool(), true);
+    QCOMPARE(errorCode(phone.call("agent.list")), -32000);
+
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                           {"publicKey", rig.key.publicKeyBase64()}, {"deviceName", "Ann's phone"}});
+    QCOMPARE(hello.value("result").toObject().value("deviceStatus").toString(), QStringLiteral("pending_first"));
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}}, "v");
+    QTRY_COMPARE(rig.prompts.size(), 1);
+    QCOMPARE(rig.prompts.first().fingerprint, keyFingerprint(rig.key.publicPoint()));
+    QCOMPARE(rig.prompts.first().deviceName, QStringLiteral("Ann's phone"));
+    QCOMPARE(rig.prompts.first().transport, QStringLiteral("Local network"));
+    QVERIFY(!phone.responses.contains("v")); // waits for the user
+    rig.decision = true;
+    QCOMPARE(phone.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
+    QVERIFY(rig.allowlist.contains("PHONE-1"));
+
+    const QJsonObject agents = phone.call("agent.list");
+    QCOMPARE(agents.value("result").toObject().value("departments").toArray().first().toObject().value("agents").toArray().size(), 2);
+    QCOMPARE(phone.call("state.sync").value("result").toObject().value("sessions").toArray().size(), 1);
+
+    // Follow: an assistant reply reaches the phone; the user's own message does not.
+    first->appendMessage(assistantSays("Hello from Ann"));
+    first->notifyUpdate();
+    QTRY_COMPARE(phone.notificationsNamed("chat.messageStream").size(), 1);
+    QCOMPARE(phone.notificationsNamed("chat.messageStream").first().value("params").toObject().value("sessionId").toString(),
+             QStringLiteral("thread-1"));
+
+    // Send: a thread without a running agent is booted with the text.
+    const QJsonObject sent = phone.call("chat.sendMessage", {{"message", "Ship it"}});
+    QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
+    QCOMPARE(rig.links.fakeSessions.bootedWith, QStringList{"Ship it"});
+    QCOMPARE(first->messages().last().textContent(), QStringLiteral("Ship it"));
+
+    // Switch: the old thread goes quiet, the new one is followed.
+    RoutineExecution* second = rig.links.fakeSessions.addThread("thread-2", makeAgent("ops/bob", "Bob"));
+    QCOMPARE(phone.call("session.switch", {{"sessionId", "thread-2"}}).value("result").toObject().value("agentName").toString(),
+             QStringLiteral("Bob"));
+    phone.notifications.clear();
+    first->appendMessage(assistantSays("late reply from the old thread"));
+    first->notifyUpdate();
+    second->appendMessage(assistantSays("Bob here"));
+    second->notifyUpdate();
+    QTRY_COMPARE(phone.notificationsNamed("chat.messageStream").size(), 1);
+    QTest::qWait(100);
+    const auto streamed = phone.notificationsNamed("chat.messageStream");
+    QCOMPARE(streamed.size(), 1);
+    QCOMPARE(streamed.first().value("params").toObject().value("sessionId").toString(), QStringLiteral("thread-2"));
+
+    // Theme: set by the phone, announced back to it.
+    QCOMPARE(errorCode(phone.call("theme.set", {{"layoutStyle", "Matrix"}})), -32602);
+    phone.call("theme.set", {{"layoutStyle", "matrix"}});
+    QTRY_COMPARE(phone.notificationsNamed("theme.changed").size(), 1);
+    QCOMPARE(errorCode(phone.call("chat.toolCall")), -32600);
+}
+
+void TestRelayServer::userRejectsDevice()
+{
+    Rig rig;
+    rig.decision = false;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    const QJsonObject verify = phone.pair(rig.server.connectionToken(), "PHONE-1", rig.key);
+    QCOMPARE(errorCode(verify), -32006);
+    QCOMPARE(errorMessage(verify), QStringLiteral("device_rejected"));
+    QVERIFY(rig.allowlist.devices().isEmpty());
+    QCOMPARE(errorCode(phone.call("agent.list")), -32000);
+}
+
+void TestRelayServer::handshakeRefusals_data()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<int>("code");
+    QTest::newRow("wrong token") << "token" << -32001;
+    QTest::newRow("no device identity") << "identity" << -32008;
+    QTest::newRow("key not base64") << "badkey" << -32008;
+    QTest::newRow("signature over the challenge's bytes") << "bytes" << -32007;
+    QTest::newRow("signed by another key") << "otherkey" << -32007;
+    QTest::newRow("ieee-p1363 signature") << "raw" << -32007;
+    QTest::newRow("expired challenge") << "expired" << -32007;
+}
+
+void TestRelayServer::handshakeRefusals()
+{
+    QFETCH(QString, caseName);
+    QFETCH(int, code);
+    Rig rig;
+    rig.decision = true;
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+    rig.handler.setClock([&] { return clock; });
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QJsonObject params{{"token", caseName == "token" ? "WRONG1" : rig.server.connectionToken()},
+                       {"deviceId", "PHONE-1"}, {"publicKey", caseName == "badkey" ? "not base64!" : rig.key.publicKeyBase64()}};
+    if (caseName == "identity")
+        params.remove("deviceId");
+    const QJsonObject hello = phone.call("auth.handshake", params);
+    if (code != -32007) {
+        QCOMPARE(errorCode(hello), code);
+        return;
+    }
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QString signature = rig.key.sign(challenge);
+    if (caseName == "bytes")
+        signature = QString::fromLatin1(rig.key.signDer(QByteArray::fromBase64(challenge.toLatin1())).toBase64());
+    else if (caseName == "otherkey")
+        signature = PhoneKey().sign(challenge);
+    else if (caseName == "raw")
+        signature = rig.key.signRaw(challenge);
+    else if (caseName == "expired")
+        clock = clock.addSecs(5 * 60);
+    const QJsonObject verify = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", signature}});
+    QCOMPARE(errorCode(verify), code);
+    QVERIFY(rig.prompts.isEmpty());
+    QVERIFY(rig.allowlist.devices().isEmpty());
+}
+
+void TestRelayServer::knownDeviceWithNewKeyNeedsApproval()
+{
+    Rig rig;
+    {
+        RelayTestClient phone;
+        QVERIFY(phone.open(rig.server.port()));
+        QVERIFY(!rig.pairApproved(phone).contains("error"));
+    }
+    QTRY_COMPARE(rig.server.connectionCount(), 0);
+    rig.prompts.clear();
+    rig.decision.reset();
+    const PhoneKey reinstalled;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                           {"publicKey", reinstalled.publicKeyBase64()}});
+    QCOMPARE(hello.value("result").toObject().value("deviceStatus").toString(), QStringLiteral("known"));
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", reinstalled.sign(challenge)}}, "v");
+    QTRY_COMPARE(rig.prompts.size(), 1); // a new key is never trusted silently
+    QCOMPARE(rig.prompts.first().fingerprint, keyFingerprint(reinstalled.publicPoint()));
+    rig.decision = true;
+    QCOMPARE(phone.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("key_rotated"));
+    QCOMPARE(rig.allowlist.find("PHONE-1")->publicKey, reinstalled.publicPoint());
+}
+
+void TestRelayServer::revokeCutsThePhoneOff()
+{
+    Rig rig;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QVERIFY(!rig.pairApproved(phone).contains("error"));
+    QVERIFY(!phone.call("agent.list").contains("error"));
+    rig.allowlist.revoke("PHONE-1");
+    QVERIFY(phone.waitClosed());
+    QVERIFY(!rig.handler.isAuthenticated(QStringLiteral("PHONE-1")));
+
+    RelayTestClient again;
+    QVERIFY(again.open(rig.server.port()));
+    QCOMPARE(errorCode(again.call("agent.list")), -32000);
+}
+
+void TestRelayServer::connectionGoneDuringApprovalStoresNothing()
+{
+    Rig rig;
+    {
+        RelayTestClient phone;
+        QVERIFY(phone.open(rig.server.port()));
+        const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                               {"publicKey", rig.key.publicKeyBase64()}});
+        const QString challenge = hello.value("result").toObject().value("challenge").toString();
+        phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}}, "v");
+        QTRY_COMPARE(rig.prompts.size(), 1);
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
+    rig.decision = true; // the user approves a phone that is gone
+    QTest::qWait(100);
+    QVERIFY(rig.allowlist.devices().isEmpty());
+}
+
+void TestRelayServer::refusesOriginOversizeAndIdlePeers()
+{
+    Rig rig;
+    rig.server.setAuthTimeoutMs(300);
+    RelayTestClient page(QStringLiteral("http://example.com"));
+    QVERIFY(!page.open(rig.server.port()));
+
+    RelayTestClient big;
+    QVERIFY(big.open(rig.server.port()));
+    big.socket.sendTextMessage(QString(MobileRelayServer::kMaxMessageBytes + 1, QLatin1Char('a')));
+    QVERIFY(big.waitClosed(10000));
+    QCOMPARE(big.closeCode, QWebSocketProtocol::CloseCodeTooMuchData);
+    QTRY_COMPARE(rig.server.connectionCount(), 0);
+
+    RelayTestClient idle;
+    QVERIFY(idle.open(rig.server.port()));
+    QVERIFY(idle.waitClosed(3000));
+    QCOMPARE(idle.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+// The WebSocket layer closes a text frame that is not UTF-8 with 1007 before
+// the relay ever sees it.
+void TestRelayServer::nonUtf8FrameIsClosed()
+{
+    Rig rig;
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, rig.server.port());
+    QVERIFY(raw.waitForConnected(3000));
+    raw.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray reply;
+    QVERIFY(QTest::qWaitFor([&] { reply += raw.readAll(); return reply.contains("\r\n\r\n"); }, 3000));
+    QVERIFY(reply.startsWith("HTTP/1.1 101"));
+    const QByteArray payload("\xC3\x28", 2); // an invalid two-byte sequence
+    QByteArray frame;
+    frame.append(char(0x81)).append(char(0x80 | payload.size())).append(QByteArray(4, '\0')).append(payload); // zero mask
+    raw.write(frame);
+    QByteArray answer;
+    QVERIFY(QTest::qWaitFor([&] { answer += raw.readAll(); return answer.size() >= 4; }, 3000));
+    QCOMPARE(uchar(answer.at(0)), uchar(0x88)); // close
+    QCOMPARE((uchar(answer.at(2)) << 8) | uchar(answer.at(3)), int(QWebSocketProtocol::CloseCodeWrongDatatype)); // 1007
+}
+
+void TestRelayServer::threeWrongTokensCloseAndSlowThePeer()
+{
+    Rig rig;
+    rig.server.setPenaltyStartMs(1500);
+    RelayTestClient guesser;
+    QVERIFY(guesser.open(rig.server.port()));
+    for (int i = 0; i < 3; ++i)
+        guesser.send("auth.handshake", {{"token", QStringLiteral("BAD%1").arg(i)}}, QString::number(i));
+    QVERIFY(guesser.waitClosed());
+    QCOMPARE(guesser.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
+    QTRY_COMPARE(rig.server.connectionCount(), 0);
+
+    RelayTestClient retry; // refused while the peer waits
+    retry.open(rig.server.port());
+    QVERIFY(retry.waitClosed());
+    QTest::qWait(1600);
+    RelayTestClient later;
+    QVERIFY(later.open(rig.server.port()));
+    QCOMPARE(later.call("connection.ping").value("result").toObject().value("pong").toBool(), true);
+}
+
+void TestRelayServer::answersBackToBackRequestsAndOnePhoneAtATime()
+{
+    Rig rig;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    for (const char* id : {"a", "b", "c"})
+        phone.send("connection.ping", {}, id);
+    phone.socket.sendTextMessage(QStringLiteral("[1,2]"));
+    for (const char* id : {"a", "b", "c"})
+        QVERIFY(phone.waitFor(id).value("result").toObject().value("pong").toBool());
+    QCOMPARE(errorCode(phone.waitFor("unknown")), -32700);
+
+    RelayTestClient second;
+    second.open(rig.server.port());
+    QVERIFY(second.waitClosed());
+    QCOMPARE(rig.server.connectionCount(), 1);
+}
+
+void TestRelayServer::readFileStaysInsideTheProject_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code"); // 0: read
+    QTest::newRow("top-level file") << "notes.md" << 0;
+    QTest::newRow("in and out again") << "src/../notes.md" << 0;
+    QTest::newRow("exactly 1 MiB") << "big/exact.bin" << 0;
+    QTest::newRow("climbs out") << "../outside.txt" << -32602;
+    QTest::newRow("sibling sharing the prefix") << "@/app2/secret.txt" << -32602;
+    QTest::newRow("link leading out") << "escape.txt" << -32602;
+    QTest::newRow("fifo") << "pipe" << -32603;
+    QTest::newRow("directory") << "src" << -32603;
+    QTest::newRow("1 MiB + 1") << "big/over.bin" << -32602;
+    QTest::newRow("missing") << "nope.txt" << -32004;
+}
+
+void TestRelayServer::readFileStaysInsideTheProject()
+{
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    Rig rig;
+    const QString root = rig.dir.filePath("app");
+    QDir().mkpath(root + "/src");
+    QDir().mkpath(root + "/big");
+    QDir().mkpath(rig.dir.filePath("app2"));
+    auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(root + "/notes.md", "hello");
+    write(root + "/big/exact.bin", QByteArray(1024 * 1024, 'a'));
+    write(root + "/big/over.bin", QByteArray(1024 * 1024 + 1, 'a'));
+    write(rig.dir.filePath("app2/secret.txt"), "secret");
+    write(rig.dir.filePath("outside.txt"), "outside");
+    QFile::link(rig.dir.filePath("outside.txt"), root + "/escape.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600), 0);
+    rig.links.projectDir = root;
+
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QVERIFY(!rig.pairApproved(phone).contains("error"));
+    const QString asked = path.startsWith('@') ? rig.dir.path() + path.mid(1) : path;
+    const QJsonObject answer = phone.call("project.readFile", {{"path", asked}});
+    QCOMPARE(errorCode(answer), code);
+    if (code == 0)
+        QVERIFY(answer.value("result").toObject().value("path").toString().startsWith(root + "/"));
+}
+
+void TestRelayServer::cloudRequestsMustBeSignedFreshAndNew()
+{
+    Rig rig;
+    rig.decision = true;
+    const QDateTime now(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
+    rig.handler.setClock([&] { return now; });
+    const QString cloud = QString::fromLatin1(MobileRelayHandler::kCloudConnectionId);
+    auto call = [&](MobileRPCRequest request) { return QCoro::waitFor(rig.handler.handleRequest(std::move(request), cloud)); };
+    auto request = [](const QString& method, const QString& id, QJsonObject params = {}) {
+        MobileRPCRequest r{QStringLiteral("2.0"), method, std::nullopt, id, std::nullopt, std::nullopt, std::nullopt};
+        if (!params.isEmpty())
+            r.params = params;
+        return r;
+    };
+    // The cloud path asks for no token.
+    const auto hello = call(request("auth.handshake", "h", {{"deviceId", "PHONE-1"}, {"publicKey", rig.key.publicKeyBase64()}}));
+    const QString challenge = hello.result->value("challenge").toString();
+    const auto verify = call(request("auth.verify", "v", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}}));
+    QVERIFY(!verify.isError());
+    QCOMPARE(rig.prompts.first().transport, QStringLiteral("Cloud relay"));
+
+    auto signedRequest = [&](const QString& id, const QString& ts, const QString& deviceId = QStringLiteral("PHONE-1")) {
+        MobileRPCRequest r = request("agent.list", id);
+        r.ts = ts;
+        r.deviceId = deviceId;
+        r.sig = rig.key.sign(QStringLiteral("agent.list\n%1\n%2").arg(id, ts));
+        return r;
+    };
+    QCOMPARE(call(request("agent.list", "u")).error->message, QStringLiteral("Missing message signature"));
+    QVERIFY(!call(signedRequest("1", "2025-03-01T09:30:59Z")).isError());
+    QCOMPARE(call(signedRequest("1", "2025-03-01T09:30:10Z")).error->message, QStringLiteral("Duplicate request"));
+    QCOMPARE(call(signedRequest("2", "2025-03-01T09:29:00Z")).error->message, QStringLiteral("Message timestamp expired"));
+    QCOMPARE(call(signedRequest("3", "2025-03-01T09:30:00.5Z")).error->message, QStringLiteral("Message timestamp expired"));
+    QCOMPARE(call(signedRequest("4", "2025-03-01T09:30:00")).error->message, QStringLiteral("Message timestamp expired"));
+    QCOMPARE(call(signedRequest("5", "2025-03-01T09:30:00Z", "PHONE-X")).error->code, -32006);
+    MobileRPCRequest forged = signedRequest("6", "2025-03-01T09:30:00Z");
+    forged.method = QStringLiteral("session.list"); // signature made for agent.list
+    QCOMPARE(call(forged).error->message, QStringLiteral("Invalid message signature"));
+
+    rig.allowlist.revoke("PHONE-1");
+    QCOMPARE(call(signedRequest("7", "2025-03-01T09:30:00Z")).error->code, -32000);
+}
+
+QTEST_MAIN(TestRelayServer)
+#include "tst_relay_server.moc"

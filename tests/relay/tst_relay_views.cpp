@@ -1,0 +1,91 @@
+// The pairing prompt and the Mobile tab load with their real view models:
+// the prompt rejects by default and on time-out's end, the tab lists the
+// approved phones and revokes them.
+#include "FakeRelayLinks.h"
+#include "core/SettingsStore.h"
+#include "relay/DeviceApprovalPrompt.h"
+#include "relay/MobileRelayService.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RelayPlugin)
+
+using namespace velmo;
+
+class TestRelayViews : public QObject {
+    Q_OBJECT
+private slots:
+    void promptShowsTheKeyAndRejectsByDefault();
+    void mobileTabListsAndRevokesDevices();
+};
+
+void TestRelayViews::promptShowsTheKeyAndRejectsByDefault()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    std::optional<bool> answer;
+    DeviceApprovalPrompt prompt({QString(), "PHONE-12", "AB:CD", "Local network", true}, [&](bool ok) { answer = ok; });
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/DeviceApprovalWindow.qml"));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties({{"prompt", QVariant::fromValue(&prompt)}}));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    QVERIFY(quickWindow->flags() & Qt::WindowStaysOnTopHint);
+    auto* fingerprint = window->findChild<QQuickItem*>("promptFingerprint");
+    QVERIFY(fingerprint);
+    QVERIFY(fingerprint->property("text").toString().contains("AB:CD"));
+    QVERIFY(prompt.message().contains("PHONE-12\u2026"));
+    auto* reject = window->findChild<QQuickItem*>("rejectButton");
+    QVERIFY(reject);
+    QVERIFY(reject->property("highlighted").toBool());
+    QMetaObject::invokeMethod(reject, "clicked");
+    QCOMPARE(answer, false);
+    prompt.approve(); // answered once only
+    QCOMPARE(answer, false);
+}
+
+void TestRelayViews::mobileTabListsAndRevokesDevices()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    bool enabled = false;
+    MobileRelayService::Options options;
+    options.localRelayEnabled = [&] { return enabled; };
+    options.setLocalRelayEnabled = [&](bool on) { enabled = on; };
+    MobileRelayService relay(&links, settings, &engine, options);
+    QAbstractItemModelTester tester(relay.devices());
+    relay.allowlist().approve("PHONE-1", QByteArray(65, '\x04'));
+    relay.allowlist().approve("PHONE-2", QByteArray(65, '\x04'));
+    QCOMPARE(relay.devices()->rowCount(), 2);
+    QVERIFY(!relay.localRelayRunning());
+    QVERIFY(relay.localStatusText().startsWith("Off"));
+    QCOMPARE(relay.cloudStatusText(), QStringLiteral("Cloud relay not configured"));
+
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml"));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties({{"relay", QVariant::fromValue(&relay)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    auto* list = view->findChild<QQuickItem*>("deviceList");
+    QVERIFY(list);
+    QCOMPARE(list->property("count").toInt(), 2);
+    relay.revoke("PHONE-1");
+    QCOMPARE(list->property("count").toInt(), 1);
+    relay.revokeAll();
+    QCOMPARE(list->property("count").toInt(), 0);
+    QVERIFY(settings.dataValue(DeviceAllowlist::storageKey()).has_value());
+}
+
+QTEST_MAIN(TestRelayViews)
+#include "tst_relay_views.moc"
