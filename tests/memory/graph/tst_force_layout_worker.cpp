@@ -33,6 +33,10 @@ ForceSimulation serialRun(int n, long long ticks)
     for (int i = 1; i < n; ++i)
         links.push_back({i - 1, i});
     sim.setLinks(links);
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = ForceSimulation::startPosition(i);
+        sim.setPosition(i, x, y);
+    }
     for (long long k = 0; k < ticks; ++k)
         sim.tick();
     return sim;
@@ -82,8 +86,25 @@ private slots:
             QCOMPARE(after.x[size_t(i)], before.x[size_t(i + 1)]);
             QCOMPARE(after.y[size_t(i)], before.y[size_t(i + 1)]);
         }
-        QCOMPARE(after.x.back(), 0.0);
-        QCOMPARE(after.y.back(), 0.0);
+        // The newcomer starts on the spiral at its own index.
+        const auto [x, y] = ForceSimulation::startPosition(19);
+        QCOMPARE(after.x.back(), x);
+        QCOMPARE(after.y.back(), y);
+    }
+
+    // Unlinked nodes push each other apart, but from the spiral they settle
+    // within a view: a few hundred nodes stay within a few thousand points.
+    void aGraphWithoutLinksSettlesInView()
+    {
+        const int n = 300;
+        ForceLayoutWorker worker;
+        worker.setContent(idsOf(n), {});
+        QTRY_VERIFY_WITH_TIMEOUT(worker.publishedTick() >= 300, 20000);
+        const auto frame = worker.snapshot();
+        double extent = 0.0;
+        for (int i = 0; i < n; ++i)
+            extent = std::max({extent, std::abs(frame.x[size_t(i)]), std::abs(frame.y[size_t(i)])});
+        QVERIFY2(extent < 5000.0, QByteArray::number(extent).constData());
     }
 
     void pinnedNodeHoldsWhileRunning()

@@ -89,8 +89,12 @@ void ForceLayoutWorker::applyContent(const QStringList& ids, const QList<std::pa
     m_sim.resize(int(ids.size()));
     for (int i = 0; i < ids.size(); ++i) {
         const int was = oldIndex.value(ids[i], -1);
-        if (was < 0)
-            continue; // a new node starts at the origin, at rest
+        if (was < 0) {
+            // A new node starts at rest on the spiral around the origin.
+            const auto [x, y] = ForceSimulation::startPosition(i);
+            m_sim.setPosition(i, x, y);
+            continue;
+        }
         m_sim.setPosition(i, oldX[size_t(was)], oldY[size_t(was)]);
         m_sim.setVelocity(i, oldVx[size_t(was)], oldVy[size_t(was)]);
     }

@@ -53,6 +53,14 @@ void ForceSimulation::setLinks(const std::vector<std::pair<int, int>>& links)
     }
 }
 
+std::pair<double, double> ForceSimulation::startPosition(int i)
+{
+    static const double goldenAngle = M_PI * (3.0 - std::sqrt(5.0));
+    const double radius = 10.0 * std::sqrt(0.5 + i);
+    const double angle = i * goldenAngle;
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
 void ForceSimulation::setPosition(int i, double x, double y)
 {
     m_x[size_t(i)] = x;

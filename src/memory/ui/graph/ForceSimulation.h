@@ -27,6 +27,11 @@ public:
 
     int nodeCount() const { return int(m_x.size()); }
     void setPosition(int i, double x, double y);
+    // Where node i starts when it has no place yet: d3's spiral around the
+    // origin (radius 10·√(i + ½), golden angle). Nodes started on one spot
+    // would repel each other with the many-body force's largest push and fly
+    // apart by hundreds of points per node.
+    static std::pair<double, double> startPosition(int i);
     void setVelocity(int i, double vx, double vy);
     // A pinned node stays where it is put; unpinning lets it move again.
     void pin(int i, double x, double y);
