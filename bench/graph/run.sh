@@ -6,4 +6,4 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 "$build/bench/velmo_bench_graph" --benchmark_min_time=2
-node "$here/d3-ticks.mjs" "$here/../../third_party/mermaid/node_modules"
+node "$here/d3-ticks.mjs" "$here/../../tests/tools/node_modules"

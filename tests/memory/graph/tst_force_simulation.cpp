@@ -63,7 +63,7 @@ QList<Positions> runReference(const Graph& g, const QList<int>& checkpoints, dou
         {"nodes", nodes}, {"links", links}, {"checkpoints", marks}, {"theta", theta}}).toJson(QJsonDocument::Compact);
     const QString source = qEnvironmentVariable("VELMO_SOURCE_DIR", QStringLiteral(VELMO_TEST_SOURCE_DIR));
     QProcess node;
-    node.start("node", {source + "/tests/memory/graph/d3-layout.mjs", source + "/third_party/mermaid/node_modules"});
+    node.start("node", {source + "/tests/memory/graph/d3-layout.mjs", source + "/tests/tools/node_modules"});
     if (!node.waitForStarted())
         return {};
     node.write(input);
