@@ -8,6 +8,7 @@
 #include "memory/ui/GraphCanvasItem.h"
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "memory/ui/MemoryGraphNodeCard.h"
+#include "memory/ui/MemoryTypeColors.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -58,6 +59,26 @@ private slots:
         for (const auto& row : KnowledgeGraphPanel::infoRowsOf(entity))
             got << row.key;
         QCOMPARE(got, names);
+    }
+
+    // The graph's nodes and the inspector's rows colour one type alike, in every style.
+    void oneTypeHasOneColourInGraphAndInspector()
+    {
+        InspectorSampleStore s;
+        KnowledgeGraphPanel panel(new ManualRefreshTimer);
+        panel.setService(s.f.service.get());
+        panel.setShown(true);
+        MemoryTypeColors inspector;
+        inspector.setService(s.f.service.get(), std::make_shared<MemoryStoreReader>(*s.f.service));
+        for (LayoutStyle style : {LayoutStyle::deepOcean, LayoutStyle::solidSnake, LayoutStyle::roseGold}) {
+            panel.setLayoutStyle(style);
+            inspector.setLayoutStyle(style);
+            inspector.reload();
+            QTRY_VERIFY(!inspector.busy());
+            for (const QString type : {QStringLiteral("agent"), QStringLiteral("document"), QStringLiteral("no_such_type")})
+                QCOMPARE(panel.typeColor(type), inspector.color(type));
+        }
+        QVERIFY(panel.typeColor(QStringLiteral("agent")) != panel.typeColor(QStringLiteral("document")));
     }
 
     void chipsFollowShownTypes()
