@@ -27,8 +27,8 @@ QVariantMap chip(const QString& label, const QString& value)
 AnalysisPanelModel::AnalysisPanelModel(AnalysisTabStore* store, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_tabs(new ContentRowModel(kTabRoles, this))
-    , m_similar(new ContentRowModel(kSimilarRoles, this))
+    , m_tabs(new RecordRowModel(kTabRoles, this))
+    , m_similar(new RecordRowModel(kSimilarRoles, this))
 {
 }
 
@@ -36,7 +36,7 @@ void AnalysisPanelModel::rebuild()
 {
     const AnalysisTab* active = m_store ? m_store->activeTab() : nullptr;
     m_activeId = active ? active->id : QUuid();
-    QList<ContentRow> rows;
+    QList<RecordRow> rows;
     if (m_store) {
         for (const AnalysisTab& tab : m_store->tabs()) {
             const std::optional<QString> subtitle = tab.provenance.displayText();
@@ -45,7 +45,7 @@ void AnalysisPanelModel::rebuild()
         }
     }
     m_tabs->setRows(std::move(rows));
-    QList<ContentRow> similar;
+    QList<RecordRow> similar;
     if (active) {
         m_header = headerOf(active->result);
         m_score = scoreOf(active->result.score);

@@ -7,7 +7,7 @@
 // and clears the save failure.
 #include "content/AnalysisTabStore.h"
 #include "content/ContentLibraryService.h"
-#include "content/ContentRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +20,7 @@ class AnalysisPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel service")
-    Q_PROPERTY(velmo::ContentRowModel* tabs READ tabs CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* tabs READ tabs CONSTANT)
     Q_PROPERTY(bool showsTabStrip READ showsTabStrip NOTIFY contentChanged)
     Q_PROPERTY(bool hasActiveTab READ hasActiveTab NOTIFY contentChanged)
     Q_PROPERTY(QString activeTabId READ activeTabId NOTIFY contentChanged)
@@ -28,7 +28,7 @@ class AnalysisPanelModel : public QObject {
     Q_PROPERTY(QVariantMap header READ header NOTIFY contentChanged)
     Q_PROPERTY(QVariantMap score READ score NOTIFY contentChanged)
     Q_PROPERTY(QVariantMap formula READ formula NOTIFY contentChanged)
-    Q_PROPERTY(velmo::ContentRowModel* similar READ similar CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* similar READ similar CONSTANT)
     Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveFailedChanged)
 
 public:
@@ -39,8 +39,8 @@ public:
     // How "Save to Library" stores a result; without one saving does nothing.
     void setSaver(Saver saver) { m_saver = std::move(saver); }
 
-    ContentRowModel* tabs() const { return m_tabs; }
-    ContentRowModel* similar() const { return m_similar; }
+    RecordRowModel* tabs() const { return m_tabs; }
+    RecordRowModel* similar() const { return m_similar; }
     bool showsTabStrip() const { return m_tabs->count() >= 2; }
     bool hasActiveTab() const { return !m_activeId.isNull(); }
     QString activeTabId() const { return m_activeId.toString(QUuid::WithoutBraces); }
@@ -77,8 +77,8 @@ private:
 
     QPointer<AnalysisTabStore> m_store;
     Saver m_saver;
-    ContentRowModel* m_tabs;
-    ContentRowModel* m_similar;
+    RecordRowModel* m_tabs;
+    RecordRowModel* m_similar;
     QUuid m_activeId; // the tab shown, captured at each rebuild
     int m_revision = 0;
     QVariantMap m_header;

@@ -21,7 +21,7 @@ std::optional<QString> nonEmpty(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-ContentRow formulaRow(const SavedHookFormula& f, const QDateTime& now)
+RecordRow formulaRow(const SavedHookFormula& f, const QDateTime& now)
 {
     const std::optional<QString> author = f.authorUsername();
     return {f.id(),
@@ -30,7 +30,7 @@ ContentRow formulaRow(const SavedHookFormula& f, const QDateTime& now)
             QStringLiteral("@") + author.value_or(QString()), f.tags().mid(0, 3), savedRelativeText(f.savedAt(), now)}};
 }
 
-ContentRow postRow(const SavedPost& p)
+RecordRow postRow(const SavedPost& p)
 {
     const std::optional<QString> author = p.authorUsername();
     return {p.id(),
@@ -38,7 +38,7 @@ ContentRow postRow(const SavedPost& p)
             p.caption().value_or(QString()), p.postUrl()}};
 }
 
-ContentRow collectionRow(const SavedCollection& c)
+RecordRow collectionRow(const SavedCollection& c)
 {
     return {c.id(), {c.name(), QString::number(c.formulas().size()) + QStringLiteral(" formulas")}};
 }
@@ -73,9 +73,9 @@ ContentLibraryViewModel::ContentLibraryViewModel(ContentLibraryService* service,
     , m_service(service)
     , m_debouncer(timer ? std::move(timer) : makeQtDebounceTimer(), [this] { load(); })
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
-    , m_formulaRows(new ContentRowModel(kFormulaRoles, this))
-    , m_postRows(new ContentRowModel(kPostRoles, this))
-    , m_collectionRows(new ContentRowModel(kCollectionRoles, this))
+    , m_formulaRows(new RecordRowModel(kFormulaRoles, this))
+    , m_postRows(new RecordRowModel(kPostRoles, this))
+    , m_collectionRows(new RecordRowModel(kCollectionRoles, this))
 {
 }
 
@@ -149,7 +149,7 @@ void ContentLibraryViewModel::loadFormulas()
                              : ContentLibraryService::Fetched<SavedHookFormula>(StoreFailure{});
     m_formulaList = fetched.ok() ? fetched.value() : QList<std::shared_ptr<SavedHookFormula>>{};
     const QDateTime now = m_clock();
-    QList<ContentRow> rows;
+    QList<RecordRow> rows;
     for (const auto& f : m_formulaList)
         rows.append(formulaRow(*f, now));
     m_formulaRows->setRows(std::move(rows));
@@ -160,7 +160,7 @@ void ContentLibraryViewModel::loadPosts()
     auto fetched = m_service ? m_service->fetchPosts(nonEmpty(m_searchText))
                              : ContentLibraryService::Fetched<SavedPost>(StoreFailure{});
     m_postList = fetched.ok() ? fetched.value() : QList<std::shared_ptr<SavedPost>>{};
-    QList<ContentRow> rows;
+    QList<RecordRow> rows;
     for (const auto& p : m_postList)
         rows.append(postRow(*p));
     m_postRows->setRows(std::move(rows));
@@ -171,7 +171,7 @@ void ContentLibraryViewModel::loadCollections()
     auto fetched = m_service ? m_service->fetchCollections()
                              : ContentLibraryService::Fetched<SavedCollection>(StoreFailure{});
     m_collectionList = fetched.ok() ? fetched.value() : QList<std::shared_ptr<SavedCollection>>{};
-    QList<ContentRow> rows;
+    QList<RecordRow> rows;
     for (const auto& c : m_collectionList)
         rows.append(collectionRow(*c));
     m_collectionRows->setRows(std::move(rows));

@@ -4,7 +4,7 @@
 // collection and tags that narrow the formulas. Loads are synchronous; a
 // failing fetch shows an empty list. Deletions, creations and filings go
 // through the library service and are followed by a load whatever happened.
-#include "content/ContentRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 #include "content/ContentLibraryService.h"
 #include "content/ScoreStyle.h"
 #include "content/SearchDebouncer.h"
@@ -26,9 +26,9 @@ class ContentLibraryViewModel : public QObject {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString selectedCollectionId READ selectedCollectionIdText NOTIFY selectedCollectionIdChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(velmo::ContentRowModel* formulas READ formulas CONSTANT)
-    Q_PROPERTY(velmo::ContentRowModel* posts READ posts CONSTANT)
-    Q_PROPERTY(velmo::ContentRowModel* collections READ collections CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* formulas READ formulas CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* posts READ posts CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* collections READ collections CONSTANT)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -55,9 +55,9 @@ public:
     void setSelectedTags(const QSet<QString>& tags) { m_selectedTags = tags; }
     bool isLoading() const { return m_isLoading; }
 
-    ContentRowModel* formulas() const { return m_formulaRows; }
-    ContentRowModel* posts() const { return m_postRows; }
-    ContentRowModel* collections() const { return m_collectionRows; }
+    RecordRowModel* formulas() const { return m_formulaRows; }
+    RecordRowModel* posts() const { return m_postRows; }
+    RecordRowModel* collections() const { return m_collectionRows; }
     const QList<std::shared_ptr<SavedHookFormula>>& formulaList() const { return m_formulaList; }
 
     // Refreshes the selected tab's list only.
@@ -111,9 +111,9 @@ private:
     QList<std::shared_ptr<SavedHookFormula>> m_formulaList;
     QList<std::shared_ptr<SavedPost>> m_postList;
     QList<std::shared_ptr<SavedCollection>> m_collectionList;
-    ContentRowModel* m_formulaRows;
-    ContentRowModel* m_postRows;
-    ContentRowModel* m_collectionRows;
+    RecordRowModel* m_formulaRows;
+    RecordRowModel* m_postRows;
+    RecordRowModel* m_collectionRows;
 };
 
 // Each word's first letter upper-case and the rest lower-case: "story time" gives "Story Time".

@@ -6,7 +6,7 @@
 #include "content/AnalysisPanelModel.h"
 #include "content/AnalysisTabStore.h"
 #include "content/ContentLibraryViewModel.h"
-#include "content/ContentRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 #include "content/HookAnalysisService.h"
 #include "core/NotificationHub.h"
 #include "persistence/ObjectStore.h"

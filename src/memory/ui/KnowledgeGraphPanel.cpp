@@ -15,8 +15,8 @@ constexpr double linkOpacity = 0.55;
 KnowledgeGraphPanel::KnowledgeGraphPanel(MemoryRefreshTimer* timer, QObject* parent)
     : QObject(parent)
     , m_viewModel(new KnowledgeGraphViewModel(timer, this))
-    , m_chips(new MemoryRowModel({"typeName", "active"}, this))
-    , m_infoRows(new MemoryRowModel({"name", "value"}, this))
+    , m_chips(new RecordRowModel({"typeName", "active"}, this))
+    , m_infoRows(new RecordRowModel({"name", "value"}, this))
     , m_layout(std::make_unique<ForceLayoutWorker>())
 {
     // Nothing moves until the panel is first shown.
@@ -158,7 +158,7 @@ void KnowledgeGraphPanel::publishChips()
         if (!types.contains(node.typeName))
             types.append(node.typeName);
     types.sort();
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     for (const QString& type : std::as_const(types))
         rows.append({type, {type, m_viewModel->selectedTypeFilters().contains(type)}});
     m_chips->setRows(std::move(rows));
@@ -172,16 +172,16 @@ void KnowledgeGraphPanel::publishInfo()
     m_info.reset();
     if (selected && entities.contains(*selected))
         m_info = entities.value(*selected);
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     if (m_info)
         rows = infoRowsOf(*m_info);
     m_infoRows->setRows(std::move(rows));
     emit infoChanged();
 }
 
-QList<MemoryRow> KnowledgeGraphPanel::infoRowsOf(const MemoryEntity& entity)
+QList<RecordRow> KnowledgeGraphPanel::infoRowsOf(const MemoryEntity& entity)
 {
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     const auto attributes = entity.decodedAttributes();
     if (!attributes.ok())
         return rows;

@@ -6,7 +6,7 @@
 // graph was. Main thread only (the worker's frames arrive as a signal).
 #include "core/PanelLayout.h"
 #include "memory/ui/KnowledgeGraphViewModel.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 #include "memory/ui/graph/ForceLayoutWorker.h"
 #include "memory/ui/graph/GraphViewport.h"
 
@@ -21,8 +21,8 @@ class KnowledgeGraphPanel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel window service")
     Q_PROPERTY(velmo::KnowledgeGraphViewModel* viewModel READ viewModel CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* chips READ chips CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* infoRows READ infoRows CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* chips READ chips CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* infoRows READ infoRows CONSTANT)
     Q_PROPERTY(bool hasFilters READ hasFilters NOTIFY chipsChanged)
     Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY infoChanged)
     Q_PROPERTY(QString infoId READ infoId NOTIFY infoChanged)
@@ -50,8 +50,8 @@ public:
     LayoutStyle layoutStyle() const { return m_style; }
 
     KnowledgeGraphViewModel* viewModel() const { return m_viewModel; }
-    MemoryRowModel* chips() const { return m_chips; }
-    MemoryRowModel* infoRows() const { return m_infoRows; }
+    RecordRowModel* chips() const { return m_chips; }
+    RecordRowModel* infoRows() const { return m_infoRows; }
     ForceLayoutWorker& layout() { return *m_layout; }
     const GraphViewport& viewport() const { return m_viewport; }
     double translationX() const { return m_viewport.translationX; }
@@ -72,7 +72,7 @@ public:
     bool isShown() const { return m_shown; }
 
     // The detail card's rows of an entity: its first attributes by name, with their value text.
-    static QList<MemoryRow> infoRowsOf(const MemoryEntity& entity);
+    static QList<RecordRow> infoRowsOf(const MemoryEntity& entity);
 
     // The panel came on screen (reload, layout runs) or left it (layout pauses).
     void setShown(bool shown);
@@ -106,8 +106,8 @@ private:
     MemoryService* m_service = nullptr;
     LayoutStyle m_style = LayoutStyle::deepOcean;
     KnowledgeGraphViewModel* m_viewModel;
-    MemoryRowModel* m_chips;
-    MemoryRowModel* m_infoRows;
+    RecordRowModel* m_chips;
+    RecordRowModel* m_infoRows;
     std::unique_ptr<ForceLayoutWorker> m_layout;
     GraphViewport m_viewport;
     int m_viewportWrites = 0;

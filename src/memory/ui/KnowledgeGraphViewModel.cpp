@@ -15,8 +15,8 @@ const QStringList& KnowledgeGraphViewModel::labelAttributeKeys()
 KnowledgeGraphViewModel::KnowledgeGraphViewModel(MemoryRefreshTimer* timer, QObject* parent)
     : QObject(parent)
     , m_timer(timer ? timer : new SteadyRefreshTimer)
-    , m_nodeModel(new MemoryRowModel({"typeName", "label", "degree"}, this))
-    , m_edgeModel(new MemoryRowModel({"sourceId", "targetId", "typeName"}, this))
+    , m_nodeModel(new RecordRowModel({"typeName", "label", "degree"}, this))
+    , m_edgeModel(new RecordRowModel({"sourceId", "targetId", "typeName"}, this))
 {
     m_timer->setParent(this);
     // The timer belongs to this object, so a reload never outlives the model.
@@ -118,12 +118,12 @@ void KnowledgeGraphViewModel::reload(MemoryService* service)
 
 void KnowledgeGraphViewModel::publishRows()
 {
-    QList<MemoryRow> nodeRows;
+    QList<RecordRow> nodeRows;
     nodeRows.reserve(m_nodes.size());
     for (const auto& n : std::as_const(m_nodes))
         nodeRows.append({n.id, {n.typeName, n.label, m_degreeByEntity.value(n.id)}});
     m_nodeModel->setRows(std::move(nodeRows));
-    QList<MemoryRow> edgeRows;
+    QList<RecordRow> edgeRows;
     edgeRows.reserve(m_edges.size());
     for (const auto& e : std::as_const(m_edges))
         edgeRows.append({e.id, {e.sourceId, e.targetId, e.typeName}});

@@ -5,7 +5,7 @@
 // one debounced reload per burst of memory writes. Main thread only.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryRefreshTimer.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,8 +39,8 @@ class KnowledgeGraphViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the host")
-    Q_PROPERTY(velmo::MemoryRowModel* nodeModel READ nodeModel CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* edgeModel READ edgeModel CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* nodeModel READ nodeModel CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* edgeModel READ edgeModel CONSTANT)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString selectedNodeId READ selectedNodeIdText WRITE setSelectedNodeIdText NOTIFY selectedNodeIdChanged)
     Q_PROPERTY(QStringList selectedTypeFilters READ selectedTypeFilterList NOTIFY selectedTypeFiltersChanged)
@@ -69,8 +69,8 @@ public:
     void setSearch(const QString& search);
     bool hasPendingReload() const { return m_timer->isPending(); }
     int reloadCount() const { return m_reloadCount; }
-    MemoryRowModel* nodeModel() const { return m_nodeModel; }
-    MemoryRowModel* edgeModel() const { return m_edgeModel; }
+    RecordRowModel* nodeModel() const { return m_nodeModel; }
+    RecordRowModel* edgeModel() const { return m_edgeModel; }
     QString countsText() const;
 
     void reload(MemoryService* service);
@@ -102,8 +102,8 @@ private:
     QString m_search;
     std::optional<QString> m_selectedNodeId;
     int m_reloadCount = 0;
-    MemoryRowModel* m_nodeModel;
-    MemoryRowModel* m_edgeModel;
+    RecordRowModel* m_nodeModel;
+    RecordRowModel* m_edgeModel;
 };
 
 } // namespace velmo

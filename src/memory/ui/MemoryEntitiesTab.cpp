@@ -14,10 +14,10 @@ MemoryEntitiesTab::MemoryEntitiesTab(MemoryInspectorViewModel* viewModel, Memory
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_colors(colors)
-    , m_entities(new MemoryRowModel({QStringLiteral("typeName"), QStringLiteral("typeColor"), QStringLiteral("title"),
+    , m_entities(new RecordRowModel({QStringLiteral("typeName"), QStringLiteral("typeColor"), QStringLiteral("title"),
                                      QStringLiteral("shortId"), QStringLiteral("labelsText"), QStringLiteral("deleted")},
                                     this))
-    , m_types(new MemoryRowModel({}, this))
+    , m_types(new RecordRowModel({}, this))
     , m_detail(new MemoryEntityDetail(this))
 {
     using VM = MemoryInspectorViewModel;
@@ -90,7 +90,7 @@ void MemoryEntitiesTab::publish(Loaded loaded)
     m_detail->show(std::move(loaded.detail));
 }
 
-const MemoryRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
+const RecordRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
                                           const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
 {
     const bool deleted = !entity.isLive();
@@ -98,7 +98,7 @@ const MemoryRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, const QHas
     if (known != memo.cend() && known->lastUpdateTxnId == entity.lastUpdateTxnId && known->deleted == deleted
         && known->colorsRevision == colors.revision)
         return next.insert(entity.id, *known)->row;
-    MemoryRow row{entity.id,
+    RecordRow row{entity.id,
                   {entity.typeName, colors.color(entity.typeName), entityDisplayTitle(entity),
                    shortMemoryId(entity.id), entity.labels.join(QStringLiteral(" · ")), deleted}};
     return next.insert(entity.id, {entity.lastUpdateTxnId, deleted, colors.revision, std::move(row)})->row;

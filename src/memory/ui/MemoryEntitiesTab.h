@@ -6,7 +6,7 @@
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryEntityDetail.h"
 #include "memory/ui/MemoryLatestRead.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
 
@@ -23,8 +23,8 @@ class MemoryEntitiesTab : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel")
-    Q_PROPERTY(velmo::MemoryRowModel* entities READ entities CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* types READ types CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* entities READ entities CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* types READ types CONSTANT)
     Q_PROPERTY(velmo::MemoryEntityDetail* detail READ detail CONSTANT)
 
 public:
@@ -33,8 +33,8 @@ public:
     void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
     // A read was asked for and its rows are not shown yet.
     bool busy() const { return m_read.busy(); }
-    MemoryRowModel* entities() const { return m_entities; }
-    MemoryRowModel* types() const { return m_types; }
+    RecordRowModel* entities() const { return m_entities; }
+    RecordRowModel* types() const { return m_types; }
     MemoryEntityDetail* detail() const { return m_detail; }
 
     void reload();
@@ -54,7 +54,7 @@ private:
         QString lastUpdateTxnId;
         bool deleted = false;
         int colorsRevision = 0;
-        MemoryRow row;
+        RecordRow row;
     };
     // What the filters and the selection ask for, copied for the worker.
     struct Query {
@@ -64,14 +64,14 @@ private:
         std::optional<QString> selectedId;
     };
     struct Loaded {
-        QList<MemoryRow> types, rows;
+        QList<RecordRow> types, rows;
         QHash<QString, KnownRow> known;
         MemoryEntityDetail::Content detail;
     };
     // The read, filter and row building, on the worker.
     static Loaded load(const MemoryService& service, const Query& query, const QHash<QString, KnownRow>& memo,
                        const MemoryTypePalette& colors);
-    static const MemoryRow& rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
+    static const RecordRow& rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
                                   const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
     static MemoryEntityDetail::Content readDetail(const MemoryService& service, const Query& query,
                                                   const QList<MemoryEntity>& all, const MemoryTypePalette& colors);
@@ -82,8 +82,8 @@ private:
     MemoryTypeColors* m_colors;
     std::shared_ptr<MemoryStoreReader> m_reader;
     MemoryLatestRead m_read{this};
-    MemoryRowModel* m_entities;
-    MemoryRowModel* m_types;
+    RecordRowModel* m_entities;
+    RecordRowModel* m_types;
     MemoryEntityDetail* m_detail;
     QHash<QString, KnownRow> m_rows;
 };

@@ -10,7 +10,7 @@
 namespace velmo {
 namespace {
 
-MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
+RecordRow keyValue(const QString& key, const QString& value, bool monospaced)
 {
     return {key, {key, value, monospaced}};
 }
@@ -19,12 +19,12 @@ MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
 
 MemoryEntityDetail::MemoryEntityDetail(QObject* parent)
     : QObject(parent)
-    , m_attributes(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
-    , m_provenance(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
-    , m_relations(new MemoryRowModel({QStringLiteral("arrow"), QStringLiteral("typeName"), QStringLiteral("otherTypeName"),
+    , m_attributes(new RecordRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
+    , m_provenance(new RecordRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
+    , m_relations(new RecordRowModel({QStringLiteral("arrow"), QStringLiteral("typeName"), QStringLiteral("otherTypeName"),
                                       QStringLiteral("otherColor"), QStringLiteral("otherFound"),
                                       QStringLiteral("otherShortId"), QStringLiteral("weightText")}, this))
-    , m_audit(new MemoryRowModel({QStringLiteral("operation"), QStringLiteral("timeText"), QStringLiteral("agentId"),
+    , m_audit(new RecordRowModel({QStringLiteral("operation"), QStringLiteral("timeText"), QStringLiteral("agentId"),
                                   QStringLiteral("shortId"), QStringLiteral("accepted")}, this))
 {
 }
@@ -57,10 +57,10 @@ void MemoryEntityDetail::show(Content content)
     emit changed();
 }
 
-QList<MemoryRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e)
+QList<RecordRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e)
 {
     const QString by = QStringLiteral(" by ");
-    QList<MemoryRow> rows{keyValue(QStringLiteral("created"), shortDateTimeText(e.createdAt) + by + e.createdByAgent, false),
+    QList<RecordRow> rows{keyValue(QStringLiteral("created"), shortDateTimeText(e.createdAt) + by + e.createdByAgent, false),
                           keyValue(QStringLiteral("updated"), shortDateTimeText(e.updatedAt) + by + e.lastUpdatedByAgent, false),
                           keyValue(QStringLiteral("creation txn"), e.creationTxnId, true)};
     if (e.lastUpdateTxnId != e.creationTxnId)
@@ -74,11 +74,11 @@ QList<MemoryRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e)
     return rows;
 }
 
-QList<MemoryRow> MemoryEntityDetail::relationRows(const MemoryService& service, const MemoryTypePalette& colors,
+QList<RecordRow> MemoryEntityDetail::relationRows(const MemoryService& service, const MemoryTypePalette& colors,
                                                   const MemoryEntity& entity,
                                                   const QHash<QString, const MemoryEntity*>& known)
 {
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     QSet<QString> listed;
     // A relation from the entity to itself comes back as outgoing and as
     // incoming; it is one relation, listed and counted once.
@@ -98,9 +98,9 @@ QList<MemoryRow> MemoryEntityDetail::relationRows(const MemoryService& service, 
     return rows;
 }
 
-QList<MemoryRow> MemoryEntityDetail::auditRows(const MemoryService& service, const QString& entityId)
+QList<RecordRow> MemoryEntityDetail::auditRows(const MemoryService& service, const QString& entityId)
 {
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     for (const auto& txn : service.graphStore().transactionsAffectingEntity(entityId)) {
         rows.append({txn.id,
                      {txn.operation, abbreviatedDateTimeText(txn.timestamp), txn.agentId, shortMemoryId(txn.id),

@@ -4,7 +4,7 @@
 // One relations query and one audit query per load; the other ends of the
 // relations come from the entities the tab already read.
 #include "memory/store/MemoryRecords.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -28,10 +28,10 @@ class MemoryEntityDetail : public QObject {
     Q_PROPERTY(QStringList labels READ labels NOTIFY changed)
     Q_PROPERTY(QString relationsTitle READ relationsTitle NOTIFY changed)
     Q_PROPERTY(QString auditTitle READ auditTitle NOTIFY changed)
-    Q_PROPERTY(velmo::MemoryRowModel* attributes READ attributes CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* provenance READ provenance CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* relations READ relations CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* audit READ audit CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* attributes READ attributes CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* provenance READ provenance CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* relations READ relations CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* audit READ audit CONSTANT)
 
 public:
     explicit MemoryEntityDetail(QObject* parent = nullptr);
@@ -40,7 +40,7 @@ public:
     struct Content {
         std::optional<MemoryEntity> entity;
         QColor typeColor;
-        QList<MemoryRow> attributes, provenance, relations, audit;
+        QList<RecordRow> attributes, provenance, relations, audit;
     };
     // Reads what `entity` shows (none: the hint). `known` holds every entity
     // the tab read, deleted ones included, by id: the relations' other ends.
@@ -57,26 +57,26 @@ public:
     QStringList labels() const { return m_entity ? m_entity->labels : QStringList(); }
     QString relationsTitle() const { return QStringLiteral("Relations (%1)").arg(m_relations->count()); }
     QString auditTitle() const { return QStringLiteral("Audit (%1)").arg(m_audit->count()); }
-    MemoryRowModel* attributes() const { return m_attributes; }
-    MemoryRowModel* provenance() const { return m_provenance; }
-    MemoryRowModel* relations() const { return m_relations; }
-    MemoryRowModel* audit() const { return m_audit; }
+    RecordRowModel* attributes() const { return m_attributes; }
+    RecordRowModel* provenance() const { return m_provenance; }
+    RecordRowModel* relations() const { return m_relations; }
+    RecordRowModel* audit() const { return m_audit; }
 
 signals:
     void changed();
 
 private:
-    static QList<MemoryRow> provenanceRows(const MemoryEntity& entity);
-    static QList<MemoryRow> relationRows(const MemoryService& service, const MemoryTypePalette& colors,
+    static QList<RecordRow> provenanceRows(const MemoryEntity& entity);
+    static QList<RecordRow> relationRows(const MemoryService& service, const MemoryTypePalette& colors,
                                          const MemoryEntity& entity, const QHash<QString, const MemoryEntity*>& known);
-    static QList<MemoryRow> auditRows(const MemoryService& service, const QString& entityId);
+    static QList<RecordRow> auditRows(const MemoryService& service, const QString& entityId);
 
     std::optional<MemoryEntity> m_entity;
     QColor m_typeColor;
-    MemoryRowModel* m_attributes;
-    MemoryRowModel* m_provenance;
-    MemoryRowModel* m_relations;
-    MemoryRowModel* m_audit;
+    RecordRowModel* m_attributes;
+    RecordRowModel* m_provenance;
+    RecordRowModel* m_relations;
+    RecordRowModel* m_audit;
 };
 
 } // namespace velmo

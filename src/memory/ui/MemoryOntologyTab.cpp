@@ -21,8 +21,8 @@ MemoryOntologyTab::MemoryOntologyTab(MemoryInspectorViewModel* viewModel, Memory
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_colors(colors)
-    , m_layerOptions(new MemoryRowModel({QStringLiteral("label"), QStringLiteral("selected")}, this))
-    , m_types(new MemoryRowModel({QStringLiteral("isRelation"), QStringLiteral("name"), QStringLiteral("typeColor")}, this))
+    , m_layerOptions(new RecordRowModel({QStringLiteral("label"), QStringLiteral("selected")}, this))
+    , m_types(new RecordRowModel({QStringLiteral("isRelation"), QStringLiteral("name"), QStringLiteral("typeColor")}, this))
     , m_detail(new MemoryOntologyTypeDetail(this))
 {
     connect(viewModel, &MemoryInspectorViewModel::refreshTokenChanged, this, &MemoryOntologyTab::load);
@@ -124,13 +124,13 @@ void MemoryOntologyTab::resetSelection()
 void MemoryOntologyTab::present()
 {
     const QString current = currentLayerId();
-    QList<MemoryRow> options{{kEffectiveId, {QStringLiteral("Effective"), current == kEffectiveId}}};
+    QList<RecordRow> options{{kEffectiveId, {QStringLiteral("Effective"), current == kEffectiveId}}};
     for (const auto& layer : m_layers)
         options.append({layer.ontology.id, {layer.ontology.id, current == layer.ontology.id}});
     m_layerOptions->setRows(options);
 
     const Ontology* shown = displayedOntology();
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     if (shown) {
         for (const auto& name : codePointSorted(shown->entityTypes.keys()))
             rows.append({QStringLiteral("entity:") + name, {false, name, m_colors->color(name)}});

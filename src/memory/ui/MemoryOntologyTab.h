@@ -5,7 +5,7 @@
 // last good load showed.
 #include "memory/ontology/OntologyMerger.h"
 #include "memory/ui/MemoryOntologyTypeDetail.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
 
@@ -21,8 +21,8 @@ class MemoryOntologyTab : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel")
-    Q_PROPERTY(velmo::MemoryRowModel* layers READ layerOptions CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* types READ types CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* layers READ layerOptions CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* types READ types CONSTANT)
     Q_PROPERTY(velmo::MemoryOntologyTypeDetail* detail READ detail CONSTANT)
     Q_PROPERTY(QString currentLayerId READ currentLayerId NOTIFY changed)
     Q_PROPERTY(QString selectedTypeKey READ selectedTypeKey NOTIFY changed)
@@ -37,8 +37,8 @@ public:
     MemoryOntologyTab(MemoryInspectorViewModel* viewModel, MemoryTypeColors* colors, QObject* parent = nullptr);
 
     void setService(MemoryService* service);
-    MemoryRowModel* layerOptions() const { return m_layerOptions; }
-    MemoryRowModel* types() const { return m_types; }
+    RecordRowModel* layerOptions() const { return m_layerOptions; }
+    RecordRowModel* types() const { return m_types; }
     MemoryOntologyTypeDetail* detail() const { return m_detail; }
     QString currentLayerId() const { return m_selectedLayerId.value_or(kEffectiveId); }
     // "entity:<name>" or "relation:<name>"; empty when none is selected.
@@ -78,8 +78,8 @@ private:
     std::optional<QString> m_selectedLayerId;
     std::optional<std::pair<bool, QString>> m_selectedType; // (is relation, name)
     std::optional<QString> m_loadError;
-    MemoryRowModel* m_layerOptions;
-    MemoryRowModel* m_types;
+    RecordRowModel* m_layerOptions;
+    RecordRowModel* m_types;
     MemoryOntologyTypeDetail* m_detail;
 };
 

@@ -8,7 +8,7 @@
 namespace velmo {
 namespace {
 
-MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
+RecordRow keyValue(const QString& key, const QString& value, bool monospaced)
 {
     return {key, {key, value, monospaced}};
 }
@@ -37,10 +37,10 @@ QString attributeShapeText(const AttributeShape& shape)
 
 MemoryOntologyTypeDetail::MemoryOntologyTypeDetail(QObject* parent)
     : QObject(parent)
-    , m_schema(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
-    , m_attributes(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("shapeText"), QStringLiteral("required"),
+    , m_schema(new RecordRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
+    , m_attributes(new RecordRowModel({QStringLiteral("name"), QStringLiteral("shapeText"), QStringLiteral("required"),
                                        QStringLiteral("unique"), QStringLiteral("description")}, this))
-    , m_pairs(new MemoryRowModel({QStringLiteral("sourceType"), QStringLiteral("sourceColor"), QStringLiteral("targetType"),
+    , m_pairs(new RecordRowModel({QStringLiteral("sourceType"), QStringLiteral("sourceColor"), QStringLiteral("targetType"),
                                   QStringLiteral("targetColor")}, this))
 {
 }
@@ -72,14 +72,14 @@ void MemoryOntologyTypeDetail::showEntityType(const EntityType& type)
 {
     m_found = true;
     m_label = type.label;
-    QList<MemoryRow> schema{keyValue(QStringLiteral("name"), m_name, true), keyValue(QStringLiteral("label"), type.label, false),
+    QList<RecordRow> schema{keyValue(QStringLiteral("name"), m_name, true), keyValue(QStringLiteral("label"), type.label, false),
                             keyValue(QStringLiteral("plural"), type.plural, false)};
     if (type.extends)
         schema.append(keyValue(QStringLiteral("extends"), *type.extends, true));
     m_schema->setRows(schema);
     QStringList names = type.attributes.keys();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
-    QList<MemoryRow> attributes;
+    QList<RecordRow> attributes;
     for (const auto& attribute : names) {
         const auto& def = type.attributes.value(attribute);
         attributes.append({attribute,
@@ -95,7 +95,7 @@ void MemoryOntologyTypeDetail::showRelationType(const RelationType& type, const 
 {
     m_found = true;
     m_label = type.label;
-    QList<MemoryRow> schema{keyValue(QStringLiteral("name"), m_name, true), keyValue(QStringLiteral("label"), type.label, false),
+    QList<RecordRow> schema{keyValue(QStringLiteral("name"), m_name, true), keyValue(QStringLiteral("label"), type.label, false),
                             keyValue(QStringLiteral("directed"), yesNo(type.directed), false),
                             keyValue(QStringLiteral("weight required"), yesNo(type.weightRequired), false)};
     if (type.weightRange) {
@@ -104,7 +104,7 @@ void MemoryOntologyTypeDetail::showRelationType(const RelationType& type, const 
                                    + shortestDoubleText(type.weightRange->max), false));
     }
     m_schema->setRows(schema);
-    QList<MemoryRow> pairs;
+    QList<RecordRow> pairs;
     for (qsizetype i = 0; i < type.validPairs.size(); ++i) {
         const auto& pair = type.validPairs[i];
         pairs.append({QString::number(i),

@@ -2,7 +2,7 @@
 // One entity or relation type of the shown ontology layer: schema rows,
 // attributes with their shapes and flags, allowed relations and type pairs.
 #include "memory/ontology/Ontology.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -28,9 +28,9 @@ class MemoryOntologyTypeDetail : public QObject {
     Q_PROPERTY(QString attributesTitle READ attributesTitle NOTIFY changed)
     Q_PROPERTY(QStringList outgoingRelations READ outgoingRelations NOTIFY changed)
     Q_PROPERTY(QStringList incomingRelations READ incomingRelations NOTIFY changed)
-    Q_PROPERTY(velmo::MemoryRowModel* schema READ schema CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* attributes READ attributes CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* pairs READ pairs CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* schema READ schema CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* attributes READ attributes CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* pairs READ pairs CONSTANT)
 
 public:
     explicit MemoryOntologyTypeDetail(QObject* parent = nullptr);
@@ -51,9 +51,9 @@ public:
     QString attributesTitle() const { return QStringLiteral("Attributes (%1)").arg(m_attributes->count()); }
     QStringList outgoingRelations() const { return m_outgoing; }
     QStringList incomingRelations() const { return m_incoming; }
-    MemoryRowModel* schema() const { return m_schema; }
-    MemoryRowModel* attributes() const { return m_attributes; }
-    MemoryRowModel* pairs() const { return m_pairs; }
+    RecordRowModel* schema() const { return m_schema; }
+    RecordRowModel* attributes() const { return m_attributes; }
+    RecordRowModel* pairs() const { return m_pairs; }
 
 signals:
     void changed();
@@ -70,9 +70,9 @@ private:
     QColor m_color;
     QStringList m_outgoing;
     QStringList m_incoming;
-    MemoryRowModel* m_schema;
-    MemoryRowModel* m_attributes;
-    MemoryRowModel* m_pairs;
+    RecordRowModel* m_schema;
+    RecordRowModel* m_attributes;
+    RecordRowModel* m_pairs;
 };
 
 } // namespace velmo

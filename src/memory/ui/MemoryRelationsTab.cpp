@@ -16,7 +16,7 @@ constexpr qsizetype kEndsReadById = 200;
 
 const QStringList kKeyValueRoles{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")};
 
-MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
+RecordRow keyValue(const QString& key, const QString& value, bool monospaced)
 {
     return {key, {key, value, monospaced}};
 }
@@ -25,16 +25,16 @@ MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
 
 MemoryRelationDetail::MemoryRelationDetail(QObject* parent)
     : QObject(parent)
-    , m_endpoints(new MemoryRowModel(kKeyValueRoles, this))
-    , m_attributes(new MemoryRowModel(kKeyValueRoles, this))
-    , m_provenance(new MemoryRowModel(kKeyValueRoles, this))
+    , m_endpoints(new RecordRowModel(kKeyValueRoles, this))
+    , m_attributes(new RecordRowModel(kKeyValueRoles, this))
+    , m_provenance(new RecordRowModel(kKeyValueRoles, this))
 {
 }
 
 void MemoryRelationDetail::load(const std::optional<MemoryRelation>& relation)
 {
     m_relation = relation;
-    QList<MemoryRow> endpoints, attributes, provenance;
+    QList<RecordRow> endpoints, attributes, provenance;
     if (relation) {
         const auto& r = *relation;
         endpoints = {keyValue(QStringLiteral("source"), r.sourceId, true),
@@ -62,11 +62,11 @@ MemoryRelationsTab::MemoryRelationsTab(MemoryInspectorViewModel* viewModel, Memo
     : QObject(parent)
     , m_viewModel(viewModel)
     , m_colors(colors)
-    , m_relations(new MemoryRowModel({QStringLiteral("typeName"), QStringLiteral("deleted"), QStringLiteral("weightText"),
+    , m_relations(new RecordRowModel({QStringLiteral("typeName"), QStringLiteral("deleted"), QStringLiteral("weightText"),
                                       QStringLiteral("sourceType"), QStringLiteral("sourceColor"), QStringLiteral("sourceFound"),
                                       QStringLiteral("targetType"), QStringLiteral("targetColor"), QStringLiteral("targetFound")},
                                      this))
-    , m_types(new MemoryRowModel({}, this))
+    , m_types(new RecordRowModel({}, this))
     , m_detail(new MemoryRelationDetail(this))
 {
     using VM = MemoryInspectorViewModel;
@@ -118,7 +118,7 @@ void MemoryRelationsTab::learnEndTypes(const MemoryService& service, const QList
         endTypes.insert(entity.id, entity.typeName);
 }
 
-MemoryRow MemoryRelationsTab::rowOf(const MemoryRelation& r, const Query& query, const Loaded& loaded,
+RecordRow MemoryRelationsTab::rowOf(const MemoryRelation& r, const Query& query, const Loaded& loaded,
                                     const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
 {
     const bool deleted = !r.isLive();
@@ -129,7 +129,7 @@ MemoryRow MemoryRelationsTab::rowOf(const MemoryRelation& r, const Query& query,
     const auto source = endTypes.constFind(r.sourceId);
     const auto target = endTypes.constFind(r.targetId);
     const bool hasSource = source != endTypes.cend(), hasTarget = target != endTypes.cend();
-    MemoryRow row{r.id,
+    RecordRow row{r.id,
                   {r.typeName, deleted, r.weight ? QString::asprintf("w=%.2f", *r.weight) : QString(),
                    hasSource ? *source : QString(), hasSource ? colors.color(*source) : QColor(), hasSource,
                    hasTarget ? *target : QString(), hasTarget ? colors.color(*target) : QColor(), hasTarget}};

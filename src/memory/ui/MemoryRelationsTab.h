@@ -4,7 +4,7 @@
 // same read.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include <QColor>
 #include "memory/ui/MemoryTabActivity.h"
@@ -28,9 +28,9 @@ class MemoryRelationDetail : public QObject {
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(QString relationId READ relationId NOTIFY changed)
     Q_PROPERTY(QString typeName READ typeName NOTIFY changed)
-    Q_PROPERTY(velmo::MemoryRowModel* endpoints READ endpoints CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* attributes READ attributes CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* provenance READ provenance CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* endpoints READ endpoints CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* attributes READ attributes CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* provenance READ provenance CONSTANT)
 
 public:
     explicit MemoryRelationDetail(QObject* parent = nullptr);
@@ -39,26 +39,26 @@ public:
     bool found() const { return m_relation.has_value(); }
     QString relationId() const { return m_relation ? m_relation->id : QString(); }
     QString typeName() const { return m_relation ? m_relation->typeName : QString(); }
-    MemoryRowModel* endpoints() const { return m_endpoints; }
-    MemoryRowModel* attributes() const { return m_attributes; }
-    MemoryRowModel* provenance() const { return m_provenance; }
+    RecordRowModel* endpoints() const { return m_endpoints; }
+    RecordRowModel* attributes() const { return m_attributes; }
+    RecordRowModel* provenance() const { return m_provenance; }
 
 signals:
     void changed();
 
 private:
     std::optional<MemoryRelation> m_relation;
-    MemoryRowModel* m_endpoints;
-    MemoryRowModel* m_attributes;
-    MemoryRowModel* m_provenance;
+    RecordRowModel* m_endpoints;
+    RecordRowModel* m_attributes;
+    RecordRowModel* m_provenance;
 };
 
 class MemoryRelationsTab : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel")
-    Q_PROPERTY(velmo::MemoryRowModel* relations READ relations CONSTANT)
-    Q_PROPERTY(velmo::MemoryRowModel* types READ types CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* relations READ relations CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* types READ types CONSTANT)
     Q_PROPERTY(velmo::MemoryRelationDetail* detail READ detail CONSTANT)
 
 public:
@@ -67,8 +67,8 @@ public:
     void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
     // A read was asked for and its rows are not shown yet.
     bool busy() const { return m_read.busy(); }
-    MemoryRowModel* relations() const { return m_relations; }
-    MemoryRowModel* types() const { return m_types; }
+    RecordRowModel* relations() const { return m_relations; }
+    RecordRowModel* types() const { return m_types; }
     MemoryRelationDetail* detail() const { return m_detail; }
     void reload();
     // A hidden tab reads nothing until it is shown again.
@@ -88,7 +88,7 @@ private:
     struct KnownRow {
         bool deleted = false;
         int colorsRevision = 0;
-        MemoryRow row;
+        RecordRow row;
     };
     // What the filters and the selection ask for, and what earlier reads
     // learnt, copied for the worker.
@@ -101,7 +101,7 @@ private:
         QHash<QString, KnownRow> memo;
     };
     struct Loaded {
-        QList<MemoryRow> types, rows;
+        QList<RecordRow> types, rows;
         QHash<QString, QString> endTypes;
         QHash<QString, KnownRow> known;
         std::optional<MemoryRelation> selected;
@@ -113,7 +113,7 @@ private:
     // whose rows are remembered need no look-up.
     static void learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
                               const QHash<QString, KnownRow>& memo, QHash<QString, QString>& endTypes);
-    static MemoryRow rowOf(const MemoryRelation& relation, const Query& query, const Loaded& loaded,
+    static RecordRow rowOf(const MemoryRelation& relation, const Query& query, const Loaded& loaded,
                            const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
     void publish(Loaded loaded);
 
@@ -122,8 +122,8 @@ private:
     MemoryTypeColors* m_colors;
     std::shared_ptr<MemoryStoreReader> m_reader;
     MemoryLatestRead m_read{this};
-    MemoryRowModel* m_relations;
-    MemoryRowModel* m_types;
+    RecordRowModel* m_relations;
+    RecordRowModel* m_types;
     MemoryRelationDetail* m_detail;
     QHash<QString, QString> m_endTypes;
     QHash<QString, KnownRow> m_rows;

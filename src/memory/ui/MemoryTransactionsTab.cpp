@@ -12,7 +12,7 @@
 namespace velmo {
 namespace {
 
-MemoryRow keyValue(const QString& key, const QString& value, bool monospaced)
+RecordRow keyValue(const QString& key, const QString& value, bool monospaced)
 {
     return {key, {key, value, monospaced}};
 }
@@ -57,7 +57,7 @@ QString affectedRelationsText(qsizetype count)
 
 MemoryTransactionDetail::MemoryTransactionDetail(QObject* parent)
     : QObject(parent)
-    , m_outcome(new MemoryRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
+    , m_outcome(new RecordRowModel({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")}, this))
 {
 }
 
@@ -66,7 +66,7 @@ void MemoryTransactionDetail::load(const std::optional<MemoryWriteTransaction>& 
     m_txn = txn;
     m_errorsText.clear();
     m_payloadText.clear();
-    QList<MemoryRow> rows;
+    QList<RecordRow> rows;
     if (txn) {
         rows = {keyValue(QStringLiteral("status"), txn->validationOutcome, false),
                 keyValue(QStringLiteral("agent"), txn->agentId, true),
@@ -88,7 +88,7 @@ void MemoryTransactionDetail::load(const std::optional<MemoryWriteTransaction>& 
 MemoryTransactionsTab::MemoryTransactionsTab(MemoryInspectorViewModel* viewModel, QObject* parent)
     : QObject(parent)
     , m_viewModel(viewModel)
-    , m_transactions(new MemoryRowModel({QStringLiteral("operation"), QStringLiteral("outcome"), QStringLiteral("accepted"),
+    , m_transactions(new RecordRowModel({QStringLiteral("operation"), QStringLiteral("outcome"), QStringLiteral("accepted"),
                                          QStringLiteral("timeText"), QStringLiteral("agentId"),
                                          QStringLiteral("entitiesText"), QStringLiteral("relationsText")},
                                         this))

@@ -5,7 +5,7 @@
 // read by id, with no cap.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
-#include "memory/ui/MemoryRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
 
@@ -35,7 +35,7 @@ class MemoryTransactionDetail : public QObject {
     Q_PROPERTY(QStringList affectedRelationIds READ affectedRelationIds NOTIFY changed)
     Q_PROPERTY(QString validationErrorsText READ validationErrorsText NOTIFY changed)
     Q_PROPERTY(QString payloadText READ payloadText NOTIFY changed)
-    Q_PROPERTY(velmo::MemoryRowModel* outcome READ outcome CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* outcome READ outcome CONSTANT)
 
 public:
     explicit MemoryTransactionDetail(QObject* parent = nullptr);
@@ -50,7 +50,7 @@ public:
     // Empty: the section is left out.
     QString validationErrorsText() const { return m_errorsText; }
     QString payloadText() const { return m_payloadText; }
-    MemoryRowModel* outcome() const { return m_outcome; }
+    RecordRowModel* outcome() const { return m_outcome; }
 
 signals:
     void changed();
@@ -59,14 +59,14 @@ private:
     std::optional<MemoryWriteTransaction> m_txn;
     QString m_errorsText;
     QString m_payloadText;
-    MemoryRowModel* m_outcome;
+    RecordRowModel* m_outcome;
 };
 
 class MemoryTransactionsTab : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the panel")
-    Q_PROPERTY(velmo::MemoryRowModel* transactions READ transactions CONSTANT)
+    Q_PROPERTY(velmo::RecordRowModel* transactions READ transactions CONSTANT)
     Q_PROPERTY(velmo::MemoryTransactionDetail* detail READ detail CONSTANT)
     Q_PROPERTY(QString footerText READ footerText NOTIFY footerTextChanged)
 
@@ -78,7 +78,7 @@ public:
     void setService(MemoryService* service, std::shared_ptr<MemoryStoreReader> reader);
     // A read was asked for and its rows are not shown yet.
     bool busy() const { return m_read.busy() || m_detailRead.busy(); }
-    MemoryRowModel* transactions() const { return m_transactions; }
+    RecordRowModel* transactions() const { return m_transactions; }
     MemoryTransactionDetail* detail() const { return m_detail; }
     // "Showing the newest 1,000 of N" while the list is capped, else empty.
     QString footerText() const { return m_footerText; }
@@ -103,7 +103,7 @@ private:
         std::optional<QString> selectedId;
     };
     struct Loaded {
-        QList<MemoryRow> rows;
+        QList<RecordRow> rows;
         QString footer;
         std::optional<MemoryWriteTransaction> selected;
     };
@@ -117,7 +117,7 @@ private:
     std::shared_ptr<MemoryStoreReader> m_reader;
     MemoryLatestRead m_read{this};
     MemoryLatestRead m_detailRead{this};
-    MemoryRowModel* m_transactions;
+    RecordRowModel* m_transactions;
     MemoryTransactionDetail* m_detail;
     QString m_footerText;
 };

@@ -1,26 +1,26 @@
-#include "content/ContentRowModel.h"
+#include "ui/controls/RecordRowModel.h"
 
 namespace velmo {
 
-ContentRowModel::ContentRowModel(const QStringList& roles, QObject* parent)
-    : KeyedRows<ContentRow>(parent), m_roles(roles)
+RecordRowModel::RecordRowModel(const QStringList& roles, QObject* parent)
+    : KeyedRows<RecordRow>(parent), m_roles(roles)
 {
-    connect(this, &QAbstractItemModel::rowsInserted, this, &ContentRowModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &ContentRowModel::countChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &RecordRowModel::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &RecordRowModel::countChanged);
 }
 
-QVariant ContentRowModel::data(const QModelIndex& index, int role) const
+QVariant RecordRowModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ContentRow& row = m_rows[index.row()];
+    const RecordRow& row = m_rows[index.row()];
     if (role == Qt::DisplayRole || role == Qt::UserRole)
         return row.key;
     const int at = role - Qt::UserRole - 1;
     return at >= 0 && at < row.values.size() ? row.values[at] : QVariant();
 }
 
-QHash<int, QByteArray> ContentRowModel::roleNames() const
+QHash<int, QByteArray> RecordRowModel::roleNames() const
 {
     QHash<int, QByteArray> names{{Qt::UserRole, QByteArrayLiteral("key")}};
     for (int i = 0; i < m_roles.size(); ++i)
@@ -28,12 +28,12 @@ QHash<int, QByteArray> ContentRowModel::roleNames() const
     return names;
 }
 
-void ContentRowModel::setRows(QList<ContentRow> rows)
+void RecordRowModel::setRows(QList<RecordRow> rows)
 {
     applyRows(std::move(rows));
 }
 
-QVariant ContentRowModel::value(int row, const QString& role) const
+QVariant RecordRowModel::value(int row, const QString& role) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
@@ -42,7 +42,7 @@ QVariant ContentRowModel::value(int row, const QString& role) const
     return m_rows[row].values.value(m_roles.indexOf(role));
 }
 
-QStringList ContentRowModel::keys() const
+QStringList RecordRowModel::keys() const
 {
     QStringList keys;
     keys.reserve(m_rows.size());
