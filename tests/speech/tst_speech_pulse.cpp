@@ -61,19 +61,22 @@ class TestSpeechPulse : public QObject {
     QByteArray noise(double seconds) { return noiseSamples(m_pulse->folder(), seconds); }
 
 private slots:
+    // One server for the whole run: Qt's audio engine stays bound to the
+    // first server it reached.
     void initTestCase()
     {
         if (!m_files.exist())
             QSKIP("pocketsphinx-en-us is not installed");
+        m_pulse = std::make_unique<PrivatePulse>();
+        const QString reason = m_pulse->start();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
     }
 
     void init()
     {
         m_segments.clear();
-        m_pulse = std::make_unique<PrivatePulse>();
-        const QString reason = m_pulse->start();
-        if (!reason.isEmpty())
-            QSKIP(qPrintable(reason));
+        QVERIFY(m_pulse->ensureNullSink());
     }
 
     void cleanup()
@@ -81,8 +84,11 @@ private slots:
         if (m_meeting)
             QCoro::waitFor(m_meeting->stopCapture());
         m_meeting.reset();
-        m_pulse.reset();
+        m_pulse->stopFeeding();
+        m_pulse->stopPlaying();
     }
+
+    void cleanupTestCase() { m_pulse.reset(); }
 
     void dictationThroughTheMicrophoneIsExact()
     {

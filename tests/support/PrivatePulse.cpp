@@ -108,10 +108,7 @@ QString PrivatePulse::start()
 void PrivatePulse::stop()
 {
     stopFeeding();
-    if (m_player.state() != QProcess::NotRunning) {
-        m_player.kill();
-        m_player.waitForFinished(5000);
-    }
+    stopPlaying();
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(5000)) {
@@ -144,6 +141,17 @@ bool PrivatePulse::unloadNullSink() const
     return pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}).has_value();
 }
 
+bool PrivatePulse::ensureNullSink() const
+{
+    const std::optional<QString> sinks = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
+    if (!sinks)
+        return false;
+    if (!sinks->contains(kSinkName)
+        && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + kSinkName}))
+        return false;
+    return pactl({QStringLiteral("set-default-sink"), kSinkName}).has_value();
+}
+
 void PrivatePulse::feedMic(QByteArray pcm)
 {
     stopFeeding();
@@ -168,6 +176,14 @@ void PrivatePulse::feedMic(QByteArray pcm)
     });
 }
 
+void PrivatePulse::stopPlaying()
+{
+    if (m_player.state() != QProcess::NotRunning) {
+        m_player.kill();
+        m_player.waitForFinished(5000);
+    }
+}
+
 void PrivatePulse::stopFeeding()
 {
     m_stopFeeding = true;
@@ -177,6 +193,7 @@ void PrivatePulse::stopFeeding()
 
 QProcess* PrivatePulse::playIntoSink(const QString& file)
 {
+    stopPlaying();
     m_player.setProcessEnvironment(clientEnvironment(address()));
     m_player.start(QStringLiteral("paplay"), {QStringLiteral("--device=") + kSinkName, file});
     return &m_player;

@@ -35,6 +35,8 @@ public:
     // Runs pactl against this server; its output, or none when it failed.
     std::optional<QString> pactl(const QStringList& arguments) const;
     bool unloadNullSink() const;
+    // Loads the null sink again, as the default sink, when it is gone.
+    bool ensureNullSink() const;
 
     // Writes 16 kHz mono s16 audio into the pipe source at the pace it plays,
     // on a thread of its own.
@@ -42,10 +44,11 @@ public:
     bool micFed() const { return m_fed; }
     // Plays a sound file into the null sink; the process ends with the clip.
     QProcess* playIntoSink(const QString& file);
+    void stopFeeding();
+    void stopPlaying();
 
 private:
     QStringList serverEnvironment() const;
-    void stopFeeding();
 
     QTemporaryDir m_dir;
     QProcess m_server;
