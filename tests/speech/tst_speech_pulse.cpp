@@ -122,7 +122,7 @@ private slots:
             QVERIFY(!segment.second.isEmpty());
             QVERIFY2(!segment.second.contains(QRegularExpression(QStringLiteral("[A-Z.,!?]"))), qPrintable(segment.second));
         }
-        QVERIFY(m_segments.size() <= utterances.size());
+        QCOMPARE(m_segments.size(), utterances.size()); // one per utterance
         QVERIFY2(hasAnyWord(m_segments, utterances.join(QLatin1Char(' ')).split(QLatin1Char(' '))),
             qPrintable(m_segments.first().second));
         QCOMPARE(m_meeting->userSegmentCount(), m_segments.size());
