@@ -116,10 +116,21 @@ void BM_RoomTurn(benchmark::State& state)
         process.start(reference, {QStringLiteral("-infile"), wav, QStringLiteral("-hmm"), files.acousticModel,
                                      QStringLiteral("-lm"), files.languageModel, QStringLiteral("-dict"), files.dictionary,
                                      QStringLiteral("-logfn"), QStringLiteral("/dev/null")});
-        process.waitForFinished(600000);
+        if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            state.SkipWithError("pocketsphinx_continuous did not decode the audio");
+            return;
+        }
         const double theirsMs = double(theirs.elapsed());
+        const double ratio = theirsMs > 0 ? oursMs / theirsMs : 0;
         state.counters["reference_ms"] = theirsMs;
-        state.counters["time_vs_reference"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+        state.counters["time_vs_reference"] = ratio;
+        state.SetLabel(QStringLiteral("ours %1 ms, pocketsphinx_continuous %2 ms, ratio %3 (goal <= 1.1: %4), GUI stall %5 ms (goal < 50)")
+                           .arg(oursMs, 0, 'f', 0)
+                           .arg(theirsMs, 0, 'f', 0)
+                           .arg(ratio, 0, 'f', 3)
+                           .arg(ratio <= 1.1 ? QStringLiteral("met") : QStringLiteral("missed"))
+                           .arg(longestStall)
+                           .toStdString());
     }
 }
 BENCHMARK(BM_RoomTurn)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,6 +4,7 @@
 #include "platform/audio/MicInput.h"
 #include "platform/audio/MonitorInput.h"
 #include "speech/PocketSphinxRecognizer.h"
+#include "support/PrivatePulse.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -102,6 +103,74 @@ private slots:
         recognizer.end(generation);
         QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty() && results.last().at(2).toBool(), 30000);
         QCOMPARE(results.last().at(1).toString(), QString("go forward ten meters"));
+    }
+
+    // A JSGF grammar in place of the language model: only its sentences can come out.
+    void grammarGivesItsSentence_data()
+    {
+        QTest::addColumn<QString>("grammar");
+        QTest::addColumn<QString>("spoken"); // empty: the recorded sentence
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("recorded") << QStringLiteral("public <move> = go <direction> <distance> [meter | meters];\n"
+                                                    "<direction> = forward | backward;\n<distance> = one | two | five | ten;")
+                                  << QString() << QStringLiteral("go forward ten meters");
+        QTest::newRow("spoken") << QStringLiteral("public <phrase> = we will meet again next week | please send the report;")
+                                << QStringLiteral("we will meet again next week") << QStringLiteral("we will meet again next week");
+    }
+
+    void grammarGivesItsSentence()
+    {
+        QFETCH(QString, grammar);
+        QFETCH(QString, spoken);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QByteArray pcm;
+        if (spoken.isEmpty()) {
+            QFile sentence(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+            if (!sentence.open(QIODevice::ReadOnly))
+                QSKIP("pocketsphinx-testdata is not installed");
+            pcm = sentence.readAll();
+        } else {
+            const QString clip = spokenClip(dir.path(), QStringLiteral("spoken"), {spoken}, 0.5);
+            if (clip.isEmpty())
+                QSKIP("espeak-ng and sox are needed to speak the sentence");
+            pcm = clipSamples(clip);
+        }
+        SpeechModelFiles files = m_files;
+        files.grammar = dir.filePath(QStringLiteral("phrases.gram"));
+        QFile file(files.grammar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#JSGF V1.0;\ngrammar phrases;\n" + grammar.toUtf8() + "\n");
+        file.close();
+        QVERIFY(files.exist());
+
+        PocketSphinxRecognizer recognizer(files);
+        QSignalSpy results(&recognizer, &SpeechRecognizer::result);
+        const quint64 generation = recognizer.begin(false);
+        for (const AudioBlock& block : rawBlocks(pcm))
+            recognizer.feed(generation, block);
+        recognizer.end(generation);
+        QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty() && results.last().at(2).toBool(), 30000);
+        QCOMPARE(results.last().at(1).toString(), expected);
+    }
+
+    void brokenGrammarFailsTheUtterance()
+    {
+        QTemporaryDir dir;
+        SpeechModelFiles files = m_files;
+        files.grammar = dir.filePath(QStringLiteral("broken.gram"));
+        QFile file(files.grammar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#JSGF V1.0;\ngrammar broken;\npublic <phrase> = ( go forward ;\n");
+        file.close();
+        PocketSphinxRecognizer recognizer(files);
+        QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+        const quint64 generation = recognizer.begin(false);
+        recognizer.feed(generation, noiseBlock(0.002f));
+        recognizer.end(generation);
+        recognizer.drain();
+        QTRY_COMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().at(1).value<RecognitionError>(), RecognitionError::failed);
     }
 
     void inputsWithoutASoundServerFailCleanly()

@@ -64,7 +64,10 @@ std::optional<AudioInputError> MonitorInput::openBlocking()
     attr.maxlength = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(kRate / 10 * sizeof(float));
     const QByteArray source = m_sourceName.toUtf8();
-    if (pa_stream_connect_record(m_stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+    // When the monitored sink goes away the server would move the stream to
+    // the default source, often the microphone, and the user's own voice
+    // would be taken for room audio; the stream ends instead.
+    if (pa_stream_connect_record(m_stream, source.constData(), &attr, pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)) < 0)
         return fail(AudioInputError::streamFailed);
     while (pa_stream_get_state(m_stream) == PA_STREAM_CREATING)
         pa_threaded_mainloop_wait(m_loop);
