@@ -1,5 +1,6 @@
 // The screen capture with the real ffmpeg on a private X server whose screen
-// is 1365×767: the movie is even-sized H.264 High, two recordings in the same
+// is 1365×767: the movie is even-sized H.264 High at about 8 Mbit/s (also under
+// a scale factor, run a second time by CTest), two recordings in the same
 // second both survive, and a missing ffmpeg or a bad size is reported.
 #include "MediaProbe.h"
 #include "recording/DisplayCaptureEngine.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,6 +34,28 @@ public:
         QTimer::singleShot(33, this, [this] { update(); });
     }
 };
+
+// A window of fresh noise at about 30 Hz: the encoder has no easy frame, so
+// the movie's bit rate is the rate control's.
+class NoiseWindow : public QRasterWindow {
+public:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage noise(size(), QImage::Format_RGB32);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.bits()), noise.sizeInBytes() / 4);
+        QPainter(this).drawImage(0, 0, noise);
+        QTimer::singleShot(33, this, [this] { update(); });
+    }
+};
+
+QJsonObject videoStream(const QJsonObject& probed)
+{
+    for (const QJsonValue& s : probed[QStringLiteral("streams")].toArray()) {
+        if (s[QStringLiteral("codec_type")] == QStringLiteral("video"))
+            return s.toObject();
+    }
+    return {};
+}
 
 QString record(DisplayCaptureEngine& engine, const QString& folder, int milliseconds)
 {
@@ -87,14 +111,15 @@ private slots:
         const QString movie = record(engine, m_dir.filePath(QStringLiteral("one")), 3000);
         QVERIFY(QFileInfo(movie).size() > 0);
         QVERIFY(QFileInfo(movie).fileName().startsWith(QStringLiteral("rec_")));
+        // Under a scale factor the screen is smaller in points but the movie
+        // still covers every pixel; the log keeps the truncated scale.
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        QCOMPARE(engine.displayInfo().scale, qint64(QGuiApplication::primaryScreen()->devicePixelRatio()));
         QCOMPARE(engine.displayInfo().width, 1364);
         QCOMPARE(engine.displayInfo().height, 766);
         const QJsonObject probed = probe(movie);
-        QJsonObject v;
-        for (const QJsonValue& s : probed[QStringLiteral("streams")].toArray()) {
-            if (s[QStringLiteral("codec_type")] == QStringLiteral("video"))
-                v = s.toObject();
-        }
+        const QJsonObject v = videoStream(probed);
         QCOMPARE(v[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
         QCOMPARE(v[QStringLiteral("profile")].toString(), QStringLiteral("High"));
         QCOMPARE(v[QStringLiteral("pix_fmt")].toString(), QStringLiteral("yuv420p"));
@@ -104,6 +129,25 @@ private slots:
         QVERIFY(rate.size() == 2 && rate[0].toDouble() / rate[1].toDouble() <= 30.01);
         const double duration = probed[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
         QVERIFY2(duration > 1.5, qPrintable(QString::number(duration)));
+    }
+
+    // A screen that changes all the time is held to about the 8 Mbit/s asked for.
+    void bitRateFollowsTheRateControl()
+    {
+        NoiseWindow noise;
+        noise.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        noise.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&noise));
+        DisplayCaptureEngine engine;
+        const QString movie = record(engine, m_dir.filePath(QStringLiteral("noise")), 6000);
+        noise.hide();
+        const QJsonObject probed = probe(movie);
+        const double seconds = probed[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+        const double bits = videoStream(probed)[QStringLiteral("bit_rate")].toString().toDouble();
+        const QString figure = QStringLiteral("%1 Mbit/s over %2 s").arg(bits / 1e6).arg(seconds);
+        qInfo() << figure;
+        QVERIFY2(seconds > 3.0, qPrintable(figure));
+        QVERIFY2(bits > 5e6 && bits < 11e6, qPrintable(figure));
     }
 
     // Names have one-second resolution; the second movie takes "-1".
