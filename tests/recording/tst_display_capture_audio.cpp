@@ -2,7 +2,7 @@
 // PulseAudio server whose null sink plays a sine: the movie carries the sink's
 // monitor as 48 kHz stereo AAC, and what it carries is not silence.
 #include "MediaProbe.h"
-#include "PrivatePulseServer.h"
+#include "support/PrivatePulse.h"
 #include "recording/DisplayCaptureEngine.h"
 
 #include <QFileInfo>
@@ -47,7 +47,7 @@ std::optional<double> meanVolume(const QString& movie)
 class TestDisplayCaptureAudio : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    PrivatePulseServer m_pulse;
+    PrivatePulse m_pulse;
 
 private slots:
     void initTestCase()
@@ -65,8 +65,7 @@ private slots:
         const QString sine = m_dir.filePath(QStringLiteral("sine.wav"));
         QCOMPARE(runTool(QStringLiteral("ffmpeg"), {"-y", "-v", "error", "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2", sine}), 0);
-        QProcess player;
-        QVERIFY(m_pulse.play(player, sine));
+        QVERIFY(m_pulse.playIntoSink(sine));
 
         DisplayCaptureEngine engine;
         auto start = engine.startCapture(m_dir.filePath(QStringLiteral("audio")), true);
@@ -76,8 +75,7 @@ private slots:
         QTest::qWait(3000);
         auto stop = engine.stopCapture();
         const QString movie = QCoro::waitFor(stop).value_or(QString());
-        player.kill();
-        player.waitForFinished(3000);
+        m_pulse.stopPlaying();
         QVERIFY(QFileInfo(movie).size() > 0);
 
         const QJsonObject probed = probe(movie);
