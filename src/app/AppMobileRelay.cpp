@@ -83,7 +83,11 @@ std::unique_ptr<MobileRelayService> startMobileRelay(AppEnvironment& environment
     MobileRelayService::Options options;
     options.autoReclaimPorts = environment.autoReclaimPorts();
     options.reclaimer = &reclaimPort;
-    options.cloudRelayUrl = QStringLiteral(VELMO_CLOUD_RELAY_URL);
+    // The build's relay address; the environment may point it elsewhere (tests).
+    options.cloudRelayUrl = qEnvironmentVariableIsSet("VELMO_CLOUD_RELAY_URL") ? qEnvironmentVariable("VELMO_CLOUD_RELAY_URL")
+                                                                                : QStringLiteral(VELMO_CLOUD_RELAY_URL);
+    options.cloudRelayEnabled = environment.cloudRelayEnabled();
+    options.cloudRelayAutoReconnect = environment.cloudRelayAutoReconnect();
     options.localRelayEnabled = [&environment] { return environment.localRelayEnabled(); };
     options.setLocalRelayEnabled = [&environment](bool on) { environment.setLocalRelayEnabled(on); };
     auto service = MobileRelayFactory::create(links, SettingsStore::shared(), &engine, std::move(options));
@@ -92,6 +96,7 @@ std::unique_ptr<MobileRelayService> startMobileRelay(AppEnvironment& environment
     QObject::connect(&environment, &AppEnvironmentSettings::localRelayEnabledChanged, relay,
                      [relay, &environment] { relay->setLocalRelayRunning(environment.localRelayEnabled()); });
     relay->setLocalRelayRunning(environment.localRelayEnabled());
+    relay->startCloudRelay();
     return service;
 }
 

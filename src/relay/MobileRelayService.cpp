@@ -1,6 +1,7 @@
 #include "relay/MobileRelayService.h"
 
 #include "core/Log.h"
+#include "platform/SecretStore.h"
 #include "relay/DeviceApprovalPrompt.h"
 
 #include <QFile>
@@ -45,10 +46,59 @@ MobileRelayService::MobileRelayService(MobileRelayLinks* links, SettingsStore& s
     m_server.setPortReclaimer(m_options.reclaimer);
     connect(&m_server, &MobileRelayServer::isRunningChanged, this, &MobileRelayService::localRelayChanged);
     connect(&m_server, &MobileRelayServer::startFinished, this, &MobileRelayService::localRelayChanged);
+    makeCloudClient(settings);
+}
+
+void MobileRelayService::makeCloudClient(SettingsStore& settings)
+{
+    if (m_options.cloudRelayUrl.isEmpty() || !m_options.cloudRelayEnabled)
+        return;
+    const auto endpoint = CloudRelayClient::endpointFor(m_options.cloudRelayUrl);
+    if (!endpoint) {
+        // The room token would travel in the clear.
+        logError(relay) << QStringLiteral("Cloud relay address refused: it must use wss (ws only to this computer)");
+        m_cloudAddressRefused = true;
+        return;
+    }
+    SecretStore& secrets = m_options.secrets ? *m_options.secrets : SecretStore::shared();
+    m_cloud = new CloudRelayClient(*endpoint, settings, secrets, this);
+    m_cloud->setHandler(&m_handler);
+    connect(m_cloud, &CloudRelayClient::stateChanged, this, &MobileRelayService::cloudChanged);
+    connect(m_cloud, &CloudRelayClient::reconnectChanged, this, &MobileRelayService::cloudChanged);
+}
+
+void MobileRelayService::startCloudRelay()
+{
+    if (!m_options.cloudRelayEnabled) {
+        logDebug(relay) << QStringLiteral("Cloud relay disabled (relay.cloud.enabled = false)");
+        return;
+    }
+    if (m_cloud && m_options.cloudRelayAutoReconnect && m_cloud->hasSavedRoom()) {
+        logDebug(relay) << QStringLiteral("Cloud relay auto-reconnecting saved session");
+        m_cloud->connectRelay();
+        return;
+    }
+    logDebug(relay) << QStringLiteral("Cloud relay ready (user must initiate via Settings)");
+}
+
+void MobileRelayService::activateCloudRelay()
+{
+    if (m_cloud)
+        m_cloud->connectRelay();
+    logDebug(relay) << QStringLiteral("Cloud relay activated by user");
+}
+
+void MobileRelayService::deactivateCloudRelay()
+{
+    if (m_cloud)
+        m_cloud->deactivate();
+    logDebug(relay) << QStringLiteral("Cloud relay deactivated by user");
 }
 
 MobileRelayService::~MobileRelayService()
 {
+    if (m_cloud)
+        m_cloud->disconnectRelay();
     m_server.stop();
     logDebug(relay) << QStringLiteral("Mobile relay stopped");
 }
@@ -76,8 +126,44 @@ QString MobileRelayService::localStatusText() const
 
 QString MobileRelayService::cloudStatusText() const
 {
-    return m_options.cloudRelayUrl.isEmpty() ? QStringLiteral("Cloud relay not configured")
-                                             : QStringLiteral("Cloud relay not available in this build");
+    using State = CloudRelayClient::State;
+    if (!m_options.cloudRelayEnabled)
+        return QStringLiteral("Cloud relay disabled");
+    if (m_cloudAddressRefused)
+        return QStringLiteral("Cloud relay address refused: it must use wss");
+    if (!m_cloud)
+        return QStringLiteral("Cloud relay not configured");
+    switch (m_cloud->state()) {
+    case State::disconnected: return QStringLiteral("Ready to connect");
+    case State::connecting: return QStringLiteral("Connecting to relay...");
+    case State::waitingForMobile: return QStringLiteral("Waiting for mobile");
+    case State::paired: return QStringLiteral("Mobile connected");
+    case State::peerOffline: return QStringLiteral("Mobile offline");
+    case State::error: break;
+    }
+    return m_cloud->isReconnecting() ? QStringLiteral("Reconnecting... (attempt %1)").arg(m_cloud->currentReconnectAttempt())
+                                     : m_cloud->errorText();
+}
+
+bool MobileRelayService::cloudBusy() const
+{
+    return m_cloud && (m_cloud->state() == CloudRelayClient::State::connecting || m_cloud->isReconnecting());
+}
+
+bool MobileRelayService::cloudCanConnect() const
+{
+    return m_cloud && m_cloud->state() == CloudRelayClient::State::disconnected;
+}
+
+bool MobileRelayService::cloudCanCancel() const
+{
+    return m_cloud && (m_cloud->state() == CloudRelayClient::State::connecting || m_cloud->state() == CloudRelayClient::State::waitingForMobile);
+}
+
+bool MobileRelayService::cloudCanDisconnect() const
+{
+    using State = CloudRelayClient::State;
+    return m_cloud && (m_cloud->state() == State::paired || m_cloud->state() == State::peerOffline || m_cloud->state() == State::error);
 }
 
 void MobileRelayService::showPrompt(const DeviceApprovalRequest& request, std::function<void(bool)> answer)

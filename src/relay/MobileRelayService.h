@@ -3,6 +3,7 @@
 // request handler, the local server (listening only while the user has the
 // local relay on) and the pairing prompt. The Mobile tab binds to it.
 #include "relay/ApprovedDevicesModel.h"
+#include "relay/CloudRelayClient.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/MobileRelayHandler.h"
 #include "relay/MobileRelayServer.h"
@@ -27,7 +28,13 @@ class MobileRelayService : public QObject {
     Q_PROPERTY(int port READ port NOTIFY localRelayChanged)
     Q_PROPERTY(QString connectionToken READ connectionToken CONSTANT)
     Q_PROPERTY(QString localStatusText READ localStatusText NOTIFY localRelayChanged)
-    Q_PROPERTY(QString cloudStatusText READ cloudStatusText CONSTANT)
+    Q_PROPERTY(QString cloudStatusText READ cloudStatusText NOTIFY cloudChanged)
+    Q_PROPERTY(QString cloudPairingCode READ cloudPairingCode NOTIFY cloudChanged)
+    Q_PROPERTY(bool cloudBusy READ cloudBusy NOTIFY cloudChanged)
+    Q_PROPERTY(bool cloudCanConnect READ cloudCanConnect NOTIFY cloudChanged)
+    Q_PROPERTY(bool cloudCanRetry READ cloudCanRetry NOTIFY cloudChanged)
+    Q_PROPERTY(bool cloudCanCancel READ cloudCanCancel NOTIFY cloudChanged)
+    Q_PROPERTY(bool cloudCanDisconnect READ cloudCanDisconnect NOTIFY cloudChanged)
     Q_PROPERTY(QAbstractItemModel* devices READ devices CONSTANT)
 
 public:
@@ -35,6 +42,9 @@ public:
         bool autoReclaimPorts = true;
         MobileRelayServer::PortReclaimer reclaimer;
         QString cloudRelayUrl; // empty: the cloud relay is not configured
+        bool cloudRelayEnabled = true;
+        bool cloudRelayAutoReconnect = true;
+        SecretStore* secrets = nullptr; // the app's store when not set
         // The stored "relay.local.enabled" setting; its change restarts or stops the server.
         std::function<bool()> localRelayEnabled;
         std::function<void(bool)> setLocalRelayEnabled;
@@ -57,19 +67,33 @@ public:
     QString connectionToken() const { return m_server.connectionToken(); }
     QString localStatusText() const;
     QString cloudStatusText() const;
+    QString cloudPairingCode() const { return m_cloud ? m_cloud->pairingCode() : QString(); }
+    bool cloudBusy() const;
+    bool cloudCanConnect() const;
+    bool cloudCanRetry() const { return m_cloud && m_cloud->state() == CloudRelayClient::State::error; }
+    bool cloudCanCancel() const;
+    bool cloudCanDisconnect() const;
     QAbstractItemModel* devices() { return &m_devices; }
 
     Q_INVOKABLE void revoke(const QString& deviceId) { m_allowlist.revoke(deviceId); }
     Q_INVOKABLE void revokeAll() { m_allowlist.revokeAll(); }
+    // Connect Mobile and Retry; Cancel and Disconnect (which forget the pairing).
+    Q_INVOKABLE void activateCloudRelay();
+    Q_INVOKABLE void deactivateCloudRelay();
+    // At start-up: resumes a saved room when the user wants automatic reconnection.
+    void startCloudRelay();
 
     MobileRelayHandler& handler() { return m_handler; }
     MobileRelayServer& server() { return m_server; }
     DeviceAllowlist& allowlist() { return m_allowlist; }
+    CloudRelayClient* cloudClient() { return m_cloud; }
 
 signals:
     void localRelayChanged();
+    void cloudChanged();
 
 private:
+    void makeCloudClient(SettingsStore& settings);
     void showPrompt(const DeviceApprovalRequest& request, std::function<void(bool)> answer);
 
     DeviceAllowlist m_allowlist;
@@ -79,6 +103,8 @@ private:
     QPointer<QQmlEngine> m_engine;
     Options m_options;
     bool m_wantsRunning = false;
+    CloudRelayClient* m_cloud = nullptr;
+    bool m_cloudAddressRefused = false;
 };
 
 // Builds the relay for the application.

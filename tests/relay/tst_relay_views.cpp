@@ -1,7 +1,9 @@
 // The pairing prompt and the Mobile tab load with their real view models:
 // the prompt rejects by default and on time-out's end, the tab lists the
 // approved phones and revokes them.
+#include "FakeCloudRelay.h"
 #include "FakeRelayLinks.h"
+#include "platform/SecretStore.h"
 #include "core/SettingsStore.h"
 #include "relay/DeviceApprovalPrompt.h"
 #include "relay/MobileRelayService.h"
@@ -26,6 +28,7 @@ class TestRelayViews : public QObject {
 private slots:
     void promptShowsTheKeyAndRejectsByDefault();
     void mobileTabListsAndRevokesDevices();
+    void mobileTabFollowsTheCloudRelay();
 };
 
 void TestRelayViews::promptShowsTheKeyAndRejectsByDefault()
@@ -85,6 +88,49 @@ void TestRelayViews::mobileTabListsAndRevokesDevices()
     relay.revokeAll();
     QCOMPARE(list->property("count").toInt(), 0);
     QVERIFY(settings.dataValue(DeviceAllowlist::storageKey()).has_value());
+}
+
+void TestRelayViews::mobileTabFollowsTheCloudRelay()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    SecretStore secrets(dir.path(), false);
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    test::FakeCloudRelay fake;
+    QVERIFY(fake.listen());
+    MobileRelayService::Options options;
+    options.secrets = &secrets;
+    options.cloudRelayUrl = "ws://example.com"; // would carry the room in the clear
+    QCOMPARE(MobileRelayService(&links, settings, &engine, options).cloudStatusText(),
+             QStringLiteral("Cloud relay address refused: it must use wss"));
+    options.cloudRelayUrl = fake.url();
+    MobileRelayService relay(&links, settings, &engine, options);
+    relay.startCloudRelay(); // no saved room: waits for the user
+    QCOMPARE(relay.cloudStatusText(), QStringLiteral("Ready to connect"));
+
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml"));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties({{"relay", QVariant::fromValue(&relay)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    auto item = [&](const char* name) { return view->findChild<QQuickItem*>(name); };
+    QVERIFY(item("cloudConnectButton")->isVisible());
+    QMetaObject::invokeMethod(item("cloudConnectButton"), "clicked");
+    QCOMPARE(item("cloudRelayStatus")->property("text").toString(), QStringLiteral("Connecting to relay..."));
+    QVERIFY(item("cloudCancelButton")->isVisible());
+    QVERIFY(fake.waitForFrames("register", 1));
+    fake.send({{"type", "registered"}, {"code", "K7P2Q9"}});
+    QTRY_COMPARE(item("cloudPairingCode")->property("text").toString(), QStringLiteral("K7P2Q9"));
+    QVERIFY(item("cloudPairingCode")->isVisible());
+    fake.send({{"type", "error"}, {"error", "Relay is full"}});
+    QTRY_COMPARE(item("cloudRelayStatus")->property("text").toString(), QStringLiteral("Relay is full"));
+    QVERIFY(item("cloudRetryButton")->isVisible());
+    QVERIFY(!item("cloudPairingCode")->isVisible());
+    QMetaObject::invokeMethod(item("cloudRetryButton"), "clicked");
+    QTRY_COMPARE(fake.connections, 2);
+    QVERIFY(fake.waitForFrames("register", 2));
+    QMetaObject::invokeMethod(item("cloudCancelButton"), "clicked");
+    QCOMPARE(relay.cloudStatusText(), QStringLiteral("Ready to connect"));
 }
 
 QTEST_MAIN(TestRelayViews)

@@ -62,6 +62,40 @@ ScrollView {
                 text: tab.relay.cloudStatusText
                 color: Theme.textSecondary
             }
+            PlainLabel {
+                objectName: "cloudPairingCode"
+                visible: tab.relay.cloudPairingCode.length > 0
+                text: tab.relay.cloudPairingCode
+                font.family: "monospace"
+                font.pixelSize: 28
+                font.weight: Font.Bold
+            }
+            RowLayout {
+                Button {
+                    objectName: "cloudConnectButton"
+                    visible: tab.relay.cloudCanConnect
+                    text: "Connect Mobile"
+                    onClicked: tab.relay.activateCloudRelay()
+                }
+                Button {
+                    objectName: "cloudRetryButton"
+                    visible: tab.relay.cloudCanRetry
+                    text: "Retry"
+                    onClicked: tab.relay.activateCloudRelay()
+                }
+                Button {
+                    objectName: "cloudCancelButton"
+                    visible: tab.relay.cloudCanCancel
+                    text: "Cancel"
+                    onClicked: tab.relay.deactivateCloudRelay()
+                }
+                Button {
+                    objectName: "cloudDisconnectButton"
+                    visible: tab.relay.cloudCanDisconnect
+                    text: "Disconnect"
+                    onClicked: tab.relay.deactivateCloudRelay()
+                }
+            }
 
             RowLayout {
                 Layout.topMargin: 10
