@@ -1,5 +1,6 @@
 #include "recording/DemoRecordingConfig.h"
 
+#include "core/RawValueTable.h"
 #include "core/SettingsStore.h"
 #include "core/StrictJsonReader.h"
 
@@ -18,26 +19,6 @@ constexpr std::array kRatios{std::pair{RecordingAspectRatio::source, "source"},
 constexpr std::array kPresets{std::pair{MusicPreset::none, "none"}, std::pair{MusicPreset::lofi, "lo-fi"},
     std::pair{MusicPreset::ambient, "ambient"}, std::pair{MusicPreset::minimal, "minimal"},
     std::pair{MusicPreset::custom, "custom"}};
-
-template <typename Table, typename E>
-QString rawOf(const Table& table, E value)
-{
-    for (const auto& [v, raw] : table) {
-        if (v == value)
-            return QString::fromLatin1(raw);
-    }
-    return {};
-}
-
-template <typename E, typename Table>
-std::optional<E> fromRaw(const Table& table, const QString& raw)
-{
-    for (const auto& [v, text] : table) {
-        if (raw == QLatin1String(text))
-            return v;
-    }
-    return std::nullopt;
-}
 
 // The folder is stored as a file URL's text, as the record's format has it.
 std::optional<QString> folderFromUrlText(const QString& text)

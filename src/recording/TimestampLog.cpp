@@ -1,6 +1,7 @@
 #include "recording/TimestampLog.h"
 
 #include "core/Iso8601.h"
+#include "core/RawValueTable.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
@@ -17,26 +18,6 @@ constexpr std::array kElements{std::pair{ActiveElement::spotlight, "spotlight"},
     std::pair{ActiveElement::chatPanel, "chat_panel"}, std::pair{ActiveElement::sidebar, "sidebar"},
     std::pair{ActiveElement::fileViewer, "file_viewer"}, std::pair{ActiveElement::browser, "browser"},
     std::pair{ActiveElement::zen, "zen"}};
-
-template <typename Table, typename E>
-QString rawOf(const Table& table, E value)
-{
-    for (const auto& [v, raw] : table) {
-        if (v == value)
-            return QString::fromLatin1(raw);
-    }
-    return {};
-}
-
-template <typename E, typename Table>
-std::optional<E> fromRaw(const Table& table, const QString& raw)
-{
-    for (const auto& [v, text] : table) {
-        if (raw == QLatin1String(text))
-            return v;
-    }
-    return std::nullopt;
-}
 
 std::optional<Bounds> boundsFrom(const QJsonObject& o)
 {
