@@ -183,7 +183,7 @@ private slots:
         QTest::addColumn<QList<TimestampSegment>>("segments");
         QTest::addColumn<QString>("graph");
         QTest::newRow("no segments") << QList<TimestampSegment>{} << "[0:v]null[outv]";
-        QTest::newRow("spec example")
+        QTest::newRow("typing then agent work")
             << QList<TimestampSegment>{{SegmentType::userInput, 0, 12.5, {}, {}, {}},
                    {SegmentType::aiGenerating, 12.5, 60, {}, {}, {}}}
             << "[0:v]trim=start=0.000000:end=12.500000,setpts=PTS-STARTPTS,fps=30[v0];"
