@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Velmo.Theme
+import Velmo.Controls
 import Velmo.Content
 
 // The overall score as an arc from the top, clockwise, over a track.
@@ -47,7 +48,7 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: 2
-        Text {
+        PlainLabel {
             objectName: "gaugeText"
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
@@ -56,7 +57,7 @@ Item {
             font.bold: true
             color: Theme.textPrimary
         }
-        Text {
+        PlainLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             text: "/ 10"
