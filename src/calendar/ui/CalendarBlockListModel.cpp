@@ -67,7 +67,6 @@ void CalendarBlockListModel::setViewModel(CalendarViewModel* viewModel)
     m_viewModel = viewModel;
     if (m_viewModel) {
         connect(m_viewModel, &CalendarViewModel::eventsChanged, this, &CalendarBlockListModel::rebuild);
-        connect(m_viewModel, &CalendarViewModel::filtersChanged, this, &CalendarBlockListModel::rebuild);
         connect(m_viewModel, &CalendarViewModel::periodChanged, this, &CalendarBlockListModel::rebuild);
     }
     emit viewModelChanged();

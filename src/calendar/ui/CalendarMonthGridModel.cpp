@@ -45,7 +45,6 @@ void CalendarMonthGridModel::setViewModel(CalendarViewModel* viewModel)
     m_viewModel = viewModel;
     if (m_viewModel) {
         connect(m_viewModel, &CalendarViewModel::eventsChanged, this, &CalendarMonthGridModel::rebuild);
-        connect(m_viewModel, &CalendarViewModel::filtersChanged, this, &CalendarMonthGridModel::rebuild);
         connect(m_viewModel, &CalendarViewModel::periodChanged, this, &CalendarMonthGridModel::rebuild);
     }
     emit viewModelChanged();

@@ -103,6 +103,7 @@ public:
 
 signals:
     void periodChanged();
+    // Always followed by eventsChanged, which is what lists rebuild on.
     void filtersChanged();
     void orgPathChanged();
     void eventsChanged();
