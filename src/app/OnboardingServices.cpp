@@ -6,7 +6,7 @@
 #include "app/environment/AppEnvironment.h"
 #include "platform/HotkeyBinding.h"
 #include "core/SettingsStore.h"
-#include "provisioning/CLIAuthService.h"
+#include "onboarding/CLIAuthSignIn.h"
 #include "provisioning/CLIDownloadService.h"
 #include "provisioning/CLIVersionManifest.h"
 #include "provisioning/ReleaseHosts.h"
@@ -48,25 +48,6 @@ public:
 
 private:
     std::shared_ptr<AIConfigurationServiceProtocol> m_service;
-};
-
-class SignIn : public SetupSignIn {
-public:
-    QCoro::Task<bool> isSignedIn(AIProvider provider, QString executable) override
-    {
-        const CLIAuthStatus status = co_await m_service.checkStatus(provider, executable);
-        co_return status.loggedIn;
-    }
-    QCoro::Task<> startLogin(AIProvider provider, QString executable) override
-    {
-        co_await m_service.startLogin(provider, executable);
-    }
-    State state() const override { return State(int(m_service.state())); }
-    QString failureMessage() const override { return m_service.failureMessage(); }
-    void cleanupLogin() override { m_service.cleanupLogin(); }
-
-private:
-    CLIAuthService m_service;
 };
 
 class Downloader : public SetupDownloader {
@@ -154,7 +135,7 @@ SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringLis
     parts.configurator = host->configurator();
     parts.host = host;
     parts.downloader = std::make_shared<Downloader>();
-    parts.signIn = std::make_shared<SignIn>();
+    parts.signIn = std::make_shared<CLIAuthSignIn>();
     parts.debug = debug;
     parts.keys = setupKeyGuide(SettingsStore::shared(), QSystemTrayIcon::isSystemTrayAvailable());
     auto* model = new SetupViewModel(std::move(parts), parent);

@@ -8,7 +8,7 @@
 #include "agents/providers/FakeModelServer.h"
 #include "agents/providers/MCPServerInstaller.h"
 #include "onboarding/SetupViewModel.h"
-#include "provisioning/CLIAuthService.h"
+#include "onboarding/CLIAuthSignIn.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,26 +55,6 @@ public:
 
 private:
     std::shared_ptr<ClaudeConfigService> m_service;
-};
-
-class ToolSignIn : public SetupSignIn {
-public:
-    explicit ToolSignIn(const QProcessEnvironment& environment) { m_service.setEnvironment(environment); }
-    QCoro::Task<bool> isSignedIn(AIProvider provider, QString executable) override
-    {
-        const CLIAuthStatus status = co_await m_service.checkStatus(provider, executable);
-        co_return status.loggedIn;
-    }
-    QCoro::Task<> startLogin(AIProvider provider, QString executable) override
-    {
-        co_await m_service.startLogin(provider, executable);
-    }
-    State state() const override { return State(int(m_service.state())); }
-    QString failureMessage() const override { return m_service.failureMessage(); }
-    void cleanupLogin() override { m_service.cleanupLogin(); }
-
-private:
-    CLIAuthService m_service;
 };
 
 } // namespace
@@ -134,7 +114,7 @@ SetupViewModelParts TestSetupRealCli::parts(FakeHost& host, const QProcessEnviro
     parts.configurator = std::make_shared<ClaudeConfigurator>(environment);
     parts.host = &host;
     parts.downloader = std::make_shared<FakeDownloader>();
-    parts.signIn = std::make_shared<ToolSignIn>(environment);
+    parts.signIn = std::make_shared<CLIAuthSignIn>(environment);
     parts.clock = std::make_shared<RealSetupClock>();
     return parts;
 }
