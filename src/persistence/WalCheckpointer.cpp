@@ -32,10 +32,21 @@ int WalCheckpointer::completedCheckpoints() const
 
 int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* schema, int walPages)
 {
-    if (walPages >= kWriterCheckpointPages)
+    auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    if (walPages >= kWriterCheckpointPages) {
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    else if (walPages >= kCheckpointPages)
-        static_cast<WalCheckpointer*>(self)->requestCheckpoint();
+        checkpointer->m_nextRequestPages = kCheckpointPages;
+        return SQLITE_OK;
+    }
+    // The log restarts from the top once a checkpoint has caught up; until
+    // then the worker is woken once per kCheckpointPages of growth, not on
+    // every commit, since a wake-up costs more than a small commit.
+    if (walPages < checkpointer->m_nextRequestPages - kCheckpointPages)
+        checkpointer->m_nextRequestPages = kCheckpointPages;
+    if (walPages >= checkpointer->m_nextRequestPages) {
+        checkpointer->m_nextRequestPages = walPages + kCheckpointPages;
+        checkpointer->requestCheckpoint();
+    }
     return SQLITE_OK;
 }
 

@@ -45,6 +45,7 @@ private:
     bool checkpoint(sqlite3*& connection);
 
     sqlite3* m_writer;
+    int m_nextRequestPages = kCheckpointPages; // touched by the writer only
     QString m_path;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -63,7 +63,7 @@ MemoryWriteTransaction MemoryWriteTransaction::create(
 
 QString newMemoryId()
 {
-    return newRecordIdText(true);
+    return newTimeOrderedIdText(true);
 }
 
 } // namespace velmo
