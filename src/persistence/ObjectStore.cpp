@@ -5,6 +5,7 @@
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/WalCheckpointer.h"
+#include "persistence/WalWriteBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,8 +90,11 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
 
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
     {
+        // Opened as a URI naming the WAL write buffer, which turns the many
+        // small writes of each commit into one.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(info.absoluteFilePath());
+        db.setDatabaseName(WalWriteBuffer::uriFor(info.absoluteFilePath()));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     }
     std::unique_ptr<ObjectStore> store(new ObjectStore(info.absoluteFilePath(), name, classes));
     if (auto failure = store->prepare())

@@ -1,7 +1,9 @@
 #include "persistence/SqliteStatement.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSqlDriver>
+#include <QStringEncoder>
 #include <QThreadStorage>
 #include <sqlite3.h>
 
@@ -23,9 +25,24 @@ void SqliteStatement::bind(int index, const QString& text)
         return bindNull(index);
     // The store's text is UTF-8: handing SQLite UTF-8 saves its own conversion.
     // The bytes stay alive until the next reset.
-    m_held.append(text.toUtf8());
-    const QByteArray& bytes = m_held.last();
-    sqlite3_bind_text(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+    const qsizetype room = text.size() * 3; // at most three UTF-8 bytes per UTF-16 unit
+    // Surrogates go through toUtf8, whose replacement of a lone one the
+    // encoder does not share: the stored bytes stay those of every release.
+    const bool fits = m_textsUsed + room <= m_texts.size();
+    if (!fits || std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        if (!fits)
+            m_textsWanted = std::max(m_textsWanted, m_textsUsed + room);
+        m_held.append(text.toUtf8());
+        const QByteArray& bytes = m_held.last();
+        sqlite3_bind_text(m_statement, index + 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        return;
+    }
+    static const QStringEncoder::Flags kFlags = QStringEncoder::Flag::Stateless;
+    QStringEncoder utf8(QStringEncoder::Utf8, kFlags);
+    char* start = m_texts.data() + m_textsUsed;
+    char* end = utf8.appendToBuffer(start, text);
+    m_textsUsed += end - start;
+    sqlite3_bind_text(m_statement, index + 1, start, int(end - start), SQLITE_STATIC);
 }
 
 void SqliteStatement::bind(int index, const QByteArray& bytes)
@@ -111,6 +128,11 @@ void SqliteStatement::reset()
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     m_held.clear();
+    m_textsUsed = 0;
+    constexpr qsizetype kMaxTexts = 64 * 1024; // longer texts are held on their own
+    if (m_textsWanted > m_texts.size() && m_texts.size() < kMaxTexts)
+        m_texts.resize(std::min(kMaxTexts, std::max(m_textsWanted, 2 * m_texts.size())));
+    m_textsWanted = 0;
 }
 
 void SqliteStatement::noteError()

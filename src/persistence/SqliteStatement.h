@@ -4,6 +4,7 @@
 // name and a hash entry for every value it binds, which costs more than the
 // insert itself. Values are always bound, never spliced into the SQL text.
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVarLengthArray>
@@ -73,6 +74,12 @@ private:
     bool m_failed = false;
     QString m_error;
     QVarLengthArray<QByteArray, 16> m_held; // bound values SQLite reads without copying
+    // Bound texts as UTF-8, side by side in one buffer kept from run to run,
+    // so that binding a text allocates nothing. A text that does not fit is
+    // held on its own, and the buffer grows (up to a bound) at the next reset.
+    QByteArray m_texts;
+    qsizetype m_textsUsed = 0;
+    qsizetype m_textsWanted = 0;
 };
 
 // The SQLite connection under an open Qt SQL connection; null for another driver.
@@ -102,8 +109,18 @@ private:
     static constexpr size_t kCapacity = 256;
     void finalizeAll();
 
+    // Statement texts are long and looked up on every run: the hash reads
+    // their length and both ends (where texts of one table differ), not all
+    // of it; the map's equality check still compares the whole text.
     struct TextHash {
-        size_t operator()(const QString& text) const { return qHash(text); }
+        size_t operator()(const QString& text) const
+        {
+            constexpr qsizetype kEnd = 48;
+            const QStringView view(text);
+            if (view.size() <= 2 * kEnd)
+                return qHash(view);
+            return qHashMulti(0, view.size(), view.first(kEnd), view.last(kEnd));
+        }
     };
 
     sqlite3* m_db;

@@ -169,8 +169,9 @@ void BM_BatchOf100VsRawTransaction(benchmark::State& state)
                                    {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(next++)}},
                                    {},
                                    std::nullopt});
-                if (!graph.service->registerEntities(drafts, kContext).isOk())
-                    qFatal("bench: a batch was rejected");
+                const auto r = graph.service->registerEntities(drafts, kContext);
+                if (!r.isOk())
+                    qFatal("bench: a batch was rejected: %s", qPrintable(r.rejection.errors.value(0).message));
             },
             [&] { raw.write(kBatchSize, kBatchSize); });
         reportSpeed(state, result, kBatchSize);

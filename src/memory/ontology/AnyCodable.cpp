@@ -396,14 +396,20 @@ namespace {
 // quotes or backslashes.
 bool writePlainString(const QString& text, QByteArray& out)
 {
-    out += '"';
+    // Written in place: a plain text is one byte per character.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char* next = out.data() + start;
+    *next++ = '"';
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7E || u == u'"' || u == u'\\')
+        if (u < 0x20 || u > 0x7E || u == u'"' || u == u'\\') {
+            out.truncate(start);
             return false;
-        out += char(u);
+        }
+        *next++ = char(u);
     }
-    out += '"';
+    *next = '"';
     return true;
 }
 

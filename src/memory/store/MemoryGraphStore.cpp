@@ -766,15 +766,29 @@ bool MemoryGraphStore::WriteTransaction::commit()
 
 QString MemoryGraphStore::valueKey(const QJsonValue& value)
 {
-    QByteArray text;
+    // Made for every attribute of every write: one hasher per thread, fed
+    // in pieces, and the first twelve bytes of its digest written as hex.
+    thread_local QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.reset();
     if (value.isString() && isPlainText(value.toString())) {
         // A plain text is its own canonical form; its JSON is the text in quotes.
-        text = "[\"" + value.toString().toLatin1() + "\"]";
+        hash.addData("[\"");
+        hash.addData(value.toString().toLatin1());
+        hash.addData("\"]");
     } else {
         QJsonArray wrapper{canonicalValue(value)};
-        text = QJsonDocument(wrapper).toJson(QJsonDocument::Compact);
+        hash.addData(QJsonDocument(wrapper).toJson(QJsonDocument::Compact));
     }
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24));
+    const QByteArrayView digest = hash.resultView();
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString key(24, Qt::Uninitialized);
+    QChar* out = key.data();
+    for (int i = 0; i < 12; ++i) {
+        const auto byte = uchar(digest[i]);
+        *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 0x0F]);
+    }
+    return key;
 }
 
 } // namespace velmo

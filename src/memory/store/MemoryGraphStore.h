@@ -22,7 +22,7 @@ struct MemoryStoreBatch {
     QList<MemoryOntologyRecord> ontologyRecords; // inserted or rewritten by id
     // Entities of this batch that are new (fresh ids): inserted without an
     // upsert and without clearing value-index rows they cannot have yet.
-    QSet<QString> newEntityIds;
+    QStringList newEntityIds;
 
     bool isEmpty() const
     {

@@ -128,7 +128,7 @@ MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const Mem
     MemoryStoreBatch batch;
     batch.entities.append(MemoryEntity::create(entityId, typeName, encoded.value(), labels, context.agentId, txnId,
                                                bodyPath, QDateTime::currentDateTimeUtc()));
-    batch.newEntityIds.insert(entityId);
+    batch.newEntityIds.append(entityId);
     return commitAccepted(operation, txnId, entityId, payload, batch, {entityId}, {}, context, note,
                           QStringLiteral("service: register_entity ok type=%1 id=%2 by=%3")
                               .arg(typeName, entityId, context.agentId));
@@ -235,6 +235,10 @@ QList<ValidationError> MemoryService::referenceErrors(const AttributeMap& attrib
 {
     QList<ValidationError> errors;
     for (const auto& definition : type.attributes) {
+        if (definition.shape.kind() != AttributeShape::Kind::reference
+            && definition.shape.kind() != AttributeShape::Kind::array
+            && definition.shape.kind() != AttributeShape::Kind::object)
+            continue; // a scalar holds no reference
         const auto value = attributes.constFind(definition.name);
         if (value != attributes.cend())
             errors += checkReference(*value, definition.shape,

@@ -54,7 +54,10 @@ const MemoryService& MemoryStoreReader::workerService()
     if (!m_service) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        // The store may be named by a SQLite URI (as the object store names its file).
+        const bool uri = m_path.startsWith(QLatin1String("file:"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                             + (uri ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         // A connection that does not open reads as nothing, like any failed read.
         if (!db.open())
             logWarning(memory) << QStringLiteral("reader: cannot open the store to read: ") + db.lastError().text();

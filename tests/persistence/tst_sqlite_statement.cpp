@@ -1,0 +1,57 @@
+// Texts bound to a cached statement reach SQLite as the same UTF-8 that
+// QString::toUtf8 gives, whether they fit the statement's reused text buffer
+// or not, and however many runs the statement has had.
+#include "persistence/SqliteStatement.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace velmo;
+
+class TestSqliteStatement : public QObject {
+    Q_OBJECT
+private slots:
+    void textsRoundTripThroughEveryRun_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("ascii") << QStringList{QStringLiteral("agent-1"), QStringLiteral("B37A-11")};
+        QTest::newRow("empty is a value") << QStringList{QStringLiteral(""), QStringLiteral("x")};
+        QTest::newRow("accents, scripts, emoji")
+            << QStringList{QStringLiteral("Grüße"), QStringLiteral("日本語のテキスト"), QStringLiteral("🙂 ok 🚀")};
+        QTest::newRow("lone surrogates")
+            << QStringList{QString(QChar(0xD800)) + QStringLiteral("a"), QStringLiteral("b") + QChar(0xDC00)};
+        // Past the reused buffer: held on their own.
+        QTest::newRow("long texts") << QStringList{QString(70000, u'é'), QString(200, u'a'), QString(90000, u'z')};
+    }
+
+    void textsRoundTripThroughEveryRun()
+    {
+        QFETCH(QStringList, texts);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT ?1 || '|' || ?2 || '|' || ?3, length(CAST(?1 AS BLOB))", -1, &raw,
+                                    nullptr),
+                 SQLITE_OK);
+        SqliteStatement statement(db, raw);
+        const QString third = texts.value(2, QStringLiteral("end"));
+        // The first run grows the buffer; later runs use it.
+        for (int run = 0; run < 3; ++run) {
+            statement.bindAll(texts[0], texts[1], third);
+            QVERIFY(statement.next());
+            QCOMPARE(statement.bytes(0), texts[0].toUtf8() + '|' + texts[1].toUtf8() + '|' + third.toUtf8());
+            QCOMPARE(statement.integer(1), texts[0].toUtf8().size());
+            statement.reset();
+        }
+        // A null text binds SQL NULL.
+        statement.bindAll(QString(), texts[1], third);
+        QVERIFY(statement.next());
+        QVERIFY(statement.isNull(0));
+        statement.reset();
+        sqlite3_close_v2(db);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqliteStatement)
+#include "tst_sqlite_statement.moc"
