@@ -97,16 +97,21 @@ std::optional<QDateTime> readStoredDateTime(QStringView text)
     return QDateTime(date, time, Qt::UTC);
 }
 
-QString isoDateTimeText(const QDateTime& date)
+namespace {
+
+// yyyy-MM-ddTHH:mm:ss, then .zzz when asked, then Z; years past four digits
+// go through Qt's formatter.
+QString utcText(const QDateTime& date, bool withMilliseconds)
 {
     if (!date.isValid())
         return {};
     const QDateTime utc = date.toUTC();
     const QDate day = utc.date();
     if (day.year() < 0 || day.year() > 9999)
-        return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+        return utc.toString(withMilliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")
+                                             : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
     const QTime time = utc.time();
-    QString text(24, Qt::Uninitialized);
+    QString text(withMilliseconds ? 24 : 20, Qt::Uninitialized);
     QChar* out = text.data();
     writeDigits(out, day.year(), 4);
     out[4] = u'-';
@@ -119,17 +124,24 @@ QString isoDateTimeText(const QDateTime& date)
     writeDigits(out + 14, time.minute(), 2);
     out[16] = u':';
     writeDigits(out + 17, time.second(), 2);
-    out[19] = u'.';
-    writeDigits(out + 20, time.msec(), 3);
-    out[23] = u'Z';
+    if (withMilliseconds) {
+        out[19] = u'.';
+        writeDigits(out + 20, time.msec(), 3);
+    }
+    out[text.size() - 1] = u'Z';
     return text;
+}
+
+} // namespace
+
+QString isoDateTimeText(const QDateTime& date)
+{
+    return utcText(date, true);
 }
 
 QString isoDateTimeTextWholeSeconds(const QDateTime& date)
 {
-    if (!date.isValid())
-        return {};
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return utcText(date, false);
 }
 
 } // namespace velmo

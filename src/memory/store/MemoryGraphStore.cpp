@@ -247,14 +247,17 @@ QList<Row> selectRows(SqliteStatementCache& statements, const QString& sql, cons
     return rows;
 }
 
-// The row of `table` with this id; `table` and `columns` are the store's own constants.
-template <typename Row, typename Decode>
-std::optional<Row> selectById(SqliteStatementCache& statements, const char* table, const QString& columns,
-                              const QString& id, Decode decode)
+// The query of one row of `table` by id; `table` and `columns` are the
+// store's own constants. Callers keep the text, built once.
+QString byIdSql(const char* table, const QString& columns)
 {
-    const auto rows = selectRows<Row>(
-        statements, QStringLiteral(R"(SELECT %1 FROM "%2" WHERE "id" = ? LIMIT 1)").arg(columns, QLatin1String(table)),
-        {id}, decode);
+    return QStringLiteral(R"(SELECT %1 FROM "%2" WHERE "id" = ? LIMIT 1)").arg(columns, QLatin1String(table));
+}
+
+template <typename Row, typename Decode>
+std::optional<Row> selectById(SqliteStatementCache& statements, const QString& sql, const QString& id, Decode decode)
+{
+    const auto rows = selectRows<Row>(statements, sql, {id}, decode);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -531,7 +534,8 @@ bool MemoryGraphStore::createSchema(QString* error)
 
 std::optional<MemoryEntity> MemoryGraphStore::entity(const QString& id) const
 {
-    return selectById<MemoryEntity>(*m_statements, "MemoryEntity", kEntityColumns, id, entityFromRow);
+    static const QString sql = byIdSql("MemoryEntity", kEntityColumns);
+    return selectById<MemoryEntity>(*m_statements, sql, id, entityFromRow);
 }
 
 QList<MemoryEntity> MemoryGraphStore::entities(const EntityFetch& fetch) const
@@ -584,7 +588,8 @@ QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
 {
-    return selectById<MemoryRelation>(*m_statements, "MemoryRelation", kRelationColumns, id, relationFromRow);
+    static const QString sql = byIdSql("MemoryRelation", kRelationColumns);
+    return selectById<MemoryRelation>(*m_statements, sql, id, relationFromRow);
 }
 
 QList<MemoryRelation> MemoryGraphStore::relations(bool includeDeleted) const
@@ -613,8 +618,8 @@ QList<MemoryRelation> MemoryGraphStore::relationsTo(const QString& entityId) con
 
 std::optional<MemoryWriteTransaction> MemoryGraphStore::transaction(const QString& id) const
 {
-    return selectById<MemoryWriteTransaction>(*m_statements, "MemoryWriteTransaction", kTransactionColumns, id,
-                                              transactionFromRow);
+    static const QString sql = byIdSql("MemoryWriteTransaction", kTransactionColumns);
+    return selectById<MemoryWriteTransaction>(*m_statements, sql, id, transactionFromRow);
 }
 
 QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> limit) const
@@ -642,7 +647,8 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(cons
 
 std::optional<MemoryOntologyRecord> MemoryGraphStore::ontologyRecord(const QString& id) const
 {
-    return selectById<MemoryOntologyRecord>(*m_statements, "MemoryOntologyRecord", kOntologyColumns, id, ontologyFromRow);
+    static const QString sql = byIdSql("MemoryOntologyRecord", kOntologyColumns);
+    return selectById<MemoryOntologyRecord>(*m_statements, sql, id, ontologyFromRow);
 }
 
 QList<MemoryOntologyRecord> MemoryGraphStore::ontologyRecords() const
