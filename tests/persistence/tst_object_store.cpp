@@ -317,11 +317,12 @@ private slots:
                 store->mainContext().insert(message(QStringLiteral("m%1").arg(i), QStringLiteral("T"), kT0.addSecs(i)));
             QVERIFY(!store->mainContext().save());
         }
-        // What the previous schema had: a single-column thread index, an insert
-        // trigger that links every row, and rows inserted without their link.
+        // What the previous schema had: single-column thread and time indexes, an
+        // insert trigger that links every row, and rows inserted without their link.
         sqlite(path(), QStringLiteral(
             R"(DROP INDEX "PersistedMessage_sessionId_timestamp_index";
                CREATE INDEX "PersistedMessage_sessionId_index" ON "PersistedMessage"("sessionId");
+               CREATE INDEX "PersistedMessage_timestamp_index" ON "PersistedMessage"("timestamp");
                DROP TRIGGER "PersistedMessage_session_link_insert";
                CREATE TRIGGER "PersistedMessage_session_link_insert" AFTER INSERT ON "PersistedMessage" BEGIN
                  UPDATE "PersistedMessage" SET "session" = (SELECT "id" FROM "PersistedSession" WHERE "id" = NEW."sessionId")
@@ -336,6 +337,7 @@ private slots:
             "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PersistedMessage'"));
         QVERIFY(indexes.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_index")));
         QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_sessionId_index")));
+        QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_timestamp_index")));
         QVERIFY(sqlite(path(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'PersistedMessage_session_link_insert'"))
                     .contains(QStringLiteral("WHEN")));
 
