@@ -355,8 +355,18 @@ private slots:
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage WHERE session = 'T'")), QStringLiteral("5"));
     }
 
+    void failedSaveLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QVariant>("role");
+        QTest::addColumn<StoreError>("error");
+        QTest::newRow("required value absent") << QVariant() << StoreError::constraintFailed;
+        QTest::newRow("value of another type") << QVariant(qint64(42)) << StoreError::invalidValue;
+    }
+
     void failedSaveLeavesNothingBehind()
     {
+        QFETCH(QVariant, role);
+        QFETCH(StoreError, error);
         auto store = openStore();
         auto& context = store->mainContext();
         context.insert(session(QStringLiteral("kept"), kT0));
@@ -366,13 +376,13 @@ private slots:
         context.insert(session(QStringLiteral("new"), kT0));
         context.insert(message(QStringLiteral("ok"), QStringLiteral("new"), kT0));
         auto broken = message(QStringLiteral("broken"), QStringLiteral("new"), kT0);
-        broken->setValue(QStringLiteral("role"), QVariant()); // role is required
+        broken->setValue(QStringLiteral("role"), role); // role is a required text
         context.insert(broken);
 
         QSignalSpy spy(&store->mainContext(), &ModelContext::didSave);
         auto failure = context.save();
         QVERIFY(failure);
-        QCOMPARE(failure->error, StoreError::constraintFailed);
+        QCOMPARE(failure->error, error);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedSession")), QStringLiteral("1"));
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("0"));
@@ -386,7 +396,9 @@ private slots:
         broken->setRole(QStringLiteral("user"));
         QVERIFY(!context.save());
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("2"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT group_concat(id || ':' || role || ':' || session, ' ') FROM "
+                                              "(SELECT * FROM PersistedMessage ORDER BY id)")),
+                 QStringLiteral("broken:user:new ok:user:new"));
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT title FROM PersistedSession WHERE id = 'kept'")), QStringLiteral("changed"));
     }
 
