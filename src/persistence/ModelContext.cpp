@@ -479,8 +479,8 @@ void ModelContext::finishSave(SavePlan& plan)
     const ModelSchema* schema = nullptr;
     QHash<qint64, std::weak_ptr<StoredObject>>* byId = nullptr;
     QSet<qint64>* saved = nullptr;
-    for (qsizetype n = 0; n < m_inserted.size(); ++n) {
-        const auto& object = m_inserted[n];
+    for (qsizetype n = 0; n < plan.assignedIds.size(); ++n) { // ids in the order of the inserts
+        const std::shared_ptr<StoredObject> object = m_inserted.at(n);
         const qint64 pk = plan.assignedIds[n];
         if (&object->schema() != schema) { // the maps are looked up again where the class changes
             schema = &object->schema();
@@ -493,6 +493,8 @@ void ModelContext::finishSave(SavePlan& plan)
                 previous->m_changed.clear();
                 previous->refreshFromStore(object->m_values);
                 previous->m_context = nullptr;
+                // Its observers may have fetched meanwhile, which can move the map.
+                byId = &m_loaded[schema->className];
             }
         }
         object->m_persistentId = pk;
