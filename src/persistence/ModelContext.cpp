@@ -53,14 +53,19 @@ QString orderBy(const QList<SortDescriptor>& sortBy)
 struct ModelContext::SavePlan {
     QSqlDatabase db;
     std::shared_ptr<SqliteStatementCache> statements;
-    QHash<StoredObject*, qint64> assignedIds;   // inserts: the record each one now stands for
+    QList<qint64> assignedIds;                  // inserts, in order: the record each one now stands for
     QSet<QString> classes;                      // classes whose records changed
     QSet<QString> removedClasses;
-    QHash<QString, SqliteStatement*> insertQueries;
     QHash<QString, SqliteStatement*> findQueries;
     QHash<QString, QSet<qint64>> savedIds;      // records written by this save, per class
 
-    QHash<QString, QList<int>> writable;        // per class, computed once per save
+    // What inserting objects of one class takes, worked out once per save.
+    struct InsertShape {
+        const ModelSchema* schema = nullptr;
+        QList<int> writable;
+        SqliteStatement* insert = nullptr; // null when it cannot be prepared
+    };
+    QHash<const ModelSchema*, InsertShape> insertShapes;
 
     // One prepared statement per class and kind, reused across the save; its
     // text is built only the first time.
@@ -77,11 +82,12 @@ struct ModelContext::SavePlan {
         return *it;
     }
 
-    const QList<int>& writableFields(const ModelSchema& schema)
+    InsertShape& insertShape(const ModelSchema& schema)
     {
-        auto it = writable.find(schema.className);
-        if (it == writable.end())
-            it = writable.insert(schema.className, sql::writableFields(schema));
+        auto it = insertShapes.find(&schema);
+        if (it == insertShapes.end())
+            it = insertShapes.insert(&schema, InsertShape{&schema, sql::writableFields(schema),
+                                                          statements->statement(sql::insertStatement(schema))});
         return *it;
     }
 };
@@ -309,7 +315,7 @@ std::optional<StoreFailure> ModelContext::save()
         failure = writeUpdates(plan);
     if (!failure)
         failure = writeRemovals(plan);
-    plan.insertQueries.clear();
+    plan.insertShapes.clear();
     plan.findQueries.clear();
     if (!failure && !plan.db.commit())
         failure = saveFailure(plan.db.lastError()); // deferred reference checks fail here
@@ -356,48 +362,57 @@ void ModelContext::rollback()
 
 std::optional<StoreFailure> ModelContext::writeInserts(SavePlan& plan)
 {
+    plan.assignedIds.reserve(m_inserted.size());
+    SavePlan::InsertShape* shape = nullptr;
     for (const auto& object : m_inserted) {
         const ModelSchema& schema = object->schema();
-        const QList<int>& writable = plan.writableFields(schema);
-        QVariantList encoded;
-        encoded.reserve(writable.size());
-        for (int i : writable) {
-            bool ok = true;
-            encoded.append(encodeColumn(schema.fields[i], object->m_values[i], &ok));
-            if (!ok)
-                return StoreFailure{StoreError::invalidValue, schema.className + QLatin1Char('.') + schema.fields[i].name};
+        // Objects of one class mostly come in a run: the class's shape is
+        // looked up again only where the class changes.
+        if (!shape || shape->schema != &schema) {
+            shape = &plan.insertShape(schema);
+            if (!shape->insert)
+                return StoreFailure{StoreError::saveFailed, schema.className};
+            plan.classes.insert(schema.className);
         }
         // Upsert: an equal unique value means the stored record is updated.
         // New records are the common case, so the insert goes first and the
         // stored record is looked up only when the insert met it.
-        SqliteStatement* insert =
-            plan.prepared(plan.insertQueries, schema.className, [&] { return sql::insertStatement(schema); });
-        if (!insert)
-            return StoreFailure{StoreError::saveFailed, schema.className};
-        int column = 0;
-        for (const QVariant& value : encoded)
-            insert->bind(column++, value);
-        for (const ModelField& field : schema.fields)
-            if (field.isStoreMaintained())
-                insert->bind(column++, encoded[writable.indexOf(schema.indexOf(field.linkedBy))]);
-        if (!insert->exec())
-            return saveFailure(insert->error());
-        if (insert->changes() > 0) {
-            plan.assignedIds.insert(object.get(), insert->lastInsertId());
-        } else {
-            const qint64 existing = storedRecordWithUniqueValue(plan, *object);
-            if (existing < 0)
-                return StoreFailure{StoreError::saveFailed, schema.className};
-            QSqlQuery update(plan.db);
-            update.prepare(sql::updateStatement(schema, writable));
-            for (const QVariant& v : encoded)
-                update.addBindValue(v);
-            update.addBindValue(existing);
-            if (!update.exec())
-                return saveFailure(update.lastError());
-            plan.assignedIds.insert(object.get(), existing);
+        SqliteStatement& insert = *shape->insert;
+        if (auto invalid = bindValues(insert, *object, shape->writable)) {
+            insert.reset();
+            return invalid;
         }
-        plan.classes.insert(schema.className);
+        if (!insert.exec())
+            return saveFailure(insert.error());
+        if (insert.changes() > 0) {
+            plan.assignedIds.append(insert.lastInsertId());
+            continue;
+        }
+        const qint64 existing = storedRecordWithUniqueValue(plan, *object);
+        if (existing < 0)
+            return StoreFailure{StoreError::saveFailed, schema.className};
+        QSqlQuery update(plan.db);
+        update.prepare(sql::updateStatement(schema, shape->writable));
+        for (int i : shape->writable)
+            update.addBindValue(encodeColumn(schema.fields[i], object->m_values[i]));
+        update.addBindValue(existing);
+        if (!update.exec())
+            return saveFailure(update.lastError());
+        plan.assignedIds.append(existing);
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreFailure> ModelContext::bindValues(SqliteStatement& statement, const StoredObject& object,
+                                                     const QList<int>& fields)
+{
+    const ModelSchema& schema = object.schema();
+    int column = 0;
+    for (int i : fields) {
+        bool ok = true;
+        statement.bind(column++, encodeColumn(schema.fields[i], object.m_values[i], &ok));
+        if (!ok)
+            return StoreFailure{StoreError::invalidValue, schema.className + QLatin1Char('.') + schema.fields[i].name};
     }
     return std::nullopt;
 }
@@ -424,8 +439,7 @@ std::optional<StoreFailure> ModelContext::writeUpdates(SavePlan& plan)
 {
     for (const auto& object : m_changed) {
         const ModelSchema& schema = object->schema();
-        QList<int> fields(object->m_changed.begin(), object->m_changed.end());
-        std::sort(fields.begin(), fields.end());
+        const QList<int> fields = object->m_changed.indexes();
         if (fields.isEmpty())
             continue;
         QSqlQuery update(plan.db);
@@ -462,25 +476,37 @@ std::optional<StoreFailure> ModelContext::writeRemovals(SavePlan& plan)
 
 void ModelContext::finishSave(SavePlan& plan)
 {
-    for (const auto& object : m_inserted) {
-        const qint64 pk = plan.assignedIds.value(object.get());
-        if (auto previous = loaded(object->className(), pk); previous && previous != object) {
-            // The insert updated a record this context had loaded: it now has the new values.
-            previous->m_changed.clear();
-            previous->refreshFromStore(object->m_values);
-            previous->m_context = nullptr;
+    const ModelSchema* schema = nullptr;
+    QHash<qint64, std::weak_ptr<StoredObject>>* byId = nullptr;
+    QSet<qint64>* saved = nullptr;
+    for (qsizetype n = 0; n < plan.assignedIds.size(); ++n) { // ids in the order of the inserts
+        const std::shared_ptr<StoredObject> object = m_inserted.at(n);
+        const qint64 pk = plan.assignedIds[n];
+        if (&object->schema() != schema) { // the maps are looked up again where the class changes
+            schema = &object->schema();
+            byId = &m_loaded[schema->className];
+            saved = &plan.savedIds[schema->className];
+        }
+        if (const auto found = byId->constFind(pk); found != byId->cend()) {
+            if (auto previous = found->lock(); previous && previous != object) {
+                // The insert updated a record this context had loaded: it now has the new values.
+                previous->m_changed.clear();
+                previous->refreshFromStore(object->m_values);
+                previous->m_context = nullptr;
+                // Its observers may have fetched meanwhile, which can move the map.
+                byId = &m_loaded[schema->className];
+            }
         }
         object->m_persistentId = pk;
-        m_loaded[object->className()].insert(pk, object);
-        plan.savedIds[object->className()].insert(pk);
+        object->m_changed.clear();
+        byId->insert(pk, object);
+        saved->insert(pk);
     }
     for (const auto& object : m_removed) {
         object->m_deleted = true;
         m_loaded[object->className()].remove(object->m_persistentId);
         object->m_context = nullptr;
     }
-    for (const auto& object : m_inserted)
-        object->m_changed.clear();
     for (const auto& object : m_changed) {
         object->m_changed.clear();
         plan.savedIds[object->className()].insert(object->m_persistentId);

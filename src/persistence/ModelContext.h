@@ -17,6 +17,7 @@
 namespace velmo {
 
 class ObjectStore;
+class SqliteStatement;
 
 class ModelContext : public QObject {
     Q_OBJECT
@@ -83,6 +84,9 @@ private:
     bool isPendingRemoval(const StoredObject* object) const;
     ObjectList mergePending(const ModelSchema& schema, ObjectList stored, const FetchDescriptor& descriptor) const;
     std::optional<StoreFailure> writeInserts(SavePlan& plan);
+    // Binds these fields of the object in order from the first parameter.
+    static std::optional<StoreFailure> bindValues(SqliteStatement& statement, const StoredObject& object,
+                                                  const QList<int>& fields);
     // The stored record holding this object's unique value; -1 when none.
     qint64 storedRecordWithUniqueValue(SavePlan& plan, const StoredObject& object);
     std::optional<StoreFailure> writeUpdates(SavePlan& plan);

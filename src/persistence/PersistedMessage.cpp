@@ -11,7 +11,10 @@ const ModelSchema& PersistedMessage::modelSchema()
         {
             {.name = QStringLiteral("id"), .type = FieldType::text, .unique = true},
             {.name = QStringLiteral("role"), .type = FieldType::text},
-            {.name = QStringLiteral("timestamp"), .type = FieldType::date, .indexed = true},
+            // Messages are read by thread, in time order: the (sessionId, timestamp)
+            // index serves that, and a timestamp index of its own would cost every
+            // insert a B-tree write at a scattered place (threads share time ranges).
+            {.name = QStringLiteral("timestamp"), .type = FieldType::date},
             {.name = QStringLiteral("status"), .type = FieldType::text},
             {.name = QStringLiteral("contentData"), .type = FieldType::bytes},
             {.name = QStringLiteral("sessionId"), .type = FieldType::text, .optional = true},

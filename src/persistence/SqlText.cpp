@@ -170,18 +170,23 @@ QString selectColumns(const ModelSchema& schema)
 
 QString insertStatement(const ModelSchema& schema)
 {
+    // Parameters are numbered (?1 for the first writable field), so a kept
+    // reference reads its link field's parameter instead of a second binding.
+    const QList<int> writable = writableFields(schema);
     QStringList names, marks;
-    for (int i : writableFields(schema)) {
-        names.append(quoted(schema.fields[i].name));
-        marks.append(QStringLiteral("?"));
+    for (int i = 0; i < writable.size(); ++i) {
+        names.append(quoted(schema.fields[writable[i]].name));
+        marks.append(QStringLiteral("?%1").arg(i + 1));
     }
-    // A kept reference is written in the insert from its link field's value
-    // (bound once more), instead of by a trigger's update of the new row.
+    // A kept reference is written in the insert from its link field's value,
+    // instead of by a trigger's update of the new row.
     for (const ModelField& field : schema.fields) {
         if (!field.isStoreMaintained())
             continue;
         names.append(quoted(field.name));
-        marks.append(QStringLiteral("(SELECT \"id\" FROM %1 WHERE \"id\" = ?)").arg(quoted(field.targetClass)));
+        marks.append(QStringLiteral("(SELECT \"id\" FROM %1 WHERE \"id\" = ?%2)")
+                         .arg(quoted(field.targetClass))
+                         .arg(writable.indexOf(schema.indexOf(field.linkedBy)) + 1));
     }
     QString text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(quoted(schema.className), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));

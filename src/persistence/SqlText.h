@@ -22,8 +22,8 @@ bool isStoreIndexName(const ModelSchema& schema, const QString& name);
 // Fields the objects write (all but the references the store keeps in step).
 QList<int> writableFields(const ModelSchema& schema);
 QString selectColumns(const ModelSchema& schema); // "pk", then every field in order
-// Binds the writable fields in order, then for each kept reference the value
-// of its link field.
+// Binds the writable fields in order (parameter k + 1 for the k-th); each
+// kept reference is filled from its link field's parameter.
 QString insertStatement(const ModelSchema& schema);
 QString updateStatement(const ModelSchema& schema, const QList<int>& fields);
 

@@ -4,6 +4,7 @@
 // observers, and the next save of its context writes the changed fields.
 // Within one context there is exactly one object per stored record, so two
 // references are equal exactly when they stand for the same record.
+#include "persistence/FieldSet.h"
 #include "persistence/ModelSchema.h"
 
 #include <QDateTime>
@@ -68,7 +69,7 @@ private:
 
     const ModelSchema* m_schema;
     QVariantList m_values;
-    QSet<int> m_changed;
+    FieldSet m_changed;
     qint64 m_persistentId = 0;
     ModelContext* m_context = nullptr;
     bool m_deleted = false;

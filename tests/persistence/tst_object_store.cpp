@@ -317,11 +317,12 @@ private slots:
                 store->mainContext().insert(message(QStringLiteral("m%1").arg(i), QStringLiteral("T"), kT0.addSecs(i)));
             QVERIFY(!store->mainContext().save());
         }
-        // What the previous schema had: a single-column thread index, an insert
-        // trigger that links every row, and rows inserted without their link.
+        // What the previous schema had: single-column thread and time indexes, an
+        // insert trigger that links every row, and rows inserted without their link.
         sqlite(path(), QStringLiteral(
             R"(DROP INDEX "PersistedMessage_sessionId_timestamp_index";
                CREATE INDEX "PersistedMessage_sessionId_index" ON "PersistedMessage"("sessionId");
+               CREATE INDEX "PersistedMessage_timestamp_index" ON "PersistedMessage"("timestamp");
                DROP TRIGGER "PersistedMessage_session_link_insert";
                CREATE TRIGGER "PersistedMessage_session_link_insert" AFTER INSERT ON "PersistedMessage" BEGIN
                  UPDATE "PersistedMessage" SET "session" = (SELECT "id" FROM "PersistedSession" WHERE "id" = NEW."sessionId")
@@ -336,6 +337,7 @@ private slots:
             "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PersistedMessage'"));
         QVERIFY(indexes.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_index")));
         QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_sessionId_index")));
+        QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_timestamp_index")));
         QVERIFY(sqlite(path(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'PersistedMessage_session_link_insert'"))
                     .contains(QStringLiteral("WHEN")));
 
@@ -353,8 +355,18 @@ private slots:
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage WHERE session = 'T'")), QStringLiteral("5"));
     }
 
+    void failedSaveLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QVariant>("role");
+        QTest::addColumn<StoreError>("error");
+        QTest::newRow("required value absent") << QVariant() << StoreError::constraintFailed;
+        QTest::newRow("value of another type") << QVariant(qint64(42)) << StoreError::invalidValue;
+    }
+
     void failedSaveLeavesNothingBehind()
     {
+        QFETCH(QVariant, role);
+        QFETCH(StoreError, error);
         auto store = openStore();
         auto& context = store->mainContext();
         context.insert(session(QStringLiteral("kept"), kT0));
@@ -364,13 +376,13 @@ private slots:
         context.insert(session(QStringLiteral("new"), kT0));
         context.insert(message(QStringLiteral("ok"), QStringLiteral("new"), kT0));
         auto broken = message(QStringLiteral("broken"), QStringLiteral("new"), kT0);
-        broken->setValue(QStringLiteral("role"), QVariant()); // role is required
+        broken->setValue(QStringLiteral("role"), role); // role is a required text
         context.insert(broken);
 
         QSignalSpy spy(&store->mainContext(), &ModelContext::didSave);
         auto failure = context.save();
         QVERIFY(failure);
-        QCOMPARE(failure->error, StoreError::constraintFailed);
+        QCOMPARE(failure->error, error);
         QCOMPARE(spy.count(), 0);
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedSession")), QStringLiteral("1"));
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("0"));
@@ -384,7 +396,9 @@ private slots:
         broken->setRole(QStringLiteral("user"));
         QVERIFY(!context.save());
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage")), QStringLiteral("2"));
+        QCOMPARE(sqlite(path(), QStringLiteral("SELECT group_concat(id || ':' || role || ':' || session, ' ') FROM "
+                                              "(SELECT * FROM PersistedMessage ORDER BY id)")),
+                 QStringLiteral("broken:user:new ok:user:new"));
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT title FROM PersistedSession WHERE id = 'kept'")), QStringLiteral("changed"));
     }
 
