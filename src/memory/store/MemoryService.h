@@ -133,6 +133,7 @@ private:
     MemoryWriteResult writeEntity(const EntityDraft& draft, const MemoryWriteContext& context,
                                   const std::optional<QString>& note);
     static QByteArray entityPayload(const EntityDraft& draft);
+    static QByteArray entityPayload(const EntityDraft& draft, const QByteArray& attributesJSON);
     static QString rejectionOutcome(const QList<ValidationError>& errors);
     static ValidationError storeFinding(const QString& error);
     MemoryWriteResult recordRejection(const QString& operation, const QByteArray& inputPayload,

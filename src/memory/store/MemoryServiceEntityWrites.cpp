@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace velmo {
 
 using Code = ValidationError::ErrorCode;
@@ -27,6 +29,30 @@ QString sortedKeyList(const AttributeMap& patch)
 
 QByteArray MemoryService::entityPayload(const EntityDraft& draft)
 {
+    const auto attributes = encodeAttributesJSON(draft.attributes);
+    return entityPayload(draft, attributes ? attributes.value() : QByteArray());
+}
+
+QByteArray MemoryService::entityPayload(const EntityDraft& draft, const QByteArray& attributesJSON)
+{
+    // Every write records its input: when the parts around the attributes
+    // are plain texts, the payload is their text around the attributes' own,
+    // the bytes the general encoding below gives.
+    const auto plain = [](const QString& text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() <= 0x7E && c != u'"' && c != u'\\';
+        });
+    };
+    if (!attributesJSON.isEmpty() && plain(draft.typeName) && std::all_of(draft.labels.cbegin(), draft.labels.cend(), plain)
+        && (!draft.bodyPath || plain(*draft.bodyPath))) {
+        QByteArray out = "{\"attributes\":" + attributesJSON + ",\"body_path\":";
+        out += draft.bodyPath ? '"' + draft.bodyPath->toLatin1() + '"' : QByteArray("null");
+        out += ",\"labels\":[";
+        for (qsizetype i = 0; i < draft.labels.size(); ++i)
+            out += (i > 0 ? ",\"" : "\"") + draft.labels[i].toLatin1() + '"';
+        out += "],\"type_name\":\"" + draft.typeName.toLatin1() + "\"}";
+        return out;
+    }
     AnyCodable::Array labelValues;
     for (const auto& label : draft.labels)
         labelValues.append(label);
@@ -104,7 +130,8 @@ MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const Mem
     const AttributeMap& attributes = draft.attributes;
     const QStringList& labels = draft.labels;
     const std::optional<QString>& bodyPath = draft.bodyPath;
-    const QByteArray payload = entityPayload(draft);
+    const auto encodedInput = encodeAttributesJSON(attributes);
+    const QByteArray payload = entityPayload(draft, encodedInput ? encodedInput.value() : QByteArray());
 
     const auto resolution = resolveEntityType(typeName);
     if (!resolution.type)
@@ -118,7 +145,8 @@ MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const Mem
     if (!errors.isEmpty())
         return recordRejection(operation, payload, context, errors, note);
 
-    const auto encoded = encodeAttributesJSON(applyAttributeDefaults(attributes, type));
+    const AttributeMap stored = applyAttributeDefaults(attributes, type);
+    const auto encoded = stored == attributes && encodedInput ? encodedInput : encodeAttributesJSON(stored);
     if (!encoded)
         return recordRejection(operation, payload, context,
                                {attributesFinding(QStringLiteral("Failed to encode attributes"), encoded.error())}, note);

@@ -1,4 +1,5 @@
 #include "MemoryServiceFixture.h"
+#include "memory/store/MemoryPayload.h"
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
@@ -100,6 +101,8 @@ private slots:
     void failedSaveLeavesNothingBehind();
     void failedTypeRegistrationSaveLeavesNoType();
     void batchWritesEachEntityWithItsTransaction();
+    void inputPayloadsAreTheGeneralEncoding_data();
+    void inputPayloadsAreTheGeneralEncoding();
     void failedBatchLeavesNothing_data();
     void failedBatchLeavesNothing();
     void concurrentWritersClaimAUniqueValueOnce();
@@ -269,6 +272,45 @@ void MemoryServiceTest::batchWritesEachEntityWithItsTransaction()
     QVERIFY(!f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "b"}}, {}, std::nullopt,
                                        f.context)
                  .isOk());
+}
+
+void MemoryServiceTest::inputPayloadsAreTheGeneralEncoding_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QVariantMap>("attributes");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("bodyPath");
+    QTest::newRow("plain") << "agent" << QVariantMap{{"agent_id", "a1"}} << QStringList{"x", "y"} << QString();
+    QTest::newRow("body path") << "agent" << QVariantMap{{"agent_id", "a2"}} << QStringList{} << "notes/a2.md";
+    QTest::newRow("label to escape") << "agent" << QVariantMap{{"agent_id", "a3"}} << QStringList{"say \"hi\""}
+                                     << QString();
+    QTest::newRow("accented body path") << "agent" << QVariantMap{{"agent_id", "a4"}} << QStringList{} << "notes/é.md";
+    QTest::newRow("values Qt writes") << "agent" << QVariantMap{{"agent_id", "ü"}, {"score", 1.5}, {"tags", QVariantList{1, "t"}}}
+                                      << QStringList{"l"} << QString();
+    // Rejected writes record their input the same way.
+    QTest::newRow("unknown type") << "nötype" << QVariantMap{{"k", "v"}} << QStringList{} << QString();
+}
+
+void MemoryServiceTest::inputPayloadsAreTheGeneralEncoding()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QVariantMap, attributes);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, bodyPath);
+    MemoryServiceFixture f;
+    const AttributeMap values = wrapAttributes(attributes);
+    const std::optional<QString> body = bodyPath.isNull() ? std::nullopt : std::optional<QString>(bodyPath);
+    const auto written = f.service->registerEntity(typeName, values, labels, body, f.context);
+    AnyCodable::Array labelValues;
+    for (const auto& label : labels)
+        labelValues.append(label);
+    const QByteArray general = encodePayload({{QStringLiteral("type_name"), typeName},
+                                              {QStringLiteral("attributes"), AnyCodable(values)},
+                                              {QStringLiteral("labels"), AnyCodable(labelValues)},
+                                              {QStringLiteral("body_path"), body ? AnyCodable(*body) : AnyCodable()}});
+    const auto record = f.service->transactionById(written.txnId);
+    QVERIFY(record);
+    QCOMPARE(record->inputPayloadJSON, general);
 }
 
 void MemoryServiceTest::failedBatchLeavesNothing_data()
