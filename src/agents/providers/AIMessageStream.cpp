@@ -7,9 +7,14 @@ namespace velmo {
 
 void AIMessageStream::push(const AIMessage& message)
 {
+    push(AIMessage(message));
+}
+
+void AIMessageStream::push(AIMessage&& message)
+{
     if (m_finished)
         return;
-    m_queue.enqueue(message);
+    m_queue.append(std::move(message)); // enqueue() only copies
     emit messageAvailable();
     wakeWaiter();
 }

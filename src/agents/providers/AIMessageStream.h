@@ -26,6 +26,7 @@ public:
 
     // Producer side.
     void push(const AIMessage& message);
+    void push(AIMessage&& message);
     void finish();
 
     // Consumer side.

@@ -106,6 +106,12 @@ void BaseAIService::yieldMessage(const AIMessage& message)
         m_stream->push(message);
 }
 
+void BaseAIService::yieldMessage(AIMessage&& message)
+{
+    if (m_stream)
+        m_stream->push(std::move(message));
+}
+
 void BaseAIService::finishMessageStream()
 {
     if (!m_stream)
@@ -321,8 +327,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
 
 void BaseAIService::handleOutputData(const QByteArray& bytes)
 {
-    for (const QByteArray& line : m_splitter.appendBytes(bytes))
-        handleOutputLine(line);
+    m_splitter.appendBytes(bytes, [this](const QByteArray& line) { handleOutputLine(line); });
 }
 
 void BaseAIService::handleOutputLine(const QByteArray& bytes)

@@ -23,6 +23,23 @@ std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 
+// The first text among `keys`; later keys are looked up only while none is found.
+std::optional<QString> firstText(const QJsonObject& object, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (auto value = text(object, key))
+            return value;
+    return std::nullopt;
+}
+
+// A line's messages, moved into the list rather than copied from an initializer list.
+Messages only(AIMessage message)
+{
+    Messages messages;
+    messages.append(std::move(message));
+    return messages;
+}
+
 std::optional<double> number(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -44,10 +61,11 @@ public:
     Messages dispatch() const;
 
 private:
-    AIMessage message(Type type, const QString& content = {}) const
+    AIMessage message(Type type, const QString& content = {}) const { return messageWithId(newUuidText(), type, content); }
+    AIMessage messageWithId(QString id, Type type, const QString& content) const
     {
         AIMessage m;
-        m.id = newUuidText();
+        m.id = std::move(id);
         m.type = type;
         m.content = content;
         m.timestamp = QDateTime::currentDateTimeUtc(); // local time would read the zone file every call
@@ -96,9 +114,12 @@ Type typeForRole(const QString& role)
     return Type::assistant;
 }
 
+// A new id is drawn only for an item without one.
 QString itemId(const QJsonObject& item)
 {
-    return text(item, "id").value_or(newUuidText());
+    if (auto id = text(item, "id"))
+        return *id;
+    return newUuidText();
 }
 
 bool isFileOperation(const QString& type)
@@ -227,15 +248,15 @@ Messages EventParser::itemStarted() const
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command starting: ") + command.left(100);
         call.input.command = CodexMessageParser::stripShellWrapper(command);
         call.input.description = QStringLiteral("Executing command");
-        return {toolCallMessage(call)};
+        return only(toolCallMessage(call));
     }
     if (isFileOperation(type)) {
         const QString name = fileToolName(type);
         AIToolCall call{id, name, {}};
-        call.input.filePath = text(item, "path").value_or(text(item, "file_path").value_or(QStringLiteral("file")));
+        call.input.filePath = firstText(item, {"path", "file_path"}).value_or(QStringLiteral("file"));
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath);
         call.input.description = name + QStringLiteral(" file");
-        return {toolCallMessage(call)};
+        return only(toolCallMessage(call));
     }
     if (type == QLatin1String("file_change"))
         return fileChange(item, false);
@@ -262,7 +283,7 @@ Messages EventParser::itemCompleted() const
     if (type == QLatin1String("reasoning")) {
         if (auto reasoning = nonEmptyText(item, "text")) {
             logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("reasoning: ") + reasoning->left(100);
-            return {message(Type::system, *reasoning)};
+            return only(message(Type::system, *reasoning));
         }
         return {};
     }
@@ -280,15 +301,14 @@ Messages EventParser::itemCompleted() const
         return functionCallOutput(item);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("unknown item type: %1, trying text extraction").arg(type);
     if (auto itemText = nonEmptyText(item, "text"))
-        return {message(Type::assistant, *itemText)};
+        return only(message(Type::assistant, *itemText));
     return messageItem(item);
 }
 
 Messages EventParser::toolCall(const QJsonObject& item) const
 {
-    const QString name = text(item, "name").value_or(
-        text(item, "tool").value_or(text(item, "function").value_or(QStringLiteral("unknown"))));
-    const QString id = text(item, "id").value_or(text(item, "call_id").value_or(newUuidText()));
+    const QString name = firstText(item, {"name", "tool", "function"}).value_or(QStringLiteral("unknown"));
+    auto id = firstText(item, {"id", "call_id"});
     logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;
     const QJsonValue raw = item.value(QLatin1String("arguments"));
@@ -296,8 +316,8 @@ Messages EventParser::toolCall(const QJsonObject& item) const
         arguments = QJsonDocument::fromJson(raw.toString().toUtf8()).object();
     else if (raw.isObject())
         arguments = raw.toObject();
-    AIToolCall call{id, name, decodeToolInput(name, arguments, ToolInputSource::codex)};
-    return {toolCallMessage(call)};
+    AIToolCall call{id ? *id : newUuidText(), name, decodeToolInput(name, arguments, ToolInputSource::codex)};
+    return only(toolCallMessage(call));
 }
 
 Messages EventParser::commandResult(const QJsonObject& item) const
@@ -309,16 +329,16 @@ Messages EventParser::commandResult(const QJsonObject& item) const
                   .arg(text(item, "command").value_or(QString()).left(50))
                   .arg(exitCode)
                   .arg(output.size());
-    return {resultMessage(itemId(item), output)};
+    return only(resultMessage(itemId(item), output));
 }
 
 Messages EventParser::fileOperationResult(const QJsonObject& item, const QString& itemType) const
 {
-    const QString path = text(item, "path").value_or(text(item, "file_path").value_or(QString()));
-    const QString content = text(item, "content").value_or(text(item, "output").value_or(QString()));
+    const QString path = firstText(item, {"path", "file_path"}).value_or(QString());
+    const QString content = firstText(item, {"content", "output"}).value_or(QString());
     logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
                   .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed")));
-    return {resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content)};
+    return only(resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content));
 }
 
 Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
@@ -335,7 +355,7 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
             calls.toolCalls.append(call);
         }
         if (!calls.toolCalls.isEmpty())
-            messages.append(calls);
+            messages.append(std::move(calls));
         return messages;
     }
     const QString status = text(item, "status").value_or(QStringLiteral("completed"));
@@ -355,16 +375,14 @@ Messages EventParser::mcpToolResult(const QJsonObject& item) const
     // The real tool reports a failed call as {"error": {"message": ...}}.
     if (!content && item.value(QLatin1String("error")).isObject())
         content = text(item.value(QLatin1String("error")).toObject(), "message");
-    return {resultMessage(itemId(item), content.value_or(QString()))};
+    return only(resultMessage(itemId(item), content.value_or(QString())));
 }
 
 Messages EventParser::functionCallOutput(const QJsonObject& item) const
 {
-    AIMessage m = message(Type::user, text(item, "output").value_or(text(item, "content").value_or(QString())));
-    m.toolResultId = text(item, "call_id");
-    if (!m.toolResultId)
-        m.toolResultId = text(item, "tool_call_id");
-    return {m};
+    AIMessage m = message(Type::user, firstText(item, {"output", "content"}).value_or(QString()));
+    m.toolResultId = firstText(item, {"call_id", "tool_call_id"});
+    return only(std::move(m));
 }
 
 Messages EventParser::messageItem(const QJsonObject& item) const
@@ -392,7 +410,7 @@ Messages EventParser::messageItem(const QJsonObject& item) const
         return {};
     }
     logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("message content: ") + content.left(100) + QStringLiteral("...");
-    return {message(typeForRole(role), content)};
+    return only(message(typeForRole(role), content));
 }
 
 Messages EventParser::turnCompleted() const
@@ -408,10 +426,12 @@ Messages EventParser::turnCompleted() const
         duration = integer(usage, "duration_ms");
         if (!duration)
             duration = integer(usage, "total_duration");
-        const auto input = integer(usage, "input_tokens");
-        const auto output = integer(usage, "output_tokens");
-        if (input && output)
-            logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
+        if (logCategory(LogChannel::ai).isInfoEnabled()) { // the counts serve only the log line
+            const auto input = integer(usage, "input_tokens");
+            const auto output = integer(usage, "output_tokens");
+            if (input && output)
+                logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
+        }
     }
     if (!cost) {
         const QJsonObject response = m_event.value(QLatin1String("response")).toObject();
@@ -423,7 +443,7 @@ Messages EventParser::turnCompleted() const
     AIMessage result = message(Type::result);
     result.costUsd = cost;
     result.durationMs = duration;
-    return {result};
+    return only(std::move(result));
 }
 
 // A failed turn is reported, then ends like any other.
@@ -436,7 +456,10 @@ Messages EventParser::turnFailed() const
     else if (error.isString())
         reason = error.toString();
     logError(ai) << QStringLiteral("codex.parser: turn failed: ") + reason;
-    return {message(Type::error, reason), message(Type::result)};
+    Messages messages;
+    messages.append(message(Type::error, reason));
+    messages.append(message(Type::result));
+    return messages;
 }
 
 Messages EventParser::doneEvent() const
@@ -449,16 +472,16 @@ Messages EventParser::doneEvent() const
     result.durationMs = integer(usage, "duration_ms");
     if (!result.durationMs)
         result.durationMs = integer(usage, "duration");
-    return {result};
+    return only(std::move(result));
 }
 
 Messages EventParser::errorEvent() const
 {
-    QString reason = text(m_event, "message").value_or(text(m_event, "error").value_or(QString()));
+    QString reason = firstText(m_event, {"message", "error"}).value_or(QString());
     if (reason.isNull())
         reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
     logError(ai) << QStringLiteral("codex.parser: error: ") + reason;
-    return {message(Type::error, reason)};
+    return only(message(Type::error, reason));
 }
 
 Messages EventParser::messageEvent() const
@@ -466,19 +489,15 @@ Messages EventParser::messageEvent() const
     const QString content = text(m_event, "content").value_or(QString());
     if (content.isEmpty())
         return {};
-    AIMessage m = message(typeForRole(text(m_event, "role").value_or(QStringLiteral("assistant"))), content);
-    m.id = text(m_event, "id").value_or(m.id);
-    return {m};
+    const Type type = typeForRole(text(m_event, "role").value_or(QStringLiteral("assistant")));
+    return only(messageWithId(itemId(m_event), type, content));
 }
 
 Messages EventParser::fallbackText(const QJsonObject& event) const
 {
     for (const char* key : {"content", "text", "message"}) {
-        if (auto value = nonEmptyText(event, key)) {
-            AIMessage m = message(Type::assistant, *value);
-            m.id = text(event, "id").value_or(m.id);
-            return {m};
-        }
+        if (auto value = nonEmptyText(event, key))
+            return only(messageWithId(itemId(event), Type::assistant, *value));
     }
     return {};
 }

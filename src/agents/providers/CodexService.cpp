@@ -155,8 +155,9 @@ void CodexService::handleOutputLine(const QByteArray& line)
     const std::optional<QString> sessionId = m_parser.extractSessionId(event);
     if (sessionId)
         setCurrentSessionId(*sessionId);
-    for (const AIMessage& message : m_parser.parseEvent(event, sessionId))
-        yieldMessage(message);
+    QList<AIMessage> messages = m_parser.parseEvent(event, sessionId);
+    for (AIMessage& message : messages)
+        yieldMessage(std::move(message));
 }
 
 // The stream stays open for the next message; a failed exit is reported on it.
