@@ -6,13 +6,15 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVarLengthArray>
 
 namespace velmo {
 
 namespace {
 
 using Type = AIMessage::MessageType;
-using Messages = QList<AIMessage>;
+// A line stands for one or two messages mostly: they stay off the heap.
+using Messages = QVarLengthArray<AIMessage, 2>;
 using loosejson::integer;
 using loosejson::objectList;
 using loosejson::text;
@@ -32,7 +34,7 @@ std::optional<QString> firstText(const QJsonObject& object, std::initializer_lis
     return std::nullopt;
 }
 
-// A line's messages, moved into the list rather than copied from an initializer list.
+// A line's one message, moved in rather than copied from an initializer list.
 Messages only(AIMessage message)
 {
     Messages messages;
@@ -101,7 +103,7 @@ private:
     Messages messageEvent() const;
     Messages fallbackText(const QJsonObject& event) const;
 
-    QJsonObject m_event;
+    const QJsonObject& m_event; // the parser lives only while one event is read
     std::optional<QString> m_sessionId;
 };
 
@@ -540,7 +542,16 @@ QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event) const
 
 QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event, std::optional<QString> sessionId) const
 {
-    return EventParser(event, std::move(sessionId)).dispatch();
+    QList<AIMessage> messages;
+    parseEvent(event, std::move(sessionId), [&messages](AIMessage&& message) { messages.append(std::move(message)); });
+    return messages;
+}
+
+void CodexMessageParser::parseEvent(const QJsonObject& event, std::optional<QString> sessionId,
+                                    const std::function<void(AIMessage&&)>& take) const
+{
+    for (AIMessage& message : EventParser(event, std::move(sessionId)).dispatch())
+        take(std::move(message));
 }
 
 std::optional<AIMessage> CodexMessageParser::parse(const QString& line) const
