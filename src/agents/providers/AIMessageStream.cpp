@@ -14,8 +14,10 @@ void AIMessageStream::push(AIMessage&& message)
 {
     if (m_finished)
         return;
+    const bool wasEmpty = m_queue.isEmpty();
     m_queue.append(std::move(message)); // enqueue() only copies
-    emit messageAvailable();
+    if (wasEmpty)
+        emit messageAvailable();
     wakeWaiter();
 }
 
