@@ -15,23 +15,43 @@ namespace {
 using Type = AIMessage::MessageType;
 // A line stands for one or two messages mostly: they stay off the heap.
 using Messages = QVarLengthArray<AIMessage, 2>;
-using loosejson::integer;
 using loosejson::objectList;
-using loosejson::text;
 
-std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
+// The text under `key` (a field of another type counts as absent), read in
+// place: every line reads several fields, and copying each value first costs
+// about as much as finding it.
+std::optional<QString> textField(const QJsonObject& object, QLatin1StringView key)
 {
-    auto value = text(object, key);
+    const auto found = object.constFind(key);
+    return found != object.constEnd() && found->isString() ? std::optional(found->toString()) : std::nullopt;
+}
+
+// Field names are literals: their length is known without counting.
+template <std::size_t N>
+std::optional<QString> textField(const QJsonObject& object, const char (&key)[N])
+{
+    return textField(object, QLatin1StringView(key, qsizetype(N - 1)));
+}
+
+std::optional<QString> nonEmptyText(const QJsonObject& object, QLatin1StringView key)
+{
+    auto value = textField(object, key);
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 
-// The first text among `keys`; later keys are looked up only while none is found.
-std::optional<QString> firstText(const QJsonObject& object, std::initializer_list<const char*> keys)
+template <std::size_t N>
+std::optional<QString> nonEmptyText(const QJsonObject& object, const char (&key)[N])
 {
-    for (const char* key : keys)
-        if (auto value = text(object, key))
-            return value;
-    return std::nullopt;
+    return nonEmptyText(object, QLatin1StringView(key, qsizetype(N - 1)));
+}
+
+// The first text among `keys`; later keys are looked up only while none is found.
+template <typename... Keys>
+std::optional<QString> firstText(const QJsonObject& object, const Keys&... keys)
+{
+    std::optional<QString> found;
+    ((found = textField(object, keys)) || ...);
+    return found;
 }
 
 // A line's one message, moved in rather than copied from an initializer list.
@@ -42,10 +62,27 @@ Messages only(AIMessage message)
     return messages;
 }
 
-std::optional<double> number(const QJsonObject& object, const char* key)
+template <std::size_t N>
+std::optional<double> number(const QJsonObject& object, const char (&key)[N])
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() && found->isDouble() ? std::optional(found->toDouble()) : std::nullopt;
+}
+
+// A whole number within the signed 64-bit range (see wholeInt64).
+template <std::size_t N>
+std::optional<qint64> integerField(const QJsonObject& object, const char (&key)[N])
+{
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() ? wholeInt64(QJsonValue(*found)) : std::nullopt;
+}
+
+// The object under `key`, when the field is one.
+template <std::size_t N>
+std::optional<QJsonObject> objectField(const QJsonObject& object, const char (&key)[N])
+{
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() && found->isObject() ? std::optional(found->toObject()) : std::nullopt;
 }
 
 QString sortedKeys(const QJsonObject& object)
@@ -119,7 +156,7 @@ Type typeForRole(const QString& role)
 // A new id is drawn only for an item without one.
 QString itemId(const QJsonObject& item)
 {
-    if (auto id = text(item, "id"))
+    if (auto id = textField(item, "id"))
         return *id;
     return newUuidText();
 }
@@ -151,11 +188,11 @@ QString messageBlocksText(const QList<QJsonObject>& blocks)
     QString joined;
     for (const QJsonObject& block : blocks) {
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block: ") + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact));
-        const auto type = text(block, "type");
+        const auto type = textField(block, "type");
         if (!type)
             continue;
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block type: ") + *type;
-        const auto blockText = text(block, "text");
+        const auto blockText = textField(block, "text");
         if (isTextBlock(type) && blockText) {
             logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("extracted text: ") + blockText->left(200);
             joined += *blockText;
@@ -169,9 +206,9 @@ QString joinedText(const QList<QJsonObject>& blocks)
 {
     QString joined;
     for (const QJsonObject& block : blocks) {
-        const auto type = text(block, "type");
-        if (isTextBlock(type) && text(block, "text"))
-            joined += *text(block, "text");
+        const auto type = textField(block, "type");
+        if (isTextBlock(type) && textField(block, "text"))
+            joined += *textField(block, "text");
     }
     return joined;
 }
@@ -195,8 +232,8 @@ QList<QPair<QString, QString>> changedFiles(const QJsonObject& item)
 {
     QList<QPair<QString, QString>> files; // path, kind
     for (const QJsonObject& change : objectList(item, "changes").value_or(QList<QJsonObject>{}))
-        if (auto path = text(change, "path"))
-            files.append({*path, text(change, "kind").value_or(QStringLiteral("update"))});
+        if (auto path = textField(change, "path"))
+            files.append({*path, textField(change, "kind").value_or(QStringLiteral("update"))});
     return files;
 }
 
@@ -207,7 +244,7 @@ QString changeCallId(const QString& id, qsizetype index, qsizetype count)
 
 Messages EventParser::dispatch() const
 {
-    const QString type = text(m_event, "type").value_or(QStringLiteral("unknown"));
+    const QString type = textField(m_event, "type").value_or(QStringLiteral("unknown"));
     logDebug(ai) << QStringLiteral("codex.parser: message type: ") + type;
     if (type == QLatin1String("thread.started")) {
         logDebug(ai) << QStringLiteral("codex.parser: thread started");
@@ -235,18 +272,18 @@ Messages EventParser::dispatch() const
 
 Messages EventParser::itemStarted() const
 {
-    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
-    if (!itemValue.isObject()) {
+    const std::optional<QJsonObject> itemObject = objectField(m_event, "item");
+    if (!itemObject) {
         logDebug(ai) << QStringLiteral("codex.parser: item.started without item object");
         return {};
     }
-    const QJsonObject item = itemValue.toObject();
-    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
+    const QJsonObject& item = *itemObject;
+    const QString type = textField(item, "type").value_or(QStringLiteral("unknown"));
     const QString id = itemId(item);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.started: type=%1, id=%2").arg(type, id);
     if (type == QLatin1String("command_execution")) {
         AIToolCall call{id, QStringLiteral("Bash"), {}};
-        const QString command = text(item, "command").value_or(QStringLiteral("Running command..."));
+        const QString command = textField(item, "command").value_or(QStringLiteral("Running command..."));
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command starting: ") + command.left(100);
         call.input.command = CodexMessageParser::stripShellWrapper(command);
         call.input.description = QStringLiteral("Executing command");
@@ -255,7 +292,7 @@ Messages EventParser::itemStarted() const
     if (isFileOperation(type)) {
         const QString name = fileToolName(type);
         AIToolCall call{id, name, {}};
-        call.input.filePath = firstText(item, {"path", "file_path"}).value_or(QStringLiteral("file"));
+        call.input.filePath = firstText(item, "path", "file_path").value_or(QStringLiteral("file"));
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath);
         call.input.description = name + QStringLiteral(" file");
         return only(toolCallMessage(call));
@@ -272,14 +309,14 @@ Messages EventParser::itemStarted() const
 Messages EventParser::itemCompleted() const
 {
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.completed keys: ") + sortedKeys(m_event);
-    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
-    if (!itemValue.isObject()) {
+    const std::optional<QJsonObject> itemObject = objectField(m_event, "item");
+    if (!itemObject) {
         logWarning(ai) << QStringLiteral("codex.parser: item.completed without item object, trying fallback");
         return fallbackText(m_event);
     }
-    const QJsonObject item = itemValue.toObject();
-    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
-    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item type: %1, role: %2").arg(type, text(item, "role").value_or(QStringLiteral("none")));
+    const QJsonObject& item = *itemObject;
+    const QString type = textField(item, "type").value_or(QStringLiteral("unknown"));
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item type: %1, role: %2").arg(type, textField(item, "role").value_or(QStringLiteral("none")));
     if (type == QLatin1String("message") || type == QLatin1String("agent_message"))
         return messageItem(item);
     if (type == QLatin1String("reasoning")) {
@@ -309,8 +346,8 @@ Messages EventParser::itemCompleted() const
 
 Messages EventParser::toolCall(const QJsonObject& item) const
 {
-    const QString name = firstText(item, {"name", "tool", "function"}).value_or(QStringLiteral("unknown"));
-    auto id = firstText(item, {"id", "call_id"});
+    const QString name = firstText(item, "name", "tool", "function").value_or(QStringLiteral("unknown"));
+    auto id = firstText(item, "id", "call_id");
     logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;
     const QJsonValue raw = item.value(QLatin1String("arguments"));
@@ -324,11 +361,11 @@ Messages EventParser::toolCall(const QJsonObject& item) const
 
 Messages EventParser::commandResult(const QJsonObject& item) const
 {
-    const QString output = text(item, "aggregated_output").value_or(QString());
-    const qint64 exitCode = integer(item, "exit_code").value_or(-1);
+    const QString output = textField(item, "aggregated_output").value_or(QString());
+    const qint64 exitCode = integerField(item, "exit_code").value_or(-1);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: exit=%1, output=%2 chars").arg(exitCode).arg(output.size());
     logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: %1, exit=%2, output=%3 chars")
-                  .arg(text(item, "command").value_or(QString()).left(50))
+                  .arg(textField(item, "command").value_or(QString()).left(50))
                   .arg(exitCode)
                   .arg(output.size());
     return only(resultMessage(itemId(item), output));
@@ -336,10 +373,10 @@ Messages EventParser::commandResult(const QJsonObject& item) const
 
 Messages EventParser::fileOperationResult(const QJsonObject& item, const QString& itemType) const
 {
-    const QString path = firstText(item, {"path", "file_path"}).value_or(QString());
-    const QString content = firstText(item, {"content", "output"}).value_or(QString());
+    const QString path = firstText(item, "path", "file_path").value_or(QString());
+    const QString content = firstText(item, "content", "output").value_or(QString());
     logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
-                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed")));
+                  .arg(itemType, path, textField(item, "status").value_or(QStringLiteral("completed")));
     return only(resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content));
 }
 
@@ -360,7 +397,7 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
             messages.append(std::move(calls));
         return messages;
     }
-    const QString status = text(item, "status").value_or(QStringLiteral("completed"));
+    const QString status = textField(item, "status").value_or(QStringLiteral("completed"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString verb = status == QLatin1String("completed") ? QStringLiteral("Completed: ")
                                                                   : status + QStringLiteral(": ");
@@ -373,29 +410,29 @@ Messages EventParser::mcpToolResult(const QJsonObject& item) const
 {
     std::optional<QString> content = mcpResultText(item.value(QLatin1String("result")));
     if (!content)
-        content = text(item, "error");
+        content = textField(item, "error");
     // The real tool reports a failed call as {"error": {"message": ...}}.
     if (!content && item.value(QLatin1String("error")).isObject())
-        content = text(item.value(QLatin1String("error")).toObject(), "message");
+        content = textField(item.value(QLatin1String("error")).toObject(), "message");
     return only(resultMessage(itemId(item), content.value_or(QString())));
 }
 
 Messages EventParser::functionCallOutput(const QJsonObject& item) const
 {
-    AIMessage m = message(Type::user, firstText(item, {"output", "content"}).value_or(QString()));
-    m.toolResultId = firstText(item, {"call_id", "tool_call_id"});
+    AIMessage m = message(Type::user, firstText(item, "output", "content").value_or(QString()));
+    m.toolResultId = firstText(item, "call_id", "tool_call_id");
     return only(std::move(m));
 }
 
 Messages EventParser::messageItem(const QJsonObject& item) const
 {
-    const QString role = text(item, "role").value_or(QStringLiteral("assistant"));
+    const QString role = textField(item, "role").value_or(QStringLiteral("assistant"));
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item keys: ") + sortedKeys(item);
     QString content;
-    if (auto value = text(item, "text")) {
+    if (auto value = textField(item, "text")) {
         content = *value;
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("text field: ") + content.left(200);
-    } else if (auto string = text(item, "content")) {
+    } else if (auto string = textField(item, "content")) {
         content = *string;
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("content (string): ") + content.left(200);
     } else if (auto blocks = objectList(item, "content")) {
@@ -403,7 +440,7 @@ Messages EventParser::messageItem(const QJsonObject& item) const
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("formatted keys: ") + sortedKeys(formatted);
-        content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
+        content = textField(formatted, "transcript").value_or(textField(formatted, "text").value_or(QString()));
     } else {
         logWarning(ai) << QStringLiteral("codex.parser: item has no recognized content field");
     }
@@ -419,18 +456,17 @@ Messages EventParser::turnCompleted() const
 {
     std::optional<double> cost;
     std::optional<qint64> duration;
-    const QJsonValue usageValue = m_event.value(QLatin1String("usage"));
-    if (usageValue.isObject()) {
-        const QJsonObject usage = usageValue.toObject();
+    if (const std::optional<QJsonObject> usageObject = objectField(m_event, "usage")) {
+        const QJsonObject& usage = *usageObject;
         cost = number(usage, "total_cost");
         if (!cost)
             cost = number(usage, "cost_usd");
-        duration = integer(usage, "duration_ms");
+        duration = integerField(usage, "duration_ms");
         if (!duration)
-            duration = integer(usage, "total_duration");
+            duration = integerField(usage, "total_duration");
         if (logCategory(LogChannel::ai).isInfoEnabled()) { // the counts serve only the log line
-            const auto input = integer(usage, "input_tokens");
-            const auto output = integer(usage, "output_tokens");
+            const auto input = integerField(usage, "input_tokens");
+            const auto output = integerField(usage, "output_tokens");
             if (input && output)
                 logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
         }
@@ -454,7 +490,7 @@ Messages EventParser::turnFailed() const
     const QJsonValue error = m_event.value(QLatin1String("error"));
     QString reason = QStringLiteral("Unknown error");
     if (error.isObject())
-        reason = text(error.toObject(), "message").value_or(reason);
+        reason = textField(error.toObject(), "message").value_or(reason);
     else if (error.isString())
         reason = error.toString();
     logError(ai) << QStringLiteral("codex.parser: turn failed: ") + reason;
@@ -466,39 +502,39 @@ Messages EventParser::turnFailed() const
 
 Messages EventParser::doneEvent() const
 {
-    AIMessage result = message(Type::result, text(m_event, "result").value_or(QString()));
+    AIMessage result = message(Type::result, textField(m_event, "result").value_or(QString()));
     const QJsonObject usage = m_event.value(QLatin1String("usage")).toObject();
     result.costUsd = number(usage, "total_cost");
     if (!result.costUsd)
         result.costUsd = number(usage, "cost_usd");
-    result.durationMs = integer(usage, "duration_ms");
+    result.durationMs = integerField(usage, "duration_ms");
     if (!result.durationMs)
-        result.durationMs = integer(usage, "duration");
+        result.durationMs = integerField(usage, "duration");
     return only(std::move(result));
 }
 
 Messages EventParser::errorEvent() const
 {
-    QString reason = firstText(m_event, {"message", "error"}).value_or(QString());
+    QString reason = firstText(m_event, "message", "error").value_or(QString());
     if (reason.isNull())
-        reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
+        reason = textField(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
     logError(ai) << QStringLiteral("codex.parser: error: ") + reason;
     return only(message(Type::error, reason));
 }
 
 Messages EventParser::messageEvent() const
 {
-    const QString content = text(m_event, "content").value_or(QString());
+    const QString content = textField(m_event, "content").value_or(QString());
     if (content.isEmpty())
         return {};
-    const Type type = typeForRole(text(m_event, "role").value_or(QStringLiteral("assistant")));
+    const Type type = typeForRole(textField(m_event, "role").value_or(QStringLiteral("assistant")));
     return only(messageWithId(itemId(m_event), type, content));
 }
 
 Messages EventParser::fallbackText(const QJsonObject& event) const
 {
     for (const char* key : {"content", "text", "message"}) {
-        if (auto value = nonEmptyText(event, key))
+        if (auto value = nonEmptyText(event, QLatin1StringView(key)))
             return only(messageWithId(itemId(event), Type::assistant, *value));
     }
     return {};
@@ -518,10 +554,7 @@ QString CodexMessageParser::stripShellWrapper(const QString& command)
 
 std::optional<QString> CodexMessageParser::extractSessionId(const QJsonObject& event) const
 {
-    for (const char* key : {"session_id", "thread_id", "id", "conversation_id"})
-        if (auto value = text(event, key))
-            return value;
-    return std::nullopt;
+    return firstText(event, "session_id", "thread_id", "id", "conversation_id");
 }
 
 QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
