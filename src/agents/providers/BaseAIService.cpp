@@ -350,7 +350,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
         }
         return;
     }
-    for (const AIMessage& message : messages) {
+    for (AIMessage& message : messages) {
         if (message.type == AIMessage::MessageType::result) {
             logDebug(ai) << QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
                       .arg(message.costUsd ? QString::asprintf("$%.4f", *message.costUsd) : QStringLiteral("nil"),
@@ -358,7 +358,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
                                               : QStringLiteral("nil"),
                            m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName));
         }
-        yieldMessage(message);
+        yieldMessage(std::move(message));
     }
 }
 
