@@ -440,7 +440,7 @@ Messages EventParser::messageItem(const QJsonObject& item) const
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("formatted keys: ") + sortedKeys(formatted);
-        content = textField(formatted, "transcript").value_or(textField(formatted, "text").value_or(QString()));
+        content = firstText(formatted, "transcript", "text").value_or(QString());
     } else {
         logWarning(ai) << QStringLiteral("codex.parser: item has no recognized content field");
     }
