@@ -50,14 +50,17 @@ void parseAlone(const QByteArray& output)
             benchmark::DoNotOptimize(QJsonDocument::fromJson(line));
 }
 
-// Feeds the output in reads of 4 KiB, as a pipe delivers it, and drains the stream.
+// Feeds the output in reads of 4 KiB, as a pipe delivers it, and drains the
+// stream after each read, as the app's reader does on the event loop's next
+// turn (a reader that falls behind by the whole output is not the app's case).
 void ingest(BaseAIService& service, AIMessageStream& stream, const QByteArray& output)
 {
     constexpr qsizetype kRead = 4096;
-    for (qsizetype at = 0; at < output.size(); at += kRead)
+    for (qsizetype at = 0; at < output.size(); at += kRead) {
         service.handleOutputData(output.mid(at, kRead));
-    while (auto message = stream.takeNext())
-        benchmark::DoNotOptimize(RichMessage::fromAIMessage(*message));
+        while (auto message = stream.takeNext())
+            benchmark::DoNotOptimize(RichMessage::fromAIMessage(*message));
+    }
 }
 
 template <typename Service>

@@ -7,10 +7,17 @@ namespace velmo {
 
 void AIMessageStream::push(const AIMessage& message)
 {
+    push(AIMessage(message));
+}
+
+void AIMessageStream::push(AIMessage&& message)
+{
     if (m_finished)
         return;
-    m_queue.enqueue(message);
-    emit messageAvailable();
+    const bool wasEmpty = m_queue.isEmpty();
+    m_queue.append(std::move(message)); // enqueue() only copies
+    if (wasEmpty)
+        emit messageAvailable();
     wakeWaiter();
 }
 

@@ -9,6 +9,8 @@
 //     it yields none: the stream has finished and everything buffered was
 //     taken (keep the co_await out of the loop's condition: GCC 12);
 //   - signals: messageAvailable() then takeNext() until empty; finished() once.
+//     messageAvailable() comes when a message arrives at an empty stream, so a
+//     queued reader gets one call per batch rather than one per message.
 // Messages pushed after finish() are dropped.
 #include "model/AIMessage.h"
 
@@ -26,6 +28,7 @@ public:
 
     // Producer side.
     void push(const AIMessage& message);
+    void push(AIMessage&& message);
     void finish();
 
     // Consumer side.

@@ -106,6 +106,12 @@ void BaseAIService::yieldMessage(const AIMessage& message)
         m_stream->push(message);
 }
 
+void BaseAIService::yieldMessage(AIMessage&& message)
+{
+    if (m_stream)
+        m_stream->push(std::move(message));
+}
+
 void BaseAIService::finishMessageStream()
 {
     if (!m_stream)
@@ -321,8 +327,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
 
 void BaseAIService::handleOutputData(const QByteArray& bytes)
 {
-    for (const QByteArray& line : m_splitter.appendBytes(bytes))
-        handleOutputLine(line);
+    m_splitter.appendBytes(bytes, [this](const QByteArray& line) { handleOutputLine(line); });
 }
 
 void BaseAIService::handleOutputLine(const QByteArray& bytes)
@@ -345,7 +350,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
         }
         return;
     }
-    for (const AIMessage& message : messages) {
+    for (AIMessage& message : messages) {
         if (message.type == AIMessage::MessageType::result) {
             logDebug(ai) << QStringLiteral("📤 YIELD .result | cost=%1 | duration=%2 | continuation=%3 | agentId=%4 | agentName=%5")
                       .arg(message.costUsd ? QString::asprintf("$%.4f", *message.costUsd) : QStringLiteral("nil"),
@@ -353,7 +358,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
                                               : QStringLiteral("nil"),
                            m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName));
         }
-        yieldMessage(message);
+        yieldMessage(std::move(message));
     }
 }
 

@@ -82,11 +82,13 @@ protected:
     // binaryPath when known) and awaits its start. Standard input is a pipe
     // when `writesInput`, else the null device.
     QCoro::Task<AIServiceFailure> launch(QStringList command, QString workingDirectory, bool writesInput);
-    // One complete output line (valid UTF-8, not blank).
+    // One complete output line (valid UTF-8, not blank). The bytes may point
+    // into the read they came in: copy what outlives the call.
     virtual void handleOutputLine(const QByteArray& line);
     // What happens once the current child has exited and its output was read.
     virtual void handleProcessExit(int status);
     void yieldMessage(const AIMessage& message);
+    void yieldMessage(AIMessage&& message);
     void finishMessageStream();
     void setCurrentSessionId(const QString& id);
     void setRunning(bool running);

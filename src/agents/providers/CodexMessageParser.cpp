@@ -6,27 +6,83 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVarLengthArray>
 
 namespace velmo {
 
 namespace {
 
 using Type = AIMessage::MessageType;
-using Messages = QList<AIMessage>;
-using loosejson::integer;
+// A line stands for one or two messages mostly: they stay off the heap.
+using Messages = QVarLengthArray<AIMessage, 2>;
 using loosejson::objectList;
-using loosejson::text;
 
-std::optional<QString> nonEmptyText(const QJsonObject& object, const char* key)
+// The text under `key` (a field of another type counts as absent), read in
+// place: every line reads several fields, and copying each value first costs
+// about as much as finding it.
+std::optional<QString> textField(const QJsonObject& object, QLatin1StringView key)
 {
-    auto value = text(object, key);
+    const auto found = object.constFind(key);
+    return found != object.constEnd() && found->isString() ? std::optional(found->toString()) : std::nullopt;
+}
+
+// Field names are literals: their length is known without counting.
+template <std::size_t N>
+std::optional<QString> textField(const QJsonObject& object, const char (&key)[N])
+{
+    return textField(object, QLatin1StringView(key, qsizetype(N - 1)));
+}
+
+std::optional<QString> nonEmptyText(const QJsonObject& object, QLatin1StringView key)
+{
+    auto value = textField(object, key);
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 
-std::optional<double> number(const QJsonObject& object, const char* key)
+template <std::size_t N>
+std::optional<QString> nonEmptyText(const QJsonObject& object, const char (&key)[N])
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+    return nonEmptyText(object, QLatin1StringView(key, qsizetype(N - 1)));
+}
+
+// The first text among `keys`; later keys are looked up only while none is found.
+template <typename... Keys>
+std::optional<QString> firstText(const QJsonObject& object, const Keys&... keys)
+{
+    std::optional<QString> found;
+    ((found = textField(object, keys)) || ...);
+    return found;
+}
+
+// A line's one message, moved in rather than copied from an initializer list.
+Messages only(AIMessage message)
+{
+    Messages messages;
+    messages.append(std::move(message));
+    return messages;
+}
+
+template <std::size_t N>
+std::optional<double> number(const QJsonObject& object, const char (&key)[N])
+{
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() && found->isDouble() ? std::optional(found->toDouble()) : std::nullopt;
+}
+
+// A whole number within the signed 64-bit range (see wholeInt64).
+template <std::size_t N>
+std::optional<qint64> integerField(const QJsonObject& object, const char (&key)[N])
+{
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() ? wholeInt64(QJsonValue(*found)) : std::nullopt;
+}
+
+// The object under `key`, when the field is one.
+template <std::size_t N>
+std::optional<QJsonObject> objectField(const QJsonObject& object, const char (&key)[N])
+{
+    const auto found = object.constFind(QLatin1StringView(key, qsizetype(N - 1)));
+    return found != object.constEnd() && found->isObject() ? std::optional(found->toObject()) : std::nullopt;
 }
 
 QString sortedKeys(const QJsonObject& object)
@@ -44,10 +100,11 @@ public:
     Messages dispatch() const;
 
 private:
-    AIMessage message(Type type, const QString& content = {}) const
+    AIMessage message(Type type, const QString& content = {}) const { return messageWithId(newUuidText(), type, content); }
+    AIMessage messageWithId(QString id, Type type, const QString& content) const
     {
         AIMessage m;
-        m.id = newUuidText();
+        m.id = std::move(id);
         m.type = type;
         m.content = content;
         m.timestamp = QDateTime::currentDateTimeUtc(); // local time would read the zone file every call
@@ -83,7 +140,7 @@ private:
     Messages messageEvent() const;
     Messages fallbackText(const QJsonObject& event) const;
 
-    QJsonObject m_event;
+    const QJsonObject& m_event; // the parser lives only while one event is read
     std::optional<QString> m_sessionId;
 };
 
@@ -96,9 +153,12 @@ Type typeForRole(const QString& role)
     return Type::assistant;
 }
 
+// A new id is drawn only for an item without one.
 QString itemId(const QJsonObject& item)
 {
-    return text(item, "id").value_or(newUuidText());
+    if (auto id = textField(item, "id"))
+        return *id;
+    return newUuidText();
 }
 
 bool isFileOperation(const QString& type)
@@ -128,11 +188,11 @@ QString messageBlocksText(const QList<QJsonObject>& blocks)
     QString joined;
     for (const QJsonObject& block : blocks) {
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block: ") + QString::fromUtf8(QJsonDocument(block).toJson(QJsonDocument::Compact));
-        const auto type = text(block, "type");
+        const auto type = textField(block, "type");
         if (!type)
             continue;
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("block type: ") + *type;
-        const auto blockText = text(block, "text");
+        const auto blockText = textField(block, "text");
         if (isTextBlock(type) && blockText) {
             logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("extracted text: ") + blockText->left(200);
             joined += *blockText;
@@ -146,9 +206,9 @@ QString joinedText(const QList<QJsonObject>& blocks)
 {
     QString joined;
     for (const QJsonObject& block : blocks) {
-        const auto type = text(block, "type");
-        if (isTextBlock(type) && text(block, "text"))
-            joined += *text(block, "text");
+        const auto type = textField(block, "type");
+        if (isTextBlock(type) && textField(block, "text"))
+            joined += *textField(block, "text");
     }
     return joined;
 }
@@ -172,8 +232,8 @@ QList<QPair<QString, QString>> changedFiles(const QJsonObject& item)
 {
     QList<QPair<QString, QString>> files; // path, kind
     for (const QJsonObject& change : objectList(item, "changes").value_or(QList<QJsonObject>{}))
-        if (auto path = text(change, "path"))
-            files.append({*path, text(change, "kind").value_or(QStringLiteral("update"))});
+        if (auto path = textField(change, "path"))
+            files.append({*path, textField(change, "kind").value_or(QStringLiteral("update"))});
     return files;
 }
 
@@ -184,7 +244,7 @@ QString changeCallId(const QString& id, qsizetype index, qsizetype count)
 
 Messages EventParser::dispatch() const
 {
-    const QString type = text(m_event, "type").value_or(QStringLiteral("unknown"));
+    const QString type = textField(m_event, "type").value_or(QStringLiteral("unknown"));
     logDebug(ai) << QStringLiteral("codex.parser: message type: ") + type;
     if (type == QLatin1String("thread.started")) {
         logDebug(ai) << QStringLiteral("codex.parser: thread started");
@@ -212,30 +272,30 @@ Messages EventParser::dispatch() const
 
 Messages EventParser::itemStarted() const
 {
-    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
-    if (!itemValue.isObject()) {
+    const std::optional<QJsonObject> itemObject = objectField(m_event, "item");
+    if (!itemObject) {
         logDebug(ai) << QStringLiteral("codex.parser: item.started without item object");
         return {};
     }
-    const QJsonObject item = itemValue.toObject();
-    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
+    const QJsonObject& item = *itemObject;
+    const QString type = textField(item, "type").value_or(QStringLiteral("unknown"));
     const QString id = itemId(item);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.started: type=%1, id=%2").arg(type, id);
     if (type == QLatin1String("command_execution")) {
         AIToolCall call{id, QStringLiteral("Bash"), {}};
-        const QString command = text(item, "command").value_or(QStringLiteral("Running command..."));
+        const QString command = textField(item, "command").value_or(QStringLiteral("Running command..."));
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command starting: ") + command.left(100);
         call.input.command = CodexMessageParser::stripShellWrapper(command);
         call.input.description = QStringLiteral("Executing command");
-        return {toolCallMessage(call)};
+        return only(toolCallMessage(call));
     }
     if (isFileOperation(type)) {
         const QString name = fileToolName(type);
         AIToolCall call{id, name, {}};
-        call.input.filePath = text(item, "path").value_or(text(item, "file_path").value_or(QStringLiteral("file")));
+        call.input.filePath = firstText(item, "path", "file_path").value_or(QStringLiteral("file"));
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("file operation starting: %1 on %2").arg(type, *call.input.filePath);
         call.input.description = name + QStringLiteral(" file");
-        return {toolCallMessage(call)};
+        return only(toolCallMessage(call));
     }
     if (type == QLatin1String("file_change"))
         return fileChange(item, false);
@@ -249,20 +309,20 @@ Messages EventParser::itemStarted() const
 Messages EventParser::itemCompleted() const
 {
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item.completed keys: ") + sortedKeys(m_event);
-    const QJsonValue itemValue = m_event.value(QLatin1String("item"));
-    if (!itemValue.isObject()) {
+    const std::optional<QJsonObject> itemObject = objectField(m_event, "item");
+    if (!itemObject) {
         logWarning(ai) << QStringLiteral("codex.parser: item.completed without item object, trying fallback");
         return fallbackText(m_event);
     }
-    const QJsonObject item = itemValue.toObject();
-    const QString type = text(item, "type").value_or(QStringLiteral("unknown"));
-    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item type: %1, role: %2").arg(type, text(item, "role").value_or(QStringLiteral("none")));
+    const QJsonObject& item = *itemObject;
+    const QString type = textField(item, "type").value_or(QStringLiteral("unknown"));
+    logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item type: %1, role: %2").arg(type, textField(item, "role").value_or(QStringLiteral("none")));
     if (type == QLatin1String("message") || type == QLatin1String("agent_message"))
         return messageItem(item);
     if (type == QLatin1String("reasoning")) {
         if (auto reasoning = nonEmptyText(item, "text")) {
             logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("reasoning: ") + reasoning->left(100);
-            return {message(Type::system, *reasoning)};
+            return only(message(Type::system, *reasoning));
         }
         return {};
     }
@@ -280,15 +340,14 @@ Messages EventParser::itemCompleted() const
         return functionCallOutput(item);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("unknown item type: %1, trying text extraction").arg(type);
     if (auto itemText = nonEmptyText(item, "text"))
-        return {message(Type::assistant, *itemText)};
+        return only(message(Type::assistant, *itemText));
     return messageItem(item);
 }
 
 Messages EventParser::toolCall(const QJsonObject& item) const
 {
-    const QString name = text(item, "name").value_or(
-        text(item, "tool").value_or(text(item, "function").value_or(QStringLiteral("unknown"))));
-    const QString id = text(item, "id").value_or(text(item, "call_id").value_or(newUuidText()));
+    const QString name = firstText(item, "name", "tool", "function").value_or(QStringLiteral("unknown"));
+    auto id = firstText(item, "id", "call_id");
     logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;
     const QJsonValue raw = item.value(QLatin1String("arguments"));
@@ -296,29 +355,29 @@ Messages EventParser::toolCall(const QJsonObject& item) const
         arguments = QJsonDocument::fromJson(raw.toString().toUtf8()).object();
     else if (raw.isObject())
         arguments = raw.toObject();
-    AIToolCall call{id, name, decodeToolInput(name, arguments, ToolInputSource::codex)};
-    return {toolCallMessage(call)};
+    AIToolCall call{id ? *id : newUuidText(), name, decodeToolInput(name, arguments, ToolInputSource::codex)};
+    return only(toolCallMessage(call));
 }
 
 Messages EventParser::commandResult(const QJsonObject& item) const
 {
-    const QString output = text(item, "aggregated_output").value_or(QString());
-    const qint64 exitCode = integer(item, "exit_code").value_or(-1);
+    const QString output = textField(item, "aggregated_output").value_or(QString());
+    const qint64 exitCode = integerField(item, "exit_code").value_or(-1);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: exit=%1, output=%2 chars").arg(exitCode).arg(output.size());
     logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("command completed: %1, exit=%2, output=%3 chars")
-                  .arg(text(item, "command").value_or(QString()).left(50))
+                  .arg(textField(item, "command").value_or(QString()).left(50))
                   .arg(exitCode)
                   .arg(output.size());
-    return {resultMessage(itemId(item), output)};
+    return only(resultMessage(itemId(item), output));
 }
 
 Messages EventParser::fileOperationResult(const QJsonObject& item, const QString& itemType) const
 {
-    const QString path = text(item, "path").value_or(text(item, "file_path").value_or(QString()));
-    const QString content = text(item, "content").value_or(text(item, "output").value_or(QString()));
+    const QString path = firstText(item, "path", "file_path").value_or(QString());
+    const QString content = firstText(item, "content", "output").value_or(QString());
     logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
-                  .arg(itemType, path, text(item, "status").value_or(QStringLiteral("completed")));
-    return {resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content)};
+                  .arg(itemType, path, textField(item, "status").value_or(QStringLiteral("completed")));
+    return only(resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content));
 }
 
 Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
@@ -335,10 +394,10 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
             calls.toolCalls.append(call);
         }
         if (!calls.toolCalls.isEmpty())
-            messages.append(calls);
+            messages.append(std::move(calls));
         return messages;
     }
-    const QString status = text(item, "status").value_or(QStringLiteral("completed"));
+    const QString status = textField(item, "status").value_or(QStringLiteral("completed"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString verb = status == QLatin1String("completed") ? QStringLiteral("Completed: ")
                                                                   : status + QStringLiteral(": ");
@@ -351,31 +410,29 @@ Messages EventParser::mcpToolResult(const QJsonObject& item) const
 {
     std::optional<QString> content = mcpResultText(item.value(QLatin1String("result")));
     if (!content)
-        content = text(item, "error");
+        content = textField(item, "error");
     // The real tool reports a failed call as {"error": {"message": ...}}.
     if (!content && item.value(QLatin1String("error")).isObject())
-        content = text(item.value(QLatin1String("error")).toObject(), "message");
-    return {resultMessage(itemId(item), content.value_or(QString()))};
+        content = textField(item.value(QLatin1String("error")).toObject(), "message");
+    return only(resultMessage(itemId(item), content.value_or(QString())));
 }
 
 Messages EventParser::functionCallOutput(const QJsonObject& item) const
 {
-    AIMessage m = message(Type::user, text(item, "output").value_or(text(item, "content").value_or(QString())));
-    m.toolResultId = text(item, "call_id");
-    if (!m.toolResultId)
-        m.toolResultId = text(item, "tool_call_id");
-    return {m};
+    AIMessage m = message(Type::user, firstText(item, "output", "content").value_or(QString()));
+    m.toolResultId = firstText(item, "call_id", "tool_call_id");
+    return only(std::move(m));
 }
 
 Messages EventParser::messageItem(const QJsonObject& item) const
 {
-    const QString role = text(item, "role").value_or(QStringLiteral("assistant"));
+    const QString role = textField(item, "role").value_or(QStringLiteral("assistant"));
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("item keys: ") + sortedKeys(item);
     QString content;
-    if (auto value = text(item, "text")) {
+    if (auto value = textField(item, "text")) {
         content = *value;
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("text field: ") + content.left(200);
-    } else if (auto string = text(item, "content")) {
+    } else if (auto string = textField(item, "content")) {
         content = *string;
         logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("content (string): ") + content.left(200);
     } else if (auto blocks = objectList(item, "content")) {
@@ -383,7 +440,7 @@ Messages EventParser::messageItem(const QJsonObject& item) const
     } else if (item.value(QLatin1String("formatted")).isObject()) {
         const QJsonObject formatted = item.value(QLatin1String("formatted")).toObject();
         logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("formatted keys: ") + sortedKeys(formatted);
-        content = text(formatted, "transcript").value_or(text(formatted, "text").value_or(QString()));
+        content = firstText(formatted, "transcript", "text").value_or(QString());
     } else {
         logWarning(ai) << QStringLiteral("codex.parser: item has no recognized content field");
     }
@@ -392,26 +449,27 @@ Messages EventParser::messageItem(const QJsonObject& item) const
         return {};
     }
     logDebug(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("message content: ") + content.left(100) + QStringLiteral("...");
-    return {message(typeForRole(role), content)};
+    return only(message(typeForRole(role), content));
 }
 
 Messages EventParser::turnCompleted() const
 {
     std::optional<double> cost;
     std::optional<qint64> duration;
-    const QJsonValue usageValue = m_event.value(QLatin1String("usage"));
-    if (usageValue.isObject()) {
-        const QJsonObject usage = usageValue.toObject();
+    if (const std::optional<QJsonObject> usageObject = objectField(m_event, "usage")) {
+        const QJsonObject& usage = *usageObject;
         cost = number(usage, "total_cost");
         if (!cost)
             cost = number(usage, "cost_usd");
-        duration = integer(usage, "duration_ms");
+        duration = integerField(usage, "duration_ms");
         if (!duration)
-            duration = integer(usage, "total_duration");
-        const auto input = integer(usage, "input_tokens");
-        const auto output = integer(usage, "output_tokens");
-        if (input && output)
-            logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
+            duration = integerField(usage, "total_duration");
+        if (logCategory(LogChannel::ai).isInfoEnabled()) { // the counts serve only the log line
+            const auto input = integerField(usage, "input_tokens");
+            const auto output = integerField(usage, "output_tokens");
+            if (input && output)
+                logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("tokens: input=%1, output=%2").arg(*input).arg(*output);
+        }
     }
     if (!cost) {
         const QJsonObject response = m_event.value(QLatin1String("response")).toObject();
@@ -423,7 +481,7 @@ Messages EventParser::turnCompleted() const
     AIMessage result = message(Type::result);
     result.costUsd = cost;
     result.durationMs = duration;
-    return {result};
+    return only(std::move(result));
 }
 
 // A failed turn is reported, then ends like any other.
@@ -432,53 +490,52 @@ Messages EventParser::turnFailed() const
     const QJsonValue error = m_event.value(QLatin1String("error"));
     QString reason = QStringLiteral("Unknown error");
     if (error.isObject())
-        reason = text(error.toObject(), "message").value_or(reason);
+        reason = textField(error.toObject(), "message").value_or(reason);
     else if (error.isString())
         reason = error.toString();
     logError(ai) << QStringLiteral("codex.parser: turn failed: ") + reason;
-    return {message(Type::error, reason), message(Type::result)};
+    Messages messages;
+    messages.append(message(Type::error, reason));
+    messages.append(message(Type::result));
+    return messages;
 }
 
 Messages EventParser::doneEvent() const
 {
-    AIMessage result = message(Type::result, text(m_event, "result").value_or(QString()));
+    AIMessage result = message(Type::result, textField(m_event, "result").value_or(QString()));
     const QJsonObject usage = m_event.value(QLatin1String("usage")).toObject();
     result.costUsd = number(usage, "total_cost");
     if (!result.costUsd)
         result.costUsd = number(usage, "cost_usd");
-    result.durationMs = integer(usage, "duration_ms");
+    result.durationMs = integerField(usage, "duration_ms");
     if (!result.durationMs)
-        result.durationMs = integer(usage, "duration");
-    return {result};
+        result.durationMs = integerField(usage, "duration");
+    return only(std::move(result));
 }
 
 Messages EventParser::errorEvent() const
 {
-    QString reason = text(m_event, "message").value_or(text(m_event, "error").value_or(QString()));
+    QString reason = firstText(m_event, "message", "error").value_or(QString());
     if (reason.isNull())
-        reason = text(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
+        reason = textField(m_event.value(QLatin1String("error")).toObject(), "message").value_or(QStringLiteral("Unknown error"));
     logError(ai) << QStringLiteral("codex.parser: error: ") + reason;
-    return {message(Type::error, reason)};
+    return only(message(Type::error, reason));
 }
 
 Messages EventParser::messageEvent() const
 {
-    const QString content = text(m_event, "content").value_or(QString());
+    const QString content = textField(m_event, "content").value_or(QString());
     if (content.isEmpty())
         return {};
-    AIMessage m = message(typeForRole(text(m_event, "role").value_or(QStringLiteral("assistant"))), content);
-    m.id = text(m_event, "id").value_or(m.id);
-    return {m};
+    const Type type = typeForRole(textField(m_event, "role").value_or(QStringLiteral("assistant")));
+    return only(messageWithId(itemId(m_event), type, content));
 }
 
 Messages EventParser::fallbackText(const QJsonObject& event) const
 {
     for (const char* key : {"content", "text", "message"}) {
-        if (auto value = nonEmptyText(event, key)) {
-            AIMessage m = message(Type::assistant, *value);
-            m.id = text(event, "id").value_or(m.id);
-            return {m};
-        }
+        if (auto value = nonEmptyText(event, QLatin1StringView(key)))
+            return only(messageWithId(itemId(event), Type::assistant, *value));
     }
     return {};
 }
@@ -497,10 +554,7 @@ QString CodexMessageParser::stripShellWrapper(const QString& command)
 
 std::optional<QString> CodexMessageParser::extractSessionId(const QJsonObject& event) const
 {
-    for (const char* key : {"session_id", "thread_id", "id", "conversation_id"})
-        if (auto value = text(event, key))
-            return value;
-    return std::nullopt;
+    return firstText(event, "session_id", "thread_id", "id", "conversation_id");
 }
 
 QList<AIMessage> CodexMessageParser::parseAll(const QString& line) const
@@ -521,7 +575,16 @@ QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event) const
 
 QList<AIMessage> CodexMessageParser::parseEvent(const QJsonObject& event, std::optional<QString> sessionId) const
 {
-    return EventParser(event, std::move(sessionId)).dispatch();
+    QList<AIMessage> messages;
+    parseEvent(event, std::move(sessionId), [&messages](AIMessage&& message) { messages.append(std::move(message)); });
+    return messages;
+}
+
+void CodexMessageParser::parseEvent(const QJsonObject& event, std::optional<QString> sessionId,
+                                    const std::function<void(AIMessage&&)>& take) const
+{
+    for (AIMessage& message : EventParser(event, std::move(sessionId)).dispatch())
+        take(std::move(message));
 }
 
 std::optional<AIMessage> CodexMessageParser::parse(const QString& line) const

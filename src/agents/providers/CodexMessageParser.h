@@ -5,6 +5,8 @@
 // decoded like Claude's tool inputs. A turn ends with a result message.
 #include "agents/providers/AIMessageParser.h"
 
+#include <functional>
+
 namespace velmo {
 
 class CodexMessageParser final : public AIMessageParser {
@@ -15,6 +17,9 @@ public:
     QList<AIMessage> parseEvent(const QJsonObject& event) const override;
     // The same with the event's session id already read (extractSessionId).
     QList<AIMessage> parseEvent(const QJsonObject& event, std::optional<QString> sessionId) const;
+    // The same messages handed to `take` one by one, for a reader that needs no list.
+    void parseEvent(const QJsonObject& event, std::optional<QString> sessionId,
+                    const std::function<void(AIMessage&&)>& take) const;
     // The first text among "session_id", "thread_id", "id", "conversation_id".
     std::optional<QString> extractSessionId(const QJsonObject& event) const override;
 

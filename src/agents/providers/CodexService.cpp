@@ -105,7 +105,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     if (status == 0)
         co_return std::nullopt;
     const QString reason = status == -1 ? QStringLiteral("Codex was stopped")
-                                        : m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status));
+                                        : lastPlainTextOutputLine().value_or(QStringLiteral("Codex exited with code %1").arg(status));
     logError(ai) << QStringLiteral("codex: exec error: ") + reason;
     co_return AIServiceError::failedToSend(reason);
 }
@@ -148,15 +148,14 @@ void CodexService::handleOutputLine(const QByteArray& line)
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isObject()) {
         if (!document.isArray())
-            m_lastPlainText = QString::fromUtf8(line);
+            m_lastPlainText = QByteArray(line.constData(), line.size()); // decoded when asked for
         return;
     }
     const QJsonObject event = document.object();
     const std::optional<QString> sessionId = m_parser.extractSessionId(event);
     if (sessionId)
         setCurrentSessionId(*sessionId);
-    for (const AIMessage& message : m_parser.parseEvent(event, sessionId))
-        yieldMessage(message);
+    m_parser.parseEvent(event, sessionId, [this](AIMessage&& message) { yieldMessage(std::move(message)); });
 }
 
 // The stream stays open for the next message; a failed exit is reported on it.
@@ -165,7 +164,7 @@ void CodexService::handleProcessExit(int status)
     m_lastExitStatus = status;
     if (status != 0)
         yieldMessage(AIMessage::makeError(
-            m_lastPlainText.value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+            lastPlainTextOutputLine().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
     emit execFinished();
 }
 

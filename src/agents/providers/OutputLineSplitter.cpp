@@ -15,6 +15,12 @@ bool isBlank(const QByteArray& line)
     return true;
 }
 
+// Lines handed on are neither blank nor undecodable.
+bool isReadable(const QByteArray& line)
+{
+    return !isBlank(line) && line.isValidUtf8();
+}
+
 QStringList decoded(const QByteArrayList& lines)
 {
     QStringList texts;
@@ -26,11 +32,13 @@ QStringList decoded(const QByteArrayList& lines)
 
 } // namespace
 
-void OutputLineSplitter::takeLine(QByteArray line, QByteArrayList& out)
+bool OutputLineSplitter::dropsOverlong(qsizetype size)
 {
-    if (isBlank(line) || !line.isValidUtf8())
-        return;
-    out.append(std::move(line));
+    if (size <= m_cap)
+        return false;
+    logWarning(ai) << QStringLiteral("Output line exceeds limit, dropping it");
+    ++m_dropped;
+    return true;
 }
 
 QStringList OutputLineSplitter::append(const QByteArray& bytes)
@@ -46,33 +54,47 @@ QStringList OutputLineSplitter::flush()
 QByteArrayList OutputLineSplitter::appendBytes(const QByteArray& bytes)
 {
     QByteArrayList lines;
+    // The lines handed over may point into `bytes`: the list keeps copies.
+    appendBytes(bytes, [&lines](const QByteArray& line) { lines.append(QByteArray(line.constData(), line.size())); });
+    return lines;
+}
+
+void OutputLineSplitter::appendBytes(const QByteArray& bytes, const std::function<void(const QByteArray&)>& take)
+{
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         const qsizetype end = newline < 0 ? bytes.size() : newline;
-        if (!m_skipping)
+        if (newline >= 0 && !m_skipping && m_buffer.isEmpty()) {
+            // A whole line in this read goes out without passing through the buffer.
+            const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, end - start);
+            if (!dropsOverlong(line.size()) && isReadable(line))
+                take(line);
+            start = newline + 1;
+            continue;
+        }
+        if (!m_skipping) {
             m_buffer.append(bytes.constData() + start, end - start);
-        if (!m_skipping && m_buffer.size() > m_cap) {
-            logWarning(ai) << QStringLiteral("Output line exceeds limit, dropping it");
-            m_buffer.clear();
-            m_skipping = true;
-            ++m_dropped;
+            if (dropsOverlong(m_buffer.size())) {
+                m_buffer.clear();
+                m_skipping = true;
+            }
         }
         if (newline < 0)
             break;
-        if (!m_skipping)
-            takeLine(std::exchange(m_buffer, {}), lines);
+        const QByteArray line = std::exchange(m_buffer, {});
+        if (!m_skipping && isReadable(line))
+            take(line);
         m_skipping = false;
         start = newline + 1;
     }
-    return lines;
 }
 
 QByteArrayList OutputLineSplitter::flushBytes()
 {
     QByteArrayList lines;
-    if (!m_skipping && !m_buffer.isEmpty())
-        takeLine(std::exchange(m_buffer, {}), lines);
+    if (!m_skipping && isReadable(m_buffer))
+        lines.append(m_buffer);
     clear();
     return lines;
 }

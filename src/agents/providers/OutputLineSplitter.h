@@ -25,12 +25,17 @@ public:
     // (JSON) and need no decoded text.
     QByteArrayList appendBytes(const QByteArray& bytes);
     QByteArrayList flushBytes();
+    // The same lines handed to `take` one by one. A line that lies whole in
+    // `bytes` is not copied: it points into `bytes` and is valid only during
+    // the call, so `take` copies what it keeps.
+    void appendBytes(const QByteArray& bytes, const std::function<void(const QByteArray&)>& take);
     void clear();
     // Number of lines dropped for exceeding the cap.
     int droppedLines() const { return m_dropped; }
 
 private:
-    void takeLine(QByteArray line, QByteArrayList& out);
+    // Whether a line of `size` bytes exceeds the cap; such a line is counted as dropped.
+    bool dropsOverlong(qsizetype size);
 
     qsizetype m_cap;
     QByteArray m_buffer;

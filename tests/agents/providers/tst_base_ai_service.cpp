@@ -66,6 +66,7 @@ private slots:
     void cleanExitEndsTheStreamSilently();
     void stopWhileStartingEndsTheStart();
     void aQuietTurnEndsAtItsDeadline();
+    void availabilityIsSignalledOncePerBatch();
 
 private:
     std::unique_ptr<ClaudeService> makeService(const QString& mode);
@@ -253,6 +254,27 @@ void TestBaseAIService::aQuietTurnEndsAtItsDeadline()
     QVERIFY(!answered.timedOut);
     QCOMPARE(answered.messages.size(), 1);
     QCOMPARE(answered.messages[0].type, Type::result);
+}
+
+// A reader that takes everything on each signal misses nothing and is called
+// once per batch, however many messages the batch holds.
+void TestBaseAIService::availabilityIsSignalledOncePerBatch()
+{
+    AIMessageStream stream;
+    QStringList read;
+    int calls = 0;
+    connect(&stream, &AIMessageStream::messageAvailable, &stream, [&] {
+        ++calls;
+        while (auto message = stream.takeNext())
+            read.append(message->content);
+    }, Qt::QueuedConnection);
+    for (const char* text : {"one", "two", "three"})
+        stream.push(AIMessage::makeError(text, std::nullopt));
+    QTRY_COMPARE(read, QStringList({"one", "two", "three"}));
+    QCOMPARE(calls, 1);
+    stream.push(AIMessage::makeError("four", std::nullopt));
+    QTRY_COMPARE(read.size(), 4);
+    QCOMPARE(calls, 2);
 }
 
 VELMO_TEST_MAIN(TestBaseAIService)

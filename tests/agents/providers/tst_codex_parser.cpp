@@ -150,6 +150,16 @@ void TestCodexParser::lineShapes_data()
     QTest::newRow("error object") << QByteArray(R"({"type":"error","error":{"message":"x"}})") << QStringList{"error:x"};
     QTest::newRow("error without text") << QByteArray(R"({"type":"error"})") << QStringList{"error:Unknown error"};
     QTest::newRow("done") << QByteArray(R"({"type":"done","result":"ok"})") << QStringList{"result:ok"};
+    // A field of another JSON type counts as absent; the next candidate field is read.
+    QTest::newRow("type not a text") << QByteArray(R"({"type":5,"message":"m"})") << QStringList{"assistant:m"};
+    QTest::newRow("item not an object") << QByteArray(R"({"type":"item.completed","item":"x","text":"t"})")
+                                        << QStringList{"assistant:t"};
+    QTest::newRow("text not a text")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"agent_message","text":7,"content":"c"}})")
+        << QStringList{"assistant:c"};
+    QTest::newRow("call id not a text")
+        << QByteArray(R"({"type":"item.completed","item":{"type":"function_call_output","call_id":3,"tool_call_id":"t","output":"o"}})")
+        << QStringList{"user:o (result of t)"};
 }
 
 void TestCodexParser::lineShapes()
@@ -341,6 +351,10 @@ void TestCodexParser::turnEnds()
     QCOMPARE(withCost.durationMs, std::optional<qint64>(12));
     QCOMPARE(single(R"({"type":"turn.completed","response":{"usage":{"total_cost":1.5}}})").costUsd,
              std::optional<double>(1.5));
+    const AIMessage fallbacks =
+        single(R"({"type":"turn.completed","usage":{"total_cost":"1","cost_usd":0.25,"duration_ms":"5","total_duration":7}})");
+    QCOMPARE(fallbacks.costUsd, std::optional<double>(0.25));
+    QCOMPARE(fallbacks.durationMs, std::optional<qint64>(7));
     const AIMessage bare = single(R"({"type":"turn.completed"})");
     QVERIFY(!bare.costUsd && !bare.durationMs);
     QCOMPARE(summarize(CodexMessageParser().parseAll(R"({"type":"turn.failed","error":{"message":"quota"}})")),

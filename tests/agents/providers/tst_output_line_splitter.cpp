@@ -1,5 +1,5 @@
 // Output bytes into lines: split on bytes, decoded per line, over-long lines
-// dropped whole.
+// dropped whole; handed over as a list or one by one, with the same lines.
 #include "agents/providers/OutputLineSplitter.h"
 #include "support/TestEnvironment.h"
 
@@ -10,8 +10,23 @@ class TestOutputLineSplitter : public QObject {
 private slots:
     void split_data();
     void split();
+    void overlongLineIsDroppedAlone_data();
     void overlongLineIsDroppedAlone();
+    void listedLinesOutliveTheRead();
 };
+
+namespace {
+
+// The lines of `reads` taken one by one, decoded as the list form decodes them.
+QStringList linesOneByOne(OutputLineSplitter& splitter, const QList<QByteArray>& reads)
+{
+    QStringList lines;
+    for (const QByteArray& read : reads)
+        splitter.appendBytes(read, [&lines](const QByteArray& line) { lines.append(QString::fromUtf8(line)); });
+    return lines;
+}
+
+} // namespace
 
 void TestOutputLineSplitter::split_data()
 {
@@ -39,16 +54,52 @@ void TestOutputLineSplitter::split()
         got += splitter.append(read);
     QCOMPARE(got, lines);
     QCOMPARE(splitter.flush(), flushed);
+
+    OutputLineSplitter oneByOne;
+    QCOMPARE(linesOneByOne(oneByOne, reads), lines);
+    QCOMPARE(oneByOne.flush(), flushed);
+}
+
+void TestOutputLineSplitter::overlongLineIsDroppedAlone_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("across reads") << QList<QByteArray>{"short\n0123", "456789abc", "def\nnext\n"}
+                                  << QStringList{"short", "next"} << 1;
+    QTest::newRow("within one read") << QList<QByteArray>{"short\n0123456789abcdef\nnext\n"}
+                                     << QStringList{"short", "next"} << 1;
+    QTest::newRow("at the cap is kept") << QList<QByteArray>{"01234567\n012345678\n"} << QStringList{"01234567"} << 1;
+    QTest::newRow("cap reached across reads") << QList<QByteArray>{"0123", "4567\n0123", "45678\nx\n"}
+                                              << QStringList{"01234567", "x"} << 1;
 }
 
 void TestOutputLineSplitter::overlongLineIsDroppedAlone()
 {
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QStringList, lines);
+    QFETCH(int, dropped);
     OutputLineSplitter splitter(8);
-    QStringList got = splitter.append("short\n0123");
-    got += splitter.append("456789abc");
-    got += splitter.append("def\nnext\n");
-    QCOMPARE(got, QStringList({"short", "next"}));
-    QCOMPARE(splitter.droppedLines(), 1);
+    QStringList got;
+    for (const QByteArray& read : reads)
+        got += splitter.append(read);
+    QCOMPARE(got, lines);
+    QCOMPARE(splitter.droppedLines(), dropped);
+
+    OutputLineSplitter oneByOne(8);
+    QCOMPARE(linesOneByOne(oneByOne, reads), lines);
+    QCOMPARE(oneByOne.droppedLines(), dropped);
+}
+
+// Lines handed over one by one may point into the read; the list keeps its own copies.
+void TestOutputLineSplitter::listedLinesOutliveTheRead()
+{
+    OutputLineSplitter splitter;
+    QByteArray read("first\nsecond\nthi");
+    const QByteArrayList lines = splitter.appendBytes(read);
+    read.fill('x');
+    QCOMPARE(lines, QByteArrayList({"first", "second"}));
+    QCOMPARE(splitter.flushBytes(), QByteArrayList({"thi"}));
 }
 
 VELMO_TEST_MAIN(TestOutputLineSplitter)
