@@ -73,13 +73,17 @@ Result<QList<OntologyMerger::Layer>, MemoryFailure> MemoryService::ontologyLayer
 MemoryService::EntityTypeResolution MemoryService::resolveEntityType(const QString& typeName)
 {
     using Code = ValidationError::ErrorCode;
-    auto ontology = effectiveOntology();
-    if (!ontology)
-        return {std::nullopt,
-                {{QStringLiteral("type_name"), Code::missingEntityType,
-                  QStringLiteral("Failed to load ontology: ") + ontology.error().description(), std::nullopt}}};
-    const auto found = ontology.value().entityTypes.constFind(typeName);
-    if (found == ontology.value().entityTypes.cend())
+    if (!m_cachedEffective) {
+        // Loads and keeps the merged ontology, which every write then reads in place.
+        const auto merged = mergeResult();
+        if (!merged)
+            return {std::nullopt,
+                    {{QStringLiteral("type_name"), Code::missingEntityType,
+                      QStringLiteral("Failed to load ontology: ") + merged.error().description(), std::nullopt}}};
+    }
+    const auto& entityTypes = m_cachedEffective->effective.entityTypes;
+    const auto found = entityTypes.constFind(typeName);
+    if (found == entityTypes.cend())
         return {std::nullopt,
                 {{QStringLiteral("type_name"), Code::missingEntityType,
                   QStringLiteral("Entity type `%1` is not defined in the effective ontology.").arg(typeName),

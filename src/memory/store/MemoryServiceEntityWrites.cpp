@@ -158,8 +158,8 @@ MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const Mem
                                                bodyPath, QDateTime::currentDateTimeUtc()));
     batch.newEntityIds.append(entityId);
     return commitAccepted(operation, txnId, entityId, payload, batch, {entityId}, {}, context, note,
-                          QStringLiteral("service: register_entity ok type=%1 id=%2 by=%3")
-                              .arg(typeName, entityId, context.agentId));
+                          QStringLiteral("service: register_entity ok type=") + typeName + QStringLiteral(" id=")
+                              + entityId + QStringLiteral(" by=") + context.agentId);
 }
 
 MemoryWriteResult MemoryService::updateEntity(const QString& id, const AttributeMap& patch,
