@@ -99,34 +99,48 @@ std::optional<QDateTime> readStoredDateTime(QStringView text)
 
 namespace {
 
+constexpr qint64 kMsecsPerDay = 86400000;
+
 // yyyy-MM-ddTHH:mm:ss, then .zzz when asked, then Z; years past four digits
 // go through Qt's formatter.
 QString utcText(const QDateTime& date, bool withMilliseconds)
 {
     if (!date.isValid())
         return {};
-    const QDateTime utc = date.toUTC();
-    const QDate day = utc.date();
-    if (day.year() < 0 || day.year() > 9999)
-        return utc.toString(withMilliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")
-                                             : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-    const QTime time = utc.time();
+    // The calendar date of the day count, computed from the milliseconds
+    // since the epoch (days from civil dates, run backwards) rather than
+    // through Qt's calendar, which costs more than the rest of the text.
+    const qint64 msecs = date.toMSecsSinceEpoch();
+    const qint64 days = msecs >= 0 ? msecs / kMsecsPerDay : (msecs - kMsecsPerDay + 1) / kMsecsPerDay;
+    const qint64 msecOfDay = msecs - days * kMsecsPerDay;
+    const qint64 shifted = days + 719468;
+    const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999)
+        return date.toUTC().toString(withMilliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")
+                                                      : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
     QString text(withMilliseconds ? 24 : 20, Qt::Uninitialized);
     QChar* out = text.data();
-    writeDigits(out, day.year(), 4);
+    writeDigits(out, int(year), 4);
     out[4] = u'-';
-    writeDigits(out + 5, day.month(), 2);
+    writeDigits(out + 5, month, 2);
     out[7] = u'-';
-    writeDigits(out + 8, day.day(), 2);
+    writeDigits(out + 8, day, 2);
     out[10] = u'T';
-    writeDigits(out + 11, time.hour(), 2);
+    writeDigits(out + 11, int(msecOfDay / 3600000), 2);
     out[13] = u':';
-    writeDigits(out + 14, time.minute(), 2);
+    writeDigits(out + 14, int(msecOfDay / 60000 % 60), 2);
     out[16] = u':';
-    writeDigits(out + 17, time.second(), 2);
+    writeDigits(out + 17, int(msecOfDay / 1000 % 60), 2);
     if (withMilliseconds) {
         out[19] = u'.';
-        writeDigits(out + 20, time.msec(), 3);
+        writeDigits(out + 20, int(msecOfDay % 1000), 3);
     }
     out[text.size() - 1] = u'Z';
     return text;

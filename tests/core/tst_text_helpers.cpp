@@ -175,8 +175,26 @@ private slots:
             << at(2024, 12, 31, 23, 59, 59, 999) << "2024-12-31T23:59:59.999Z" << "2024-12-31T23:59:59Z";
         QTest::newRow("offset written as UTC") << at(2024, 5, 1, 1, 30, 0, 0, QTimeZone(2 * 3600))
                                                << "2024-04-30T23:30:00.000Z" << "2024-04-30T23:30:00Z";
+        QTest::newRow("leap day") << at(2024, 2, 29, 6, 7, 8, 9) << "2024-02-29T06:07:08.009Z" << "2024-02-29T06:07:08Z";
+        QTest::newRow("last millisecond before the epoch")
+            << at(1969, 12, 31, 23, 59, 59, 999) << "1969-12-31T23:59:59.999Z" << "1969-12-31T23:59:59Z";
+        QTest::newRow("first year") << at(1, 1, 1, 0, 0) << "0001-01-01T00:00:00.000Z" << "0001-01-01T00:00:00Z";
+        QTest::newRow("last four-digit year") << at(9999, 12, 31, 23, 59, 59, 999) << "9999-12-31T23:59:59.999Z"
+                                              << "9999-12-31T23:59:59Z";
         QTest::newRow("invalid") << QDateTime() << "" << "";
     }
+
+    // Dates are written from the day count by hand: across centuries, leap
+    // years and both sides of the epoch they agree with Qt's calendar.
+    void writtenDatesAgreeWithQtsCalendar()
+    {
+        const QDateTime first(QDate(1583, 1, 1), QTime(0, 0), Qt::UTC);
+        for (qint64 step = 0; step < 60000; ++step) {
+            const QDateTime date = first.addMSecs(step * (13 * 86400000LL + 3723457));
+            QCOMPARE(isoDateTimeText(date), date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")));
+        }
+    }
+
     void writeIsoDateTime()
     {
         QFETCH(QDateTime, date);

@@ -45,12 +45,33 @@ QByteArray MemoryService::entityPayload(const EntityDraft& draft, const QByteArr
     };
     if (!attributesJSON.isEmpty() && plain(draft.typeName) && std::all_of(draft.labels.cbegin(), draft.labels.cend(), plain)
         && (!draft.bodyPath || plain(*draft.bodyPath))) {
-        QByteArray out = "{\"attributes\":" + attributesJSON + ",\"body_path\":";
-        out += draft.bodyPath ? '"' + draft.bodyPath->toLatin1() + '"' : QByteArray("null");
+        qsizetype size = attributesJSON.size() + draft.typeName.size() + 64;
+        for (const auto& label : draft.labels)
+            size += label.size() + 3;
+        QByteArray out;
+        out.reserve(size + (draft.bodyPath ? draft.bodyPath->size() : 0));
+        const auto appendText = [&out](const QString& text) {
+            out += '"';
+            for (const QChar c : text)
+                out += char(c.unicode());
+            out += '"';
+        };
+        out += "{\"attributes\":";
+        out += attributesJSON;
+        out += ",\"body_path\":";
+        if (draft.bodyPath)
+            appendText(*draft.bodyPath);
+        else
+            out += "null";
         out += ",\"labels\":[";
-        for (qsizetype i = 0; i < draft.labels.size(); ++i)
-            out += (i > 0 ? ",\"" : "\"") + draft.labels[i].toLatin1() + '"';
-        out += "],\"type_name\":\"" + draft.typeName.toLatin1() + "\"}";
+        for (qsizetype i = 0; i < draft.labels.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendText(draft.labels[i]);
+        }
+        out += "],\"type_name\":";
+        appendText(draft.typeName);
+        out += '}';
         return out;
     }
     AnyCodable::Array labelValues;
