@@ -1,6 +1,6 @@
 // The rules the analysis and library views follow: score colours and clamps,
 // the flow layout, the delayed search, the saved-time text and the tabs.
-#include "content/FlowArrangement.h"
+#include "ui/controls/FlowArrangement.h"
 #include "content/ScoreStyle.h"
 #include "content/SearchDebouncer.h"
 

@@ -1,5 +1,5 @@
 #include "memory/store/PaletteAssignment.h"
-#include "memory/ui/MemoryFlowLayout.h"
+#include "ui/controls/FlowArrangement.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
 #include "support/TestEnvironment.h"
@@ -101,14 +101,10 @@ private slots:
         QFETCH(qreal, width);
         QFETCH(QList<QPointF>, origins);
         QFETCH(qreal, height);
-        const auto arrangement = arrangeMemoryFlow(sizes, width, 4);
-        QList<QPointF> placed;
-        for (int i = 0; i < arrangement.frames.size(); ++i) {
-            placed.append(arrangement.frames[i].topLeft());
-            QCOMPARE(arrangement.frames[i].size(), sizes[i]);
-        }
-        QCOMPARE(placed, origins);
-        QCOMPARE(arrangement.height, height);
+        const auto arrangement = arrangeFlow(sizes, width, 4);
+        QCOMPARE(arrangement.positions.size(), sizes.size());
+        QCOMPARE(arrangement.positions, origins);
+        QCOMPARE(arrangement.size.height(), height);
     }
 
     // Text from the store reaches the screen only through the shared

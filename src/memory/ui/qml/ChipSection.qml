@@ -13,7 +13,7 @@ Column {
     visible: names.length > 0
     spacing: 6
     SectionTitle { text: section.title }
-    MemoryFlowLayout {
+    FlowLayout {
         width: section.width
         spacing: 4
         Repeater {

@@ -79,7 +79,7 @@ ScrollView {
             width: parent.width
             spacing: 6
             SectionTitle { text: "Labels" }
-            MemoryFlowLayout {
+            FlowLayout {
                 width: parent.width
                 spacing: 4
                 Repeater {

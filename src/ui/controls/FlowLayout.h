@@ -1,7 +1,7 @@
 #pragma once
-// A wrapping row for QML: places its visible children at their implicit
-// sizes by the flow arrangement over its own width (no width: one line) and
-// reports the arranged size as its implicit size.
+// A wrapping row for QML (chips, labels): places its visible children at
+// their implicit sizes by the flow arrangement over its own width (no width:
+// one line) and reports the arranged size as its implicit size.
 #include <QQuickItem>
 
 namespace velmo {

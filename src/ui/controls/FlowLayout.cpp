@@ -1,6 +1,6 @@
-#include "content/FlowLayout.h"
+#include "ui/controls/FlowLayout.h"
 
-#include "content/FlowArrangement.h"
+#include "ui/controls/FlowArrangement.h"
 
 namespace velmo {
 
@@ -25,6 +25,8 @@ void FlowLayout::itemChange(ItemChange change, const ItemChangeData& data)
         connect(data.item, &QQuickItem::implicitWidthChanged, this, &QQuickItem::polish);
         connect(data.item, &QQuickItem::implicitHeightChanged, this, &QQuickItem::polish);
         connect(data.item, &QQuickItem::visibleChanged, this, &QQuickItem::polish);
+    } else if (change == ItemChildRemovedChange && data.item) {
+        disconnect(data.item, nullptr, this, nullptr);
     }
     if (change == ItemChildAddedChange || change == ItemChildRemovedChange)
         polish();

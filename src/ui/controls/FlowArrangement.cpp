@@ -1,4 +1,4 @@
-#include "content/FlowArrangement.h"
+#include "ui/controls/FlowArrangement.h"
 
 #include <algorithm>
 #include <limits>
