@@ -1,6 +1,5 @@
 #pragma once
-// UUIDs for the ids of records and messages: random (version 4), or
-// time-ordered (version 7) where the ids are keys of a growing index.
+// Random (version 4) UUIDs for the ids of records and messages.
 #include <QString>
 #include <QUuid>
 
@@ -13,10 +12,5 @@ QUuid newRecordUuid();
 
 // The id as text without braces, in lower or upper case.
 QString newRecordIdText(bool upperCase);
-
-// A time-ordered (version 7) UUID as text: ids made one after another sort
-// one after another, so a store's index on them grows at its end instead of
-// touching a random page per insert.
-QString newTimeOrderedIdText(bool upperCase);
 
 } // namespace velmo

@@ -1,5 +1,4 @@
-// Record ids: random version-4 and time-ordered version-7 UUIDs in the text
-// forms the stores keep.
+// Record ids: random version-4 UUIDs in the text forms the stores keep.
 #include "core/RecordId.h"
 #include "support/TestEnvironment.h"
 
@@ -30,23 +29,6 @@ private slots:
         QVERIFY(upper.match(newRecordIdText(true)).hasMatch());
         QVERIFY(lower.match(newRecordIdText(false)).hasMatch());
         QCOMPARE(QUuid::fromString(newRecordIdText(true)).version(), QUuid::Random);
-    }
-
-    // Many ids fall in one millisecond: the counter keeps them in order, and
-    // running it out borrows the next millisecond instead of repeating.
-    void timeOrderedIdsSortInTheOrderTheyWereMade()
-    {
-        const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-7[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
-        QString previous;
-        for (int i = 0; i < 20000; ++i) {
-            const QString id = newTimeOrderedIdText(true);
-            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
-            QVERIFY2(id > previous, qPrintable(previous + QStringLiteral(" then ") + id));
-            previous = id;
-        }
-        const QString lower = newTimeOrderedIdText(false);
-        QCOMPARE(lower, lower.toLower());
-        QCOMPARE(QUuid::fromString(lower).variant(), QUuid::DCE);
     }
 };
 

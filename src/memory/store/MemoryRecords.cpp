@@ -63,7 +63,7 @@ MemoryWriteTransaction MemoryWriteTransaction::create(
 
 QString newMemoryId()
 {
-    return newTimeOrderedIdText(true);
+    return newRecordIdText(true);
 }
 
 } // namespace velmo
