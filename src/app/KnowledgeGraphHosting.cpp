@@ -1,6 +1,6 @@
 #include "app/KnowledgeGraphHosting.h"
 
-#include "app/environment/AppEnvironment.h"
+#include "app/HostedPanel.h"
 #include "core/NotificationHub.h"
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "shell/PanelWindowService.h"
@@ -24,16 +24,11 @@ KnowledgeGraphPanel* KnowledgeGraphHosting::panel() const
 void KnowledgeGraphHosting::install(PanelWindowService& service)
 {
     service.windowFactory().setMaker(PanelType::knowledgeGraph, [this](const PanelWindowRequest& request) {
-        auto* panel = new KnowledgeGraphPanel;
-        auto window = std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kContent,
-            QVariantMap{{QStringLiteral("panel"), QVariant::fromValue(panel)}}, request.frame);
-        if (!window->window()) {
-            delete panel;
-            return window;
-        }
+        auto [window, panel] = makeHostedPanel<KnowledgeGraphPanel>(m_engine, request, kContent);
+        if (!panel)
+            return std::move(window);
         // One state for the window's life: a show goes on with the same graph
         // and layout, which pauses while the window is hidden.
-        panel->setParent(window->window());
         m_panel = panel;
         QObject::connect(window->window(), &QWindow::visibleChanged, panel, &KnowledgeGraphPanel::setShown);
         QPointer<PanelWindowService> panels = request.service;
@@ -41,16 +36,8 @@ void KnowledgeGraphHosting::install(PanelWindowService& service)
             if (panels)
                 panels->hideKnowledgeGraphPanel();
         });
-        if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
-            const auto follow = [panel, environment] {
-                panel->setService(environment->memoryService());
-                panel->setLayoutStyle(environment->layoutStyle());
-            };
-            follow();
-            QObject::connect(environment, &AppEnvironment::memoryServiceChanged, panel, follow);
-            QObject::connect(environment, &AppEnvironmentSettings::layoutStyleChanged, panel, follow);
-        }
-        return window;
+        followMemoryEnvironment(panel, request.environment);
+        return std::move(window);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "app/CalendarHosting.h"
 #include "app/KnowledgeGraphHosting.h"
 #include "app/ContentHosting.h"
+#include "app/HostedPanel.h"
 #include "app/environment/AppEnvironment.h"
 #include "core/SettingsStore.h"
 #include "organization/WorkspaceManager.h"
@@ -98,15 +99,10 @@ std::unique_ptr<PanelWindowService> PanelViews::makePanelService()
 
 std::unique_ptr<PanelWindow> PanelViews::makeMemoryInspector(const PanelWindowRequest& request)
 {
-    auto* panel = new MemoryInspectorPanel;
-    auto window = std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kMemoryInspectorContent,
-        QVariantMap{{QStringLiteral("panel"), QVariant::fromValue(panel)}}, request.frame);
-    if (!window->window()) {
-        delete panel;
-        return window;
-    }
-    // The panel lives as long as its window; each showing starts it afresh.
-    panel->setParent(window->window());
+    auto [window, panel] = makeHostedPanel<MemoryInspectorPanel>(m_engine, request, kMemoryInspectorContent);
+    if (!panel)
+        return std::move(window);
+    // Each showing starts the panel afresh.
     QObject::connect(window->window(), &QWindow::visibleChanged, panel, [panel](bool visible) {
         if (visible)
             panel->beginShowing();
@@ -119,16 +115,8 @@ std::unique_ptr<PanelWindow> PanelViews::makeMemoryInspector(const PanelWindowRe
     QObject::connect(panel, &MemoryInspectorPanel::openInGraphRequested, panel, [this, panels](const QString& entityId) {
         m_graph->openEntityInGraph(panels, entityId);
     });
-    if (auto* environment = qobject_cast<AppEnvironment*>(request.environment)) {
-        const auto follow = [panel, environment] {
-            panel->setService(environment->memoryService());
-            panel->setLayoutStyle(environment->layoutStyle());
-        };
-        follow();
-        QObject::connect(environment, &AppEnvironment::memoryServiceChanged, panel, follow);
-        QObject::connect(environment, &AppEnvironmentSettings::layoutStyleChanged, panel, follow);
-    }
-    return window;
+    followMemoryEnvironment(panel, request.environment);
+    return std::move(window);
 }
 
 OrchestratorSidebar* PanelViews::sidebarFor(const PanelWindowRequest& request)
