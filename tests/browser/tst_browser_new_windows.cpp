@@ -5,6 +5,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
 #include "browser/LoopbackPageServer.h"
+#include "browser/TabScript.h"
 #include "browser/WebEnginePage.h"
 
 #include <QQmlEngine>
@@ -35,14 +36,6 @@ private slots:
 
 private:
     test::LoopbackPageServer m_pages;
-    QString run(BrowserTab* tab, const QString& script)
-    {
-        std::optional<PageOutcome> outcome;
-        tab->evaluateJavaScript(script, [&](const PageOutcome& o) { outcome = o; });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
-            return QStringLiteral("(no answer)");
-        return outcome->ok() ? outcome->value : QStringLiteral("(error) ") + outcome->error;
-    }
     BrowserTab* tabShowing(BrowserTabManager* tabs, const QString& path)
     {
         for (int i = 0; i < tabs->count(); ++i)
@@ -88,15 +81,15 @@ void TstBrowserNewWindows::blankLinksPopupsAndCloseReachTheTabs()
     QCOMPARE(tabs->count(), withOpener + 1);
 
     // A script's window.open(): a popup tab, and the opener's script holds its page.
-    QCOMPARE(run(opener, "window.popup = window.open('/popup', 'p', 'width=300'); window.popup !== null"),
+    QCOMPARE(test::runScript(opener, "window.popup = window.open('/popup', 'p', 'width=300'); window.popup !== null"),
              QStringLiteral("true"));
     QTRY_VERIFY_WITH_TIMEOUT(tabShowing(tabs, QStringLiteral("/popup")) != nullptr, 15000);
     QCOMPARE(tabs->count(), withOpener + 2);
-    QTRY_COMPARE_WITH_TIMEOUT(run(opener, "window.popup.document.title"), QStringLiteral("Popup"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::runScript(opener, "window.popup.document.title"), QStringLiteral("Popup"), 10000);
 
     // The popup closes itself: its tab goes, and the others stay.
     BrowserTab* popup = tabShowing(tabs, QStringLiteral("/popup"));
-    run(popup, "window.close(); 1");
+    test::runScript(popup, "window.close(); 1");
     QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), withOpener + 1, 10000);
     QVERIFY(tabShowing(tabs, QStringLiteral("/popup")) == nullptr);
     QVERIFY(tabShowing(tabs, QStringLiteral("/target")) != nullptr);

@@ -5,6 +5,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
 #include "browser/LoopbackPageServer.h"
+#include "browser/TabScript.h"
 #include "browser/WebEnginePage.h"
 
 #include <QQmlEngine>
@@ -40,17 +41,9 @@ private slots:
 
 private:
     test::LoopbackPageServer m_pages;
-    QString run(BrowserTab* tab, const QString& script)
-    {
-        std::optional<PageOutcome> outcome;
-        tab->evaluateJavaScript(script, [&](const PageOutcome& o) { outcome = o; });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
-            return QStringLiteral("(no answer)");
-        return outcome->ok() ? outcome->value : QStringLiteral("(error) ") + outcome->error;
-    }
     bool clickButton(BrowserTab* tab, const QString& article, int index)
     {
-        const QJsonArray at = QJsonDocument::fromJson(run(tab, kButtonCentre.arg(article).arg(index)).toUtf8()).array();
+        const QJsonArray at = QJsonDocument::fromJson(test::runScript(tab, kButtonCentre.arg(article).arg(index)).toUtf8()).array();
         auto* view = static_cast<WebEnginePage*>(tab->page())->view();
         if (at.size() != 2 || !view || !view->window())
             return false;
@@ -92,16 +85,16 @@ void TstBrowserOverlay::overlayTakesOnlyRealClicksForSitePosts()
     QVERIFY(QTest::qWaitFor([&] { return loaded.has_value(); }, 20000));
     QVERIFY2(loaded->ok(), qPrintable(loaded->error));
     QTRY_VERIFY_WITH_TIMEOUT(tab->overlayInjection().isOverlayInjected(), 10000);
-    QCOMPARE(run(tab, "document.querySelectorAll('.velmo-btn-bar').length"), QStringLiteral("2"));
+    QCOMPARE(test::runScript(tab, "document.querySelectorAll('.velmo-btn-bar').length"), QStringLiteral("2"));
 
     // The page's own scripts see neither the channel nor the overlay's functions,
     // and clicks they make are not the user's.
-    QCOMPARE(run(tab, "typeof window.qt + ',' + typeof window.__velmoSetAnalyzing"), QStringLiteral("undefined,undefined"));
-    run(tab, "document.querySelectorAll('.velmo-btn').forEach(b => b.click()); 'clicked'");
-    run(tab, "document.querySelectorAll('.velmo-btn').forEach(b => b.dispatchEvent(new MouseEvent('click', {bubbles: true}))); 1");
+    QCOMPARE(test::runScript(tab, "typeof window.qt + ',' + typeof window.__velmoSetAnalyzing"), QStringLiteral("undefined,undefined"));
+    test::runScript(tab, "document.querySelectorAll('.velmo-btn').forEach(b => b.click()); 'clicked'");
+    test::runScript(tab, "document.querySelectorAll('.velmo-btn').forEach(b => b.dispatchEvent(new MouseEvent('click', {bubbles: true}))); 1");
     QTest::qWait(500);
     QVERIFY(analyses.isEmpty());
-    QCOMPARE(run(tab, "document.querySelector('.velmo-btn.analyzing') === null"), QStringLiteral("true"));
+    QCOMPARE(test::runScript(tab, "document.querySelector('.velmo-btn.analyzing') === null"), QStringLiteral("true"));
 
     // A real click on a post linked on another host is refused.
     QVERIFY(clickButton(tab, QStringLiteral("offsite"), 0));
@@ -114,12 +107,12 @@ void TstBrowserOverlay::overlayTakesOnlyRealClicksForSitePosts()
     QCOMPARE(analyses[0].postUrl, QUrl(QStringLiteral("https://www.instagram.com/p/ABC_1/")));
     QCOMPARE(analyses[0].caption, QStringLiteral("A hook"));
     QCOMPARE(analyses[0].author, QStringLiteral("ada"));
-    QCOMPARE(run(tab, "document.querySelectorAll('#onsite .velmo-btn.analyzing').length"), QStringLiteral("1"));
+    QCOMPARE(test::runScript(tab, "document.querySelectorAll('#onsite .velmo-btn.analyzing').length"), QStringLiteral("1"));
 
     // The application ends the spinner in the overlay's world.
     tabs->setActiveTabIndex(tabs->indexOf(tab));
     controller.resetOverlayAnalyzingState();
-    QTRY_COMPARE_WITH_TIMEOUT(run(tab, "document.querySelectorAll('.velmo-btn.analyzing').length"), QStringLiteral("0"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(test::runScript(tab, "document.querySelectorAll('.velmo-btn.analyzing').length"), QStringLiteral("0"), 5000);
 }
 
 int main(int argc, char** argv)
