@@ -305,7 +305,7 @@ public:
             if (!saveRelation(relation))
                 return false;
         for (const auto& txn : batch.transactions)
-            if (!insertTransaction(txn))
+            if (!insertTransaction(txn, batch))
                 return false;
         for (const auto& record : batch.ontologyRecords)
             if (!saveOntologyRecord(record))
@@ -423,7 +423,18 @@ private:
                     textValue(r.creationTxnId), bindable(r.deletedAt), r.deletedByAgent, r.deletionTxnId);
     }
 
-    bool insertTransaction(const MemoryWriteTransaction& t)
+    // A new entity's row names the transaction that created it, which the
+    // audit read follows: that link is not stored a second time.
+    static bool createdBy(const QString& entityId, const MemoryWriteTransaction& t, const MemoryStoreBatch& batch)
+    {
+        if (!batch.newEntityIds.contains(entityId))
+            return false;
+        return std::any_of(batch.entities.cbegin(), batch.entities.cend(), [&](const MemoryEntity& e) {
+            return e.id == entityId && e.creationTxnId == t.id;
+        });
+    }
+
+    bool insertTransaction(const MemoryWriteTransaction& t, const MemoryStoreBatch& batch)
     {
         static const QString sql =
             QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" (%1) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?))")
@@ -434,10 +445,10 @@ private:
                   listText(t.affectedEntityIds), listText(t.affectedRelationIds), t.reverted ? 1 : 0,
                   bindable(t.revertedAt), t.revertedByTxnId, t.note))
             return false;
+        static const QString linkSql = QStringLiteral(
+            R"(INSERT OR IGNORE INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId") VALUES (?,?))");
         for (const auto& entityId : t.affectedEntityIds)
-            if (!exec(QStringLiteral(R"(INSERT OR IGNORE INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
-                          VALUES (?,?))"),
-                      t.id, entityId))
+            if (!createdBy(entityId, t, batch) && !exec(linkSql, t.id, entityId))
                 return false;
         return true;
     }
@@ -636,13 +647,19 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> 
 
 QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(const QString& entityId) const
 {
+    // The stored links, and the transaction the entity's row names as its
+    // creator when that transaction lists the entity (stores written before
+    // hold that link too; IN takes each transaction once).
+    static const QString sql = QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" IN (
+            SELECT "transactionId" FROM "MemoryWriteTransactionEntity" WHERE "entityId" = ?1
+            UNION ALL
+            SELECT t."id" FROM "MemoryEntity" e JOIN "MemoryWriteTransaction" t ON t."id" = e."creationTxnId"
+            WHERE e."id" = ?1 AND EXISTS (SELECT 1 FROM json_each(t."affectedEntityIds") j WHERE j.value = ?1))
+            ORDER BY "timestamp" DESC, rowid DESC)")
+                                   .arg(kTransactionColumns);
     return selectRows<MemoryWriteTransaction>(
         *m_statements,
-        QStringLiteral(R"(SELECT %1 FROM "MemoryWriteTransaction" WHERE "id" IN (
-            SELECT "transactionId" FROM "MemoryWriteTransactionEntity" WHERE "entityId" = ?)
-            ORDER BY "timestamp" DESC, rowid DESC)")
-            .arg(kTransactionColumns),
-        {entityId}, transactionFromRow);
+        sql, {entityId}, transactionFromRow);
 }
 
 std::optional<MemoryOntologyRecord> MemoryGraphStore::ontologyRecord(const QString& id) const

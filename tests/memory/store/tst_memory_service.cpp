@@ -100,7 +100,9 @@ private slots:
     void acceptedAndRejectedWritesLeaveOneTransactionEach();
     void failedSaveLeavesNothingBehind();
     void failedTypeRegistrationSaveLeavesNoType();
+    void batchWritesEachEntityWithItsTransaction_data();
     void batchWritesEachEntityWithItsTransaction();
+    void creationTransactionNotListingItsEntityIsNotInItsTrail();
     void inputPayloadsAreTheGeneralEncoding_data();
     void inputPayloadsAreTheGeneralEncoding();
     void failedBatchLeavesNothing_data();
@@ -257,21 +259,65 @@ QList<EntityDraft> agentDrafts(const QStringList& agentIds)
 
 } // namespace
 
+void MemoryServiceTest::batchWritesEachEntityWithItsTransaction_data()
+{
+    QTest::addColumn<QStringList>("agentIds");
+    QTest::newRow("one") << QStringList{QStringLiteral("a")};
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.append(QStringLiteral("agent-%1").arg(i));
+    QTest::newRow("twelve") << twelve;
+}
+
 void MemoryServiceTest::batchWritesEachEntityWithItsTransaction()
 {
+    QFETCH(QStringList, agentIds);
     MemoryServiceFixture f;
-    const auto result = f.service->registerEntities(agentDrafts({"a", "b", "c"}), f.context);
+    const auto result = f.service->registerEntities(agentDrafts(agentIds), f.context);
     QVERIFY(result.isOk());
-    QCOMPARE(result.accepted.size(), 3);
+    QCOMPARE(result.accepted.size(), agentIds.size());
+    const QString first = result.accepted.first().id;
+    const auto update = f.service->updateEntity(first, {{QStringLiteral("name"), "First"}}, f.context);
+    QVERIFY(update.isOk());
+    // A creation is found through the entity's row; only the update is linked.
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransactionEntity")), 1);
     for (const auto& written : result.accepted) {
         QVERIFY(f.service->getEntity(written.id));
-        QCOMPARE(f.service->auditEntity(written.id).size(), 1);
         QCOMPARE(f.service->transactionById(written.txnId)->affectedEntityIds, QStringList{written.id});
+        QStringList trail;
+        for (const auto& txn : f.service->auditEntity(written.id))
+            trail.append(txn.id);
+        const QStringList expected = written.id == first ? QStringList{update.txnId, written.txnId}
+                                                         : QStringList{written.txnId};
+        QCOMPARE(trail, expected);
     }
+    // Stores written before also link each creation: it is listed once.
+    QVERIFY(f.exec(QStringLiteral(R"(INSERT INTO "MemoryWriteTransactionEntity" ("transactionId", "entityId")
+                                     VALUES ('%1', '%2'))")
+                       .arg(result.accepted.first().txnId, first)));
+    QCOMPARE(f.service->auditEntity(first).size(), 2);
     // The batch's values are claimed like single writes'.
-    QVERIFY(!f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "b"}}, {}, std::nullopt,
-                                       f.context)
+    QVERIFY(!f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), agentIds.last()}}, {},
+                                       std::nullopt, f.context)
                  .isOk());
+}
+
+void MemoryServiceTest::creationTransactionNotListingItsEntityIsNotInItsTrail()
+{
+    MemoryServiceFixture f;
+    const QString entityId = newMemoryId();
+    const QString txnId = newMemoryId();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    MemoryStoreBatch batch;
+    batch.entities.append(MemoryEntity::create(entityId, QStringLiteral("agent"), R"({"agent_id":"x"})", {},
+                                               f.context.agentId, txnId, std::nullopt, now));
+    batch.newEntityIds.append(entityId);
+    batch.transactions.append(MemoryWriteTransaction::create(txnId, now, f.context.agentId, f.context.executionId,
+                                                             QStringLiteral("register_entity"), "{}",
+                                                             QStringLiteral("ok"), std::nullopt, {}, {}, std::nullopt));
+    QVERIFY(!f.service->graphStore().save(batch));
+    QVERIFY(f.service->getEntity(entityId));
+    QVERIFY(f.service->auditEntity(entityId).isEmpty());
 }
 
 void MemoryServiceTest::inputPayloadsAreTheGeneralEncoding_data()
@@ -438,13 +484,20 @@ void MemoryServiceTest::storeOfThePreviousSchemaOpensAndQueries()
 // the one-element array of the value, whichever way it is computed.
 void MemoryServiceTest::valueKeysKeepTheirStoredForm()
 {
-    for (const QJsonValue& value : {QJsonValue(QStringLiteral("scout")), QJsonValue(QStringLiteral("a/b c-1_X")),
-                                    QJsonValue(QStringLiteral("")), QJsonValue(QStringLiteral("say \"hi\"")),
-                                    QJsonValue(QStringLiteral("caf\u00e9")), QJsonValue(3), QJsonValue(true)}) {
-        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        QCOMPARE(MemoryGraphStore::valueKey(value),
-                 QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24)));
-    }
+    const QList<QJsonValue> values{QJsonValue(QStringLiteral("scout")), QJsonValue(QStringLiteral("a/b c-1_X")),
+                                   QJsonValue(QStringLiteral("")), QJsonValue(QStringLiteral("say \"hi\"")),
+                                   QJsonValue(QStringLiteral("caf\u00e9")), QJsonValue(QStringLiteral("3")),
+                                   QJsonValue(3), QJsonValue(true)};
+    // Each value is asked for twice in a row (the last plain text's key is
+    // kept), then the list once more.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QJsonValue& value : values) {
+            const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+            const QString expected =
+                QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24));
+            QCOMPARE(MemoryGraphStore::valueKey(value), expected);
+            QCOMPARE(MemoryGraphStore::valueKey(value), expected);
+        }
 }
 
 void MemoryServiceTest::recordsReadBackAfterReopening()
