@@ -29,6 +29,8 @@ void SqliteStatement::bind(int index, const QString& text)
     // Surrogates go through toUtf8, whose replacement of a lone one the
     // encoder does not share: the stored bytes stay those of every release.
     const bool fits = m_textsUsed + room <= m_texts.size();
+    if (fits && bindAscii(index, text))
+        return;
     if (!fits || std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
         if (!fits)
             m_textsWanted = std::max(m_textsWanted, m_textsUsed + room);
@@ -43,6 +45,23 @@ void SqliteStatement::bind(int index, const QString& text)
     char* end = utf8.appendToBuffer(start, text);
     m_textsUsed += end - start;
     sqlite3_bind_text(m_statement, index + 1, start, int(end - start), SQLITE_STATIC);
+}
+
+bool SqliteStatement::bindAscii(int index, const QString& text)
+{
+    // Ids, dates and type names are ASCII, whose UTF-8 is one byte per unit:
+    // copied in one pass, without the general encoder's set-up.
+    char* const start = m_texts.data() + m_textsUsed;
+    char* out = start;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return false; // what was written is overwritten by the general path
+        *out++ = char(unit);
+    }
+    m_textsUsed += out - start;
+    sqlite3_bind_text(m_statement, index + 1, start, int(out - start), SQLITE_STATIC);
+    return true;
 }
 
 void SqliteStatement::bind(int index, const QByteArray& bytes)
@@ -247,7 +266,23 @@ SqliteStatementCache::~SqliteStatementCache()
 
 void SqliteStatementCache::finalizeAll()
 {
+    for (auto& slot : m_recent)
+        slot = {};
     m_statements.clear();
+}
+
+SqliteStatement* SqliteStatementCache::recent(const QString& sql) const
+{
+    for (const auto& slot : m_recent)
+        if (slot.statement && slot.text.constData() == sql.constData() && slot.text.size() == sql.size())
+            return slot.statement;
+    return nullptr;
+}
+
+void SqliteStatementCache::remember(const QString& sql, SqliteStatement* statement)
+{
+    m_recent[m_nextRecent] = {sql, statement};
+    m_nextRecent = (m_nextRecent + 1) % kRecentSlots;
 }
 
 SqliteStatement* SqliteStatementCache::statement(const QString& sql, std::unique_ptr<SqliteStatement>* overflow)
@@ -256,9 +291,13 @@ SqliteStatement* SqliteStatementCache::statement(const QString& sql, std::unique
         m_lastError = QStringLiteral("the connection is not open");
         return nullptr;
     }
+    if (SqliteStatement* hit = recent(sql))
+        return hit;
     auto found = m_statements.find(sql);
-    if (found != m_statements.end())
+    if (found != m_statements.end()) {
+        remember(sql, found->second.get());
         return found->second.get();
+    }
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
                              &prepared, nullptr)
@@ -271,7 +310,9 @@ SqliteStatement* SqliteStatementCache::statement(const QString& sql, std::unique
         *overflow = std::make_unique<SqliteStatement>(m_db, prepared);
         return overflow->get();
     }
-    return m_statements.emplace(sql, std::make_unique<SqliteStatement>(m_db, prepared)).first->second.get();
+    SqliteStatement* kept = m_statements.emplace(sql, std::make_unique<SqliteStatement>(m_db, prepared)).first->second.get();
+    remember(sql, kept);
+    return kept;
 }
 
 } // namespace velmo

@@ -68,6 +68,7 @@ public:
 
 private:
     void noteError();
+    bool bindAscii(int index, const QString& text); // false, binding nothing, for other texts
 
     sqlite3* m_db;
     sqlite3_stmt* m_statement;
@@ -108,6 +109,8 @@ public:
 private:
     static constexpr size_t kCapacity = 256;
     void finalizeAll();
+    SqliteStatement* recent(const QString& sql) const;
+    void remember(const QString& sql, SqliteStatement* statement);
 
     // Statement texts are long and looked up on every run: the hash reads
     // their length and both ends (where texts of one table differ), not all
@@ -123,8 +126,20 @@ private:
         }
     };
 
+    // The statements used last, by their text's buffer: hot paths pass the
+    // same static text on every run, so a hit compares two pointers instead
+    // of hashing and comparing the text. A slot holds its text, so that
+    // buffer cannot be freed and reused for another text meanwhile.
+    struct RecentSlot {
+        QString text;
+        SqliteStatement* statement = nullptr;
+    };
+    static constexpr int kRecentSlots = 8;
+
     sqlite3* m_db;
     std::unordered_map<QString, std::unique_ptr<SqliteStatement>, TextHash> m_statements;
+    RecentSlot m_recent[kRecentSlots];
+    int m_nextRecent = 0;
     QString m_lastError;
 };
 

@@ -1,6 +1,7 @@
 // Texts bound to a cached statement reach SQLite as the same UTF-8 that
 // QString::toUtf8 gives, whether they fit the statement's reused text buffer
-// or not, and however many runs the statement has had.
+// or not, and however many runs the statement has had; the cache answers
+// every SQL text with that text's own statement.
 #include "persistence/SqliteStatement.h"
 
 #include <QTest>
@@ -49,6 +50,33 @@ private slots:
         QVERIFY(statement.next());
         QVERIFY(statement.isNull(0));
         statement.reset();
+        sqlite3_close_v2(db);
+    }
+
+    // The cache finds recent statements by their text's buffer: a text freed
+    // and another built in its place must still get its own statement.
+    void eachTextGetsItsOwnStatement()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        {
+            SqliteStatementCache cache(db);
+            const auto selected = [&](int number) -> qint64 {
+                const QString sql = QStringLiteral("SELECT %1").arg(number); // freed on return
+                SqliteStatement* statement = cache.statement(sql);
+                if (!statement || !statement->next())
+                    return -1;
+                const qint64 value = statement->integer(0);
+                statement->reset();
+                return value;
+            };
+            for (int pass = 0; pass < 2; ++pass)
+                for (int number = 0; number < 40; ++number)
+                    QCOMPARE(selected(number), qint64(number));
+            // Equal texts in other buffers share one statement.
+            const QString literal = QStringLiteral("SELECT 7");
+            QCOMPARE(cache.statement(literal), cache.statement(QStringLiteral("SELECT %1").arg(7)));
+        }
         sqlite3_close_v2(db);
     }
 };

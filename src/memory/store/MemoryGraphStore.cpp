@@ -81,11 +81,22 @@ QString listText(const QStringList& items)
 {
     // Ids and labels are plain texts: their list is written by hand, as
     // Qt's compact writer would write it.
+    if (items.isEmpty())
+        return QStringLiteral("[]");
     if (std::all_of(items.cbegin(), items.cend(), isPlainText)) {
-        QString text = QStringLiteral("[");
-        for (qsizetype i = 0; i < items.size(); ++i)
-            text += (i > 0 ? QStringLiteral(",\"") : QStringLiteral("\"")) + items[i] + QLatin1Char('"');
-        return text + QLatin1Char(']');
+        qsizetype size = 1 + 3 * items.size();
+        for (const auto& item : items)
+            size += item.size();
+        QString text;
+        text.reserve(size);
+        for (const auto& item : items) {
+            text += text.isEmpty() ? u'[' : u',';
+            text += u'"';
+            text += item;
+            text += u'"';
+        }
+        text += u']';
+        return text;
     }
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
 }
@@ -792,11 +803,23 @@ QString MemoryGraphStore::valueKey(const QJsonValue& value)
     // Made for every attribute of every write: one hasher per thread, fed
     // in pieces, and the first twelve bytes of its digest written as hex.
     thread_local QCryptographicHash hash(QCryptographicHash::Sha1);
+    // A write looks its unique values up and then indexes them: the last
+    // plain text's key is kept for the second time it is asked for.
+    thread_local QString lastPlainText;
+    thread_local QString lastPlainKey;
+    QString plainText;
+    if (value.isString()) {
+        plainText = value.toString();
+        if (!lastPlainKey.isEmpty() && plainText == lastPlainText)
+            return lastPlainKey;
+        if (!isPlainText(plainText))
+            plainText = QString();
+    }
     hash.reset();
-    if (value.isString() && isPlainText(value.toString())) {
+    if (!plainText.isNull()) {
         // A plain text is its own canonical form; its JSON is the text in quotes.
         hash.addData("[\"");
-        hash.addData(value.toString().toLatin1());
+        hash.addData(plainText.toLatin1());
         hash.addData("\"]");
     } else {
         QJsonArray wrapper{canonicalValue(value)};
@@ -810,6 +833,10 @@ QString MemoryGraphStore::valueKey(const QJsonValue& value)
         const auto byte = uchar(digest[i]);
         *out++ = QLatin1Char(kDigits[byte >> 4]);
         *out++ = QLatin1Char(kDigits[byte & 0x0F]);
+    }
+    if (!plainText.isNull()) {
+        lastPlainText = plainText;
+        lastPlainKey = key;
     }
     return key;
 }

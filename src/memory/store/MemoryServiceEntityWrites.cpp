@@ -8,6 +8,7 @@
 #include "core/NotificationHub.h"
 
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
 
@@ -179,8 +180,8 @@ MemoryWriteResult MemoryService::writeEntity(const EntityDraft& draft, const Mem
                                                bodyPath, QDateTime::currentDateTimeUtc()));
     batch.newEntityIds.append(entityId);
     return commitAccepted(operation, txnId, entityId, payload, batch, {entityId}, {}, context, note,
-                          QStringLiteral("service: register_entity ok type=") + typeName + QStringLiteral(" id=")
-                              + entityId + QStringLiteral(" by=") + context.agentId);
+                          QString(u"service: register_entity ok type=" % typeName % u" id=" % entityId % u" by="
+                                  % context.agentId)); // one allocation
 }
 
 MemoryWriteResult MemoryService::updateEntity(const QString& id, const AttributeMap& patch,
