@@ -1,6 +1,7 @@
 // Velmo's entry point: one running app per user, the application delegate,
 // the app-wide environment, the object store, the chat state that follows the
-// active workspace, and an orderly exit on Quit, SIGTERM and SIGINT.
+// active workspace, and an orderly exit on Quit, SIGTERM and SIGINT (and an
+// immediate one when the X server goes away).
 #include "AppMobileRelay.h"
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
@@ -22,6 +23,7 @@
 #include "app/environment/SingleInstance.h"
 #include "app/environment/ThemeFollower.h"
 #include "app/environment/ViewTypes.h"
+#include "platform/X11DisplayLoss.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "rendering/RenderCacheWarmer.h"
@@ -165,6 +167,8 @@ int main(int argc, char** argv)
     prepareMermaidWebEngine();
 
     QApplication app(argc, argv);
+    // After the application object: Qt's xcb plugin sets its own Xlib handler as it connects.
+    installX11DisplayLossHandler();
     app.setQuitOnLastWindowClosed(false);
     registerViewTypes();
     // The project explorer opens files in the viewer.

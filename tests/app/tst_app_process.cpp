@@ -1,11 +1,56 @@
-// Starts the real executable offscreen and ends it the way a session manager would.
+// Starts the real executable and ends it the way a session manager would:
+// offscreen by a signal, and on an X server of its own by that server's end.
 #include "support/TestEnvironment.h"
 
 #include "AppHome.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <csignal>
+
+namespace {
+
+// An X server of the test's own (Xvfb), which the test may end at any moment.
+class PrivateXServer {
+public:
+    ~PrivateXServer() { end(); }
+    // The display (":N") once the server accepts clients, else empty.
+    QString start()
+    {
+        // Xvfb picks a free display and writes its number to standard output once it is ready.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        return number.endsWith('\n') ? QLatin1Char(':') + QString::fromLatin1(number.trimmed()) : QString();
+    }
+    // Ends the server as the end of a session does: every client loses its connection.
+    void end()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    QByteArray why() { return m_server.errorString().toUtf8() + ' ' + m_server.readAllStandardError(); }
+
+private:
+    QProcess m_server;
+};
+
+// The output until it holds `text`, or all of it after 30 s.
+QByteArray readUntil(QProcess& process, const QByteArray& text)
+{
+    QByteArray output;
+    QDeadlineTimer deadline(30000);
+    while (!output.contains(text) && !deadline.hasExpired()) {
+        process.waitForReadyRead(50);
+        output += process.readAll();
+    }
+    return output;
+}
+
+} // namespace
 
 class TestAppProcess : public QObject {
     Q_OBJECT
@@ -25,11 +70,7 @@ private slots:
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
-        QByteArray output;
-        for (int i = 0; i < 200 && !output.contains("[App] app: starting"); ++i) {
-            app.waitForReadyRead(50);
-            output += app.readAll();
-        }
+        QByteArray output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting Velmo \xe2\x80\x94 "), output.constData());
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
@@ -39,6 +80,48 @@ private slots:
         QVERIFY2(output.contains("[App] app: terminated cleanly"), output.constData());
         // The store was opened in the throwaway home, not in the tester's own.
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
+    }
+
+    // Xlib and Qt's xcb plugin notice a lost server on whichever thread talks
+    // to it first (event dispatch, rendering, our own connections); the app
+    // must end plainly with status 1 all the same, and say why once.
+    void quitsWhenTheXServerGoesAway_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("right after launch") << 0;
+        QTest::newRow("after one second") << 1000;
+        QTest::newRow("after three seconds") << 3000;
+    }
+    void quitsWhenTheXServerGoesAway()
+    {
+        QFETCH(int, delayMs);
+        PrivateXServer server;
+        const QString display = server.start();
+        QVERIFY2(!display.isEmpty(), server.why().constData());
+
+        QTemporaryDir home;
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VELMO_APP_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        // Once it says it is starting the app is connected: a display lost
+        // before that is Qt's own failure to start.
+        QByteArray output = readUntil(app, "[App] app: starting");
+        QVERIFY2(output.contains("[App] app: starting"), output.constData());
+        QTest::qWait(delayMs);
+
+        server.end();
+        QVERIFY2(app.waitForFinished(60000), output.constData());
+        output += app.readAll();
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit, output.constData());
+        QCOMPARE(app.exitCode(), 1);
+        QCOMPARE(output.count("Velmo: the connection to the X server was lost; quitting.\n"), 1);
     }
 };
 
