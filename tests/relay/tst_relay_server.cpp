@@ -293,7 +293,6 @@ void TestRelayServer::connectionGoneDuringApprovalStoresNothing()
 void TestRelayServer::refusesOriginOversizeAndIdlePeers()
 {
     Rig rig;
-    rig.server.setAuthTimeoutMs(300);
     RelayTestClient page(QStringLiteral("http://example.com"));
     QVERIFY(!page.open(rig.server.port()));
 
@@ -304,6 +303,9 @@ void TestRelayServer::refusesOriginOversizeAndIdlePeers()
     QCOMPARE(big.closeCode, QWebSocketProtocol::CloseCodeTooMuchData);
     QTRY_COMPARE(rig.server.connectionCount(), 0);
 
+    // Only the idle peer gets the short sign-in time: sending 4 MiB through
+    // one event loop can take longer than that on a slow machine.
+    rig.server.setAuthTimeoutMs(300);
     RelayTestClient idle;
     QVERIFY(idle.open(rig.server.port()));
     QVERIFY(idle.waitClosed(3000));
