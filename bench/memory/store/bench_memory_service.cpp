@@ -2,9 +2,12 @@
 // graph queries, audit trails and palette assignments at large graph sizes.
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
+#include "core/Iso8601.h"
+#include "memory/store/MemoryGraphStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
+#include "persistence/SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -129,6 +132,74 @@ private:
     QSqlQuery m_insert;
 };
 
+// The rows a batch of registers stores, and nothing else: each entity's
+// uniqueness lookup, its row, its value-index row and its transaction record,
+// written through the store's own statement layer on a store's connection.
+// The path's speed over this one's is what the service adds to SQLite's work.
+class BareStoreRows {
+public:
+    explicit BareStoreRows(const QSqlDatabase& database) : m_statements(SqliteStatementCache::of(database)) {}
+
+    void write(int rows)
+    {
+        static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+        static const QString commit = QStringLiteral("COMMIT");
+        static const QString lookup = QStringLiteral(R"(SELECT "entityId" FROM "MemoryEntityValueIndex"
+            WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)");
+        static const QString entity = QStringLiteral(R"(INSERT INTO "MemoryEntity" ("id", "typeName",
+            "attributesJSON", "labels", "createdAt", "updatedAt", "createdByAgent", "lastUpdatedByAgent",
+            "creationTxnId", "lastUpdateTxnId") VALUES (?,?,?,?,?,?,?,?,?,?))");
+        static const QString value = QStringLiteral(R"(INSERT INTO "MemoryEntityValueIndex" ("typeName",
+            "attribute", "valueKey", "entityId") VALUES (?,?,?,?))");
+        static const QString transaction = QStringLiteral(R"(INSERT INTO "MemoryWriteTransaction" ("id",
+            "timestamp", "agentId", "executionId", "operation", "inputPayloadJSON", "validationOutcome",
+            "affectedEntityIds", "affectedRelationIds", "reverted") VALUES (?,?,?,?,?,?,?,?,?,?))");
+        const QString type = QStringLiteral("agent"), attribute = QStringLiteral("agent_id");
+        const QString agent = QStringLiteral("bench/agent");
+        run(begin);
+        for (int i = 0; i < rows; ++i) {
+            const QString entityId = newMemoryId();
+            const QString txnId = newMemoryId();
+            const QString agentId = QStringLiteral("agent-%1").arg(m_next++);
+            const QString key = MemoryGraphStore::valueKey(agentId);
+            const QByteArray attributes = R"({"agent_id":")" + agentId.toLatin1() + R"("})";
+            const QString now = isoDateTimeText(QDateTime::currentDateTimeUtc());
+            SqliteStatement* found = statement(lookup);
+            found->bindAll(type, attribute, key);
+            while (found->next()) {
+            }
+            found->reset();
+            run(entity, entityId, type, attributes, QStringLiteral("[]"), now, now, agent, agent, txnId, txnId);
+            run(value, type, attribute, key, entityId);
+            run(transaction, txnId, now, agent, QStringLiteral("thread"), QStringLiteral("register_entity"),
+                R"({"attributes":)" + attributes + R"(,"body_path":null,"labels":[],"type_name":"agent"})",
+                QStringLiteral("ok"), QStringLiteral("[\"%1\"]").arg(entityId), QStringLiteral("[]"), 0);
+        }
+        run(commit);
+    }
+
+private:
+    SqliteStatement* statement(const QString& sql)
+    {
+        SqliteStatement* statement = m_statements->statement(sql);
+        if (!statement)
+            qFatal("bench: %s", qPrintable(m_statements->lastError()));
+        return statement;
+    }
+
+    template <typename... Values>
+    void run(const QString& sql, const Values&... values)
+    {
+        SqliteStatement* query = statement(sql);
+        query->bindAll(values...);
+        if (!query->exec())
+            qFatal("bench: %s", qPrintable(query->error()));
+    }
+
+    std::shared_ptr<SqliteStatementCache> m_statements;
+    int m_next = 0;
+};
+
 constexpr int kWritesPerRound = 200;
 constexpr int kRounds = 15;
 
@@ -175,6 +246,12 @@ void BM_BatchOf100VsRawTransaction(benchmark::State& state)
             },
             [&] { raw.write(kBatchSize, kBatchSize); });
         reportSpeed(state, result, kBatchSize);
+        // The same comparison for the stored rows alone, in a store of their own.
+        Graph bare;
+        BareStoreRows rows(bare.store->database());
+        const auto rowsAlone = runRatioRounds(kRounds, [&] { rows.write(kBatchSize); },
+                                              [&] { raw.write(kBatchSize, kBatchSize); });
+        state.counters["rows_alone_speed_vs_baseline"] = 1.0 / rowsAlone.medianRatio;
     }
 }
 BENCHMARK(BM_BatchOf100VsRawTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);
