@@ -258,6 +258,7 @@ void BrowserBridgeServer::writeResponse(QWebSocket* connection, const BrowserRes
         return;
     }
     const qint64 sent = connection->sendTextMessage(QString::fromUtf8(bytes));
+    connection->flush();
     if (sent < bytes.size())
         logError(browser) << QStringLiteral("bridge: Failed to send response: ") + connection->errorString();
     else
