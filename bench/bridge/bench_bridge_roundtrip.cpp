@@ -1,7 +1,9 @@
 // Round trips through the bridge from a Node ws client (get_status, answered
 // without a browser, and a memory get_entity against a real memory service),
-// each compared with the same client against a bare ws echo server.
+// each compared with the same client against a bare ws echo server in
+// alternating batches.
 #include "support/QtBenchmarkMain.h"
+#include "support/RatioRounds.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
@@ -164,33 +166,7 @@ double processCpuNanoseconds()
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// Runs batches of round trips; returns the mean nanoseconds of one. Also
-// reports the CPU this process spent per round trip (the bridge, or for the
-// echo only the harness that waits for the client).
-double runBatches(benchmark::State& state, NodeClient& client)
-{
-    const double cpuBefore = processCpuNanoseconds();
-    double total = 0;
-    for (auto _ : state) {
-        const double nanoseconds = client.run(kBatch);
-        if (nanoseconds < 0) {
-            state.SkipWithError("client stopped");
-            return 0;
-        }
-        total += nanoseconds;
-        state.SetIterationTime(nanoseconds / 1e9 / kBatch);
-    }
-    state.SetItemsProcessed(state.iterations());
-    if (state.iterations() > 0)
-        state.counters["app_cpu_us_per_request"] =
-            (processCpuNanoseconds() - cpuBefore) / 1000.0 / double(state.iterations()) / kBatch;
-    return state.iterations() > 0 ? total / double(state.iterations()) / kBatch : 0;
-}
-
-// Nanoseconds per echo round trip, measured by BM_EchoRoundTrip (run first).
-double g_echoNanoseconds = 0;
-
-// One app side for the whole run; each benchmark brings its own client.
+// One app side for the whole run; each benchmark brings its own clients.
 AppBridge& sharedApp()
 {
     static AppBridge* app = [] {
@@ -202,6 +178,12 @@ AppBridge& sharedApp()
     return *app;
 }
 
+constexpr int kRounds = 41;
+
+// Batches of round trips through the bridge and through a bare ws echo
+// server, alternating (so that load on a shared machine hits both alike):
+// reports the median of the per-batch time ratios, each side's median time
+// per round trip, and the CPU this process spent per bridge round trip.
 void bridgeBenchmark(benchmark::State& state, bool memoryCommand)
 {
     AppBridge& app = sharedApp();
@@ -210,27 +192,42 @@ void bridgeBenchmark(benchmark::State& state, bool memoryCommand)
         return;
     }
     const QByteArray frame = memoryCommand ? getEntityFrame(app.entityId) : statusFrame();
-    NodeClient client;
-    if (!client.start(app.url(), app.token, frame)) {
-        state.SkipWithError("node client did not connect");
-        return;
-    }
-    client.run(kBatch); // warm up
-    const double nanoseconds = runBatches(state, client);
-    if (g_echoNanoseconds > 0)
-        state.counters["ratio_to_echo"] = nanoseconds / g_echoNanoseconds;
-}
-
-void BM_EchoRoundTrip(benchmark::State& state)
-{
     EchoServer echo;
-    NodeClient client;
-    if (!echo.start() || !client.start(QStringLiteral("ws://[::1]:%1").arg(echo.port), {}, statusFrame())) {
-        state.SkipWithError("echo server did not start");
+    NodeClient echoClient, bridgeClient;
+    if (!echo.start() || !echoClient.start(QStringLiteral("ws://[::1]:%1").arg(echo.port), {}, frame)
+        || !bridgeClient.start(app.url(), app.token, frame)) {
+        state.SkipWithError("a node client did not connect");
         return;
     }
-    client.run(kBatch);
-    g_echoNanoseconds = runBatches(state, client);
+    for (auto _ : state) {
+        echoClient.run(kBatch); // warm up
+        bridgeClient.run(kBatch);
+        std::vector<double> ratios, echoNs, bridgeNs;
+        double bridgeCpu = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            double e = 0, b = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == (round % 2 == 0)) {
+                    const double cpuBefore = processCpuNanoseconds();
+                    b = bridgeClient.run(kBatch);
+                    bridgeCpu += processCpuNanoseconds() - cpuBefore;
+                } else {
+                    e = echoClient.run(kBatch);
+                }
+            }
+            if (e <= 0 || b <= 0) {
+                state.SkipWithError("a node client stopped");
+                return;
+            }
+            ratios.push_back(b / e);
+            echoNs.push_back(e / kBatch);
+            bridgeNs.push_back(b / kBatch);
+        }
+        state.counters["ratio_to_echo"] = medianOf(ratios);
+        state.counters["echo_us"] = medianOf(echoNs) / 1000.0;
+        state.counters["bridge_us"] = medianOf(bridgeNs) / 1000.0;
+        state.counters["app_cpu_us_per_request"] = bridgeCpu / 1000.0 / kRounds / kBatch;
+    }
 }
 
 void BM_BridgeGetStatus(benchmark::State& state) { bridgeBenchmark(state, false); }
@@ -238,10 +235,8 @@ void BM_BridgeMemoryGetEntity(benchmark::State& state) { bridgeBenchmark(state, 
 
 } // namespace
 
-// Fixed iteration counts: each benchmark body runs once with one client.
-BENCHMARK(BM_EchoRoundTrip)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BridgeGetStatus)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BridgeMemoryGetEntity)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeGetStatus)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BridgeMemoryGetEntity)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
