@@ -1,5 +1,6 @@
 #include "bridge/BrowserResponse.h"
 
+#include "core/JsonText.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
@@ -245,9 +246,104 @@ QJsonObject BrowserResponse::toJson() const
     return object;
 }
 
+namespace {
+
+// Writes `"key":` and the value; keys go in the order Qt's JSON objects sort them.
+void appendKey(QByteArray& out, const char* key)
+{
+    out.append('"');
+    out.append(key);
+    out.append("\":", 2);
+}
+
+void appendText(QByteArray& out, const char* key, QStringView text)
+{
+    appendKey(out, key);
+    appendJsonString(out, text);
+}
+
+void appendRecord(QByteArray& out, const ResponseData& data)
+{
+    out.append('{');
+    switch (data.type) {
+    case ResponseDataType::navigation:
+        appendText(out, "currentUrl", data.currentUrl);
+        out.append(',');
+        appendText(out, "title", data.title);
+        break;
+    case ResponseDataType::extraction:
+        appendText(out, "content", data.content);
+        out.append(',');
+        appendText(out, "extractType", rawValue(data.extractType));
+        break;
+    case ResponseDataType::screenshot:
+        appendKey(out, "height");
+        out.append(QByteArray::number(data.height));
+        out.append(',');
+        appendText(out, "imageBase64", data.imageBase64);
+        out.append(',');
+        appendKey(out, "width");
+        out.append(QByteArray::number(data.width));
+        break;
+    case ResponseDataType::jsResult:
+        appendText(out, "result", data.result);
+        break;
+    case ResponseDataType::status:
+        if (data.statusUrl) {
+            appendText(out, "currentUrl", *data.statusUrl);
+            out.append(',');
+        }
+        appendKey(out, "isOpen");
+        out.append(data.isOpen ? "true" : "false");
+        if (data.statusTitle) {
+            out.append(',');
+            appendText(out, "title", *data.statusTitle);
+        }
+        break;
+    case ResponseDataType::memoryResult:
+        appendText(out, "payload", data.memoryResult.payload);
+        out.append(',');
+        appendText(out, "status", data.memoryResult.status);
+        break;
+    case ResponseDataType::empty:
+        break;
+    }
+    out.append('}');
+}
+
+} // namespace
+
 QByteArray BrowserResponse::encode() const
 {
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    // Written directly (every reply goes through here, memory results and
+    // screenshots are long): the bytes of toJson() in Qt's compact form.
+    QByteArray out;
+    out.reserve(64 + id.size() + (error ? error->size() : 0)
+                + (data ? data->memoryResult.payload.size() + data->imageBase64.size() + data->content.size()
+                              + data->result.size()
+                        : 0));
+    out.append('{');
+    if (data) {
+        appendKey(out, "data");
+        out.append('{');
+        if (data->type != ResponseDataType::empty) {
+            appendKey(out, "data");
+            appendRecord(out, *data);
+            out.append(',');
+        }
+        appendText(out, "type", rawValue(data->type));
+        out.append("},", 2);
+    }
+    if (error) {
+        appendText(out, "error", *error);
+        out.append(',');
+    }
+    appendText(out, "id", id);
+    out.append(',');
+    appendKey(out, "success");
+    out.append(success ? "true" : "false");
+    out.append('}');
+    return out;
 }
 
 } // namespace velmo

@@ -8,6 +8,8 @@
 
 using namespace velmo;
 
+Q_DECLARE_METATYPE(velmo::BrowserResponse)
+
 namespace {
 
 QByteArray frame(const QByteArray& command)
@@ -40,6 +42,8 @@ private slots:
     void memoryCommandsRoundTrip();
     void writesRepliesWithoutAbsentKeys();
     void repliesReadBackWhatIsWritten();
+    void writtenRepliesAreQtsCompactJson_data();
+    void writtenRepliesAreQtsCompactJson();
 };
 
 void TestBridgeFrames::decodesValidFrames_data()
@@ -234,6 +238,44 @@ void TestBridgeFrames::repliesReadBackWhatIsWritten()
         expected.replyRoute = 0; // not on the wire
         QCOMPARE(read.value(), expected);
     }
+}
+
+void TestBridgeFrames::writtenRepliesAreQtsCompactJson_data()
+{
+    QTest::addColumn<BrowserResponse>("response");
+    BrowserMessage request;
+    request.id = QStringLiteral("q\"1");
+    // Texts that every escape and encoding rule of the writer touches.
+    const QString tricky = QStringLiteral("quote \" back \\ slash / tab \t nl \n cr \r bs \b ff \f ")
+        + QChar(0x01) + QChar(0x1f) + QChar(0x7f) + QStringLiteral(" é € ") + QString::fromUcs4(U"😀")
+        + QStringLiteral(" line ") + QChar(0x2028) + QStringLiteral(" nul ") + QChar(0)
+        + QStringLiteral(" lone ") + QChar(0xd83d) + QStringLiteral(" low ") + QChar(0xde00) + QChar(0xd800);
+    QTest::newRow("navigation") << BrowserResponse::succeeded(request, ResponseData::navigation(tricky, QString()));
+    QTest::newRow("extraction") << BrowserResponse::succeeded(
+        request, ResponseData::extraction(tricky, BrowserExtractType::profileData));
+    QTest::newRow("screenshot") << BrowserResponse::succeeded(
+        request, ResponseData::screenshot(QString(70000, u'A'), 4294967296LL, -1));
+    QTest::newRow("js result") << BrowserResponse::succeeded(request, ResponseData::jsResult(tricky));
+    QTest::newRow("status, closed") << BrowserResponse::succeeded(
+        request, ResponseData::status(false, std::nullopt, std::nullopt));
+    QTest::newRow("status, url and title") << BrowserResponse::succeeded(
+        request, ResponseData::status(true, QStringLiteral("https://a/?q=\"x\""), tricky));
+    QTest::newRow("status, title only") << BrowserResponse::succeeded(
+        request, ResponseData::status(true, std::nullopt, QStringLiteral("T")));
+    QTest::newRow("memory") << BrowserResponse::succeeded(
+        request, ResponseData::memory({QStringLiteral("ok"), QStringLiteral(R"({"entity":{"id":"e","labels":["a\"b"]}})")}));
+    QTest::newRow("empty") << BrowserResponse::succeeded(request, ResponseData::empty());
+    QTest::newRow("no data") << BrowserResponse::succeeded(request, std::nullopt);
+    QTest::newRow("failure") << BrowserResponse::failed(request, tricky);
+    BrowserResponse both = BrowserResponse::succeeded(request, ResponseData::jsResult(QString()));
+    both.error = QString();
+    QTest::newRow("data and an empty error") << both;
+}
+
+void TestBridgeFrames::writtenRepliesAreQtsCompactJson()
+{
+    QFETCH(BrowserResponse, response);
+    QCOMPARE(response.encode(), QJsonDocument(response.toJson()).toJson(QJsonDocument::Compact));
 }
 
 VELMO_TEST_MAIN(TestBridgeFrames)
