@@ -129,7 +129,7 @@ MemoryResultData run(const MemoryCommand& command, const MemoryWriteContext& con
         const auto entity = service.getEntity(id);
         if (!entity || !entity->isLive())
             return notFoundResult(id);
-        return render(entityObject(*entity), QStringLiteral("ok"));
+        return {QStringLiteral("ok"), QString::fromUtf8(entityJson(*entity))};
     }
     case Op::getRelations:
         return listResult(service.getRelations(command.entityId.value_or(QString()), directionOf(command.direction),

@@ -1,6 +1,7 @@
 #include "bridge/memory/MemoryPayloads.h"
 
 #include "core/Iso8601.h"
+#include "core/JsonText.h"
 #include "memory/ontology/AnyCodable.h"
 
 #include <QJsonArray>
@@ -75,6 +76,50 @@ QJsonObject entityObject(const MemoryEntity& entity)
     if (entity.deletedAt)
         object.insert(QStringLiteral("deleted_at"), dateText(*entity.deletedAt));
     return object;
+}
+
+QByteArray entityJson(const MemoryEntity& entity)
+{
+    // Keys in the order entityObject's sorted object writes them.
+    const auto key = [](QByteArray& out, const char* name) {
+        out.append(",\"");
+        out.append(name);
+        out.append("\":");
+    };
+    QByteArray out;
+    out.reserve(256 + entity.attributesJSON.size());
+    out.append("{\"attributes\":");
+    out.append(QJsonDocument(attributesObject(entity.attributesJSON)).toJson(QJsonDocument::Compact));
+    if (entity.bodyPath) {
+        key(out, "body_path");
+        appendJsonString(out, *entity.bodyPath);
+    }
+    key(out, "created_at");
+    appendJsonString(out, dateText(entity.createdAt));
+    key(out, "created_by");
+    appendJsonString(out, entity.createdByAgent);
+    if (entity.deletedAt) {
+        key(out, "deleted_at");
+        appendJsonString(out, dateText(*entity.deletedAt));
+    }
+    key(out, "id");
+    appendJsonString(out, entity.id);
+    key(out, "labels");
+    out.append('[');
+    for (qsizetype i = 0; i < entity.labels.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        appendJsonString(out, entity.labels[i]);
+    }
+    out.append(']');
+    key(out, "last_updated_by");
+    appendJsonString(out, entity.lastUpdatedByAgent);
+    key(out, "type");
+    appendJsonString(out, entity.typeName);
+    key(out, "updated_at");
+    appendJsonString(out, dateText(entity.updatedAt));
+    out.append('}');
+    return out;
 }
 
 QJsonObject relationObject(const MemoryRelation& relation)

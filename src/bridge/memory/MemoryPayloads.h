@@ -16,6 +16,9 @@ QString jsonStringLiteral(const QString& text);
 
 QJsonObject validationErrorObject(const ValidationError& error);
 QJsonObject entityObject(const MemoryEntity& entity);
+// The compact text of entityObject(entity), written without building it
+// (an agent's get_entity is answered many times a second).
+QByteArray entityJson(const MemoryEntity& entity);
 QJsonObject relationObject(const MemoryRelation& relation);
 QJsonObject transactionObject(const MemoryWriteTransaction& transaction);
 

@@ -2,12 +2,15 @@
 // payload texts and what is recorded.
 #include "MemoryStoreFixture.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
+#include "bridge/memory/MemoryPayloads.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace velmo;
+
+Q_DECLARE_METATYPE(velmo::MemoryEntity)
 
 namespace {
 
@@ -37,6 +40,8 @@ private slots:
     void deletedEntityIsNotFound();
     void listsRelationsAndAudit();
     void readsOntologies();
+    void entityTextIsItsObjectsCompactJson_data();
+    void entityTextIsItsObjectsCompactJson();
 
 private:
     QString registerAgent(const QString& agentId, const std::optional<QString>& byAgent = QStringLiteral("dept/a"));
@@ -211,6 +216,37 @@ void TestMemoryCommandExecutor::readsOntologies()
                                                             m_memory->service.get());
     QCOMPARE(effective.status, QStringLiteral("ok"));
     QVERIFY(payload(effective).value("entityTypes").toObject().contains("agent"));
+}
+
+void TestMemoryCommandExecutor::entityTextIsItsObjectsCompactJson_data()
+{
+    QTest::addColumn<MemoryEntity>("entity");
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
+    QTest::newRow("plain") << MemoryEntity::create(QStringLiteral("e1"), QStringLiteral("agent"),
+                                                   R"({"agent_id":"a"})", {}, QStringLiteral("dept/a"),
+                                                   QStringLiteral("t1"), std::nullopt, at);
+    MemoryEntity rich = MemoryEntity::create(
+        QStringLiteral("e\"2"), QStringLiteral("doc\\ument"),
+        R"({"z":1.5,"a":3,"big":1e21,"neg":-0.25,"t":true,"n":null,"o":{"y":[1,"x\n"],"b":{}},"u":"é😀\u0001"})",
+        {QStringLiteral("team \"a\""), QStringLiteral("ü")}, QStringLiteral("dept/\u00e9"), QStringLiteral("t2"),
+        QStringLiteral("notes\\doc.md"), at);
+    rich.deletedAt = at.addSecs(60);
+    rich.deletedByAgent = QStringLiteral("dept/b");
+    rich.lastUpdatedByAgent = QStringLiteral("dept/c");
+    rich.updatedAt = at.addDays(1);
+    QTest::newRow("every field, escapes and numbers") << rich;
+    QTest::newRow("no attributes") << MemoryEntity::create(QStringLiteral("e3"), QStringLiteral("agent"), QByteArray(),
+                                                           {QString()}, QString(), QString(), QString(), at);
+    QTest::newRow("unreadable attributes") << MemoryEntity::create(QStringLiteral("e4"), QStringLiteral("agent"),
+                                                                   "not json", {}, QStringLiteral("a"),
+                                                                   QStringLiteral("t"), std::nullopt, at);
+}
+
+void TestMemoryCommandExecutor::entityTextIsItsObjectsCompactJson()
+{
+    QFETCH(MemoryEntity, entity);
+    QCOMPARE(memorypayload::entityJson(entity),
+             QJsonDocument(memorypayload::entityObject(entity)).toJson(QJsonDocument::Compact));
 }
 
 VELMO_TEST_MAIN(TestMemoryCommandExecutor)
