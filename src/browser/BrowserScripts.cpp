@@ -1,15 +1,9 @@
 #include "browser/BrowserScripts.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "core/JsonText.h"
+
 
 namespace velmo::browserscripts {
-
-QString jsonLiteral(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 QString evaluationWrapper(const QString& script)
 {
@@ -19,7 +13,7 @@ QString evaluationWrapper(const QString& script)
         "((typeof v==='number'||typeof v==='boolean')?String(v):JSON.stringify(v)));"
         "return {ok:true,value:(t===undefined?'':t)};}"
         "catch(e){return {ok:false,error:String((e&&e.message)||e)};}})()")
-        .arg(jsonLiteral(script));
+        .arg(jsonStringLiteral(script));
 }
 
 QString extractScript(BrowserExtractType type, const std::optional<QString>& selector)
@@ -29,7 +23,7 @@ QString extractScript(BrowserExtractType type, const std::optional<QString>& sel
         return html ? QStringLiteral("document.documentElement.outerHTML") : QStringLiteral("document.body.innerText");
     return QStringLiteral("    (function() {\n        const el = document.querySelector(%1);\n"
                           "        return el ? el.%2 : '';\n    })()")
-        .arg(jsonLiteral(*selector), html ? QStringLiteral("outerHTML") : QStringLiteral("innerText"));
+        .arg(jsonStringLiteral(*selector), html ? QStringLiteral("outerHTML") : QStringLiteral("innerText"));
 }
 
 QString pageScript()
@@ -85,7 +79,7 @@ QString profileScript()
   if (pic && pic.src) out.profilePicUrl = pic.src;
   out.recentPosts = recentPosts;
   return JSON.stringify(out);
-})())JS").arg(jsonLiteral(QString::fromLatin1(kSocialOutboundHost)));
+})())JS").arg(jsonStringLiteral(QString::fromLatin1(kSocialOutboundHost)));
 }
 
 QString scrollScript(ScrollDirection direction, std::optional<qint64> amount)

@@ -13,7 +13,6 @@ namespace velmo::browserscripts {
 inline constexpr const char* kSocialDomain = "instagram.com";
 inline constexpr const char* kSocialOutboundHost = "l.instagram.com";
 
-QString jsonLiteral(const QString& text);
 // Runs `script` with the page's own evaluation and yields {ok, value|error}:
 // the completion value as text ("" for none, numbers in decimal, other
 // values as JSON) or the thrown error's message.

@@ -80,4 +80,11 @@ void appendJsonString(QByteArray& out, QStringView text)
     out.append('"');
 }
 
+QString jsonStringLiteral(QStringView text)
+{
+    QByteArray out;
+    appendJsonString(out, text);
+    return QString::fromUtf8(out);
+}
+
 } // namespace velmo

@@ -2,6 +2,7 @@
 // Compact JSON text written directly, for replies sent many times a second:
 // the same bytes Qt's compact JSON writer gives, without building a document.
 #include <QByteArray>
+#include <QString>
 #include <QStringView>
 
 namespace velmo {
@@ -10,5 +11,9 @@ namespace velmo {
 // control characters escaped as Qt writes them, other characters as UTF-8
 // (a lone surrogate as its \u escape).
 void appendJsonString(QByteArray& out, QStringView text);
+
+// `text` as a JSON string literal, quotes included (also a JavaScript
+// string literal, for scripts handed to a page).
+QString jsonStringLiteral(QStringView text);
 
 } // namespace velmo

@@ -39,12 +39,6 @@ QString dateText(const QDateTime& date)
     return isoDateTimeTextWholeSeconds(date);
 }
 
-QString jsonStringLiteral(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 QJsonObject validationErrorObject(const ValidationError& error)
 {
     QJsonObject object{{QStringLiteral("path"), error.path},

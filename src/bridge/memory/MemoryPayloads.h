@@ -11,8 +11,6 @@
 namespace velmo::memorypayload {
 
 QString dateText(const QDateTime& date);
-// A text as a JSON string literal, quotes included.
-QString jsonStringLiteral(const QString& text);
 
 QJsonObject validationErrorObject(const ValidationError& error);
 QJsonObject entityObject(const MemoryEntity& entity);

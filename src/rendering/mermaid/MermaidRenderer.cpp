@@ -1,5 +1,6 @@
 #include "rendering/mermaid/MermaidRenderer.h"
 
+#include "core/JsonText.h"
 #include "core/Log.h"
 #include "rendering/mermaid/MermaidPageBridge.h"
 #include "rendering/mermaid/MermaidSvgCache.h"
@@ -7,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -21,14 +20,6 @@ namespace velmo {
 namespace {
 
 const QUrl kPageUrl(QStringLiteral("qrc:/velmo/mermaid/mermaid-renderer.html"));
-
-// A text as a JavaScript string literal: JSON's quoting, so a backtick, `$`,
-// `\` or `${...}` in a diagram stays text.
-QString jsonStringLiteral(const QString& text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 QString readResource(const QString& path)
 {
@@ -166,6 +157,7 @@ void MermaidRenderer::startRender(const Key& key)
     ++m_renderCount;
     const QString theme = mermaidThemeJson(LayoutStyle(key.second));
     const QString call = QStringLiteral("renderDiagram(") + QString::number(requestId) + QStringLiteral(", ")
+        // JSON's quoting makes a JavaScript string: a backtick, `$`, `\\` or `${...}` stays text.
         + jsonStringLiteral(key.first) + QStringLiteral(", ") + theme + QStringLiteral(");");
     m_page->runJavaScript(call, QWebEngineScript::ApplicationWorld);
 }
