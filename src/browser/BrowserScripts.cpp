@@ -2,7 +2,6 @@
 
 #include "core/JsonText.h"
 
-
 namespace velmo::browserscripts {
 
 QString evaluationWrapper(const QString& script)

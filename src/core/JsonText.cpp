@@ -49,7 +49,8 @@ void appendCodePoint(QByteArray& out, char32_t point)
 
 void appendJsonString(QByteArray& out, QStringView text)
 {
-    out.reserve(out.size() + text.size() + 2);
+    // No reserve here: callers append many strings, and an exact reserve per
+    // string would reallocate on each one instead of growing geometrically.
     out.append('"');
     const char16_t* unit = text.utf16();
     const char16_t* const end = unit + text.size();
