@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
+#include "persistence/SqlitePageCache.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/WalCheckpointer.h"
 #include "persistence/WalWriteBuffer.h"
@@ -88,6 +89,8 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     if (info.exists() && !info.isFile())
         return StoreFailure{StoreError::openFailed, QStringLiteral("not a file: ") + path};
 
+    // The first store of the process opens before anything else starts SQLite.
+    SqlitePageCache::reserve();
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
     {
         // Opened as a URI naming the WAL write buffer, which turns the many

@@ -4,11 +4,14 @@
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
+#include "persistence/SqlitePageCache.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace velmo;
 
@@ -147,6 +150,20 @@ private slots:
         QCOMPARE(sessions.value().first()->title(), std::optional<QString>(QStringLiteral("Plans")));
         QCOMPARE(sessions.value().first()->createdAt(), kT0);
         QCOMPARE(sessions.value().first()->messages().size(), 1);
+    }
+
+    // The first store of the process reserves the page-cache pool, and the
+    // pages of a store's commits are cached in it rather than in new memory.
+    void storePagesAreCachedInTheReservedPool()
+    {
+        auto store = openStore();
+        for (int i = 0; i < 200; ++i)
+            store->mainContext().insert(session(QStringLiteral("T%1").arg(i), kT0.addSecs(i)));
+        QVERIFY(!store->mainContext().save());
+        QVERIFY(SqlitePageCache::reserve());
+        sqlite3_int64 slotsInUse = 0, highest = 0;
+        QCOMPARE(sqlite3_status64(SQLITE_STATUS_PAGECACHE_USED, &slotsInUse, &highest, 0), SQLITE_OK);
+        QVERIFY2(slotsInUse > 0, "no page of the store is cached in the pool");
     }
 
     void oneObjectPerRecord()
