@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace velmo::WalWriteBuffer {
@@ -200,6 +201,13 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* handle, int fla
     if (status != SQLITE_OK)
         return status;
     file->run = new std::vector<char>();
+    // The run's room is set aside once: growing it by doubling would move
+    // every gathered byte into memory not yet touched, page by page.
+    try {
+        file->run->reserve(kMaxRun);
+    } catch (const std::bad_alloc&) {
+        // it grows as it fills instead
+    }
     file->runStart = 0;
     file->writeThrough = false;
     file->base.pMethods = &kWalMethods;
