@@ -4,6 +4,7 @@
 #include "persistence/ObjectStore.h"
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
+#include "persistence/StoredColumn.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -35,7 +36,7 @@ QVariantList readRow(const SqliteStatement& query, const ModelSchema& schema)
     QVariantList values;
     values.reserve(schema.fields.size());
     for (int i = 0; i < schema.fields.size(); ++i)
-        values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
+        values.append(readStoredColumn(schema.fields[i], query, i + 1));
     return values;
 }
 

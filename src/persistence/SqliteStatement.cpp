@@ -165,6 +165,11 @@ bool SqliteStatement::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+int SqliteStatement::storageClass(int column) const
+{
+    return sqlite3_column_type(m_statement, column);
+}
+
 QString SqliteStatement::text(int column) const
 {
     if (isNull(column))

@@ -55,6 +55,8 @@ public:
     QString error() const { return m_error; }
 
     bool isNull(int column) const;
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int storageClass(int column) const;
     QString text(int column) const;       // a null value reads as a null QString
     QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
     qint64 integer(int column) const;

@@ -2,7 +2,9 @@
 // QString::toUtf8 gives, whether they fit the statement's reused text buffer
 // or not, and however many runs the statement has had; the cache answers
 // every SQL text with that text's own statement.
+#include "persistence/ModelSchema.h"
 #include "persistence/SqliteStatement.h"
+#include "persistence/StoredColumn.h"
 
 #include <QTest>
 
@@ -77,6 +79,48 @@ private slots:
             const QString literal = QStringLiteral("SELECT 7");
             QCOMPARE(cache.statement(literal), cache.statement(QStringLiteral("SELECT %1").arg(7)));
         }
+        sqlite3_close_v2(db);
+    }
+
+    // Reading a column straight into its field's value gives what decoding
+    // the column's value gives, for every field type and whatever the column
+    // holds: what the store writes, and what older stores or other writers
+    // may have left.
+    void storedColumnsReadAsTheirDecodedValues()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        const char* columns = "SELECT 5, 0, -7, 5.75, 5.0, '5', 'x', '', '2026-03-01T10:00:00.000Z', "
+                              "'2026-03-01T12:00:00+02:00', 'not a date', '[\"a\",\"b\"]', "
+                              "'{6F9619FF-8B86-D011-B42D-00CF4FC964FF}', x'00ff41', x'', CAST('Grüße' AS BLOB), "
+                              "'Grüße 🙂', NULL";
+        QCOMPARE(sqlite3_prepare_v2(db, columns, -1, &raw, nullptr), SQLITE_OK);
+        SqliteStatement statement(db, raw);
+        QVERIFY(statement.next());
+        const FieldType types[] = {FieldType::text,  FieldType::integer,    FieldType::real,
+                                   FieldType::boolean, FieldType::date,     FieldType::bytes,
+                                   FieldType::stringList, FieldType::uuid,  FieldType::reference};
+        for (const FieldType type : types) {
+            ModelField field;
+            field.name = QStringLiteral("f");
+            field.type = type;
+            for (int column = 0; column < sqlite3_column_count(raw); ++column) {
+                const QVariant expected =
+                    statement.isNull(column) ? QVariant() : decodeColumn(field, statement.value(column));
+                const QVariant read = readStoredColumn(field, statement, column);
+                const QByteArray where = "field type " + QByteArray::number(int(type)) + ", column "
+                    + QByteArray::number(column);
+                QVERIFY2(read.metaType() == expected.metaType(), where.constData());
+                QVERIFY2(read == expected, where.constData());
+                QVERIFY2(read.isNull() == expected.isNull(), where.constData());
+                if (expected.metaType().id() == QMetaType::QString)
+                    QVERIFY2(read.toString().isNull() == expected.toString().isNull(), where.constData());
+                if (expected.metaType().id() == QMetaType::QByteArray)
+                    QVERIFY2(read.toByteArray().isNull() == expected.toByteArray().isNull(), where.constData());
+            }
+        }
+        statement.reset();
         sqlite3_close_v2(db);
     }
 };
