@@ -1,8 +1,31 @@
 #include "core/StrictJsonReader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace velmo {
+
+namespace {
+
+// Keys are looked up as they are given: the names the code passes are ASCII
+// literals, which need no QString of their own for the lookup.
+QJsonValue lookUp(const QJsonObject& object, QAnyStringView key)
+{
+    return key.visit([&](auto view) -> QJsonValue {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            const bool ascii = std::all_of(view.begin(), view.end(), [](char c) { return uchar(c) < 0x80; });
+            if (!ascii)
+                return object.value(view.toString());
+            return object.value(QLatin1StringView(view.data(), view.size()));
+        } else {
+            return object.value(view);
+        }
+    });
+}
+
+} // namespace
 
 QString jsonTypeName(const QJsonValue& value)
 {
@@ -46,7 +69,7 @@ std::optional<QJsonValue> StrictJsonReader::value(QAnyStringView key, bool requi
 {
     if (failed())
         return std::nullopt;
-    const QJsonValue found = m_object.value(key.toString());
+    const QJsonValue found = lookUp(m_object, key);
     if (found.isUndefined() || found.isNull()) {
         if (required)
             record(QStringLiteral("missing required key '%1'").arg(pathOf(key)),

@@ -256,6 +256,16 @@ void TestBridgeFrames::writtenRepliesAreQtsCompactJson_data()
     QTest::newRow("screenshot") << BrowserResponse::succeeded(
         request, ResponseData::screenshot(QString(70000, u'A'), 4294967296LL, -1));
     QTest::newRow("js result") << BrowserResponse::succeeded(request, ResponseData::jsResult(tricky));
+    // Long texts are written in pieces: here surrogate pairs and escapes
+    // fall across the pieces' ends.
+    QString emoji = QStringLiteral("a");
+    QString quotes;
+    for (int i = 0; i < 5000; ++i) {
+        emoji += QString::fromUcs4(U"😀");
+        quotes += QStringLiteral("\"\n") + QChar(0x01);
+    }
+    QTest::newRow("long emoji text") << BrowserResponse::succeeded(request, ResponseData::jsResult(emoji));
+    QTest::newRow("long escaped text") << BrowserResponse::succeeded(request, ResponseData::jsResult(quotes));
     QTest::newRow("status, closed") << BrowserResponse::succeeded(
         request, ResponseData::status(false, std::nullopt, std::nullopt));
     QTest::newRow("status, url and title") << BrowserResponse::succeeded(

@@ -123,6 +123,21 @@ private slots:
         QCOMPARE(in.error(), QStringLiteral("expected string at 'a' but found number"));
     }
 
+    // A key finds its value however it is given: an ASCII or UTF-8 literal,
+    // a QString, or Latin-1.
+    void strictFindsKeysInEveryEncoding()
+    {
+        StrictJsonReader in(parse(R"({"plain":"a","clé":"b","ключ":"c","🙂":"d"})"), {});
+        QCOMPARE(in.requiredString("plain"), std::optional<QString>(QStringLiteral("a")));
+        QCOMPARE(in.requiredString(QLatin1StringView("plain")), std::optional<QString>(QStringLiteral("a")));
+        QCOMPARE(in.requiredString(u8"clé"), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(in.requiredString(QLatin1StringView("cl\xe9")), std::optional<QString>(QStringLiteral("b")));
+        QCOMPARE(in.requiredString(QStringLiteral("ключ")), std::optional<QString>(QStringLiteral("c")));
+        QCOMPARE(in.requiredString("🙂"), std::optional<QString>(QStringLiteral("d")));
+        QVERIFY(!in.failed());
+        QVERIFY(!in.optionalString("cle"));
+    }
+
     void strictPathsNest()
     {
         StrictJsonReader top(parse(R"({"params":{"n":"x"}})"), QStringLiteral("command"));
