@@ -49,9 +49,10 @@ Item {
             const model = Fixtures.viewer(path)
             const card = createTemporaryObject(cardComponent, root, { viewModel: model })
             tryVerify(() => model.kind !== FileViewerViewModel.Loading, 5000)
-            let document = null
-            tryVerify(() => (document = findChild(card, "pdfDocument")) !== null, 5000)
-            return { card: card, document: document }
+            let pages = null
+            tryVerify(() => (pages = findChild(card, "pdfPages")) !== null, 5000)
+            verify(pages.document !== null)
+            return { card: card, document: pages.document }
         }
 
         function test_pdfPagesAndSize() {
@@ -62,6 +63,18 @@ Item {
             fuzzyCompare(size.width, 300, 1)
             fuzzyCompare(size.height, 400, 1)
             verify(findChild(pdf.card, "pdfPages").visible)
+        }
+
+        // Pages render on Qt Quick's image thread: closing the viewer while
+        // they render must not take the document from under that thread.
+        function test_closingWhilePagesRender() {
+            const path = Fixtures.writePdf("pdf/many.pdf", 12, 600, 800)
+            for (let i = 0; i < 15; ++i) {
+                const pdf = openPdf(path)
+                tryVerify(() => pdf.document.status === PdfDocument.Ready, 5000)
+                pdf.card.destroy()
+                wait(0)
+            }
         }
 
         function test_truncatedPdfLeavesTheViewEmpty() {

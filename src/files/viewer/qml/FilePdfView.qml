@@ -11,16 +11,26 @@ Rectangle {
 
     color: Theme.backgroundPrimary
 
-    PdfDocument {
-        id: document
-        objectName: "pdfDocument"
-        source: view.source
+    // Pages are rendered on Qt Quick's image thread, which reads the
+    // document while it renders: a document deleted with the view under a
+    // render crashed the app. The document therefore belongs to the
+    // application and goes a moment after the view, when that render is done.
+    readonly property PdfDocument document: documentComponent.createObject(Qt.application, { source: view.source })
+
+    Component {
+        id: documentComponent
+        PdfDocument {
+            objectName: "pdfDocument"
+        }
     }
+
+    onSourceChanged: if (document) document.source = source
+    Component.onDestruction: if (document) document.destroy(2000)
 
     PdfMultiPageView {
         objectName: "pdfPages"
         anchors.fill: parent
-        document: document
-        visible: document.status === PdfDocument.Ready
+        document: view.document
+        visible: view.document !== null && view.document.status === PdfDocument.Ready
     }
 }
