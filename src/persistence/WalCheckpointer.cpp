@@ -95,9 +95,18 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
         // This connection never writes rows, so it never checkpoints on its own.
         sqlite3_wal_autocheckpoint(connection, 0);
     }
-    const int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int logPages = -1;
+    int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+    // A connection finds out that the file is in WAL mode, and opens the
+    // WAL, only when it first reads; until then a checkpoint on it copies
+    // nothing and still answers SQLITE_OK. One read opens it for good.
+    if (result == SQLITE_OK && logPages < 0) {
+        result = sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+    }
     if (result == SQLITE_OK)
-        return true;
+        return logPages >= 0;
     if (result != SQLITE_BUSY && result != SQLITE_LOCKED)
         logWarning(app) << QStringLiteral("persistence: background checkpoint failed: ")
                 + QString::fromUtf8(sqlite3_errmsg(connection));

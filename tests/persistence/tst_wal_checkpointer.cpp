@@ -65,17 +65,38 @@ private slots:
             // About 3 pages a commit: well past the checkpoint size several times over.
             writeRows(db, 4000, 8000);
             QTRY_VERIFY_WITH_TIMEOUT(checkpointer.completedCheckpoints() > 0, 20000);
-            // Nothing is lost or half-copied: what reached the main file is
-            // whole rows, and every row is there through the connection.
-            QVERIFY(rowsInMainFile(dir, path) > 0);
-            const qint64 walLimit = qint64(velmo::WalCheckpointer::kWriterCheckpointPages + 100) * (4096 + 24);
-            QVERIFY2(QFileInfo(path + QStringLiteral("-wal")).size() < walLimit,
-                     QByteArray::number(QFileInfo(path + QStringLiteral("-wal")).size()).constData());
         }
+        // Pages reached the main file. Copied while the writer wrote, it
+        // need not be whole on its own: with its WAL it is.
+        QVERIFY(QFileInfo(path).size() > 1024 * 1024);
+        // The writer's own checkpoint can meet one of the worker's, and then
+        // the WAL grows until the worker's pass ends.
+        using velmo::WalCheckpointer;
+        const qint64 walLimit =
+            qint64(WalCheckpointer::kWriterCheckpointPages + WalCheckpointer::kCheckpointPages) * (4096 + 24);
+        QVERIFY2(QFileInfo(path + QStringLiteral("-wal")).size() < walLimit,
+                 QByteArray::number(QFileInfo(path + QStringLiteral("-wal")).size()).constData());
         writeRows(db, 10, 100);
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
         // Closing the last connection copies everything back.
         QCOMPARE(rowsInMainFile(dir, path), 4010);
+    }
+
+    // Well short of the size at which the writer checkpoints itself, pages
+    // reach the main file: the worker's checkpoints copy them.
+    void workerCheckpointsBeforeTheWriterHasTo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        {
+            velmo::WalCheckpointer checkpointer(db, path);
+            // About 3 pages a commit: past the worker's size, a fifth of the writer's.
+            writeRows(db, 1100, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(checkpointer.completedCheckpoints() > 0, 20000);
+        }
+        QVERIFY2(QFileInfo(path).size() > 1024 * 1024, "no page reached the main file");
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
     }
 
     void aReaderHoldingAnOldSnapshotLosesNothing()
