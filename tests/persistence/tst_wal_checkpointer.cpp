@@ -33,6 +33,16 @@ void writeRows(sqlite3* db, int rows, int bytes)
     sqlite3_finalize(insert);
 }
 
+// Rows of 8,000 bytes (about 3 WAL pages a commit) written under a
+// checkpointer, until its worker has completed a checkpoint. The worker has
+// stopped when this returns.
+bool writeWhileCheckpointing(sqlite3* db, const QString& path, int rows)
+{
+    velmo::WalCheckpointer checkpointer(db, path);
+    writeRows(db, rows, 8000);
+    return QTest::qWaitFor([&] { return checkpointer.completedCheckpoints() > 0; }, 20000);
+}
+
 // Rows in the main database file alone, read from a copy without its WAL.
 int rowsInMainFile(const QTemporaryDir& dir, const QString& path)
 {
@@ -60,12 +70,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite"));
         sqlite3* db = openWal(path);
-        {
-            velmo::WalCheckpointer checkpointer(db, path);
-            // About 3 pages a commit: well past the checkpoint size several times over.
-            writeRows(db, 4000, 8000);
-            QTRY_VERIFY_WITH_TIMEOUT(checkpointer.completedCheckpoints() > 0, 20000);
-        }
+        // Well past the worker's checkpoint size several times over.
+        QVERIFY(writeWhileCheckpointing(db, path, 4000));
         // Pages reached the main file. Copied while the writer wrote, it
         // need not be whole on its own: with its WAL it is.
         QVERIFY(QFileInfo(path).size() > 1024 * 1024);
@@ -89,12 +95,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite"));
         sqlite3* db = openWal(path);
-        {
-            velmo::WalCheckpointer checkpointer(db, path);
-            // About 3 pages a commit: past the worker's size, a fifth of the writer's.
-            writeRows(db, 1100, 8000);
-            QTRY_VERIFY_WITH_TIMEOUT(checkpointer.completedCheckpoints() > 0, 20000);
-        }
+        // Past the worker's checkpoint size, a fifth of the writer's.
+        QVERIFY(writeWhileCheckpointing(db, path, 1100));
         QVERIFY2(QFileInfo(path).size() > 1024 * 1024, "no page reached the main file");
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
     }
