@@ -30,6 +30,9 @@ public:
             return false; // SQLite has started: its configuration is fixed
         if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &m_heap) != SQLITE_OK)
             return false;
+        // SQLite's count of the memory it holds takes a process-wide lock
+        // around every allocation and release, and nothing here reads it.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         m_slotSize = (kPageSize + header + 7) & ~7;
         // Held for the life of the process, so never freed.
         m_start = static_cast<char*>(std::malloc(size_t(m_slotSize) * kSlots));

@@ -13,6 +13,9 @@
 // pool is not SQLite's own page-cache buffer: SQLite treats that buffer as a
 // hard budget, and once it ran low every connection stopped growing its
 // cache and spilled its writes to the log mid-transaction.
+//
+// SQLite's own count of the memory it holds is turned off at the same time:
+// it serialises every allocation of every connection on one lock.
 
 namespace velmo::SqlitePageCache {
 
