@@ -3,10 +3,8 @@
 #include "core/Log.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
-#include "persistence/SqlitePageCache.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/WalCheckpointer.h"
-#include "persistence/WalWriteBuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,16 +87,8 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     if (info.exists() && !info.isFile())
         return StoreFailure{StoreError::openFailed, QStringLiteral("not a file: ") + path};
 
-    // The first store of the process opens before anything else starts SQLite.
-    SqlitePageCache::reserve();
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
-    {
-        // Opened as a URI naming the WAL write buffer, which turns the many
-        // small writes of each commit into one.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(WalWriteBuffer::uriFor(info.absoluteFilePath()));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    }
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name).setDatabaseName(info.absoluteFilePath());
     std::unique_ptr<ObjectStore> store(new ObjectStore(info.absoluteFilePath(), name, classes));
     if (auto failure = store->prepare())
         return *failure;
@@ -128,6 +118,11 @@ bool ObjectStore::removeStoreFiles(const QString& path)
 QSqlDatabase ObjectStore::database() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+int ObjectStore::completedCheckpoints() const
+{
+    return m_checkpointer ? m_checkpointer->completedCheckpoints() : 0;
 }
 
 const ModelSchema* ObjectStore::schema(const QString& className) const
@@ -169,8 +164,12 @@ std::optional<StoreFailure> ObjectStore::prepare()
     if (sqlite3* handle = sqliteHandle(db))
         m_checkpointer = std::make_unique<WalCheckpointer>(handle, m_path);
 
-    if (!db.transaction())
-        return StoreFailure{StoreError::openFailed, db.lastError().text()};
+    // Takes the write lock at once: a deferred transaction that reads the
+    // schema first cannot upgrade to writing once another connection (a
+    // second process on the same store) has committed, and SQLite refuses it
+    // without waiting.
+    if (auto failure = run(db, QStringLiteral("BEGIN IMMEDIATE"), StoreError::openFailed))
+        return failure;
     auto failure = run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS velmo_store_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
                        StoreError::schemaFailed);
     if (!failure)

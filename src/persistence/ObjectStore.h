@@ -61,6 +61,8 @@ public:
     std::unique_ptr<ModelContext> makeContext();
 
     QSqlDatabase database() const;
+    // Checkpoints the background worker has completed on this store's log.
+    int completedCheckpoints() const;
 
 signals:
     // A context saved changes to records of these classes.

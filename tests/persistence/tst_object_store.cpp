@@ -4,7 +4,6 @@
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
-#include "persistence/SqlitePageCache.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -150,58 +149,6 @@ private slots:
         QCOMPARE(sessions.value().first()->title(), std::optional<QString>(QStringLiteral("Plans")));
         QCOMPARE(sessions.value().first()->createdAt(), kT0);
         QCOMPARE(sessions.value().first()->messages().size(), 1);
-    }
-
-    // The first store of the process reserves the page-cache pool, and the
-    // pages of a store's commits are cached in it rather than in new memory.
-    void storePagesAreCachedInTheReservedPool()
-    {
-        auto store = openStore();
-        for (int i = 0; i < 200; ++i)
-            store->mainContext().insert(session(QStringLiteral("T%1").arg(i), kT0.addSecs(i)));
-        QVERIFY(!store->mainContext().save());
-        QVERIFY(SqlitePageCache::reserve());
-        QVERIFY2(SqlitePageCache::slotsInUse() > 0, "no page of the store is cached in the pool");
-    }
-
-    // Connections that together cache more pages than the pool holds: the
-    // last one still grows its cache for its writes instead of spilling them
-    // to the log mid-transaction.
-    void aSpentPoolLeavesCachesFreeToGrow()
-    {
-        auto store = openStore(); // reserves the pool before SQLite starts
-        QVERIFY(SqlitePageCache::reserve());
-        const QByteArray file = m_dir.filePath(QStringLiteral("pages.sqlite")).toUtf8();
-        const auto open = [&] {
-            sqlite3* db = nullptr;
-            if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
-                qFatal("cannot open %s", file.constData());
-            return db;
-        };
-        const auto run = [](sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
-        std::vector<sqlite3*> readers;
-        readers.push_back(open());
-        QCOMPARE(run(readers[0], "PRAGMA journal_mode=WAL; CREATE TABLE t (b BLOB);"
-                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000)"
-                                 "INSERT INTO t SELECT randomblob(1000) FROM n;"),
-                 SQLITE_OK);
-        readers.push_back(open());
-        readers.push_back(open());
-        for (sqlite3* reader : readers) // each fills its whole cache: about 470 pages
-            QCOMPARE(run(reader, "SELECT sum(length(b)) FROM t"), SQLITE_OK);
-        QVERIFY2(SqlitePageCache::slotsInUse() > 1000, "the readers did not spend the pool");
-
-        sqlite3* writer = open();
-        QCOMPARE(run(writer, "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-                             "INSERT INTO t SELECT randomblob(1000) FROM n;"),
-                 SQLITE_OK);
-        int spilled = 0, highest = 0;
-        QCOMPARE(sqlite3_db_status(writer, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 0), SQLITE_OK);
-        QCOMPARE(run(writer, "COMMIT"), SQLITE_OK);
-        QCOMPARE(spilled, 0);
-        sqlite3_close(writer);
-        for (sqlite3* reader : readers)
-            sqlite3_close(reader);
     }
 
     void oneObjectPerRecord()

@@ -1,11 +1,24 @@
-// Writes to a store until it is killed: one thread registers memory entities,
-// another saves chat threads with a message each, each through its own
-// connection, so that their transactions interleave. Both start writing once
-// both have opened the store (opening migrates the schema, which is not meant
-// to race other writers). Every write the store acknowledged is printed as
-// soon as it returns:
+// Writes to a store until it is killed. Three threads write at once, each
+// through its own connection, so that their transactions interleave:
+// - one registers memory entities, one at a time;
+// - one saves small chat threads with a message each;
+// - one saves long threads (2,000 messages in one transaction, more pages
+//   than SQLite's page cache holds, so the transaction spills) and deletes
+//   the long threads it finds from earlier runs or made itself, then pauses,
+//   so a kill can land while nothing follows the large commit.
+// They start once all have opened the store (opening migrates the schema,
+// which is not meant to race other writers). Every write the store
+// acknowledged is printed as soon as it returns:
 //   memory <entity id> <transaction id>
 //   chat <thread id> <message id>
+//   long <thread id> <message count>
+//   deleting <thread id>        (printed before the delete starts)
+//   deleted <thread id>
+//   checkpointed                (the background checkpointer ran after a long write)
+//
+// With `--seed <messages>` it only fills the store with that many messages in
+// threads of 2,000, prints "seeded" and exits.
+#include "agents/sessions/ThreadStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ModelContext.h"
@@ -16,7 +29,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QUuid>
+#include <chrono>
 #include <cstdio>
 #include <latch>
 #include <thread>
@@ -25,8 +40,12 @@ using namespace velmo;
 
 namespace {
 
+constexpr int kLongThreadMessages = 2000;
+const QString kLongThreadTitle = QStringLiteral("Long thread");
+const QString kSeedThreadTitle = QStringLiteral("Seed thread");
+
 QMutex g_mutex; // guards stdout, and opening the store with its bootstrap
-std::latch g_opened(2);
+std::latch g_opened(3);
 
 void acknowledge(const QString& line)
 {
@@ -41,6 +60,35 @@ std::unique_ptr<ObjectStore> openStore(const QString& path)
     if (!opened.ok())
         qFatal("store_crash_writer: the store does not open: %s", qPrintable(opened.error().description()));
     return std::move(opened.value());
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Message texts differ, so no page compresses or repeats.
+QString messageText(int n)
+{
+    QString text = QStringLiteral("Message %1: ").arg(n);
+    while (text.size() < 1500)
+        text += newId();
+    return text;
+}
+
+ThreadSnapshot longThread(const QString& title)
+{
+    ThreadSnapshot thread{newId(), title, QStringLiteral("agent"), QStringLiteral("/tmp/project"), {}};
+    thread.messages.reserve(kLongThreadMessages);
+    for (int n = 0; n < kLongThreadMessages; ++n)
+        thread.messages.append(RichMessage::make(messageText(n), n % 2 ? MessageRole::assistant : MessageRole::user,
+                                                 thread.persistedId));
+    return thread;
+}
+
+void pause(int minMs, int maxMs)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(minMs, maxMs)));
 }
 
 void writeMemory(const QString& path)
@@ -70,8 +118,8 @@ void saveChats(const QString& path)
     ModelContext& context = store->mainContext();
     g_opened.arrive_and_wait();
     for (int n = 0;; ++n) {
-        const QString threadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString threadId = newId();
+        const QString messageId = newId();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         context.insert(PersistedSession::create(threadId, now, QStringLiteral("Thread %1").arg(n), 1, std::nullopt,
                                                 std::nullopt, {}, QStringLiteral("/tmp/project")));
@@ -82,18 +130,87 @@ void saveChats(const QString& path)
     }
 }
 
+// After a large commit, reports when the background checkpointer has run
+// (it copies the committed pages into the main file), then pauses.
+void settleAfterLargeWrite(const ObjectStore& store, int checkpointsBefore)
+{
+    for (int waited = 0; waited < 2000; waited += 10) {
+        if (store.completedCheckpoints() > checkpointsBefore) {
+            acknowledge(QStringLiteral("checkpointed"));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pause(100, 400);
+}
+
+void deleteLongThread(ThreadStore& threads, const ObjectStore& store, const QString& id)
+{
+    acknowledge(QStringLiteral("deleting %1").arg(id));
+    const int checkpoints = store.completedCheckpoints();
+    if (threads.remove(id))
+        qFatal("store_crash_writer: deleting a thread failed");
+    acknowledge(QStringLiteral("deleted %1").arg(id));
+    settleAfterLargeWrite(store, checkpoints);
+}
+
+void saveLongThreads(const QString& path)
+{
+    QMutexLocker opening(&g_mutex);
+    auto store = openStore(path);
+    opening.unlock();
+    ThreadStore threads(&store->mainContext());
+    g_opened.arrive_and_wait();
+
+    QStringList left;
+    if (auto found = store->mainContext().fetch<PersistedSession>(
+            FetchDescriptor{Predicate::equals("title", kLongThreadTitle), {}, {}}))
+        for (const auto& session : found.value())
+            left.append(session->id());
+    for (const QString& id : left)
+        deleteLongThread(threads, *store, id);
+
+    QString previous;
+    for (;;) {
+        const ThreadSnapshot thread = longThread(kLongThreadTitle);
+        const int checkpoints = store->completedCheckpoints();
+        if (threads.saveThread(thread))
+            qFatal("store_crash_writer: saving a long thread failed");
+        acknowledge(QStringLiteral("long %1 %2").arg(thread.persistedId).arg(thread.messages.size()));
+        settleAfterLargeWrite(*store, checkpoints);
+        if (!previous.isEmpty())
+            deleteLongThread(threads, *store, previous);
+        previous = thread.persistedId;
+    }
+}
+
+int seed(const QString& path, int messages)
+{
+    auto store = openStore(path);
+    ThreadStore threads(&store->mainContext());
+    for (int saved = 0; saved < messages; saved += kLongThreadMessages)
+        if (threads.saveThread(longThread(kSeedThreadTitle)))
+            qFatal("store_crash_writer: seeding failed");
+    acknowledge(QStringLiteral("seeded"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
-        qFatal("usage: store_crash_writer <store file>");
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == QLatin1String("--seed")))
+        qFatal("usage: store_crash_writer <store file> [--seed <messages>]");
     registerMemoryModels();
-    std::thread memory(writeMemory, path);
-    std::thread chats(saveChats, path);
+    if (args.size() == 4)
+        return seed(args[1], args[3].toInt());
+    std::thread memory(writeMemory, args[1]);
+    std::thread chats(saveChats, args[1]);
+    std::thread longThreads(saveLongThreads, args[1]);
     memory.join();
     chats.join();
+    longThreads.join();
     return 0;
 }

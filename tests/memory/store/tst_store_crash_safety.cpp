@@ -1,7 +1,14 @@
-// The store keeps every write it acknowledged when the process dies: a writer
-// process doing memory writes and chat saves at once is killed with SIGKILL at
-// random moments, round after round on the same file, and each time the
-// reopened store must be intact and hold everything the writer printed.
+// The store keeps every write it acknowledged when the process dies. A writer
+// process doing memory writes, small chat saves and long-thread saves and
+// deletes at once (see store_crash_writer.cpp) is killed with SIGKILL, round
+// after round on the same file that already holds tens of thousands of
+// messages. Rounds take turns killing it at a random moment, right after a
+// transaction larger than SQLite's page cache, and after the background
+// checkpointer has copied such a transaction into the main file; in some
+// rounds a second connection writes in between. Each time the reopened store
+// must pass SQLite's integrity check and hold everything acknowledged, and a
+// thread is always whole or gone.
+#include "agents/sessions/ThreadStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
@@ -20,25 +27,90 @@ using namespace velmo;
 
 namespace {
 
+constexpr int kSeedMessages = 30'000;
+constexpr int kLongThreadMessages = 2000;
+constexpr int kMinRounds = 9;
 constexpr int kMaxRounds = 40;
-constexpr qint64 kTimeBudgetMs = 25'000; // whichever ends first
+constexpr qint64 kTimeBudgetMs = 30'000; // past kMinRounds, whichever ends first
+
+enum class KillMoment { random, afterLargeWrite, afterCheckpoint };
 
 struct Acknowledged {
     QList<std::pair<QString, QString>> memory; // entity id, transaction id
     QList<std::pair<QString, QString>> chats;  // thread id, message id
+    QSet<QString> longThreads;                 // saved whole
+    QSet<QString> deleting;                    // a delete started
+    QSet<QString> deleted;                     // a delete acknowledged
 };
 
-// Only complete lines: a line cut by the kill was never acknowledged.
-void collect(const QByteArray& output, Acknowledged& acknowledged)
-{
-    const qsizetype end = output.lastIndexOf('\n');
-    for (const QByteArray& line : output.left(end + 1).split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() != 3)
-            continue;
-        const std::pair ids{QString::fromUtf8(parts[1]), QString::fromUtf8(parts[2])};
-        (parts[0] == "memory" ? acknowledged.memory : acknowledged.chats).append(ids);
+// Reads the writer's output line by line; a line cut by the kill was never
+// acknowledged, so only complete lines count.
+class WriterOutput {
+public:
+    explicit WriterOutput(QProcess& writer) : m_writer(writer) {}
+
+    // Reads until a complete line satisfies `wanted`; false when the writer
+    // stopped or `timeoutMs` passed first.
+    template <typename Wanted>
+    bool waitFor(Wanted wanted, int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            while (m_scanned < m_lines.size())
+                if (wanted(m_lines[m_scanned++]))
+                    return true;
+            if (m_writer.state() != QProcess::Running || waited.elapsed() > timeoutMs)
+                return false;
+            m_writer.waitForReadyRead(100);
+            readAvailable();
+        }
     }
+
+    QList<QByteArray> finish()
+    {
+        readAvailable();
+        return m_lines;
+    }
+
+private:
+    void readAvailable()
+    {
+        m_pending += m_writer.readAllStandardOutput();
+        const qsizetype end = m_pending.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        m_lines += m_pending.left(end).split('\n');
+        m_pending.remove(0, end + 1);
+    }
+
+    QProcess& m_writer;
+    QByteArray m_pending;
+    QList<QByteArray> m_lines;
+    qsizetype m_scanned = 0;
+};
+
+void collect(const QList<QByteArray>& lines, Acknowledged& acknowledged)
+{
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        const QString first = parts.size() > 1 ? QString::fromUtf8(parts[1]) : QString();
+        if (parts[0] == "memory" && parts.size() == 3)
+            acknowledged.memory.append({first, QString::fromUtf8(parts[2])});
+        else if (parts[0] == "chat" && parts.size() == 3)
+            acknowledged.chats.append({first, QString::fromUtf8(parts[2])});
+        else if (parts[0] == "long" && parts.size() == 3)
+            acknowledged.longThreads.insert(first);
+        else if (parts[0] == "deleting")
+            acknowledged.deleting.insert(first);
+        else if (parts[0] == "deleted")
+            acknowledged.deleted.insert(first);
+    }
+}
+
+bool isLargeWrite(const QByteArray& line)
+{
+    return line.startsWith("long ") || line.startsWith("deleted ");
 }
 
 QStringList rows(const QSqlDatabase& database, const QString& sql)
@@ -52,6 +124,32 @@ QStringList rows(const QSqlDatabase& database, const QString& sql)
     return out;
 }
 
+std::unique_ptr<ObjectStore> openStore(const QString& path)
+{
+    auto opened = ObjectStore::open(path);
+    if (!opened.ok()) {
+        qWarning("the store does not open: %s", qPrintable(opened.error().description()));
+        return nullptr;
+    }
+    return std::move(opened.value());
+}
+
+qint64 messagesOf(ModelContext& context, const QString& threadId)
+{
+    const auto count = context.fetchCount(PersistedMessage::modelSchema().className,
+                                          Predicate::equals("sessionId", threadId));
+    return count ? count.value() : -1;
+}
+
+QStringList threadsTitled(ModelContext& context, const QString& title)
+{
+    QStringList ids;
+    if (auto found = context.fetch<PersistedSession>(FetchDescriptor{Predicate::equals("title", title), {}, {}}))
+        for (const auto& session : found.value())
+            ids.append(session->id());
+    return ids;
+}
+
 } // namespace
 
 class TestStoreCrashSafety : public QObject {
@@ -61,54 +159,107 @@ private slots:
     void acknowledgedWritesSurviveKills();
 
 private:
+    void seed(const QString& path);
+    // Saves a one-message thread through a second connection while the
+    // writer lives, as another process of the user's would.
+    void writeFromSecondConnection(const QString& path, Acknowledged& acknowledged);
     void verify(const QString& path, const Acknowledged& acknowledged);
+    void verifyLongThreads(ModelContext& context, const Acknowledged& acknowledged);
 };
+
+void TestStoreCrashSafety::seed(const QString& path)
+{
+    QProcess seeder;
+    seeder.start(QStringLiteral(VELMO_STORE_CRASH_WRITER), {path, QStringLiteral("--seed"), QString::number(kSeedMessages)});
+    QVERIFY2(seeder.waitForFinished(120'000), "seeding the store did not finish");
+    QVERIFY2(seeder.exitCode() == 0 && seeder.readAllStandardOutput().contains("seeded"),
+             seeder.readAllStandardError().constData());
+}
 
 void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("default.store"));
+    seed(path);
+    if (QTest::currentTestFailed())
+        return;
+
     Acknowledged acknowledged;
     QElapsedTimer budget;
     budget.start();
     int rounds = 0;
-    while (rounds < kMaxRounds && (rounds < 5 || budget.elapsed() < kTimeBudgetMs)) {
+    int largeWriteKills = 0, checkpointKills = 0, secondWrites = 0;
+    while (rounds < kMaxRounds && (rounds < kMinRounds || budget.elapsed() < kTimeBudgetMs)) {
+        const auto moment = KillMoment(rounds % 3);
+        const bool secondWriter = moment != KillMoment::random && (rounds / 3) % 2 == 1;
         QProcess writer;
         writer.start(QStringLiteral(VELMO_STORE_CRASH_WRITER), {path});
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-        // Kill at a random moment once writes flow: the first acknowledgement
-        // shows that the store is open and both writers are at work.
-        QByteArray output;
-        while (!output.contains('\n') && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(5000);
-            output += writer.readAllStandardOutput();
+        WriterOutput output(writer);
+        // The first acknowledgement shows that the store is open and the writers are at work.
+        QVERIFY2(output.waitFor([](const QByteArray&) { return true; }, 20'000), writer.readAllStandardError().constData());
+        bool reached = true;
+        switch (moment) {
+        case KillMoment::random:
+            QTest::qWait(QRandomGenerator::global()->bounded(5, 250));
+            break;
+        case KillMoment::afterLargeWrite:
+            reached = output.waitFor(isLargeWrite, 20'000);
+            largeWriteKills += reached;
+            break;
+        case KillMoment::afterCheckpoint:
+            reached = output.waitFor(isLargeWrite, 20'000)
+                && output.waitFor([](const QByteArray& line) { return line == "checkpointed"; }, 20'000);
+            checkpointKills += reached;
+            break;
         }
-        QVERIFY2(writer.state() == QProcess::Running, writer.readAllStandardError().constData());
-        QTest::qWait(QRandomGenerator::global()->bounded(5, 250));
+        QVERIFY2(reached || writer.state() == QProcess::Running, writer.readAllStandardError().constData());
+        if (reached && secondWriter) {
+            writeFromSecondConnection(path, acknowledged);
+            ++secondWrites;
+        }
         writer.kill(); // SIGKILL
         QVERIFY(writer.waitForFinished(5000));
-        output += writer.readAllStandardOutput();
-        collect(output, acknowledged);
+        collect(output.finish(), acknowledged);
         verify(path, acknowledged);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
+            qWarning("failed in round %d", rounds);
             return;
+        }
         ++rounds;
     }
-    qInfo("%d rounds, %lld memory writes and %lld chat saves acknowledged", rounds,
-          qlonglong(acknowledged.memory.size()), qlonglong(acknowledged.chats.size()));
+    qInfo("%d rounds (%d killed after a large write, %d after a checkpoint, %d with a second writer): "
+          "%lld memory writes, %lld chat saves, %lld long threads saved and %lld deleted",
+          rounds, largeWriteKills, checkpointKills, secondWrites, qlonglong(acknowledged.memory.size()),
+          qlonglong(acknowledged.chats.size()), qlonglong(acknowledged.longThreads.size()),
+          qlonglong(acknowledged.deleted.size()));
     QVERIFY(!acknowledged.memory.isEmpty());
     QVERIFY(!acknowledged.chats.isEmpty());
+    QVERIFY(largeWriteKills > 0 && checkpointKills > 0 && secondWrites > 0);
+    QVERIFY(!acknowledged.deleted.isEmpty());
+}
+
+void TestStoreCrashSafety::writeFromSecondConnection(const QString& path, Acknowledged& acknowledged)
+{
+    auto store = openStore(path);
+    QVERIFY(store);
+    ThreadStore threads(&store->mainContext());
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ThreadSnapshot thread{id, QStringLiteral("Second writer"), QStringLiteral("agent"), QStringLiteral("/tmp/project"),
+                          {RichMessage::make(QStringLiteral("from another process"), MessageRole::user, id)}};
+    QVERIFY(!threads.saveThread(thread));
+    acknowledged.chats.append({id, thread.messages.first().id});
 }
 
 void TestStoreCrashSafety::verify(const QString& path, const Acknowledged& acknowledged)
 {
-    auto opened = ObjectStore::open(path);
-    QVERIFY2(opened.ok(), opened.ok() ? "" : qPrintable(opened.error().description()));
-    ObjectStore& store = *opened.value();
-    QCOMPARE(rows(store.database(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
-    QCOMPARE(rows(store.database(), QStringLiteral("PRAGMA foreign_key_check")), QStringList{});
+    auto store = openStore(path);
+    QVERIFY(store);
+    QCOMPARE(rows(store->database(), QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    QCOMPARE(rows(store->database(), QStringLiteral("PRAGMA foreign_key_check")), QStringList{});
+    ModelContext& context = store->mainContext();
 
-    MemoryService memory(store.mainContext());
+    MemoryService memory(context);
     for (const auto& [entityId, transactionId] : acknowledged.memory) {
         QVERIFY2(memory.getEntity(entityId), qPrintable(QStringLiteral("entity %1 lost").arg(entityId)));
         const auto transaction = memory.transactionById(transactionId);
@@ -116,20 +267,38 @@ void TestStoreCrashSafety::verify(const QString& path, const Acknowledged& ackno
         QVERIFY(transaction->affectedEntityIds.contains(entityId));
     }
 
-    const auto messages = store.mainContext().fetch<PersistedMessage>();
-    QVERIFY(messages.ok());
-    QHash<QString, std::optional<QString>> threadOfMessage;
-    for (const auto& message : messages.value())
-        threadOfMessage.insert(message->id(), message->sessionReference());
-    const auto threads = store.mainContext().fetch<PersistedSession>();
-    QVERIFY(threads.ok());
-    QSet<QString> threadIds;
-    for (const auto& thread : threads.value())
-        threadIds.insert(thread->id());
     for (const auto& [threadId, messageId] : acknowledged.chats) {
-        QVERIFY2(threadIds.contains(threadId), qPrintable(QStringLiteral("thread %1 lost").arg(threadId)));
-        QVERIFY2(threadOfMessage.contains(messageId), qPrintable(QStringLiteral("message %1 lost").arg(messageId)));
-        QCOMPARE(threadOfMessage.value(messageId), std::optional<QString>(threadId));
+        const auto thread = context.fetchFirst<PersistedSession>(Predicate::equals("id", threadId));
+        QVERIFY2(thread && thread.value(), qPrintable(QStringLiteral("thread %1 lost").arg(threadId)));
+        const auto message = context.fetchFirst<PersistedMessage>(Predicate::equals("id", messageId));
+        QVERIFY2(message && message.value(), qPrintable(QStringLiteral("message %1 lost").arg(messageId)));
+        QCOMPARE(message.value()->sessionReference(), std::optional<QString>(threadId));
+    }
+
+    // The messages the store held before the first kill are all still there.
+    const QStringList seeded = threadsTitled(context, QStringLiteral("Seed thread"));
+    QCOMPARE(seeded.size(), (kSeedMessages + kLongThreadMessages - 1) / kLongThreadMessages);
+    for (const QString& id : seeded)
+        QCOMPARE(messagesOf(context, id), qint64(kLongThreadMessages));
+    verifyLongThreads(context, acknowledged);
+}
+
+void TestStoreCrashSafety::verifyLongThreads(ModelContext& context, const Acknowledged& acknowledged)
+{
+    // Whatever the kill interrupted, a long thread is whole or gone.
+    const QStringList present = threadsTitled(context, QStringLiteral("Long thread"));
+    for (const QString& id : present)
+        QVERIFY2(messagesOf(context, id) == kLongThreadMessages,
+                 qPrintable(QStringLiteral("thread %1 holds %2 messages").arg(id).arg(messagesOf(context, id))));
+    for (const QString& id : acknowledged.longThreads) {
+        const bool isPresent = present.contains(id);
+        if (acknowledged.deleted.contains(id)) {
+            QVERIFY2(!isPresent && messagesOf(context, id) == 0, qPrintable(QStringLiteral("deleted thread %1 is back").arg(id)));
+        } else if (!acknowledged.deleting.contains(id)) {
+            QVERIFY2(isPresent, qPrintable(QStringLiteral("long thread %1 lost").arg(id)));
+        } else if (!isPresent) {
+            QCOMPARE(messagesOf(context, id), 0);
+        }
     }
 }
 
