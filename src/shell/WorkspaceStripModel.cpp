@@ -80,6 +80,8 @@ QVariant WorkspaceStripModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows[static_cast<size_t>(index.row())];
     const OrgWorkspace* workspace = row.workspace;
+    if (!workspace)
+        return {}; // destroyed: the row is on its way out
     switch (role) {
     case WorkspaceIdRole:
         return workspace->id().toString(QUuid::WithoutBraces).toUpper();
@@ -278,8 +280,12 @@ void WorkspaceStripModel::emitAllChanged(const QList<int>& roles)
 void WorkspaceStripModel::onWorkspaceDestroyed(QObject* object)
 {
     const int row = rowOf(object);
-    if (row >= 0)
-        removeRow(row);
+    if (row < 0)
+        return;
+    // Only the QObject part is left: views that read the row while it is
+    // removed must not reach the workspace.
+    m_rows[static_cast<size_t>(row)].workspace = nullptr;
+    removeRow(row);
 }
 
 } // namespace velmo

@@ -20,6 +20,9 @@ using test::TarBuilder;
 
 namespace {
 
+// A gzip header, then bytes that do not inflate (the header holds a NUL).
+constexpr char kCorruptGzip[] = "\x1f\x8b\x08\x00garbage that does not inflate";
+
 using State = CLIDownloadService::State;
 
 QByteArray sha(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
@@ -212,7 +215,7 @@ void TestDownloadService::codexInstall_data()
                                     << QByteArray() << prefix + "the archive holds a member outside its folder: ../../.bashrc";
     QTest::newRow("absolute member") << list << TarBuilder().file("/etc/cron.d/x", "x").file(member, "y").tarGz()
                                      << QByteArray() << prefix + "the archive holds a member outside its folder: /etc/cron.d/x";
-    QTest::newRow("corrupt gzip") << list << QByteArray("\x1f\x8b\x08\x00garbage that does not inflate", 37)
+    QTest::newRow("corrupt gzip") << list << QByteArray::fromRawData(kCorruptGzip, sizeof kCorruptGzip - 1)
                                   << QByteArray() << prefix + "the compressed data is corrupt";
     QTest::newRow("plain tar, not gzip") << list << TarBuilder().file(member, "codex binary").tar() << QByteArray()
                                          << prefix + "not a gzip archive";

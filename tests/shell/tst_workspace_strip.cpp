@@ -273,7 +273,13 @@ void TestWorkspaceStrip::workspacesDestroyedBeforeTheListIsAnnounced()
     WorkspaceStripFixture fixture;
     fixture.reset(3);
     Strip strip(fixture);
+    // A view reads a row while it goes; a destroyed workspace answers nothing.
+    QStringList readWhileRemoved;
+    connect(&strip.model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex&, int first) {
+        readWhileRemoved.append(roleAt(strip.model, first, Role::NameRole).toString());
+    });
     fixture.manager().createInitialWorkspace(fixture.folderPath("fresh"), std::nullopt);
+    QCOMPARE(readWhileRemoved, QStringList({QString(), QString(), QString()}));
     QCOMPARE(strip.model.rowCount(), 1);
     QCOMPARE(names(strip.model), QStringList({"fresh"}));
     QCOMPARE(activeRow(strip.model), 0);
