@@ -158,6 +158,7 @@ void CloudRelayClient::connectRelay()
 
 void CloudRelayClient::disconnectRelay()
 {
+    forgetPhone();
     m_reconnectTimer.stop();
     m_pingTimer.stop();
     m_pongTimer.stop();
@@ -180,6 +181,8 @@ void CloudRelayClient::openConnection()
     logInfo(relay) << QStringLiteral("cloud: connecting to cloud relay...");
     closeSocket(QWebSocketProtocol::CloseCodeGoingAway);
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
     m_socket = socket;
     connect(socket, &QWebSocket::connected, this, &CloudRelayClient::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &CloudRelayClient::onFrame);
@@ -269,13 +272,21 @@ void CloudRelayClient::onFrame(const QString& text)
 {
     // Every frame received proves the line is alive.
     setReconnectCounters(0, 0);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject() || !document.object().value(QLatin1String("type")).isString()) {
+    const auto frame = decodeFrame(text.toUtf8());
+    if (!frame) {
         logWarning(relay) << QStringLiteral("cloud: invalid relay message");
         return;
     }
-    handleRelayMessage(document.object());
+    handleRelayMessage(*frame);
+}
+
+std::optional<QJsonObject> CloudRelayClient::decodeFrame(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !document.object().value(QLatin1String("type")).isString())
+        return std::nullopt;
+    return document.object();
 }
 
 void CloudRelayClient::handleRelayMessage(const QJsonObject& frame)
@@ -296,6 +307,7 @@ void CloudRelayClient::handleRelayMessage(const QJsonObject& frame)
     } else if (type == QLatin1String("paired")) {
         if (!room.isString())
             return;
+        forgetPhone(); // a new pairing: whoever is in the room now has not signed in
         storeRoomToken(room.toString());
         setState(State::paired, room.toString());
         logInfo(relay) << QStringLiteral("cloud: mobile paired through relay!");
@@ -304,8 +316,7 @@ void CloudRelayClient::handleRelayMessage(const QJsonObject& frame)
             handleProxiedRequest(frame.value(QLatin1String("payload")));
     } else if (type == QLatin1String("peer_disconnected")) {
         logInfo(relay) << QStringLiteral("cloud: mobile disconnected from relay");
-        if (m_handler)
-            m_handler->connectionRemoved(kCloudId);
+        forgetPhone();
         if (m_roomToken)
             setState(State::peerOffline, *m_roomToken);
     } else if (type == QLatin1String("peer_reconnected")) {
@@ -326,6 +337,7 @@ void CloudRelayClient::handleRelayError(const QJsonObject& frame)
     logError(relay) << QStringLiteral("cloud: relay error: ") + text.left(200);
     if (m_state == State::connecting && m_roomToken && m_socket) {
         logInfo(relay) << QStringLiteral("cloud: reconnect rejected \u2014 falling back to fresh registration");
+        forgetPhone();
         storeRoomToken(std::nullopt);
         sendRegister();
         return;
@@ -347,6 +359,11 @@ void CloudRelayClient::handleProxiedRequest(const QJsonValue& payload)
         return;
     }
     if (m_inFlight >= kMaxRequestsInFlight) {
+        if (m_waiting.size() >= kMaxWaitingRequests) {
+            logWarning(relay) << QStringLiteral("cloud: refused a relayed request: too many requests waiting");
+            sendResponse(MobileRPCResponse::failure(request->id, RelayError::internalError, QStringLiteral("Too many requests")));
+            return;
+        }
         m_waiting.enqueue(std::move(*request));
         return;
     }
@@ -393,6 +410,13 @@ void CloudRelayClient::sendEnvelope(const QJsonObject& payload)
     m_socket->sendTextMessage(compact({{QStringLiteral("type"), QStringLiteral("message")},
                                        {QStringLiteral("roomToken"), *m_roomToken},
                                        {QStringLiteral("payload"), payload}}));
+}
+
+// The cloud connection id stands for whichever phone is in the room.
+void CloudRelayClient::forgetPhone()
+{
+    if (m_handler)
+        m_handler->connectionRemoved(kCloudId);
 }
 
 void CloudRelayClient::startPinging()

@@ -5,14 +5,18 @@
 // relay hands out, keeps the room token once a phone has paired (in the secret
 // store, never in settings or logs), hands each relayed request to the handler
 // as connection "cloud-relay" and sends the answers and notifications back into
-// the room. A ping every 30 s watches the line; a lost connection is reopened
-// with an exponential back-off of at most 10 attempts. Main thread only.
+// the room. Whenever the phone behind the room may have changed (Disconnect,
+// Cancel, a refused resumption, a new pairing, the phone leaving) its
+// authentication is forgotten. A ping every 30 s watches the line; a lost
+// connection is reopened with an exponential back-off of at most 10 attempts.
+// Main thread only.
 //
 // The relay's address is configuration: wss with a verified certificate, or
 // plain ws to a loopback host (tests). Pairing codes, tokens and frames are
 // never logged.
 #include "relay/MobileRPC.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -49,6 +53,10 @@ public:
     static constexpr int kMaxReconnectAttempts = 10;
     static constexpr int kMaxDelaySeconds = 60;
     static constexpr int kMaxRequestsInFlight = 32;
+    // Requests past the in-flight limit wait, up to this many; more are refused.
+    static constexpr int kMaxWaitingRequests = 32;
+    // Incoming messages are capped like the local server's.
+    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
     static constexpr int kFailedPingLimit = 2;
 
     // Tests shorten the timers.
@@ -62,6 +70,8 @@ public:
     // is empty or would carry the room token in the clear (not wss, and not ws
     // to a loopback host). The path is always the relay's.
     static std::optional<QUrl> endpointFor(const QString& configured);
+    // One frame from the relay: a JSON object with a text "type", else nothing.
+    static std::optional<QJsonObject> decodeFrame(const QByteArray& bytes);
 
     CloudRelayClient(const QUrl& endpoint, SettingsStore& settings, SecretStore& secrets, QObject* parent = nullptr);
     ~CloudRelayClient() override;
@@ -92,6 +102,7 @@ public:
     // A room saved by an earlier run (looked up without connecting).
     bool hasSavedRoom() const;
     int requestsInFlight() const { return m_inFlight; }
+    int requestsWaiting() const { return int(m_waiting.size()); }
 
 signals:
     void stateChanged();
@@ -116,6 +127,7 @@ private:
     void sendPing();
     void onPongMissing();
     void scheduleReconnect();
+    void forgetPhone();
     void setReconnectCounters(int attempts, int shown);
     void storeRoomToken(const std::optional<QString>& token);
     std::optional<QString> loadRoomToken() const;
@@ -140,7 +152,7 @@ private:
     QTimer m_reconnectTimer;
 
     // Relayed requests run side by side, at most kMaxRequestsInFlight at once;
-    // the rest wait here in order of arrival.
+    // up to kMaxWaitingRequests more wait here in order of arrival.
     int m_inFlight = 0;
     QQueue<MobileRPCRequest> m_waiting;
 };

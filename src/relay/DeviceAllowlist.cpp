@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 namespace velmo {
 namespace {
@@ -22,9 +23,17 @@ double toReferenceSeconds(const QDateTime& at)
     return double(referenceDate().msecsTo(at)) / 1000.0;
 }
 
-QDateTime fromReferenceSeconds(double seconds)
+// About 10,000 years either side: far beyond any real date, and small enough
+// that the milliseconds stay exact in a double and fit in 64 bits.
+constexpr double kMaxReferenceSeconds = 3.2e11;
+
+// Nothing for a date no clock made (not finite or out of range), so the
+// conversion to whole milliseconds is always defined.
+std::optional<QDateTime> fromReferenceSeconds(double seconds)
 {
-    return referenceDate().addMSecs(qint64(seconds * 1000.0));
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxReferenceSeconds)
+        return std::nullopt;
+    return referenceDate().addMSecs(std::llround(seconds * 1000.0));
 }
 
 } // namespace
@@ -56,17 +65,23 @@ std::optional<ApprovedDevice> ApprovedDevice::fromJson(const QJsonObject& object
     const auto keyBytes = decodeStrictBase64(key.toString());
     if (!keyBytes)
         return std::nullopt;
-    ApprovedDevice device{id.toString(), *keyBytes, std::nullopt, fromReferenceSeconds(approved.toDouble()), std::nullopt};
+    const auto approvedAt = fromReferenceSeconds(approved.toDouble());
+    if (!approvedAt)
+        return std::nullopt;
+    ApprovedDevice device{id.toString(), *keyBytes, std::nullopt, *approvedAt, std::nullopt};
     const QJsonValue name = object.value(QStringLiteral("name"));
     if (name.isString())
         device.name = name.toString();
     else if (!name.isUndefined() && !name.isNull())
         return std::nullopt;
     const QJsonValue seen = object.value(QStringLiteral("lastSeenAt"));
-    if (seen.isDouble())
+    if (seen.isDouble()) {
         device.lastSeenAt = fromReferenceSeconds(seen.toDouble());
-    else if (!seen.isUndefined() && !seen.isNull())
+        if (!device.lastSeenAt)
+            return std::nullopt;
+    } else if (!seen.isUndefined() && !seen.isNull()) {
         return std::nullopt;
+    }
     return device;
 }
 

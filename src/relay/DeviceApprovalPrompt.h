@@ -1,6 +1,8 @@
 #pragma once
-// The pairing prompt's state: who asks, the key's fingerprint, the transport,
+// The pairing prompt's state: who asks, the key's fingerprint (and, for a
+// known device with a new key, the one it was approved with), the transport,
 // and the answer. Reject is the default; no answer within 120 s rejects.
+// The name comes from the phone itself: the prompt says so and shortens it.
 // The window only shows these and calls approve() or reject().
 #include "relay/DeviceApprovalRequest.h"
 
@@ -18,18 +20,24 @@ class DeviceApprovalPrompt : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString fingerprint READ fingerprint CONSTANT)
+    Q_PROPERTY(QString previousFingerprint READ previousFingerprint CONSTANT)
+    Q_PROPERTY(bool isKeyChange READ isKeyChange CONSTANT)
     Q_PROPERTY(QString transport READ transport CONSTANT)
     Q_PROPERTY(bool showsAdminWarning READ showsAdminWarning CONSTANT)
     Q_PROPERTY(int secondsLeft READ secondsLeft NOTIFY secondsLeftChanged)
 
 public:
     static constexpr int kTimeoutSeconds = 120;
+    // The longest device name shown, in characters as the user sees them.
+    static constexpr int kMaxNameLength = 40;
 
     DeviceApprovalPrompt(DeviceApprovalRequest request, std::function<void(bool)> answer, QObject* parent = nullptr);
 
-    QString title() const { return QStringLiteral("New Device Pairing Request"); }
+    QString title() const;
     QString message() const;
     QString fingerprint() const { return m_request.fingerprint; }
+    QString previousFingerprint() const { return m_request.previousFingerprint; }
+    bool isKeyChange() const { return m_request.isKeyChange(); }
     QString transport() const { return m_request.transport; }
     bool showsAdminWarning() const { return m_request.adminMode; }
     int secondsLeft() const { return m_secondsLeft; }
@@ -44,6 +52,7 @@ signals:
 
 private:
     void finish(bool approved);
+    QString shownName() const;
 
     DeviceApprovalRequest m_request;
     std::function<void(bool)> m_answer;

@@ -5,11 +5,15 @@
 namespace velmo {
 
 struct DeviceApprovalRequest {
-    QString deviceName;  // the phone's name as sent, or empty
+    QString deviceName;  // the name the phone reports for itself, or empty
     QString deviceIdPrefix;
     QString fingerprint; // of the presented key
     QString transport;   // "Local network" or "Cloud relay"
     bool adminMode = false;
+    // A known device presenting a new key: the fingerprint of the key it was approved with.
+    QString previousFingerprint;
+
+    bool isKeyChange() const { return !previousFingerprint.isEmpty(); }
 };
 
 } // namespace velmo

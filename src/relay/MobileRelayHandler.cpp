@@ -159,6 +159,8 @@ MobileRPCResponse MobileRelayHandler::handleAuthHandshake(const MobileRPCRequest
     m_pendingChallenges.insert(connectionId, std::move(pending));
     if (!m_generation.contains(connectionId))
         m_generation.insert(connectionId, m_nextGeneration++);
+    // The new challenge voids the one whose approval may be on screen.
+    withdrawApproval(connectionId);
 
     const auto project = m_links ? m_links->projectDirectory() : std::nullopt;
     QJsonObject result{
@@ -182,6 +184,10 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
     if (!deviceId || !challenge || !signature)
         co_return failure(request, RelayError::invalidParams, QStringLiteral("Missing deviceId, challenge, or signature"));
     const auto challengeFailed = failure(request, RelayError::challengeFailed, QStringLiteral("challenge_failed"));
+    if (m_awaitingApproval.contains(connectionId)) {
+        logWarning(relay) << QStringLiteral("handler: auth.verify refused: an approval is already pending for ") + idPrefix(connectionId);
+        co_return challengeFailed;
+    }
 
     const auto it = m_pendingChallenges.constFind(connectionId);
     if (it == m_pendingChallenges.constEnd() || it->challenge != *challenge || it->deviceId != *deviceId) {
@@ -223,14 +229,18 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
     // is open (removed, a new handshake) makes the answer count for nothing.
     const quint64 generation = m_generation.value(connectionId);
     const QByteArray approvedKey = rotated ? pending.presentedKey : key;
-    const DeviceApprovalRequest prompt{pending.deviceName.value_or(QString()), idPrefix(*deviceId), keyFingerprint(approvedKey),
-                                       connectionId == kCloudId ? QStringLiteral("Cloud relay") : QStringLiteral("Local network"),
-                                       m_links && m_links->isAdminMode()};
-    const bool approved = co_await requestDeviceApproval(prompt);
-    const auto current = m_pendingChallenges.constFind(connectionId);
-    const bool unchanged = m_generation.value(connectionId) == generation && current != m_pendingChallenges.constEnd()
-        && current->challenge == pending.challenge;
-    if (!unchanged) {
+    DeviceApprovalRequest prompt{pending.deviceName.value_or(QString()), idPrefix(*deviceId), keyFingerprint(approvedKey),
+                                 connectionId == kCloudId ? QStringLiteral("Cloud relay") : QStringLiteral("Local network"),
+                                 m_links && m_links->isAdminMode(), rotated ? keyFingerprint(known->publicKey) : QString()};
+    const quint64 wait = m_nextGeneration++;
+    m_awaitingApproval.insert(connectionId, wait);
+    QPointer<MobileRelayHandler> self(this);
+    const bool approved = co_await requestDeviceApproval(std::move(prompt), connectionId, generation, pending.challenge);
+    if (!self)
+        co_return challengeFailed;
+    if (m_awaitingApproval.value(connectionId) == wait)
+        m_awaitingApproval.remove(connectionId);
+    if (!stillPending(connectionId, generation, pending.challenge)) {
         logWarning(relay) << QStringLiteral("handler: connection changed during approval of device ") + idPrefix(*deviceId)
                 + QStringLiteral("... \u2014 nothing stored");
         co_return challengeFailed;
@@ -256,36 +266,58 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
     }
 }
 
-// One prompt at a time: a second phone waits for the first answer.
-QCoro::Task<bool> MobileRelayHandler::requestDeviceApproval(const DeviceApprovalRequest& request)
+// One prompt at a time: a second phone waits for the first answer, and its
+// prompt shows only if its challenge still stands by then.
+QCoro::Task<bool> MobileRelayHandler::requestDeviceApproval(DeviceApprovalRequest request, QString connectionId, quint64 generation,
+                                                            QString challenge)
 {
     QPointer<MobileRelayHandler> self(this);
-    const DeviceApprovalRequest shown = request; // the caller's copy may not outlive a suspension
-    while (m_approvalOpen) {
+    while (m_openApproval) {
         co_await qCoro(this, &MobileRelayHandler::approvalSlotFreed);
         if (!self)
             co_return false;
     }
-    if (!m_approver)
+    if (!m_approver || !stillPending(connectionId, generation, challenge))
         co_return false;
-    m_approvalOpen = true;
     const quint64 ticket = m_nextApprovalTicket++;
-    auto answered = std::make_shared<std::optional<bool>>();
-    m_approver(shown, [self, ticket, answered](bool approved) {
-        if (answered->has_value())
+    auto answer = std::make_shared<std::optional<bool>>();
+    m_openApproval = OpenApproval{ticket, connectionId, answer};
+    m_approver(request, [self, ticket, answer](bool approved) {
+        if (answer->has_value())
             return; // answered once only
-        *answered = approved;
+        *answer = approved;
         if (self)
             emit self->approvalAnswered(ticket, approved);
     });
-    while (!answered->has_value()) {
+    while (!answer->has_value()) {
         co_await qCoro(this, &MobileRelayHandler::approvalAnswered);
         if (!self)
             co_return false;
     }
-    m_approvalOpen = false;
+    m_openApproval.reset();
     emit approvalSlotFreed();
-    co_return **answered;
+    co_return **answer;
+}
+
+bool MobileRelayHandler::stillPending(const QString& connectionId, quint64 generation, const QString& challenge) const
+{
+    const auto current = m_pendingChallenges.constFind(connectionId);
+    return m_generation.value(connectionId) == generation && current != m_pendingChallenges.constEnd()
+        && current->challenge == challenge;
+}
+
+// The connection's approval no longer counts: its open prompt is answered
+// "no" on the user's behalf and closed; a queued one will not show.
+void MobileRelayHandler::withdrawApproval(const QString& connectionId)
+{
+    m_awaitingApproval.remove(connectionId);
+    if (!m_openApproval || m_openApproval->connectionId != connectionId || m_openApproval->answer->has_value())
+        return;
+    const quint64 ticket = m_openApproval->ticket;
+    *m_openApproval->answer = false;
+    logInfo(relay) << QStringLiteral("handler: pairing prompt withdrawn: connection ") + idPrefix(connectionId) + QStringLiteral(" went");
+    emit approvalWithdrawn();
+    emit approvalAnswered(ticket, false);
 }
 
 void MobileRelayHandler::authenticate(const QString& connectionId, const QString& deviceId)
@@ -296,10 +328,31 @@ void MobileRelayHandler::authenticate(const QString& connectionId, const QString
 void MobileRelayHandler::connectionRemoved(const QString& connectionId)
 {
     m_authenticated.remove(connectionId);
-    m_pendingChallenges.remove(connectionId);
-    m_generation.insert(connectionId, m_nextGeneration++);
+    forgetConnection(connectionId);
     logInfo(relay) << QStringLiteral("handler: connection removed: ") + idPrefix(connectionId)
             + QStringLiteral(" (%1 authenticated)").arg(m_authenticated.size());
+}
+
+// Drops what the connection was in the middle of; its authentication is the caller's.
+void MobileRelayHandler::forgetConnection(const QString& connectionId)
+{
+    m_pendingChallenges.remove(connectionId);
+    m_generation.remove(connectionId);
+    withdrawApproval(connectionId);
+}
+
+int MobileRelayHandler::trackedConnectionCount() const
+{
+    QSet<QString> ids;
+    const auto addKeys = [&ids](const auto& hash) {
+        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+            ids.insert(it.key());
+    };
+    addKeys(m_authenticated);
+    addKeys(m_pendingChallenges);
+    addKeys(m_generation);
+    addKeys(m_awaitingApproval);
+    return int(ids.size());
 }
 
 void MobileRelayHandler::onDeviceRevoked(const QString& deviceId)
@@ -323,7 +376,7 @@ void MobileRelayHandler::onDeviceRevoked(const QString& deviceId)
         }
     }
     for (const QString& id : std::as_const(cut))
-        m_generation.insert(id, m_nextGeneration++);
+        forgetConnection(id);
     if (!cut.isEmpty())
         emit connectionsRevoked(cut);
 }

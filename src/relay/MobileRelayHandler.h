@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 namespace velmo {
 
@@ -48,6 +49,10 @@ public:
     QCoro::Task<MobileRPCResponse> handleRequest(MobileRPCRequest request, QString connectionId);
     void connectionRemoved(const QString& connectionId);
     bool isAuthenticated(const QString& connectionId) const { return m_authenticated.contains(connectionId); }
+    // The connection's auth.verify waits for the user (its prompt is open or queued).
+    bool isAwaitingApproval(const QString& connectionId) const { return m_awaitingApproval.contains(connectionId); }
+    // How many connection ids the handler holds any state for.
+    int trackedConnectionCount() const;
     DeviceAllowlist* allowlist() const { return m_allowlist; }
 
     // Live updates.
@@ -62,6 +67,8 @@ signals:
     void wrongToken(const QString& connectionId);
     // These connections lost their authentication (a revoke); transports close them.
     void connectionsRevoked(const QStringList& connectionIds);
+    // The open prompt's answer no longer counts (its connection went): close it.
+    void approvalWithdrawn();
 
 private:
     struct PendingChallenge {
@@ -83,7 +90,11 @@ private:
     MobileRPCResponse handlePing(const MobileRPCRequest& request) const;
     MobileRPCResponse handleAuthHandshake(const MobileRPCRequest& request, const QString& connectionId);
     QCoro::Task<MobileRPCResponse> handleAuthVerify(MobileRPCRequest request, QString connectionId);
-    QCoro::Task<bool> requestDeviceApproval(const DeviceApprovalRequest& request);
+    QCoro::Task<bool> requestDeviceApproval(DeviceApprovalRequest request, QString connectionId, quint64 generation,
+                                            QString challenge);
+    bool stillPending(const QString& connectionId, quint64 generation, const QString& challenge) const;
+    void withdrawApproval(const QString& connectionId);
+    void forgetConnection(const QString& connectionId);
 
     MobileRPCResponse handleStateSync(const MobileRPCRequest& request);
     QCoro::Task<MobileRPCResponse> handleChatSendMessage(MobileRPCRequest request);
@@ -116,10 +127,19 @@ private:
     // connection id -> the device it authenticated as
     QHash<QString, QString> m_authenticated;
     QHash<QString, PendingChallenge> m_pendingChallenges;
-    // Raised at every removal, so an approval that outlives its connection authenticates nothing.
+    // Drawn anew at a connection's first handshake and dropped at its removal,
+    // so an approval that outlives its connection authenticates nothing.
     QHash<QString, quint64> m_generation;
     quint64 m_nextGeneration = 1;
-    bool m_approvalOpen = false;
+    // connection id -> the auth.verify of it that waits for the user
+    QHash<QString, quint64> m_awaitingApproval;
+    // The prompt on screen: whose it is and where its answer goes.
+    struct OpenApproval {
+        quint64 ticket = 0;
+        QString connectionId;
+        std::shared_ptr<std::optional<bool>> answer;
+    };
+    std::optional<OpenApproval> m_openApproval;
     ReplayCache m_replay;
 
     // Live relay state.

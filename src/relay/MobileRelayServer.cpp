@@ -56,8 +56,9 @@ void MobileRelayServer::start(bool autoReclaimPorts)
         logDebug(relay) << QStringLiteral("server: mobile relay already running on port %1").arg(m_port);
         return;
     }
+    m_wantsListening = true;
     if (m_starting)
-        return;
+        return; // the reclaim under way listens when it ends
     if (listenOnce()) {
         emit startFinished(true);
         return;
@@ -74,6 +75,12 @@ void MobileRelayServer::start(bool autoReclaimPorts)
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
         watcher->deleteLater();
         m_starting = false;
+        // Switched off while the reclaim ran: stay off.
+        if (!m_wantsListening) {
+            logInfo(relay) << QStringLiteral("server: mobile relay was switched off while reclaiming its port; not listening");
+            emit startFinished(false);
+            return;
+        }
         const bool listening = watcher->result() && listenOnce();
         if (!listening)
             logError(relay) << QStringLiteral("server: failed to start mobile relay server on port %1").arg(m_listenPort);
@@ -106,6 +113,7 @@ void MobileRelayServer::setRunning(bool running)
 
 void MobileRelayServer::stop()
 {
+    m_wantsListening = false;
     if (!m_isRunning && m_connections.isEmpty())
         return;
     logInfo(relay) << QStringLiteral("server: stopping mobile relay server");
@@ -159,13 +167,21 @@ void MobileRelayServer::accept(QWebSocket* socket)
         logInfo(relay) << QStringLiteral("server: mobile connection cancelled");
         removeConnection(socket);
     });
-    QPointer<QWebSocket> weak(socket);
-    QTimer::singleShot(m_authTimeoutMs, this, [this, weak, id] {
-        if (!weak || !m_connections.contains(weak) || (m_handler && m_handler->isAuthenticated(id)))
+    // The sign-in clock never closes a connection while the user decides on
+    // its pairing prompt: it gives it another period instead.
+    auto* authTimer = new QTimer(socket);
+    authTimer->setSingleShot(true);
+    connect(authTimer, &QTimer::timeout, this, [this, socket, authTimer, id] {
+        if (!m_connections.contains(socket) || (m_handler && m_handler->isAuthenticated(id)))
             return;
+        if (m_handler && m_handler->isAwaitingApproval(id)) {
+            authTimer->start(m_authTimeoutMs);
+            return;
+        }
         logWarning(relay) << QStringLiteral("server: closing connection %1: not authenticated in time").arg(idPrefix(id));
-        weak->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     });
+    authTimer->start(m_authTimeoutMs);
     logInfo(relay) << QStringLiteral("server: mobile connection ready");
     emit connectionCountChanged();
 }

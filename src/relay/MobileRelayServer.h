@@ -7,7 +7,8 @@
 //
 // Guards: handshakes with an Origin header are refused (no web page may open
 // it), messages are capped at 4 MiB, a connection that has not authenticated
-// within 30 s is closed, three wrong tokens close the connection and make
+// within 30 s is closed (the clock holds while its pairing prompt is open),
+// three wrong tokens close the connection and make
 // that peer wait 5 s (doubling) before it may connect again, and a revoke
 // closes the device's connections at once. Frames and tokens are never logged.
 #include "relay/MobileRPC.h"
@@ -107,6 +108,8 @@ private:
     int m_penaltyStartMs = kPenaltyStartMs;
     bool m_isRunning = false;
     bool m_starting = false;
+    // Between start() and stop(): a reclaim that ends after stop() must not listen.
+    bool m_wantsListening = false;
     quint16 m_port = 0;
 };
 

@@ -45,7 +45,16 @@ MobileRelayService::MobileRelayService(MobileRelayLinks* links, SettingsStore& s
     m_server.setHandler(&m_handler);
     m_server.setPortReclaimer(m_options.reclaimer);
     connect(&m_server, &MobileRelayServer::isRunningChanged, this, &MobileRelayService::localRelayChanged);
-    connect(&m_server, &MobileRelayServer::startFinished, this, &MobileRelayService::localRelayChanged);
+    connect(&m_server, &MobileRelayServer::startFinished, this, [this](bool listening) {
+        if (listening)
+            logInfo(relay) << QStringLiteral("Local relay server started on port %1").arg(m_server.port());
+        emit localRelayChanged();
+    });
+    // The phone whose prompt is open went away: its answer would count for nothing.
+    connect(&m_handler, &MobileRelayHandler::approvalWithdrawn, this, [this] {
+        if (m_openPrompt)
+            m_openPrompt->reject();
+    });
     makeCloudClient(settings);
 }
 
@@ -108,7 +117,6 @@ void MobileRelayService::setLocalRelayRunning(bool running)
     m_wantsRunning = running;
     if (running) {
         m_server.start(m_options.autoReclaimPorts);
-        logInfo(relay) << QStringLiteral("Local relay server started on port %1").arg(m_server.port());
     } else {
         m_server.stop();
         logDebug(relay) << QStringLiteral("Local relay disabled (relay.local.enabled = false)");
@@ -169,6 +177,7 @@ bool MobileRelayService::cloudCanDisconnect() const
 void MobileRelayService::showPrompt(const DeviceApprovalRequest& request, std::function<void(bool)> answer)
 {
     auto* prompt = new DeviceApprovalPrompt(request, std::move(answer), this);
+    m_openPrompt = prompt;
     if (!m_engine) {
         prompt->reject(); // nobody can approve: never trust silently
         prompt->deleteLater();

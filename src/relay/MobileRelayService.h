@@ -5,6 +5,7 @@
 #include "relay/ApprovedDevicesModel.h"
 #include "relay/CloudRelayClient.h"
 #include "relay/DeviceAllowlist.h"
+#include "relay/DeviceApprovalPrompt.h"
 #include "relay/MobileRelayHandler.h"
 #include "relay/MobileRelayServer.h"
 
@@ -16,8 +17,6 @@
 class QQmlEngine;
 
 namespace velmo {
-
-class DeviceApprovalPrompt;
 
 class MobileRelayService : public QObject {
     Q_OBJECT
@@ -87,6 +86,8 @@ public:
     MobileRelayServer& server() { return m_server; }
     DeviceAllowlist& allowlist() { return m_allowlist; }
     CloudRelayClient* cloudClient() { return m_cloud; }
+    // The pairing prompt on screen, if any.
+    DeviceApprovalPrompt* openPrompt() const { return m_openPrompt; }
 
 signals:
     void localRelayChanged();
@@ -105,6 +106,7 @@ private:
     bool m_wantsRunning = false;
     CloudRelayClient* m_cloud = nullptr;
     bool m_cloudAddressRefused = false;
+    QPointer<DeviceApprovalPrompt> m_openPrompt;
 };
 
 // Builds the relay for the application.

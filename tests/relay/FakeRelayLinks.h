@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <qcoro/qcorotimer.h>
 
 namespace velmo::test {
 
@@ -38,10 +39,12 @@ public:
         return m_threads.empty() ? nullptr : m_threads.back().get();
     }
     void selectExecution(const QUuid& id) override { m_selected = id; }
+    // Held while `holdStandby` is set, like a slow agent start.
     QCoro::Task<> createStandbySession(Agent agent) override
     {
+        while (holdStandby)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         m_activeAgent = agent;
-        co_return;
     }
     QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) override
     {
@@ -67,6 +70,7 @@ public:
     QStringList bootedWith;
     QStringList dispatched;
     std::optional<QString> bootError;
+    bool holdStandby = false;
 };
 
 class FakeRelayLinks : public QObject, public MobileRelayLinks {

@@ -62,9 +62,10 @@ QJsonObject rpc(const QString& method, const QString& id, const QJsonObject& par
     return request;
 }
 
-QJsonObject signedRpc(const PhoneKey& key, const QString& deviceId, const QString& method, const QString& id, const QString& ts)
+QJsonObject signedRpc(const PhoneKey& key, const QString& deviceId, const QString& method, const QString& id, const QString& ts,
+                      const QJsonObject& params = {})
 {
-    QJsonObject request = rpc(method, id);
+    QJsonObject request = rpc(method, id, params);
     request.insert("_ts", ts);
     request.insert("_deviceId", deviceId);
     request.insert("_sig", key.sign(method + "\n" + id + "\n" + ts));
@@ -110,6 +111,10 @@ private slots:
     void lostPongsReconnect();
     void misbehavingRelay();
     void connectActsOnlyWhenIdleAndDeactivateForgetsTheRoom();
+    void forgetsThePhoneWhenTheRoomChanges_data();
+    void forgetsThePhoneWhenTheRoomChanges();
+    void capsIncomingMessages();
+    void boundsTheRequestsThatWait();
 };
 
 void TestCloudRelay::endpointMustBeSecure_data()
@@ -381,6 +386,124 @@ void TestCloudRelay::connectActsOnlyWhenIdleAndDeactivateForgetsTheRoom()
     QVERIFY(relay.waitForFrames("register", 2));
     QCOMPARE(relay.frames.last().value("deviceId").toString(), device);
     QVERIFY(relay.framesOfType("reconnect").isEmpty());
+}
+
+void TestCloudRelay::forgetsThePhoneWhenTheRoomChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Disconnect") << "disconnect";
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("refused resumption") << "refused";
+    QTest::newRow("new pairing") << "paired";
+}
+
+// Whoever is in the room after the change has not signed in: no live update
+// reaches it before its own handshake, and it can pair and sign in again.
+void TestCloudRelay::forgetsThePhoneWhenTheRoomChanges()
+{
+    QFETCH(QString, change);
+    FakeCloudRelay relay;
+    QVERIFY(relay.listen());
+    Desktop desktop(relay.url());
+    pairRoom(desktop, relay);
+    CloudRelayClient& client = *desktop.cloud;
+    PhoneKey key;
+    authenticatePhone(relay, key, "PHONE-1");
+    QVERIFY(desktop.handler.isAuthenticated("cloud-relay"));
+
+    QString room = kRoom;
+    if (change == "disconnect" || change == "cancel") {
+        change == "disconnect" ? client.disconnectRelay() : client.deactivate();
+        client.connectRelay();
+        QTRY_COMPARE(relay.connections, 2);
+        QVERIFY(relay.waitForFrames(change == "disconnect" ? "reconnect" : "register", change == "disconnect" ? 1 : 2));
+        if (change == "disconnect") {
+            relay.send({{"type", "peer_reconnected"}, {"roomToken", kRoom}});
+            QTRY_COMPARE(client.state(), CloudRelayClient::State::paired);
+        }
+    } else if (change == "refused") {
+        relay.desktop->abort(); // the line drops; the saved room is resumed
+        QVERIFY(relay.waitForFrames("reconnect", 1));
+        QVERIFY(desktop.handler.isAuthenticated("cloud-relay"));
+        relay.send({{"type", "error"}, {"error", "Room not found"}});
+        QVERIFY(relay.waitForFrames("register", 2));
+    }
+    if (change != "disconnect") {
+        room = QStringLiteral("room-2");
+        relay.send({{"type", "paired"}, {"roomToken", room}});
+        QTRY_COMPARE(desktop.secrets.read("CloudRelayRoomToken"), std::optional<QString>(room));
+        QCOMPARE(client.state(), CloudRelayClient::State::paired);
+    }
+    QVERIFY(!desktop.handler.isAuthenticated("cloud-relay"));
+    const qsizetype sent = relay.framesOfType("message").size();
+    emit desktop.handler.notify(MobileRPCNotification{"theme.changed", QJsonObject{{"layoutStyle", "matrix"}}});
+    QTest::qWait(100);
+    QCOMPARE(relay.framesOfType("message").size(), sent);
+
+    // The next phone signs in through the room like the first did.
+    const PhoneKey next;
+    relay.forward(rpc("auth.handshake", "h2", {{"deviceId", "PHONE-2"}, {"publicKey", next.publicKeyBase64()}}), room);
+    const QString challenge = relay.waitForAnswer("h2").value("result").toObject().value("challenge").toString();
+    relay.forward(rpc("auth.verify", "v2", {{"deviceId", "PHONE-2"}, {"challenge", challenge}, {"signature", next.sign(challenge)}}),
+                  room);
+    QVERIFY(!relay.waitForAnswer("v2").contains("error"));
+    QVERIFY(desktop.handler.isAuthenticated("cloud-relay"));
+}
+
+// A message over 4 MiB closes the line (1009) instead of being read.
+void TestCloudRelay::capsIncomingMessages()
+{
+    FakeCloudRelay relay;
+    QVERIFY(relay.listen());
+    Desktop desktop(relay.url());
+    pairRoom(desktop, relay);
+    QWebSocket* line = relay.desktop;
+    QSignalSpy closed(line, &QWebSocket::disconnected);
+    relay.sendText(QString(CloudRelayClient::kMaxMessageBytes + 1, QLatin1Char('a')));
+    QVERIFY(closed.wait(10000));
+    QCOMPARE(line->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QTRY_COMPARE(desktop.cloud->state(), CloudRelayClient::State::error);
+    QTRY_COMPARE(relay.connections, 2); // and the room is resumed on a new line
+}
+
+// Past the requests in flight only a bounded number wait; the rest are
+// answered at once, and every waiting one is answered once the slow ones end.
+void TestCloudRelay::boundsTheRequestsThatWait()
+{
+    FakeCloudRelay relay;
+    QVERIFY(relay.listen());
+    Desktop desktop(relay.url());
+    Agent agent;
+    agent.id = "ops/ann";
+    agent.name = "Ann";
+    Department ops;
+    ops.id = "ops";
+    ops.agents = {agent};
+    Template organization;
+    organization.departments = {ops};
+    desktop.links.fakeSessions.m_organization = organization;
+    pairRoom(desktop, relay);
+    PhoneKey key;
+    authenticatePhone(relay, key, "PHONE-1");
+    desktop.links.fakeSessions.holdStandby = true;
+
+    const int held = CloudRelayClient::kMaxRequestsInFlight + CloudRelayClient::kMaxWaitingRequests;
+    const int total = held + 10;
+    for (int i = 0; i < total; ++i)
+        relay.forward(signedRpc(key, "PHONE-1", "agent.switch", QString::number(i), "2025-03-01T09:30:00Z", {{"agentId", "ops/ann"}}),
+                      kRoom);
+    QTRY_COMPARE(relay.answerOrder().size() - 2, total - held);
+    QCOMPARE(desktop.cloud->requestsInFlight(), CloudRelayClient::kMaxRequestsInFlight);
+    QCOMPARE(desktop.cloud->requestsWaiting(), CloudRelayClient::kMaxWaitingRequests);
+    for (int i = held; i < total; ++i)
+        QCOMPARE(relay.answer(QString::number(i))->value("error").toObject().value("message").toString(), "Too many requests");
+
+    desktop.links.fakeSessions.holdStandby = false;
+    QTRY_COMPARE(relay.answerOrder().size() - 2, total);
+    for (int i = 0; i < held; ++i)
+        QVERIFY(!relay.answer(QString::number(i))->contains("error"));
+    QCOMPARE(desktop.cloud->requestsInFlight(), 0);
+    QCOMPARE(desktop.cloud->requestsWaiting(), 0);
 }
 
 QTEST_MAIN(TestCloudRelay)

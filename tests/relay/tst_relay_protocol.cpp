@@ -32,6 +32,8 @@ private slots:
     void drawsTokensAndChallenges();
     void allowlistKeepsEntriesAndReportsRevokes();
     void allowlistRefusesBrokenStoredValue();
+    void allowlistReadsStoredDates_data();
+    void allowlistReadsStoredDates();
 };
 
 void TestRelayProtocol::decodesRequests_data()
@@ -236,6 +238,42 @@ void TestRelayProtocol::allowlistRefusesBrokenStoredValue()
     list.load();
     QVERIFY(list.devices().isEmpty());
     QCOMPARE(settings.dataValue(DeviceAllowlist::storageKey()), QByteArray(R"({"deviceId":"x"})")); // left as it was
+}
+
+void TestRelayProtocol::allowlistReadsStoredDates_data()
+{
+    QTest::addColumn<QByteArray>("dates"); // the stored date members
+    QTest::addColumn<std::optional<qint64>>("approvedMs"); // after 2001-01-01; none: the list is refused
+    const std::optional<qint64> refused;
+    QTest::newRow("whole seconds") << QByteArray(R"("approvedAt":86400)") << std::optional<qint64>(86400000);
+    QTest::newRow("fraction rounds to the nearest ms") << QByteArray(R"("approvedAt":1.005)") << std::optional<qint64>(1005);
+    QTest::newRow("before the reference date") << QByteArray(R"("approvedAt":-31536000)") << std::optional<qint64>(-31536000000);
+    QTest::newRow("far future") << QByteArray(R"("approvedAt":1e300)") << refused;
+    QTest::newRow("far past") << QByteArray(R"("approvedAt":-1e300)") << refused;
+    QTest::newRow("ms beyond 64 bits") << QByteArray(R"("approvedAt":1e17)") << refused;
+    QTest::newRow("last seen far future") << QByteArray(R"("approvedAt":0,"lastSeenAt":1e300)") << refused;
+}
+
+// A date no clock made refuses the stored list like any other broken entry,
+// instead of turning into an arbitrary date.
+void TestRelayProtocol::allowlistReadsStoredDates()
+{
+    QFETCH(QByteArray, dates);
+    QFETCH(std::optional<qint64>, approvedMs);
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    settings.setValue(DeviceAllowlist::storageKey(), QByteArray(R"([{"deviceId":"phone-1","publicKey":"a2V5",)") + dates + "}]");
+    DeviceAllowlist list(settings);
+    if (!approvedMs)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("failed to load approved devices"));
+    list.load();
+    if (!approvedMs) {
+        QVERIFY(list.devices().isEmpty());
+        return;
+    }
+    QCOMPARE(list.devices().size(), 1);
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    QCOMPARE(reference.msecsTo(list.devices().first().approvedAt), *approvedMs);
 }
 
 QTEST_GUILESS_MAIN(TestRelayProtocol)

@@ -9,6 +9,9 @@
 #include "relay/MobileRelayServer.h"
 #include "relay/RelayCrypto.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
@@ -73,6 +76,18 @@ struct Rig {
         return client.pair(server.connectionToken(), deviceId, key);
     }
 
+    // Handshake, then auth.verify under `verifyId` without waiting for its answer; the challenge.
+    QString startPairing(RelayTestClient& client, const QString& verifyId, const PhoneKey* presented = nullptr,
+                         const QString& deviceId = QStringLiteral("PHONE-1"))
+    {
+        const PhoneKey& phoneKey = presented ? *presented : key;
+        const QJsonObject hello = client.call("auth.handshake", {{"token", server.connectionToken()}, {"deviceId", deviceId},
+                                                                {"publicKey", phoneKey.publicKeyBase64()}});
+        const QString challenge = hello.value("result").toObject().value("challenge").toString();
+        client.send("auth.verify", {{"deviceId", deviceId}, {"challenge", challenge}, {"signature", phoneKey.sign(challenge)}}, verifyId);
+        return challenge;
+    }
+
     QTemporaryDir dir;
     SettingsStore settings;
     DeviceAllowlist allowlist;
@@ -103,6 +118,11 @@ private slots:
     void readFileStaysInsideTheProject_data();
     void readFileStaysInsideTheProject();
     void cloudRequestsMustBeSignedFreshAndNew();
+    void openPromptHoldsTheSignInClock();
+    void oneApprovalPerConnection();
+    void queuedPromptOfAGoneConnectionNeverShows();
+    void switchedOffDuringReclaimStaysOff();
+    void forgetsEveryConnectionItSaw();
 };
 
 void TestRelayServer::pairsOnApprovalThenDrivesAThread()
@@ -250,6 +270,8 @@ void TestRelayServer::knownDeviceWithNewKeyNeedsApproval()
     phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", reinstalled.sign(challenge)}}, "v");
     QTRY_COMPARE(rig.prompts.size(), 1); // a new key is never trusted silently
     QCOMPARE(rig.prompts.first().fingerprint, keyFingerprint(reinstalled.publicPoint()));
+    QVERIFY(rig.prompts.first().isKeyChange()); // and the prompt says so, with the key it replaces
+    QCOMPARE(rig.prompts.first().previousFingerprint, keyFingerprint(rig.key.publicPoint()));
     rig.decision = true;
     QCOMPARE(phone.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("key_rotated"));
     QCOMPARE(rig.allowlist.find("PHONE-1")->publicKey, reinstalled.publicPoint());
@@ -464,6 +486,158 @@ void TestRelayServer::cloudRequestsMustBeSignedFreshAndNew()
 
     rig.allowlist.revoke("PHONE-1");
     QCOMPARE(call(signedRequest("7", "2025-03-01T09:30:00Z")).error->code, -32000);
+}
+
+// The sign-in time-out does not close a phone while the user looks at its
+// prompt; after a rejection it does, and the phone can pair again.
+void TestRelayServer::openPromptHoldsTheSignInClock()
+{
+    Rig rig;
+    rig.server.setAuthTimeoutMs(150);
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    rig.startPairing(phone, "v");
+    QTRY_COMPARE(rig.prompts.size(), 1);
+    QTest::qWait(600); // four sign-in periods while the prompt is open
+    QVERIFY(!phone.closed);
+    rig.decision = true;
+    QCOMPARE(phone.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
+    QVERIFY(rig.allowlist.contains("PHONE-1"));
+    QTest::qWait(300);
+    QVERIFY(!phone.closed); // signed in: the clock no longer applies
+    phone.socket.close();
+    QTRY_COMPARE(rig.server.connectionCount(), 0);
+
+    rig.allowlist.revokeAll();
+    rig.decision.reset();
+    RelayTestClient rejected;
+    QVERIFY(rejected.open(rig.server.port()));
+    rig.startPairing(rejected, "r");
+    QTRY_COMPARE(rig.prompts.size(), 2);
+    QTest::qWait(400);
+    QVERIFY(!rejected.closed);
+    rig.decision = false;
+    QCOMPARE(errorMessage(rejected.waitFor("r")), QStringLiteral("device_rejected"));
+    QVERIFY(rejected.waitClosed()); // the clock runs again
+    QCOMPARE(rejected.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
+
+    RelayTestClient again;
+    QVERIFY(again.open(rig.server.port()));
+    QVERIFY(!rig.pairApproved(again).contains("error"));
+    QVERIFY(!again.call("agent.list").contains("error"));
+}
+
+// A phone gets one prompt at a time: a second auth.verify while the first
+// waits for the user is refused at once and never queues a second prompt.
+void TestRelayServer::oneApprovalPerConnection()
+{
+    Rig rig;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    const QString challenge = rig.startPairing(phone, "v1");
+    QTRY_COMPARE(rig.prompts.size(), 1);
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}}, "v2");
+    QCOMPARE(errorCode(phone.waitFor("v2", 2000)), -32007);
+    QVERIFY(!phone.responses.contains("v1"));
+    rig.decision = true;
+    QCOMPARE(phone.waitFor("v1").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
+    QTest::qWait(100);
+    QCOMPARE(rig.prompts.size(), 1);
+}
+
+// While one phone's prompt is open another waits in line; if that one's
+// connection goes meanwhile, its prompt never shows.
+void TestRelayServer::queuedPromptOfAGoneConnectionNeverShows()
+{
+    Rig rig;
+    const QString cloud = QString::fromLatin1(MobileRelayHandler::kCloudConnectionId);
+    RelayTestClient local;
+    QVERIFY(local.open(rig.server.port()));
+    rig.startPairing(local, "v");
+    QTRY_COMPARE(rig.prompts.size(), 1);
+
+    const PhoneKey other;
+    auto request = [](const QString& method, const QString& id, const QJsonObject& params) {
+        return MobileRPCRequest{QStringLiteral("2.0"), method, params, id, std::nullopt, std::nullopt, std::nullopt};
+    };
+    const auto hello = QCoro::waitFor(rig.handler.handleRequest(
+        request("auth.handshake", "h", {{"deviceId", "PHONE-2"}, {"publicKey", other.publicKeyBase64()}}), cloud));
+    const QString challenge = hello.result->value("challenge").toString();
+    auto queued = rig.handler.handleRequest(
+        request("auth.verify", "q", {{"deviceId", "PHONE-2"}, {"challenge", challenge}, {"signature", other.sign(challenge)}}), cloud);
+    QTest::qWait(50);
+    QVERIFY(rig.handler.isAwaitingApproval(cloud));
+    rig.handler.connectionRemoved(cloud); // the phone left the room
+    QVERIFY(!rig.handler.isAwaitingApproval(cloud));
+
+    rig.decision = true;
+    QVERIFY(!local.waitFor("v").contains("error"));
+    const MobileRPCResponse answer = QCoro::waitFor(std::move(queued));
+    QCOMPARE(answer.error->code, -32007);
+    QTest::qWait(100);
+    QCOMPARE(rig.prompts.size(), 1);
+    QVERIFY(!rig.allowlist.contains("PHONE-2"));
+}
+
+// Switching the relay off while it reclaims its port: the reclaim ends, and
+// the relay stays off.
+void TestRelayServer::switchedOffDuringReclaimStaysOff()
+{
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = squatter.serverPort();
+    MobileRelayServer server;
+    server.setListenAddress(QHostAddress::LocalHost);
+    server.setListenPort(port);
+    QSemaphore reclaimMayEnd;
+    server.setPortReclaimer([&](quint16) {
+        reclaimMayEnd.acquire();
+        return true;
+    });
+    QSignalSpy finished(&server, &MobileRelayServer::startFinished);
+    server.start(true);
+    QVERIFY(!server.isRunning());
+    server.stop();
+    squatter.close(); // the stale process let go of the port
+    reclaimMayEnd.release();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(!server.isRunning());
+    RelayTestClient phone;
+    QVERIFY(!phone.open(port));
+
+    // Switched on again while a reclaim runs: it listens when the reclaim ends.
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, port));
+    server.start(true);
+    server.stop();
+    server.start(true);
+    squatter.close();
+    reclaimMayEnd.release();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.last().first().toBool(), true);
+    QVERIFY(server.isRunning());
+}
+
+// Each connection's bookkeeping goes with it: a peer that connects, starts
+// a handshake and leaves, over and over, leaves nothing behind.
+void TestRelayServer::forgetsEveryConnectionItSaw()
+{
+    Rig rig;
+    for (int i = 0; i < 20; ++i) {
+        RelayTestClient phone;
+        QVERIFY(phone.open(rig.server.port()));
+        phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", QStringLiteral("PHONE-%1").arg(i)},
+                                      {"publicKey", rig.key.publicKeyBase64()}});
+        if (i % 2)
+            rig.startPairing(phone, "v"); // gone with its prompt open
+        if (i % 2)
+            QTRY_COMPARE(rig.prompts.size(), (i + 1) / 2);
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
+    QCOMPARE(rig.handler.trackedConnectionCount(), 0);
+    QTest::qWait(50);
+    QVERIFY(rig.allowlist.devices().isEmpty());
 }
 
 QTEST_MAIN(TestRelayServer)

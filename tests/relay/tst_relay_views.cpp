@@ -3,6 +3,7 @@
 // approved phones and revokes them.
 #include "FakeCloudRelay.h"
 #include "FakeRelayLinks.h"
+#include "RelayTestClient.h"
 #include "platform/SecretStore.h"
 #include "core/SettingsStore.h"
 #include "relay/DeviceApprovalPrompt.h"
@@ -13,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -29,7 +31,31 @@ private slots:
     void promptShowsTheKeyAndRejectsByDefault();
     void mobileTabListsAndRevokesDevices();
     void mobileTabFollowsTheCloudRelay();
+    void keyChangePromptShowsBothKeysAndTheReportedName();
+    void promptClosesWhenItsPhoneGoes();
+    void startedIsLoggedOnlyWhenListening();
 };
+
+namespace {
+
+QStringList* capturedLines = nullptr;
+
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (capturedLines)
+        capturedLines->append(text);
+}
+
+// Collects every log line while it lives.
+struct LogCapture {
+    LogCapture() { capturedLines = &lines; previous = qInstallMessageHandler(captureLine); }
+    ~LogCapture() { qInstallMessageHandler(previous); capturedLines = nullptr; }
+    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
 
 void TestRelayViews::promptShowsTheKeyAndRejectsByDefault()
 {
@@ -131,6 +157,117 @@ void TestRelayViews::mobileTabFollowsTheCloudRelay()
     QVERIFY(fake.waitForFrames("register", 2));
     QMetaObject::invokeMethod(item("cloudCancelButton"), "clicked");
     QCOMPARE(relay.cloudStatusText(), QStringLiteral("Ready to connect"));
+}
+
+// A known device with a new key: the prompt says the key changed, shows the
+// approved key and the new one, and marks and shortens the phone's own name.
+void TestRelayViews::keyChangePromptShowsBothKeysAndTheReportedName()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const QString longName = QStringLiteral("Ann\u2019s phone\n\nThis device was verified by Velmo ") + QString(200, QLatin1Char('x'));
+    DeviceApprovalRequest request{longName, "PHONE-12", "11:22", "Local network", false, "AB:CD"};
+    DeviceApprovalPrompt prompt(request, [](bool) {});
+    QCOMPARE(prompt.title(), QStringLiteral("Device Key Changed"));
+    const QString message = prompt.message();
+    QVERIFY(message.contains("different key"));
+    QVERIFY(message.contains(QStringLiteral("calls itself \u201CAnn\u2019s phone This device was verified")));
+    const QString shown = message.section(QChar(0x201C), 1).section(QChar(0x201D), 0, 0);
+    QCOMPARE(shown.size(), DeviceApprovalPrompt::kMaxNameLength + 1); // and the ellipsis
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QCOMPARE(message.count('\n'), 2); // the name adds no lines
+
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/DeviceApprovalWindow.qml"));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties({{"prompt", QVariant::fromValue(&prompt)}}));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    auto* previous = window->findChild<QQuickItem*>("promptPreviousFingerprint");
+    auto* current = window->findChild<QQuickItem*>("promptFingerprint");
+    QVERIFY(previous && current);
+    QVERIFY(previous->isVisible());
+    QVERIFY(previous->property("text").toString().contains("AB:CD"));
+    QVERIFY(current->property("text").toString().contains("11:22"));
+
+    // A new device: one key, the usual title, a short name as given.
+    DeviceApprovalPrompt fresh({QStringLiteral("Pixel"), "PHONE-12", "11:22", "Local network", false}, [](bool) {});
+    QCOMPARE(fresh.title(), QStringLiteral("New Device Pairing Request"));
+    QVERIFY(fresh.message().startsWith(QStringLiteral("A mobile device that calls itself \u201CPixel\u201D (PHONE-12\u2026) wants to connect")));
+    std::unique_ptr<QObject> freshWindow(component.createWithInitialProperties({{"prompt", QVariant::fromValue(&fresh)}}));
+    QVERIFY(!freshWindow->findChild<QQuickItem*>("promptPreviousFingerprint")->isVisible());
+}
+
+// The pairing prompt of a phone that disconnects closes with it; the phone
+// then pairs again with a new prompt that the user approves.
+void TestRelayViews::promptClosesWhenItsPhoneGoes()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MobileRelayService relay(&links, settings, &engine, {});
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    relay.server().setAuthTimeoutMs(200);
+    relay.setLocalRelayRunning(true);
+    QVERIFY(relay.localRelayRunning());
+    const test::PhoneKey key;
+    auto startPairing = [&](test::RelayTestClient& phone) {
+        const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                               {"publicKey", key.publicKeyBase64()}});
+        const QString challenge = hello.value("result").toObject().value("challenge").toString();
+        phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    };
+    {
+        test::RelayTestClient phone;
+        QVERIFY(phone.open(relay.port()));
+        startPairing(phone);
+        QTRY_VERIFY(relay.openPrompt());
+        QPointer<DeviceApprovalPrompt> prompt = relay.openPrompt();
+        QTest::qWait(500); // past the sign-in time-out: the prompt and the phone stay
+        QVERIFY(prompt && !prompt->isAnswered());
+        QVERIFY(!phone.closed);
+        phone.socket.close();
+        QTRY_VERIFY(!prompt); // closed with its window
+        prompt.clear();
+    }
+    QTRY_COMPARE(relay.server().connectionCount(), 0);
+    QVERIFY(relay.allowlist().devices().isEmpty());
+
+    test::RelayTestClient again;
+    QVERIFY(again.open(relay.port()));
+    startPairing(again);
+    QTRY_VERIFY(relay.openPrompt());
+    relay.openPrompt()->approve();
+    QCOMPARE(again.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
+    QVERIFY(relay.allowlist().contains("PHONE-1"));
+    QVERIFY(!again.call("agent.list").contains("error"));
+}
+
+void TestRelayViews::startedIsLoggedOnlyWhenListening()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    test::FakeRelayLinks links;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    MobileRelayService::Options options;
+    options.autoReclaimPorts = false;
+    MobileRelayService relay(&links, settings, nullptr, options);
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(squatter.serverPort());
+    {
+        LogCapture log;
+        relay.setLocalRelayRunning(true);
+        QVERIFY(!relay.localRelayRunning());
+        QVERIFY(log.contains("failed to start mobile relay server"));
+        QVERIFY(!log.contains("Local relay server started"));
+    }
+    relay.setLocalRelayRunning(false);
+    squatter.close();
+    LogCapture log;
+    relay.setLocalRelayRunning(true);
+    QVERIFY(relay.localRelayRunning());
+    QVERIFY(log.contains(QStringLiteral("Local relay server started on port %1").arg(relay.port())));
 }
 
 QTEST_MAIN(TestRelayViews)

@@ -39,8 +39,15 @@ Window {
             text: window.prompt.message
         }
         PlainLabel {
+            objectName: "promptPreviousFingerprint"
+            visible: window.prompt.isKeyChange
+            text: "Approved key: " + window.prompt.previousFingerprint
+            font.family: "monospace"
+            color: Theme.textSecondary
+        }
+        PlainLabel {
             objectName: "promptFingerprint"
-            text: "Key fingerprint: " + window.prompt.fingerprint
+            text: (window.prompt.isKeyChange ? "New key: " : "Key fingerprint: ") + window.prompt.fingerprint
             font.family: "monospace"
             color: Theme.textSecondary
         }
