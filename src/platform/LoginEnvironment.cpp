@@ -103,4 +103,14 @@ QProcessEnvironment LoginEnvironment::forChild(const QProcessEnvironment& base)
     return environment;
 }
 
+QStringList LoginEnvironment::programSearchPath(const QProcessEnvironment& login)
+{
+    QStringList folders = login.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList own = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : own)
+        if (!folders.contains(folder))
+            folders.append(folder);
+    return folders;
+}
+
 } // namespace velmo

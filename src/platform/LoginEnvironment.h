@@ -30,6 +30,11 @@ public:
     static QProcessEnvironment forChild(const QProcessEnvironment& base);
     // Names of variables that hold the app's secrets and never reach children.
     static QStringList secretVariableNames();
+    // Where programs are looked for: the folders of `login`'s PATH first, then
+    // those of this process's own PATH that it lacks (a terminal that exported
+    // PATH, or a desktop entry's environment, can know a folder the login
+    // shell does not).
+    static QStringList programSearchPath(const QProcessEnvironment& login);
 };
 
 } // namespace velmo

@@ -58,6 +58,33 @@ private slots:
         QVERIFY(!child.contains(QStringLiteral("VELMO_API_TOKEN")));
         QCOMPARE(child.value(QStringLiteral("PATH")), QStringLiteral("/usr/bin"));
     }
+
+    void programsAreLookedForOnTheLoginPathThenTheAppsOwn_data()
+    {
+        QTest::addColumn<QString>("loginPath");
+        QTest::addColumn<QString>("ownPath");
+        QTest::addColumn<QStringList>("searched");
+        QTest::newRow("login first, own folders it lacks after") << "/a:/b" << "/b:/c" << QStringList{"/a", "/b", "/c"};
+        QTest::newRow("the same folders") << "/a:/b" << "/b:/a" << QStringList{"/a", "/b"};
+        QTest::newRow("no login PATH") << "" << "/c" << QStringList{"/c"};
+        QTest::newRow("no own PATH") << "/a" << "" << QStringList{"/a"};
+        QTest::newRow("empty entries skipped") << "/a::" << ":/c" << QStringList{"/a", "/c"};
+    }
+
+    void programsAreLookedForOnTheLoginPathThenTheAppsOwn()
+    {
+        QFETCH(QString, loginPath);
+        QFETCH(QString, ownPath);
+        QFETCH(QStringList, searched);
+        const QByteArray saved = qgetenv("PATH");
+        qputenv("PATH", ownPath.toUtf8());
+        QProcessEnvironment login;
+        if (!loginPath.isEmpty())
+            login.insert(QStringLiteral("PATH"), loginPath);
+        const QStringList found = LoginEnvironment::programSearchPath(login);
+        qputenv("PATH", saved);
+        QCOMPARE(found, searched);
+    }
 };
 
 VELMO_TEST_MAIN(TestLoginEnvironment)

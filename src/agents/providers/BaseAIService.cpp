@@ -180,7 +180,10 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
     QStringList command = commandBuilder().installationCheckCommand();
     logDebug(ai) << QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' ')));
     QProcess check;
-    check.setProcessEnvironment(m_environment);
+    // The check looks where launches look: the login PATH, then the app's own.
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("PATH"), LoginEnvironment::programSearchPath(m_environment).join(QLatin1Char(':')));
+    check.setProcessEnvironment(environment);
     check.setStandardInputFile(QProcess::nullDevice());
     const QString program = resolveProgram(command.takeFirst());
     const bool started = co_await qCoro(check).start(program, command);
@@ -252,13 +255,11 @@ QProcessEnvironment BaseAIService::childEnvironment() const
     return environment;
 }
 
-// A bare program word is looked up on the PATH the child will see.
+// A bare program word is looked up on the PATH the child will see, then on
+// the app's own.
 QString BaseAIService::resolveProgram(const QString& program) const
 {
-    if (program.contains(QLatin1Char('/')))
-        return program;
-    const QStringList path = m_environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const QString found = QStandardPaths::findExecutable(program, path);
+    const QString found = findProgram(program, m_environment);
     return found.isEmpty() ? program : found;
 }
 

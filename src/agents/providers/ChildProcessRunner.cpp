@@ -20,8 +20,7 @@ QString findProgram(const QString& program, const QProcessEnvironment& environme
 {
     if (program.contains(QLatin1Char('/')))
         return program;
-    const QStringList path =
-        environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList path = LoginEnvironment::programSearchPath(environment);
     return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
 }
 

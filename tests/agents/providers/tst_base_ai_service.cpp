@@ -63,6 +63,7 @@ private slots:
     void stopEndsTheProcessGroup();
     void sendAfterStopResumesTheSession();
     void startRefusesWhenNotInstalled();
+    void aToolOnlyOnTheAppsPathIsFound();
     void cleanExitEndsTheStreamSilently();
     void stopWhileStartingEndsTheStart();
     void aQuietTurnEndsAtItsDeadline();
@@ -213,6 +214,26 @@ void TestBaseAIService::startRefusesWhenNotInstalled()
     QVERIFY(!service->isRunning());
     QCOMPARE(QCoro::waitFor(service->sendToolResult("t", "c", false)),
              AIServiceFailure(AIServiceError::processNotRunning()));
+}
+
+// Started from a terminal that exported PATH, the app knows a folder the
+// login shell does not: the tool there is found, and launched from there.
+void TestBaseAIService::aToolOnlyOnTheAppsPathIsFound()
+{
+    const QString managed = QDir::homePath() + "/.velmo/bin/claude";
+    const QString folder = m_out->path() + "/terminal-bin";
+    QDir().mkpath(folder);
+    QVERIFY(QFile::rename(managed, folder + "/claude"));
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", folder.toUtf8() + ":" + saved);
+    auto service = makeService("ok"); // its login PATH is /usr/bin:/bin
+    const bool found = QCoro::waitFor(service->checkInstallation());
+    qputenv("PATH", saved);
+    QVERIFY(found);
+    QCOMPARE(service->binaryPath(), std::optional(folder + "/claude"));
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+    QTRY_VERIFY(QFile::exists(m_out->path() + "/args"));
+    service->stop();
 }
 
 void TestBaseAIService::cleanExitEndsTheStreamSilently()
