@@ -131,6 +131,8 @@ public:
     void recordAIGenerating(const QString& agentId) override;
     void recordAIToolUse(const QString& agentId) override;
     void recordAIFinished() override;
+    // A finished thread's browser tabs close with it.
+    void retireBrowserTabs(const QString& threadId) override;
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }

@@ -366,6 +366,24 @@ private slots:
         QVERIFY(logs.indexOf(QStringLiteral("SOFT RESET: done")) > logs.indexOf(QStringLiteral("ProcessGate: RESET")));
     }
 
+    // A thread that ends closes its browser tabs through the panels that host the browser.
+    void aFinishedThreadRetiresItsBrowserTabs()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        FakePanels panels(&f.events);
+        env->startBrowserBridge(&panels);
+        AgentSessionManager manager(env.get(), nullptr, &f.settings);
+        const Agent rex{.id = QStringLiteral("sales/rex"), .name = QStringLiteral("Rex")};
+        manager.createStandbySession(rex, false, true);
+        RoutineExecution* thread = manager.activeExecution();
+        QVERIFY(thread);
+        const QString threadId = thread->persistedId();
+        manager.finalizeExecution(thread, FinalizationReason::completed);
+        QVERIFY(f.events.contains(QStringLiteral("retire ") + threadId));
+        env->stopBrowserBridge();
+    }
+
     void setProjectDirectoryStoresTheBookmark()
     {
         EnvironmentFixture f;
