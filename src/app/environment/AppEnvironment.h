@@ -145,6 +145,10 @@ public:
     AgentSessionManagerInterface* projectSessionManager() const override { return agentSessionManager(); }
     void reloadProjectOrganization() override { overviewReloadOrganization(); }
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
+    void observeRoutineRuns(QObject* receiver, std::function<void()> changed) override
+    {
+        observeOverviewState(receiver, std::move(changed));
+    }
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }
 
