@@ -3,6 +3,8 @@
 // Analysis" after a restart brings the tabs back, the library reads afresh
 // at every showing, and the overlay's Save and local Analyze reach them.
 #include "app/ContentHosting.h"
+#include "EnvironmentFakes.h"
+#include "app/analytics/AnalyticsService.h"
 #include "browser/FakeBrowserPage.h"
 #include "browser/InAppBrowserController.h"
 #include "content/AnalysisPanelModel.h"
@@ -14,6 +16,7 @@
 #include "persistence/ObjectStore.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
+#include "support/FakeCollector.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -148,12 +151,20 @@ private slots:
     }
 
     // An agent's result through the bridge: what the app cannot decode fails,
-    // a decoded one opens with the library's formulas of its hook type, and so
-    // does a result scored here.
+    // a decoded one opens with the library's formulas of its hook type and
+    // counts as a view of the analysis panel, and a result scored here also
+    // shows the formulas.
     void agentResultsAreDecodedOnceAndShowTheSimilarFormulas()
     {
         QTemporaryDir dir;
         AppStart app(dir.filePath(QStringLiteral("default.store")));
+        test::FakeCollector collector;
+        test::EnvironmentFixture fixture;
+        AppEnvironmentParts parts = fixture.parts();
+        parts.analytics = {collector.baseUrl(), QStringLiteral("desktop.test"), QStringLiteral("site-1")};
+        AppEnvironment env(parts);
+        QVERIFY(env.analyticsService()->isEnabled());
+        app.hosting.setEnvironment(&env);
         const HookAnalysisResult scored = app.scored(QStringLiteral("https://www.instagram.com/p/C/"),
                                                      QStringLiteral("Why nobody tells you this about sleep?"));
         QCOMPARE(app.hosting.analysisService()->saveFormula(scored), std::nullopt);
@@ -181,6 +192,7 @@ private slots:
         send(QStringLiteral(R"({"score":{"overall":7.0},"formula":{"hookType":"question"}})"));
         QCOMPARE(replies.last().error, QStringLiteral("Invalid analysis JSON"));
         QVERIFY(!app.service.isAnalysisPanelVisible());
+        QVERIFY(collector.requests.isEmpty());
 
         send(QString::fromUtf8(QJsonDocument(encodeHookAnalysisResult(scored)).toJson()));
         QVERIFY(replies.last().success);
@@ -188,6 +200,16 @@ private slots:
         const AnalysisTab agentTab = app.hosting.tabStore()->tabs().last();
         QCOMPARE(agentTab.provenance.agentName, std::optional<QString>(QStringLiteral("Ivy")));
         QCOMPARE(agentTab.result.similarFormulas.size(), 1);
+        QTRY_COMPARE(collector.requests.size(), 2);
+        QStringList sent;
+        for (const auto& request : collector.requests) {
+            const QJsonObject payload = request.body.value(QStringLiteral("payload")).toObject();
+            QCOMPARE(payload.value(QStringLiteral("url")).toString(), QStringLiteral("/analysis"));
+            QCOMPARE(payload.value(QStringLiteral("title")).toString(), QStringLiteral("Analysis Panel"));
+            sent << payload.value(QStringLiteral("name")).toString(QStringLiteral("page view"));
+        }
+        sent.sort();
+        QCOMPARE(sent, (QStringList{QStringLiteral("analysis-panel-open"), QStringLiteral("page view")}));
 
         QVERIFY(app.hosting.overlayPorts().showAnalysis(encodeHookAnalysisResult(scored)));
         QCOMPARE(app.hosting.tabStore()->tabs().size(), 2);
