@@ -45,18 +45,16 @@ BrowserControllerHooks hooksFor(QPointer<AppEnvironment> env, QPointer<PanelWind
             panels->hideBrowserPanel();
     };
     // An agent's result: a tab named after the agent and thread that sent it.
-    hooks.showAnalysis = [content](const QJsonObject& analysis, const BrowserMessage& sender) {
-        const auto result = decodeHookAnalysisResult(analysis);
-        if (!content || !result) {
-            logError(browser) << QStringLiteral("panel: analysis result received; no analysis panel to show it");
-            return;
-        }
-        AnalysisProvenance provenance;
-        provenance.agentId = sender.agentId;
-        provenance.agentName = sender.agentName;
-        provenance.threadId = sender.threadId;
-        content->showAnalysis(*result, provenance);
-    };
+    if (content) {
+        hooks.showAnalysis = content->agentAnalysisHook();
+    } else {
+        hooks.showAnalysis = [](const QByteArray& analysisJSON, const BrowserMessage&) {
+            const bool decoded = decodeHookAnalysisResult(analysisJSON).has_value();
+            if (decoded)
+                logError(browser) << QStringLiteral("panel: analysis result received; no analysis panel to show it");
+            return decoded;
+        };
+    }
     return hooks;
 }
 

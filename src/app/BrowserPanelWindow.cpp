@@ -31,6 +31,11 @@ int BrowserPanelWindow::softResetTabs()
     return m_browser.controller().tabManager()->softReset();
 }
 
+void BrowserPanelWindow::retireTabs(const QString& threadId)
+{
+    m_browser.controller().tabManager()->retireTab(threadId);
+}
+
 bool BrowserPanelWindow::isCompact() const
 {
     return m_browser.controller().tabManager()->isCompact();

@@ -16,6 +16,7 @@ public:
     BrowserBridgeDelegate* controller() const override;
     void attachBridgeServer(BrowserBridgeServer* server) override;
     int softResetTabs() override;
+    void retireTabs(const QString& threadId) override;
     bool isCompact() const override;
 
 private:

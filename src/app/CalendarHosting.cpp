@@ -41,6 +41,10 @@ CalendarHosting::~CalendarHosting()
 
 void CalendarHosting::install(PanelWindowService& service)
 {
+    // The today counts and the watcher follow the environment from the app's start.
+    connect(&service, &PanelWindowService::environmentChanged, this,
+        [this, panels = &service] { follow(qobject_cast<AppEnvironment*>(panels->environmentObject())); });
+    follow(qobject_cast<AppEnvironment*>(service.environmentObject()));
     service.windowFactory().setMaker(PanelType::calendar, [this](const PanelWindowRequest& request) {
         follow(qobject_cast<AppEnvironment*>(request.environment));
         m_host = std::make_unique<CalendarPanelHost>([this](CalendarViewModel& model) { setupViewModel(model); });
@@ -66,47 +70,68 @@ void CalendarHosting::install(PanelWindowService& service)
     });
 }
 
-// The watcher and today's count follow the active workspace's folder.
+CalendarViewModel* CalendarHosting::viewModel() const
+{
+    return m_host ? m_host->viewModel() : nullptr;
+}
+
+// The watcher, today's count and the panel follow the active workspace's
+// folder and organization.
 void CalendarHosting::follow(AppEnvironment* environment)
 {
     if (!environment || environment == m_environment)
         return;
     m_environment = environment;
     connect(this, &CalendarHosting::calendarDidChange, environment, &AppEnvironment::calendarDidChange);
-    const auto rewatch = [this] {
-        const QString path = projectPathOf(m_environment);
-        m_today->setProjectPath(path);
-        m_watcher->stop();
-        if (!path.isEmpty())
-            m_watcher->start(path);
-        if (m_host && m_host->viewModel())
-            m_host->viewModel()->setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    };
-    connect(environment, &AppEnvironment::agentSessionManagerChanged, this, [this, rewatch] {
-        if (AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr)
-            connect(manager, &AgentSessionManager::projectPathChanged, this, rewatch, Qt::UniqueConnection);
-        rewatch();
-    });
-    if (AgentSessionManager* manager = environment->activeFullSessionManager())
-        connect(manager, &AgentSessionManager::projectPathChanged, this, rewatch, Qt::UniqueConnection);
+    connect(environment, &AppEnvironment::agentSessionManagerChanged, this, &CalendarHosting::followSessionManager);
+    followSessionManager();
+}
+
+void CalendarHosting::followSessionManager()
+{
+    if (AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr) {
+        connect(manager, &AgentSessionManager::projectPathChanged, this, &CalendarHosting::rewatch, Qt::UniqueConnection);
+        // A late organization load brings its routines.
+        connect(manager, &AgentSessionManager::organizationChanged, this, &CalendarHosting::refeedRoutines,
+            Qt::UniqueConnection);
+    }
     rewatch();
+}
+
+void CalendarHosting::rewatch()
+{
+    const QString path = projectPathOf(m_environment);
+    m_today->setProjectPath(path);
+    m_watcher->stop();
+    if (!path.isEmpty())
+        m_watcher->start(path);
+    if (CalendarViewModel* model = viewModel()) {
+        model->setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+        feedRoutines(*model);
+    }
+}
+
+void CalendarHosting::refeedRoutines()
+{
+    if (CalendarViewModel* model = viewModel())
+        feedRoutines(*model);
+}
+
+// Every routine of the active organization, none without one.
+void CalendarHosting::feedRoutines(CalendarViewModel& model) const
+{
+    const AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr;
+    const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+    model.setRoutines(organization ? RoutineSchedulerService::allRoutines(organization->departments) : QList<Routine>());
 }
 
 void CalendarHosting::setupViewModel(CalendarViewModel& model) const
 {
-    const AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr;
-    const QString path = manager ? manager->projectPath() : QString();
     model.setTodayCountSource([today = m_today.get()] { return today->count(); });
     connect(m_today.get(), &TodayEventCounter::countChanged, &model, &CalendarViewModel::refreshTodayCount);
+    const QString path = projectPathOf(m_environment);
     model.setOrg(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-    if (manager && manager->organization()) {
-        RoutineScheduleState schedule;
-        if (const RoutineSchedulerService* scheduler = m_environment->routineScheduler()) {
-            schedule.enabledIds = scheduler->enabledIds();
-            schedule.lastRuns = scheduler->lastRuns();
-        }
-        model.setRoutines(RoutineSchedulerService::allRoutines(manager->organization()->departments), schedule);
-    }
+    feedRoutines(model);
 }
 
 } // namespace velmo

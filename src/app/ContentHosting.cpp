@@ -4,6 +4,7 @@
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/analytics/AnalyticsService.h"
 #include "app/environment/AppEnvironment.h"
+#include "bridge/BrowserMessage.h"
 #include "content/AnalysisPanelModel.h"
 #include "content/AnalysisTabStore.h"
 #include "content/ContentLibraryService.h"
@@ -18,6 +19,7 @@
 #include "shell/QmlPanelWindow.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <qcoro/qcorotimer.h>
 
 namespace velmo {
@@ -25,6 +27,16 @@ namespace velmo {
 namespace {
 const QUrl kAnalysisContent(QStringLiteral("qrc:/qt/qml/Velmo/Content/AnalysisPanelView.qml"));
 const QUrl kLibraryContent(QStringLiteral("qrc:/qt/qml/Velmo/Content/ContentLibraryPanelView.qml"));
+constexpr int kSimilarFormulaLimit = 5;
+
+// A score in its shortest exact form, with at least one digit after the point.
+QString scoreText(double value)
+{
+    QString text = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
 } // namespace
 
 ContentHosting::ContentHosting(QQmlEngine& engine, QObject* parent) : QObject(parent), m_engine(engine)
@@ -87,18 +99,13 @@ void ContentHosting::install(PanelWindowService& service)
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kAnalysisContent,
             properties, request.frame);
     });
+    // The library reads the store afresh at every show, also of a panel already on screen.
+    connect(&service, &PanelWindowService::panelShowRequested, this, [this](PanelType kind) {
+        if (kind == PanelType::library && m_libraryView)
+            m_libraryView->load();
+    });
     service.windowFactory().setMaker(PanelType::library, [this](const PanelWindowRequest& request) {
         attachStore(request.store);
-        // The library reads the store afresh at every showing.
-        auto wasVisible = std::make_shared<bool>(false);
-        connect(request.service, &PanelWindowService::visibilityChanged, m_libraryView.get(),
-            [this, panels = request.service, wasVisible] {
-                const bool visible = panels->isLibraryPanelVisible();
-                if (visible && !*wasVisible)
-                    m_libraryView->load();
-                *wasVisible = visible;
-            });
-        m_libraryView->load();
         const QVariantMap properties{
             {QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(m_libraryView.get())}};
         return std::make_unique<QmlPanelWindow>(m_engine, request.kind, request.service, kLibraryContent,
@@ -122,6 +129,55 @@ void ContentHosting::showAnalysis(const HookAnalysisResult& result, AnalysisProv
         m_service->showAnalysisPanel();
 }
 
+bool ContentHosting::openAgentAnalysis(const QByteArray& analysisJSON, AnalysisProvenance provenance)
+{
+    std::optional<HookAnalysisResult> result = decodeHookAnalysisResult(analysisJSON);
+    if (!result)
+        return false;
+    const HookDimensions& d = result->score.dimensions;
+    logInfo(browser) << QStringLiteral("panel: openAnalysisPanel decoded — score: %1, hookType: %2, dimensions: %3, suggestions: %4")
+            .arg(scoreText(result->score.overall), result->formula.hookType.left(40),
+                QStringList{scoreText(d.curiosity), scoreText(d.emotion), scoreText(d.specificity),
+                    scoreText(d.relatability), scoreText(d.platformFit)}.join(QLatin1Char('/')))
+            .arg(result->score.suggestions.size());
+    if (m_library) {
+        const int similar = attachSimilarFormulas(*result);
+        logInfo(browser) << QStringLiteral("panel: openAnalysisPanel — similarFormulas: %1").arg(similar);
+    }
+    trackAnalysisPanelOpen();
+    showAnalysis(*result, std::move(provenance));
+    return true;
+}
+
+std::function<bool(const QByteArray&, const BrowserMessage&)> ContentHosting::agentAnalysisHook()
+{
+    return [self = QPointer<ContentHosting>(this)](const QByteArray& analysisJSON, const BrowserMessage& sender) {
+        AnalysisProvenance provenance;
+        provenance.agentId = sender.agentId;
+        provenance.agentName = sender.agentName;
+        provenance.threadId = sender.threadId;
+        return self && self->openAgentAnalysis(analysisJSON, std::move(provenance));
+    };
+}
+
+int ContentHosting::attachSimilarFormulas(HookAnalysisResult& result) const
+{
+    if (!m_library)
+        return 0;
+    auto similar = m_library->fetchSimilarFormulas(result.formula.hookType, kSimilarFormulaLimit);
+    result.similarFormulas = similar ? similar.value() : QList<std::shared_ptr<SavedHookFormula>>();
+    return int(result.similarFormulas.size());
+}
+
+void ContentHosting::trackAnalysisPanelOpen() const
+{
+    AnalyticsService* analytics = m_environment ? m_environment->analyticsService() : nullptr;
+    if (!analytics || !analytics->isEnabled())
+        return;
+    analytics->trackPageView(QStringLiteral("/analysis"), QStringLiteral("Analysis Panel"));
+    analytics->track(QStringLiteral("analysis-panel-open"), QStringLiteral("/analysis"), QStringLiteral("Analysis Panel"));
+}
+
 void ContentHosting::reopenAnalysisPanel()
 {
     if (!m_tabs)
@@ -142,10 +198,12 @@ OverlayActionPorts ContentHosting::overlayPorts()
     ports.sendToActiveAgent = [this](QString prompt) { return sendToActiveAgent(std::move(prompt)); };
     ports.localAnalysisReady = [this] { return m_analysis != nullptr; };
     ports.analyzeLocally = [this](QUrl url, QVariantMap data) { return analyzeLocally(std::move(url), std::move(data)); };
+    // The JSON form leaves the similar formulas out: they are looked up again.
     ports.showAnalysis = [this](const QJsonObject& encoded) {
-        const auto result = decodeHookAnalysisResult(encoded);
+        auto result = decodeHookAnalysisResult(encoded);
         if (!result || !m_service)
             return false;
+        attachSimilarFormulas(*result);
         showAnalysis(*result, {});
         return true;
     };

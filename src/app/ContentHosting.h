@@ -16,6 +16,7 @@ class QQmlEngine;
 namespace velmo {
 
 class AnalysisPanelModel;
+struct BrowserMessage;
 class AnalysisTabStore;
 class AppEnvironment;
 class ContentLibraryService;
@@ -39,20 +40,31 @@ public:
 
     // Adds the result as this project's newest tab and shows the panel.
     void showAnalysis(const HookAnalysisResult& result, AnalysisProvenance provenance);
+    // An agent's result from the bridge: decoded once (false when the text is
+    // not an analysis result), given the library's similar formulas, counted
+    // as a view of the analysis panel and shown as a tab of the sender.
+    bool openAgentAnalysis(const QByteArray& analysisJSON, AnalysisProvenance provenance);
     // Restores this project's tabs and shows the panel when there are any.
     void reopenAnalysisPanel();
+    // The browser's hand-over of the bridge's results: openAgentAnalysis with
+    // the sender's agent and thread.
+    std::function<bool(const QByteArray& analysisJSON, const BrowserMessage& sender)> agentAnalysisHook();
     // The overlay's services: the user's agent, local scoring, the library.
     OverlayActionPorts overlayPorts();
 
     HookAnalysisService* analysisService() const { return m_analysis.get(); }
     ContentLibraryService* libraryService() const { return m_library.get(); }
     AnalysisTabStore* tabStore() const { return m_tabs.get(); }
+    ContentLibraryViewModel* libraryView() const { return m_libraryView.get(); }
 
 signals:
     void servicesReady();
 
 private:
     QString projectPath() const;
+    // The library's best formulas of the result's hook type; how many were found.
+    int attachSimilarFormulas(HookAnalysisResult& result) const;
+    void trackAnalysisPanelOpen() const;
     QCoro::Task<AgentHandOffResult> sendToActiveAgent(QString prompt);
     QCoro::Task<std::variant<QJsonObject, QString>> analyzeLocally(QUrl postUrl, QVariantMap postData);
     std::optional<QString> savePost(const OverlayRequest& post);

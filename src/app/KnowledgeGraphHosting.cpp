@@ -30,6 +30,7 @@ void KnowledgeGraphHosting::install(PanelWindowService& service)
         // One state for the window's life: a show goes on with the same graph
         // and layout, which pauses while the window is hidden.
         m_panel = panel;
+        panel->setReadsOnWorker(true);
         QObject::connect(window->window(), &QWindow::visibleChanged, panel, &KnowledgeGraphPanel::setShown);
         QPointer<PanelWindowService> panels = request.service;
         QObject::connect(panel, &KnowledgeGraphPanel::closeRequested, panel, [panels] {

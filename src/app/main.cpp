@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
+#include "app/FileViewerBinding.h"
 #include "app/OnboardingServices.h"
 #include "app/PanelViews.h"
 #include "shell/zen/ZenModeWindowService.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
     PanelViews panelViews;
     AppDelegate delegate(delegateParts(panelViews));
     AppEnvironment environment(environmentParts(&mcpConflicts));
+    bindFileViewer(FileViewerWindowController::shared(), panelViews.engine(), environment);
     followLayoutStyle(environment, *Theme::instance());
     auto opened = ObjectStore::openDefault();
     if (!opened) {

@@ -30,6 +30,9 @@ void BrowserWebViewHost::setTabManager(BrowserTabManager* tabs)
 
 void BrowserWebViewHost::swap()
 {
+    followWindow(window());
+    if (!isOnScreen())
+        return release();
     BrowserTab* tab = m_tabs ? m_tabs->activeTab() : nullptr;
     auto* page = tab ? qobject_cast<WebEnginePage*>(tab->page()) : nullptr;
     QQuickItem* view = page ? page->view() : nullptr;
@@ -56,6 +59,27 @@ void BrowserWebViewHost::release()
     }
     if (view)
         emit hostedViewChanged();
+}
+
+void BrowserWebViewHost::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange) {
+        followWindow(data.window);
+        swap();
+    }
+}
+
+// A hidden window's views neither draw nor grab: the view waits in the
+// parking window until this one is shown again.
+void BrowserWebViewHost::followWindow(QQuickWindow* window)
+{
+    if (window == m_followed)
+        return;
+    disconnect(m_windowFollow);
+    m_followed = window;
+    if (window)
+        m_windowFollow = connect(window, &QWindow::visibleChanged, this, &BrowserWebViewHost::swap);
 }
 
 void BrowserWebViewHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

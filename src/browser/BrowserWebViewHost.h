@@ -2,11 +2,14 @@
 // Shows the active tab's web view in the panel's page area. The views belong
 // to their tabs: the host only moves the active one in (filling the host) and
 // sends the one it replaces back to the parking window, where it keeps its
-// page, history and scripts and still draws for screenshots.
+// page, history and scripts and still draws for screenshots. While the
+// host's window is hidden the active view is parked too, and comes back when
+// the window is shown.
 #include "browser/BrowserTabManager.h"
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace velmo {
 
@@ -30,14 +33,20 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     void swap();
     void release();
+    // Follows the shown state of the window the host is in now.
+    void followWindow(QQuickWindow* window);
+    bool isOnScreen() const { return m_followed && m_followed->isVisible(); }
 
     QPointer<BrowserTabManager> m_tabs;
     QPointer<QQuickItem> m_view;
     QPointer<BrowserPage> m_page;
+    QPointer<QQuickWindow> m_followed;
+    QMetaObject::Connection m_windowFollow;
 };
 
 } // namespace velmo

@@ -12,14 +12,6 @@ namespace velmo {
 
 namespace {
 using Reply = std::function<void(BrowserResponse)>;
-
-// The score and formula an analysis result cannot do without.
-bool isAnalysisResult(const QJsonObject& object)
-{
-    const QJsonObject score = object.value(QLatin1String("score")).toObject();
-    const QJsonObject formula = object.value(QLatin1String("formula")).toObject();
-    return score.value(QLatin1String("overall")).isDouble() && formula.value(QLatin1String("hookType")).isString();
-}
 } // namespace
 
 InAppBrowserController::InAppBrowserController(BrowserTabManager::PageFactory factory, QObject* parent)
@@ -190,17 +182,12 @@ void InAppBrowserController::runNavigate(const BrowserMessage& message, BrowserT
 
 void InAppBrowserController::runAnalysis(const BrowserMessage& message, std::function<void(BrowserResponse)> reply)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(message.command.analysisJSON.toUtf8());
-    if (!document.isObject() || !isAnalysisResult(document.object()))
+    // The app decodes the result once; what it refuses fails here.
+    if (!m_hooks.showAnalysis || !m_hooks.showAnalysis(message.command.analysisJSON.toUtf8(), message))
         return reply(BrowserResponse::failed(message, QStringLiteral("Invalid analysis JSON")));
-    const QJsonObject analysis = document.object();
-    logInfo(browser) << QStringLiteral("panel: openAnalysisPanel decoded — hookType: %1")
-            .arg(analysis.value(QLatin1String("formula")).toObject().value(QLatin1String("hookType")).toString().left(40));
     m_isAnalyzing = false;
     emit analyzingChanged();
     resetOverlayAnalyzingState();
-    if (m_hooks.showAnalysis)
-        m_hooks.showAnalysis(analysis, message);
     reply(BrowserResponse::succeeded(message, ResponseData::empty()));
 }
 

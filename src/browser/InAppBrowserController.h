@@ -34,8 +34,9 @@ struct BrowserControllerHooks {
     // the panels when they are hidden).
     std::function<void()> showPanel;
     std::function<void()> hidePanel;
-    // The decoded analysis JSON for the analysis panel, with the sender.
-    std::function<void(const QJsonObject& analysis, const BrowserMessage& sender)> showAnalysis;
+    // An agent's analysis JSON for the analysis panel, with the sender; false
+    // when the text is not an analysis result. Without it no result is taken.
+    std::function<bool(const QByteArray& analysisJSON, const BrowserMessage& sender)> showAnalysis;
 };
 
 class InAppBrowserController : public QObject, public BrowserBridgeDelegate {

@@ -18,6 +18,8 @@ namespace {
 constexpr QSize kParkingSize(1280, 900);
 // A full-page grab waits this long for the resized page to draw.
 constexpr int kResizeSettleMs = 400;
+// How long a grab waits for a frame of a window that does not draw.
+constexpr int kFrameWaitMs = 1000;
 enum LoadStatus { started = 0, stopped = 1, succeeded = 2, failed = 3 };
 } // namespace
 
@@ -156,11 +158,26 @@ void WebEnginePage::grab(const QSize& pageSize, GrabDone done)
         return done(QImage());
     const QSize shown = m_view->size().toSize();
     if (!pageSize.isValid() || pageSize == shown)
-        return grabNow(QSize(), std::move(done));
+        return afterNextFrame([this, done = std::move(done)]() mutable { grabNow(QSize(), std::move(done)); });
     m_view->setSize(pageSize);
     QTimer::singleShot(kResizeSettleMs, this, [this, shown, done = std::move(done)]() mutable {
-        grabNow(shown, std::move(done));
+        afterNextFrame([this, shown, done = std::move(done)]() mutable { grabNow(shown, std::move(done)); });
     });
+}
+
+void WebEnginePage::afterNextFrame(std::function<void()> then)
+{
+    QQuickWindow* window = m_view ? m_view->window() : nullptr;
+    if (!window)
+        return then();
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    const auto once = [pending] {
+        if (auto run = std::exchange(*pending, nullptr))
+            run();
+    };
+    connect(window, &QQuickWindow::frameSwapped, this, once, Qt::SingleShotConnection);
+    QTimer::singleShot(kFrameWaitMs, this, once);
+    window->update();
 }
 
 void WebEnginePage::grabNow(const QSize& restoreSize, GrabDone done)

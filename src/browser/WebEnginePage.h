@@ -47,6 +47,9 @@ private slots:
 
 private:
     void grabNow(const QSize& restoreSize, GrabDone done);
+    // Runs `then` once the view's window has drawn a new frame (or after a
+    // short wait when it draws none), so a grab never takes a blank view.
+    void afterNextFrame(std::function<void()> then);
 
     QPointer<QQuickItem> m_view;
     QHash<int, ScriptDone> m_scripts;

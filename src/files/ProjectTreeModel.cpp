@@ -71,6 +71,8 @@ QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const
     case RecencyRole: return row.recency;
     case IconNameRole: return row.iconName;
     case IconColorNameRole: return row.iconColorName;
+    case RoutineCadenceRole: return row.routineCadence;
+    case RoutineRunningRole: return row.routineRunning;
     default: return {};
     }
 }
@@ -80,7 +82,8 @@ QHash<int, QByteArray> ProjectTreeModel::roleNames() const
     return {{IdRole, "nodeId"}, {NameRole, "name"}, {DepthRole, "depth"}, {IsDirectoryRole, "isDirectory"},
             {IsExpandedRole, "isExpanded"}, {IsRootRole, "isRoot"}, {IsRoutineRole, "isRoutine"},
             {IsSelectedRole, "isSelected"}, {RecencyRole, "recency"}, {IconNameRole, "iconName"},
-            {IconColorNameRole, "iconColorName"}};
+            {IconColorNameRole, "iconColorName"}, {RoutineCadenceRole, "routineCadence"},
+            {RoutineRunningRole, "routineRunning"}};
 }
 
 } // namespace velmo

@@ -17,7 +17,7 @@ class ProjectTreeModel : public QAbstractListModel {
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, NameRole, DepthRole, IsDirectoryRole, IsExpandedRole, IsRootRole, IsRoutineRole,
-        IsSelectedRole, RecencyRole, IconNameRole, IconColorNameRole
+        IsSelectedRole, RecencyRole, IconNameRole, IconColorNameRole, RoutineCadenceRole, RoutineRunningRole
     };
     using QAbstractListModel::QAbstractListModel;
 

@@ -17,6 +17,10 @@ struct ProjectTreeRow {
     int childCount = 0;
     QString iconName;
     QString iconColorName;
+    // A routine row's routine: its cadence ("Daily", …; empty when the
+    // organization has no routine for the file) and whether it runs now.
+    QString routineCadence;
+    bool routineRunning = false;
     bool operator==(const ProjectTreeRow&) const = default;
 };
 

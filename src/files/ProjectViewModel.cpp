@@ -80,6 +80,22 @@ void ProjectViewModel::setVisibility(FileVisibility visibility)
     emit visibilityChanged();
 }
 
+void ProjectViewModel::setRoutineRowStates(const RoutineRowStates& states)
+{
+    if (states == m_routineStates)
+        return;
+    m_routineStates = states;
+    rebuildRows();
+}
+
+void ProjectViewModel::setAdmin(bool admin)
+{
+    if (admin == m_isAdmin)
+        return;
+    m_isAdmin = admin;
+    emit visibilityChanged();
+}
+
 QString ProjectViewModel::headerTitle() const
 {
     if (m_projectFolder.isEmpty())
@@ -179,6 +195,11 @@ void ProjectViewModel::appendRows(const FileTreeNode& node, int depth, bool isRo
     row.isExpanded = node.isDirectory && m_expanded.contains(node.id);
     row.isRoot = isRoot;
     row.isRoutine = isRoutineFile(node.id) && !node.isDirectory;
+    if (row.isRoutine) {
+        const RoutineRowState state = m_routineStates.value(QDir::cleanPath(node.id));
+        row.routineCadence = state.cadence;
+        row.routineRunning = state.running;
+    }
     row.isSelected = node.id == m_selected;
     if (!node.isDirectory && !row.isRoutine)
         if (const auto recency = touchRecency(node.id))
@@ -376,9 +397,10 @@ int ProjectViewModel::countContents(const QString& folder, int cap)
     return count;
 }
 
+// The root and routine files are not offered to the Trash.
 void ProjectViewModel::requestDelete(const QString& id)
 {
-    if (m_root && id == m_root->id)
+    if ((m_root && id == m_root->id) || isRoutineFile(id))
         return;
     const quint64 request = ++m_deleteRequest;
     m_nodeToDelete = id;

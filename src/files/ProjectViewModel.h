@@ -9,6 +9,7 @@
 #include "files/ProjectTreeBuilder.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,15 @@
 namespace velmo {
 
 enum class TouchRecency { underOneMinute, underFiveMinutes, underFifteenMinutes, underOneHour };
+
+// What a routine row shows of the organization's routine for its file.
+struct RoutineRowState {
+    QString cadence;
+    bool running = false;
+    bool operator==(const RoutineRowState&) const = default;
+};
+// Keyed by the routine file's cleaned path.
+using RoutineRowStates = QHash<QString, RoutineRowState>;
 
 class ProjectViewModel : public QObject {
     Q_OBJECT
@@ -51,10 +61,15 @@ public:
     // Host inputs.
     void setProjectFolder(const QString& folder);
     void setVisibility(FileVisibility visibility);
+    // The user mode behind the "Admin" badge (developer mode may widen the visibility beyond it).
+    void setAdmin(bool admin);
     void setInternalSubfolders(const InternalSubfolderMap& map) { m_internalSubfolders = map; }
     void setOrganizationFolder(const QString& folder) { m_organizationFolder = folder; }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void setEnableFileViewer(bool enabled) { m_enableFileViewer = enabled; }
+    // The routines' cadences and runs; the routine rows follow a change.
+    void setRoutineRowStates(const RoutineRowStates& states);
+    const RoutineRowStates& routineRowStates() const { return m_routineStates; }
     // Replaces how folders are listed (tests count and delay listings).
     void setLister(ProjectTreeBuilder::Lister lister) { m_lister = std::move(lister); }
 
@@ -70,7 +85,7 @@ public:
     const QString& errorText() const { return m_errorText; }
     ProjectTreeModel* rows() const { return m_rows; }
     FileVisibility visibility() const { return m_visibility; }
-    bool isAdmin() const { return m_visibility == FileVisibility::admin; }
+    bool isAdmin() const { return m_isAdmin; }
     QString headerTitle() const;
     const QSet<QString>& expandedNodes() const { return m_expanded; }
 
@@ -148,7 +163,9 @@ private:
     QString m_projectFolder;
     QString m_organizationFolder;
     FileVisibility m_visibility = FileVisibility::standard;
+    bool m_isAdmin = false;
     InternalSubfolderMap m_internalSubfolders;
+    RoutineRowStates m_routineStates;
     ProjectTreeBuilder::Lister m_lister = ProjectTreeBuilder::listDirectory;
     std::function<QDateTime()> m_clock;
     bool m_enableFileViewer = true;

@@ -2,6 +2,8 @@
 // What the browser panel's window carries besides its view: the in-app
 // browser's controller. The window comes from the app, which builds the
 // browser; the shell only forwards to it.
+#include <QString>
+
 namespace velmo {
 
 class BrowserBridgeDelegate;
@@ -16,6 +18,8 @@ public:
     virtual void attachBridgeServer(BrowserBridgeServer* server) = 0;
     // Closes every agent tab; answers how many closed.
     virtual int softResetTabs() = 0;
+    // Closes the tabs of a finished agent thread.
+    virtual void retireTabs(const QString& threadId) = 0;
     // Whether the browser shows its compact bar.
     virtual bool isCompact() const = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 // What the environment and the delegate use of the floating panels.
+#include <QString>
+
 namespace velmo {
 
 class BrowserBridgeDelegate;
@@ -26,6 +28,8 @@ public:
     virtual void attachBridgeServer(BrowserBridgeServer* server) = 0;
     // Closes every agent tab; answers how many closed.
     virtual int softResetBrowserTabs() = 0;
+    // Closes the tabs of a finished agent thread, so their pages do not stay loaded.
+    virtual void retireBrowserTabs(const QString& threadId) { Q_UNUSED(threadId); }
     virtual void teardown() = 0;
 };
 

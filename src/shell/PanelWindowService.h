@@ -87,6 +87,7 @@ public:
     BrowserBridgeDelegate* browserController() const override;
     void attachBridgeServer(BrowserBridgeServer* server) override;
     int softResetBrowserTabs() override;
+    void retireBrowserTabs(const QString& threadId) override;
     void teardown() override;
 
     // Single panels. None of the hide operations needs the panel to exist:
@@ -135,6 +136,8 @@ signals:
     void visibilityChanged();
     void panelsChanged();
     void environmentChanged();
+    // A show of a single panel asked for, also of one already on screen.
+    void panelShowRequested(velmo::PanelType kind);
 
 private:
     static constexpr std::size_t index(PanelType kind) { return static_cast<std::size_t>(kind); }
@@ -152,6 +155,8 @@ private:
     void showFeaturePanel(PanelType kind);
     BrowserPanelContent* browserContent() const;
     void showMemoryPanel(PanelType kind);
+    // Puts the panel in its place for the layout (made there when missing), then shows it.
+    void showPlacedPanel(PanelType kind, PanelLayout layout);
     void moveIfShown(PanelType kind, PanelLayout layout);
     void replaceSidePanels();
     void rememberAndHideMemoryPanels();

@@ -108,6 +108,12 @@ int PanelWindowService::softResetBrowserTabs()
     return content ? content->softResetTabs() : 0;
 }
 
+void PanelWindowService::retireBrowserTabs(const QString& threadId)
+{
+    if (BrowserPanelContent* content = browserContent())
+        content->retireTabs(threadId);
+}
+
 void PanelWindowService::handleBrowserCompactChange()
 {
     PanelWindow* browser = panel(PanelType::browser);
@@ -149,10 +155,12 @@ void PanelWindowService::hideProjectPanel()
     replaceSidePanels();
 }
 
+// Each new result shows the panel in its place for the current layout.
 void PanelWindowService::showAnalysisPanel()
 {
     logDebug(app) << QStringLiteral("panels: showAnalysisPanel called");
-    showFeaturePanel(PanelType::analysis);
+    showPlacedPanel(PanelType::analysis, currentLayout());
+    emit panelShowRequested(PanelType::analysis);
 }
 
 void PanelWindowService::hideAnalysisPanel()
@@ -199,6 +207,7 @@ void PanelWindowService::showFeaturePanel(PanelType kind)
         window->activate();
     }
     setFlag(kind, true);
+    emit panelShowRequested(kind);
 }
 
 void PanelWindowService::showMemoryInspectorPanel()
@@ -227,11 +236,15 @@ void PanelWindowService::hideKnowledgeGraphPanel()
     setFlag(PanelType::knowledgeGraph, false);
 }
 
-// Every show puts the panel back in its place for the layout, without animation.
 void PanelWindowService::showMemoryPanel(PanelType kind)
 {
     const PanelEnvironment* env = panelEnvironment();
-    const PanelLayout layout = env ? env->panelLayout() : PanelLayout::fullHeight;
+    showPlacedPanel(kind, env ? env->panelLayout() : PanelLayout::fullHeight);
+}
+
+// Every show puts the panel back in its place for the layout, without animation.
+void PanelWindowService::showPlacedPanel(PanelType kind, PanelLayout layout)
+{
     if (!panel(kind))
         makePanel(kind, frameFor(layout, true, kind));
     if (PanelWindow* window = panel(kind)) {

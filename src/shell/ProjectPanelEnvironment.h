@@ -39,11 +39,20 @@ public:
     virtual void observeProjectPanelState(QObject* receiver, std::function<void()> changed) = 0;
     // Which of the organization's internal files the project explorer shows.
     virtual FileVisibility fileVisibility() const { return FileVisibility::standard; }
+    // The user mode is admin: the explorer shows its "Admin" badge.
+    virtual bool isAdminMode() const { return false; }
     // Whether a tap on a file in the explorer opens the file viewer.
     virtual bool fileViewerEnabled() const { return true; }
     // The active workspace's session manager: the explorer reads the organization's
     // departments from it and runs routine files through it. Null while there is none.
     virtual AgentSessionManagerInterface* projectSessionManager() const { return nullptr; }
+    // Calls `changed` whenever the active session manager's threads or runs may
+    // have changed, until `receiver` is destroyed.
+    virtual void observeRoutineRuns(QObject* receiver, std::function<void()> changed)
+    {
+        Q_UNUSED(receiver);
+        Q_UNUSED(changed);
+    }
     // Parses the organization folder again, so a routine file added since the last
     // load becomes known; does nothing without a session manager.
     virtual void reloadProjectOrganization() {}

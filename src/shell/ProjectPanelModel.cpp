@@ -7,6 +7,8 @@
 #include "organization/OrgWorkspace.h"
 #include "organization/TemplateParserService.h"
 #include "organization/WorkspaceManager.h"
+#include "organization/ui/RoutineEdits.h"
+#include "agents/sessions/thread/RoutineExecution.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +59,7 @@ ProjectPanelModel::ProjectPanelModel(QObject* parent)
     connect(m_explorer, &ProjectViewModel::fileOpenRequested, this,
             [](const QString& path) { FileOpener::open(path); });
     connect(m_explorer, &ProjectViewModel::routineRunRequested, this, &ProjectPanelModel::runExplorerRoutine);
+    connect(m_explorer, &ProjectViewModel::routineRunsChanged, this, [this] { updateRoutineRows(liveEnvironment()); });
 }
 
 ProjectPanelModel::~ProjectPanelModel() = default;
@@ -68,8 +71,10 @@ void ProjectPanelModel::setEnvironment(QObject* environment)
     m_observation = std::make_unique<QObject>();
     m_environmentObject = environment;
     m_environment = qobject_cast<ProjectPanelEnvironment*>(environment);
-    if (m_environment)
+    if (m_environment) {
         m_environment->observeProjectPanelState(m_observation.get(), [this] { reload(); });
+        m_environment->observeRoutineRuns(m_observation.get(), [this] { updateRoutineRows(liveEnvironment()); });
+    }
     emit environmentChanged();
     reload();
 }
@@ -98,8 +103,40 @@ void ProjectPanelModel::updateExplorer(ProjectPanelEnvironment* env)
     m_explorer->setInternalSubfolders(subfolders);
     m_explorer->setProjectFolder(folder);
     m_explorer->setVisibility(visibility);
+    m_explorer->setAdmin(env && env->isAdminMode());
+    updateRoutineRows(env);
     if (changed)
         m_explorer->loadDirectory(folder);
+}
+
+void ProjectPanelModel::updateRoutineRows(ProjectPanelEnvironment* env)
+{
+    AgentSessionManagerInterface* manager = env ? env->projectSessionManager() : nullptr;
+    const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+    if (!organization)
+        return m_explorer->setRoutineRowStates({});
+    m_explorer->setRoutineRowStates(routineRowStates(*organization, manager->activeExecutions(),
+        [explorer = m_explorer](const QString& path) { return explorer->isRoutineBusy(path); }));
+}
+
+// The overview's rule: a routine runs while its dispatch is pending or a
+// thread of it has the running status.
+RoutineRowStates ProjectPanelModel::routineRowStates(const Template& organization,
+    const QList<RoutineExecution*>& threads, const std::function<bool(const QString& path)>& dispatching)
+{
+    QSet<QString> running;
+    for (const RoutineExecution* thread : threads) {
+        if (thread && thread->routine() && thread->status() == ExecutionStatus::running)
+            running.insert(thread->routine()->id);
+    }
+    RoutineRowStates states;
+    for (const Department& department : organization.departments) {
+        for (const Routine& routine : department.routines) {
+            const QString path = QDir::cleanPath(routine.fileURL);
+            states.insert(path, {cadenceDisplayName(routine.cadence), running.contains(routine.id) || dispatching(path)});
+        }
+    }
+    return states;
 }
 
 InternalSubfolderMap ProjectPanelModel::internalSubfolders(const Template& organization)

@@ -17,6 +17,8 @@
 
 namespace velmo {
 
+class RoutineExecution;
+
 class ProjectPanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -93,6 +95,10 @@ public:
     // known subfolders and the organization's runtime ones (a later department
     // with the same folder replaces an earlier one).
     static InternalSubfolderMap internalSubfolders(const Template& organization);
+    // Each routine's file with its cadence and whether a thread runs it now
+    // (or its run is being dispatched, `dispatching`).
+    static RoutineRowStates routineRowStates(const Template& organization, const QList<RoutineExecution*>& threads,
+                                             const std::function<bool(const QString& path)>& dispatching);
     // The routine that the file at `path` defines; none when no routine has that file.
     static std::optional<Routine> routineForFile(const Template& organization, const QString& path);
 
@@ -110,6 +116,7 @@ private:
     void reload();
     // Feeds the explorer the folder and settings; reloads its tree when they changed.
     void updateExplorer(ProjectPanelEnvironment* env);
+    void updateRoutineRows(ProjectPanelEnvironment* env);
     // Runs the routine of an explorer routine file; its button is released when
     // the dispatch is over, or at once when no routine has that file.
     void runExplorerRoutine(const QString& path);

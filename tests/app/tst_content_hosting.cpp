@@ -3,6 +3,10 @@
 // Analysis" after a restart brings the tabs back, the library reads afresh
 // at every showing, and the overlay's Save and local Analyze reach them.
 #include "app/ContentHosting.h"
+#include "EnvironmentFakes.h"
+#include "app/analytics/AnalyticsService.h"
+#include "browser/FakeBrowserPage.h"
+#include "browser/InAppBrowserController.h"
 #include "content/AnalysisPanelModel.h"
 #include "content/AnalysisTabStore.h"
 #include "content/ContentLibraryViewModel.h"
@@ -12,9 +16,11 @@
 #include "persistence/ObjectStore.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
+#include "support/FakeCollector.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +130,13 @@ private slots:
         app.service.hideLibraryPanel();
         emit NotificationHub::shared().openContentLibrary();
         QVERIFY(app.service.isLibraryPanelVisible());
+        // Also when it is already open: a formula saved meanwhile is listed.
+        QCOMPARE(app.hosting.libraryView()->formulas()->rowCount(), 0);
+        QCOMPARE(app.hosting.analysisService()->saveFormula(
+                     app.scored(QStringLiteral("https://www.instagram.com/p/F/"), QStringLiteral("The one habit"))),
+            std::nullopt);
+        emit NotificationHub::shared().openContentLibrary();
+        QCOMPARE(app.hosting.libraryView()->formulas()->rowCount(), 1);
 
         // A post scored here opens in the analysis panel.
         std::optional<std::variant<QJsonObject, QString>> outcome;
@@ -135,6 +148,72 @@ private slots:
         QVERIFY(ports.showAnalysis(std::get<QJsonObject>(*outcome)));
         QVERIFY(app.service.isAnalysisPanelVisible());
         QCOMPARE(app.hosting.tabStore()->tabs().size(), 1);
+    }
+
+    // An agent's result through the bridge: what the app cannot decode fails,
+    // a decoded one opens with the library's formulas of its hook type and
+    // counts as a view of the analysis panel, and a result scored here also
+    // shows the formulas.
+    void agentResultsAreDecodedOnceAndShowTheSimilarFormulas()
+    {
+        QTemporaryDir dir;
+        AppStart app(dir.filePath(QStringLiteral("default.store")));
+        test::FakeCollector collector;
+        test::EnvironmentFixture fixture;
+        AppEnvironmentParts parts = fixture.parts();
+        parts.analytics = {collector.baseUrl(), QStringLiteral("desktop.test"), QStringLiteral("site-1")};
+        AppEnvironment env(parts);
+        QVERIFY(env.analyticsService()->isEnabled());
+        app.hosting.setEnvironment(&env);
+        const HookAnalysisResult scored = app.scored(QStringLiteral("https://www.instagram.com/p/C/"),
+                                                     QStringLiteral("Why nobody tells you this about sleep?"));
+        QCOMPARE(app.hosting.analysisService()->saveFormula(scored), std::nullopt);
+
+        InAppBrowserController controller{[](QObject*) { return std::make_unique<test::FakeBrowserPage>(); }};
+        QList<BrowserResponse> replies;
+        controller.setReplySink([&](const BrowserResponse& r) { replies << r; });
+        BrowserControllerHooks hooks;
+        hooks.showAnalysis = app.hosting.agentAnalysisHook();
+        controller.setHooks(hooks);
+        const auto send = [&](const QString& json) {
+            const qsizetype before = replies.size();
+            BrowserMessage message;
+            message.id = QStringLiteral("m%1").arg(before);
+            message.agentId = QStringLiteral("growth/ivy");
+            message.agentName = QStringLiteral("Ivy");
+            message.threadId = QStringLiteral("T1");
+            message.command.type = BrowserCommandType::openAnalysisPanel;
+            message.command.analysisJSON = json;
+            controller.bridgeDidReceiveMessage(message);
+            QTRY_COMPARE(replies.size(), before + 1);
+        };
+
+        // A score and a hook type are not yet a result.
+        send(QStringLiteral(R"({"score":{"overall":7.0},"formula":{"hookType":"question"}})"));
+        QCOMPARE(replies.last().error, QStringLiteral("Invalid analysis JSON"));
+        QVERIFY(!app.service.isAnalysisPanelVisible());
+        QVERIFY(collector.requests.isEmpty());
+
+        send(QString::fromUtf8(QJsonDocument(encodeHookAnalysisResult(scored)).toJson()));
+        QVERIFY(replies.last().success);
+        QVERIFY(app.service.isAnalysisPanelVisible());
+        const AnalysisTab agentTab = app.hosting.tabStore()->tabs().last();
+        QCOMPARE(agentTab.provenance.agentName, std::optional<QString>(QStringLiteral("Ivy")));
+        QCOMPARE(agentTab.result.similarFormulas.size(), 1);
+        QTRY_COMPARE(collector.requests.size(), 2);
+        QStringList sent;
+        for (const auto& request : collector.requests) {
+            const QJsonObject payload = request.body.value(QStringLiteral("payload")).toObject();
+            QCOMPARE(payload.value(QStringLiteral("url")).toString(), QStringLiteral("/analysis"));
+            QCOMPARE(payload.value(QStringLiteral("title")).toString(), QStringLiteral("Analysis Panel"));
+            sent << payload.value(QStringLiteral("name")).toString(QStringLiteral("page view"));
+        }
+        sent.sort();
+        QCOMPARE(sent, (QStringList{QStringLiteral("analysis-panel-open"), QStringLiteral("page view")}));
+
+        QVERIFY(app.hosting.overlayPorts().showAnalysis(encodeHookAnalysisResult(scored)));
+        QCOMPARE(app.hosting.tabStore()->tabs().size(), 2);
+        QCOMPARE(app.hosting.tabStore()->tabs().last().result.similarFormulas.size(), 1);
     }
 };
 

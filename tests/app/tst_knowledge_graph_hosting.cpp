@@ -2,6 +2,9 @@
 // the panel state kept across hide and show with its layout paused, "Open in
 // Graph" selecting on the first frame, hide all / show all, Escape and teardown.
 #include "app/KnowledgeGraphHosting.h"
+#include "EnvironmentFakes.h"
+#include "memory/store/MemoryService.h"
+#include "persistence/ObjectStore.h"
 #include "core/NotificationHub.h"
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "shell/PanelEnvironment.h"
@@ -130,6 +133,54 @@ private slots:
         QVERIFY(h.service.isKnowledgeGraphVisible());
         QVERIFY(h.hosting.panel());
         QCOMPARE(h.hosting.panel()->viewModel()->selectedNodeIdText(), QStringLiteral("E1"));
+    }
+
+    // Over the app's memory service the graph reads the store on a worker, and
+    // only while it is shown: writes while hidden wait for the next show.
+    void theGraphReadsOnAWorkerAndOnlyWhileShown()
+    {
+        test::EnvironmentFixture fixture;
+        auto env = fixture.make();
+        QTemporaryDir dir;
+        auto opened = ObjectStore::open(dir.filePath(QStringLiteral("default.store")));
+        QVERIFY(opened.ok());
+        std::unique_ptr<ObjectStore> store = std::move(opened.value());
+        env->bootstrap(&store->mainContext());
+        MemoryService* memory = env->memoryService();
+        QVERIFY(memory);
+        const MemoryWriteContext writer{QStringLiteral("dept/scout"), QStringLiteral("thread-1")};
+        const auto addAgent = [&](const QString& id) {
+            QVERIFY(memory->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), id}}, {}, std::nullopt,
+                writer).isOk());
+        };
+        addAgent(QStringLiteral("scout"));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        PanelWindowService service;
+        KnowledgeGraphHosting hosting(engine);
+        hosting.install(service);
+        service.createPanels(env.get(), store.get());
+        service.showKnowledgeGraphPanel();
+        KnowledgeGraphPanel* panel = hosting.panel();
+        QVERIFY(panel && panel->isShown());
+        QVERIFY(panel->viewModel()->isReading()); // not read on this thread
+        QTRY_COMPARE(panel->viewModel()->nodes().size(), 1);
+
+        service.hideKnowledgeGraphPanel();
+        QVERIFY(!panel->isShown());
+        const int reloads = panel->viewModel()->reloadCount();
+        addAgent(QStringLiteral("writer"));
+        QVERIFY(!panel->viewModel()->hasPendingReload());
+        QCOMPARE(panel->viewModel()->reloadCount(), reloads);
+
+        service.showKnowledgeGraphPanel();
+        QTRY_COMPARE(panel->viewModel()->nodes().size(), 2);
+        addAgent(QStringLiteral("editor"));
+        QVERIFY(panel->viewModel()->hasPendingReload());
+        QTRY_COMPARE(panel->viewModel()->nodes().size(), 3);
+        service.teardown();
     }
 };
 

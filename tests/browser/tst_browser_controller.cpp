@@ -207,21 +207,30 @@ void TstBrowserController::screenshotIsBase64Png()
 
 void TstBrowserController::analysisJsonIsChecked()
 {
+    // The app's hook decides what an analysis result is; what it refuses fails.
     Harness h;
-    QJsonObject shown;
+    QList<QByteArray> offered;
     BrowserControllerHooks hooks;
-    hooks.showAnalysis = [&](const QJsonObject& analysis, const BrowserMessage&) { shown = analysis; };
+    hooks.showAnalysis = [&](const QByteArray& json, const BrowserMessage&) {
+        offered << json;
+        return json != "{}";
+    };
     h.controller.setHooks(hooks);
     BrowserCommand c;
     c.type = BrowserCommandType::openAnalysisPanel;
     c.analysisJSON = QStringLiteral("{}");
     h.send(c, "A", "T", "bad");
-    c.analysisJSON = QStringLiteral(R"({"score":{"overall":7.0},"formula":{"hookType":"question"}})");
+    c.analysisJSON = QStringLiteral(R"({"score":{"overall":7.0}})");
     h.send(c, "A", "T", "good");
     QCOMPARE(h.replies.size(), 2);
     QCOMPARE(h.replies[0].error, QStringLiteral("Invalid analysis JSON"));
     QVERIFY(h.replies[1].success);
-    QCOMPARE(shown.value("formula").toObject().value("hookType").toString(), QStringLiteral("question"));
+    QCOMPARE(offered.last(), QByteArray(R"({"score":{"overall":7.0}})"));
+
+    // Without the app's hook nothing can read a result.
+    Harness bare;
+    bare.send(c);
+    QCOMPARE(bare.replies.first().error, QStringLiteral("Invalid analysis JSON"));
 }
 
 QTEST_GUILESS_MAIN(TstBrowserController)

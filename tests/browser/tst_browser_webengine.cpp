@@ -4,11 +4,13 @@
 #include "bridge/CookieImportService.h"
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
+#include "browser/BrowserWebViewHost.h"
 #include "browser/WebEnginePage.h"
 
 #include "browser/LoopbackPageServer.h"
 
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -26,6 +28,7 @@ private slots:
     void initTestCase();
     void commandsReachARealTab();
     void importedHttpOnlyCookieStaysOutOfPageScripts();
+    void aHiddenPanelsTabIsParkedAndStillGrabbed();
 
 private:
     QList<BrowserResponse> m_replies;
@@ -37,6 +40,17 @@ private:
         message.threadId = QStringLiteral("T");
         message.command = command;
         controller.bridgeDidReceiveMessage(message);
+    }
+    // The tab's screenshot as a PNG image; a null image when it failed.
+    QImage screenshot(InAppBrowserController& controller, const QString& id)
+    {
+        BrowserCommand shot;
+        shot.type = BrowserCommandType::screenshot;
+        send(controller, shot, id);
+        const BrowserResponse reply = waitFor(id);
+        if (!reply.success || !reply.data)
+            return {};
+        return QImage::fromData(QByteArray::fromBase64(reply.data->imageBase64.toLatin1()), "PNG");
     }
     BrowserResponse waitFor(const QString& id)
     {
@@ -88,12 +102,7 @@ void TstBrowserWebEngine::commandsReachARealTab()
     send(controller, script, "bad");
     QVERIFY(!waitFor("bad").success);
 
-    BrowserCommand shot;
-    shot.type = BrowserCommandType::screenshot;
-    send(controller, shot, "shot");
-    const BrowserResponse image = waitFor("shot");
-    QVERIFY2(image.success, qPrintable(image.error.value_or("no reply")));
-    const QImage png = QImage::fromData(QByteArray::fromBase64(image.data->imageBase64.toLatin1()), "PNG");
+    const QImage png = screenshot(controller, "shot");
     QVERIFY(!png.isNull());
     QVERIFY2(grayVariance(png) > 100, "the screenshot of an unshown tab is blank");
 
@@ -150,6 +159,49 @@ void TstBrowserWebEngine::importedHttpOnlyCookieStaysOutOfPageScripts()
     const BrowserResponse seen = waitFor("cookie-js");
     QVERIFY(seen.success);
     QCOMPARE(seen.data->result, QStringLiteral("theme=dark"));
+}
+
+// The panel's page area in a window that the user hides: its view moves to
+// the parking window, so the agent's screenshot still shows the page, and it
+// comes back when the window is shown.
+void TstBrowserWebEngine::aHiddenPanelsTabIsParkedAndStillGrabbed()
+{
+    test::LoopbackPageServer server;
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    BrowserProfile profile(dir.filePath("profile"));
+    InAppBrowserController controller([&](QObject* request) {
+        return std::make_unique<WebEnginePage>(engine, profile.profile(), request);
+    });
+    controller.tabManager()->setLoadTimeout(15000);
+    controller.setReplySink([this](const BrowserResponse& r) { m_replies << r; });
+    QQuickWindow panel;
+    panel.resize(800, 600);
+    BrowserWebViewHost host(panel.contentItem());
+    host.setSize(QSizeF(800, 600));
+    host.setTabManager(controller.tabManager());
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    BrowserCommand navigate;
+    navigate.type = BrowserCommandType::navigate;
+    navigate.url = server.url("/page");
+    send(controller, navigate, "hidden-nav");
+    QVERIFY(waitFor("hidden-nav").success);
+    QTRY_VERIFY(host.hostedView());
+    QCOMPARE(host.hostedView()->window(), &panel);
+
+    QQuickItem* view = host.hostedView();
+    panel.hide();
+    QVERIFY(!host.hostedView());
+    QCOMPARE(view->window(), WebEnginePage::parkingWindow());
+    const QImage png = screenshot(controller, "hidden-shot");
+    QVERIFY(!png.isNull());
+    QVERIFY2(grayVariance(png) > 100, "the screenshot of a hidden panel's tab is blank");
+
+    panel.show();
+    QTRY_COMPARE(host.hostedView(), view);
+    QCOMPARE(view->window(), &panel);
 }
 
 int main(int argc, char** argv)

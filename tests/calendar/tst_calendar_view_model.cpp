@@ -117,28 +117,30 @@ private slots:
 
     void routineOccurrences()
     {
+        // Every routine with a time shows, whether its schedule is on or not.
         const CalendarRange week{local(2024, 3, 4, 0), local(2024, 3, 11, 0)};
-        RoutineScheduleState schedule;
         const QList<Routine> routines{routine("d/daily", RoutineCadence::daily, "09:00"),
                                       routine("d/weekly", RoutineCadence::weekly, "10:00"),
-                                      routine("d/off", RoutineCadence::daily, "11:00"),
+                                      routine("d/monthly", RoutineCadence::monthly, "11:00"),
+                                      routine("d/asked", RoutineCadence::onDemand, "12:00"),
                                       routine("d/cont", RoutineCadence::continuous, "15m @ 08:00-18:00")};
-        schedule.enabledIds = {"d/daily", "d/weekly", "d/cont"};
-        schedule.lastRuns.insert("d/weekly", local(2024, 2, 27, 10)); // a Tuesday
-        const QList<CalendarEvent> events =
-            CalendarRoutineOccurrences::materialize(routines, schedule, week, local(2024, 3, 1, 12));
-        auto count = [&](const QString& id) {
-            return std::count_if(events.begin(), events.end(),
-                [&](const CalendarEvent& e) { return e.sourceRoutine == id; });
+        const QList<CalendarEvent> events = CalendarRoutineOccurrences::materialize(routines, week, local(2024, 3, 1, 12));
+        auto days = [&](const QString& id) {
+            QList<int> weekdays;
+            for (const CalendarEvent& e : events)
+                if (e.sourceRoutine == id)
+                    weekdays << e.start.date().dayOfWeek();
+            return weekdays;
         };
-        QCOMPARE(count("d/daily"), 7);
-        QCOMPARE(count("d/off"), 0);
-        QCOMPARE(count("d/cont"), 7);
-        QCOMPARE(count("d/weekly"), 1); // once a week, not Monday to Friday
-        const auto weekly = std::find_if(events.begin(), events.end(),
-            [](const CalendarEvent& e) { return e.sourceRoutine == QStringLiteral("d/weekly"); });
-        QVERIFY(RoutineSchedulerService::shouldFire(routines[1], weekly->start.addSecs(60), std::nullopt)
-                || RoutineSchedulerService::shouldFire(routines[1], weekly->start, std::nullopt));
+        QCOMPARE(days("d/daily").size(), 7);
+        QCOMPARE(days("d/weekly"), (QList<int>{1, 2, 3, 4, 5})); // Monday to Friday
+        QVERIFY(days("d/monthly").isEmpty()); // no first of the month in this week
+        QVERIFY(days("d/asked").isEmpty());
+        QCOMPARE(days("d/cont").size(), 7);
+        const CalendarRange march{local(2024, 3, 1, 0), local(2024, 4, 1, 0)};
+        const auto monthly = CalendarRoutineOccurrences::materialize({routines[2]}, march, local(2024, 3, 1, 12));
+        QCOMPARE(monthly.size(), 1);
+        QCOMPARE(monthly.first().start, local(2024, 3, 1, 11));
         const auto cont = std::find_if(events.begin(), events.end(),
             [](const CalendarEvent& e) { return e.sourceRoutine == QStringLiteral("d/cont"); });
         QCOMPARE(cont->start.time(), QTime(8, 0));

@@ -86,9 +86,15 @@ public:
         if (!relativeFolder.isEmpty())
             model->setProjectFolder(dir.filePath(relativeFolder));
         model->setVisibility(admin ? velmo::FileVisibility::admin : velmo::FileVisibility::standard);
+        model->setAdmin(admin);
         model->setOrganizationFolder(dir.filePath(relativeFolder));
         model->refresh();
         return model;
+    }
+    // The routine of the file at `path`, as the project panel feeds it.
+    Q_INVOKABLE void setRoutineState(QObject* model, const QString& path, const QString& cadence, bool running)
+    {
+        static_cast<velmo::ProjectViewModel*>(model)->setRoutineRowStates({{QDir::cleanPath(path), {cadence, running}}});
     }
     Q_INVOKABLE void setRoutineBusy(QObject* model, const QString& path, bool busy)
     {

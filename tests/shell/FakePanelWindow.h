@@ -30,6 +30,7 @@ struct WindowRecord {
     bool compact = false;
     bool compactBar = false;
     int softResets = 0;
+    QStringList retiredThreads;
 };
 
 // The browser behind a fake browser panel: no controller, a compact flag from the record.
@@ -39,6 +40,7 @@ public:
     BrowserBridgeDelegate* controller() const override { return nullptr; }
     void attachBridgeServer(BrowserBridgeServer*) override {}
     int softResetTabs() override { return ++m_record->softResets; }
+    void retireTabs(const QString& threadId) override { m_record->retiredThreads.append(threadId); }
     bool isCompact() const override { return m_record->compact; }
 
 private:

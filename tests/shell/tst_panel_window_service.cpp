@@ -214,6 +214,8 @@ private slots:
         post("browserCompactDidChange");
         QCOMPARE(browser->frame, panelFrame(PanelLayout::fullHeight, true, PanelType::browser, kAvailable));
         QCOMPARE(f.service.softResetBrowserTabs(), 1);
+        f.service.retireBrowserTabs(QStringLiteral("thread-1"));
+        QCOMPARE(browser->retiredThreads, QStringList{QStringLiteral("thread-1")});
     }
 
     void escapeThenToggleShowsThePanelAgain_data()
@@ -393,6 +395,24 @@ private slots:
         f.service.showMemoryInspectorPanel();
         QCOMPARE(f.window(PanelType::memoryInspector)->frame, f.frame(PanelType::memoryInspector));
         QVERIFY(!f.window(PanelType::memoryInspector)->frameChanges.last().animated);
+    }
+
+    // Each result shows the analysis panel in its place for the current layout.
+    void analysisPanelTakesItsPlaceForTheLayoutAtEveryShow()
+    {
+        Fixture f;
+        f.environment.layout = PanelLayout::docked;
+        f.createAndShow();
+        QSignalSpy shows(&f.service, &PanelWindowService::panelShowRequested);
+        f.service.showAnalysisPanel();
+        QCOMPARE(f.window(PanelType::analysis)->frame, f.frame(PanelType::analysis));
+        f.window(PanelType::analysis)->frame = QRect(5, 5, 800, 600);
+        f.service.showAnalysisPanel();
+        QCOMPARE(f.window(PanelType::analysis)->frame, f.frame(PanelType::analysis));
+        f.service.showLibraryPanel();
+        f.service.showLibraryPanel();
+        QCOMPARE(shows.size(), 4);
+        QCOMPARE(shows.last().first().value<PanelType>(), PanelType::library);
     }
 
     void visiblePanelFramesListsThePanelsOnScreen()

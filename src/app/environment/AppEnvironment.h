@@ -131,6 +131,8 @@ public:
     void recordAIGenerating(const QString& agentId) override;
     void recordAIToolUse(const QString& agentId) override;
     void recordAIFinished() override;
+    // A finished thread's browser tabs close with it.
+    void retireBrowserTabs(const QString& threadId) override;
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
@@ -143,6 +145,10 @@ public:
     AgentSessionManagerInterface* projectSessionManager() const override { return agentSessionManager(); }
     void reloadProjectOrganization() override { overviewReloadOrganization(); }
     void observeProjectPanelState(QObject* receiver, std::function<void()> changed) override;
+    void observeRoutineRuns(QObject* receiver, std::function<void()> changed) override
+    {
+        observeOverviewState(receiver, std::move(changed));
+    }
     std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override;
     MCPConflictResolver* mcpConflictResolver() override { return m_parts.mcpConflicts; }
 

@@ -31,6 +31,12 @@ void AppEnvironment::softReset()
     logInfo(app) << QStringLiteral("🔄 SOFT RESET: done");
 }
 
+void AppEnvironment::retireBrowserTabs(const QString& threadId)
+{
+    if (m_bridgePanels)
+        m_bridgePanels->retireBrowserTabs(threadId);
+}
+
 void AppEnvironment::factoryReset(SettingsStore& settings, const std::function<void()>& wipeSecrets, const QString& storeFolder)
 {
     logWarning(app) << QStringLiteral("FACTORY RESET — wiping all app state");

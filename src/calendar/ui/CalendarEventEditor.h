@@ -30,6 +30,9 @@ public:
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
+    // Read-only rows of fields no input edits; empty when absent.
+    Q_PROPERTY(QString department READ department CONSTANT)
+    Q_PROPERTY(QString createdBy READ createdBy CONSTANT)
 
     CalendarEventEditor(const CalendarEvent& event, Mode mode, QObject* parent = nullptr);
 
@@ -53,6 +56,8 @@ public:
     bool canSave() const { return validationMessage().isEmpty(); }
     QString validationMessage() const;
     QString timeText() const;
+    QString department() const { return m_event.department.value_or(QString()); }
+    QString createdBy() const { return m_event.sourceAgent.value_or(QString()); }
 
     const CalendarEvent& original() const { return m_original; }
     // The copy with the comma lists, duration and update stamp applied.

@@ -79,20 +79,28 @@ void CalendarViewModel::setOrg(const std::optional<QString>& path)
     refreshTodayCount();
 }
 
-void CalendarViewModel::setRoutines(const QList<Routine>& routines, const RoutineScheduleState& schedule)
+void CalendarViewModel::setRoutines(const QList<Routine>& routines)
 {
     m_routines = routines;
-    m_schedule = schedule;
     rebuildRoutineEvents();
 }
 
 void CalendarViewModel::rebuildRoutineEvents()
 {
     const CalendarRange range = dateRange();
-    m_routineEvents = CalendarRoutineOccurrences::materialize(m_routines, m_schedule, range, m_clock());
+    m_routineEvents = CalendarRoutineOccurrences::materialize(m_routines, range, m_clock());
     logDebug(calendar) << QStringLiteral("loadRoutineEvents: materialized %1 routine events total")
                               .arg(m_routineEvents.size());
     emit eventsChanged();
+}
+
+QString CalendarViewModel::unreadableFilesText() const
+{
+    if (m_unreadable.isEmpty())
+        return {};
+    const QString lead = m_unreadable.size() == 1 ? QStringLiteral("This day file could not be read: ")
+                                                  : QStringLiteral("These day files could not be read: ");
+    return lead + m_unreadable.join(QStringLiteral(", "));
 }
 
 void CalendarViewModel::setTodayCountSource(TodayCount source)

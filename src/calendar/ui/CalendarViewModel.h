@@ -29,6 +29,8 @@ class CalendarViewModel : public QObject {
     Q_PROPERTY(QString orgPath READ orgPath NOTIFY orgPathChanged)
     Q_PROPERTY(int todayCount READ todayCount NOTIFY todayCountChanged)
     Q_PROPERTY(QStringList unreadableFiles READ unreadableFiles NOTIFY eventsChanged)
+    // The banner over the period naming the day files that could not be read; empty when all read.
+    Q_PROPERTY(QString unreadableFilesText READ unreadableFilesText NOTIFY eventsChanged)
     Q_PROPERTY(CalendarEventEditor* editor READ editor NOTIFY editorChanged)
     Q_PROPERTY(QString sheetError READ sheetError NOTIFY sheetErrorChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
@@ -41,7 +43,7 @@ public:
 
     // ---- folder and routines ----
     void setOrg(const std::optional<QString>& path);
-    void setRoutines(const QList<Routine>& routines, const RoutineScheduleState& schedule);
+    void setRoutines(const QList<Routine>& routines);
     // The bar's "N today" comes from the host's cached count.
     void setTodayCountSource(TodayCount source);
     Q_INVOKABLE void refreshTodayCount();
@@ -67,6 +69,7 @@ public:
     QList<CalendarEvent> filteredEvents() const;
     QList<CalendarEvent> eventsForDay(const QDate& day) const;
     QStringList unreadableFiles() const { return m_unreadable; }
+    QString unreadableFilesText() const;
     void loadEvents();
     bool isBusy() const { return m_pendingWrites > 0; }
 
@@ -134,7 +137,6 @@ private:
     std::optional<QString> m_orgPath;
     CalendarFileWatcher m_watcher;
     QList<Routine> m_routines;
-    RoutineScheduleState m_schedule;
     TodayCount m_todayCountSource;
     int m_todayCount = 0;
     QPointer<CalendarEventEditor> m_editor;

@@ -40,6 +40,8 @@ ListView {
         required property int recency
         required property string iconName
         required property string iconColorName
+        required property string routineCadence
+        required property bool routineRunning
 
         width: ListView.view.width
         sourceComponent: isRoutine ? routineRow : fileRow
@@ -68,6 +70,8 @@ ListView {
                 name: parent.name
                 level: parent.depth
                 isSelected: parent.isSelected
+                cadence: parent.routineCadence
+                running: parent.routineRunning
             }
         }
     }

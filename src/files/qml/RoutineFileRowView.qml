@@ -4,8 +4,8 @@ import Velmo.Theme
 import Velmo.Controls
 import Velmo.Files
 
-// A routine file's row until the organization overview provides its own: the
-// name and a run button, disabled while that routine's run is pending.
+// A routine file's row: the name, the routine's cadence badge, and the run
+// button, or a spinner in its place while the routine runs.
 Rectangle {
     id: row
 
@@ -14,6 +14,8 @@ Rectangle {
     required property string name
     required property int level
     required property bool isSelected
+    required property string cadence
+    required property bool running
 
     objectName: "routineRow:" + name
     implicitHeight: 28
@@ -34,15 +36,38 @@ Rectangle {
         PlainLabel { anchors.verticalCenter: parent.verticalCenter; text: row.name }
     }
 
-    IconButton {
-        objectName: "runRoutine"
+    Row {
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacingSmall
         anchors.verticalCenter: parent.verticalCenter
-        iconName: "play.circle.fill"
-        iconColor: Theme.accent
-        toolTipText: "Run routine"
-        enabled: !row.viewModel.isRoutineBusy(row.nodeId, row.viewModel.routineRunsRevision)
-        onClicked: row.viewModel.runRoutine(row.nodeId)
+        spacing: Theme.spacingXSmall
+        Badge {
+            objectName: "routineCadence"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: row.cadence.length > 0
+            text: row.cadence
+            font: Theme.caption2
+        }
+        Item {
+            width: 22
+            height: 22
+            anchors.verticalCenter: parent.verticalCenter
+            Spinner {
+                objectName: "routineRunning"
+                anchors.centerIn: parent
+                visible: row.running
+                size: 9
+            }
+            IconButton {
+                objectName: "runRoutine"
+                anchors.centerIn: parent
+                visible: !row.running
+                iconName: "play.circle.fill"
+                iconColor: Theme.accent
+                toolTipText: "Run routine"
+                enabled: !row.viewModel.isRoutineBusy(row.nodeId, row.viewModel.routineRunsRevision)
+                onClicked: row.viewModel.runRoutine(row.nodeId)
+            }
+        }
     }
 }

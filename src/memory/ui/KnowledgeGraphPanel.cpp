@@ -1,6 +1,7 @@
 #include "KnowledgeGraphPanel.h"
 
 #include "core/NotificationHub.h"
+#include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
 #include "ui/theme/StylePalette.h"
@@ -29,8 +30,9 @@ KnowledgeGraphPanel::KnowledgeGraphPanel(MemoryRefreshTimer* timer, QObject* par
     connect(m_viewModel, &KnowledgeGraphViewModel::selectedNodeIdChanged, this, &KnowledgeGraphPanel::publishInfo);
     connect(m_viewModel, &KnowledgeGraphViewModel::searchChanged, this, &KnowledgeGraphPanel::reload);
     NotificationHub& hub = NotificationHub::shared();
+    // A hidden panel reads nothing: its next show reloads.
     connect(&hub, &NotificationHub::memoryDidWrite, this, [this] {
-        if (m_service)
+        if (m_service && m_shown)
             m_viewModel->scheduleReload(m_service);
     });
     connect(&hub, &NotificationHub::memoryInspectorOpenEntity, this, &KnowledgeGraphPanel::selectNode);
@@ -44,6 +46,8 @@ KnowledgeGraphPanel::~KnowledgeGraphPanel()
 
 void KnowledgeGraphPanel::setService(MemoryService* service)
 {
+    if (service != m_service || !service)
+        m_viewModel->setReader(m_readsOnWorker && service ? std::make_shared<MemoryStoreReader>(*service) : nullptr);
     m_service = service;
     if (m_shown)
         reload();

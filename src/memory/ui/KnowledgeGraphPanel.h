@@ -45,6 +45,9 @@ public:
 
     // The service may arrive after the panel is made; none keeps what is shown.
     void setService(MemoryService* service);
+    // The app reads the graph on a worker of its own, made with each service;
+    // without it the store is read in place.
+    void setReadsOnWorker(bool onWorker) { m_readsOnWorker = onWorker; }
     MemoryService* service() const { return m_service; }
     void setLayoutStyle(LayoutStyle style);
     LayoutStyle layoutStyle() const { return m_style; }
@@ -113,6 +116,7 @@ private:
     int m_viewportWrites = 0;
     int m_colorRevision = 0;
     bool m_shown = false;
+    bool m_readsOnWorker = false;
     std::optional<MemoryEntity> m_info;
 };
 

@@ -80,15 +80,35 @@ bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity) const
     return text.toLower().contains(query);
 }
 
+void KnowledgeGraphViewModel::setReader(std::shared_ptr<MemoryStoreReader> reader)
+{
+    m_latest.forget();
+    m_reader = std::move(reader);
+}
+
 void KnowledgeGraphViewModel::reload(MemoryService* service)
 {
     m_lastService = service;
     if (!service)
         return;
     ++m_reloadCount;
-    const auto entities = MemoryService::liveEntities(service->fetchEntities(false));
-    const auto relations = MemoryService::liveRelations(service->fetchRelations(false));
+    if (!m_reader)
+        return publish(readGraph(*service));
+    m_latest.run(*m_reader, [](const MemoryService& store) { return readGraph(store); },
+                 [this](const GraphRead& read) { publish(read); });
+}
 
+KnowledgeGraphViewModel::GraphRead KnowledgeGraphViewModel::readGraph(const MemoryService& service)
+{
+    return {MemoryService::liveEntities(service.fetchEntities(false)),
+            MemoryService::liveRelations(service.fetchRelations(false)), service.paletteAssignments(paletteSize)};
+}
+
+// The filters and search are applied here, as they are when the read is published.
+void KnowledgeGraphViewModel::publish(const GraphRead& read)
+{
+    const QList<MemoryEntity>& entities = read.entities;
+    const QList<MemoryRelation>& relations = read.relations;
     m_entitiesById.clear();
     for (const auto& e : entities)
         m_entitiesById.insert(e.id, e);
@@ -111,7 +131,7 @@ void KnowledgeGraphViewModel::reload(MemoryService* service)
         ++m_degreeByEntity[edge.sourceId];
         ++m_degreeByEntity[edge.targetId];
     }
-    m_paletteIndexByType = service->paletteAssignments(paletteSize);
+    m_paletteIndexByType = read.palette;
     publishRows();
     emit graphChanged();
 }

@@ -2,8 +2,10 @@
 // The state behind the knowledge graph panel: the live entities and relations
 // turned into shown nodes and edges (type filter and search applied), link
 // counts, every live entity by id, palette slots per type, the selection, and
-// one debounced reload per burst of memory writes. Main thread only.
+// one debounced reload per burst of memory writes. The store is read on the
+// given reader's worker, or in place without one. Main thread only.
 #include "memory/store/MemoryRecords.h"
+#include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRefreshTimer.h"
 #include "ui/controls/RecordRowModel.h"
 
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 namespace velmo {
@@ -73,6 +76,10 @@ public:
     RecordRowModel* edgeModel() const { return m_edgeModel; }
     QString countsText() const;
 
+    // Where the store is read from now on; none reads in place.
+    void setReader(std::shared_ptr<MemoryStoreReader> reader);
+    // A read on the worker has not been published yet.
+    bool isReading() const { return m_latest.busy(); }
     void reload(MemoryService* service);
     void scheduleReload(MemoryService* service);
     Q_INVOKABLE void toggleTypeFilter(const QString& typeName);
@@ -88,11 +95,21 @@ signals:
     void selectedTypeFiltersChanged();
 
 private:
+    // What one reload reads of the store.
+    struct GraphRead {
+        QList<MemoryEntity> entities;
+        QList<MemoryRelation> relations;
+        QHash<QString, int> palette;
+    };
+    static GraphRead readGraph(const MemoryService& service);
+    void publish(const GraphRead& read);
     void reloadFromLast();
     void publishRows();
 
     MemoryRefreshTimer* m_timer;
     MemoryService* m_lastService = nullptr;
+    std::shared_ptr<MemoryStoreReader> m_reader;
+    MemoryLatestRead m_latest{this};
     QList<GraphNode> m_nodes;
     QList<GraphEdge> m_edges;
     QHash<QString, MemoryEntity> m_entitiesById;

@@ -1,9 +1,8 @@
 #include "organization/ui/TodayEventCounter.h"
 
+#include "calendar/CalendarCodec.h"
+
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace velmo {
 
@@ -61,12 +60,11 @@ std::optional<int> TodayEventCounter::readEventCount(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > 8 * 1024 * 1024)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject object = document.object();
-    if (!document.isObject() || !object.value(QStringLiteral("date")).isString()
-        || !object.value(QStringLiteral("events")).isArray())
+    // Read as the calendar reads it: a file it cannot decode counts nothing.
+    const auto day = CalendarCodec::decodeDayFile(file.readAll());
+    if (!day)
         return std::nullopt;
-    return int(object.value(QStringLiteral("events")).toArray().size());
+    return int(day.value().events.size());
 }
 
 } // namespace velmo

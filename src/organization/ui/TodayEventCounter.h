@@ -23,7 +23,7 @@ public:
 
     // "<project>/coordination/knowledge/calendar/events/<yyyy-MM-dd>.json"
     static QString dayFilePath(const QString& projectPath, const QDate& day);
-    // The events of a day file; none when it is missing or not a day file.
+    // The events of a day file; none when it is missing or does not decode.
     static std::optional<int> readEventCount(const QString& path);
 
 signals:

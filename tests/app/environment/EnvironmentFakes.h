@@ -147,6 +147,7 @@ public:
     BrowserBridgeDelegate* browserController() const override { return browser.get(); }
     void attachBridgeServer(BrowserBridgeServer* server) override { attached = server; }
     int softResetBrowserTabs() override { events->append(QStringLiteral("softResetBrowserTabs")); return 2; }
+    void retireBrowserTabs(const QString& threadId) override { events->append(QStringLiteral("retire ") + threadId); }
     void teardown() override { events->append(QStringLiteral("panels teardown")); }
 
     QStringList* events;

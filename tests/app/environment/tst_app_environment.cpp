@@ -8,6 +8,10 @@
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
 #include "provisioning/UpdateGateService.h"
+#include "shell/ProjectPanelModel.h"
+#include "support/TestFiles.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <qcoro/qcorotask.h>
@@ -364,6 +368,79 @@ private slots:
         QCOMPARE(waiting->refusal, std::optional(GateRefusal::cancelled));
         QVERIFY(logs.indexOf(QStringLiteral("STOPPING ALL AI PROCESSES")) > logs.indexOf(QStringLiteral("SOFT RESET: begin")));
         QVERIFY(logs.indexOf(QStringLiteral("SOFT RESET: done")) > logs.indexOf(QStringLiteral("ProcessGate: RESET")));
+    }
+
+    // A thread that ends closes its browser tabs through the panels that host the browser.
+    void aFinishedThreadRetiresItsBrowserTabs()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        FakePanels panels(&f.events);
+        env->startBrowserBridge(&panels);
+        AgentSessionManager manager(env.get(), nullptr, &f.settings);
+        const Agent rex{.id = QStringLiteral("sales/rex"), .name = QStringLiteral("Rex")};
+        manager.createStandbySession(rex, false, true);
+        RoutineExecution* thread = manager.activeExecution();
+        QVERIFY(thread);
+        const QString threadId = thread->persistedId();
+        manager.finalizeExecution(thread, FinalizationReason::completed);
+        QVERIFY(f.events.contains(QStringLiteral("retire ") + threadId));
+        env->stopBrowserBridge();
+    }
+
+    // The explorer's "Admin" badge shows the user mode, also while developer
+    // mode (on by default) widens what the explorer lists.
+    void theExplorersAdminBadgeFollowsTheUserMode()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        QVERIFY(env->developerMode());
+        ProjectPanelModel panel;
+        panel.setEnvironment(env.get());
+        QVERIFY(!panel.explorer()->isAdmin());
+        QSignalSpy changed(panel.explorer(), &ProjectViewModel::visibilityChanged);
+        env->setUserMode(UserMode::admin);
+        QVERIFY(panel.explorer()->isAdmin());
+        QCOMPARE(panel.explorer()->visibility(), FileVisibility::developer);
+        QVERIFY(!changed.isEmpty());
+        env->setUserMode(UserMode::default_);
+        QVERIFY(!panel.explorer()->isAdmin());
+    }
+
+    // The explorer's routine rows carry their routine's cadence and show a run
+    // under way; a routine file is not offered to the Trash.
+    void theExplorersRoutineRowsShowCadenceAndRuns()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        QTemporaryDir project;
+        const QString organization = project.filePath(QStringLiteral(".velmo/organization"));
+        const QString routineFile = organization + QStringLiteral("/sales/knowledge/routines/brief.md");
+        writeFile(organization + QStringLiteral("/_template.json"),
+            R"({"id":"acme","version":"1","name":"Acme","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
+        writeFile(organization + QStringLiteral("/sales/_agents.md"), "# Agents\n## Rex\nSells\n");
+        writeFile(routineFile, "# ROUTINE: Brief\n## Metadata\n- **Agent:** Rex\n- **Cadence:** Weekly\n"
+                               "- **Trigger:** 08:00\n## Workflow\n1. **Collect**: gather numbers\n");
+        AgentSessionManager manager(env.get(), nullptr, &f.settings);
+        manager.setProjectDirectoryURL(project.path());
+        manager.loadOrganization(organization);
+        QVERIFY(manager.organization());
+        env->registerSessionManager(&manager);
+        env->applyActiveWorkspace(&manager, project.path(), {}, {}, false);
+        ProjectPanelModel panel;
+        panel.setEnvironment(env.get());
+        const QString key = QDir::cleanPath(routineFile);
+        QTRY_COMPARE(panel.explorer()->routineRowStates().value(key).cadence, QStringLiteral("Weekly"));
+        QVERIFY(!panel.explorer()->routineRowStates().value(key).running);
+
+        const Routine routine = manager.organization()->departments.first().routines.first();
+        RoutineExecution* thread = manager.makeThread(*manager.agent(QStringLiteral("sales/rex")), routine, false);
+        thread->setStatus(ExecutionStatus::running);
+        manager.appendExecution(thread);
+        QTRY_VERIFY(panel.explorer()->routineRowStates().value(key).running);
+
+        panel.explorer()->requestDelete(routineFile);
+        QVERIFY(!panel.explorer()->showDeleteConfirmation());
     }
 
     void setProjectDirectoryStoresTheBookmark()

@@ -113,5 +113,27 @@ Item {
             Fixtures.setRoutineBusy(model, path, false)
             tryCompare(button, "enabled", true)
         }
+
+        // The row shows its routine's cadence, and a spinner instead of the
+        // run button while the routine runs.
+        function test_routineRowShowsCadenceAndRun() {
+            const path = Fixtures.write("org2/knowledge/routines/weekly.md", "x")
+            const model = Fixtures.explorer("org2", false)
+            const view = createTemporaryObject(explorerComponent, root, { viewModel: model })
+            tryCompare(model, "isLoading", false, 5000)
+            model.toggleExpanded(model.projectFolder + "/knowledge")
+            model.toggleExpanded(model.projectFolder + "/knowledge/routines")
+            let row = null
+            tryVerify(() => (row = findChild(view, "routineRow:weekly.md")) !== null)
+            verify(!findChild(row, "routineCadence").visible)
+            Fixtures.setRoutineState(model, path, "Weekly", false)
+            tryCompare(findChild(row, "routineCadence"), "text", "Weekly")
+            verify(findChild(row, "routineCadence").visible)
+            verify(findChild(row, "runRoutine").visible)
+            verify(!findChild(row, "routineRunning").visible)
+            Fixtures.setRoutineState(model, path, "Weekly", true)
+            tryVerify(() => findChild(row, "routineRunning").visible)
+            verify(!findChild(row, "runRoutine").visible)
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "organization/ui/OrganizationOverviewViewModel.h"
 #include "organization/ui/TodayEventCounter.h"
 #include "organization/ui/FakeOverviewEnvironment.h"
+#include "support/CalendarDayFile.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -191,12 +192,12 @@ private slots:
         counter.setProjectPath(project.path());
         QCOMPARE(counter.count(), 0);
         const QString today = TodayEventCounter::dayFilePath(project.path(), m_now.date());
-        writeFile(today, R"({"date":"2025-03-14","events":[{"id":"a"}]})");
+        writeFile(today, calendarDayFileBytes(m_now.date(), 1));
         QCOMPARE(counter.count(), 0); // cached: no read per redraw
         counter.invalidate();         // the calendar wrote
         QCOMPARE(counter.count(), 1);
         writeFile(TodayEventCounter::dayFilePath(project.path(), m_now.date().addDays(1)),
-                  R"({"date":"2025-03-15","events":[{"id":"a"},{"id":"b"}]})");
+                  calendarDayFileBytes(m_now.date().addDays(1), 2));
         const QDateTime before = m_now;
         m_now = QDateTime(m_now.date().addDays(1), QTime(0, 0, 1));
         QCOMPARE(counter.count(), 1);
@@ -206,6 +207,10 @@ private slots:
         QCOMPARE(counter.count(), 2);
         m_now = before;
         writeFile(today, "not json");
+        counter.invalidate();
+        QCOMPARE(counter.count(), 0);
+        // A file with the keys of a day file but events the calendar cannot read counts nothing.
+        writeFile(today, R"({"date":"2025-03-14","events":[{"id":"a"}]})");
         counter.invalidate();
         QCOMPARE(counter.count(), 0);
     }
@@ -230,7 +235,7 @@ private slots:
     {
         FakeOverviewEnvironment env;
         env.projectPath = m_dir.filePath("project");
-        writeFile(TodayEventCounter::dayFilePath(env.projectPath, m_now.date()), R"({"date":"x","events":[{}]})");
+        writeFile(TodayEventCounter::dayFilePath(env.projectPath, m_now.date()), calendarDayFileBytes(m_now.date(), 1));
         auto model = makeModel(env);
         QAbstractItemModelTester tester(model->rowModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto titles = [&] {

@@ -2,6 +2,7 @@
 // over the fake environment with a small organization, and the theme, controls
 // and organization modules linked in statically, as the app does.
 #include "organization/ui/FakeOverviewEnvironment.h"
+#include "support/CalendarDayFile.h"
 #include "organization/ui/OrganizationOverviewViewModel.h"
 #include "organization/ui/TodayEventCounter.h"
 #include "organization/ui/WeftFixture.h"
@@ -34,7 +35,7 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         const QString org = m_dir->filePath(QStringLiteral("org"));
         writeWeftFile(TodayEventCounter::dayFilePath(org, QDate::currentDate()),
-                      R"({"date":"today","events":[{"id":"e1"}]})");
+                      calendarDayFileBytes(QDate::currentDate(), 1));
         writeWeftFile(org + QStringLiteral("/coordination/knowledge/browser-weft/sites/a.json"),
                       siteMapJson(QStringLiteral("shop.example")));
         Department sales;

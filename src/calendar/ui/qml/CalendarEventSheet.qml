@@ -59,8 +59,12 @@ Item {
                 PlainLabel { id: topicValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.topic : ""; color: Theme.textSecondary }
                 PlainLabel { text: "Participants"; visible: partValue.text.length > 0 }
                 PlainLabel { id: partValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.participantsText : ""; color: Theme.textSecondary }
+                PlainLabel { text: "Department"; visible: departmentValue.text.length > 0 }
+                PlainLabel { id: departmentValue; objectName: "departmentValue"; visible: text.length > 0; text: sheet.editor ? sheet.editor.department : ""; color: Theme.textSecondary }
                 PlainLabel { text: "Notes"; visible: notesValue.text.length > 0 }
                 PlainLabel { id: notesValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.notes : ""; color: Theme.textSecondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                PlainLabel { text: "Created by"; visible: createdByValue.text.length > 0 }
+                PlainLabel { id: createdByValue; objectName: "createdByValue"; visible: text.length > 0; text: sheet.editor ? sheet.editor.createdBy : ""; color: Theme.textTertiary }
             }
 
             // Input fields.

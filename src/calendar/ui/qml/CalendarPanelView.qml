@@ -23,6 +23,25 @@ Item {
                 onClose: panel.host.close()
             }
             Divider { Layout.fillWidth: true; opacity: 0.3 }
+            // Day files of the period that could not be read, by name.
+            Item {
+                objectName: "unreadableBanner"
+                Layout.fillWidth: true
+                visible: panel.viewModel.unreadableFilesText.length > 0
+                implicitHeight: unreadableText.implicitHeight + 2 * Theme.spacingSmall
+                Rectangle { anchors.fill: parent; color: Theme.warning; opacity: 0.15 }
+                PlainLabel {
+                    id: unreadableText
+                    anchors.fill: parent
+                    anchors.leftMargin: Theme.spacingMedium
+                    anchors.rightMargin: Theme.spacingMedium
+                    verticalAlignment: Text.AlignVCenter
+                    text: panel.viewModel.unreadableFilesText
+                    font.pixelSize: Theme.fontSizeCaption
+                    color: Theme.warning
+                    wrapMode: Text.WordWrap
+                }
+            }
             Loader {
                 Layout.fillWidth: true
                 Layout.fillHeight: true

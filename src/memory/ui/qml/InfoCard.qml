@@ -21,6 +21,12 @@ Rectangle {
     border.width: 0.5
     border.color: Theme.cardBorder
 
+    // The card takes its own clicks: the graph under it keeps its selection.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
     ColumnLayout {
         id: column
         x: Theme.spacingSM

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Memory
@@ -40,6 +41,7 @@ Item {
             onCloseClicked: view.panel.close()
             onReloadClicked: view.panel.reload()
             onResetViewClicked: view.panel.resetView()
+            onMoveRequested: view.Window.window?.startSystemMove()
         }
 
         FilterChipBar {

@@ -4,6 +4,7 @@ import Velmo.Theme
 import Velmo.Controls
 
 // The graph panel's title row: symbol, title, counts, reset, reload and close.
+// A drag on the row moves the panel (the graph below drags its nodes).
 RowLayout {
     id: toolbar
 
@@ -11,6 +12,12 @@ RowLayout {
     signal closeClicked()
     signal reloadClicked()
     signal resetViewClicked()
+    signal moveRequested()
+
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) toolbar.moveRequested()
+    }
 
     spacing: Theme.spacingSM
 

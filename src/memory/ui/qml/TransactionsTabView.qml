@@ -151,13 +151,13 @@ RowLayout {
                         width: parent.width
                         spacing: 6
                         SectionTitle { text: "Validation errors" }
-                        SelectableText { objectName: "errors"; width: parent.width; wrapMode: TextEdit.NoWrap; text: scroll.txn.validationErrorsText; font.family: "monospace"; font.pixelSize: 11; color: Theme.warning }
+                        SideScrollingText { objectName: "errors"; width: parent.width; text: scroll.txn.validationErrorsText; color: Theme.warning }
                     }
                     Column {
                         width: parent.width
                         spacing: 6
                         SectionTitle { text: "Input payload" }
-                        SelectableText { objectName: "payload"; width: parent.width; wrapMode: TextEdit.NoWrap; text: scroll.txn.payloadText; font.family: "monospace"; font.pixelSize: 11 }
+                        SideScrollingText { objectName: "payload"; width: parent.width; text: scroll.txn.payloadText }
                     }
                 }
             }

@@ -102,6 +102,9 @@ TestCase {
         verify(card.visible)
         compare(findByName(view, "infoType").text, "agent")
         compare(findByName(view, "infoId").text, fixture.id("scout"))
+        // A click on the card, even over the graph, is the card's.
+        mouseClick(card, 2, 2)
+        compare(view.panel.viewModel.selectedNodeId, fixture.id("scout"))
         // A corner no node covers.
         let empty = null
         for (const p of [Qt.point(5, 5), Qt.point(canvas.width - 5, 5), Qt.point(5, canvas.height - 5),
@@ -154,6 +157,14 @@ TestCase {
         compare(view.panel.translationX, 0)
         compare(view.panel.translationY, 0)
         compare(canvas.nodePosition(fixture.id("plan")), before)
+    }
+
+    function test_toolbarDragMovesThePanel() {
+        const view = makeView("one")
+        const toolbar = findByName(view, "toolbar")
+        const spy = createTemporaryObject(spyComponent, test, { target: toolbar, signalName: "moveRequested" })
+        mouseDrag(toolbar, toolbar.width / 2, toolbar.height / 2, 60, 20)
+        compare(spy.count, 1)
     }
 
     function test_closeButtonAsksToClose() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Velmo.Memory
 
@@ -138,6 +139,24 @@ TestCase {
         verify(findByName(view, "footer").visible === false)
         mouseClick(findByName(view, "rejectedOnly"))
         tryCompare(list, "count", 1)
+    }
+
+    // A long JSON line stays inside the pane and scrolls sideways under its bar.
+    function test_transactionJsonScrollsSideways() {
+        const view = makeView(true)
+        mouseClick(findByName(view, "tab2"))
+        const list = findByName(view, "transactionList")
+        tryVerify(() => list.count > 0)
+        list.forceLayout()
+        mouseClick(list.itemAtIndex(0))
+        tryVerify(() => findByName(view, "payload") !== null)
+        const payload = findByName(view, "payload")
+        payload.text = "{\"note\": \"" + "x".repeat(400) + "\"}"
+        compare(payload.width, payload.parent.width)
+        verify(payload.contentWidth > payload.width)
+        verify(payload.ScrollBar.horizontal.visible)
+        payload.ScrollBar.horizontal.position = 0.5
+        verify(payload.contentX > 0)
     }
 
     function test_ontologyListsTypes() {
