@@ -131,6 +131,8 @@ public:
     void recordAIGenerating(const QString& agentId) override;
     void recordAIToolUse(const QString& agentId) override;
     void recordAIFinished() override;
+    // The chime of a finished turn, while "Play sound when agent finishes" is on.
+    void agentTurnCompleted() override;
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
