@@ -129,6 +129,7 @@ ScrollView {
                         objectName: "copyCodeButton"
                         text: "Copy Code"
                         icon.source: "image://icon/doc.on.doc"
+                        icon.color: palette.buttonText
                         onClicked: tab.relay.copyPairingCode()
                     }
                     Button {
