@@ -19,6 +19,7 @@
 #include "shell/zen/ZenModeWindowService.h"
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppDelegate.h"
+#include "app/environment/CompletionSound.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/MCPConflictResolverAdapter.h"
 #include "app/environment/SingleInstance.h"
@@ -115,7 +116,7 @@ void configureLogging()
         QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
 }
 
-AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
+AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime)
 {
     SettingsStore& settings = SettingsStore::shared();
     AppEnvironmentParts parts;
@@ -131,6 +132,7 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts)
     parts.mcpConflicts = mcpConflicts;
     parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
     parts.makeAIConfigurationService = [](AIProvider provider) { return makeAIConfigurationService(provider); };
+    parts.playCompletionSound = [chime] { chime->play(); };
     return parts;
 }
 
@@ -197,7 +199,8 @@ int main(int argc, char** argv)
     setSharedCodeHighlighter(&highlighter);
     PanelViews panelViews;
     AppDelegate delegate(delegateParts(panelViews));
-    AppEnvironment environment(environmentParts(&mcpConflicts));
+    CompletionSound chime;
+    AppEnvironment environment(environmentParts(&mcpConflicts, &chime));
     bindFileViewer(FileViewerWindowController::shared(), panelViews.engine(), environment);
     followLayoutStyle(environment, *Theme::instance());
     auto opened = ObjectStore::openDefault();
@@ -227,6 +230,7 @@ int main(int argc, char** argv)
     settingsWindow.setModelSetup([](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
     const std::unique_ptr<MobileRelayService> mobileRelay = startMobileRelay(environment, panelViews.engine());
     settingsWindow.setMobileRelay([&mobileRelay]() -> QObject* { return mobileRelay.get(); });
+    settingsWindow.followSettingsRequests();
 
     instance.listen();
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate, &AppDelegate::showApp);
@@ -265,19 +269,6 @@ int main(int argc, char** argv)
     QObject::connect(&gate, &SetupGate::updateCheckRequested, environment.updateGateService(),
         [gateService = environment.updateGateService()] { gateService->checkForUpdate(); });
     std::unique_ptr<QWindow> rootWindow(panelViews.makeRootWindow(&gate));
-    QObject::connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, &gate, [&] {
-        if (environment.isAISetupComplete())
-            settingsWindow.open();
-        else
-            gate.showSettingsUnavailable();
-    });
-    QObject::connect(&gate, &SetupGate::showRequested, &gate, [window = rootWindow.get()] {
-        if (!window)
-            return;
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
     if (!environment.isAISetupComplete())
         delegate.setMainWindow(rootWindow.get());
     delegate.applicationDidFinishLaunching();

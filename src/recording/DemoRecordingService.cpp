@@ -93,7 +93,8 @@ QCoro::Task<> DemoRecordingService::toggleFromHotkey()
 {
     if (!isRecording() && !isBusy() && m_state.kind != DemoRecordingState::Kind::processing
         && !DemoRecordingConfig::stored(m_settings).enabled) {
-        tell(QStringLiteral("Turn on \"Enable Smart Demo Recording\" in Settings → Developer to record with Ctrl+Alt+R."));
+        tell(QStringLiteral("Turn on \"Enable Smart Demo Recording\" in Settings → Developer to record with %1.")
+                 .arg(m_hotkeyText));
         co_return;
     }
     co_await toggleRecording();

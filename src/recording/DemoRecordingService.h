@@ -61,6 +61,9 @@ public:
     const std::optional<TimestampLog>& timestampLog() const { return m_log; }
     TimestampLogger& timestampLogger() { return *m_logger; }
     void setNotifier(std::shared_ptr<RecordingNotifier> notifier) { m_notifier = std::move(notifier); }
+    UIStateTracker& uiStateTracker() { return *m_tracker; }
+    // The key the hint names, as the hotkey listener has it bound.
+    void setHotkeyText(const QString& text) { m_hotkeyText = text; }
 
     // The hotkey: records only while enabled in the settings, else a hint; stop always works.
     QCoro::Task<> toggleFromHotkey();
@@ -105,6 +108,7 @@ private:
     std::optional<TimestampLog> m_log;
     bool m_starting = false;
     bool m_stopping = false;
+    QString m_hotkeyText = QStringLiteral("Ctrl+Alt+R");
 };
 
 } // namespace velmo

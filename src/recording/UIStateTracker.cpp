@@ -15,7 +15,7 @@ UIState UIStateTracker::snapshot() const
 {
     UIState state;
     state.activeElement = m_activeElement;
-    state.chatPanelBounds = boundsOfWindow(QStringLiteral("Velmo"));
+    state.chatPanelBounds = chatPanelBounds();
     state.spotlightVisible = m_spotlightVisible;
     if (m_spotlightVisible)
         state.spotlightBounds = boundsOfWindow(QStringLiteral("Spotlight"));
@@ -23,13 +23,25 @@ UIState UIStateTracker::snapshot() const
     return state;
 }
 
-std::optional<Bounds> UIStateTracker::boundsOfWindow(const QString& text) const
+std::optional<Bounds> UIStateTracker::chatPanelBounds() const
+{
+    if (!m_chatPanelFrame)
+        return boundsOfWindow(QStringLiteral("Velmo"));
+    const std::optional<QRectF> frame = m_chatPanelFrame();
+    return frame ? std::optional(toBounds(*frame, primaryScreenHeight())) : std::nullopt;
+}
+
+double UIStateTracker::primaryScreenHeight()
 {
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const double screenHeight = primary ? primary->geometry().height() : 0.0;
+    return primary ? primary->geometry().height() : 0.0;
+}
+
+std::optional<Bounds> UIStateTracker::boundsOfWindow(const QString& text) const
+{
     for (const TrackedWindow& window : m_windows()) {
         if (window.visible && window.title.contains(text))
-            return toBounds(window.frame, screenHeight);
+            return toBounds(window.frame, primaryScreenHeight());
     }
     return std::nullopt;
 }

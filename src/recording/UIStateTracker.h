@@ -22,6 +22,8 @@ class UIStateTracker : public QObject {
     Q_OBJECT
 public:
     using WindowSource = std::function<QList<TrackedWindow>()>;
+    // The chat panel's frame while it is shown (global, top-left origin); none while hidden.
+    using ChatPanelFrame = std::function<std::optional<QRectF>()>;
     // Without a source the app's top-level windows are listed.
     explicit UIStateTracker(WindowSource windows = {}, QObject* parent = nullptr);
 
@@ -29,6 +31,9 @@ public:
     void setActiveElement(ActiveElement element) { m_activeElement = element; }
     bool spotlightVisible() const { return m_spotlightVisible; }
     void setSpotlightVisible(bool visible) { m_spotlightVisible = visible; }
+
+    // Once set, the chat panel is found by its window, not by a window title.
+    void setChatPanelFrame(ChatPanelFrame frame) { m_chatPanelFrame = std::move(frame); }
 
     UIState snapshot() const;
     // The first visible window whose title contains `text` (case-sensitive).
@@ -39,7 +44,12 @@ public:
     static QList<TrackedWindow> appWindows();
 
 private:
+    std::optional<Bounds> chatPanelBounds() const;
+    static double primaryScreenHeight();
+
+private:
     WindowSource m_windows;
+    ChatPanelFrame m_chatPanelFrame;
     ActiveElement m_activeElement = ActiveElement::chatPanel;
     bool m_spotlightVisible = false;
 };

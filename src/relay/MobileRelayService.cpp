@@ -4,7 +4,9 @@
 #include "platform/SecretStore.h"
 #include "relay/DeviceApprovalPrompt.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSysInfo>
@@ -151,6 +153,59 @@ QString MobileRelayService::cloudStatusText() const
     }
     return m_cloud->isReconnecting() ? QStringLiteral("Reconnecting... (attempt %1)").arg(m_cloud->currentReconnectAttempt())
                                      : m_cloud->errorText();
+}
+
+QStringList MobileRelayService::cloudPairingCharacters() const
+{
+    QStringList characters;
+    for (const QChar c : cloudPairingCode())
+        characters << QString(c);
+    return characters;
+}
+
+QString MobileRelayService::cloudStatusSymbol() const
+{
+    using State = CloudRelayClient::State;
+    if (!m_cloud)
+        return QStringLiteral("icloud.slash");
+    switch (m_cloud->state()) {
+    case State::disconnected: return QStringLiteral("icloud.slash");
+    case State::connecting: return {};
+    case State::waitingForMobile: return QStringLiteral("icloud.and.arrow.down");
+    case State::paired: return QStringLiteral("icloud.fill");
+    case State::peerOffline: return QStringLiteral("icloud");
+    case State::error: break;
+    }
+    return m_cloud->isReconnecting() ? QString() : QStringLiteral("exclamationmark.icloud");
+}
+
+QString MobileRelayService::cloudStatusTone() const
+{
+    using State = CloudRelayClient::State;
+    if (!m_options.cloudRelayEnabled)
+        return QStringLiteral("tertiary");
+    if (!m_cloud)
+        return QStringLiteral("secondary");
+    switch (m_cloud->state()) {
+    case State::disconnected:
+    case State::connecting: return QStringLiteral("secondary");
+    case State::waitingForMobile:
+    case State::peerOffline: return QStringLiteral("orange");
+    case State::paired: return QStringLiteral("green");
+    case State::error: break;
+    }
+    return m_cloud->isReconnecting() ? QStringLiteral("orange") : QStringLiteral("red");
+}
+
+void MobileRelayService::copyPairingCode() const
+{
+    const QString code = cloudPairingCode();
+    if (code.isEmpty())
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(code);
+    }
 }
 
 bool MobileRelayService::cloudBusy() const

@@ -29,6 +29,12 @@ class MobileRelayService : public QObject {
     Q_PROPERTY(QString localStatusText READ localStatusText NOTIFY localRelayChanged)
     Q_PROPERTY(QString cloudStatusText READ cloudStatusText NOTIFY cloudChanged)
     Q_PROPERTY(QString cloudPairingCode READ cloudPairingCode NOTIFY cloudChanged)
+    // The code one character a box, repeated characters included.
+    Q_PROPERTY(QStringList cloudPairingCharacters READ cloudPairingCharacters NOTIFY cloudChanged)
+    // The status row's symbol (empty while a spinner stands in its place) and
+    // its colour: "secondary", "tertiary", "green", "orange" or "red".
+    Q_PROPERTY(QString cloudStatusSymbol READ cloudStatusSymbol NOTIFY cloudChanged)
+    Q_PROPERTY(QString cloudStatusTone READ cloudStatusTone NOTIFY cloudChanged)
     Q_PROPERTY(bool cloudBusy READ cloudBusy NOTIFY cloudChanged)
     Q_PROPERTY(bool cloudCanConnect READ cloudCanConnect NOTIFY cloudChanged)
     Q_PROPERTY(bool cloudCanRetry READ cloudCanRetry NOTIFY cloudChanged)
@@ -67,6 +73,9 @@ public:
     QString localStatusText() const;
     QString cloudStatusText() const;
     QString cloudPairingCode() const { return m_cloud ? m_cloud->pairingCode() : QString(); }
+    QStringList cloudPairingCharacters() const;
+    QString cloudStatusSymbol() const;
+    QString cloudStatusTone() const;
     bool cloudBusy() const;
     bool cloudCanConnect() const;
     bool cloudCanRetry() const { return m_cloud && m_cloud->state() == CloudRelayClient::State::error; }
@@ -79,6 +88,8 @@ public:
     // Connect Mobile and Retry; Cancel and Disconnect (which forget the pairing).
     Q_INVOKABLE void activateCloudRelay();
     Q_INVOKABLE void deactivateCloudRelay();
+    // "Copy Code": the clipboard then holds exactly the pairing code, as plain text.
+    Q_INVOKABLE void copyPairingCode() const;
     // At start-up: resumes a saved room when the user wants automatic reconnection.
     void startCloudRelay();
 

@@ -35,7 +35,13 @@ MeetingSettingsModel::MeetingSettingsModel(SettingsStore& settings, SettingsView
     : QObject(parent), m_settings(settings), m_viewModel(viewModel), m_control(std::move(control)), m_probes(std::move(probes))
 {
     if (m_viewModel) {
+        // The view model announces every forwarded setting at once; only a new
+        // language changes the note and the speech model to look for.
+        m_locale = m_viewModel->selectedLocale();
         connect(m_viewModel, &SettingsViewModel::forwardedChanged, this, [this] {
+            if (!m_viewModel || m_viewModel->selectedLocale() == m_locale)
+                return;
+            m_locale = m_viewModel->selectedLocale();
             emit languageChanged();
             refreshPermissions();
         });

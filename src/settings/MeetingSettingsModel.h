@@ -73,6 +73,7 @@ private:
     bool m_speech = false;
     bool m_screen = false;
     int m_screenProbe = 0;
+    AppLocale m_locale = AppLocale::en;
 };
 
 } // namespace velmo

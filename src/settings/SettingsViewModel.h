@@ -87,7 +87,7 @@ public:
     void setMultiOrgEnabled(bool v);
     bool enableFileViewer() const { return read<bool>("enableFileViewer", true); }
     void setEnableFileViewer(bool v) { write("enableFileViewer", v); }
-    bool developerMode() const { return read<bool>("developerMode", false); }
+    bool developerMode() const { return read<bool>("developerMode", true); }
     void setDeveloperMode(bool v) { write("developerMode", v); }
     bool autoReclaimPorts() const { return read<bool>("autoReclaimPorts", true); }
     void setAutoReclaimPorts(bool v) { write("autoReclaimPorts", v); }

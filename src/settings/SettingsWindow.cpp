@@ -2,6 +2,7 @@
 
 #include "agents/providers/AIServiceFactory.h"
 #include "core/Log.h"
+#include "core/NotificationHub.h"
 #include "provisioning/CLIUpdateService.h"
 #include "recording/DemoRecordingSettingsModel.h"
 #include "settings/AIProviderSettingsModel.h"
@@ -33,6 +34,12 @@ void SettingsWindow::setEnvironment(QObject* environment, WorkspaceManager* work
     m_workspaces = workspaces;
 }
 
+void SettingsWindow::followSettingsRequests()
+{
+    connect(&NotificationHub::shared(), &NotificationHub::openSettingsRequested, this, &SettingsWindow::open,
+        Qt::UniqueConnection);
+}
+
 void SettingsWindow::open()
 {
     if (!m_window) {
@@ -44,7 +51,7 @@ void SettingsWindow::open()
         m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), CLIUpdateService::makeDefault(&m_store),
             [](AIProvider provider) { return makeAIService(provider); });
         m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,
-            MeetingPermissionProbes::system());
+            m_meetingProbes ? m_meetingProbes() : MeetingPermissionProbes::system());
         m_recording = std::make_unique<DemoRecordingSettingsModel>(m_store);
         QQmlComponent component(&m_engine, kWindowUrl);
         QObject* made = component.isReady() ? component.createWithInitialProperties(

@@ -2,6 +2,8 @@
 // The one settings window: made on first opening from the module's QML with a
 // fresh settings model, raised and focused when opened again, and released
 // when the user closes it.
+#include "settings/MeetingPermissionProbes.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
@@ -43,9 +45,14 @@ public:
     // Meeting capture, once the app has one; its tuning is handed over live.
     void setMeetingCaptureControl(std::function<MeetingCaptureControl*()> source) { m_meetingControl = std::move(source); }
 
+    // How the Meetings tab looks for the microphone, speech models and screen capture; the system's by default.
+    void setMeetingProbes(std::function<MeetingPermissionProbes()> probes) { m_meetingProbes = std::move(probes); }
+
     // The phone relay the Mobile tab shows, once the app has one.
     void setMobileRelay(std::function<QObject*()> source) { m_mobileRelay = std::move(source); }
 
+    // Opens on the app's settings request (the tray's "Settings...", the chat's command).
+    void followSettingsRequests();
     void open();
     void close();
     QWindow* window() const { return m_window; }
@@ -74,6 +81,7 @@ private:
     std::unique_ptr<AIProviderSettingsModel> m_providers;
     std::function<MeetingCaptureControl*()> m_meetingControl;
     std::unique_ptr<MeetingSettingsModel> m_meetings;
+    std::function<MeetingPermissionProbes()> m_meetingProbes;
     std::unique_ptr<DemoRecordingSettingsModel> m_recording;
     std::function<QObject*()> m_mobileRelay;
     QPointer<QWindow> m_window;

@@ -1,6 +1,8 @@
 #pragma once
 // What the environment and the delegate use of the floating panels.
 #include <QString>
+#include <QRect>
+#include <optional>
 
 namespace velmo {
 
@@ -22,6 +24,8 @@ public:
     virtual void showBrowserPanel() = 0;
     // Makes the chat panel key and brings it to the front.
     virtual void focusChatPanel() = 0;
+    // The chat panel's frame while it is on screen; none while hidden or not made.
+    virtual std::optional<QRect> visibleChatPanelFrame() const { return std::nullopt; }
     // The in-app browser controller; none until the browser panel exists.
     virtual BrowserBridgeDelegate* browserController() const = 0;
     // Gives the browser controller a weak reference to the bridge server.

@@ -115,6 +115,12 @@ void PanelWindowService::focusChatPanel()
     }
 }
 
+std::optional<QRect> PanelWindowService::visibleChatPanelFrame() const
+{
+    const PanelWindow* chat = panel(PanelType::chat);
+    return chat && chat->isVisible() ? std::optional(chat->frame()) : std::nullopt;
+}
+
 void PanelWindowService::teardown()
 {
     m_tilingMediator.reset();

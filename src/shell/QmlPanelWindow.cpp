@@ -118,6 +118,7 @@ void QmlPanelWindow::setCompactBar(bool compact)
         return;
     const QSize normal = panelMinimumSize(m_kind);
     m_window->setMinimumSize(compact ? QSize(normal.width(), kCompactBarHeight) : normal);
+    m_window->setProperty("compactBar", compact);
 }
 
 QRect QmlPanelWindow::frame() const { return m_window ? m_window->geometry() : QRect(); }

@@ -14,20 +14,6 @@ void SetupGate::setSetupComplete(bool complete)
     emit setupCompleteChanged();
 }
 
-QString SetupGate::settingsUnavailableText()
-{
-    return QStringLiteral("Settings are not available in this version of Velmo yet.");
-}
-
-void SetupGate::showSettingsUnavailable()
-{
-    if (m_notice != settingsUnavailableText()) {
-        m_notice = settingsUnavailableText();
-        emit noticeChanged();
-    }
-    emit showRequested();
-}
-
 void SetupGate::appeared()
 {
     if (!m_setupComplete && m_makeSetupModel) {

@@ -17,9 +17,6 @@ class SetupGate : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the app")
     Q_PROPERTY(bool setupComplete READ setupComplete NOTIFY setupCompleteChanged)
-    // A line the window shows once setup is complete, e.g. for a window that
-    // does not exist yet; empty for none.
-    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     // The setup flow's controller of this showing of the window; null while setup is complete.
     Q_PROPERTY(QObject* setupModel READ setupModel NOTIFY setupModelChanged)
 
@@ -28,13 +25,9 @@ public:
 
     bool setupComplete() const { return m_setupComplete; }
     void setSetupComplete(bool complete);
-    const QString& notice() const { return m_notice; }
     QObject* setupModel() const { return m_setupModel; }
     // Makes the controller each appearance of the window replaces the last one with.
     void setSetupModelMaker(std::function<QObject*(QObject* parent)> maker) { m_makeSetupModel = std::move(maker); }
-    // Settings were asked for; the settings window is not part of this version.
-    void showSettingsUnavailable();
-    static QString settingsUnavailableText();
 
     // The window came on screen.
     Q_INVOKABLE void appeared();
@@ -45,10 +38,7 @@ public:
 
 signals:
     void setupCompleteChanged();
-    void noticeChanged();
     void setupModelChanged();
-    // The window should come on screen to show its notice.
-    void showRequested();
     // Setup was complete when the window found it: start the app.
     void alreadySetup();
     // The setup flow finished here: hand over to the panels.
@@ -62,7 +52,6 @@ private:
     bool m_handedOff = false;
     std::function<QObject*(QObject*)> m_makeSetupModel;
     QPointer<QObject> m_setupModel;
-    QString m_notice;
 };
 
 } // namespace velmo

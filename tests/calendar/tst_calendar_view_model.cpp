@@ -4,9 +4,12 @@
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "calendar/CalendarFixture.h"
 #include "calendar/CalendarStorageService.h"
+#include "calendar/ui/CalendarBlockListModel.h"
 #include "calendar/ui/CalendarDayGeometry.h"
+#include "calendar/ui/CalendarMonthGridModel.h"
 #include "calendar/ui/CalendarViewModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -277,6 +280,51 @@ private slots:
         CalendarViewModel again([now] { return now; });
         again.setOrg(org);
         QTRY_VERIFY(!again.showProposed());
+    }
+
+    // The grid's blocks and the month's cells keep the item model's rules
+    // through loads, periods, modes, filters and routines.
+    void listModelsKeepTheModelRules()
+    {
+        QTemporaryDir dir;
+        const QString org = dir.path();
+        const QDateTime now = local(2024, 3, 6, 12);
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("a", local(2024, 3, 5, 10)), org));
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("b", local(2024, 3, 5, 10, 15)), org));
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("c", local(2024, 3, 20, 9)), org));
+        CalendarViewModel model([now] { return now; });
+        CalendarBlockListModel blocks;
+        QAbstractItemModelTester blockTester(&blocks, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CalendarMonthGridModel month;
+        QAbstractItemModelTester monthTester(&month, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        blocks.setDayCount(7);
+        blocks.setViewModel(&model);
+        month.setViewModel(&model);
+        QCOMPARE(month.rowCount(), 42);
+        model.setOrg(org);
+        QTRY_COMPARE(blocks.rowCount(), 2); // the week's two overlapping events
+
+        RoutineScheduleState schedule;
+        schedule.enabledIds = {QStringLiteral("d/daily")};
+        model.setRoutines({routine("d/daily", RoutineCadence::daily, "09:00")}, schedule);
+        QVERIFY(blocks.rowCount() > 2);
+        model.setShowRoutines(false);
+        QCOMPARE(blocks.rowCount(), 2);
+        model.setShowRoutines(true);
+        model.goToNext();
+        QVERIFY(blocks.rowCount() >= 1); // "c" and the routine's days
+        model.goToPrevious();
+        blocks.setDayCount(1);
+        model.setViewMode(CalendarViewMode::month);
+        model.goToNext();
+        model.goToPrevious();
+        QCOMPARE(month.rowCount(), 42);
+        model.selectEvent(QStringLiteral("a"));
+        model.deleteSelected();
+        QTRY_COMPARE(CalendarStorageService::loadDayEvents(local(2024, 3, 5), org).size(), 1);
+        model.setViewMode(CalendarViewMode::day);
+        model.setOrg(std::nullopt);
+        QTRY_COMPARE(model.events().size(), 0);
     }
 };
 

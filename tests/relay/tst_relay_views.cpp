@@ -10,6 +10,8 @@
 #include "relay/MobileRelayService.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,6 +36,7 @@ private slots:
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
     void startedIsLoggedOnlyWhenListening();
+    void pairingCodeShowsOneBoxACharacter();
 };
 
 namespace {
@@ -141,15 +144,28 @@ void TestRelayViews::mobileTabFollowsTheCloudRelay()
     QVERIFY2(view, qPrintable(component.errorString()));
     auto item = [&](const char* name) { return view->findChild<QQuickItem*>(name); };
     QVERIFY(item("cloudConnectButton")->isVisible());
+    QCOMPARE(relay.cloudStatusSymbol(), QStringLiteral("icloud.slash"));
+    QCOMPARE(relay.cloudStatusTone(), QStringLiteral("secondary"));
     QMetaObject::invokeMethod(item("cloudConnectButton"), "clicked");
     QCOMPARE(item("cloudRelayStatus")->property("text").toString(), QStringLiteral("Connecting to relay..."));
+    QVERIFY(item("cloudSpinner")->isVisible()); // a spinner in place of the symbol
+    QVERIFY(!item("cloudStatusIcon")->isVisible());
     QVERIFY(item("cloudCancelButton")->isVisible());
     QVERIFY(fake.waitForFrames("register", 1));
     fake.send({{"type", "registered"}, {"code", "K7P2Q9"}});
     QTRY_COMPARE(item("cloudPairingCode")->property("text").toString(), QStringLiteral("K7P2Q9"));
     QVERIFY(item("cloudPairingCode")->isVisible());
+    QCOMPARE(relay.cloudStatusSymbol(), QStringLiteral("icloud.and.arrow.down"));
+    QCOMPARE(relay.cloudStatusTone(), QStringLiteral("orange"));
+    QVERIFY(!item("cloudCancelButton")->isVisible()); // the pairing block has its own
+    QVERIFY(item("pairingCancelButton")->isVisible());
+    QMetaObject::invokeMethod(item("copyCodeButton"), "clicked");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("K7P2Q9"));
     fake.send({{"type", "error"}, {"error", "Relay is full"}});
     QTRY_COMPARE(item("cloudRelayStatus")->property("text").toString(), QStringLiteral("Relay is full"));
+    QCOMPARE(relay.cloudStatusSymbol(), QStringLiteral("exclamationmark.icloud"));
+    QCOMPARE(relay.cloudStatusTone(), QStringLiteral("red"));
+    QVERIFY(item("cloudStatusIcon")->isVisible());
     QVERIFY(item("cloudRetryButton")->isVisible());
     QVERIFY(!item("cloudPairingCode")->isVisible());
     QMetaObject::invokeMethod(item("cloudRetryButton"), "clicked");
@@ -268,6 +284,46 @@ void TestRelayViews::startedIsLoggedOnlyWhenListening()
     relay.setLocalRelayRunning(true);
     QVERIFY(relay.localRelayRunning());
     QVERIFY(log.contains(QStringLiteral("Local relay server started on port %1").arg(relay.port())));
+// Repeated characters keep their own boxes, in order.
+void TestRelayViews::pairingCodeShowsOneBoxACharacter()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    SecretStore secrets(dir.path(), false);
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    test::FakeCloudRelay fake;
+    QVERIFY(fake.listen());
+    MobileRelayService::Options options;
+    options.secrets = &secrets;
+    options.cloudRelayUrl = fake.url();
+    MobileRelayService relay(&links, settings, &engine, options);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml"));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties({{"relay", QVariant::fromValue(&relay)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    relay.activateCloudRelay();
+    QVERIFY(fake.waitForFrames("register", 1));
+    fake.send({{"type", "registered"}, {"code", "AA1B1"}});
+    QTRY_COMPARE(relay.cloudPairingCharacters(), (QStringList{"A", "A", "1", "B", "1"}));
+    // Repeater rows are found through the item tree.
+    const std::function<void(QQuickItem*, QList<QQuickItem*>&)> collect = [&](QQuickItem* item, QList<QQuickItem*>& out) {
+        if (item->objectName() == QLatin1String("codeBox"))
+            out << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child, out);
+    };
+    QList<QQuickItem*> boxes;
+    QTRY_VERIFY((boxes.clear(), collect(qobject_cast<QQuickItem*>(view.get()), boxes), boxes.size() == 5));
+    for (QQuickItem* box : boxes) {
+        QCOMPARE(box->width(), 40.0); // 36 wide with 2 on each side
+        QCOMPARE(box->height(), 44.0);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](QQuickItem* a, QQuickItem* b) { return a->x() < b->x(); });
+    QStringList ordered;
+    for (QQuickItem* box : boxes)
+        ordered << box->childItems().first()->childItems().first()->property("text").toString();
+    QCOMPARE(ordered, (QStringList{"A", "A", "1", "B", "1"}));
 }
 
 QTEST_MAIN(TestRelayViews)

@@ -38,7 +38,7 @@ void TestSettingsViewModel::forwardedProperty_data()
     QTest::newRow("enableFileViewer") << QByteArray("enableFileViewer") << QVariant(false) << "enableFileViewer"
                                       << QVariant(false) << QVariant(true);
     QTest::newRow("developerMode") << QByteArray("developerMode") << QVariant(false) << "developerMode"
-                                   << QVariant(false) << QVariant(false);
+                                   << QVariant(false) << QVariant(true);
     QTest::newRow("autoReclaimPorts") << QByteArray("autoReclaimPorts") << QVariant(false) << "autoReclaimPorts"
                                       << QVariant(false) << QVariant(true);
     QTest::newRow("playCompletionSound") << QByteArray("playCompletionSound") << QVariant(false)

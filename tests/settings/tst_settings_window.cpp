@@ -2,6 +2,8 @@
 // following developer mode live, one fixed size on every tab, the General
 // tab's sections, and a second opening raising the same window.
 #include "app/environment/EnvironmentFakes.h"
+#include "core/NotificationHub.h"
+#include "settings/MeetingPermissionProbes.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
@@ -20,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RelayPlugin)
 
 using namespace velmo;
 using namespace velmo::test;
@@ -52,6 +55,9 @@ private slots:
     void windowKeepsItsSizeOnEveryTab();
     void generalTabSectionsAndDeveloperSwitch();
     void reopeningRaisesTheSameWindow();
+    void developerModeIsOnUnlessTurnedOff();
+    void settingsRequestOpensTheWindowWithEveryTabBuilt();
+    void meetingsTabProbesWhenShownAndOnANewLanguage();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -158,6 +164,100 @@ void TestSettingsWindow::reopeningRaisesTheSameWindow()
     QTRY_VERIFY(!f.window.window());
     f.window.open();
     QVERIFY(f.window.window());
+}
+
+// Nothing stored, or the environment gone: developer mode reads as on, as the app has it.
+void TestSettingsWindow::developerModeIsOnUnlessTurnedOff()
+{
+    WindowFixture f;
+    QVERIFY(!f.fixture.settings.value(QStringLiteral("developerMode")).isValid());
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(findItem(window->contentItem(), QStringLiteral("tab_developer")));
+    auto* developer = findItem(window->contentItem(), QStringLiteral("developerModeSwitch"));
+    QVERIFY(developer && developer->property("checked").toBool());
+
+    SettingsViewModel orphan(f.fixture.settings, nullptr, nullptr);
+    QVERIFY(orphan.developerMode());
+    SettingsTabsModel tabs(&orphan);
+    QCOMPARE(tabs.labels(), kAllTabs);
+}
+
+// Items whose text says a form is missing; every tab of this version has its form.
+void collectMissingFormTexts(QQuickItem* root, QStringList& found)
+{
+    if (!root)
+        return;
+    const QString text = root->property("text").toString();
+    if (text.contains(QStringLiteral("not available in this version")))
+        found << text;
+    for (QQuickItem* child : root->childItems())
+        collectMissingFormTexts(child, found);
+}
+
+void TestSettingsWindow::settingsRequestOpensTheWindowWithEveryTabBuilt()
+{
+    WindowFixture f;
+    f.window.setMeetingProbes([] { return MeetingPermissionProbes{}; });
+    f.window.followSettingsRequests();
+    QVERIFY(!f.window.window());
+    NotificationHub::shared().post(QStringLiteral("openSettingsRequested"));
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    for (const SettingsTab& tab : SettingsTabsModel::allTabs()) {
+        QVERIFY(window->setProperty("currentKey", tab.key));
+        QCoreApplication::processEvents();
+        QStringList found;
+        collectMissingFormTexts(window->contentItem(), found);
+        QVERIFY2(found.isEmpty(), qPrintable(tab.key + QStringLiteral(": ") + found.join(QLatin1Char('|'))));
+    }
+    // Without a phone relay the Mobile tab says the relay is off.
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("mobile")));
+    QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("cloudRelayStatus")));
+    QCOMPARE(findItem(window->contentItem(), QStringLiteral("cloudRelayStatus"))->property("text").toString(),
+        QStringLiteral("Cloud relay disabled"));
+}
+
+// The screen-capture probe starts ffmpeg: it runs when the tab is shown and
+// when the language changes, not on every other setting the window forwards.
+void TestSettingsWindow::meetingsTabProbesWhenShownAndOnANewLanguage()
+{
+    // Declared before the window, which may still probe as it goes.
+    int screenProbes = 0;
+    QList<AppLocale> speechProbes;
+    WindowFixture f;
+    f.window.setMeetingProbes([&] {
+        return MeetingPermissionProbes{[] { return true; },
+            [&](AppLocale locale) {
+                speechProbes << locale;
+                return true;
+            },
+            [&](std::function<void(bool)> done) {
+                ++screenProbes;
+                done(true);
+            }};
+    });
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QCOMPARE(screenProbes, 0);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("meetings")));
+    QTRY_COMPARE(screenProbes, 1);
+
+    f.environment->setDeveloperMode(false);
+    f.environment->setPlayCompletionSound(false);
+    f.environment->setPanelLayout(PanelLayout::compact);
+    f.environment->setSelectedLocale(AppLocale::en);
+    QCoreApplication::processEvents();
+    QCOMPARE(screenProbes, 1);
+
+    f.environment->setSelectedLocale(AppLocale::fr);
+    QCOMPARE(screenProbes, 2);
+    QCOMPARE(speechProbes.last(), AppLocale::fr);
+    f.environment->setDeveloperMode(true);
+    QCOMPARE(screenProbes, 2);
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)

@@ -8,12 +8,14 @@
 #include "shell/QmlPanelWindow.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
+#include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -147,6 +149,60 @@ private slots:
         service.teardown();
         other.kill();
         other.waitForFinished();
+    }
+
+    // A frameless panel still resizes from its edges and corners, through the
+    // window manager; the browser's compact bar keeps its height. The frame
+    // draws the style's glow.
+    void panelsResizeFromTheirEdgesAndCorners()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+        QmlPanelWindow panel(engine, PanelType::chat, nullptr, content, QVariantMap{}, QRect(200, 150, 400, 500));
+        QVERIFY(panel.window());
+        panel.showWithoutActivating();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        auto* glow = panel.window()->findChild<QQuickItem*>(QStringLiteral("panelGlow"));
+        QVERIFY(glow);
+        QCOMPARE(glow->property("glowColor").value<QColor>(), Theme::instance()->panelGlow());
+        // Rounded corners (a compositor's) clip the content to them.
+        auto* wrapper = panel.window()->findChild<QQuickItem*>(QStringLiteral("panelWrapper"));
+        auto* body = panel.window()->findChild<QQuickItem*>(QStringLiteral("panelBody"));
+        QVERIFY(wrapper && body);
+        QVERIFY(wrapper->setProperty("shownRadius", 20));
+        if (panel.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+            QVERIFY(body->property("layer").value<QObject*>()->property("enabled").toBool());
+
+        const auto drag = [](QPoint from, QPoint by) {
+            xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                QStringLiteral("mousedown"), QStringLiteral("1")});
+            QTest::qWait(100);
+            xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x() / 2),
+                QString::number(from.y() + by.y() / 2)});
+            QTest::qWait(100);
+            xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x()), QString::number(from.y() + by.y()),
+                QStringLiteral("mouseup"), QStringLiteral("1")});
+        };
+        QRect before = panel.frame();
+        drag(before.bottomRight() - QPoint(2, 2), QPoint(60, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.frame().width() >= before.width() + 40
+                && panel.frame().height() >= before.height() + 25, 5000);
+        QCOMPARE(panel.frame().topLeft(), before.topLeft());
+
+        before = panel.frame();
+        drag(QPoint(before.left() + 2, before.center().y()), QPoint(-50, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.frame().left() <= before.left() - 30, 5000);
+        QCOMPARE(panel.frame().right(), before.right());
+
+        auto* handles = panel.window()->findChild<QQuickItem*>(QStringLiteral("resizeHandles"));
+        QVERIFY(handles && handles->isVisible());
+        panel.setCompactBar(true);
+        QVERIFY(!handles->isVisible());
+        panel.setCompactBar(false);
+        QVERIFY(handles->isVisible());
+        panel.close();
     }
 };
 

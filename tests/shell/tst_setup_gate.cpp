@@ -40,16 +40,6 @@ private slots:
         QCOMPARE(started.size(), 0);
     }
 
-    // The tray's Settings item has no window to open yet: the root window says so.
-    void settingsShowTheNoticeInTheRootWindow()
-    {
-        SetupGate gate;
-        QSignalSpy shows(&gate, &SetupGate::showRequested);
-        gate.showSettingsUnavailable();
-        QCOMPARE(gate.notice(), SetupGate::settingsUnavailableText());
-        QCOMPARE(shows.size(), 1);
-    }
-
     void everyAppearanceAsksForAnUpdateCheck()
     {
         SetupGate gate;

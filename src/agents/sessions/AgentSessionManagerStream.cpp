@@ -195,6 +195,7 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
     if (!thread->routine() && thread->status() == ExecutionStatus::running)
         thread->setStatus(ExecutionStatus::idle);
     m_environment->recordAIFinished();
+    m_environment->agentTurnCompleted();
     saveThread(thread);
     if (message.sessionId && isManual(*thread))
         recordSessionId(thread, *message.sessionId);

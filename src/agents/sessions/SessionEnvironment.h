@@ -1,7 +1,8 @@
 #pragma once
 // What a session manager needs of the app environment: the selected agent
 // tool and user mode, new agent services, the unread mark of background
-// workspaces, the browser's tab retirement and the demo recording hooks.
+// workspaces, the browser's tab retirement, the demo recording hooks and the
+// end of each answered turn.
 // The app environment implements it; DefaultSessionEnvironment stands in
 // where there is none (tests, tools).
 #include "agents/providers/AIServiceProtocol.h"
@@ -23,6 +24,8 @@ public:
     virtual void recordAIGenerating(const QString& agentId) { Q_UNUSED(agentId); }
     virtual void recordAIToolUse(const QString& agentId) { Q_UNUSED(agentId); }
     virtual void recordAIFinished() {}
+    // An agent answered a turn to its end (not stopped by an error).
+    virtual void agentTurnCompleted() {}
 };
 
 // Claude or Codex services on the login environment (or a given one).

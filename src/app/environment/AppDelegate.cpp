@@ -121,6 +121,7 @@ void AppDelegate::rebuildMenu()
     if (!m_menu)
         return;
     m_menu->clear();
+    addZenEntries();
     QAction* settings = m_menu->addAction(QStringLiteral("Settings..."));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     connect(settings, &QAction::triggered, this, &AppDelegate::openSettings);
@@ -128,6 +129,25 @@ void AppDelegate::rebuildMenu()
     QAction* quit = m_menu->addAction(QStringLiteral("Quit Velmo"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(quit, &QAction::triggered, this, &AppDelegate::quitApp);
+}
+
+// While zen mode is on: its heading, sound and exit.
+void AppDelegate::addZenEntries()
+{
+    if (!m_zenMode || !m_zenMode->isActive())
+        return;
+    m_menu->addAction(QStringLiteral("Zen Mode"))->setEnabled(false);
+    QAction* mute = m_menu->addAction(m_zenMode->isAudioMuted() ? QStringLiteral("Unmute Audio") : QStringLiteral("Mute Audio"));
+    connect(mute, &QAction::triggered, this, [this] {
+        if (m_zenMode)
+            m_zenMode->toggleAudioMute();
+    });
+    QAction* exit = m_menu->addAction(QStringLiteral("Exit Zen Mode"));
+    connect(exit, &QAction::triggered, this, [this] {
+        if (m_zenMode)
+            m_zenMode->deactivate();
+    });
+    m_menu->addSeparator();
 }
 
 QStringList AppDelegate::menuEntries() const

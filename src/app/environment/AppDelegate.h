@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 namespace velmo {
 
 class ActiveWindowTracker;
+class DemoRecordingService;
 class AppEnvironment;
 class GlobalHotkeyManager;
 class ObjectStore;
@@ -95,6 +96,8 @@ public:
     QSystemTrayIcon* trayItem() const { return m_trayItem; }
     // The tray menu's entries as shown now ("-" for a separator).
     QStringList menuEntries() const;
+    // The tray menu itself, built anew at every opening.
+    QMenu* trayMenu() const { return m_menu; }
 
 signals:
     void isAppVisibleChanged();
@@ -103,12 +106,14 @@ signals:
 private:
     void makeTrayItem();
     void rebuildMenu();
+    void addZenEntries();
     void registerHotkeys();
     void onMainQueue(void (AppDelegate::*handler)());
     void setAppVisible(bool visible);
     void trackIfEnabled(const QString& event);
     bool hasEnvironmentAndPanels() const;
     void pulseTrayItem();
+    void followInDemoRecording(DemoRecordingService& recorder);
 
     AppDelegateParts m_parts;
     bool m_isAppVisible = false;

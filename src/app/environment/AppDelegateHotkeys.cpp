@@ -109,6 +109,18 @@ private:
     QPointer<AppDelegate> m_delegate;
 };
 
+// The recording's log finds the chat panel through the panel service, and its
+// hint names the key the listener has bound.
+void AppDelegate::followInDemoRecording(DemoRecordingService& recorder)
+{
+    recorder.uiStateTracker().setChatPanelFrame([panels = QPointer<AppDelegate>(this)]() -> std::optional<QRectF> {
+        const auto frame = panels && panels->m_panelService ? panels->m_panelService->visibleChatPanelFrame() : std::nullopt;
+        return frame ? std::optional(QRectF(*frame)) : std::nullopt;
+    });
+    const auto bound = m_hotkeyManager ? m_hotkeyManager->binding(HotkeyAction::toggleDemoRecording) : std::nullopt;
+    recorder.setHotkeyText((bound ? *bound : HotkeyBinding::defaultFor(HotkeyAction::toggleDemoRecording)).displayText());
+}
+
 void AppDelegate::toggleDemoRecording()
 {
     if (!m_environment) {
@@ -120,6 +132,7 @@ void AppDelegate::toggleDemoRecording()
                          .arg(m_parts.settings->boolValue(QStringLiteral("developerMode"), true) ? "true" : "false")
                          .arg(int(recorder->state().kind));
     recorder->setNotifier(std::make_shared<TrayRecordingNotifier>(this));
+    followInDemoRecording(*recorder);
     recorder->toggleFromHotkey();
 }
 

@@ -133,6 +133,8 @@ public:
     void recordAIFinished() override;
     // A finished thread's browser tabs close with it.
     void retireBrowserTabs(const QString& threadId) override;
+    // The chime of a finished turn, while "Play sound when agent finishes" is on.
+    void agentTurnCompleted() override;
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }

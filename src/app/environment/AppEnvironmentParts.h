@@ -46,6 +46,8 @@ struct AppEnvironmentParts {
     std::function<std::unique_ptr<AIConfigurationServiceProtocol>(AIProvider)> makeAIConfigurationService;
     std::function<std::unique_ptr<BrowserBridgeServer>()> makeBridgeServer;
     AnalyticsConfig analytics = AnalyticsConfig::builtIn();
+    // Plays the chime of a finished turn; without it turns end silently.
+    std::function<void()> playCompletionSound;
     // The version service and release hosts the update gate asks.
     ReleaseHosts releaseHosts = ReleaseHosts::defaults();
 };

@@ -6,11 +6,23 @@ import Velmo.Controls
 import Velmo.Relay
 
 // The Mobile tab: the local relay's switch, state and connection token, the
-// cloud relay's state, and the approved phones with their revoke buttons.
+// cloud relay's state with its pairing code, and the approved phones with
+// their revoke buttons. Without a relay (null) it shows the relay as disabled.
 ScrollView {
     id: tab
 
-    required property MobileRelayService relay
+    property MobileRelayService relay: null
+    readonly property bool hasRelay: relay !== null
+
+    function toneColor(tone) {
+        switch (tone) {
+        case "green": return Theme.success
+        case "orange": return Theme.warning
+        case "red": return Theme.error
+        case "tertiary": return Theme.textTertiary
+        default: return Theme.textSecondary
+        }
+    }
 
     contentWidth: availableWidth
     clip: true
@@ -29,21 +41,22 @@ ScrollView {
                 PlainLabel { Layout.fillWidth: true; text: "Allow phones on this network to connect" }
                 Switch {
                     objectName: "localRelaySwitch"
-                    checked: tab.relay.localRelayEnabled
+                    enabled: tab.hasRelay
+                    checked: tab.hasRelay && tab.relay.localRelayEnabled
                     onToggled: tab.relay.localRelayEnabled = checked
                 }
             }
             PlainLabel {
                 objectName: "localRelayStatus"
-                text: tab.relay.localStatusText
+                text: tab.hasRelay ? tab.relay.localStatusText : "Off \u2014 phones on your network cannot connect"
                 color: Theme.textSecondary
             }
             RowLayout {
-                visible: tab.relay.localRelayRunning
+                visible: tab.hasRelay && tab.relay.localRelayRunning
                 PlainLabel { text: "Connection token" }
                 PlainLabel {
                     objectName: "connectionToken"
-                    text: tab.relay.connectionToken
+                    text: tab.hasRelay ? tab.relay.connectionToken : ""
                     font.family: "monospace"
                     font.weight: Font.DemiBold
                 }
@@ -57,44 +70,107 @@ ScrollView {
             }
 
             PlainLabel { Layout.topMargin: 10; text: "Cloud Relay"; font.weight: Font.DemiBold }
-            PlainLabel {
-                objectName: "cloudRelayStatus"
-                text: tab.relay.cloudStatusText
-                color: Theme.textSecondary
+            RowLayout {
+                objectName: "cloudStatusRow"
+                spacing: 6
+                Spinner {
+                    objectName: "cloudSpinner"
+                    visible: tab.hasRelay && tab.relay.cloudStatusSymbol.length === 0
+                    size: 14
+                    color: statusText.color
+                }
+                Icon {
+                    objectName: "cloudStatusIcon"
+                    visible: !tab.hasRelay || tab.relay.cloudStatusSymbol.length > 0
+                    name: tab.hasRelay ? tab.relay.cloudStatusSymbol : "icloud.slash"
+                    size: 14
+                    color: statusText.color
+                }
+                PlainLabel {
+                    id: statusText
+                    objectName: "cloudRelayStatus"
+                    text: tab.hasRelay ? tab.relay.cloudStatusText : "Cloud relay disabled"
+                    color: tab.toneColor(tab.hasRelay ? tab.relay.cloudStatusTone : "tertiary")
+                }
             }
-            PlainLabel {
-                objectName: "cloudPairingCode"
-                visible: tab.relay.cloudPairingCode.length > 0
-                text: tab.relay.cloudPairingCode
-                font.family: "monospace"
-                font.pixelSize: 28
-                font.weight: Font.Bold
+            ColumnLayout {
+                objectName: "pairingBlock"
+                visible: tab.hasRelay && tab.relay.cloudPairingCode.length > 0
+                spacing: 12
+                Row {
+                    objectName: "cloudPairingCode"
+                    readonly property string text: tab.hasRelay ? tab.relay.cloudPairingCode : ""
+                    Repeater {
+                        model: tab.hasRelay ? tab.relay.cloudPairingCharacters : []
+                        delegate: Item {
+                            required property string modelData
+                            objectName: "codeBox"
+                            width: 40
+                            height: 44
+                            Rectangle {
+                                x: 2
+                                width: 36
+                                height: 44
+                                radius: 6
+                                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                                PlainLabel {
+                                    anchors.centerIn: parent
+                                    text: modelData
+                                    font.family: "monospace"
+                                    font.pixelSize: 28
+                                    font.weight: Font.Bold
+                                }
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Button {
+                        objectName: "copyCodeButton"
+                        text: "Copy Code"
+                        icon.source: "image://icon/doc.on.doc"
+                        icon.color: palette.buttonText
+                        onClicked: tab.relay.copyPairingCode()
+                    }
+                    Button {
+                        objectName: "pairingCancelButton"
+                        text: "Cancel"
+                        onClicked: tab.relay.deactivateCloudRelay()
+                    }
+                }
             }
             RowLayout {
                 Button {
                     objectName: "cloudConnectButton"
-                    visible: tab.relay.cloudCanConnect
+                    visible: tab.hasRelay && tab.relay.cloudCanConnect
                     text: "Connect Mobile"
                     onClicked: tab.relay.activateCloudRelay()
                 }
                 Button {
                     objectName: "cloudRetryButton"
-                    visible: tab.relay.cloudCanRetry
+                    visible: tab.hasRelay && tab.relay.cloudCanRetry
                     text: "Retry"
                     onClicked: tab.relay.activateCloudRelay()
                 }
                 Button {
                     objectName: "cloudCancelButton"
-                    visible: tab.relay.cloudCanCancel
+                    visible: tab.hasRelay && tab.relay.cloudCanCancel && tab.relay.cloudPairingCode.length === 0
                     text: "Cancel"
                     onClicked: tab.relay.deactivateCloudRelay()
                 }
                 Button {
                     objectName: "cloudDisconnectButton"
-                    visible: tab.relay.cloudCanDisconnect
+                    visible: tab.hasRelay && tab.relay.cloudCanDisconnect
                     text: "Disconnect"
                     onClicked: tab.relay.deactivateCloudRelay()
                 }
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: "Connect your iPhone to control Velmo remotely via the cloud relay."
+                font.pixelSize: Theme.fontSizeCaption
+                color: Theme.textSecondary
             }
 
             RowLayout {
@@ -119,7 +195,7 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: contentHeight
                 interactive: false
-                model: tab.relay.devices
+                model: tab.hasRelay ? tab.relay.devices : null
                 delegate: RowLayout {
                     required property string deviceId
                     required property string displayName

@@ -96,12 +96,11 @@ Window {
                 case "layout": return layoutTab
                 case "aiProvider": return providerTab
                 case "meetings": return meetingsTab
-                case "mobile": return root.mobile ? mobileTab : placeholderTab
+                case "mobile": return mobileTab
                 case "hotkey": return hotkeyTab
                 case "zenMode": return zenTab
-                case "about": return aboutTab
                 case "developer": return developerTab
-                default: return placeholderTab
+                default: return aboutTab
                 }
             }
         }
@@ -123,10 +122,4 @@ Window {
     Component { id: developerTab; DemoRecordingSettingsView { recording: root.recording } }
     Component { id: zenTab; ZenModeSettingsView { hotkeys: root.hotkeys } }
     Component { id: aboutTab; AboutSettingsView { versionLabel: root.viewModel.versionLabel } }
-    Component {
-        id: placeholderTab
-        PlaceholderSettingsView {
-            title: root.tabs.labelOf(root.currentKey)
-        }
-    }
 }

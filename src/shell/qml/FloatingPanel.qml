@@ -13,10 +13,13 @@ Window {
     required property QtObject service
     required property url contentSource
     property var contentProperties: ({})
+    // The browser's compact bar keeps its one height: it has no resize handles.
+    property bool compactBar: false
 
     color: Compositing.isAvailable ? "transparent" : Theme.panelBackground
 
     PanelContentWrapper {
+        objectName: "panelWrapper"
         anchors.fill: parent
         cornerRadius: panel.kind === PanelEnums.browser ? 16 : 20
         // The knowledge graph drags its nodes, not the panel.
@@ -38,5 +41,12 @@ Window {
             // Escape that no view took: the service decides per kind.
             Keys.onEscapePressed: panel.service.escapePressed(panel.kind)
         }
+    }
+
+    PanelResizeHandles {
+        objectName: "resizeHandles"
+        anchors.fill: parent
+        window: panel
+        visible: !panel.compactBar
     }
 }

@@ -1,11 +1,15 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Velmo.Theme
 import Velmo.Controls
 
 // The frame of every floating panel in the current layout style: the panel
-// background under the style's tint, rounded, with a hairline border. Without
-// a compositing manager the window cannot be see-through, so the panel draws
-// its opaque background instead (the tint blended onto it, square corners).
+// background under the style's tint, rounded, with a hairline border and the
+// style's glow. The window is the panel's own rectangle, so the glow rises
+// inside its lower edge rather than spilling below it. The content is clipped
+// to the rounded corners. Without a compositing manager the window cannot be
+// see-through, so the panel draws its opaque background instead (the tint
+// blended onto it, square corners).
 Item {
     id: wrapper
 
@@ -16,15 +20,17 @@ Item {
     signal moveRequested()
 
     readonly property bool translucent: Compositing.isAvailable
+    // The corner radius as drawn: none on an opaque window.
+    property real shownRadius: translucent ? cornerRadius : 0
+    // The software renderer has no shader effects: there the content keeps square corners.
+    readonly property bool clipsToCorners: shownRadius > 0 && wrapper.GraphicsInfo.api !== GraphicsInfo.Software
 
     Rectangle {
         id: frame
+        objectName: "panelFrame"
         anchors.fill: parent
-        radius: wrapper.translucent ? wrapper.cornerRadius : 0
+        radius: wrapper.shownRadius
         color: Compositing.surfaceColor(Theme.panelTint, Theme.panelBackground)
-        border.width: 1
-        border.color: Theme.panelBorder
-        clip: true
 
         // Dragging the background moves the panel; views on top take their own presses.
         MouseArea {
@@ -34,10 +40,43 @@ Item {
             onPressed: wrapper.moveRequested()
         }
 
-        Item {
-            id: body
-            anchors.fill: parent
-            anchors.margins: 1
+        // The glow: the style's glow colour fading up from the bottom edge.
+        Rectangle {
+            objectName: "panelGlow"
+            readonly property color glowColor: Theme.panelGlow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 2 * 20 // twice the glow's reach: its radius, below a 10-point lift
+            radius: wrapper.shownRadius
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Theme.panelGlow }
+            }
         }
+    }
+
+    Item {
+        id: body
+        objectName: "panelBody"
+        anchors.fill: parent
+        anchors.margins: 1
+        layer.enabled: wrapper.clipsToCorners
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: body.width
+                height: body.height
+                radius: Math.max(0, wrapper.shownRadius - 1)
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "panelBorder"
+        anchors.fill: parent
+        radius: wrapper.shownRadius
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.panelBorder
     }
 }

@@ -29,15 +29,6 @@ Window {
         id: readyContent
         Item {
             Component.onCompleted: root.gate.readyContentShown()
-
-            PlainLabel {
-                anchors.centerIn: parent
-                width: parent.width - 2 * Theme.spacingXL
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                color: Theme.textSecondary
-                text: root.gate.notice
-            }
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Speech
 
 // Dictation is listening: a pulsing microphone badge, a sound wave, the live
 // transcript (its newest words stay visible) or "Listening...", and a cancel
@@ -60,13 +61,22 @@ RowLayout {
     }
 
     PlainLabel {
+        id: liveText
         objectName: "liveText"
         Layout.fillWidth: true
-        text: indicator.volatileText.length > 0 ? indicator.volatileText : "Listening..."
+        text: indicator.volatileText.length > 0 ? tail.shownText : "Listening..."
         color: indicator.volatileText.length > 0 ? Theme.textPrimary : Theme.textTertiary
         maximumLineCount: indicator.volatileText.length > 0 ? 2 : 1
         wrapMode: Text.Wrap
-        elide: Text.ElideLeft
+
+        // The newest words stay in view: the start of a long transcript gives way.
+        TranscriptTail {
+            id: tail
+            text: indicator.volatileText
+            font: liveText.font
+            width: liveText.width
+            maximumLineCount: 2
+        }
     }
 
     PlainButton {

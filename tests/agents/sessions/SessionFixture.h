@@ -11,12 +11,18 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+// The default environment, counting the turns it is told were answered.
+struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
+    int turnsCompleted = 0;
+    void agentTurnCompleted() override { ++turnsCompleted; }
+};
+
 struct SessionFixture {
     QTemporaryDir project;
     QTemporaryDir tools;
     StoreFixture storage;
     std::unique_ptr<velmo::SettingsStore> settings;
-    velmo::DefaultSessionEnvironment environment;
+    CountingSessionEnvironment environment;
     std::unique_ptr<velmo::AgentSessionManager> manager;
 
     SessionFixture()

@@ -489,6 +489,7 @@ private slots:
         QVERIFY(thread);
         QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hi."), 10000);
         QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::active);
+        QTRY_COMPARE(f.environment.turnsCompleted, 1); // the environment hears of each answered turn
 
         thread->appendMessage(RichMessage::userMessage("again", std::nullopt));
         thread->setIsProcessing(true);
@@ -496,6 +497,7 @@ private slots:
         thread->aiService()->sendMessage("again");
         QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Again."), 10000);
         QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::active);
+        QTRY_COMPARE(f.environment.turnsCompleted, 2);
     }
 
     // A new model or plan mode restarts an idle thread's process on its

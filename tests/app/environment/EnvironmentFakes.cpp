@@ -68,6 +68,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
         return server;
     };
     p.analytics = {};
+    p.playCompletionSound = [this] { ++completionSounds; };
     return p;
 }
 

@@ -144,6 +144,7 @@ public:
     void hidePanels() override { events->append(QStringLiteral("hidePanels")); }
     void showBrowserPanel() override {}
     void focusChatPanel() override { events->append(QStringLiteral("focusChatPanel")); }
+    std::optional<QRect> visibleChatPanelFrame() const override { return chatFrame; }
     BrowserBridgeDelegate* browserController() const override { return browser.get(); }
     void attachBridgeServer(BrowserBridgeServer* server) override { attached = server; }
     int softResetBrowserTabs() override { events->append(QStringLiteral("softResetBrowserTabs")); return 2; }
@@ -154,6 +155,7 @@ public:
     bool created = false;
     std::unique_ptr<FakeBrowserController> browser;
     BrowserBridgeServer* attached = nullptr;
+    std::optional<QRect> chatFrame;
 };
 
 // A temporary home for one environment: settings, store folder and fakes
@@ -171,6 +173,8 @@ struct EnvironmentFixture {
     // How long each configuration check takes.
     int verifyDelayMs = 0;
     QStringList launchArguments;
+    // Chimes played for finished turns.
+    int completionSounds = 0;
 
     AppEnvironmentParts parts();
     std::unique_ptr<AppEnvironment> make() { return std::make_unique<AppEnvironment>(parts()); }

@@ -7,9 +7,12 @@
 #include "app/environment/AppDelegate.h"
 #include "app/environment/SetupWindowFit.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
+#include "recording/DemoRecordingService.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
 
+#include <QAction>
+#include <QMenu>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
@@ -36,17 +39,35 @@ public:
 struct FakeZenMode : ZenModeLink {
     explicit FakeZenMode(QStringList* events) : events(events) {}
     bool isActive() const override { return active; }
-    bool isAudioMuted() const override { return false; }
+    bool isAudioMuted() const override { return muted; }
     void activate() override { active = true; *events << QStringLiteral("zen.activate"); }
     void deactivate() override { active = false; *events << QStringLiteral("zen.deactivate"); }
-    void toggleAudioMute() override { *events << QStringLiteral("zen.toggleAudioMute"); }
+    void toggleAudioMute() override
+    {
+        muted = !muted;
+        *events << QStringLiteral("zen.toggleAudioMute");
+    }
     void pauseForHide() override { *events << QStringLiteral("zen.pauseForHide"); }
     void resumeAfterShow() override { *events << QStringLiteral("zen.resumeAfterShow"); }
     void shutdown() override { *events << QStringLiteral("zen.shutdown"); }
     void setOnLoginRequired(std::function<void()>) override {}
     QStringList* events;
     bool active = false;
+    bool muted = false;
 };
+
+// Triggers the tray menu's entry of that text, as built at this opening.
+bool triggerMenuEntry(AppDelegate& delegate, const QString& text)
+{
+    delegate.menuEntries(); // builds the menu as it opens
+    for (QAction* action : delegate.trayMenu()->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
 
 struct DelegateFixture {
     EnvironmentFixture env;
@@ -308,6 +329,54 @@ private slots:
         DelegateFixture firstRun;
         firstRun.make(false);
         QVERIFY(firstRun.delegate->menuEntries().isEmpty()); // no tray item before setup
+    }
+
+    // While zen mode is on, the menu mutes, unmutes and ends it.
+    void trayMenuCarriesZenEntries()
+    {
+        DelegateFixture f;
+        f.make(true, true, true);
+        f.delegate->setEnvironment(f.environment.get());
+        const QStringList plain{QStringLiteral("Settings..."), QStringLiteral("-"), QStringLiteral("Quit Velmo")};
+        QCOMPARE(f.delegate->menuEntries(), plain);
+        f.delegate->toggleZenMode();
+        QVERIFY(f.delegate->zenMode()->isActive());
+        QCOMPARE(f.delegate->menuEntries(), QStringList({QStringLiteral("Zen Mode"), QStringLiteral("Mute Audio"),
+                                                QStringLiteral("Exit Zen Mode"), QStringLiteral("-")}) + plain);
+        QVERIFY(!triggerMenuEntry(*f.delegate, QStringLiteral("Zen Mode"))); // a heading
+        QVERIFY(triggerMenuEntry(*f.delegate, QStringLiteral("Mute Audio")));
+        QVERIFY(f.delegate->zenMode()->isAudioMuted());
+        QCOMPARE(f.delegate->menuEntries().at(1), QStringLiteral("Unmute Audio"));
+        QVERIFY(triggerMenuEntry(*f.delegate, QStringLiteral("Unmute Audio")));
+        QVERIFY(!f.delegate->zenMode()->isAudioMuted());
+        QVERIFY(triggerMenuEntry(*f.delegate, QStringLiteral("Exit Zen Mode")));
+        QVERIFY(!f.delegate->zenMode()->isActive());
+        QCOMPARE(f.delegate->menuEntries(), plain);
+        QCOMPARE(f.env.events.count(QStringLiteral("zen.toggleAudioMute")), 2);
+    }
+
+    // The demo recording's hint names the bound key, and its log finds the
+    // chat panel by its window, through the panel service.
+    void demoRecordingFollowsTheBoundKeyAndTheChatPanel()
+    {
+        LogCapture logs;
+        DelegateFixture f;
+        f.make(true);
+        f.delegate->setEnvironment(f.environment.get());
+        f.delegate->toggleDemoRecording(); // recording is off in the settings: a hint
+        const auto bound = f.delegate->hotkeyManager()->binding(HotkeyAction::toggleDemoRecording);
+        QVERIFY(bound);
+        QVERIFY(logs.contains(QStringLiteral("to record with %1.").arg(bound->displayText())));
+
+        UIStateTracker& tracker = f.environment->demoRecordingService()->uiStateTracker();
+        QVERIFY(!tracker.snapshot().chatPanelBounds); // no chat panel shown
+        f.panels->chatFrame = QRect(8, 40, 400, 800);
+        const UIState state = tracker.snapshot();
+        QVERIFY(state.chatPanelBounds);
+        QCOMPARE(state.chatPanelBounds->w, 400.0);
+        QCOMPARE(state.chatPanelBounds->h, 800.0);
+        QCOMPARE(state.chatPanelBounds->x, 8.0);
+        QVERIFY(state.sidebarVisible);
     }
 
     // A key is taken from the other applications only while its action exists.

@@ -205,6 +205,25 @@ private slots:
         QVERIFY(!env->activeWorkspace()->hasUnreadActivity());
     }
 
+    // "Play sound when agent finishes": a chime per answered turn, none while off.
+    void answeredTurnsChimeWhileTheSwitchIsOn()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        SessionEnvironment& sessions = *env;
+        QVERIFY(env->playCompletionSound()); // on by default
+        sessions.agentTurnCompleted();
+        QCOMPARE(f.completionSounds, 1);
+        sessions.recordAIFinished(); // a turn stopped by an error is not an answer
+        QCOMPARE(f.completionSounds, 1);
+        env->setPlayCompletionSound(false);
+        sessions.agentTurnCompleted();
+        QCOMPARE(f.completionSounds, 1);
+        env->setPlayCompletionSound(true);
+        sessions.agentTurnCompleted();
+        QCOMPARE(f.completionSounds, 2);
+    }
+
     void bootstrapWithoutContextStillInitialisesSessions()
     {
         EnvironmentFixture f;

@@ -34,7 +34,27 @@ Item {
             compare(label.text, "<b>go</b> forward")
             compare(String(label.color), String(Theme.textPrimary))
             compare(label.maximumLineCount, 2)
-            compare(label.elide, Text.ElideLeft)
+        }
+
+        // A transcript too long for two lines keeps its end after an ellipsis.
+        function test_longTranscriptKeepsItsNewestWords() {
+            const label = findChild(indicator, "liveText")
+            let words = []
+            for (let i = 1; i <= 80; ++i)
+                words.push("word" + i)
+            indicator.volatileText = words.join(" ")
+            verify(label.text.startsWith("\u2026"))
+            verify(label.text.endsWith("word79 word80"))
+            verify(label.text.length < indicator.volatileText.length)
+            verify(label.lineCount <= 2)
+            verify(!label.truncated)
+            // One endless word is cut inside it.
+            indicator.volatileText = "x".repeat(600) + "END"
+            verify(label.text.startsWith("\u2026x"))
+            verify(label.text.endsWith("xEND"))
+            verify(label.lineCount <= 2)
+            indicator.volatileText = "short words"
+            compare(label.text, "short words")
         }
 
         function test_waveAndCancel() {

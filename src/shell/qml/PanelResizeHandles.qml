@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Window
+
+// The edges and corners of a frameless panel window: pressing one hands the
+// resize to the window manager, as a window frame would.
+Item {
+    id: handles
+
+    required property Window window
+    // Width of the band along each edge; corners take twice as much.
+    property real band: 5
+
+    component Handle: MouseArea {
+        required property int edges
+        acceptedButtons: Qt.LeftButton
+        hoverEnabled: true
+        onPressed: handles.window.startSystemResize(edges)
+    }
+
+    Handle {
+        objectName: "resizeLeft"
+        edges: Qt.LeftEdge
+        x: 0; y: handles.band * 2
+        width: handles.band; height: handles.height - 4 * handles.band
+        cursorShape: Qt.SizeHorCursor
+    }
+    Handle {
+        objectName: "resizeRight"
+        edges: Qt.RightEdge
+        x: handles.width - handles.band; y: handles.band * 2
+        width: handles.band; height: handles.height - 4 * handles.band
+        cursorShape: Qt.SizeHorCursor
+    }
+    Handle {
+        objectName: "resizeTop"
+        edges: Qt.TopEdge
+        x: handles.band * 2; y: 0
+        width: handles.width - 4 * handles.band; height: handles.band
+        cursorShape: Qt.SizeVerCursor
+    }
+    Handle {
+        objectName: "resizeBottom"
+        edges: Qt.BottomEdge
+        x: handles.band * 2; y: handles.height - handles.band
+        width: handles.width - 4 * handles.band; height: handles.band
+        cursorShape: Qt.SizeVerCursor
+    }
+    Handle {
+        objectName: "resizeTopLeft"
+        edges: Qt.TopEdge | Qt.LeftEdge
+        x: 0; y: 0
+        width: handles.band * 2; height: handles.band * 2
+        cursorShape: Qt.SizeFDiagCursor
+    }
+    Handle {
+        objectName: "resizeTopRight"
+        edges: Qt.TopEdge | Qt.RightEdge
+        x: handles.width - handles.band * 2; y: 0
+        width: handles.band * 2; height: handles.band * 2
+        cursorShape: Qt.SizeBDiagCursor
+    }
+    Handle {
+        objectName: "resizeBottomLeft"
+        edges: Qt.BottomEdge | Qt.LeftEdge
+        x: 0; y: handles.height - handles.band * 2
+        width: handles.band * 2; height: handles.band * 2
+        cursorShape: Qt.SizeBDiagCursor
+    }
+    Handle {
+        objectName: "resizeBottomRight"
+        edges: Qt.BottomEdge | Qt.RightEdge
+        x: handles.width - handles.band * 2; y: handles.height - handles.band * 2
+        width: handles.band * 2; height: handles.band * 2
+        cursorShape: Qt.SizeFDiagCursor
+    }
+}
