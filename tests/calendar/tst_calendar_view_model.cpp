@@ -304,9 +304,7 @@ private slots:
         model.setOrg(org);
         QTRY_COMPARE(blocks.rowCount(), 2); // the week's two overlapping events
 
-        RoutineScheduleState schedule;
-        schedule.enabledIds = {QStringLiteral("d/daily")};
-        model.setRoutines({routine("d/daily", RoutineCadence::daily, "09:00")}, schedule);
+        model.setRoutines({routine("d/daily", RoutineCadence::daily, "09:00")});
         QVERIFY(blocks.rowCount() > 2);
         model.setShowRoutines(false);
         QCOMPARE(blocks.rowCount(), 2);
