@@ -100,12 +100,28 @@ FocusScope {
             objectName: "statusRow"
             visible: controller.showsStatusRow
             label: root.chat ? root.chat.activityText : ""
+            symbol: root.chat ? root.chat.activitySymbol : "circle"
+            description: root.chat ? root.chat.activityDescription : ""
+            stepKey: root.chat ? root.chat.activityStepKey : 0
             idle: false
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 16
             Layout.bottomMargin: 4
+        }
+
+        PlainLabel {
+            objectName: "dropNotice"
+            visible: controller.dropNotice.length > 0 && inputBar.visible
+            text: controller.dropNotice
+            font: Theme.caption
+            color: Theme.warning
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
         }
 
         ChatInputBar {
