@@ -33,6 +33,7 @@ FocusScope {
 
     // A short wait after the panel shows, then the input takes the keyboard.
     Timer {
+        objectName: "shownFocusTimer"
         interval: 100
         running: true
         onTriggered: if (!controller.hasPendingQuestions) inputBar.focusField()

@@ -128,6 +128,8 @@ Item {
 
         function test_selectingAThreadFocusesTheInput() {
             const panel = makePanel()
+            // Once the panel's own first focus step has run, only the switch moves the focus.
+            tryVerify(() => !findChild(panel, "shownFocusTimer").running)
             elsewhere.forceActiveFocus()
             tryVerify(() => elsewhere.activeFocus)
             Fixture.selectOtherThread()
