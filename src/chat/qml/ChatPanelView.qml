@@ -156,6 +156,7 @@ FocusScope {
         z: 10
         visible: controller.hasPendingQuestions
         questions: root.chat ? root.chat.pendingQuestions : []
+        maxHeight: root.height
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

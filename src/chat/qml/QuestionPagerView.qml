@@ -18,8 +18,12 @@ FocusScope {
     signal submitted(var answers)
     signal dismissed()
 
-    // The tallest a card grows before it scrolls.
+    // The tallest a card grows before it scrolls, and the most the whole view
+    // may take (the panel's height): the card gives way so the rest stays shown.
     property real maxCardHeight: 500
+    property real maxHeight: Infinity
+    readonly property real cardLimit: Math.max(0, Math.min(maxCardHeight, maxHeight - 32 - 3 * content.spacing
+        - headerRow.implicitHeight - progressRow.implicitHeight - buttonRow.implicitHeight))
 
     implicitHeight: content.implicitHeight + 32
 
@@ -48,6 +52,7 @@ FocusScope {
         spacing: 10
 
         RowLayout {
+            id: headerRow
             Layout.fillWidth: true
             Icon { name: "questionmark.circle.fill"; color: Theme.accent; size: Theme.iconMedium }
             PlainLabel { text: "AI has some questions"; font: Theme.headline; Layout.fillWidth: true }
@@ -60,6 +65,7 @@ FocusScope {
         }
 
         Row {
+            id: progressRow
             Layout.fillWidth: true
             spacing: 4
             Repeater {
@@ -74,14 +80,14 @@ FocusScope {
             }
         }
 
-        // At most `maxCardHeight` high: a longer card scrolls inside, so the row below stays in reach.
+        // At most `cardLimit` high: a longer card scrolls inside, so the row below stays in reach.
         FocusScope {
             id: card
             objectName: "questionCard"
             readonly property alias flickable: cardFlick
             visible: pager.hasCurrent
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(cardColumn.implicitHeight, view.maxCardHeight)
+            Layout.preferredHeight: Math.min(cardColumn.implicitHeight, view.cardLimit)
             Keys.onPressed: (event) => { event.accepted = pager.handleKey(event.key, customField.activeFocus) }
 
             Flickable {
@@ -167,6 +173,7 @@ FocusScope {
         }
 
         RowLayout {
+            id: buttonRow
             Layout.fillWidth: true
             PlainButton {
                 objectName: "backButton"

@@ -138,8 +138,13 @@ Item {
             compare(Fixture.chat.inputText, "x")
         }
 
-        function test_aLongQuestionCardScrollsAndKeepsItsButtons() {
+        function test_aLongQuestionCardScrollsAndKeepsItsButtons_data() {
+            return [{tag: "tall panel", height: stage.height}, {tag: "short panel", height: 420}]
+        }
+
+        function test_aLongQuestionCardScrollsAndKeepsItsButtons(data) {
             const panel = makePanel()
+            panel.height = data.height
             Fixture.askLongQuestion(20)
             tryVerify(() => panel.questionsOverlay.visible)
             const overlay = panel.questionsOverlay
@@ -154,7 +159,7 @@ Item {
             const buttonTop = button.mapToItem(panel, 0, 0).y
             verify(buttonTop >= card.mapToItem(panel, 0, card.height).y, "the buttons sit below the card")
             verify(buttonTop + button.height <= panel.height, "the buttons are inside the panel")
-            verify(card.mapToItem(panel, 0, 0).y >= 0, "the card starts inside the panel")
+            verify(overlay.mapToItem(panel, 0, 0).y >= -0.5, "the questions start inside the panel")
             // The last option scrolls into view and takes a click.
             const other = findChild(overlay, "otherOption")
             card.flickable.contentY = card.flickable.contentHeight - card.flickable.height
