@@ -13,7 +13,6 @@
 #include "persistence/ObjectStore.h"
 #include "sidebar/OrchestratorSidebar.h"
 
-#include "chat/ChatMessageListModel.h"
 #include "core/NotificationHub.h"
 #include "memory/ui/MemoryInspectorPanel.h"
 #include "chat/ChatViewModel.h"
@@ -56,7 +55,6 @@ PanelViews::~PanelViews()
 void PanelViews::setChat(ChatViewModel* chat)
 {
     m_chat = chat;
-    m_messages = std::make_unique<ChatMessageListModel>(chat);
 }
 
 std::unique_ptr<PanelWindowService> PanelViews::makePanelService()

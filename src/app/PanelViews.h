@@ -10,7 +10,6 @@ namespace velmo {
 class CalendarHosting;
 class KnowledgeGraphHosting;
 class ContentHosting;
-class ChatMessageListModel;
 class OrchestratorSidebar;
 struct PanelWindowRequest;
 class ChatViewModel;
@@ -46,7 +45,6 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<OrchestratorSidebar> m_sidebar;
     ChatViewModel* m_chat = nullptr;
-    std::unique_ptr<ChatMessageListModel> m_messages;
     // Outlives the panel services: the bridge may still name its controller.
     std::unique_ptr<AppBrowser> m_browser;
     std::unique_ptr<CalendarHosting> m_calendar;

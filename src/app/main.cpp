@@ -6,6 +6,7 @@
 #include "agents/providers/AIServiceFactory.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/FileOpener.h"
+#include "files/ProjectLink.h"
 #include "files/viewer/FileViewerWindowController.h"
 #include "platform/KeychainHelper.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
@@ -28,6 +29,7 @@
 #include "platform/X11DisplayLoss.h"
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
+#include "rendering/MarkdownLinks.h"
 #include "rendering/RenderCacheWarmer.h"
 #include "rendering/SharedCodeHighlighter.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
@@ -203,6 +205,11 @@ int main(int argc, char** argv)
     AppEnvironment environment(environmentParts(&mcpConflicts, &chime));
     bindFileViewer(FileViewerWindowController::shared(), panelViews.engine(), environment);
     followLayoutStyle(environment, *Theme::instance());
+    // A relative link in the chat opens the active project's file it names.
+    MarkdownLinks::setLocalLinkOpener([&environment](const QString& link) {
+        const std::optional<QString> project = environment.projectDirectory();
+        return project && ProjectLink::open(link, *project);
+    });
     auto opened = ObjectStore::openDefault();
     if (!opened) {
         const QString message = QStringLiteral("Could not create ModelContainer: ") + opened.error().description();

@@ -84,6 +84,7 @@ void ChatPanelController::refresh()
             m_threadConnections.append(connect(thread, &RoutineExecution::meetingListenChanged, this, &ChatPanelController::refresh));
             m_threadConnections.append(connect(thread, &RoutineExecution::isMeetingModeChanged, this, &ChatPanelController::refresh));
             m_threadConnections.append(connect(thread, &RoutineExecution::isProcessingChanged, this, &ChatPanelController::refresh));
+            threadShown();
         }
     }
     if (!m_chat) {
@@ -109,6 +110,20 @@ void ChatPanelController::refresh()
         chips.append({QStringLiteral("voice"), QStringLiteral("voice"), QStringLiteral("Voice message")});
     m_chips.setChips(chips);
     emit stateChanged();
+}
+
+// A thread the user selected (in the sidebar, the overview or here) is
+// pre-rendered and takes the typing at once.
+void ChatPanelController::threadShown()
+{
+    if (!m_chat)
+        return;
+    m_chat->warmRenderCacheIfNeeded();
+    // Asked once the mirror has the new thread's questions too: cards keep the focus.
+    QTimer::singleShot(0, this, [this] {
+        if (m_chat && !hasPendingQuestions())
+            emit inputFocusRequested();
+    });
 }
 
 // ---- derived values ----
@@ -189,6 +204,8 @@ void ChatPanelController::setIsDropTargeted(bool targeted)
     if (m_isDropTargeted == targeted)
         return;
     m_isDropTargeted = targeted;
+    if (targeted)
+        m_dropNotice.clear();
     emit dropTargetedChanged();
 }
 
@@ -431,9 +448,11 @@ void ChatPanelController::applyOutcome(const ChatPasteHandler::Outcome& outcome)
         attach(outcome.payload);
 }
 
+// A file already attached stays one chip: attaching it again changes nothing.
 void ChatPanelController::attach(const QString& path)
 {
-    if (ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr)
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (env && !env->pendingAttachments().contains(path))
         env->addPendingAttachment(path);
     refresh();
 }
@@ -444,7 +463,10 @@ void ChatPanelController::handleDrop(const QMimeData& data)
     if (!m_chat)
         return;
     const ChatPasteHandler handler(m_clipboard, &m_images);
-    for (const QString& path : handler.attachmentsFromDrop(data))
+    const QStringList paths = handler.attachmentsFromDrop(data);
+    m_dropNotice = paths.isEmpty() ? nothingDroppedText() : QString();
+    emit dropTargetedChanged();
+    for (const QString& path : paths)
         attach(path);
 }
 

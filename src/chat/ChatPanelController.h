@@ -58,6 +58,8 @@ class ChatPanelController : public QObject {
     Q_PROPERTY(velmo::UpdateBannerModel* updateBanner READ updateBanner NOTIFY updateNoticeChanged)
     Q_PROPERTY(velmo::UpdateRequiredModel* updateRequired READ updateRequired NOTIFY updateNoticeChanged)
     Q_PROPERTY(bool isDropTargeted READ isDropTargeted WRITE setIsDropTargeted NOTIFY dropTargetedChanged)
+    // Why the last drop attached nothing; empty after a drop that attached something.
+    Q_PROPERTY(QString dropNotice READ dropNotice NOTIFY dropTargetedChanged)
     // The active workspace's session manager, whose organization the agent
     // browser lists and whose active agent the header names; null without one.
     Q_PROPERTY(QObject* sessionManager READ sessionManager WRITE setSessionManager NOTIFY sessionManagerChanged)
@@ -101,6 +103,8 @@ public:
     UpdateRequiredModel* updateRequired() const { return m_updateRequired.get(); }
     bool isDropTargeted() const { return m_isDropTargeted; }
     void setIsDropTargeted(bool targeted);
+    const QString& dropNotice() const { return m_dropNotice; }
+    static QString nothingDroppedText() { return QStringLiteral("Nothing to attach: drop files or images"); }
     QObject* sessionManager() const;
     void setSessionManager(QObject* manager);
     AgentBrowserModel* agentBrowser() { return &m_agentBrowser; }
@@ -117,6 +121,8 @@ public:
     Q_INVOKABLE bool handlePasteKey();
     // A drop on the input section: its addresses and any image data by MIME type.
     Q_INVOKABLE void handleDropped(const QList<QUrl>& urls, const QVariantMap& imageData);
+    // The picture types of a drop's formats whose data the drop handler reads.
+    Q_INVOKABLE QStringList dropImageTypes(const QStringList& formats) const { return ChatPasteHandler::imageTypes(formats); }
     void handleDrop(const QMimeData& data);
     Q_INVOKABLE void submit();
     Q_INVOKABLE void sendFromButton();
@@ -173,6 +179,7 @@ signals:
 
 private:
     void focusStep();
+    void threadShown();
     void restoreField(const QString& old);
     void applyOutcome(const ChatPasteHandler::Outcome& outcome);
     void attach(const QString& path);
@@ -191,6 +198,7 @@ private:
     QPointer<RoutineExecution> m_listeningThread; // the thread that asked for listening
     QString m_meetingNotice;
     bool m_isDropTargeted = false;
+    QString m_dropNotice;
     QPointer<QObject> m_followedGate;
     int m_noticeState = -1;
     std::unique_ptr<UpdateBannerModel> m_updateBanner;

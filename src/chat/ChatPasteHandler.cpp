@@ -17,18 +17,25 @@ const QStringList kImageTypes{QStringLiteral("image/png"), QStringLiteral("image
 
 QByteArray imageBytes(const QMimeData& data)
 {
-    for (const QString& type : kImageTypes) {
-        if (data.hasFormat(type))
-            return data.data(type);
-    }
-    for (const QString& type : data.formats()) {
-        if (type.startsWith(QLatin1String("image/")))
-            return data.data(type);
-    }
-    return {};
+    const QStringList types = ChatPasteHandler::imageTypes(data.formats());
+    return types.isEmpty() ? QByteArray() : data.data(types.first());
 }
 
 } // namespace
+
+QStringList ChatPasteHandler::imageTypes(const QStringList& formats)
+{
+    QStringList types;
+    for (const QString& type : kImageTypes) {
+        if (formats.contains(type))
+            types.append(type);
+    }
+    for (const QString& type : formats) {
+        if (type.startsWith(QLatin1String("image/")) && !types.contains(type))
+            types.append(type);
+    }
+    return types;
+}
 
 ChatPasteHandler::ChatPasteHandler(std::function<const QMimeData*()> clipboard, const PastedImageStore* images)
     : m_clipboard(std::move(clipboard)), m_images(images)
@@ -100,17 +107,17 @@ ChatPasteHandler::Outcome ChatPasteHandler::divertPasteKey() const
 QStringList ChatPasteHandler::attachmentsFromDrop(const QMimeData& data) const
 {
     QStringList paths;
-    if (data.hasUrls()) {
-        for (const QUrl& url : data.urls()) {
-            if (!url.isLocalFile()) {
-                logWarning(chat) << QStringLiteral("panel.drop: refused a non-local address");
-                continue;
-            }
-            logDebug(chat) << QStringLiteral("panel.drop: fileURL attached: ") + url.fileName();
-            paths.append(url.toLocalFile());
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) {
+            logWarning(chat) << QStringLiteral("panel.drop: refused a non-local address");
+            continue;
         }
-        return paths;
+        logDebug(chat) << QStringLiteral("panel.drop: fileURL attached: ") + url.fileName();
+        paths.append(url.toLocalFile());
     }
+    // Without a local file (a picture dragged from a web page) the drop's image data is used.
+    if (!paths.isEmpty())
+        return paths;
     const QByteArray bytes = imageBytes(data);
     if (bytes.isEmpty()) {
         logWarning(chat) << QStringLiteral("panel.drop: No image data received");

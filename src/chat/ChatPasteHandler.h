@@ -2,8 +2,8 @@
 // What the chat input does with a paste or a drop: long pasted text becomes a
 // clip, pasted pictures and the paths of existing image files become
 // attachments, short text stays in the field. Dropped local files are attached
-// in place and dropped image data is saved first; remote addresses are never
-// fetched. The handler only decides; the panel applies the outcome.
+// in place; a drop without one has its image data saved; remote addresses are
+// never fetched. The handler only decides; the panel applies the outcome.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,8 +35,10 @@ public:
     Outcome divertTextChange(const QString& old, const QString& now) const;
     // Ctrl+V before the field sees it: keep lets the field paste.
     Outcome divertPasteKey() const;
-    // The paths to attach for a drop, in the order of its items.
+    // The paths to attach for a drop: its local files in order, else its picture saved.
     QStringList attachmentsFromDrop(const QMimeData& data) const;
+    // The picture types among a paste's or drop's formats, best first.
+    static QStringList imageTypes(const QStringList& formats);
 
     static int graphemeCount(const QString& text);
     static bool isImagePath(const QString& path);

@@ -57,6 +57,22 @@ QString ChatViewModel::activityText() const
     return {};
 }
 
+QString ChatViewModel::activitySymbol() const
+{
+    switch (m_currentStep.kind) {
+    case ProcessingStep::Kind::executing: return toolActivityIcon(m_currentStep.tool);
+    case ProcessingStep::Kind::thinking: return QStringLiteral("brain");
+    case ProcessingStep::Kind::responding: return QStringLiteral("text.bubble");
+    case ProcessingStep::Kind::idle: break;
+    }
+    return QStringLiteral("circle");
+}
+
+QString ChatViewModel::activityDescription() const
+{
+    return m_currentStep.kind == ProcessingStep::Kind::executing ? m_currentStep.description : QString();
+}
+
 bool ChatViewModel::isLongRunningMode() const
 {
     const RoutineExecution* thread = activeThread();
@@ -76,6 +92,7 @@ void ChatViewModel::mirrorStep(const ProcessingStep& step)
     if (m_currentStep == step)
         return;
     m_currentStep = step;
+    ++m_stepCount;
     emit currentStepChanged();
 }
 
@@ -111,8 +128,24 @@ void ChatViewModel::observe(RoutineExecution* thread)
                                          Qt::QueuedConnection);
 }
 
+bool ChatViewModel::hasOrganization() const
+{
+    const ChatSessions* manager = sessions();
+    return manager && manager->organization().has_value();
+}
+
+void ChatViewModel::mirrorOrganization()
+{
+    const bool has = hasOrganization();
+    if (m_hasOrganization == has)
+        return;
+    m_hasOrganization = has;
+    emit organizationChanged();
+}
+
 void ChatViewModel::syncWithActiveExecution()
 {
+    mirrorOrganization();
     RoutineExecution* thread = activeThread();
     if (!thread) {
         if (!m_messages.isEmpty()) {

@@ -49,9 +49,14 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(velmo::ChatMode chatMode READ chatMode NOTIFY chatModeChanged)
     Q_PROPERTY(int autoContinueCount READ autoContinueCount NOTIFY autoContinueCountChanged)
     Q_PROPERTY(QString activityText READ activityText NOTIFY currentStepChanged)
+    // The activity row's symbol, the tool's one-line description, and a number
+    // that changes with every step (the row's pulse restarts on it).
+    Q_PROPERTY(QString activitySymbol READ activitySymbol NOTIFY currentStepChanged)
+    Q_PROPERTY(QString activityDescription READ activityDescription NOTIFY currentStepChanged)
+    Q_PROPERTY(int activityStepKey READ activityStepKey NOTIFY currentStepChanged)
     Q_PROPERTY(QVariantList pendingQuestions READ pendingQuestionsForView NOTIFY pendingQuestionsChanged)
     // Whether the session manager has an organization loaded (the message list's empty state).
-    Q_PROPERTY(bool hasOrganization READ hasOrganization NOTIFY messagesChanged)
+    Q_PROPERTY(bool hasOrganization READ hasOrganization NOTIFY organizationChanged)
 
 public:
     static constexpr int kAutoContinueLimit = 20;
@@ -79,6 +84,9 @@ public:
     QString errorText() const;
     const ProcessingStep& currentStep() const { return m_currentStep; }
     QString activityText() const;
+    QString activitySymbol() const;
+    QString activityDescription() const;
+    int activityStepKey() const { return m_stepCount; }
     const TurnFilesCache& turnFilesCache() const { return m_turnFilesCache; }
     const std::optional<QUuid>& observedExecutionId() const { return m_observedExecutionId; }
     quint64 lastSyncedGeneration() const { return m_lastSyncedGeneration; }
@@ -171,6 +179,8 @@ public:
 
 signals:
     void messagesChanged();
+    // The session manager, or its organization, changed (the empty state follows it).
+    void organizationChanged();
     void cacheWarmedChanged();
     void isProcessingChanged();
     void errorChanged();
@@ -202,6 +212,7 @@ private:
     RoutineExecution* activeThread() const;
     void observe(RoutineExecution* thread);
     void mirrorStep(const ProcessingStep& step);
+    void mirrorOrganization();
     void mirrorQuestions(const QList<PendingAIQuestion>& questions);
     void setIsProcessing(bool value);
     void setError(const std::optional<ChatError>& error);
@@ -215,7 +226,8 @@ private:
     static QString composeText(const TurnInput& input);
     void clearInput();
     void restoreInput(const TurnInput& input);
-    RichMessage userMessage(const TurnInput& input, const QString& composed) const;
+    RichMessage userMessage(const TurnInput& input, const QStringList& attached, const QString& composed) const;
+    QStringList keptAttachments(const QStringList& files) const;
     void markTurnStarted(RoutineExecution* thread);
     QString attachmentText(const QString& prompt, const QStringList& attachments) const;
     void failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore);
@@ -232,11 +244,13 @@ private:
 
     QList<RichMessage> m_messages;
     bool m_cacheWarmed = false;
+    bool m_hasOrganization = false; // as last announced
     bool m_isProcessing = false;
     TurnFilesCache m_turnFilesCache;
     bool m_globalIsProcessing = false;
     std::optional<ChatError> m_error;
     ProcessingStep m_currentStep;
+    int m_stepCount = 0;
     QList<PendingAIQuestion> m_mirroredQuestions;
     ProcessingStep m_globalCurrentStep;
     QString m_inputText;

@@ -4,12 +4,6 @@
 
 namespace velmo {
 
-bool ChatViewModel::hasOrganization() const
-{
-    const ChatSessions* manager = sessions();
-    return manager && manager->organization().has_value();
-}
-
 void ChatViewModel::retryConnection()
 {
     setError(std::nullopt);

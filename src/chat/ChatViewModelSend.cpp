@@ -73,13 +73,14 @@ void ChatViewModel::restoreInput(const TurnInput& input)
         m_env->addPendingAttachment(path);
 }
 
-RichMessage ChatViewModel::userMessage(const TurnInput& input, const QString& composed) const
+RichMessage ChatViewModel::userMessage(const TurnInput& input, const QStringList& attached,
+                                       const QString& composed) const
 {
     if (input.transcript)
         return RichMessage::makeUserMessage(composed, std::nullopt);
-    if (!input.attachments.isEmpty()) {
+    if (!attached.isEmpty()) {
         QList<QUrl> urls;
-        for (const QString& path : input.attachments)
+        for (const QString& path : attached)
             urls.append(QUrl::fromLocalFile(path));
         return RichMessage::makeUserMessageWithImages(composed, urls, std::nullopt);
     }
@@ -93,13 +94,20 @@ void ChatViewModel::markTurnStarted(RoutineExecution* thread)
         sessions()->setCurrentStep(thread, ProcessingStep::thinking());
 }
 
-QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& attachments) const
+// The thread names its attached files by their copies in the project, which
+// outlive the input's temporary pictures; without a project, by the files.
+QStringList ChatViewModel::keptAttachments(const QStringList& files) const
 {
     const auto project = m_env->projectDirectory();
-    if (!project)
+    return project && !files.isEmpty() ? AttachmentCopier::copyAll(*project, files) : files;
+}
+
+QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& attachments) const
+{
+    if (!m_env->projectDirectory())
         return prompt + QStringLiteral("\n\n[Attached files:\n") + attachments.join('\n') + ']';
     QStringList lines;
-    for (const QString& path : AttachmentCopier::copyAll(*project, attachments))
+    for (const QString& path : attachments)
         lines.append(QStringLiteral("- ") + path);
     return prompt + QStringLiteral("\n\n[The user has attached the following files. Use the Read tool to view them:\n")
         + lines.join('\n') + ']';
@@ -140,11 +148,12 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
             .arg(flag(input.transcript.has_value()));
     clearInput();
     markTurnStarted(thread);
+    const QStringList attached = keptAttachments(input.attachments);
 
     const bool needsTitle = !thread->customTitle()
         && std::none_of(thread->messages().cbegin(), thread->messages().cend(),
                         [](const RichMessage& m) { return m.role == MessageRole::user; });
-    thread->appendMessage(userMessage(input, composed));
+    thread->appendMessage(userMessage(input, attached, composed));
     logDebug(chat) << QStringLiteral("User message added to history instantly");
     if (needsTitle)
         startThreadTitleGeneration(thread, composed);
@@ -157,7 +166,7 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
                      thread->agent().sessionId.value_or(QStringLiteral("nil")), QString::number(thread->messageCount()),
                      flag(thread->isLoopMode()));
         // Attached files reach a booting agent too, listed after the text.
-        const QString initial = input.attachments.isEmpty() ? composed : attachmentText(composed, input.attachments);
+        const QString initial = attached.isEmpty() ? composed : attachmentText(composed, attached);
         const auto failure = co_await manager->bootExecution(thread, initial, currentSessionOptions());
         if (!self)
             co_return;
@@ -192,12 +201,12 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     const QList<RichMessage> earlier = m_messages.mid(0, std::max<qsizetype>(m_messages.size() - 1, 0));
     const QString prompt = service->promptForTurn(earlier, composed);
     AIServiceFailure failure;
-    if (input.attachments.isEmpty())
+    if (attached.isEmpty())
         failure = co_await service->sendMessage(prompt);
     else if (service->takesImageFiles())
-        failure = co_await service->sendMessageWithImages(prompt, input.attachments);
+        failure = co_await service->sendMessageWithImages(prompt, attached);
     else
-        failure = co_await service->sendMessage(attachmentText(prompt, input.attachments));
+        failure = co_await service->sendMessage(attachmentText(prompt, attached));
     if (!self)
         co_return;
     if (!failure) {

@@ -2,11 +2,11 @@
 // A list model's rows brought to a new list by removes, moves and inserts
 // keyed by each row's `key`; only rows whose content changed are redrawn. Keys
 // are looked up in a hash, so a refresh of thousands of rows stays linear when
-// rows keep their relative order (the usual case: new writes at the top).
+// rows keep their relative order (the usual case: new writes at the top). A
+// key may repeat: its rows keep their order among themselves.
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 
 namespace velmo {
 
@@ -37,31 +37,38 @@ protected:
                 updateRow(i, std::move(rows[i]));
             return;
         }
-        QSet<QString> wanted;
+        // A key may stand on several rows: rows are matched by key in order,
+        // the n-th row of a key to its n-th row in the new list.
+        QHash<QString, int> wanted;
         wanted.reserve(rows.size());
         for (const Row& row : rows)
-            wanted.insert(row.key);
+            ++wanted[row.key];
         removeUnwanted(wanted);
 
-        QSet<QString> present;
-        present.reserve(m_rows.size());
+        // How many rows of each key are still ahead of the position being placed.
+        QHash<QString, int> ahead;
+        ahead.reserve(m_rows.size());
         for (const Row& row : m_rows)
-            present.insert(row.key);
+            ++ahead[row.key];
 
         for (int i = 0; i < rows.size(); ++i) {
-            if (i < m_rows.size() && m_rows[i].key == rows[i].key) {
+            const QString& key = rows[i].key;
+            if (i < m_rows.size() && m_rows[i].key == key) {
+                --ahead[key];
                 updateRow(i, std::move(rows[i]));
                 continue;
             }
-            if (!present.contains(rows[i].key)) {
+            if (ahead.value(key) == 0) {
                 beginInsertRows({}, i, i);
                 m_rows.insert(i, std::move(rows[i]));
                 endInsertRows();
                 continue;
             }
+            // The key is ahead, and not at `i`: a later row holds it.
             int from = i + 1;
-            while (m_rows[from].key != rows[i].key)
+            while (m_rows[from].key != key)
                 ++from;
+            --ahead[key];
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
@@ -83,13 +90,23 @@ private:
         return true;
     }
 
-    void removeUnwanted(const QSet<QString>& wanted)
+    // Drops the rows of keys the new list lacks, and a key's rows beyond its
+    // count there (its last ones).
+    void removeUnwanted(const QHash<QString, int>& wanted)
     {
+        QHash<QString, int> kept;
+        QList<bool> keep(m_rows.size(), false);
+        for (int i = 0; i < m_rows.size(); ++i) {
+            int& count = kept[m_rows[i].key];
+            keep[i] = count < wanted.value(m_rows[i].key);
+            if (keep[i])
+                ++count;
+        }
         for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            if (wanted.contains(m_rows[i].key))
+            if (keep[i])
                 continue;
             int first = i;
-            while (first > 0 && !wanted.contains(m_rows[first - 1].key))
+            while (first > 0 && !keep[first - 1])
                 --first;
             beginRemoveRows({}, first, i);
             m_rows.remove(first, i - first + 1);

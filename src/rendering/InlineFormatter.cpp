@@ -4,12 +4,15 @@ namespace velmo {
 
 namespace {
 
-// The next position of one character at or after a start. The scan only moves
-// forward, so a found position stays the answer until the scan passes it; that
-// keeps a text full of unmatched markers linear instead of quadratic.
+// The next position of one character at or after a start (one the filter
+// takes, when there is one). The scan only moves forward, so a found position
+// stays the answer until the scan passes it; that keeps a text full of
+// unmatched markers linear instead of quadratic.
 class NextChar {
 public:
-    NextChar(QStringView text, QChar c) : m_text(text), m_char(c) {}
+    using Filter = bool (*)(QStringView text, qsizetype at);
+
+    NextChar(QStringView text, QChar c, Filter filter = nullptr) : m_text(text), m_char(c), m_filter(filter) {}
 
     qsizetype from(qsizetype start)
     {
@@ -17,6 +20,8 @@ public:
         if (!known) {
             m_searchedFrom = start;
             m_found = m_text.indexOf(m_char, start);
+            while (m_found >= 0 && m_filter && !m_filter(m_text, m_found))
+                m_found = m_text.indexOf(m_char, m_found + 1);
         }
         return m_found;
     }
@@ -24,9 +29,58 @@ public:
 private:
     QStringView m_text;
     QChar m_char;
+    Filter m_filter;
     qsizetype m_searchedFrom = -1;
     qsizetype m_found = -1;
 };
+
+// CommonMark's flanking rules for a run of underscores at [from, to): it opens
+// emphasis only where it begins a word and closes only where it ends one, so an
+// underscore inside a word is a plain character.
+bool isSpaceAround(QStringView text, qsizetype at)
+{
+    return at < 0 || at >= text.size() || text[at].isSpace();
+}
+
+bool isPunctuationAround(QStringView text, qsizetype at)
+{
+    return at >= 0 && at < text.size() && (text[at].isPunct() || text[at].isSymbol());
+}
+
+bool leftFlanking(QStringView text, qsizetype from, qsizetype to)
+{
+    return !isSpaceAround(text, to)
+        && (!isPunctuationAround(text, to) || isSpaceAround(text, from - 1) || isPunctuationAround(text, from - 1));
+}
+
+bool rightFlanking(QStringView text, qsizetype from, qsizetype to)
+{
+    return !isSpaceAround(text, from - 1)
+        && (!isPunctuationAround(text, from - 1) || isSpaceAround(text, to) || isPunctuationAround(text, to));
+}
+
+bool underscoresOpen(QStringView text, qsizetype from, qsizetype to)
+{
+    // Inside a run of underscores nothing opens: the run's first one decided.
+    if (from > 0 && text[from - 1] == u'_')
+        return false;
+    return leftFlanking(text, from, to) && (!rightFlanking(text, from, to) || isPunctuationAround(text, from - 1));
+}
+
+bool underscoresClose(QStringView text, qsizetype from, qsizetype to)
+{
+    return rightFlanking(text, from, to) && (!leftFlanking(text, from, to) || isPunctuationAround(text, to));
+}
+
+bool closesSingle(QStringView text, qsizetype at)
+{
+    return underscoresClose(text, at, at + 1);
+}
+
+bool closesDouble(QStringView text, qsizetype at)
+{
+    return at + 1 < text.size() && text[at + 1] == u'_' && underscoresClose(text, at, at + 2);
+}
 
 struct Match {
     qsizetype length = 0; // 0: no match
@@ -36,7 +90,8 @@ struct Match {
 class Scanner {
 public:
     explicit Scanner(QStringView text)
-        : m_text(text), m_backtick(text, u'`'), m_star(text, u'*'), m_underscore(text, u'_'),
+        : m_text(text), m_backtick(text, u'`'), m_star(text, u'*'),
+          m_underscoreSingle(text, u'_', closesSingle), m_underscoreDouble(text, u'_', closesDouble),
           m_closeBracket(text, u']'), m_closeParen(text, u')')
     {
     }
@@ -73,7 +128,7 @@ private:
         case u'*':
             return emphasis(i, m_star);
         case u'_':
-            return emphasis(i, m_underscore);
+            return underscoreEmphasis(i);
         case u'[':
             return link(i);
         default:
@@ -89,6 +144,18 @@ private:
                 return bold;
         }
         return delimited(i, 1, marker, InlineRunKind::italic);
+    }
+
+    // Underscores follow the flanking rules on both ends; `__` needs a `__` that closes.
+    Match underscoreEmphasis(qsizetype i)
+    {
+        if (i + 1 < m_text.size() && m_text[i + 1] == u'_' && underscoresOpen(m_text, i, i + 2)) {
+            if (Match bold = delimited(i, 2, m_underscoreDouble, InlineRunKind::bold); bold.length > 0)
+                return bold;
+        }
+        if (!underscoresOpen(m_text, i, i + 1))
+            return {};
+        return delimited(i, 1, m_underscoreSingle, InlineRunKind::italic);
     }
 
     // `width` marker characters, one or more others, then `width` marker characters.
@@ -122,7 +189,8 @@ private:
     QStringView m_text;
     NextChar m_backtick;
     NextChar m_star;
-    NextChar m_underscore;
+    NextChar m_underscoreSingle;
+    NextChar m_underscoreDouble;
     NextChar m_closeBracket;
     NextChar m_closeParen;
 };

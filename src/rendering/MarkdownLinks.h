@@ -1,9 +1,11 @@
 #pragma once
-// Opens a link of chat text: only http, https and mailto leave the app; any
-// other scheme, and a relative link, is ignored here.
+// Opens a link of chat text: only http, https and mailto leave the app; a
+// relative link goes to the local opener the app installs (the project's file
+// viewer); any other scheme is ignored.
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace velmo {
 
@@ -15,6 +17,8 @@ public:
     using QObject::QObject;
 
     static bool isOpenable(const QUrl& url);
+    // Takes the relative links; returns whether it opened one.
+    static void setLocalLinkOpener(std::function<bool(const QString& link)> opener);
     // Opens the link when it is openable; returns whether it did.
     Q_INVOKABLE bool open(const QString& link);
 };

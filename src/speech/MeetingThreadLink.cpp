@@ -32,8 +32,11 @@ QCoro::Task<std::optional<QString>> MeetingThreadLink::startMeetingCapture(Routi
         co_return std::nullopt;
     const QString text = error->description();
     logError(speech) << QStringLiteral("Failed to start: ") + text;
-    if (target)
+    if (target) {
+        // The request stays: its bar shows the failure and can start again.
         target->setIsMeetingMode(false);
+        target->setMeetingListenPending(true);
+    }
     m_service->onSegment = nullptr;
     disconnect(m_threadGone);
     m_thread = nullptr;

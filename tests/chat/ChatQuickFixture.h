@@ -52,6 +52,32 @@ public:
         m_sessions->questions[m_thread] = questions;
         m_chat->syncWithActiveExecution();
     }
+    // One question whose card is taller than the panel allows.
+    Q_INVOKABLE void askLongQuestion(int optionCount)
+    {
+        PendingAIQuestion pending;
+        pending.id = "long";
+        pending.question.header = "Pick";
+        pending.question.question = "Which one?";
+        for (int i = 0; i < optionCount; ++i)
+            pending.question.options.append({QString::number(i), QStringLiteral("Option %1").arg(i),
+                                             QStringLiteral("A description that takes a line of its own")});
+        m_sessions->questions[m_thread] = {pending};
+        m_chat->syncWithActiveExecution();
+    }
+    // The agent runs a tool: the activity row names it.
+    Q_INVOKABLE void runTool(const QString& tool, const QString& description)
+    {
+        m_thread->setIsProcessing(true);
+        m_sessions->steps[m_thread] = ProcessingStep::executing(tool, description);
+        m_chat->syncWithActiveExecution();
+    }
+    // The user selects another agent's thread (in the sidebar or an overview card).
+    Q_INVOKABLE void selectOtherThread()
+    {
+        m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        m_chat->syncWithActiveExecution();
+    }
     Q_INVOKABLE void addArchived(const QString& id, const QString& title, int messageCount)
     {
         m_sessions->archived.append(PersistedSession::create(id, QDateTime::currentDateTime().addSecs(-300), title,

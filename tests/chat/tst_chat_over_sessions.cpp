@@ -243,6 +243,25 @@ private slots:
         QCOMPARE(rig.chat->inputText(), QString("anyone?"));
     }
 
+    // The message list's empty state hears of an organization loaded into the
+    // active workspace, and of a switch to a workspace without one.
+    void theEmptyStateFollowsTheOrganizationAndTheWorkspace()
+    {
+        ChatRig rig;
+        rig.activate(rig.f.manager.get());
+        QTRY_VERIFY(rig.chatEnvironment->sessions());
+        QVERIFY(!rig.chat->hasOrganization());
+        QSignalSpy announced(rig.chat.get(), &ChatViewModel::organizationChanged);
+        rig.f.load();
+        QTRY_COMPARE(announced.size(), 1);
+        QVERIFY(rig.chat->hasOrganization());
+
+        auto bare = rig.f.makeManager();
+        rig.activate(bare.get());
+        QTRY_COMPARE(announced.size(), 2);
+        QVERIFY(!rig.chat->hasOrganization());
+    }
+
     void aFailedBootGivesTheInputBackWithTheFailure()
     {
         ChatRig rig;

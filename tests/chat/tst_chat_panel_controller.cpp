@@ -154,13 +154,87 @@ private slots:
         QCOMPARE(m_chat->pastedTextClips().size(), 2);
     }
 
+    // A thread the panel shows is pre-rendered, when the chat is attached and at
+    // every switch, and takes the typing unless its agent waits on questions.
+    void aShownThreadIsWarmedAndFocused()
+    {
+        int warmed = 0;
+        m_chat->setRenderCacheWarmer([&](const QList<RichMessage>&, std::function<void()> done) {
+            ++warmed;
+            done();
+            return std::function<void()>();
+        });
+        m_thread->appendMessage(RichMessage::userMessage("hi", std::nullopt));
+        m_chat->syncWithActiveExecution();
+        ChatPanelController panel;
+        QSignalSpy focus(&panel, &ChatPanelController::inputFocusRequested);
+        panel.setChat(m_chat.get());
+        QCOMPARE(warmed, 1);
+        QCOMPARE(m_thread->cacheWarmingState(), RoutineExecution::CacheWarmingState::warm);
+        QTRY_COMPARE(focus.size(), 1);
+
+        RoutineExecution* bob = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        bob->appendMessage(RichMessage::userMessage("hello", std::nullopt));
+        m_chat->syncWithActiveExecution();
+        QCOMPARE(warmed, 2);
+        QTRY_COMPARE(focus.size(), 2);
+
+        // A thread whose agent asks: its cards take the keys.
+        RoutineExecution* cy = m_sessions->addThread(makeAgent("eng/cy", "Cy"));
+        PendingAIQuestion question;
+        question.id = "q";
+        question.question.question = "Which?";
+        m_sessions->questions[cy] = {question};
+        m_chat->syncWithActiveExecution();
+        QCoreApplication::processEvents();
+        QCOMPARE(focus.size(), 2);
+    }
+
     void dropAttachesLocalFiles()
     {
+        QAbstractItemModelTester chips(m_panel->chips());
         m_panel->handleDropped({QUrl::fromLocalFile("/tmp/notes.txt"), QUrl("http://example.com/x.png")}, {});
+        QCOMPARE(m_env.attachments, QStringList{"/tmp/notes.txt"});
+        QCOMPARE(m_panel->chips()->count(), 1);
+        // The same file dropped again stays one chip.
+        m_panel->handleDropped({QUrl::fromLocalFile("/tmp/notes.txt")}, {});
         QCOMPARE(m_env.attachments, QStringList{"/tmp/notes.txt"});
         QCOMPARE(m_panel->chips()->count(), 1);
         m_panel->removeChip(0);
         QVERIFY(m_env.attachments.isEmpty());
+    }
+
+    // A path the environment holds twice (a failed turn gave it back) is two
+    // chips, each removed on its own.
+    void repeatedAttachmentsAreChipsOfTheirOwn()
+    {
+        QAbstractItemModelTester chips(m_panel->chips());
+        m_env.attachments = {"/tmp/a.png"};
+        m_panel->refresh();
+        m_env.attachments = {"/tmp/a.png", "/tmp/b.png", "/tmp/a.png"};
+        m_panel->refresh();
+        QCOMPARE(m_panel->chips()->count(), 3);
+        m_env.attachments = {"/tmp/b.png", "/tmp/a.png", "/tmp/a.png"};
+        m_panel->refresh();
+        QCOMPARE(m_panel->chips()->count(), 3);
+        m_panel->removeChip(2);
+        QCOMPARE(m_env.attachments, (QStringList{"/tmp/b.png", "/tmp/a.png"}));
+        QCOMPARE(m_panel->chips()->count(), 2);
+    }
+
+    // A drop that attaches nothing says so until the next drag arrives.
+    void emptyDropSaysSo()
+    {
+        m_panel->setIsDropTargeted(true);
+        m_panel->handleDropped({QUrl("https://example.com/x.png")}, {{"text/plain", QByteArray("x")}});
+        QVERIFY(!m_panel->isDropTargeted());
+        QCOMPARE(m_panel->dropNotice(), ChatPanelController::nothingDroppedText());
+        QVERIFY(m_env.attachments.isEmpty());
+        m_panel->setIsDropTargeted(true);
+        QCOMPARE(m_panel->dropNotice(), QString());
+        m_panel->handleDropped({QUrl::fromLocalFile("/tmp/notes.txt")}, {});
+        QCOMPARE(m_panel->dropNotice(), QString());
+        QCOMPARE(m_env.attachments, QStringList{"/tmp/notes.txt"});
     }
 
     void notifications()

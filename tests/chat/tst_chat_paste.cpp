@@ -168,23 +168,62 @@ private slots:
         QVERIFY(!QFile::exists(*path));
     }
 
-    void dropAttachesLocalFilesOnly()
+    // What a drop attaches: its local files in order; without one, its picture
+    // of any image type saved as a "dropped_" file; remote addresses never.
+    void dropPayloads_data()
     {
-        const PastedImageStore store(m_dir.filePath("drops"));
-        QMimeData drop;
-        drop.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl("https://example.com/b.png"), QUrl::fromLocalFile("/tmp/c.png")});
-        QCOMPARE(handler(store).attachmentsFromDrop(drop), (QStringList{"/tmp/a.txt", "/tmp/c.png"}));
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("imageType");
+        QTest::addColumn<QByteArray>("imageData");
+        QTest::addColumn<QStringList>("attached"); // paths, or "dropped_.<ext>" for a saved picture
+
+        const QString web = QStringLiteral("https://example.com/b.png");
+        QTest::newRow("local files, remote refused")
+            << QStringList{"file:///tmp/a.txt", web, "file:///tmp/c.png"} << QString() << QByteArray()
+            << QStringList{"/tmp/a.txt", "/tmp/c.png"};
+        QTest::newRow("a local file wins over image data")
+            << QStringList{"file:///tmp/a.txt"} << "image/png" << imageBytes("PNG") << QStringList{"/tmp/a.txt"};
+        QTest::newRow("only remote addresses: the picture")
+            << QStringList{web} << "image/png" << imageBytes("PNG") << QStringList{"dropped_.png"};
+        QTest::newRow("jpeg data") << QStringList{} << "image/jpeg" << imageBytes("JPG") << QStringList{"dropped_.jpg"};
+        QTest::newRow("any image type") << QStringList{} << "image/bmp" << imageBytes("BMP") << QStringList{"dropped_.bmp"};
+        QTest::newRow("only remote addresses, no picture") << QStringList{web} << QString() << QByteArray() << QStringList{};
+        QTest::newRow("data that is no picture") << QStringList{} << "image/png" << QByteArray("not a picture")
+                                                 << QStringList{};
+        QTest::newRow("nothing usable") << QStringList{} << QString() << QByteArray() << QStringList{};
     }
 
-    void droppedImageDataIsSaved()
+    void dropPayloads()
     {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, imageType);
+        QFETCH(QByteArray, imageData);
+        QFETCH(QStringList, attached);
         const PastedImageStore store(m_dir.filePath("drops"));
         QMimeData drop;
-        drop.setData("image/jpeg", imageBytes("JPG"));
-        const QStringList paths = handler(store).attachmentsFromDrop(drop);
-        QCOMPARE(paths.size(), 1);
-        QVERIFY(QFileInfo(paths[0]).fileName().startsWith("dropped_"));
-        QCOMPARE(QFileInfo(paths[0]).suffix(), QString("jpg"));
+        QList<QUrl> addresses;
+        for (const QString& url : urls)
+            addresses.append(QUrl(url));
+        if (!addresses.isEmpty())
+            drop.setUrls(addresses);
+        drop.setText("dragged text");
+        if (!imageType.isEmpty())
+            drop.setData(imageType, imageData);
+        QStringList shown;
+        for (const QString& path : handler(store).attachmentsFromDrop(drop)) {
+            const QFileInfo file(path);
+            shown.append(file.fileName().startsWith("dropped_") ? "dropped_." + file.suffix() : path);
+            if (file.fileName().startsWith("dropped_"))
+                QCOMPARE(file.absolutePath(), store.folder());
+        }
+        QCOMPARE(shown, attached);
+    }
+
+    void imageTypesPutTheKnownFirst()
+    {
+        QCOMPARE(ChatPasteHandler::imageTypes({"text/plain", "image/webp", "image/jpeg", "text/uri-list", "image/png"}),
+                 (QStringList{"image/png", "image/jpeg", "image/webp"}));
+        QCOMPARE(ChatPasteHandler::imageTypes({"text/uri-list"}), QStringList{});
     }
 };
 

@@ -1,13 +1,18 @@
 #include "ChatFakes.h"
 #include "chat/AttachmentCopier.h"
 #include "chat/ChatViewModel.h"
+#include "chat/PastedImageStore.h"
+#include "organization/Template.h"
 #include "persistence/ModelContext.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoroTask>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QMetaProperty>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +80,57 @@ private slots:
     }
 
     // ---- mirroring ----
+
+    // The empty state reads `hasOrganization`: its change is announced when the
+    // organization or the workspace changes, with or without a message change.
+    void theOrganizationIsAnnouncedWithoutAMessageChange()
+    {
+        m_model->syncWithActiveExecution();
+        const QMetaProperty property =
+            m_model->metaObject()->property(m_model->metaObject()->indexOfProperty("hasOrganization"));
+        QSignalSpy announced(m_model.get(), property.notifySignal());
+        QVERIFY(!property.read(m_model.get()).toBool());
+
+        m_sessions->org = Template{};
+        m_model->syncWithActiveExecution();
+        QVERIFY(property.read(m_model.get()).toBool());
+        QCOMPARE(announced.size(), 1);
+
+        // A workspace without a session manager has no organization.
+        m_env->manager = nullptr;
+        m_model->syncWithActiveExecution();
+        QVERIFY(!property.read(m_model.get()).toBool());
+        QCOMPARE(announced.size(), 2);
+    }
+
+    // The activity row names the tool with its symbol and description; every
+    // step, also from one tool to the next, has a new key.
+    void activityRowFollowsTheStep()
+    {
+        m_thread->setIsProcessing(true);
+        struct Shown {
+            ProcessingStep step;
+            QString text, symbol, description;
+        };
+        const QList<Shown> table{
+            {ProcessingStep::thinking(), "Thinking", "brain", ""},
+            {ProcessingStep::executing("Bash", "make -j4"), "Running command", "terminal", "make -j4"},
+            {ProcessingStep::executing("read", "/src/a.cpp"), "Reading file", "doc.text", "/src/a.cpp"},
+            {ProcessingStep::executing("mcp__velmo__memory", "query"), "Using mcp__velmo__memory", "gear", "query"},
+            {ProcessingStep::responding(), "Responding", "text.bubble", ""},
+            {ProcessingStep::idle(), "", "circle", ""},
+        };
+        QSet<int> keys;
+        for (const Shown& shown : table) {
+            m_sessions->steps[m_thread] = shown.step;
+            m_model->syncWithActiveExecution();
+            QCOMPARE(m_model->property("activityText").toString(), shown.text);
+            QCOMPARE(m_model->property("activitySymbol").toString(), shown.symbol);
+            QCOMPARE(m_model->property("activityDescription").toString(), shown.description);
+            keys.insert(m_model->property("activityStepKey").toInt());
+        }
+        QCOMPARE(keys.size(), table.size());
+    }
 
     void syncCopiesOnlyWhatChanged()
     {
@@ -175,6 +231,35 @@ private slots:
                      + AttachmentCopier::attachmentsFolder(project.path()) + "/" + copies[0] + "]");
         QVERIFY(m_thread->isProcessing());
         QCOMPARE(m_sessions->currentStep(m_thread), ProcessingStep::thinking());
+    }
+
+    // A pasted picture is removed from its temporary folder a day later; the
+    // message keeps showing the copy in the project.
+    void pastedPictureOutlivesTheCleanUp()
+    {
+        QTemporaryDir project;
+        QTemporaryDir temporary;
+        PastedImageStore images(temporary.filePath("images"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        picture.save(&png, "PNG");
+        const std::optional<QString> pasted = images.save(png.data(), "pasted_");
+        QVERIFY(pasted);
+        m_env->project = project.path();
+        m_env->attachments = {*pasted};
+        giveService(m_thread)->takesImages = true;
+
+        send("what is this");
+        images.removeExpired(QDateTime::currentDateTimeUtc().addDays(2));
+        QVERIFY(!QFileInfo::exists(*pasted));
+        const ImageContent* shown = m_thread->messages().first().content[0].as<ImageContent>();
+        QVERIFY(shown);
+        const QString kept = shown->url.toLocalFile();
+        QVERIFY(kept.startsWith(AttachmentCopier::attachmentsFolder(project.path()) + '/'));
+        QVERIFY(QImage(kept).size() == QSize(4, 4));
+        QCOMPARE(serviceOf(m_thread)->sentImages, QList<QStringList>({{kept}}));
     }
 
     void composesTranscriptClipsAndText()

@@ -62,8 +62,6 @@ private slots:
         QTest::newRow("empty code span") << "a `` b" << QStringList{"plain:a `` b"};
         QTest::newRow("lone double star") << "**" << QStringList{"plain:**"};
         QTest::newRow("lone backtick") << "a ` b" << QStringList{"plain:a ` b"};
-        QTest::newRow("underscores in a word") << "snake_case_name"
-                                               << QStringList{"plain:snake", "italic:case", "plain:name"};
         QTest::newRow("stars as multiplication") << "2 * 3 * 4" << QStringList{"plain:2 ", "italic: 3 ", "plain: 4"};
         QTest::newRow("failed bold retries one later") << "**a*" << QStringList{"plain:*", "italic:a"};
         QTest::newRow("markers inside stay literal") << "**a _b_**" << QStringList{"bold:a _b_"};
@@ -75,6 +73,35 @@ private slots:
     }
 
     void scansLeftToRight()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, runs);
+        QCOMPARE(describe(formatInlineMarkdown(text)), runs);
+    }
+
+    // An underscore opens emphasis only at a word's start and closes only at a
+    // word's end; stars keep their plain scan.
+    void underscoresFollowWordEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("runs");
+
+        QTest::newRow("snake case") << "snake_case_name" << QStringList{"plain:snake_case_name"};
+        QTest::newRow("tool name in a sentence") << "call calendar_list_events now"
+                                                 << QStringList{"plain:call calendar_list_events now"};
+        QTest::newRow("two identifiers") << "x_1 and y_2" << QStringList{"plain:x_1 and y_2"};
+        QTest::newRow("double underscores in a word") << "a__b__c" << QStringList{"plain:a__b__c"};
+        QTest::newRow("italic words") << "an _italic_ word" << QStringList{"plain:an ", "italic:italic", "plain: word"};
+        QTest::newRow("bold words") << "__bold__ text" << QStringList{"bold:bold", "plain: text"};
+        QTest::newRow("identifier inside italics") << "_uses snake_case_" << QStringList{"italic:uses snake_case"};
+        QTest::newRow("italic before a full stop") << "see _this_." << QStringList{"plain:see ", "italic:this", "plain:."};
+        QTest::newRow("opening after a space only") << "a _b" << QStringList{"plain:a _b"};
+        QTest::newRow("path with underscores") << "/tmp/my_dir/_cache_file"
+                                               << QStringList{"plain:/tmp/my_dir/_cache_file"};
+        QTest::newRow("stars inside a word") << "a*b*c" << QStringList{"plain:a", "italic:b", "plain:c"};
+    }
+
+    void underscoresFollowWordEdges()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, runs);

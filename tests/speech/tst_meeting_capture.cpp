@@ -303,7 +303,8 @@ private slots:
         QTRY_VERIFY(!m_service->isCapturing());
     }
 
-    void failedLinkStartClearsMeetingMode()
+    // The request stays, so its bar shows why and the user can try again.
+    void failedLinkStartKeepsTheRequest()
     {
         m_recognizerAvailable = false;
         MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); });
@@ -311,6 +312,7 @@ private slots:
         thread.setMeetingListenPending(true);
         QCOMPARE(QCoro::waitFor(link.startMeetingCapture(&thread)).value_or(QString()), QString("Speech recognizer unavailable"));
         QVERIFY(!thread.isMeetingMode());
+        QVERIFY(thread.meetingListenPending());
         QVERIFY(!link.meetingThread());
     }
 

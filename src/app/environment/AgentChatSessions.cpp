@@ -21,6 +21,7 @@ AgentChatSessions::AgentChatSessions(AgentSessionManager* manager, QObject* pare
     connect(manager, &AgentSessionManager::selectedExecutionIdChanged, this, changed);
     connect(manager, &AgentSessionManager::activeAgentChanged, this, changed);
     connect(manager, &AgentSessionManager::activeExecutionsChanged, this, changed);
+    connect(manager, &AgentSessionManager::organizationChanged, this, changed);
     connect(manager, &QObject::destroyed, this, changed);
     watchActiveThread();
 }

@@ -3,7 +3,7 @@
 // chat's questions from the manager and the thread records, turns boot and
 // restart failures into their fixed texts, and announces, once per event-loop
 // turn, that the chat should mirror again: when the selected thread, the
-// active agent or the thread list changes, and when the active thread's
+// active agent, the thread list or the organization changes, and when the active thread's
 // processing flag or activity step changes (its messages reach the chat
 // through the thread's own update hook).
 #include "chat/ChatSessions.h"

@@ -28,15 +28,12 @@ Item {
     DropArea {
         id: dropArea
         anchors.fill: parent
-        keys: ["text/uri-list", "image/png", "image/tiff", "image/jpeg"]
         onEntered: bar.controller.isDropTargeted = true
         onExited: bar.controller.isDropTargeted = false
         onDropped: (drop) => {
             const images = {}
-            for (const type of ["image/png", "image/tiff", "image/jpeg"]) {
-                if (drop.formats.indexOf(type) >= 0)
-                    images[type] = drop.getDataAsArrayBuffer(type)
-            }
+            for (const type of bar.controller.dropImageTypes(drop.formats))
+                images[type] = drop.getDataAsArrayBuffer(type)
             bar.controller.handleDropped(drop.urls, images)
             drop.accept(Qt.CopyAction)
         }

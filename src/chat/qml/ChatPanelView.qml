@@ -33,6 +33,7 @@ FocusScope {
 
     // A short wait after the panel shows, then the input takes the keyboard.
     Timer {
+        objectName: "shownFocusTimer"
         interval: 100
         running: true
         onTriggered: if (!controller.hasPendingQuestions) inputBar.focusField()
@@ -100,12 +101,28 @@ FocusScope {
             objectName: "statusRow"
             visible: controller.showsStatusRow
             label: root.chat ? root.chat.activityText : ""
+            symbol: root.chat ? root.chat.activitySymbol : "circle"
+            description: root.chat ? root.chat.activityDescription : ""
+            stepKey: root.chat ? root.chat.activityStepKey : 0
             idle: false
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 16
             Layout.bottomMargin: 4
+        }
+
+        PlainLabel {
+            objectName: "dropNotice"
+            visible: controller.dropNotice.length > 0 && inputBar.visible
+            text: controller.dropNotice
+            font: Theme.caption
+            color: Theme.warning
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
         }
 
         ChatInputBar {
@@ -139,6 +156,7 @@ FocusScope {
         z: 10
         visible: controller.hasPendingQuestions
         questions: root.chat ? root.chat.pendingQuestions : []
+        maxHeight: root.height
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -18,6 +18,13 @@ FocusScope {
     signal submitted(var answers)
     signal dismissed()
 
+    // The tallest a card grows before it scrolls, and the most the whole view
+    // may take (the panel's height): the card gives way so the rest stays shown.
+    property real maxCardHeight: 500
+    property real maxHeight: Infinity
+    readonly property real cardLimit: Math.max(0, Math.min(maxCardHeight, maxHeight - 32 - 3 * content.spacing
+        - headerRow.implicitHeight - progressRow.implicitHeight - buttonRow.implicitHeight))
+
     implicitHeight: content.implicitHeight + 32
 
     QuestionPager {
@@ -45,6 +52,7 @@ FocusScope {
         spacing: 10
 
         RowLayout {
+            id: headerRow
             Layout.fillWidth: true
             Icon { name: "questionmark.circle.fill"; color: Theme.accent; size: Theme.iconMedium }
             PlainLabel { text: "AI has some questions"; font: Theme.headline; Layout.fillWidth: true }
@@ -57,6 +65,7 @@ FocusScope {
         }
 
         Row {
+            id: progressRow
             Layout.fillWidth: true
             spacing: 4
             Repeater {
@@ -71,79 +80,100 @@ FocusScope {
             }
         }
 
+        // At most `cardLimit` high: a longer card scrolls inside, so the row below stays in reach.
         FocusScope {
             id: card
             objectName: "questionCard"
+            readonly property alias flickable: cardFlick
             visible: pager.hasCurrent
             Layout.fillWidth: true
-            Layout.maximumHeight: 500
-            implicitHeight: cardColumn.implicitHeight
+            Layout.preferredHeight: Math.min(cardColumn.implicitHeight, view.cardLimit)
             Keys.onPressed: (event) => { event.accepted = pager.handleKey(event.key, customField.activeFocus) }
 
-            ColumnLayout {
-                id: cardColumn
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 8
+            Flickable {
+                id: cardFlick
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: cardColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                // Scrolls just enough to show a row the keys moved to.
+                function reveal(item) {
+                    const top = item.mapToItem(cardColumn, 0, 0).y
+                    if (top < contentY)
+                        contentY = top
+                    else if (top + item.height > contentY + height)
+                        contentY = top + item.height - height
+                }
+                ScrollBar.vertical: ScrollBar { policy: cardFlick.contentHeight > cardFlick.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
-                Badge {
-                    text: pager.header
-                    textColor: Theme.accent
-                    font: Theme.fontCaptionEmphasized
-                }
-                PlainLabel {
-                    text: pager.questionText
-                    font: Theme.subheadline
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: pager
-                    QuestionOptionRow {
-                        required property int index
-                        required property string label
-                        required property string description
-                        required property bool isSelected
-                        required property bool isFocused
-                        Layout.fillWidth: true
-                        optionLabel: label
-                        optionDescription: description
-                        selected: isSelected
-                        focusedRow: isFocused
-                        multiSelect: pager.multiSelect
-                        onClicked: pager.selectOption(index)
+                ColumnLayout {
+                    id: cardColumn
+                    width: cardFlick.width
+                    spacing: 8
+
+                    Badge {
+                        text: pager.header
+                        textColor: Theme.accent
+                        font: Theme.fontCaptionEmphasized
                     }
-                }
-                QuestionOptionRow {
-                    objectName: "otherOption"
-                    Layout.fillWidth: true
-                    optionLabel: "Other"
-                    optionDescription: "Enter a custom answer"
-                    selected: pager.showCustomInput
-                    focusedRow: pager.otherFocused
-                    multiSelect: pager.multiSelect
-                    onClicked: pager.toggleOther()
-                }
-                TextField {
-                    id: customField
-                    objectName: "customAnswerField"
-                    visible: pager.showCustomInput
-                    Layout.fillWidth: true
-                    placeholderText: "Type your answer..."
-                    color: Qt.rgba(1, 1, 1, 0.95)
-                    text: pager.customInput
-                    onTextEdited: pager.customInput = text
-                    onAccepted: pager.submitCustomAnswer()
-                    background: Rectangle {
-                        radius: 8
-                        color: Qt.rgba(0.118, 0.133, 0.188, 1)
-                        border.color: Theme.accent
+                    PlainLabel {
+                        text: pager.questionText
+                        font: Theme.subheadline
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Repeater {
+                        model: pager
+                        QuestionOptionRow {
+                            required property int index
+                            required property string label
+                            required property string description
+                            required property bool isSelected
+                            required property bool isFocused
+                            Layout.fillWidth: true
+                            optionLabel: label
+                            optionDescription: description
+                            selected: isSelected
+                            focusedRow: isFocused
+                            multiSelect: pager.multiSelect
+                            onClicked: pager.selectOption(index)
+                            onFocusedRowChanged: if (focusedRow) cardFlick.reveal(this)
+                        }
+                    }
+                    QuestionOptionRow {
+                        objectName: "otherOption"
+                        Layout.fillWidth: true
+                        optionLabel: "Other"
+                        optionDescription: "Enter a custom answer"
+                        selected: pager.showCustomInput
+                        focusedRow: pager.otherFocused
+                        multiSelect: pager.multiSelect
+                        onClicked: pager.toggleOther()
+                        onFocusedRowChanged: if (focusedRow) cardFlick.reveal(this)
+                    }
+                    TextField {
+                        id: customField
+                        objectName: "customAnswerField"
+                        visible: pager.showCustomInput
+                        Layout.fillWidth: true
+                        placeholderText: "Type your answer..."
+                        color: Qt.rgba(1, 1, 1, 0.95)
+                        text: pager.customInput
+                        onTextEdited: pager.customInput = text
+                        onAccepted: pager.submitCustomAnswer()
+                        background: Rectangle {
+                            radius: 8
+                            color: Qt.rgba(0.118, 0.133, 0.188, 1)
+                            border.color: Theme.accent
+                        }
                     }
                 }
             }
         }
 
         RowLayout {
+            id: buttonRow
             Layout.fillWidth: true
             PlainButton {
                 objectName: "backButton"

@@ -14,6 +14,8 @@ Item {
         ChatPanelView {}
     }
 
+    TextInput { id: elsewhere; width: 10; height: 10 }
+
     TestCase {
         name: "ChatPanel"
         when: windowShown
@@ -122,6 +124,64 @@ Item {
             mouseClick(findChild(bar, "declineButton"))
             tryVerify(() => !bar.visible)
             verify(!Fixture.meetingListenPending())
+        }
+
+        function test_selectingAThreadFocusesTheInput() {
+            const panel = makePanel()
+            // Once the panel's own first focus step has run, only the switch moves the focus.
+            tryVerify(() => !findChild(panel, "shownFocusTimer").running)
+            elsewhere.forceActiveFocus()
+            tryVerify(() => elsewhere.activeFocus)
+            Fixture.selectOtherThread()
+            tryVerify(() => panel.inputBar.field.activeFocus)
+            keyClick("x")
+            compare(Fixture.chat.inputText, "x")
+        }
+
+        function test_aLongQuestionCardScrollsAndKeepsItsButtons_data() {
+            return [{tag: "tall panel", height: stage.height}, {tag: "short panel", height: 420}]
+        }
+
+        function test_aLongQuestionCardScrollsAndKeepsItsButtons(data) {
+            const panel = makePanel()
+            panel.height = data.height
+            Fixture.askLongQuestion(20)
+            tryVerify(() => panel.questionsOverlay.visible)
+            const overlay = panel.questionsOverlay
+            const card = findChild(overlay, "questionCard")
+            tryVerify(() => card.flickable.contentHeight > 500)
+            verify(card.height <= 500, "card height " + card.height)
+            verify(card.flickable.clip)
+            // The row under the card lies below it and inside the panel.
+            const next = findChild(overlay, "nextButton")
+            const submit = findChild(overlay, "submitAllButton")
+            const button = next.visible ? next : submit
+            const buttonTop = button.mapToItem(panel, 0, 0).y
+            verify(buttonTop >= card.mapToItem(panel, 0, card.height).y, "the buttons sit below the card")
+            verify(buttonTop + button.height <= panel.height, "the buttons are inside the panel")
+            verify(overlay.mapToItem(panel, 0, 0).y >= -0.5, "the questions start inside the panel")
+            // The last option scrolls into view and takes a click.
+            const other = findChild(overlay, "otherOption")
+            card.flickable.contentY = card.flickable.contentHeight - card.flickable.height
+            const otherTop = other.mapToItem(card, 0, 0).y
+            verify(otherTop >= 0 && otherTop + other.height <= card.height + 0.5, "Other is in view at " + otherTop)
+            mouseClick(other)
+            tryVerify(() => overlay.pager.showCustomInput)
+        }
+
+        function test_theActivityRowShowsTheTool() {
+            const panel = makePanel()
+            Fixture.runTool("Bash", "make -j4")
+            const row = findChild(panel, "statusRow")
+            tryVerify(() => row.visible)
+            compare(row.label, "Running command")
+            compare(row.symbol, "terminal")
+            compare(row.description, "make -j4")
+            const restarts = row.pulseRestarts
+            Fixture.runTool("Read", "/src/main.cpp")
+            tryCompare(row, "symbol", "doc.text")
+            compare(row.description, "/src/main.cpp")
+            tryVerify(() => row.pulseRestarts > restarts)
         }
     }
 }

@@ -135,5 +135,46 @@ Item {
             verify(view.emptyState.visible)
             compare(view.emptyState.hasOrganization, false)
         }
+
+        // Every text of a row, drawn or not.
+        function textItems(item, found) {
+            if (item.textFormat !== undefined && item.contentWidth !== undefined && item.visible)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                textItems(item.children[i], found)
+            return found
+        }
+
+        function test_longWordsWrapInsideTheBubble_data() {
+            return [
+                {tag: "path", text: "/home/me/" + "very_long_folder_name/".repeat(20) + "file.txt"},
+                {tag: "hash", text: "sha256:" + "0123456789abcdef".repeat(16)},
+                {tag: "json line", text: "{\"key\":\"" + "x".repeat(300) + "\",\"n\":1}"},
+                {tag: "long word in a sentence", text: "see " + "w".repeat(250) + " here"},
+                {tag: "in inline code", text: "run `" + "c".repeat(250) + "` now"},
+                {tag: "in a list item", text: "- " + "l".repeat(250)},
+                {tag: "in a heading", text: "## " + "h".repeat(250)},
+                {tag: "in a quote", text: "> " + "q".repeat(250)},
+                {tag: "in bold", text: "**" + "b".repeat(250) + "**"},
+                {tag: "long text with a long word", text: "word ".repeat(100) + "z".repeat(300)},
+            ]
+        }
+
+        function test_longWordsWrapInsideTheBubble(data) {
+            fixture.appendText("L1", data.text)
+            tryCompare(view.listView, "count", 7)
+            waitForRendering(view)
+            const row = view.listView.itemAtIndex(0)
+            verify(row)
+            const texts = textItems(row, [])
+            verify(texts.length > 0)
+            for (const text of texts) {
+                const right = text.mapToItem(view, text.contentWidth, 0).x
+                verify(right <= view.width - 16 + 0.5, "a text ends at " + right + " in a list " + view.width + " wide")
+            }
+            const formatted = texts.filter(text => text.markdown !== undefined)
+            verify(formatted.length > 0)
+            verify(formatted.some(text => text.lineCount > 1), "the word wrapped onto more lines")
+        }
     }
 }
