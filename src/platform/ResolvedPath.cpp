@@ -61,6 +61,8 @@ ResolvedFile::Failure failureOf(int error)
 
 std::optional<QString> resolvedPath(const QString& path)
 {
+    if (path.contains(QChar(u'\0')))
+        return std::nullopt; // judged before cleaning: the kernel would stop at the NUL
     int error = 0;
     return realPath(absoluteClean(path), error);
 }
@@ -146,6 +148,8 @@ ResolvedFile ResolvedFile::open(const QString& path)
 
 ResolvedFile ResolvedFile::openResolving(const QString& path)
 {
+    if (path.contains(QChar(u'\0')))
+        return failed(Failure::other);
     int error = 0;
     const auto resolved = realPath(absoluteClean(path), error);
     return resolved ? open(*resolved) : failed(failureOf(error));

@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("outside") << "file://{dir}/secret.txt" << false;
         QTest::newRow("dot-dot") << "file://{dir}/site/../secret.txt" << false;
         QTest::newRow("link out") << "file://{dir}/site/leak.txt" << false;
+        QTest::newRow("NUL hiding a link out") << "file://{dir}/site/leak.txt%00x/../pic.png" << false;
         QTest::newRow("link out past the longest path") << "file://{dir}/site/{overlong}/secret.txt" << false;
         QTest::newRow("http") << "http://127.0.0.1:1/x" << false;
         QTest::newRow("data") << "data:text/plain,hi" << false;

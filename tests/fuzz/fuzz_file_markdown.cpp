@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MarkdownNode document = parseMarkdownDocument(QString::fromUtf8(fuzz::bytesOf(data, size)));
     fuzz::require(depthOf(document) <= 40, "the block tree stays shallow however deep the text nests");
     for (const FileMarkdownRow& row : flattenMarkdown(document)) {
+        // Text, code and images inside a link carry its address: only an allowed one.
         for (const MarkdownRun& run : row.runs)
-            fuzz::require(run.kind == MarkdownRun::Kind::Link || run.url.isEmpty(), "only links carry an address");
+            fuzz::require(run.url.isEmpty() || isAllowedMarkdownLink(run.url), "a run carries only an allowed address",
+                          run.url.toUtf8());
         if (row.kind == FileMarkdownRow::Kind::Heading)
             fuzz::require(row.headingLevel >= 1 && row.headingLevel <= 6, "a heading's level is 1 to 6");
     }

@@ -100,7 +100,8 @@ QImage decodeImage(const QByteArray& original)
     probe.setData(original);
     probe.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&probe);
-    if (format.isEmpty() || format == "svgz") // a compressed SVG's references cannot be checked
+    // A compressed SVG's references cannot be checked; a PDF is a document, not a picture.
+    if (format.isEmpty() || format == "svgz" || format == "pdf")
         return {};
     const QByteArray bytes = format == "svg" ? withoutExternalImages(original) : original;
     if (bytes.isEmpty())
