@@ -130,7 +130,7 @@ MarkdownLinkTarget resolveMarkdownLink(const QString& url, const QString& baseDi
     // Symbolic links may not lead out of the project either; a path that
     // cannot be resolved is outside.
     const auto real = resolvedPathAllowingMissing(path);
-    const auto realRoot = resolvedPath(projectRoot);
+    const auto realRoot = resolvedPathAllowingMissing(projectRoot);
     if (!real || !realRoot || !isInside(*real, *realRoot))
         return {};
     return {MarkdownLinkTarget::Kind::ProjectFile, path};
