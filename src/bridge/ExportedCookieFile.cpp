@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <cmath>
 
 namespace velmo {
@@ -89,7 +90,10 @@ std::optional<QNetworkCookie> makeNetworkCookie(const ChromeCookie& source)
     cookie.setHttpOnly(source.httpOnly);
     cookie.setSameSitePolicy(sameSitePolicy(source.sameSite));
     if (source.expirationDate && *source.expirationDate > 0 && std::isfinite(*source.expirationDate)) {
-        const auto milliseconds = qint64(std::llround(*source.expirationDate * 1000.0));
+        // A date past the last one kept is that date, not "no expiry" (and no
+        // overflow converting it).
+        const double seconds = std::min(*source.expirationDate, double(kLatestExpirySeconds));
+        const auto milliseconds = qint64(std::llround(seconds * 1000.0));
         cookie.setExpirationDate(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC));
     }
     return cookie;

@@ -31,8 +31,12 @@ struct ExportedCookieFile {
     static Result<ExportedCookieFile, QString> decode(const QByteArray& json);
 };
 
+// The latest expiry a cookie keeps: 9999-12-31T23:59:59Z, in seconds since 1970.
+inline constexpr qint64 kLatestExpirySeconds = 253402300799;
+
 // The cookie as the browser stores it: name, value, domain, path, secure,
-// an expiry when the date is after 1970, and its HttpOnly and SameSite.
+// an expiry when the date is after 1970 (later dates stop at the latest
+// expiry kept), and its HttpOnly and SameSite.
 std::optional<QNetworkCookie> makeNetworkCookie(const ChromeCookie& cookie);
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "browser/BridgeNavigationRule.h"
 
+#include "platform/ResolvedPath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,8 +18,9 @@ bool BridgeNavigationRule::allows(const QUrl& url) const
         return true;
     if (projectFolder.isEmpty())
         return false;
-    const QString root = QFileInfo(projectFolder).canonicalFilePath();
-    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    // Resolved by realpath: a path that cannot be resolved is refused.
+    const QString root = resolvedPath(projectFolder).value_or(QString());
+    const QString path = resolvedPath(url.toLocalFile()).value_or(QString());
     if (root.isEmpty() || path.isEmpty())
         return false;
     // Compared by whole path components: /p/proj-old is not inside /p/proj.

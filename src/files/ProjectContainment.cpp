@@ -1,5 +1,7 @@
 #include "files/ProjectContainment.h"
 
+#include "platform/ResolvedPath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,22 +9,7 @@ namespace velmo {
 
 QString ProjectContainment::canonical(const QString& path)
 {
-    const QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-    const QString direct = QFileInfo(clean).canonicalFilePath();
-    if (!direct.isEmpty())
-        return direct;
-    // Walk up to the first part that exists.
-    QString head = clean;
-    QString tail;
-    while (!head.isEmpty() && head != u"/") {
-        const qsizetype slash = head.lastIndexOf(u'/');
-        tail = head.mid(slash + 1) + (tail.isEmpty() ? QString() : u'/' + tail);
-        head = slash <= 0 ? QStringLiteral("/") : head.left(slash);
-        const QString resolved = QFileInfo(head).canonicalFilePath();
-        if (!resolved.isEmpty())
-            return QDir::cleanPath(resolved + u'/' + tail);
-    }
-    return clean;
+    return resolvedPathAllowingMissing(path).value_or(QString());
 }
 
 static bool below(const QString& path, const QString& root, bool allowEqual)
@@ -50,9 +37,19 @@ bool ProjectContainment::mayRemove(const QString& item, const QString& root)
     const QString clean = QDir::cleanPath(item);
     const QFileInfo info(clean);
     // The link itself: its folder resolved, its own name kept.
-    const QString resolved = info.isSymLink() ? QDir::cleanPath(canonical(info.absolutePath()) + u'/' + info.fileName())
-                                              : canonical(clean);
+    const QString folder = canonical(info.absolutePath());
+    if (folder.isEmpty())
+        return false;
+    const QString resolved = info.isSymLink() ? QDir::cleanPath(folder + u'/' + info.fileName()) : canonical(clean);
     return below(resolved, canonical(root), false);
+}
+
+ResolvedFile ProjectContainment::openFileInside(const QString& path, const QString& root)
+{
+    const QString resolved = canonical(path);
+    if (!below(resolved, canonical(root), true))
+        return ResolvedFile::failed(ResolvedFile::Failure::outside);
+    return ResolvedFile::open(resolved);
 }
 
 } // namespace velmo

@@ -36,7 +36,9 @@ CLIAuthStatus parseCodexAuthStatus(int exitCode, const QByteArray& output)
 
 QStringList loginUrlsIn(const QByteArray& chunk)
 {
-    static const QRegularExpression address(QStringLiteral("https://[^\\s]+"));
+    // An address ends at any blank or invisible character, Unicode ones
+    // included (a no-break or ideographic space, a zero-width space).
+    static const QRegularExpression address(QStringLiteral("https://[^\\s\\p{Z}\\p{C}]+"));
     QStringList urls;
     const QString text = QString::fromUtf8(chunk);
     if (!text.contains(QLatin1String("https://")))

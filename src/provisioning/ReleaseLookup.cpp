@@ -18,11 +18,10 @@ bool isSha256Hex(const QString& text)
 {
     if (text.size() != 64)
         return false;
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
-            return false;
-    }
-    return true;
+    // ASCII only: QChar::isDigit also takes other scripts' digits.
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
 }
 
 } // namespace

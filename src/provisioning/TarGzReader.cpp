@@ -10,6 +10,8 @@ namespace {
 
 constexpr qint64 kBlock = 512;
 constexpr qint64 kMaxMetadataSize = 1 << 20;
+// Far above any agent tool's binary; a few kilobytes of gzip can claim gigabytes.
+constexpr qint64 kMaxMemberSize = qint64(512) << 20;
 
 class GzStream {
 public:
@@ -193,6 +195,8 @@ QString walk(const QString& archivePath, const std::function<std::optional<bool>
         }
         member.path = normalizedPath(longName.value_or(name));
         longName.reset();
+        if (member.size > kMaxMemberSize)
+            return QStringLiteral("the member ") + member.path + QStringLiteral(" is larger than 512 MiB");
         const std::optional<bool> consumed = onMember(member, stream);
         if (!consumed)
             return QStringLiteral("could not copy the member out");

@@ -24,7 +24,8 @@ struct TarListing {
 };
 
 // Every member in archive order; an error for anything that is not a
-// well-formed gzip tar (a bad header checksum, a truncated member, plain data).
+// well-formed gzip tar (a bad header checksum, a truncated member, plain data)
+// and for a regular member larger than 512 MiB (listing and extracting stop there).
 TarListing listTarGz(const QString& archivePath);
 
 // Why `listing` must not be unpacked for `memberName`: a member with an

@@ -72,17 +72,17 @@ QJsonObject routinePayload(const Routine& routine)
             {QStringLiteral("stepCount"), int(routine.steps.size())}};
 }
 
-// The file's text, read on a worker; none when it is not valid UTF-8 or unreadable.
-std::optional<QString> readUtf8(const QString& path)
+// The file's text, read on a worker; none when it is not valid UTF-8 or
+// unreadable. The file is opened along its resolved path without following
+// links, so a link swapped in after the containment check cannot lead out.
+std::optional<QString> readUtf8(const QString& path, const QString& root)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(kMaxReadBytes + 1);
-    if (bytes.size() > kMaxReadBytes)
+    const ResolvedFile file = ProjectContainment::openFileInside(path, root);
+    const std::optional<QByteArray> bytes = file.readAtMost(kMaxReadBytes + 1);
+    if (!bytes || bytes->size() > kMaxReadBytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
@@ -341,7 +341,7 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleProjectReadFile(MobileR
     std::optional<QString> content;
     if (info.isFile() && !info.isSymLink()) {
         // A named future: temporaries inside a co_await expression are not safe with this compiler.
-        QFuture<std::optional<QString>> reading = QtConcurrent::run(&readUtf8, canonicalTarget);
+        QFuture<std::optional<QString>> reading = QtConcurrent::run(&readUtf8, canonicalTarget, canonicalRoot);
         content = co_await reading;
     }
     if (!content)

@@ -69,6 +69,12 @@ void TestCookieImport::convertsCookiesKeepingTheirFlags_data()
                                      << int(QNetworkCookie::SameSite::Default);
     QTest::newRow("fractional expiry, strict") << QByteArray(R"(,"expirationDate":1900000000.25,"sameSite":"strict")")
                                                << false << qint64(1900000000250) << int(QNetworkCookie::SameSite::Strict);
+    QTest::newRow("year 9999") << QByteArray(R"(,"expirationDate":253402300799)") << false << qint64(253402300799000)
+                               << int(QNetworkCookie::SameSite::Default);
+    QTest::newRow("far-future expiry") << QByteArray(R"(,"expirationDate":1e16)") << false << qint64(253402300799000)
+                                       << int(QNetworkCookie::SameSite::Default);
+    QTest::newRow("expiry past every integer") << QByteArray(R"(,"expirationDate":1e300)") << false
+                                               << qint64(253402300799000) << int(QNetworkCookie::SameSite::Default);
     QTest::newRow("no_restriction") << QByteArray(R"(,"sameSite":"no_restriction")") << true << qint64(0)
                                     << int(QNetworkCookie::SameSite::None);
 }

@@ -2,6 +2,7 @@
 // the navigation rule for agents, and the tab each command reaches.
 #include "browser/InAppBrowserController.h"
 #include "browser/FakeBrowserPage.h"
+#include "support/OverlongLink.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +94,7 @@ void TstBrowserController::bridgeNavigationRule_data()
     QTest::newRow("file outside project") << "file:///etc/passwd" << false;
     QTest::newRow("file inside project") << "file://PROJECT/index.html" << true;
     QTest::newRow("file in sibling with same prefix") << "file://PROJECT-old/index.html" << false;
+    QTest::newRow("file linked out past the longest path") << "file://PROJECT/OVERLONG/index.html" << false;
     QTest::newRow("data") << "data:text/html,hi" << false;
 }
 
@@ -107,7 +109,9 @@ void TstBrowserController::bridgeNavigationRule()
     QFile(dir.filePath("p-old/index.html")).open(QIODevice::WriteOnly);
     Harness h;
     h.project = dir.filePath("p");
-    h.send(navigate(QString(url).replace("PROJECT", h.project)));
+    const QString overlong = test::overlongLinkOut(h.project, dir.filePath("p-old"));
+    QVERIFY(!overlong.isEmpty());
+    h.send(navigate(QString(url).replace("PROJECT", h.project).replace("OVERLONG", overlong)));
     BrowserTab* tab = h.agentTab();
     if (allowed) {
         QCOMPARE(fake(tab)->loads.size(), 1);

@@ -4,6 +4,7 @@
 #include "files/FileSizeText.h"
 #include "files/viewer/FileViewerViewModel.h"
 #include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -13,39 +14,12 @@
 #include <QtEndian>
 #include <QtTest>
 #include <sys/stat.h>
-#include <zlib.h>
 
 using namespace velmo;
+using velmo::test::pngClaiming;
 using Kind = FileViewerContent::Kind;
 Q_DECLARE_METATYPE(velmo::FileViewerContent::Kind)
 Q_DECLARE_METATYPE(velmo::CodeLanguage)
-
-namespace {
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    quint32 length = qToBigEndian<quint32>(quint32(data.size()));
-    chunk.append(reinterpret_cast<const char*>(&length), 4);
-    QByteArray body = QByteArray(type) + data;
-    chunk.append(body);
-    quint32 crc = qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
-    chunk.append(reinterpret_cast<const char*>(&crc), 4);
-    return chunk;
-}
-
-// A PNG header that claims width × height and holds almost no pixel data.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    QByteArray ihdr;
-    quint32 w = qToBigEndian(width), h = qToBigEndian(height);
-    ihdr.append(reinterpret_cast<const char*>(&w), 4);
-    ihdr.append(reinterpret_cast<const char*>(&h), 4);
-    ihdr.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IEND", {});
-}
-
-} // namespace
 
 class TestFileContentLoader : public QObject {
     Q_OBJECT
@@ -191,18 +165,31 @@ private slots:
         QCOMPARE(!result.content.image.isNull(), decoded);
     }
 
-    // An SVG that names a file beside it through <image href> draws without it.
+    // An SVG that names a file beside it through <image href> draws without it,
+    // whatever its name says it is, and a FIFO it names never holds the loader.
+    void svgDoesNotLoadExternalImages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("referenced");
+        QTest::newRow("svg") << "a.svg" << "secret.png";
+        QTest::newRow("svg saved as png") << "a.png" << "secret.png";
+        QTest::newRow("svg saved as jpg") << "a.jpg" << "secret.png";
+        QTest::newRow("svg saved as gif, naming a fifo") << "a.gif" << "pipe";
+    }
     void svgDoesNotLoadExternalImages()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, referenced);
         QTemporaryDir dir;
         QImage red(10, 10, QImage::Format_ARGB32);
         red.fill(Qt::red);
         QVERIFY(red.save(dir.filePath("secret.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
         const QString svg = QStringLiteral(
             "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'>"
-            "<image x='0' y='0' width='10' height='10' xlink:href='%1'/></svg>").arg(dir.filePath("secret.png"));
-        test::writeFile(dir.filePath("a.svg"), svg.toUtf8());
-        const FileLoadResult result = FileContentLoader::load(dir.filePath("a.svg"));
+            "<image x='0' y='0' width='10' height='10' xlink:href='%1'/></svg>").arg(dir.filePath(referenced));
+        test::writeFile(dir.filePath(name), svg.toUtf8());
+        const FileLoadResult result = FileContentLoader::load(dir.filePath(name));
         QCOMPARE(result.content.kind, Kind::image);
         QVERIFY(!result.content.image.isNull());
         QCOMPARE(qAlpha(result.content.image.pixel(5, 5)), 0);

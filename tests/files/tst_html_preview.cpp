@@ -3,6 +3,7 @@
 // the server hears nothing, only the page's own folder is read.
 #include "files/viewer/HtmlPreviewPolicy.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
+#include "support/OverlongLink.h"
 #include "support/TestFiles.h"
 
 #include <QImage>
@@ -33,6 +34,8 @@ private slots:
         QTest::newRow("outside") << "file://{dir}/secret.txt" << false;
         QTest::newRow("dot-dot") << "file://{dir}/site/../secret.txt" << false;
         QTest::newRow("link out") << "file://{dir}/site/leak.txt" << false;
+        QTest::newRow("NUL hiding a link out") << "file://{dir}/site/leak.txt%00x/../pic.png" << false;
+        QTest::newRow("link out past the longest path") << "file://{dir}/site/{overlong}/secret.txt" << false;
         QTest::newRow("http") << "http://127.0.0.1:1/x" << false;
         QTest::newRow("data") << "data:text/plain,hi" << false;
     }
@@ -44,7 +47,9 @@ private slots:
         test::writeFile(dir.filePath("site/pic.png"), "x");
         test::writeFile(dir.filePath("secret.txt"), "x");
         QVERIFY(QFile::link(dir.filePath("secret.txt"), dir.filePath("site/leak.txt")));
-        url.replace("{dir}", dir.path());
+        const QString overlong = test::overlongLinkOut(dir.filePath("site"), dir.path());
+        QVERIFY(!overlong.isEmpty());
+        url.replace("{dir}", dir.path()).replace("{overlong}", overlong);
         QCOMPARE(HtmlPreviewInterceptor::allows(QUrl(url), QFileInfo(dir.filePath("site")).canonicalFilePath()), allowed);
     }
 

@@ -4,6 +4,7 @@
 #include "files/FileManagerReveal.h"
 #include "files/ProjectContainment.h"
 #include "files/ProjectViewModel.h"
+#include "support/OverlongLink.h"
 #include "support/TestFiles.h"
 
 #include <QDBusAbstractAdaptor>
@@ -66,6 +67,10 @@ private slots:
         QTest::newRow("root") << "p/proj" << false;
         QTest::newRow("ancestor") << "p" << false;
         QTest::newRow("not yet written") << "p/proj/new/deep.md" << true;
+        // Paths that cannot be resolved are outside, wherever their text points.
+        QTest::newRow("link out past the longest path") << "p/proj/{overlong}/a.txt" << false;
+        QTest::newRow("dangling link") << "p/proj/dangling/a.txt" << false;
+        QTest::newRow("NUL in the name") << QString("p/proj/a.txt") + QChar(0) + "x" << false;
     }
     void containment()
     {
@@ -75,8 +80,12 @@ private slots:
         touch(dir.filePath("p/proj/a.txt"));
         touch(dir.filePath("p/proj-old/a.txt"));
         QVERIFY(QFile::link(dir.filePath("p/proj-old"), dir.filePath("p/proj/out")));
+        QVERIFY(QFile::link(dir.filePath("p/gone"), dir.filePath("p/proj/dangling")));
         const QString root = dir.filePath("p/proj");
-        const QString path = dir.filePath(item);
+        const QString overlong = test::overlongLinkOut(root, dir.filePath("p/proj-old"));
+        QVERIFY(!overlong.isEmpty());
+        QVERIFY(QFileInfo::exists(root + "/" + overlong + "/a.txt")); // the kernel gets there
+        const QString path = dir.filePath(QString(item).replace("{overlong}", overlong));
         QCOMPARE(ProjectContainment::isStrictlyInside(path, root), inside);
 
         // Agent-created file: marked only when inside.

@@ -12,6 +12,11 @@ namespace velmo::test {
 class TarBuilder {
 public:
     TarBuilder& file(const QByteArray& name, const QByteArray& data) { return add(name, '0', data, {}); }
+    // A member whose header claims `claimedSize` bytes while `data` follows.
+    TarBuilder& fileClaiming(const QByteArray& name, const QByteArray& data, qint64 claimedSize)
+    {
+        return add(name, '0', data, {}, claimedSize);
+    }
     TarBuilder& symlink(const QByteArray& name, const QByteArray& target) { return add(name, '2', {}, target); }
     TarBuilder& directory(const QByteArray& name) { return add(name, '5', {}, {}); }
 
@@ -36,14 +41,14 @@ public:
     }
 
 private:
-    TarBuilder& add(const QByteArray& name, char type, const QByteArray& data, const QByteArray& link)
+    TarBuilder& add(const QByteArray& name, char type, const QByteArray& data, const QByteArray& link, qint64 claimedSize = -1)
     {
         QByteArray header(512, '\0');
         std::memcpy(header.data(), name.constData(), std::min<qsizetype>(name.size(), 100));
         std::memcpy(header.data() + 100, "0000755", 7);
         std::memcpy(header.data() + 108, "0000000", 7);
         std::memcpy(header.data() + 116, "0000000", 7);
-        const QByteArray size = QByteArray::number(data.size(), 8).rightJustified(11, '0');
+        const QByteArray size = QByteArray::number(claimedSize >= 0 ? claimedSize : data.size(), 8).rightJustified(11, '0');
         std::memcpy(header.data() + 124, size.constData(), 11);
         std::memcpy(header.data() + 136, "00000000000", 11);
         header[156] = type;

@@ -132,6 +132,9 @@ void TestAuthService::loginAddresses_data()
     QTest::newRow("two lines") << QByteArray("https://a.example/1\r\nhttps://a.example/2\n") << QStringList{"https://a.example/1", "https://a.example/2"};
     QTest::newRow("plain http is not a sign-in address") << QByteArray("http://127.0.0.1:1455/callback") << QStringList{};
     QTest::newRow("no address") << QByteArray("Paste code here if prompted >") << QStringList{};
+    QTest::newRow("ends at a no-break space") << QString("https://a.example/x\u00a0then").toUtf8() << QStringList{"https://a.example/x"};
+    QTest::newRow("ends at an ideographic space") << QString("https://a.example/x\u3000y").toUtf8() << QStringList{"https://a.example/x"};
+    QTest::newRow("ends at a zero-width space") << QString("https://a.example/x\u200by").toUtf8() << QStringList{"https://a.example/x"};
 }
 
 void TestAuthService::loginAddresses()

@@ -130,6 +130,12 @@ void TestDownloadService::claudeInstall_data()
     QTest::newRow("manifest without the platform")
         << QByteArray("1.2.3") << 200 << claudeManifest("darwin-arm64", sha(kClaudeBinary)) << 200 << true << none
         << "No checksum is published for this download, so it was not installed: Claude Code 1.2.3";
+    QTest::newRow("checksum of Arabic-Indic digits")
+        << QByteArray("1.2.3") << 200 << claudeManifest(key, QString(64, QChar(0x0660)).toUtf8()) << 200 << true << none
+        << "No checksum is published for this download, so it was not installed: Claude Code 1.2.3";
+    QTest::newRow("checksum of full-width digits")
+        << QByteArray("1.2.3") << 200 << claudeManifest(key, QString(64, QChar(0xFF11)).toUtf8()) << 200 << true << none
+        << "No checksum is published for this download, so it was not installed: Claude Code 1.2.3";
     QTest::newRow("no manifest") << QByteArray("1.2.3") << 200 << QByteArray() << 200 << true << none
                                  << "No checksum is published for this download, so it was not installed: Claude Code 1.2.3";
     QTest::newRow("blocked version") << QByteArray("1.2.3") << 200 << good << 200 << true << QStringList{"1.2.3"}
@@ -222,6 +228,9 @@ void TestDownloadService::codexInstall_data()
     QTest::newRow("truncated member") << list
                                       << TarBuilder::gzip(TarBuilder().file(member, QByteArray(4000, 'c')).tar().left(1500))
                                       << QByteArray() << prefix + "the archive is truncated";
+    QTest::newRow("member claiming 1 GiB")
+        << list << TarBuilder().fileClaiming(member, "codex binary", qint64(1) << 30).tarGz() << QByteArray()
+        << prefix + "the member " + member + " is larger than 512 MiB";
     QTest::newRow("wrong digest") << list << TarBuilder().file(member, "codex binary").tarGz()
                                   << QByteArray("\"sha256:" + QByteArray(64, 'b') + "\"")
                                   << "Checksum verification failed (expected: bbbbbbbbbbbb..., got: "

@@ -8,6 +8,7 @@
 #include "relay/MobileRelayHandler.h"
 #include "relay/MobileRelayServer.h"
 #include "relay/RelayCrypto.h"
+#include "support/OverlongLink.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -406,6 +407,7 @@ void TestRelayServer::readFileStaysInsideTheProject_data()
     QTest::newRow("climbs out") << "../outside.txt" << -32602;
     QTest::newRow("sibling sharing the prefix") << "@/app2/secret.txt" << -32602;
     QTest::newRow("link leading out") << "escape.txt" << -32602;
+    QTest::newRow("links out past the longest path") << "{overlong}/outside.txt" << -32602;
     QTest::newRow("fifo") << "pipe" << -32603;
     QTest::newRow("directory") << "src" << -32603;
     QTest::newRow("1 MiB + 1") << "big/over.bin" << -32602;
@@ -434,11 +436,13 @@ void TestRelayServer::readFileStaysInsideTheProject()
     QFile::link(rig.dir.filePath("outside.txt"), root + "/escape.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600), 0);
     rig.links.projectDir = root;
+    const QString overlong = test::overlongLinkOut(root, rig.dir.path());
+    QVERIFY(!overlong.isEmpty());
 
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
     QVERIFY(!rig.pairApproved(phone).contains("error"));
-    const QString asked = path.startsWith('@') ? rig.dir.path() + path.mid(1) : path;
+    const QString asked = path.startsWith('@') ? rig.dir.path() + path.mid(1) : QString(path).replace("{overlong}", overlong);
     const QJsonObject answer = phone.call("project.readFile", {{"path", asked}});
     QCOMPARE(errorCode(answer), code);
     if (code == 0)

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "files/FileExtensions.h"
 #include "files/FileSizeText.h"
+#include "platform/ResolvedPath.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo {
 
@@ -32,49 +30,37 @@ QString errnoText(int error)
     }
 }
 
-// An open descriptor of a regular file, or the reason there is none. O_NONBLOCK
-// keeps the open of a FIFO from waiting for a writer; the fstat then refuses it.
-struct RegularFile {
-    int fd = -1;
-    QString error;
-    ~RegularFile() { if (fd >= 0) ::close(fd); }
-};
-
-void openRegular(const QString& path, RegularFile& file)
+// Why a file could not be opened, in the viewer's words.
+QString failureText(ResolvedFile::Failure failure)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        file.error = errnoText(errno);
-        return;
+    switch (failure) {
+    case ResolvedFile::Failure::notFound: return errnoText(ENOENT);
+    case ResolvedFile::Failure::permissionDenied: return errnoText(EACCES);
+    case ResolvedFile::Failure::tooManyLinks: return errnoText(ELOOP);
+    case ResolvedFile::Failure::notRegular: return QStringLiteral("The item is not a regular file.");
+    case ResolvedFile::Failure::none:
+    case ResolvedFile::Failure::outside:
+    case ResolvedFile::Failure::other: break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        file.error = QStringLiteral("The item is not a regular file.");
-        return;
-    }
-    file.fd = fd;
+    return QStringLiteral("The file couldn't be opened.");
+}
+
+// The file at `path` resolved, opened along the resolved path without
+// following links; only a regular file opens, and a FIFO never blocks.
+ResolvedFile openRegular(const QString& path, QString& error)
+{
+    ResolvedFile file = ResolvedFile::openResolving(path);
+    if (!file.isOpen())
+        error = failureText(file.failure());
+    return file;
 }
 
 // At most `limit` bytes; an error text when the read fails.
-std::optional<QByteArray> readAtMost(int fd, qint64 limit, QString& error)
+std::optional<QByteArray> readAtMost(const ResolvedFile& file, qint64 limit, QString& error)
 {
-    QByteArray data;
-    char buffer[65536];
-    while (data.size() < limit) {
-        const qint64 want = std::min<qint64>(sizeof buffer, limit - data.size());
-        const ssize_t got = ::read(fd, buffer, size_t(want));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errnoText(errno);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        data.append(buffer, got);
-    }
+    auto data = file.readAtMost(limit);
+    if (!data)
+        error = errnoText(errno);
     return data;
 }
 
@@ -105,15 +91,26 @@ QByteArray withoutExternalImages(const QByteArray& svg)
     return reader.hasError() ? QByteArray() : out;
 }
 
-QImage decodeImage(const QByteArray& original, bool isSvg)
+// The kind of picture is decided by the bytes, never by the name: an SVG saved
+// as ".png" still goes through the filter, and the reader is held to the kind
+// found, so no other handler gets to interpret the bytes.
+QImage decodeImage(const QByteArray& original)
 {
-    const QByteArray bytes = isSvg ? withoutExternalImages(original) : original;
+    QBuffer probe;
+    probe.setData(original);
+    probe.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&probe);
+    // A compressed SVG's references cannot be checked; a PDF is a document, not a picture.
+    if (format.isEmpty() || format == "svgz" || format == "pdf")
+        return {};
+    const QByteArray bytes = format == "svg" ? withoutExternalImages(original) : original;
     if (bytes.isEmpty())
         return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     const QSize claimed = reader.size();
     if (claimed.isValid()
         && (claimed.width() > FileContentLoader::maxImageSide || claimed.height() > FileContentLoader::maxImageSide
@@ -190,10 +187,9 @@ FileLoadResult FileContentLoader::load(const QString& path)
     const QString ext = info.fileType.toLower();
     if (ext == u"pdf") {
         logDebug(fileViewer) << "detected PDF file";
-        RegularFile file;
-        openRegular(path, file);
-        if (!file.error.isEmpty()) {
-            result.content = errorContent(file.error);
+        QString openError;
+        if (!openRegular(path, openError).isOpen()) {
+            result.content = errorContent(openError);
             return result;
         }
         result.content.kind = FileViewerContent::Kind::pdf;
@@ -209,16 +205,15 @@ FileLoadResult FileContentLoader::load(const QString& path)
         return result;
     }
 
-    RegularFile file;
-    openRegular(path, file);
-    if (!file.error.isEmpty()) {
-        result.content = errorContent(file.error);
+    QString readError;
+    const ResolvedFile file = openRegular(path, readError);
+    if (!file.isOpen()) {
+        result.content = errorContent(readError);
         return result;
     }
-    QString readError;
     if (isImage) {
         logDebug(fileViewer) << "detected image file: " << ext;
-        auto bytes = readAtMost(file.fd, maxImageFileSize + 1, readError);
+        auto bytes = readAtMost(file, maxImageFileSize + 1, readError);
         if (!bytes) {
             result.content = errorContent(readError);
             return result;
@@ -229,14 +224,14 @@ FileLoadResult FileContentLoader::load(const QString& path)
             return result;
         }
         result.content.kind = FileViewerContent::Kind::image;
-        result.content.image = decodeImage(*bytes, ext == u"svg");
+        result.content.image = decodeImage(*bytes);
         result.content.bytes = std::move(*bytes);
         return result;
     }
 
     logDebug(fileViewer) << "detected text file: " << ext;
     // The size the file has now, not what the attributes said a moment ago.
-    auto bytes = readAtMost(file.fd, maxTextFileSize + 1, readError);
+    auto bytes = readAtMost(file, maxTextFileSize + 1, readError);
     if (!bytes) {
         result.content = errorContent(readError);
         return result;

@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "files/ProjectContainment.h"
+#include "platform/ResolvedPath.h"
 
-#include <QFileInfo>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 
@@ -18,8 +18,9 @@ bool HtmlPreviewInterceptor::allows(const QUrl& url, const QString& canonicalFol
 {
     if (!url.isLocalFile() || canonicalFolder.isEmpty())
         return false;
-    // Only files that exist, resolved through links, directly or deeper in the folder.
-    const QString resolved = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    // Only files that exist, resolved through links, directly or deeper in the
+    // folder; a path that cannot be resolved is outside.
+    const QString resolved = resolvedPath(url.toLocalFile()).value_or(QString());
     const QString prefix = canonicalFolder.endsWith(u'/') ? canonicalFolder : canonicalFolder + u'/';
     return !resolved.isEmpty() && resolved.startsWith(prefix);
 }

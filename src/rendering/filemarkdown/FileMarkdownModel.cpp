@@ -1,5 +1,7 @@
 #include "rendering/filemarkdown/FileMarkdownModel.h"
 
+#include "platform/ResolvedPath.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -125,11 +127,11 @@ MarkdownLinkTarget resolveMarkdownLink(const QString& url, const QString& baseDi
     if (baseDirectory.isEmpty() || projectRoot.isEmpty() || parsed.path().isEmpty())
         return {};
     const QString path = QDir::cleanPath(QDir(baseDirectory).absoluteFilePath(parsed.path()));
-    // Symbolic links may not lead out of the project either.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString realRoot = QFileInfo(projectRoot).canonicalFilePath();
-    const bool inside = real.isEmpty() ? isInside(path, projectRoot) : isInside(real, realRoot.isEmpty() ? projectRoot : realRoot);
-    if (!inside)
+    // Symbolic links may not lead out of the project either; a path that
+    // cannot be resolved is outside.
+    const auto real = resolvedPathAllowingMissing(path);
+    const auto realRoot = resolvedPathAllowingMissing(projectRoot);
+    if (!real || !realRoot || !isInside(*real, *realRoot))
         return {};
     return {MarkdownLinkTarget::Kind::ProjectFile, path};
 }

@@ -21,10 +21,49 @@ struct InlineStyle {
     bool inLink = false;
 };
 
+// Deeper than this, a document's blocks (quotes, lists, items) or inline
+// spans (emphasis, links) are shown as their plain text: the tree, its walk
+// and its release stay shallow however deep the file nests.
+constexpr int kMaxBlockDepth = 32;
+constexpr int kMaxInlineDepth = 32;
+
 QString literalOf(cmark_node* node)
 {
     const char* literal = cmark_node_get_literal(node);
     return literal ? QString::fromUtf8(literal) : QString();
+}
+
+bool endsLine(cmark_node_type type)
+{
+    return type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || type == CMARK_NODE_CODE_BLOCK;
+}
+
+// The text under `node`, gathered without recursion: a line per block.
+QString plainTextOf(cmark_node* node)
+{
+    QString text;
+    cmark_iter* iter = cmark_iter_new(node);
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* current = cmark_iter_get_node(iter);
+        const cmark_node_type type = cmark_node_get_type(current);
+        if (event == CMARK_EVENT_EXIT) {
+            if (endsLine(type) && !text.endsWith(u'\n'))
+                text += u'\n';
+            continue;
+        }
+        switch (type) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_CODE_BLOCK: text += literalOf(current); break;
+        case CMARK_NODE_SOFTBREAK: text += u' '; break;
+        case CMARK_NODE_LINEBREAK: text += u'\n'; break;
+        default: break;
+        }
+    }
+    cmark_iter_free(iter);
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
 }
 
 bool isType(cmark_node* node, const char* name)
@@ -59,9 +98,13 @@ MarkdownRun styled(MarkdownRun::Kind kind, const QString& text, const InlineStyl
     return run;
 }
 
-void collectInlines(cmark_node* parent, InlineStyle style, MarkdownRuns& runs)
+void collectInlines(cmark_node* parent, InlineStyle style, MarkdownRuns& runs, int depth = 0)
 {
     for (cmark_node* child = cmark_node_first_child(parent); child; child = cmark_node_next(child)) {
+        if (depth >= kMaxInlineDepth && cmark_node_first_child(child)) {
+            appendRun(runs, styled(MarkdownRun::Kind::Text, plainTextOf(child), style));
+            continue;
+        }
         switch (cmark_node_get_type(child)) {
         case CMARK_NODE_TEXT: appendRun(runs, styled(MarkdownRun::Kind::Text, literalOf(child), style)); break;
         case CMARK_NODE_SOFTBREAK: appendRun(runs, styled(MarkdownRun::Kind::Text, QStringLiteral(" "), style)); break;
@@ -71,13 +114,13 @@ void collectInlines(cmark_node* parent, InlineStyle style, MarkdownRuns& runs)
         case CMARK_NODE_EMPH: {
             InlineStyle inner = style;
             inner.emphasis = true;
-            collectInlines(child, inner, runs);
+            collectInlines(child, inner, runs, depth + 1);
             break;
         }
         case CMARK_NODE_STRONG: {
             InlineStyle inner = style;
             inner.strong = true;
-            collectInlines(child, inner, runs);
+            collectInlines(child, inner, runs, depth + 1);
             break;
         }
         case CMARK_NODE_LINK: {
@@ -87,13 +130,13 @@ void collectInlines(cmark_node* parent, InlineStyle style, MarkdownRuns& runs)
                 inner.inLink = true;
                 inner.url = url;
             }
-            collectInlines(child, inner, runs);
+            collectInlines(child, inner, runs, depth + 1);
             break;
         }
         case CMARK_NODE_IMAGE: {
             // Images are never fetched: their alt text stands in for them.
             MarkdownRuns alt;
-            collectInlines(child, InlineStyle{}, alt);
+            collectInlines(child, InlineStyle{}, alt, depth + 1);
             QString text;
             for (const MarkdownRun& r : alt)
                 text += r.text;
@@ -104,9 +147,9 @@ void collectInlines(cmark_node* parent, InlineStyle style, MarkdownRuns& runs)
             if (isType(child, "strikethrough")) {
                 InlineStyle inner = style;
                 inner.strikethrough = true;
-                collectInlines(child, inner, runs);
+                collectInlines(child, inner, runs, depth + 1);
             } else {
-                collectInlines(child, style, runs);
+                collectInlines(child, style, runs, depth + 1);
             }
         }
     }
@@ -122,14 +165,21 @@ MarkdownAlignment alignmentOf(uint8_t value)
     }
 }
 
-std::optional<MarkdownNode> convert(cmark_node* node, const QVector<MarkdownAlignment>& alignments = {});
+std::optional<MarkdownNode> convert(cmark_node* node, int depth = 0);
 
-void convertChildren(cmark_node* parent, MarkdownNode& into, const QVector<MarkdownAlignment>& alignments = {})
+void convertChildren(cmark_node* parent, MarkdownNode& into, int depth)
 {
     for (cmark_node* child = cmark_node_first_child(parent); child; child = cmark_node_next(child)) {
-        if (auto converted = convert(child, alignments))
+        if (auto converted = convert(child, depth + 1))
             into.children << std::move(*converted);
     }
+}
+
+// The blocks that open a level: an item is always one list's child, so it
+// never stands in for its list.
+bool opensLevel(cmark_node_type type)
+{
+    return type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_LIST;
 }
 
 std::optional<MarkdownNode> convertTable(cmark_node* node)
@@ -157,30 +207,35 @@ std::optional<MarkdownNode> convertTable(cmark_node* node)
     return table;
 }
 
-std::optional<MarkdownNode> convert(cmark_node* node, const QVector<MarkdownAlignment>&)
+std::optional<MarkdownNode> convert(cmark_node* node, int depth)
 {
     MarkdownNode out;
+    if (depth >= kMaxBlockDepth && opensLevel(cmark_node_get_type(node))) {
+        out.kind = MarkdownNode::Kind::Paragraph;
+        out.runs << styled(MarkdownRun::Kind::Text, plainTextOf(node), InlineStyle{});
+        return out;
+    }
     switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_DOCUMENT: out.kind = MarkdownNode::Kind::Document; convertChildren(node, out); return out;
+    case CMARK_NODE_DOCUMENT: out.kind = MarkdownNode::Kind::Document; convertChildren(node, out, depth); return out;
     case CMARK_NODE_PARAGRAPH: out.kind = MarkdownNode::Kind::Paragraph; collectInlines(node, InlineStyle{}, out.runs); return out;
     case CMARK_NODE_HEADING:
         out.kind = MarkdownNode::Kind::Heading;
         out.headingLevel = cmark_node_get_heading_level(node);
         collectInlines(node, InlineStyle{}, out.runs);
         return out;
-    case CMARK_NODE_BLOCK_QUOTE: out.kind = MarkdownNode::Kind::BlockQuote; convertChildren(node, out); return out;
+    case CMARK_NODE_BLOCK_QUOTE: out.kind = MarkdownNode::Kind::BlockQuote; convertChildren(node, out, depth); return out;
     case CMARK_NODE_LIST:
         out.kind = MarkdownNode::Kind::List;
         out.ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
         out.listStart = cmark_node_get_list_start(node);
         out.tight = cmark_node_get_list_tight(node);
-        convertChildren(node, out);
+        convertChildren(node, out, depth);
         return out;
     case CMARK_NODE_ITEM:
         out.kind = MarkdownNode::Kind::Item;
         if (isType(node, "tasklist"))
             out.taskChecked = cmark_gfm_extensions_get_tasklist_item_checked(node);
-        convertChildren(node, out);
+        convertChildren(node, out, depth);
         return out;
     case CMARK_NODE_CODE_BLOCK:
         out.kind = MarkdownNode::Kind::CodeBlock;

@@ -2,9 +2,8 @@
 
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/controls/RemoteImageUrl.h"
+#include "ui/controls/RemotePicture.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -91,16 +90,13 @@ void RemoteImageResponse::onFinished()
 
 void RemoteImageResponse::decode()
 {
-    QBuffer buffer(&m_body);
-    QImageReader reader(&buffer);
-    if (m_requestedSize.isValid() && reader.size().isValid())
-        reader.setScaledSize(reader.size().scaled(m_requestedSize, Qt::KeepAspectRatioByExpanding));
-    m_image = reader.read();
+    RemotePicture picture = RemotePicture::decode(m_body, m_requestedSize);
     m_body.clear();
-    if (m_image.isNull()) {
-        fail(QStringLiteral("Not a picture"));
+    if (picture.image.isNull()) {
+        fail(picture.error);
         return;
     }
+    m_image = std::move(picture.image);
     m_done = true;
     emit finished();
 }

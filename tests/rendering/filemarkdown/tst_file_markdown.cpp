@@ -5,6 +5,7 @@
 #include "rendering/filemarkdown/FileMarkdownTheme.h"
 #include "rendering/filemarkdown/MarkdownNode.h"
 #include "rendering/filemarkdown/MarkdownTextWriter.h"
+#include "support/OverlongLink.h"
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
@@ -362,6 +363,34 @@ private slots:
         QVERIFY(sawLink);
     }
 
+    // Nesting far deeper than anyone writes (10 KB files) neither exhausts the
+    // stack nor loses the words: below the cap they show as plain text.
+    void deepNestingShowsItsTextFlat_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("quotes") << QString(10000, '>') + " deep words";
+        QTest::newRow("list items") << QString("- ").repeated(5000) + "deep words";
+        QTest::newRow("ordered items") << QString("1. ").repeated(3000) + "deep words";
+        QTest::newRow("quoted items") << QString("> - ").repeated(2500) + "deep words";
+        QTest::newRow("emphasis") << QString("*a ").repeated(5000) + "deep words" + QString(" a*").repeated(5000);
+        QTest::newRow("links") << QString("[").repeated(5000) + "deep words" + QString("](https://x.org)").repeated(5000);
+        QTest::newRow("images in images") << QString("![").repeated(5000) + "deep words" + QString("](a.png)").repeated(5000);
+    }
+    void deepNestingShowsItsTextFlat()
+    {
+        QFETCH(QString, markdown);
+        FileMarkdownModel model;
+        model.setMarkdown(markdown);
+        QString shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown += model.index(row).data(FileMarkdownModel::PlainTextRole).toString();
+        QVERIFY2(shown.contains("deep words"), qPrintable(shown.right(80)));
+        int deepest = 0;
+        for (const FileMarkdownRow& row : model.rows())
+            deepest = std::max({deepest, row.quoteDepth, row.listDepth});
+        QVERIFY(deepest <= 32);
+    }
+
     void linkTargets_data()
     {
         QTest::addColumn<QString>("url");
@@ -376,6 +405,7 @@ private slots:
         QTest::newRow("parent inside") << "../README.md" << MarkdownLinkTarget{K::ProjectFile, "/ROOT/README.md"};
         QTest::newRow("escapes project") << "../../outside.md" << MarkdownLinkTarget{};
         QTest::newRow("absolute path outside") << "/etc/passwd" << MarkdownLinkTarget{};
+        QTest::newRow("link out past the longest path") << "{overlong}/outside.md" << MarkdownLinkTarget{};
         QTest::newRow("empty") << "" << MarkdownLinkTarget{};
     }
     void linkTargets()
@@ -385,6 +415,10 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.path() + "/project";
         QDir().mkpath(root + "/docs/sub");
+        QFile(dir.path() + "/outside.md").open(QIODevice::WriteOnly);
+        const QString overlong = test::overlongLinkOut(root + "/docs", dir.path());
+        QVERIFY(!overlong.isEmpty());
+        url.replace("{overlong}", overlong);
         expected.target.replace("/ROOT", root);
         QCOMPARE(resolveMarkdownLink(url, root + "/docs", root), expected);
     }

@@ -2,6 +2,8 @@
 // addresses it fetches, and which answers end in a picture or a refusal.
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/controls/RemoteImageUrl.h"
+#include "ui/controls/RemotePicture.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -24,15 +26,26 @@ using namespace velmo;
 
 namespace {
 
-QByteArray smallPng()
+QByteArray encoded(QSize size, const char* format = "PNG")
 {
-    QImage image(4, 4, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray smallPng() { return encoded(QSize(4, 4)); }
+
+// An SVG that draws a local file when its <image> reference is followed.
+QByteArray svgNaming(const QString& reference)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                          "width='8' height='8'><image width='8' height='8' xlink:href='%1'/></svg>")
+        .arg(reference)
+        .toUtf8();
 }
 
 QByteArray answer(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
@@ -89,6 +102,8 @@ private:
             return answer("302 Found", "Location: http://example.com/ok.png\r\nContent-Length: 0\r\n", {});
         if (path == "/to-loopback-http")
             return answer("302 Found", "Location: http://127.0.0.1:" + port + "/ok.png\r\nContent-Length: 0\r\n", {});
+        if (path == "/picture.svg")
+            return answer("200 OK", "Content-Type: image/svg+xml\r\n", svgNaming(QStringLiteral("file:///etc/hostname")));
         if (path == "/text")
             return answer("200 OK", "Content-Length: 5\r\n", "hello");
         return answer("404 Not Found", "Content-Length: 0\r\n", {});
@@ -182,6 +197,7 @@ private slots:
         QTest::newRow("redirect to another scheme") << "/to-https" << "Redirect not allowed";
         QTest::newRow("redirect to remote http") << "/to-remote-http" << "Redirect not allowed";
         QTest::newRow("not a picture") << "/text" << "Not a picture";
+        QTest::newRow("svg") << "/picture.svg" << "Not a picture";
     }
     void loadsOrRefuses()
     {
@@ -208,6 +224,37 @@ private slots:
         PictureServer server;
         const Outcome outcome = fetch(server.url(QStringLiteral("/ok.png")), QSize(16, 16));
         QCOMPARE(outcome.image.size(), QSize(16, 16));
+    }
+
+    // What a server's bytes become: raster pictures only, refused by their
+    // claimed size before decoding, and never far larger than the asked size.
+    void decodesBoundedRasterPicturesOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("square png for an avatar") << encoded({64, 64}) << QSize(56, 56) << "" << QSize(56, 56);
+        QTest::newRow("wide jpeg fills the avatar") << encoded({80, 40}, "JPEG") << QSize(16, 16) << "" << QSize(32, 16);
+        QTest::newRow("bmp at its own size") << encoded({5, 3}, "BMP") << QSize() << "" << QSize(5, 3);
+        QTest::newRow("1x4000 png fits inside the avatar") << encoded({1, 4000}) << QSize(56, 56) << "" << QSize(1, 56);
+        QTest::newRow("png claiming 100000x1") << test::pngClaiming(100000, 1) << QSize(56, 56) << "Picture too large" << QSize(0, 0);
+        QTest::newRow("png claiming 8000x8000") << test::pngClaiming(8000, 8000) << QSize() << "Picture too large" << QSize(0, 0);
+        QTest::newRow("gif claiming 65535x255") << test::gifClaiming(65535, 255) << QSize(56, 56) << "Picture too large" << QSize(0, 0);
+        QTest::newRow("svg") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>") << QSize(8, 8)
+                             << "Not a picture" << QSize(0, 0);
+        QTest::newRow("svg naming a local file") << svgNaming("/etc/hostname") << QSize(8, 8) << "Not a picture" << QSize(0, 0);
+        QTest::newRow("empty") << QByteArray() << QSize(8, 8) << "Not a picture" << QSize(0, 0);
+    }
+    void decodesBoundedRasterPicturesOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, requested);
+        QFETCH(QString, error);
+        QFETCH(QSize, size);
+        const RemotePicture picture = RemotePicture::decode(bytes, requested);
+        QCOMPARE(picture.error, error);
+        QCOMPARE(picture.image.size(), size);
     }
 
     void avatarShowsThePictureThroughTheEngine()

@@ -1,0 +1,29 @@
+#pragma once
+// Turns the bytes a server sent for a remote picture into pixels, or refuses
+// them. Only raster kinds are read, decided by the bytes (an SVG could name
+// local files); the picture's own size is checked before any pixel is
+// allocated, and the result is never much larger than what was asked for.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace velmo {
+
+struct RemotePicture {
+    QImage image;
+    QString error; // "Not a picture" or "Picture too large"; empty with an image
+
+    static constexpr int kMaxSourceSide = 8192;
+    static constexpr qint64 kMaxSourcePixels = 4096 * 4096;
+    // A picture filling the asked size may overflow it on one side, up to this
+    // many times the asked area; beyond that it is fitted inside it instead.
+    static constexpr int kMaxAreaOverRequest = 4;
+
+    // `requested` invalid or empty: the picture's own size.
+    static RemotePicture decode(const QByteArray& bytes, QSize requested);
+    // The size a picture of `source` pixels is decoded at for `requested`.
+    static QSize scaledSize(QSize source, QSize requested);
+};
+
+} // namespace velmo
