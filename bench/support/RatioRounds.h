@@ -2,6 +2,8 @@
 // Compares a path with a bare baseline run in the same process: the two run
 // in alternating rounds (so that load on a shared machine hits both alike)
 // and the median of the per-round time ratios is reported.
+#include "support/MachineLoad.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -50,6 +52,7 @@ inline void reportSpeed(benchmark::State& state, const RatioRounds& r, int items
     state.counters["speed_vs_baseline"] = r.medianRatio > 0 ? 1.0 / r.medianRatio : 0;
     state.counters["path_us_per_item"] = r.medianPathNs / 1000.0 / itemsPerRound;
     state.counters["baseline_us_per_item"] = r.medianBaselineNs / 1000.0 / itemsPerRound;
+    reportMachineLoad(state);
 }
 
 // Time relative to the baseline (1 = as long, 1.2 = a fifth longer).
@@ -58,4 +61,5 @@ inline void reportTime(benchmark::State& state, const RatioRounds& r)
     state.counters["time_vs_baseline"] = r.medianRatio;
     state.counters["path_us"] = r.medianPathNs / 1000.0;
     state.counters["baseline_us"] = r.medianBaselineNs / 1000.0;
+    reportMachineLoad(state);
 }
