@@ -148,8 +148,10 @@ public:
     void attachBridgeServer(BrowserBridgeServer* server) override { attached = server; }
     int softResetBrowserTabs() override { events->append(QStringLiteral("softResetBrowserTabs")); return 2; }
     void teardown() override { events->append(QStringLiteral("panels teardown")); }
+    QWindow* chatWindow() const override { return chat; }
 
     QStringList* events;
+    QWindow* chat = nullptr;
     bool created = false;
     std::unique_ptr<FakeBrowserController> browser;
     BrowserBridgeServer* attached = nullptr;
