@@ -4,6 +4,7 @@
 // alternating batches.
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
+#include "core/AppLogging.h"
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BrowserBridgeServer.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
@@ -159,10 +160,10 @@ QByteArray getEntityFrame(const QString& id)
            + id.toUtf8() + R"("}}}})";
 }
 
-double processCpuNanoseconds()
+double cpuNanoseconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
@@ -183,7 +184,8 @@ constexpr int kRounds = 41;
 // Batches of round trips through the bridge and through a bare ws echo
 // server, alternating (so that load on a shared machine hits both alike):
 // reports the median of the per-batch time ratios, each side's median time
-// per round trip, and the CPU this process spent per bridge round trip.
+// per round trip, and the CPU this process (and the bridge's thread alone)
+// spent per bridge round trip.
 void bridgeBenchmark(benchmark::State& state, bool memoryCommand)
 {
     AppBridge& app = sharedApp();
@@ -203,14 +205,16 @@ void bridgeBenchmark(benchmark::State& state, bool memoryCommand)
         echoClient.run(kBatch); // warm up
         bridgeClient.run(kBatch);
         std::vector<double> ratios, echoNs, bridgeNs;
-        double bridgeCpu = 0;
+        double bridgeCpu = 0, bridgeThreadCpu = 0;
         for (int round = 0; round < kRounds; ++round) {
             double e = 0, b = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == (round % 2 == 0)) {
-                    const double cpuBefore = processCpuNanoseconds();
+                    const double cpuBefore = cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+                    const double threadBefore = cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
                     b = bridgeClient.run(kBatch);
-                    bridgeCpu += processCpuNanoseconds() - cpuBefore;
+                    bridgeCpu += cpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+                    bridgeThreadCpu += cpuNanoseconds(CLOCK_THREAD_CPUTIME_ID) - threadBefore;
                 } else {
                     e = echoClient.run(kBatch);
                 }
@@ -227,6 +231,9 @@ void bridgeBenchmark(benchmark::State& state, bool memoryCommand)
         state.counters["echo_us"] = medianOf(echoNs) / 1000.0;
         state.counters["bridge_us"] = medianOf(bridgeNs) / 1000.0;
         state.counters["app_cpu_us_per_request"] = bridgeCpu / 1000.0 / kRounds / kBatch;
+        // The bridge's own thread: what a request costs the thread that answers it.
+        state.counters["bridge_thread_cpu_us_per_request"] = bridgeThreadCpu / 1000.0 / kRounds / kBatch;
+        reportMachineLoad(state);
     }
 }
 
@@ -240,6 +247,7 @@ BENCHMARK(BM_BridgeMemoryGetEntity)->Iterations(1)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    // Per-request log lines would be measured too.
-    return runQtBenchmarks(argc, argv, QStringLiteral("org.velmo.Velmo.*=false"));
+    // The app's own logging: its per-request lines are part of a round trip.
+    configureAppLogging();
+    return runQtBenchmarks(argc, argv);
 }

@@ -1,7 +1,7 @@
 // Opening a month in the calendar: a fresh view model in month mode reads the
 // month's day files through storage (on its worker) and the month grid builds
-// its 42 cells, against a bare loop that reads the grid's 42 day files and
-// parses them with QJsonDocument. Each day file holds 20 events. Also reports
+// its 42 cells, against a bare loop that reads the same day files and parses
+// them with QJsonDocument. Each day file holds 20 events. Also reports
 // the longest stall of the GUI thread while the month loads (a 1 ms timer's
 // largest gap) and the latency of one save (lock, read, rewrite via QSaveFile).
 #include "support/QtBenchmarkMain.h"
@@ -161,9 +161,10 @@ void BM_OpenMonth(benchmark::State& state)
         vsGrid = runRatioRounds(15, path, [&] { bareReadAndParse(f.gridFiles); });
         vsMonth = runRatioRounds(15, path, [&] { bareReadAndParse(f.monthFiles); });
     }
-    // Against the grid's 42 files; the view model itself reads the month's.
-    reportTime(state, vsGrid);
-    state.counters["time_vs_same_files"] = vsMonth.medianRatio;
+    // Against the same files the view model reads (the month's); the grid's
+    // 42 files are more than it reads, so that ratio flatters it.
+    reportTime(state, vsMonth);
+    state.counters["time_vs_grid_files"] = vsGrid.medianRatio;
     state.counters["files_read"] = double(f.monthFiles.size());
     state.counters["events_loaded"] = double(check.events);
     state.counters["lost_loads"] = double(lostLoads);

@@ -4,10 +4,11 @@
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
+#include "persistence/SqlText.h"
+#include "support/RawSqlite.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QVarLengthArray>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -75,62 +76,143 @@ void BM_FetchLatest200Messages(benchmark::State& state)
 }
 BENCHMARK(BM_FetchLatest200Messages)->Unit(benchmark::kMicrosecond);
 
-// The baselines: the same message rows in a plain table of a separate file
-// (WAL, synchronous=NORMAL), written through one prepared statement in one
-// transaction and read with an index on (sessionId, timestamp).
+// The baselines, through SQLite's C API: the same message rows, bound from
+// the values the store binds, and read back into Qt values as the store does.
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, QByteArray& held)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(statement, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray:
+        held = value.toByteArray();
+        bindBlob(statement, index, held);
+        break;
+    default:
+        if (value.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else {
+            held = value.toString().toUtf8();
+            bindText(statement, index, held);
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    default:
+        return {};
+    }
+}
+
+// Reads every column of every row into Qt values; the number of rows.
+int readRows(sqlite3_stmt* statement)
+{
+    const int columns = sqlite3_column_count(statement);
+    int rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(columnValue(statement, c));
+        ++rows;
+    }
+    sqlite3_reset(statement);
+    return rows;
+}
+
+// Message rows in a file of their own. The raw table has the rows' columns,
+// no link to the thread, and for reading an index on (sessionId, timestamp),
+// which the newest-first read uses; the store copy has the store's whole
+// schema, and its rows go in through the store's own insert statement.
+enum class ThreadIndex { none, forReading };
+
 class RawMessages {
 public:
-    explicit RawMessages(const QString& path)
+    RawMessages(const QString& path, const QString& schemaOf, ThreadIndex index = ThreadIndex::none)
+        : m_db(path)
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench.raw"));
-        m_db.setDatabaseName(path);
-        m_db.open();
-        QSqlQuery setup(m_db);
-        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        setup.exec(QStringLiteral(R"(CREATE TABLE raw (pk INTEGER PRIMARY KEY, id TEXT, role TEXT, timestamp TEXT,
-            status TEXT, contentData BLOB, sessionId TEXT, costUsd REAL, durationMs INTEGER, session TEXT))"));
-        setup.exec(QStringLiteral("CREATE INDEX raw_thread ON raw (sessionId, timestamp)"));
-    }
-    ~RawMessages()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench.raw"));
+        const ModelSchema& schema = PersistedMessage::modelSchema();
+        if (schemaOf.isEmpty()) {
+            QStringList columns;
+            for (const ModelField& field : schema.fields)
+                columns.append(sql::quoted(field.name));
+            m_db.exec(QStringLiteral("CREATE TABLE %1 (pk INTEGER PRIMARY KEY, %2)")
+                          .arg(sql::quoted(schema.className), columns.join(QStringLiteral(", ")))
+                          .toUtf8());
+            if (index == ThreadIndex::forReading)
+                m_db.exec(QStringLiteral(R"(CREATE INDEX raw_thread ON %1 ("sessionId", "timestamp"))")
+                              .arg(sql::quoted(schema.className))
+                              .toUtf8());
+            for (int i = 0; i < schema.fields.size(); ++i)
+                m_fields.append(i);
+            QStringList marks(schema.fields.size(), QStringLiteral("?"));
+            m_insert = m_db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(sql::quoted(schema.className), columns.join(QStringLiteral(", ")),
+                                             marks.join(QLatin1Char(',')))
+                                        .toUtf8());
+        } else {
+            m_db.copySchemaOf(schemaOf);
+            m_fields = sql::writableFields(schema);
+            m_insert = m_db.prepare(sql::insertStatement(schema).toUtf8());
+        }
+        m_begin = m_db.prepare("BEGIN");
+        m_commit = m_db.prepare("COMMIT");
+        m_latest = m_db.prepare(latestSql().toUtf8());
     }
 
+    // The store's own read of a thread's newest messages.
+    static QString latestSql()
+    {
+        const ModelSchema& schema = PersistedMessage::modelSchema();
+        return QStringLiteral(R"(SELECT %1 FROM %2 WHERE "sessionId" = ? ORDER BY "timestamp" DESC, pk ASC LIMIT ?)")
+            .arg(sql::selectColumns(schema), sql::quoted(schema.className));
+    }
+
+    // Rows as rawRows() gives them: a value for every field of the class.
     void insert(const QList<QVariantList>& rows)
     {
-        m_db.transaction();
-        QSqlQuery insert(m_db);
-        insert.prepare(QStringLiteral("INSERT INTO raw VALUES (NULL,?,?,?,?,?,?,?,?,?)"));
+        stepDone(m_begin);
+        QVarLengthArray<QByteArray, 16> held(m_fields.size());
         for (const QVariantList& row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(i, row[i]);
-            insert.exec();
+            for (int i = 0; i < m_fields.size(); ++i)
+                bindValue(m_insert, i + 1, row[m_fields[i]], held[i]);
+            stepDone(m_insert);
         }
-        m_db.commit();
+        stepDone(m_commit);
     }
 
-    int latest(const QString& threadId, int limit)
+    int latest(const QByteArray& threadId, int limit)
     {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT * FROM raw WHERE sessionId = ? ORDER BY timestamp DESC, pk ASC LIMIT ?"));
-        query.addBindValue(threadId);
-        query.addBindValue(limit);
-        query.exec();
-        int rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < 10; ++i)
-                benchmark::DoNotOptimize(query.value(i));
-            ++rows;
-        }
-        return rows;
+        bindText(m_latest, 1, threadId);
+        sqlite3_bind_int(m_latest, 2, limit);
+        return readRows(m_latest);
     }
 
 private:
-    QSqlDatabase m_db;
+    RawSqlite m_db;
+    QList<int> m_fields;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_latest = nullptr;
 };
 
 // The stored column values of a thread's messages, as the store binds them.
@@ -148,47 +230,50 @@ QList<QVariantList> rawRows(const QString& threadId)
     return rows;
 }
 
+// A thread's save against SQLite alone: speed_vs_raw_row (the rows in a bare
+// table) and speed_vs_store_rows (the same rows through the store's insert
+// into its schema: what the schema costs, the rest being the store's own).
 void BM_SaveThreadVsRawInserts(benchmark::State& state)
 {
     QTemporaryDir dir;
     auto store = std::move(ObjectStore::open(dir.filePath(QStringLiteral("default.store"))).value());
-    RawMessages raw(dir.filePath(QStringLiteral("raw.sqlite")));
+    RawMessages raw(dir.filePath(QStringLiteral("raw.sqlite")), {});
+    RawMessages storeRows(dir.filePath(QStringLiteral("store-rows.sqlite")), dir.filePath(QStringLiteral("default.store")));
     for (auto _ : state) {
         int round = 0;
         std::unique_ptr<ModelContext> context;
-        QList<QVariantList> rows;
-        // Building the objects and rows is outside both timings.
+        QList<QVariantList> rawRound, storeRound;
+        // Building the objects and rows is outside every timing.
         const auto prepare = [&] {
             context = store->makeContext();
             insertThread(*context, QStringLiteral("thread-%1").arg(round));
-            rows = rawRows(QStringLiteral("raw-%1").arg(round));
+            rawRound = rawRows(QStringLiteral("raw-%1").arg(round));
+            storeRound = rawRows(QStringLiteral("store-%1").arg(round));
             ++round;
         };
-        std::vector<double> ratios, pathNs, baselineNs;
-        QElapsedTimer timer;
-        for (int r = 0; r < 9; ++r) {
-            prepare();
-            timer.start();
-            if (auto failure = context->save())
-                state.SkipWithError(qPrintable(failure->description()));
-            const double p = double(timer.nsecsElapsed());
-            timer.start();
-            raw.insert(rows);
-            const double b = double(timer.nsecsElapsed());
-            ratios.push_back(p / b);
-            pathNs.push_back(p);
-            baselineNs.push_back(b);
-        }
-        reportSpeed(state, {medianOf(ratios), medianOf(pathNs), medianOf(baselineNs)}, kThreadLength);
+        const auto sides = runSideRounds(9, {
+            {"path", [&] {
+                 if (auto failure = context->save())
+                     qFatal("bench: %s", qPrintable(failure->description()));
+             }},
+            {"raw_row", [&] { raw.insert(rawRound); }},
+            {"store_rows", [&] { storeRows.insert(storeRound); }},
+        }, prepare);
+        reportSideSpeeds(state, sides, kThreadLength);
     }
 }
 BENCHMARK(BM_SaveThreadVsRawInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The newest 200 of a 2,000-message thread against SQLite alone:
+// time_vs_raw_indexed_query (a bare table with an index on the thread and
+// time) and time_vs_store_query (the store's own query on the store's file,
+// read into Qt values: what the store adds is building the messages).
 void BM_FetchLatest200VsRawIndexedQuery(benchmark::State& state)
 {
     QTemporaryDir dir;
-    auto store = std::move(ObjectStore::open(dir.filePath(QStringLiteral("default.store"))).value());
-    RawMessages raw(dir.filePath(QStringLiteral("raw.sqlite")));
+    const QString storePath = dir.filePath(QStringLiteral("default.store"));
+    auto store = std::move(ObjectStore::open(storePath).value());
+    RawMessages raw(dir.filePath(QStringLiteral("raw.sqlite")), {}, ThreadIndex::forReading);
     {
         auto context = store->makeContext();
         insertThread(*context, QStringLiteral("T"));
@@ -197,25 +282,36 @@ void BM_FetchLatest200VsRawIndexedQuery(benchmark::State& state)
         raw.insert(rawRows(QStringLiteral("T")));
         raw.insert(rawRows(QStringLiteral("other")));
     }
+    RawSqlite storeFile(storePath);
+    sqlite3_stmt* storeQuery = storeFile.prepare(RawMessages::latestSql().toUtf8());
     const FetchDescriptor latest{Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("T")),
                                  {{QStringLiteral("timestamp"), false}}, 200};
+    const QByteArray thread("T");
     for (auto _ : state) {
-        const auto result = runRatioRounds(
-            41,
-            [&] {
-                for (int i = 0; i < 10; ++i) {
-                    auto context = store->makeContext();
-                    auto messages = context->fetch<PersistedMessage>(latest);
-                    if (!messages || messages.value().size() != 200)
-                        qFatal("bench: fetch failed");
-                }
-            },
-            [&] {
-                for (int i = 0; i < 10; ++i)
-                    if (raw.latest(QStringLiteral("T"), 200) != 200)
-                        qFatal("bench: raw fetch failed");
-            });
-        reportTime(state, result);
+        const auto sides = runSideRounds(41, {
+            {"path", [&] {
+                 for (int i = 0; i < 10; ++i) {
+                     auto context = store->makeContext();
+                     auto messages = context->fetch<PersistedMessage>(latest);
+                     if (!messages || messages.value().size() != 200)
+                         qFatal("bench: fetch failed");
+                 }
+             }},
+            {"raw_indexed_query", [&] {
+                 for (int i = 0; i < 10; ++i)
+                     if (raw.latest(thread, 200) != 200)
+                         qFatal("bench: raw fetch failed");
+             }},
+            {"store_query", [&] {
+                 for (int i = 0; i < 10; ++i) {
+                     bindText(storeQuery, 1, thread);
+                     sqlite3_bind_int(storeQuery, 2, 200);
+                     if (readRows(storeQuery) != 200)
+                         qFatal("bench: store query failed");
+                 }
+             }},
+        });
+        reportSideTimes(state, sides);
     }
 }
 BENCHMARK(BM_FetchLatest200VsRawIndexedQuery)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -10,6 +10,7 @@
 //   (goal ≤ 1.2× for both).
 // Needs an X display (tests/support/run-x11 build/bench/bench_recording), and
 // ffmpeg, ffprobe and GNU time (/usr/bin/time), which measures each ffmpeg.
+#include "support/MachineLoad.h"
 #include "platform/X11ScreenGrab.h"
 #include "recording/DisplayCaptureEngine.h"
 #include "recording/PostProcessor.h"
@@ -248,6 +249,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*=false"));
+    addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Our block parser plus inline formatter against cmark-gfm (with the table,
 // strikethrough and autolink extensions) on the same 1 MB of chat-like
 // Markdown, in MB/s, ending with the ratio ours / cmark-gfm.
+#include "support/MachineLoad.h"
 #include "rendering/InlineFormatter.h"
 #include "rendering/MarkdownBlockParser.h"
 
@@ -138,6 +139,7 @@ BENCHMARK(cmarkGfm)->Name("markdown/cmark_gfm")->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,6 +11,7 @@
 #include "platform/KeychainHelper.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "platform/LoginEnvironment.h"
+#include "core/AppLogging.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
@@ -46,7 +47,6 @@
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QStandardPaths>
@@ -111,13 +111,6 @@ void installQuitSignals(QApplication& app)
     sigaction(SIGINT, &action, nullptr);
 }
 
-void configureLogging()
-{
-    qSetMessagePattern(QStringLiteral("%{message}"));
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
-}
-
 AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime)
 {
     SettingsStore& settings = SettingsStore::shared();
@@ -159,7 +152,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velmo"));
     QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.velmo.Velmo"));
-    configureLogging();
+    configureAppLogging();
     // Chromium will not start its sandbox for root and would end the app
     // there; as root the web views run without it, and the log says so.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

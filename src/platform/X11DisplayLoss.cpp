@@ -1,5 +1,7 @@
 #include "platform/X11DisplayLoss.h"
 
+#include "core/BufferedLogWriter.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,6 +29,7 @@ QtMessageHandler g_previousHandler = nullptr;
         for (;;)
             ::pause();
     }
+    flushLogLines(); // exit handlers do not run, so the buffered lines go out here
     static constexpr char kLine[] = "Velmo: the connection to the X server was lost; quitting.\n";
     [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
     ::_exit(1);

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <optional>
 
+class QWindow;
+
 namespace velmo {
 
 class BrowserBridgeDelegate;
@@ -20,6 +22,8 @@ public:
     virtual void createPanels(PanelEnvironment* environment, ObjectStore* store) = 0;
     virtual void createBrowserPanel() = 0;
     virtual void showPanels() = 0;
+    // The chat panel's window, whose first frame shows the panels are up; none before it exists.
+    virtual QWindow* chatWindow() const { return nullptr; }
     virtual void hidePanels() = 0;
     virtual void showBrowserPanel() = 0;
     // Makes the chat panel key and brings it to the front.

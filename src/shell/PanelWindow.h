@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+class QWindow;
+
 namespace velmo {
 
 class BrowserPanelContent;
@@ -30,6 +32,8 @@ public:
     virtual void setCompactBar(bool) {}
     // The in-app browser behind the browser panel; none for other panels.
     virtual BrowserPanelContent* browserContent() { return nullptr; }
+    // The platform window, once made; none for windows that have none.
+    virtual QWindow* window() const { return nullptr; }
 };
 
 } // namespace velmo

@@ -76,6 +76,11 @@ public:
     // What the environment and the delegate use.
     bool hasChatPanel() const override { return panel(PanelType::chat) != nullptr; }
     std::optional<QRect> visibleChatPanelFrame() const override;
+    QWindow* chatWindow() const override
+    {
+        const PanelWindow* chat = panel(PanelType::chat);
+        return chat ? chat->window() : nullptr;
+    }
     bool hasProjectPanel() const override { return panel(PanelType::project) != nullptr; }
     bool hasBrowserPanel() const override { return panel(PanelType::browser) != nullptr; }
     void createPanels(PanelEnvironment* environment, ObjectStore* store) override;

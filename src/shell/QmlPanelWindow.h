@@ -35,7 +35,7 @@ public:
     QRect frame() const override;
     void setCompactBar(bool compact) override;
 
-    QQuickWindow* window() const { return m_window.data(); }
+    QQuickWindow* window() const override { return m_window.data(); }
 
 private:
     PanelType m_kind;

@@ -8,11 +8,11 @@
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/SqliteStatement.h"
+#include "support/RawSqlite.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -80,67 +80,75 @@ void BM_RegisterEntitiesWithUniqueAttribute(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterEntitiesWithUniqueAttribute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The baseline: rows of the entity table's shape written through one prepared
-// statement into a WAL file with synchronous=NORMAL, as one transaction per
-// `rowsPerCommit` rows.
-class RawTable {
+// The baselines, through SQLite's C API in a file of their own: one entity
+// row a write, as one transaction per `rowsPerCommit` rows. The raw row goes
+// into a table of the entity's shape with no index; the indexed row into a
+// copy of the store's whole schema (its entity table with every index and
+// trigger the store gives it).
+class RawEntityRows {
 public:
-    explicit RawTable(const QString& path)
+    // `schemaOf`: the store file whose schema to copy; empty for the bare table.
+    RawEntityRows(const QString& path, const QString& schemaOf)
+        : m_db(path)
     {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench.raw"));
-        m_db.setDatabaseName(path);
-        m_db.open();
-        QSqlQuery setup(m_db);
-        setup.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        setup.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        setup.exec(QStringLiteral(R"(CREATE TABLE raw (pk INTEGER PRIMARY KEY, id TEXT, typeName TEXT,
-            attributesJSON BLOB, labels TEXT, createdAt TEXT, updatedAt TEXT, createdByAgent TEXT,
-            lastUpdatedByAgent TEXT, creationTxnId TEXT, lastUpdateTxnId TEXT, deletedAt TEXT,
-            deletedByAgent TEXT, deletionTxnId TEXT, bodyPath TEXT))"));
-        m_insert = QSqlQuery(m_db);
-        m_insert.prepare(QStringLiteral("INSERT INTO raw VALUES (NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    }
-    ~RawTable()
-    {
-        m_insert = QSqlQuery();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench.raw"));
+        if (schemaOf.isEmpty()) {
+            m_db.exec(R"(CREATE TABLE "MemoryEntity" (pk INTEGER PRIMARY KEY, "id" TEXT, "typeName" TEXT,
+                "attributesJSON" BLOB, "labels" TEXT, "createdAt" TEXT, "updatedAt" TEXT, "createdByAgent" TEXT,
+                "lastUpdatedByAgent" TEXT, "creationTxnId" TEXT, "lastUpdateTxnId" TEXT, "deletedAt" TEXT,
+                "deletedByAgent" TEXT, "deletionTxnId" TEXT, "bodyPath" TEXT))");
+        } else {
+            m_db.copySchemaOf(schemaOf);
+        }
+        m_begin = m_db.prepare("BEGIN");
+        m_commit = m_db.prepare("COMMIT");
+        m_insert = m_db.prepare(R"(INSERT INTO "MemoryEntity" ("id", "typeName", "attributesJSON", "labels",
+            "createdAt", "updatedAt", "createdByAgent", "lastUpdatedByAgent", "creationTxnId", "lastUpdateTxnId")
+            VALUES (?,?,?,?,?,?,?,?,?,?))");
     }
 
     void write(int rows, int rowsPerCommit)
     {
+        static const QByteArray type("agent"), labels("[]"), agent("bench/agent");
         for (int i = 0; i < rows; ++i) {
             if (i % rowsPerCommit == 0)
-                m_db.transaction();
-            const QString id = newMemoryId();
-            const QString now = QStringLiteral("2026-01-01T00:00:00.000Z");
-            const QVariantList values{id, QStringLiteral("agent"), QByteArray(R"({"agent_id":"a"})"),
-                                      QStringLiteral("[]"), now, now, QStringLiteral("bench/agent"),
-                                      QStringLiteral("bench/agent"), id, id, QVariant(), QVariant(), QVariant(),
-                                      QVariant()};
-            for (int v = 0; v < values.size(); ++v)
-                m_insert.bindValue(v, values[v]);
-            m_insert.exec();
+                stepDone(m_begin);
+            const QByteArray id = newMemoryId().toLatin1();
+            const QByteArray attributes = R"({"agent_id":"raw-)" + QByteArray::number(m_next++) + R"("})";
+            const QByteArray now = isoDateTimeText(QDateTime::currentDateTimeUtc()).toLatin1();
+            bindText(m_insert, 1, id);
+            bindText(m_insert, 2, type);
+            bindBlob(m_insert, 3, attributes);
+            bindText(m_insert, 4, labels);
+            bindText(m_insert, 5, now);
+            bindText(m_insert, 6, now);
+            bindText(m_insert, 7, agent);
+            bindText(m_insert, 8, agent);
+            bindText(m_insert, 9, id);
+            bindText(m_insert, 10, id);
+            stepDone(m_insert);
             if (i % rowsPerCommit == rowsPerCommit - 1 || i == rows - 1)
-                m_db.commit();
+                stepDone(m_commit);
         }
     }
 
 private:
-    QSqlDatabase m_db;
-    QSqlQuery m_insert;
+    RawSqlite m_db;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    int m_next = 0;
 };
 
-// The rows a batch of registers stores, and nothing else: each entity's
-// uniqueness lookup, its row, its value-index row and its transaction record,
-// written through the store's own statement layer on a store's connection.
-// The path's speed over this one's is what the service adds to SQLite's work.
+// The rows the path stores, and nothing else: each entity's uniqueness
+// lookup, its row, its value-index row and its transaction record, written
+// through the store's own statement layer on a store's connection, one
+// transaction per `rowsPerCommit` rows. The path's speed over this one's is
+// what the service adds to SQLite's work.
 class BareStoreRows {
 public:
     explicit BareStoreRows(const QSqlDatabase& database) : m_statements(SqliteStatementCache::of(database)) {}
 
-    void write(int rows)
+    void write(int rows, int rowsPerCommit)
     {
         static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
         static const QString commit = QStringLiteral("COMMIT");
@@ -156,8 +164,9 @@ public:
             "affectedEntityIds", "affectedRelationIds", "reverted") VALUES (?,?,?,?,?,?,?,?,?,?))");
         const QString type = QStringLiteral("agent"), attribute = QStringLiteral("agent_id");
         const QString agent = QStringLiteral("bench/agent");
-        run(begin);
         for (int i = 0; i < rows; ++i) {
+            if (i % rowsPerCommit == 0)
+                run(begin);
             const QString entityId = newMemoryId();
             const QString txnId = newMemoryId();
             const QString agentId = QStringLiteral("agent-%1").arg(m_next++);
@@ -174,8 +183,9 @@ public:
             run(transaction, txnId, now, agent, QStringLiteral("thread"), QStringLiteral("register_entity"),
                 R"({"attributes":)" + attributes + R"(,"body_path":null,"labels":[],"type_name":"agent"})",
                 QStringLiteral("ok"), QStringLiteral("[\"%1\"]").arg(entityId), QStringLiteral("[]"), 0);
+            if (i % rowsPerCommit == rowsPerCommit - 1 || i == rows - 1)
+                run(commit);
         }
-        run(commit);
     }
 
 private:
@@ -202,38 +212,49 @@ private:
 
 constexpr int kWritesPerRound = 200;
 constexpr int kRounds = 15;
+constexpr int kBatchSize = 100;
+
+// The path against SQLite alone, each side writing `rowsPerCommit` entities a
+// transaction: speed_vs_raw_row (one bare row a write), speed_vs_indexed_row
+// (the row with the store's schema: what the schema costs) and
+// speed_vs_own_rows (every row the path stores: what the service costs).
+void compareWithSqlite(benchmark::State& state, int rowsPerCommit, const std::function<void(Graph&)>& writePath)
+{
+    Graph graph, bare;
+    RawEntityRows raw(graph.folder.filePath(QStringLiteral("raw.sqlite")), {});
+    RawEntityRows indexed(graph.folder.filePath(QStringLiteral("indexed.sqlite")),
+                          graph.folder.filePath(QStringLiteral("default.store")));
+    BareStoreRows ownRows(bare.store->database());
+    const int rows = kWritesPerRound;
+    const auto sides = runSideRounds(kRounds, {
+        {"path", [&] { writePath(graph); }},
+        {"raw_row", [&] { raw.write(rows, rowsPerCommit); }},
+        {"indexed_row", [&] { indexed.write(rows, rowsPerCommit); }},
+        {"own_rows", [&] { ownRows.write(rows, rowsPerCommit); }},
+    });
+    reportSideSpeeds(state, sides, rows);
+}
 
 void BM_SingleWriteVsRawCommit(benchmark::State& state)
 {
+    int next = 0;
     for (auto _ : state) {
-        Graph graph;
-        RawTable raw(graph.folder.filePath(QStringLiteral("raw.sqlite")));
-        int next = 0;
-        const auto result = runRatioRounds(
-            kRounds,
-            [&] {
-                for (int i = 0; i < kWritesPerRound; ++i)
-                    graph.service->registerEntity(QStringLiteral("agent"),
-                                                  {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(next++)}},
-                                                  {}, std::nullopt, kContext);
-            },
-            [&] { raw.write(kWritesPerRound, 1); });
-        reportSpeed(state, result, kWritesPerRound);
+        compareWithSqlite(state, 1, [&](Graph& graph) {
+            for (int i = 0; i < kWritesPerRound; ++i)
+                graph.service->registerEntity(QStringLiteral("agent"),
+                                              {{QStringLiteral("agent_id"), QStringLiteral("agent-%1").arg(next++)}},
+                                              {}, std::nullopt, kContext);
+        });
     }
 }
 BENCHMARK(BM_SingleWriteVsRawCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-constexpr int kBatchSize = 100;
-
 void BM_BatchOf100VsRawTransaction(benchmark::State& state)
 {
+    int next = 0;
     for (auto _ : state) {
-        Graph graph;
-        RawTable raw(graph.folder.filePath(QStringLiteral("raw.sqlite")));
-        int next = 0;
-        const auto result = runRatioRounds(
-            kRounds,
-            [&] {
+        compareWithSqlite(state, kBatchSize, [&](Graph& graph) {
+            for (int batch = 0; batch < kWritesPerRound / kBatchSize; ++batch) {
                 QList<EntityDraft> drafts;
                 for (int i = 0; i < kBatchSize; ++i)
                     drafts.append({QStringLiteral("agent"),
@@ -243,15 +264,8 @@ void BM_BatchOf100VsRawTransaction(benchmark::State& state)
                 const auto r = graph.service->registerEntities(drafts, kContext);
                 if (!r.isOk())
                     qFatal("bench: a batch was rejected: %s", qPrintable(r.rejection.errors.value(0).message));
-            },
-            [&] { raw.write(kBatchSize, kBatchSize); });
-        reportSpeed(state, result, kBatchSize);
-        // The same comparison for the stored rows alone, in a store of their own.
-        Graph bare;
-        BareStoreRows rows(bare.store->database());
-        const auto rowsAlone = runRatioRounds(kRounds, [&] { rows.write(kBatchSize); },
-                                              [&] { raw.write(kBatchSize, kBatchSize); });
-        state.counters["rows_alone_speed_vs_baseline"] = 1.0 / rowsAlone.medianRatio;
+            }
+        });
     }
 }
 BENCHMARK(BM_BatchOf100VsRawTransaction)->Unit(benchmark::kMillisecond)->Iterations(1);

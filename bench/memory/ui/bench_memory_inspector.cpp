@@ -8,6 +8,7 @@
 #include "support/RatioRounds.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
+#include "memory/ui/MemoryTransactionsTab.h"
 #include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryInspectorPanel.h"
 #include "persistence/ObjectStore.h"
@@ -142,7 +143,12 @@ BENCHMARK(BM_RelationsTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TransactionsTabRefresh(benchmark::State& state)
 {
-    refreshTab(state, Tab::transactions, [] { benchmark::DoNotOptimize(sharedStore().service->fetchTransactions()); });
+    // The bare read of what the tab shows: the newest rows of the list and the count of the rest.
+    refreshTab(state, Tab::transactions, [] {
+        const MemoryService& service = *sharedStore().service;
+        benchmark::DoNotOptimize(service.fetchTransactions(MemoryTransactionsTab::kListCap));
+        benchmark::DoNotOptimize(service.transactionCount());
+    });
 }
 BENCHMARK(BM_TransactionsTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -22,6 +22,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
+#include <QQuickWindow>
 #include <qcoro/qcorotimer.h>
 
 namespace velmo {
@@ -250,11 +251,34 @@ void AppDelegate::quitApp()
 
 bool AppDelegate::hasEnvironmentAndPanels() const { return m_environment && m_panelService; }
 
+namespace {
+
+// Long enough for a loaded machine's first frame; a window that never draws
+// (hidden at once, or no GPU at all) does not hold the rest back for longer.
+constexpr std::chrono::milliseconds kFirstFrameWait{1500};
+constexpr std::chrono::milliseconds kFirstFrameCheck{4};
+
+// Frames are swapped on the render thread: the flag is set by a queued call
+// that owns nothing but the flag, so a late one finds nothing gone.
+QCoro::Task<> untilFirstFrame(QWindow* window)
+{
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || !quick->isVisible())
+        co_return;
+    const auto drawn = std::make_shared<bool>(false);
+    QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [drawn] { *drawn = true; },
+        Qt::SingleShotConnection);
+    for (auto waited = std::chrono::milliseconds(0); !*drawn && waited < kFirstFrameWait; waited += kFirstFrameCheck)
+        co_await QCoro::sleepFor(kFirstFrameCheck);
+}
+
+} // namespace
+
 QCoro::Task<> AppDelegate::initializeApp()
 {
     QPointer<AppDelegate> self(this);
-    for (int step = 0; !m_panelService && step <= kPanelWaitMoreSteps; ++step) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelWaitStepMs));
+    for (int check = 0; !m_panelService && check < kPanelChecks; ++check) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelCheckMs));
         if (!self)
             co_return;
     }
@@ -272,6 +296,11 @@ QCoro::Task<> AppDelegate::initializeApp()
     m_panelService->createPanels(environment, m_store);
     m_panelService->showPanels();
     setAppVisible(true);
+    // The browser panel starts Chromium, a tenth of a second of work and more:
+    // it and the bridge wait for the panels' first frame, so the panels show first.
+    co_await untilFirstFrame(m_panelService->chatWindow());
+    if (!self || !environment)
+        co_return;
     environment->startBrowserBridge(m_panelService.get());
     trackIfEnabled(QStringLiteral("app-launch"));
     logInfo(app) << QStringLiteral("delegate: app initialized and panels shown");

@@ -46,7 +46,10 @@ class AppDelegate : public QObject {
 
 public:
     static constexpr int kPanelWaitStepMs = 50;
-    static constexpr int kPanelWaitMoreSteps = 49;
+    // A launch that is set up already asks for the panels a moment before the
+    // panel service exists: it looks again this often, for 2.5 s at most.
+    static constexpr int kPanelCheckMs = 2;
+    static constexpr int kPanelChecks = 1250;
 
     explicit AppDelegate(AppDelegateParts parts, QObject* parent = nullptr);
     ~AppDelegate() override;

@@ -656,6 +656,13 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> 
     return selectRows<MemoryWriteTransaction>(*m_statements, sql, values, transactionFromRow);
 }
 
+qint64 MemoryGraphStore::transactionCount() const
+{
+    static const QString sql = QStringLiteral(R"(SELECT COUNT(*) FROM "MemoryWriteTransaction")");
+    const auto counts = selectRows<qint64>(*m_statements, sql, {}, [](const SqliteStatement& q) { return q.integer(0); });
+    return counts.value(0);
+}
+
 QList<MemoryWriteTransaction> MemoryGraphStore::transactionsAffectingEntity(const QString& entityId) const
 {
     // The stored links, and the transaction the entity's row names as its

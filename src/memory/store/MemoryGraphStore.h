@@ -66,6 +66,7 @@ public:
 
     std::optional<MemoryWriteTransaction> transaction(const QString& id) const;
     QList<MemoryWriteTransaction> transactions(std::optional<int> limit = std::nullopt) const; // newest first
+    qint64 transactionCount() const;
     QList<MemoryWriteTransaction> transactionsAffectingEntity(const QString& entityId) const; // newest first
 
     std::optional<MemoryOntologyRecord> ontologyRecord(const QString& id) const;

@@ -107,6 +107,7 @@ public:
     QHash<QString, int> paletteAssignments(int slotCount) const;
     // Newest first; a limit of zero or below gives nothing.
     QList<MemoryWriteTransaction> fetchTransactions(std::optional<int> limit = std::nullopt) const;
+    qint64 transactionCount() const;
     std::optional<MemoryRelation> relationById(const QString& id) const;
     std::optional<MemoryWriteTransaction> transactionById(const QString& id) const;
     Result<QList<OntologyMerger::Layer>, MemoryFailure> ontologyLayers() const;

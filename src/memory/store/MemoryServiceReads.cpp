@@ -119,6 +119,11 @@ QList<MemoryWriteTransaction> MemoryService::fetchTransactions(std::optional<int
     return m_store.transactions(limit);
 }
 
+qint64 MemoryService::transactionCount() const
+{
+    return m_store.transactionCount();
+}
+
 std::optional<MemoryRelation> MemoryService::relationById(const QString& id) const
 {
     return m_store.relation(id);

@@ -139,12 +139,13 @@ void MemoryTransactionsTab::reload()
 
 MemoryTransactionsTab::Loaded MemoryTransactionsTab::load(const MemoryService& service, const Query& query)
 {
-    // The whole log in one read: the filters run over all of it, the list
-    // shows the newest matches up to the cap.
-    const auto all = service.fetchTransactions();
+    // Unfiltered, the list reads only the newest rows it shows and counts the
+    // rest; a filter runs over the whole log, as it may match anywhere in it.
+    const bool filtered = query.onlyRejected || !query.loweredSearch.isEmpty();
+    const auto read = service.fetchTransactions(filtered ? std::nullopt : std::optional<int>(kListCap));
     Loaded loaded;
-    qsizetype matching = 0;
-    for (const auto& txn : all) {
+    qint64 matching = 0;
+    for (const auto& txn : read) {
         if (!matchesTransactionFilters(txn, query.onlyRejected, query.loweredSearch))
             continue;
         if (++matching > kListCap)
@@ -155,6 +156,8 @@ MemoryTransactionsTab::Loaded MemoryTransactionsTab::load(const MemoryService& s
                              affectedEntitiesText(txn.affectedEntityIds.size()),
                              affectedRelationsText(txn.affectedRelationIds.size())}});
     }
+    if (!filtered)
+        matching = std::max(matching, service.transactionCount());
     if (matching > kListCap)
         loaded.footer = QStringLiteral("Showing the newest 1,000 of %1").arg(matching);
     if (query.selectedId)

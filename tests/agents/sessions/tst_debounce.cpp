@@ -22,6 +22,29 @@ private slots:
         QVERIFY(!debounce.flush());
     }
 
+    void theMaximumWaitBoundsAStreamButNotALoneArm()
+    {
+        qint64 now = 0;
+        Debounce debounce(30, 100);
+        debounce.hold();
+        debounce.setClock([&now] { return now; });
+        QSignalSpy fired(&debounce, &Debounce::fired);
+        const auto firstDueAfter = [&](int armEveryMs) {
+            const qint64 from = now;
+            while (!debounce.fireIfDue()) {
+                if ((now - from) % armEveryMs == 0)
+                    debounce.arm();
+                ++now;
+            }
+            return now - from;
+        };
+        QCOMPARE(firstDueAfter(10), 100); // arms every 10 ms: the maximum wait
+        QCOMPARE(firstDueAfter(10), 100); // the stream goes on: a maximum wait after the last shot
+        now += 1000;
+        QCOMPARE(firstDueAfter(1000), 30); // a lone arm after a quiet spell: the trailing delay
+        QCOMPARE(fired.count(), 3);
+    }
+
     void aHeldDebounceFiresOnlyWhenFlushed()
     {
         Debounce debounce(0);

@@ -41,6 +41,7 @@ private slots:
     void titles();
     void meetingModeShowsLast500();
     void burstGivesOneUpdate();
+    void aSteadyStreamStillRefreshesTheView();
     void anUpdateArrivesOnItsOwn();
     void tearDownCancelsPendingUpdate();
     void aNewListenerCancelsTheOldOne();
@@ -180,6 +181,38 @@ void TestRoutineExecution::burstGivesOneUpdate()
     QVERIFY(!pendingDuringUpdate);
     QVERIFY(!execution.updateDebounce().flush());
     QCOMPARE(calls.size(), 2);
+}
+
+void TestRoutineExecution::aSteadyStreamStillRefreshesTheView()
+{
+    // Output arriving every 20 ms for 5 s: each arrival re-arms the trailing delay,
+    // yet the chat hears of it at least every maximum wait.
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    Debounce& debounce = execution.updateDebounce();
+    QCOMPARE(debounce.maxWait(), RoutineExecution::kUpdateMaxWaitMs);
+    qint64 now = 0;
+    debounce.hold();
+    debounce.setClock([&now] { return now; });
+    QList<qint64> refreshedAt;
+    connect(&execution, &RoutineExecution::updated, this, [&] { refreshedAt.append(now); });
+    for (int i = 0; i < 250; ++i) {
+        execution.appendMessage(RichMessage::make(QString::number(i), MessageRole::assistant, std::nullopt));
+        for (int ms = 0; ms < 20; ++ms, ++now)
+            debounce.fireIfDue(); // the timer's own check, every fake millisecond
+    }
+    QVERIFY(refreshedAt.size() >= 5000 / RoutineExecution::kUpdateMaxWaitMs - 1);
+    qint64 last = 0;
+    for (qint64 at : refreshedAt) {
+        QVERIFY2(at - last <= RoutineExecution::kUpdateMaxWaitMs, qPrintable(QString::number(at)));
+        last = at;
+    }
+    // Once the stream stops, the last update lands a trailing delay after it.
+    const qsizetype before = refreshedAt.size();
+    const qint64 lastArm = now - 20;
+    while (!debounce.fireIfDue())
+        ++now;
+    QCOMPARE(refreshedAt.size(), before + 1);
+    QVERIFY(now <= lastArm + RoutineExecution::kUpdateDelayMs);
 }
 
 void TestRoutineExecution::anUpdateArrivesOnItsOwn()

@@ -150,8 +150,10 @@ public:
     int softResetBrowserTabs() override { events->append(QStringLiteral("softResetBrowserTabs")); return 2; }
     void retireBrowserTabs(const QString& threadId) override { events->append(QStringLiteral("retire ") + threadId); }
     void teardown() override { events->append(QStringLiteral("panels teardown")); }
+    QWindow* chatWindow() const override { return chat; }
 
     QStringList* events;
+    QWindow* chat = nullptr;
     bool created = false;
     std::unique_ptr<FakeBrowserController> browser;
     BrowserBridgeServer* attached = nullptr;

@@ -250,6 +250,25 @@ private slots:
         QCOMPARE(window.geometry(), before);
     }
 
+    void theBrowserPanelWaitsForThePanelsFirstFrame()
+    {
+        DelegateFixture f;
+        f.make(true);
+        QQuickWindow chat;
+        chat.resize(320, 240);
+        chat.show();
+        f.panels->chat = &chat;
+        connect(&chat, &QQuickWindow::frameSwapped, this, [&f] { f.env.events.append(QStringLiteral("frameSwapped")); },
+            Qt::SingleShotConnection);
+        f.delegate->setEnvironment(f.environment.get());
+        QCoro::waitFor(f.delegate->initializeApp());
+        const qsizetype shown = f.env.events.indexOf(QStringLiteral("showPanels"));
+        const qsizetype drawn = f.env.events.indexOf(QStringLiteral("frameSwapped"));
+        const qsizetype browser = f.env.events.indexOf(QStringLiteral("createBrowserPanel"));
+        QVERIFY2(shown >= 0 && drawn > shown && browser > drawn, qPrintable(f.env.events.join(u',')));
+        QVERIFY(f.environment->browserBridgeServer());
+    }
+
     void initializeWithoutEnvironmentReportsIt()
     {
         LogCapture logs;

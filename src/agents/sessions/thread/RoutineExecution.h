@@ -45,6 +45,8 @@ class RoutineExecution : public QObject {
 public:
     enum class CacheWarmingState { cold, warming, warm };
     static constexpr int kUpdateDelayMs = 32;
+    // While updates stream in faster than the delay, the view still refreshes this often.
+    static constexpr int kUpdateMaxWaitMs = 100;
     static constexpr int kMeetingVisibleMessages = 500;
 
     RoutineExecution(std::optional<Routine> routine, Agent agent, std::optional<QString> persistedId = std::nullopt,
@@ -194,7 +196,7 @@ private:
     std::optional<QString> m_pendingInitialMessage;
     std::optional<QString> m_customTitle;
     quint64 m_updateGeneration = 0;
-    Debounce m_update{kUpdateDelayMs};
+    Debounce m_update{kUpdateDelayMs, kUpdateMaxWaitMs};
     int m_pendingChildReportbacks = 0;
     int m_skipResultsBeforeComplete = 0;
     bool m_holdsProcessSlot = false;

@@ -1,0 +1,93 @@
+#pragma once
+// The honest baseline of the data-path benchmarks: SQLite through its own C
+// API, with the store's settings (a WAL file, synchronous=NORMAL), prepared
+// statements and values bound by position.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <sqlite3.h>
+#include <vector>
+
+class RawSqlite {
+public:
+    explicit RawSqlite(const QString& path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            qFatal("bench: cannot open %s", qPrintable(path));
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+    }
+    ~RawSqlite()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+
+    void exec(const QByteArray& sql) { exec(sql.constData()); }
+    void exec(const char* sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("bench: %s: %s", sql, error);
+    }
+
+    // Kept for the connection's life.
+    sqlite3_stmt* prepare(const QByteArray& sql) { return prepare(sql.constData()); }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            qFatal("bench: %s: %s", sql, sqlite3_errmsg(m_db));
+        m_statements.push_back(statement);
+        return statement;
+    }
+
+    // Every table, index and trigger of another database file (the store's),
+    // so that rows written here pay for the same schema.
+    void copySchemaOf(const QString& path)
+    {
+        sqlite3* source = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* entries = nullptr;
+        sqlite3_prepare_v2(source,
+            "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+            "ORDER BY CASE type WHEN 'table' THEN 0 WHEN 'index' THEN 1 ELSE 2 END",
+            -1, &entries, nullptr);
+        exec("BEGIN");
+        while (sqlite3_step(entries) == SQLITE_ROW)
+            exec(reinterpret_cast<const char*>(sqlite3_column_text(entries, 0)));
+        exec("COMMIT");
+        sqlite3_finalize(entries);
+        sqlite3_close(source);
+    }
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+// Binding by position from 1, as SQLite counts; the bytes must outlive the step.
+inline void bindText(sqlite3_stmt* statement, int index, const QByteArray& utf8)
+{
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+inline void bindBlob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
+{
+    sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+// Runs a statement that returns no rows and makes it ready for the next run.
+inline void stepDone(sqlite3_stmt* statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        qFatal("bench: %s", sqlite3_errmsg(sqlite3_db_handle(statement)));
+    sqlite3_reset(statement);
+}
