@@ -57,6 +57,7 @@ DemoRecordingService::DemoRecordingService(SettingsStore& settings, Parts parts,
             return PostProcessor().process(std::move(input), std::move(log), std::move(output), std::move(options));
         };
     }
+    m_engine->setFailureHandler([this](const CaptureFailure& failure) { captureFailed(failure); });
     m_durationTimer.setInterval(1000);
     connect(&m_durationTimer, &QTimer::timeout, this, &DemoRecordingService::tick);
 }
@@ -139,7 +140,35 @@ QCoro::Task<> DemoRecordingService::startRecording()
 
 void DemoRecordingService::requestStop() { stopRecording(); }
 
-QCoro::Task<> DemoRecordingService::stopRecording()
+QCoro::Task<> DemoRecordingService::stopRecording() { return finishRecording(true); }
+
+void DemoRecordingService::finishBeforeQuit()
+{
+    if (!isRecording() || isBusy())
+        return;
+    logInfo(zen) << QStringLiteral("demoRecording: stopping the recording before quitting");
+    auto stop = finishRecording(false);
+    QCoro::waitFor(stop);
+}
+
+// The writer died under a running recording: the recording ends in an error
+// that says why, its log is kept beside what was written, and nothing waits
+// for a stop that can no longer finish the movie.
+void DemoRecordingService::captureFailed(const CaptureFailure& failure)
+{
+    if (!isRecording() || isBusy())
+        return;
+    m_durationTimer.stop();
+    const TimestampLog log = m_logger->finalize(m_engine->displayInfo());
+    m_log = log;
+    if (m_movPath && QFileInfo::exists(*m_movPath))
+        writeLog(*m_movPath, log);
+    setState(DemoRecordingState::error(QStringLiteral("Recording stopped: ") + failure.text()));
+    logError(zen) << QStringLiteral("demoRecording: ") + m_state.message;
+    tell(m_state.message);
+}
+
+QCoro::Task<> DemoRecordingService::finishRecording(bool mayPostProcess)
 {
     if (!isRecording() || isBusy())
         co_return;
@@ -168,7 +197,7 @@ QCoro::Task<> DemoRecordingService::stopRecording()
         tell(m_state.message);
         co_return;
     }
-    if (DemoRecordingConfig::stored(m_settings).autoProcess) {
+    if (mayPostProcess && DemoRecordingConfig::stored(m_settings).autoProcess) {
         co_await postProcess(*movie, log);
         co_return;
     }

@@ -170,6 +170,8 @@ struct EnvironmentFixture {
     // How long each configuration check takes.
     int verifyDelayMs = 0;
     QStringList launchArguments;
+    // The demo recorder's capture; the real display capture when empty.
+    std::function<std::unique_ptr<CaptureEngine>()> makeCaptureEngine;
 
     AppEnvironmentParts parts();
     std::unique_ptr<AppEnvironment> make() { return std::make_unique<AppEnvironment>(parts()); }
