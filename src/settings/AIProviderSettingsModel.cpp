@@ -38,7 +38,6 @@ AIProviderSettingsModel::AIProviderSettingsModel(SettingsViewModel* settings, CL
     ServiceFactory makeService, QObject* parent)
     : QObject(parent), m_settings(settings), m_updates(updates), m_makeService(std::move(makeService))
 {
-    m_updates->setParent(this);
     if (!m_updates->manifest())
         logWarning(update) << QStringLiteral("cliUpdate: no version manifest loaded — update gating disabled");
     connect(m_updates, &CLIUpdateService::checkingChanged, this, &AIProviderSettingsModel::changed);

@@ -2,6 +2,8 @@
 // following developer mode live, one fixed size on every tab, the General
 // tab's sections, and a second opening raising the same window.
 #include "app/environment/EnvironmentFakes.h"
+#include "provisioning/CLIUpdateService.h"
+#include "settings/AIProviderSettingsModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
@@ -52,6 +54,7 @@ private slots:
     void windowKeepsItsSizeOnEveryTab();
     void generalTabSectionsAndDeveloperSwitch();
     void reopeningRaisesTheSameWindow();
+    void closingKeepsTheUpdateService();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -158,6 +161,23 @@ void TestSettingsWindow::reopeningRaisesTheSameWindow()
     QTRY_VERIFY(!f.window.window());
     f.window.open();
     QVERIFY(f.window.window());
+}
+
+// Closing the window releases its models but not the tool update service: an
+// update under way keeps its service and the next window shows the same one.
+void TestSettingsWindow::closingKeepsTheUpdateService()
+{
+    WindowFixture f;
+    f.window.open();
+    QPointer<CLIUpdateService> updates = f.window.providers()->updateService();
+    QPointer<CLIDownloadService> downloads = updates->downloadService();
+    QPointer<AIProviderSettingsModel> providers = f.window.providers();
+    f.window.close();
+    QTRY_VERIFY(!providers);
+    QVERIFY(updates);
+    QVERIFY(downloads);
+    f.window.open();
+    QCOMPARE(f.window.providers()->updateService(), updates.data());
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)
