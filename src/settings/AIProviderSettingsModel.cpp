@@ -3,6 +3,7 @@
 #include "agents/providers/BaseAIService.h"
 #include "core/Log.h"
 #include "core/RelativeDate.h"
+#include "platform/TextMetrics.h"
 #include "provisioning/CLIUpdateService.h"
 #include "settings/SettingsViewModel.h"
 
@@ -222,7 +223,8 @@ bool AIProviderSettingsModel::showsUpstream() const { return m_settings && m_set
 
 QString AIProviderSettingsModel::clippedNoteBody(const QString& body)
 {
-    return body.size() > kNoteBodyLimit ? body.left(kNoteBodyLimit) + QStringLiteral("...") : body;
+    // Counted in user-perceived characters: an emoji or an accented letter is one, and never split.
+    return graphemeCount(body) > kNoteBodyLimit ? graphemePrefix(body, kNoteBodyLimit) + QStringLiteral("...") : body;
 }
 
 QVariantList AIProviderSettingsModel::upstreamRows() const

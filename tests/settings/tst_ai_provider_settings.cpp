@@ -195,6 +195,19 @@ private slots:
         QFETCH(int, shown);
         QCOMPARE(AIProviderSettingsModel::clippedNoteBody(QString(length, QLatin1Char('a'))).size(), shown);
     }
+
+    // The limit counts what the reader sees as characters: 300 flags (two code
+    // points each) or accented letters (a letter and a combining accent) stay
+    // whole, and the 301st is never cut in half.
+    void noteBodiesCountPerceivedCharacters()
+    {
+        const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA"); // one flag, four UTF-16 units
+        const QString accented = QStringLiteral("e\u0301");
+        for (const QString& unit : {flag, accented}) {
+            QCOMPARE(AIProviderSettingsModel::clippedNoteBody(unit.repeated(300)), unit.repeated(300));
+            QCOMPARE(AIProviderSettingsModel::clippedNoteBody(unit.repeated(301)), unit.repeated(300) + QStringLiteral("..."));
+        }
+    }
 };
 
 VELMO_TEST_MAIN(TestAIProviderSettings)
