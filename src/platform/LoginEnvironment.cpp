@@ -62,6 +62,7 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
     process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("env -0")});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessEnvironment(forChild(QProcessEnvironment::systemEnvironment()));
     process.start();
     if (!process.waitForStarted(timeoutMs))
         return std::nullopt;

@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
     QStringList command = commandBuilder().installationCheckCommand();
     logDebug(ai) << QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' ')));
     QProcess check;
-    check.setProcessEnvironment(m_environment);
+    check.setProcessEnvironment(LoginEnvironment::forChild(m_environment));
     check.setStandardInputFile(QProcess::nullDevice());
     const QString program = resolveProgram(command.takeFirst());
     const bool started = co_await qCoro(check).start(program, command);
