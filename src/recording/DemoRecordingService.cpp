@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QPointer>
 #include <cmath>
 
@@ -142,13 +143,20 @@ void DemoRecordingService::requestStop() { stopRecording(); }
 
 QCoro::Task<> DemoRecordingService::stopRecording() { return finishRecording(true); }
 
-void DemoRecordingService::finishBeforeQuit()
+void DemoRecordingService::finishBeforeQuit(std::chrono::milliseconds limit)
 {
     if (!isRecording() || isBusy())
         return;
     logInfo(zen) << QStringLiteral("demoRecording: stopping the recording before quitting");
-    auto stop = finishRecording(false);
-    QCoro::waitFor(stop);
+    QEventLoop loop;
+    QObject waiting; // a stop that ends after the limit finds no one to tell
+    QCoro::connect(finishRecording(false), &waiting, [&loop] { loop.quit(); });
+    if (!m_stopping)
+        return; // it finished without waiting
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (m_stopping)
+        logWarning(zen) << QStringLiteral("demoRecording: the capture did not stop in time; quitting anyway");
 }
 
 // The writer died under a running recording: the recording ends in an error

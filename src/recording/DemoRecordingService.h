@@ -68,9 +68,11 @@ public:
     QCoro::Task<> stopRecording();
     Q_INVOKABLE void requestStop();
     // The app is quitting: a running recording is stopped as the hotkey stops
-    // it (the movie finished, its log written) and waited for, within the
-    // capture's own stop limits; the re-render is left for later.
-    void finishBeforeQuit();
+    // it (the movie finished, its log written) and waited for, at most
+    // `limit` (a little over the capture's own stop limits); the re-render is
+    // left for later.
+    static constexpr std::chrono::milliseconds kQuitStopLimit{15'000};
+    void finishBeforeQuit(std::chrono::milliseconds limit = kQuitStopLimit);
 
     // Activity hooks; each acts only while recording.
     void recordAIGenerating(const QString& agentId);

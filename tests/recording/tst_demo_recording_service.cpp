@@ -26,6 +26,7 @@ public:
     std::optional<CaptureFailure> failure;
     int starts = 0;
     int stops = 0;
+    bool stopHangs = false; // the capture never finishes stopping
 
     QCoro::Task<CaptureStart> startCapture(QString outputDirectory, bool) override
     {
@@ -40,7 +41,7 @@ public:
     QCoro::Task<std::optional<QString>> stopCapture() override
     {
         ++stops;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_await QCoro::sleepFor(stopHangs ? std::chrono::milliseconds(3'600'000) : std::chrono::milliseconds(30));
         const QString path = folder + QStringLiteral("/rec_x.mov");
         if (movieBytes) {
             QFile f(path);
@@ -224,6 +225,18 @@ private slots:
         QCOMPARE(f.service->state().outputPath, f.dir.filePath(QStringLiteral("recs/rec_x.mov")));
         QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("recs/rec_x.json"))));
         QCOMPARE(f.processed, 0);
+    }
+
+    // A capture that never finishes stopping does not hold the quit past the limit.
+    void quittingWaitsForTheStopOnlySoLong()
+    {
+        ServiceFixture f;
+        f.engine->stopHangs = true;
+        f.service->toggleRecording();
+        QTRY_VERIFY(f.service->isRecording());
+        f.service->finishBeforeQuit(std::chrono::milliseconds(100));
+        QCOMPARE(f.engine->stops, 1);
+        QVERIFY(f.service->isBusy());
     }
 
     void startFailureReachesTheUser()
