@@ -96,6 +96,31 @@ QStringList LoginEnvironment::secretVariableNames()
     return {QStringLiteral("VELMO_API_TOKEN")};
 }
 
+namespace {
+QHash<QString, QString>& withheld()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+} // namespace
+
+void LoginEnvironment::withholdSecrets()
+{
+    for (const QString& name : secretVariableNames()) {
+        const QByteArray key = name.toLatin1();
+        if (!qEnvironmentVariableIsSet(key.constData()))
+            continue;
+        withheld().insert(name, qEnvironmentVariable(key.constData()));
+        qunsetenv(key.constData());
+    }
+}
+
+QString LoginEnvironment::secret(const QString& name)
+{
+    const auto found = withheld().constFind(name);
+    return found != withheld().constEnd() ? *found : qEnvironmentVariable(name.toLatin1().constData());
+}
+
 QProcessEnvironment LoginEnvironment::forChild(const QProcessEnvironment& base)
 {
     QProcessEnvironment environment = base;

@@ -30,6 +30,13 @@ public:
     static QProcessEnvironment forChild(const QProcessEnvironment& base);
     // Names of variables that hold the app's secrets and never reach children.
     static QStringList secretVariableNames();
+    // Moves the app's secrets out of this process's environment, so that no
+    // child inherits them, including those Qt and the desktop start (the URL
+    // opener, the web engine's helpers); `secret` still reads them. Called once
+    // at start-up, before any thread or child starts.
+    static void withholdSecrets();
+    // A secret's value: the one withheld at start-up, else the environment's.
+    static QString secret(const QString& name);
 };
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 using namespace velmo;
 
@@ -57,6 +58,22 @@ private slots:
         const QProcessEnvironment child = LoginEnvironment::forChild(base);
         QVERIFY(!child.contains(QStringLiteral("VELMO_API_TOKEN")));
         QCOMPARE(child.value(QStringLiteral("PATH")), QStringLiteral("/usr/bin"));
+    }
+
+    // Withheld at start-up, a secret stays readable by the app but is gone from
+    // what any child inherits, even one started with the default environment.
+    void withheldSecretsReachNoChild()
+    {
+        qputenv("VELMO_API_TOKEN", "secret-token-value");
+        LoginEnvironment::withholdSecrets();
+        QCOMPARE(LoginEnvironment::secret(QStringLiteral("VELMO_API_TOKEN")), QStringLiteral("secret-token-value"));
+        QVERIFY(!qEnvironmentVariableIsSet("VELMO_API_TOKEN"));
+        QProcess child;
+        child.start(QStringLiteral("env"), {});
+        QVERIFY(child.waitForFinished(5000));
+        const QByteArray variables = child.readAllStandardOutput();
+        QVERIFY(variables.contains("PATH="));
+        QVERIFY(!variables.contains("secret-token-value"));
     }
 };
 
