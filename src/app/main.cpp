@@ -147,6 +147,8 @@ AppDelegateParts delegateParts(PanelViews& panelViews)
 
 int main(int argc, char** argv)
 {
+    // Before any thread or child starts: no child inherits the app's secrets.
+    LoginEnvironment::withholdSecrets();
     QApplication::setOrganizationName(QStringLiteral("Velmo"));
     QApplication::setOrganizationDomain(QStringLiteral("velmo.org"));
     QApplication::setApplicationName(QStringLiteral("Velmo"));

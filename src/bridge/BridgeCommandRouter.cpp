@@ -12,9 +12,7 @@ BridgeCommandRouter::BridgeCommandRouter(BrowserBridgeServer* server, QObject* p
 
 void BridgeCommandRouter::bridgeDidReceiveMessage(const BrowserMessage& message)
 {
-    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
-            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
-                 message.threadId.value_or(QStringLiteral("nil")));
+    logHandlingCommand(message);
 
     BrowserResponse reply;
     if (message.command.type == BrowserCommandType::memory && m_memoryHandler) {

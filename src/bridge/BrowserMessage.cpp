@@ -1,8 +1,10 @@
 #include "bridge/BrowserMessage.h"
 
+#include "core/Log.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 #include <QJsonParseError>
 #include <array>
 
@@ -195,11 +197,30 @@ QJsonObject BrowserCommand::toJson() const
     return object;
 }
 
+QString schemeAndHost(const QString& url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return QStringLiteral("(invalid address)");
+    if (parsed.host().isEmpty())
+        return parsed.scheme() + QStringLiteral(":");
+    return parsed.scheme() + QStringLiteral("://") + parsed.host(QUrl::FullyEncoded);
+}
+
+void logHandlingCommand(const BrowserMessage& message)
+{
+    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
+            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
+                 message.threadId.value_or(QStringLiteral("nil")));
+    if (message.command.type == BrowserCommandType::navigate)
+        logDebug(browser) << QStringLiteral("panel: navigate address: ") + cut(message.command.url, 200);
+}
+
 QString BrowserCommand::summary() const
 {
     switch (type) {
     case BrowserCommandType::navigate:
-        return QStringLiteral("navigate(url: %1, waitForLoad: %2)").arg(cut(url, 200), waitForLoad ? "true" : "false");
+        return QStringLiteral("navigate(url: %1, waitForLoad: %2)").arg(schemeAndHost(url), waitForLoad ? "true" : "false");
     case BrowserCommandType::extract:
         return QStringLiteral("extract(type: %1, selector: %2)")
             .arg(rawValue(extractType), selector ? cut(*selector, 80) : QStringLiteral("nil"));

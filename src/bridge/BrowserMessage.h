@@ -43,9 +43,14 @@ struct BrowserCommand {
 
     static Result<BrowserCommand, QString> fromJson(const QJsonObject& object, const QString& path);
     QJsonObject toJson() const;
-    // Kind and parameter values for log lines; scripts and texts are cut.
+    // Kind and parameter values for info lines; scripts and texts are cut,
+    // and a navigated address shows its scheme and host only.
     QString summary() const;
 };
+
+// "https://example.com" of "https://user@example.com/a?token=x": what an info
+// line may say of an address (paths, queries and credentials stay out).
+QString schemeAndHost(const QString& url);
 
 struct BrowserMessage {
     QString id;
@@ -64,5 +69,9 @@ struct BrowserMessage {
     static Result<BrowserMessage, QString> decode(const QByteArray& text);
     QJsonObject toJson() const;
 };
+
+// The "Handling command" line: kind, parameters and scheme and host at info;
+// a navigated address in full (cut) at debug only.
+void logHandlingCommand(const BrowserMessage& message);
 
 } // namespace velmo

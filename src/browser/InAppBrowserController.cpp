@@ -68,9 +68,7 @@ BrowserTab* InAppBrowserController::tabForMessage(const std::optional<QString>& 
 
 void InAppBrowserController::handleCommand(const BrowserMessage& message)
 {
-    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
-            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
-                 message.threadId.value_or(QStringLiteral("nil")));
+    logHandlingCommand(message);
     QPointer<InAppBrowserController> self(this);
     auto sent = std::make_shared<bool>(false);
     const Reply reply = [self, sent](const BrowserResponse& response) {

@@ -1,10 +1,10 @@
 #include "content/HookAnalysisResult.h"
 
+#include "core/NumberText.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <cstdio>
 
 namespace velmo {
 
@@ -181,13 +181,7 @@ std::optional<HookAnalysisResult> decodeHookAnalysisResult(const QByteArray& jso
 
 QString formatScore(double value, int decimals)
 {
-    // snprintf's decimal point follows LC_NUMERIC; the app never changes it
-    // from "C", and the separator is forced to a full stop all the same.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    QString text = QString::fromLatin1(buffer);
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return text;
+    return fixedPointText(value, decimals);
 }
 
 } // namespace velmo

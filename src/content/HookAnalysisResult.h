@@ -76,7 +76,7 @@ QJsonObject encodeHookAnalysisResult(const HookAnalysisResult& result);
 std::optional<HookAnalysisResult> decodeHookAnalysisResult(const QJsonObject& object);
 std::optional<HookAnalysisResult> decodeHookAnalysisResult(const QByteArray& json);
 
-// "%.1f" in the C locale, whatever the process locale is.
+// One decimal ("7.5") with a full stop, whatever the process locale is.
 QString formatScore(double value, int decimals = 1);
 
 } // namespace velmo

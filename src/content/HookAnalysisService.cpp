@@ -3,6 +3,7 @@
 #include "content/HookHeuristics.h"
 #include "core/Log.h"
 #include "core/RecordId.h"
+#include "platform/LoginEnvironment.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -166,7 +167,7 @@ QCoro::Task<std::optional<HookAnalysisService::Scored>> HookAnalysisService::req
 {
     const QString base = qEnvironmentVariableIsSet("VELMO_BACKEND_URL") ? qEnvironmentVariable("VELMO_BACKEND_URL")
                                                                        : QStringLiteral("http://127.0.0.1:3001");
-    const QString token = qEnvironmentVariable("VELMO_API_TOKEN");
+    const QString token = LoginEnvironment::secret(QStringLiteral("VELMO_API_TOKEN"));
     if (token.isEmpty()) {
         logInfo(general) << QStringLiteral("analysis: no VELMO_API_TOKEN — skipping backend analysis");
         co_return std::nullopt;

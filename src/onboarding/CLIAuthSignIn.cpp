@@ -1,5 +1,7 @@
 #include "onboarding/CLIAuthSignIn.h"
 
+#include "provisioning/ReleaseHosts.h"
+
 namespace velmo {
 
 CLIAuthSignIn::CLIAuthSignIn(const std::optional<QProcessEnvironment>& environment)
@@ -17,6 +19,12 @@ QCoro::Task<bool> CLIAuthSignIn::isSignedIn(AIProvider provider, QString executa
 QCoro::Task<> CLIAuthSignIn::startLogin(AIProvider provider, QString executable)
 {
     co_await m_service.startLogin(provider, executable);
+}
+
+QString CLIAuthSignIn::loginUrl() const
+{
+    const QString text = m_service.loginURL();
+    return isOpenableRemoteUrl(QUrl(text, QUrl::StrictMode)) ? text : QString();
 }
 
 } // namespace velmo

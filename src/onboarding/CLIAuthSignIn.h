@@ -17,6 +17,7 @@ public:
     QCoro::Task<> startLogin(AIProvider provider, QString executable) override;
     State state() const override { return State(int(m_service.state())); }
     QString failureMessage() const override { return m_service.failureMessage(); }
+    QString loginUrl() const override;
     void cleanupLogin() override { m_service.cleanupLogin(); }
 
 private:

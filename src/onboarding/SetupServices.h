@@ -40,6 +40,8 @@ public:
     virtual QCoro::Task<> startLogin(AIProvider provider, QString executable) = 0;
     virtual State state() const = 0;
     virtual QString failureMessage() const = 0;
+    // The https sign-in address the tool printed, empty before it prints one.
+    virtual QString loginUrl() const { return {}; }
     // Ends a login child that is still running.
     virtual void cleanupLogin() = 0;
 };

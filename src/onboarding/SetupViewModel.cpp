@@ -3,6 +3,7 @@
 #include "core/NotificationHub.h"
 
 #include "core/Log.h"
+#include "provisioning/ReleaseHosts.h"
 
 #include <QLocale>
 
@@ -198,10 +199,11 @@ QCoro::Task<> SetupViewModel::startDownload(AIProvider provider)
     stopDownloadPoll();
     m_downloadPolling = true;
     runDownloadPoll(m_downloadPollGeneration);
+    const quint64 run = ++m_downloadRun;
     std::shared_ptr<SetupDownloader> downloader = m_downloader;
     const SetupDownloadOutcome outcome = co_await downloader->downloadAndInstall(provider);
-    if (!alive(self, m_shutDown))
-        co_return;
+    if (!alive(self, m_shutDown) || run != m_downloadRun)
+        co_return; // cancelled: whatever the run ended with is dropped
     stopDownloadPoll();
     if (!outcome.version) {
         const QString& description = outcome.error;
@@ -218,7 +220,7 @@ QCoro::Task<> SetupViewModel::startDownload(AIProvider provider)
     if (!m_debug.forceCLINotFound) {
         std::shared_ptr<SetupAgentTool> tool = m_agentTool;
         installed = co_await tool->checkInstallation();
-        if (!alive(self, m_shutDown))
+        if (!alive(self, m_shutDown) || run != m_downloadRun)
             co_return;
     }
     transition(SetupState::claudeCheckComplete(installed));
@@ -320,10 +322,13 @@ QCoro::Task<> SetupViewModel::openLogin()
     std::shared_ptr<SetupSignIn> signIn = m_signIn;
     std::shared_ptr<SetupClock> clock = m_clock;
     co_await signIn->startLogin(provider, *path);
-    while (alive(self, m_shutDown) && signIn->state() == SetupSignIn::State::authenticating)
+    while (alive(self, m_shutDown) && signIn->state() == SetupSignIn::State::authenticating) {
+        setLoginUrl(signIn->loginUrl());
         co_await clock->sleep(kSignInPollMs);
+    }
     if (!alive(self, m_shutDown))
         co_return;
+    setLoginUrl({});
     switch (signIn->state()) {
     case SetupSignIn::State::authenticated:
         appendOutput(QStringLiteral("Signed in successfully!\n\n"));
@@ -412,8 +417,10 @@ void SetupViewModel::installFromWebsite() { startManualInstall(m_agentTool->prov
 
 void SetupViewModel::cancelDownload()
 {
-    // The poll stops first, so no pass can ask for `downloading` again.
+    // The poll stops first, so no pass can ask for `downloading` again; the
+    // run's outcome, whenever it comes, is dropped.
     stopDownloadPoll();
+    ++m_downloadRun;
     if (m_downloader)
         m_downloader->cancel();
     transition(SetupState::downloadFailed(QStringLiteral("Download cancelled")));
@@ -429,6 +436,28 @@ void SetupViewModel::backToProviders()
 void SetupViewModel::openLoginClicked() { openLogin(); }
 
 void SetupViewModel::skipAuthClicked() { skipAuth(); }
+
+void SetupViewModel::retryConfiguration()
+{
+    if (configurationFailed())
+        configureMCP();
+}
+
+void SetupViewModel::setLoginUrl(const QString& printed)
+{
+    const QString url = isOpenableRemoteUrl(QUrl(printed, QUrl::StrictMode)) ? printed : QString();
+    if (url == m_loginUrl)
+        return;
+    m_loginUrl = url;
+    emit loginUrlChanged();
+}
+
+void SetupViewModel::openLoginUrl()
+{
+    const QUrl url(m_loginUrl, QUrl::StrictMode);
+    if (m_host && isOpenableRemoteUrl(url))
+        m_host->openUrl(url);
+}
 
 void SetupViewModel::retryAfterFailure()
 {

@@ -54,6 +54,10 @@ class SetupViewModel : public QObject {
     // The provider the flows sign in to (the agent tool's), not the card selection.
     Q_PROPERTY(QString providerName READ providerName NOTIFY servicesChanged)
     Q_PROPERTY(bool canOpenLogin READ canOpenLogin NOTIFY servicesChanged)
+    // The sign-in address the tool printed (https only), shown as a link.
+    Q_PROPERTY(QString loginUrl READ loginUrl NOTIFY loginUrlChanged)
+    // The MCP registration failed: the reason is the subtitle, and Retry runs it again.
+    Q_PROPERTY(bool configurationFailed READ configurationFailed NOTIFY stateChanged)
     // The keys of the last two steps, from the user's bindings.
     Q_PROPERTY(QVariantList layoutShortcuts READ layoutShortcuts CONSTANT)
     Q_PROPERTY(QVariantList handoffShortcuts READ handoffShortcuts CONSTANT)
@@ -101,6 +105,9 @@ public:
     Q_INVOKABLE void skipAuthClicked();
     Q_INVOKABLE void proceedToHandoff();
     Q_INVOKABLE void retryAfterFailure();
+    Q_INVOKABLE void retryConfiguration();
+    // Opens the printed sign-in address (https only).
+    Q_INVOKABLE void openLoginUrl();
     // Whether a provider card may be chosen: Gemini has none.
     Q_INVOKABLE void chooseProviderCard(int provider);
     // The card measured its size: posts it for the window unless a side is 0
@@ -130,6 +137,8 @@ public:
     QString selectedProviderName() const;
     QString providerName() const;
     bool canOpenLogin() const;
+    const QString& loginUrl() const { return m_loginUrl; }
+    bool configurationFailed() const { return m_state.kind == SetupState::Kind::configurationComplete && !m_state.flag; }
     SetupAgentTool* agentTool() const { return m_agentTool.get(); }
     bool isInstallPolling() const { return m_installPolling; }
     bool isDownloadPolling() const { return m_downloadPolling; }
@@ -152,6 +161,7 @@ signals:
     void existingCLIDetectedChanged();
     void selectionChanged();
     void servicesChanged();
+    void loginUrlChanged();
 
 private:
     void track(const std::optional<QString>& event, const QString& path, const QString& title,
@@ -163,6 +173,7 @@ private:
     void stopDownloadPoll();
     void stopInstallPoll();
     void setDownload(double progress, qint64 downloaded, qint64 total);
+    void setLoginUrl(const QString& url);
     int selectedPanelLayoutValue() const { return int(m_selectedPanelLayout); }
     void setSelectedPanelLayoutValue(int value) { setSelectedPanelLayout(PanelLayout(value)); }
     int selectedLayoutStyleValue() const { return int(m_selectedLayoutStyle); }
@@ -179,6 +190,7 @@ private:
     SetupDebugOptions m_debug;
     SetupKeyGuide m_keys;
     QSizeF m_lastPanelSize;
+    QString m_loginUrl;
 
     SetupState m_state;
     bool m_hasReachedHoldState = false;
@@ -192,6 +204,8 @@ private:
     AIProvider m_selectedSetupProvider = AIProvider::claude;
     // Each poll runs while its generation is current; stopping bumps it.
     quint64 m_downloadPollGeneration = 0;
+    // Each download run's outcome counts only while its run is current; Cancel bumps it.
+    quint64 m_downloadRun = 0;
     quint64 m_installPollGeneration = 0;
     bool m_downloadPolling = false;
     bool m_installPolling = false;

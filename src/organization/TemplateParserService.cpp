@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "organization/MarkdownLines.h"
+#include "organization/SubfolderName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +42,7 @@ QHash<QString, QSet<QString>> knownSubfolderTable(const std::optional<TemplateMa
     if (!manifest || !manifest->departments)
         return table;
     for (const DepartmentPreview& preview : *manifest->departments) {
-        const QStringList names = preview.knownSubfolders.value_or(QStringList{});
-        table.insert(preview.id, QSet<QString>(names.begin(), names.end()));
+        table.insert(preview.id, singleFolderNames(preview.knownSubfolders.value_or(QStringList{})));
     }
     return table;
 }
@@ -126,9 +126,8 @@ Result<Template, OrganizationParseError> TemplateParserService::parseOrganizatio
     }
 
     if (manifest) {
-        const QStringList runtime = manifest->runtimeKnownSubfolders.value_or(QStringList{});
         return Template::fromManifest(*manifest, folder, departments, systemAgents,
-                                      QSet<QString>(runtime.begin(), runtime.end()),
+                                      singleFolderNames(manifest->runtimeKnownSubfolders.value_or(QStringList{})),
                                       readUtf8File(dir.filePath(QStringLiteral("_handbook.md"))));
     }
     Template organization;

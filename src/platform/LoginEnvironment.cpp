@@ -62,6 +62,7 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
     process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("env -0")});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessEnvironment(forChild(QProcessEnvironment::systemEnvironment()));
     process.start();
     if (!process.waitForStarted(timeoutMs))
         return std::nullopt;
@@ -93,6 +94,31 @@ QProcessEnvironment LoginEnvironment::parseEnvZero(const QByteArray& output)
 QStringList LoginEnvironment::secretVariableNames()
 {
     return {QStringLiteral("VELMO_API_TOKEN")};
+}
+
+namespace {
+QHash<QString, QString>& withheld()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+} // namespace
+
+void LoginEnvironment::withholdSecrets()
+{
+    for (const QString& name : secretVariableNames()) {
+        const QByteArray key = name.toLatin1();
+        if (!qEnvironmentVariableIsSet(key.constData()))
+            continue;
+        withheld().insert(name, qEnvironmentVariable(key.constData()));
+        qunsetenv(key.constData());
+    }
+}
+
+QString LoginEnvironment::secret(const QString& name)
+{
+    const auto found = withheld().constFind(name);
+    return found != withheld().constEnd() ? *found : qEnvironmentVariable(name.toLatin1().constData());
 }
 
 QProcessEnvironment LoginEnvironment::forChild(const QProcessEnvironment& base)

@@ -35,6 +35,13 @@ public:
     // PATH, or a desktop entry's environment, can know a folder the login
     // shell does not).
     static QStringList programSearchPath(const QProcessEnvironment& login);
+    // Moves the app's secrets out of this process's environment, so that no
+    // child inherits them, including those Qt and the desktop start (the URL
+    // opener, the web engine's helpers); `secret` still reads them. Called once
+    // at start-up, before any thread or child starts.
+    static void withholdSecrets();
+    // A secret's value: the one withheld at start-up, else the environment's.
+    static QString secret(const QString& name);
 };
 
 } // namespace velmo

@@ -36,6 +36,11 @@ QStringList X11ScreenGrab::arguments(const ScreenGrabSettings& s)
     if (s.audioSource)
         a << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k")
           << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-ac") << QStringLiteral("2");
+    // Fragments of one second behind an empty header, flushed packet by packet:
+    // no index is left to write at the end, so a killed ffmpeg loses at most
+    // the last second.
+    a << QStringLiteral("-frag_duration") << QStringLiteral("1000000") << QStringLiteral("-movflags")
+      << QStringLiteral("+empty_moov+default_base_moof") << QStringLiteral("-flush_packets") << QStringLiteral("1");
     a << QStringLiteral("-n") << QStringLiteral("-f") << QStringLiteral("mov") << s.outputPath;
     return a;
 }
@@ -63,6 +68,7 @@ QCoro::Task<std::optional<QString>> X11ScreenGrab::start(ScreenGrabSettings sett
     m_progressBuffer.clear();
     m_errors.clear();
     m_frames = 0;
+    m_capturing = false;
     auto* process = new QProcess(this);
     m_process = process;
     process->setProgram(settings.ffmpeg);
@@ -75,6 +81,16 @@ QCoro::Task<std::optional<QString>> X11ScreenGrab::start(ScreenGrabSettings sett
             m_errors = m_errors.right(kErrorKeep);
     });
     connect(process, &QProcess::finished, this, &X11ScreenGrab::settled);
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        if (!m_capturing || process != m_process)
+            return;
+        m_capturing = false;
+        m_errors += process->readAllStandardError();
+        const QString how = status == QProcess::CrashExit ? QStringLiteral("ffmpeg stopped by a signal")
+                                                          : QStringLiteral("ffmpeg exited (%1)").arg(code);
+        const QString tail = errorTail();
+        emit failedWhileCapturing(tail.isEmpty() ? how : how + QStringLiteral(": ") + tail);
+    });
     connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             emit settled();
@@ -85,8 +101,10 @@ QCoro::Task<std::optional<QString>> X11ScreenGrab::start(ScreenGrabSettings sett
         co_await qCoro(this, &X11ScreenGrab::settled, limit);
     if (!self)
         co_return QStringLiteral("The capture was abandoned");
-    if (m_frames > 0 && isRunning())
+    if (m_frames > 0 && isRunning()) {
+        m_capturing = true;
         co_return std::nullopt;
+    }
     QString failure;
     if (process->error() == QProcess::FailedToStart)
         failure = QStringLiteral("ffmpeg could not be started: ") + process->errorString();
@@ -100,6 +118,7 @@ QCoro::Task<std::optional<QString>> X11ScreenGrab::start(ScreenGrabSettings sett
 
 QCoro::Task<> X11ScreenGrab::stop()
 {
+    m_capturing = false;
     QPointer<QProcess> process = m_process;
     if (!process || process->state() == QProcess::NotRunning)
         co_return;

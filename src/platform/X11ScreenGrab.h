@@ -3,7 +3,9 @@
 // request, the default sink's monitor) into a QuickTime movie. ffmpeg runs as
 // a program with an argument list, never through a shell; it counts as
 // running once its progress reports the first written frame, and stops by
-// "q" on its input, then termination, then a kill.
+// "q" on its input, then termination, then a kill. The movie is written in
+// one-second fragments, each flushed as it is made, so a capture that is
+// killed or dies keeps everything up to its last fragment playable.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -55,6 +57,9 @@ public:
 
 signals:
     void settled();
+    // ffmpeg ended by itself after the capture had started (display gone,
+    // disk full): why, with the end of its output.
+    void failedWhileCapturing(const QString& reason);
 
 private:
     void readProgress();
@@ -63,6 +68,7 @@ private:
     QByteArray m_progressBuffer;
     QByteArray m_errors;
     qint64 m_frames = 0;
+    bool m_capturing = false; // started and not asked to stop
 };
 
 } // namespace velmo

@@ -71,12 +71,17 @@ QString CLIDownloadService::tempPath(const QString& stem) const
 
 QCoro::Task<CLIDownloadOutcome> CLIDownloadService::downloadAndInstall(AIProvider provider)
 {
+    QPointer<CLIDownloadService> self(this);
     m_cancelled = false;
+    m_running = true;
     m_downloadedBytes = 0;
     m_totalBytes = 0;
     emit bytesChanged();
     setState(State::resolving);
     CLIDownloadOutcome outcome = co_await run(provider);
+    if (!self)
+        co_return outcome;
+    m_running = false;
     if (!outcome) {
         const QString description = outcome.error().description();
         logError(update) << QStringLiteral("download: ") + description;
@@ -100,9 +105,21 @@ CLIDownloadService::StepError CLIDownloadService::refuseVersion(AIProvider provi
     return std::nullopt;
 }
 
+CLIDownloadService::StepError CLIDownloadService::interrupted(const QPointer<CLIDownloadService>& self)
+{
+    if (!self || self->m_cancelled)
+        return CLIDownloadError::make(Kind::cancelled);
+    return std::nullopt;
+}
+
+// Each step starts only while the service exists and the run was not
+// cancelled; a cancelled run removes what it had written and ends there.
 QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
 {
+    QPointer<CLIDownloadService> self(this);
     const VersionLookup version = co_await latestVersion(m_network, m_hosts, provider);
+    if (const StepError stop = interrupted(self))
+        co_return *stop;
     if (!version)
         co_return version.error();
     const StepError refused = refuseVersion(provider, version.value());
@@ -118,6 +135,8 @@ QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
         installed = co_await installClaude(version.value());
     else
         installed = co_await installCodex(version.value());
+    if (!self)
+        co_return CLIDownloadError::make(Kind::cancelled);
     if (installed)
         co_return *installed;
     co_return CLIDownloadResult{m_binDirectory + QLatin1Char('/') + rawValue(provider), version.value()};
@@ -125,23 +144,30 @@ QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
 
 QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QString version)
 {
+    QPointer<CLIDownloadService> self(this);
     const std::optional<QString> checksum = co_await release::fetchClaudeChecksum(m_network, m_hosts, version);
+    if (const StepError stop = interrupted(self))
+        co_return stop;
     if (!checksum)
         co_return CLIDownloadError::make(Kind::checksumUnavailable, QStringLiteral("Claude Code ") + version);
     setState(State::downloading, 0);
     const QString downloaded = tempPath(QStringLiteral("claude-download"));
     const StepError transfer = co_await download(release::claudeBinaryUrl(m_hosts, version), downloaded);
-    if (transfer)
-        co_return transfer;
+    if (const StepError stop = transfer ? transfer : interrupted(self)) {
+        QFile::remove(downloaded);
+        co_return stop;
+    }
     setState(State::verifying);
-    const StepError verified = co_await installer::verifySha256Async(downloaded, *checksum);
+    const QString target = m_binDirectory + QStringLiteral("/claude");
+    StepError verified = co_await installer::verifySha256Async(downloaded, *checksum);
+    if (!verified)
+        verified = interrupted(self);
     if (verified) {
         QFile::remove(downloaded);
         co_return verified;
     }
     logInfo(update) << QStringLiteral("download: SHA-256 checksum verified");
-    const StepError placed =
-        co_await installer::placeExecutableAsync(downloaded, m_binDirectory + QStringLiteral("/claude"));
+    const StepError placed = co_await installer::placeExecutableAsync(downloaded, target);
     if (placed)
         QFile::remove(downloaded);
     co_return placed;
@@ -149,27 +175,39 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QSt
 
 QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installCodex(QString version)
 {
+    QPointer<CLIDownloadService> self(this);
     const std::optional<QString> checksum = co_await release::fetchCodexChecksum(m_network, m_hosts, version);
+    if (const StepError stop = interrupted(self))
+        co_return stop;
     if (!checksum)
         co_return CLIDownloadError::make(Kind::checksumUnavailable, QStringLiteral("OpenAI Codex ") + version);
     setState(State::downloading, 0);
     const QString archive = tempPath(QStringLiteral("codex-archive"));
     const StepError transfer = co_await download(release::codexArchiveUrl(m_hosts, version), archive);
-    if (transfer)
-        co_return transfer;
+    if (const StepError stop = transfer ? transfer : interrupted(self)) {
+        QFile::remove(archive);
+        co_return stop;
+    }
     setState(State::verifying);
-    const StepError verified = co_await installer::verifySha256Async(archive, *checksum);
+    StepError verified = co_await installer::verifySha256Async(archive, *checksum);
+    if (!verified)
+        verified = interrupted(self);
     if (verified) {
         QFile::remove(archive);
         co_return verified;
     }
     setState(State::extracting);
     const QString staging = tempPath(QStringLiteral("codex-new"));
-    const StepError unpacked = co_await installer::unpackMemberAsync(archive, release::codexMemberName(), staging);
+    const QString target = m_binDirectory + QStringLiteral("/codex");
+    StepError unpacked = co_await installer::unpackMemberAsync(archive, release::codexMemberName(), staging);
     QFile::remove(archive);
-    if (unpacked)
+    if (!unpacked)
+        unpacked = interrupted(self);
+    if (unpacked) {
+        QFile::remove(staging);
         co_return unpacked;
-    const StepError placed = co_await installer::placeExecutableAsync(staging, m_binDirectory + QStringLiteral("/codex"));
+    }
+    const StepError placed = co_await installer::placeExecutableAsync(staging, target);
     if (placed)
         QFile::remove(staging);
     co_return placed;
@@ -188,7 +226,10 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::download(QUrl url
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &CLIDownloadService::onProgress);
     connect(reply, &QNetworkReply::readyRead, &out, [reply, &out] { out.write(reply->readAll()); });
+    QPointer<CLIDownloadService> self(this);
     co_await reply;
+    if (!self)
+        co_return CLIDownloadError::make(Kind::cancelled);
     out.write(reply->readAll());
     const bool written = out.flush();
     out.close();
@@ -218,7 +259,7 @@ void CLIDownloadService::cancel()
     // run then ends as failed (cancelled) after this.
     QPointer<QNetworkReply> reply = m_reply;
     m_reply = nullptr;
-    m_cancelled = reply != nullptr;
+    m_cancelled = m_running; // the run under way stops at its next step
     setState(State::idle);
     if (reply)
         reply->abort();

@@ -63,7 +63,8 @@ public:
     QNetworkAccessManager* network() const { return m_network; }
 
     QCoro::Task<CLIDownloadOutcome> downloadAndInstall(AIProvider provider);
-    // Stops the transfer in progress (the run then fails as cancelled) and goes idle.
+    // Goes idle; a run under way stops at its next step (lookup, checksum,
+    // transfer, check, unpacking, install) and fails as cancelled.
     Q_INVOKABLE void cancel();
 
 signals:
@@ -78,6 +79,8 @@ private:
     // Downloads `url` to `file`, reporting progress.
     QCoro::Task<StepError> download(QUrl url, QString file);
     StepError refuseVersion(AIProvider provider, const QString& version) const;
+    // Cancelled when the service is gone or the run was cancelled.
+    static StepError interrupted(const QPointer<CLIDownloadService>& self);
     QString tempPath(const QString& stem) const;
     void setState(State state, double progress = 0, QString error = {});
     void onProgress(qint64 received, qint64 total);
@@ -89,6 +92,7 @@ private:
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
     bool m_cancelled = false;
+    bool m_running = false;
     State m_state = State::idle;
     double m_progress = 0;
     QString m_errorMessage;

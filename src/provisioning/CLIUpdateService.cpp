@@ -6,6 +6,8 @@
 #include "provisioning/ReleaseLookup.h"
 #include "provisioning/VersionCompare.h"
 
+#include <QPointer>
+
 namespace velmo {
 
 CLIUpdateService::CLIUpdateService(ReleaseHosts hosts, SettingsStore* settings,
@@ -38,10 +40,13 @@ QCoro::Task<> CLIUpdateService::checkForUpdates()
     m_isChecking = true;
     emit checkingChanged();
     // Both tools' requests overlap; each stores its status as soon as it has it.
+    QPointer<CLIUpdateService> self(this);
     QCoro::Task<> claude = refresh(AIProvider::claude);
     QCoro::Task<> codex = refresh(AIProvider::codex);
     co_await claude;
     co_await codex;
+    if (!self)
+        co_return;
     m_isChecking = false;
     m_lastChecked = QDateTime::currentDateTimeUtc();
     emit checkingChanged();
@@ -49,7 +54,10 @@ QCoro::Task<> CLIUpdateService::checkForUpdates()
 
 QCoro::Task<> CLIUpdateService::refresh(AIProvider provider)
 {
+    QPointer<CLIUpdateService> self(this);
     const CLIVersionStatus computed = co_await computeStatus(provider);
+    if (!self)
+        co_return;
     m_statusByProvider.insert(provider, computed);
     emit statusChanged(provider);
 }
@@ -63,7 +71,10 @@ QCoro::Task<CLIVersionStatus> CLIUpdateService::computeStatus(AIProvider provide
     std::optional<ProviderVersionInfo> entry;
     if (m_manifest)
         entry = m_manifest->entry(provider);
+    QPointer<CLIUpdateService> self(this);
     const std::optional<QString> upstream = co_await fetchUpstreamVersion(provider);
+    if (!self)
+        co_return CLIVersionStatus{};
     CLIVersionStatus status = CLIVersionStatus::derive(installed, entry, upstream);
     if (installed && upstream && compareVersions(*installed, *upstream) == -1)
         status.releaseNotes = co_await fetchReleaseNotes(provider, *installed, *upstream);

@@ -1,10 +1,12 @@
 #pragma once
 // What the recording service needs of a screen capture: start into a folder,
-// stop and hand back the movie, and the size of what was captured. The real
-// one is DisplayCaptureEngine; tests give fakes.
+// stop and hand back the movie, the size of what was captured, and word when
+// the capture ends by itself. The real one is DisplayCaptureEngine; tests give
+// fakes.
 #include "recording/TimestampLog.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <qcoro/qcorotask.h>
@@ -31,6 +33,21 @@ public:
     virtual QCoro::Task<std::optional<QString>> stopCapture() = 0;
     // The size and scale of the last start, for the activity log.
     virtual DisplayInfo displayInfo() const = 0;
+
+    // Called when a running capture ends without being asked to (its writer
+    // died); the movie up to then stays where startCapture said.
+    using FailureHandler = std::function<void(const CaptureFailure&)>;
+    void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
+
+protected:
+    void reportFailure(const CaptureFailure& failure)
+    {
+        if (m_onFailure)
+            m_onFailure(failure);
+    }
+
+private:
+    FailureHandler m_onFailure;
 };
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QPointer>
 #include <cmath>
 
@@ -57,6 +58,7 @@ DemoRecordingService::DemoRecordingService(SettingsStore& settings, Parts parts,
             return PostProcessor().process(std::move(input), std::move(log), std::move(output), std::move(options));
         };
     }
+    m_engine->setFailureHandler([this](const CaptureFailure& failure) { captureFailed(failure); });
     m_durationTimer.setInterval(1000);
     connect(&m_durationTimer, &QTimer::timeout, this, &DemoRecordingService::tick);
 }
@@ -140,7 +142,42 @@ QCoro::Task<> DemoRecordingService::startRecording()
 
 void DemoRecordingService::requestStop() { stopRecording(); }
 
-QCoro::Task<> DemoRecordingService::stopRecording()
+QCoro::Task<> DemoRecordingService::stopRecording() { return finishRecording(true); }
+
+void DemoRecordingService::finishBeforeQuit(std::chrono::milliseconds limit)
+{
+    if (!isRecording() || isBusy())
+        return;
+    logInfo(zen) << QStringLiteral("demoRecording: stopping the recording before quitting");
+    QEventLoop loop;
+    QObject waiting; // a stop that ends after the limit finds no one to tell
+    QCoro::connect(finishRecording(false), &waiting, [&loop] { loop.quit(); });
+    if (!m_stopping)
+        return; // it finished without waiting
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (m_stopping)
+        logWarning(zen) << QStringLiteral("demoRecording: the capture did not stop in time; quitting anyway");
+}
+
+// The writer died under a running recording: the recording ends in an error
+// that says why, its log is kept beside what was written, and nothing waits
+// for a stop that can no longer finish the movie.
+void DemoRecordingService::captureFailed(const CaptureFailure& failure)
+{
+    if (!isRecording() || isBusy())
+        return;
+    m_durationTimer.stop();
+    const TimestampLog log = m_logger->finalize(m_engine->displayInfo());
+    m_log = log;
+    if (m_movPath && QFileInfo::exists(*m_movPath))
+        writeLog(*m_movPath, log);
+    setState(DemoRecordingState::error(QStringLiteral("Recording stopped: ") + failure.text()));
+    logError(zen) << QStringLiteral("demoRecording: ") + m_state.message;
+    tell(m_state.message);
+}
+
+QCoro::Task<> DemoRecordingService::finishRecording(bool mayPostProcess)
 {
     if (!isRecording() || isBusy())
         co_return;
@@ -169,7 +206,7 @@ QCoro::Task<> DemoRecordingService::stopRecording()
         tell(m_state.message);
         co_return;
     }
-    if (DemoRecordingConfig::stored(m_settings).autoProcess) {
+    if (mayPostProcess && DemoRecordingConfig::stored(m_settings).autoProcess) {
         co_await postProcess(*movie, log);
         co_return;
     }

@@ -70,6 +70,12 @@ public:
     QCoro::Task<> toggleRecording();
     QCoro::Task<> stopRecording();
     Q_INVOKABLE void requestStop();
+    // The app is quitting: a running recording is stopped as the hotkey stops
+    // it (the movie finished, its log written) and waited for, at most
+    // `limit` (a little over the capture's own stop limits); the re-render is
+    // left for later.
+    static constexpr std::chrono::milliseconds kQuitStopLimit{15'000};
+    void finishBeforeQuit(std::chrono::milliseconds limit = kQuitStopLimit);
 
     // Activity hooks; each acts only while recording.
     void recordAIGenerating(const QString& agentId);
@@ -88,6 +94,8 @@ signals:
 
 private:
     QCoro::Task<> startRecording();
+    QCoro::Task<> finishRecording(bool mayPostProcess);
+    void captureFailed(const CaptureFailure& failure);
     QCoro::Task<> postProcess(QString movie, TimestampLog log);
     void setState(const DemoRecordingState& state);
     void writeLog(const QString& movie, const TimestampLog& log);

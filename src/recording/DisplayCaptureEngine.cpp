@@ -60,8 +60,10 @@ QString DisplayCaptureEngine::uniqueBase(const QString& folder, const QString& b
 
 QCoro::Task<CaptureStart> DisplayCaptureEngine::startCapture(QString outputDirectory, bool includeAudio)
 {
+    // A copy: QCoro moves from an lvalue of another type that it is given, which
+    // would empty the path the stop hands back.
     if (m_isCapturing && m_outputPath)
-        co_return *m_outputPath;
+        co_return CaptureStart(*m_outputPath);
     if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsEmpty("DISPLAY"))
         co_return CaptureFailure{DisplayCaptureError::noX11Display, {}};
     if (!QDir().mkpath(outputDirectory))
@@ -94,6 +96,11 @@ QCoro::Task<CaptureStart> DisplayCaptureEngine::startCapture(QString outputDirec
         co_return CaptureFailure{DisplayCaptureError::writerFailed, *failure};
     m_outputPath = movie;
     m_isCapturing = true;
+    QObject::connect(grab, &X11ScreenGrab::failedWhileCapturing, grab, [this](const QString& reason) {
+        m_isCapturing = false;
+        logError(zen) << QStringLiteral("captureEngine: ") + reason;
+        reportFailure(CaptureFailure{DisplayCaptureError::writerFailed, reason});
+    });
     logDebug(zen) << QStringLiteral("captureEngine: Recording started → ") + QFileInfo(movie).fileName();
     co_return movie;
 }

@@ -1,6 +1,7 @@
 #include "recording/PostProcessor.h"
 
 #include "core/Log.h"
+#include "core/NumberText.h"
 #include "platform/LoginEnvironment.h"
 #include "platform/X11ScreenGrab.h"
 
@@ -9,7 +10,6 @@
 #include <QProcess>
 #include <QStringDecoder>
 #include <charconv>
-#include <cstdio>
 #include <qcoro/qcoroprocess.h>
 
 namespace velmo {
@@ -56,12 +56,10 @@ QString PostProcessor::speedText(double speed)
     return text;
 }
 
-// snprintf follows the C locale, which Qt applications keep for LC_NUMERIC.
+// ffmpeg reads "1.500000", never "1,500000", whatever the user's locale.
 QString PostProcessor::secondsText(double seconds)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", seconds);
-    return QString::fromLatin1(buffer);
+    return fixedPointText(seconds, 6);
 }
 
 QString PostProcessor::filtergraph(const QList<TimestampSegment>& segments, const PostProcessingOptions& options)

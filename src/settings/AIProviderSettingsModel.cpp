@@ -3,6 +3,7 @@
 #include "agents/providers/BaseAIService.h"
 #include "core/Log.h"
 #include "core/RelativeDate.h"
+#include "platform/TextMetrics.h"
 #include "provisioning/CLIUpdateService.h"
 #include "settings/SettingsViewModel.h"
 
@@ -38,7 +39,6 @@ AIProviderSettingsModel::AIProviderSettingsModel(SettingsViewModel* settings, CL
     ServiceFactory makeService, QObject* parent)
     : QObject(parent), m_settings(settings), m_updates(updates), m_makeService(std::move(makeService))
 {
-    m_updates->setParent(this);
     if (!m_updates->manifest())
         logWarning(update) << QStringLiteral("cliUpdate: no version manifest loaded — update gating disabled");
     connect(m_updates, &CLIUpdateService::checkingChanged, this, &AIProviderSettingsModel::changed);
@@ -223,7 +223,8 @@ bool AIProviderSettingsModel::showsUpstream() const { return m_settings && m_set
 
 QString AIProviderSettingsModel::clippedNoteBody(const QString& body)
 {
-    return body.size() > kNoteBodyLimit ? body.left(kNoteBodyLimit) + QStringLiteral("...") : body;
+    // Counted in user-perceived characters: an emoji or an accented letter is one, and never split.
+    return graphemeCount(body) > kNoteBodyLimit ? graphemePrefix(body, kNoteBodyLimit) + QStringLiteral("...") : body;
 }
 
 QVariantList AIProviderSettingsModel::upstreamRows() const

@@ -43,7 +43,8 @@ public:
     static constexpr int kCheckTimeoutMs = 10000;
     using ServiceFactory = std::function<std::unique_ptr<BaseAIService>(AIProvider)>;
 
-    // `updates` is owned by this model.
+    // `updates` outlives this model (the settings window keeps it for the app's
+    // life), so an update started here runs to its end after the window closes.
     AIProviderSettingsModel(SettingsViewModel* settings, CLIUpdateService* updates, ServiceFactory makeService,
         QObject* parent = nullptr);
     ~AIProviderSettingsModel() override;

@@ -48,7 +48,9 @@ void SettingsWindow::open()
             m_modelSetup(*m_model);
         m_tabs = std::make_unique<SettingsTabsModel>(m_model.get());
         m_hotkeys = std::make_unique<HotkeySettingsViewModel>(m_store, m_hotkeyControl);
-        m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), CLIUpdateService::makeDefault(&m_store),
+        if (!m_updates)
+            m_updates.reset(CLIUpdateService::makeDefault(&m_store));
+        m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), m_updates.get(),
             [](AIProvider provider) { return makeAIService(provider); });
         m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,
             m_meetingProbes ? m_meetingProbes() : MeetingPermissionProbes::system());

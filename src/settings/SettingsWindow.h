@@ -1,7 +1,9 @@
 #pragma once
 // The one settings window: made on first opening from the module's QML with a
 // fresh settings model, raised and focused when opened again, and released
-// when the user closes it.
+// when the user closes it. The tool update service is not released with it:
+// an update started in the window runs to its end after the window closes,
+// and the next window shows it.
 #include "settings/MeetingPermissionProbes.h"
 
 #include <QObject>
@@ -15,6 +17,7 @@ class QQmlEngine;
 namespace velmo {
 
 class AIProviderSettingsModel;
+class CLIUpdateService;
 class DemoRecordingSettingsModel;
 class HotkeyControl;
 class MeetingCaptureControl;
@@ -60,6 +63,8 @@ public:
     SettingsTabsModel* tabs() const { return m_tabs.get(); }
     HotkeySettingsViewModel* hotkeys() const { return m_hotkeys.get(); }
     AIProviderSettingsModel* providers() const { return m_providers.get(); }
+    // Made on first opening and kept for the app's life.
+    CLIUpdateService* updateService() const { return m_updates.get(); }
     MeetingSettingsModel* meetings() const { return m_meetings.get(); }
     DemoRecordingSettingsModel* recording() const { return m_recording.get(); }
 
@@ -78,6 +83,7 @@ private:
     std::function<HotkeyControl*()> m_hotkeyControl;
     std::unique_ptr<SettingsTabsModel> m_tabs;
     std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
+    std::unique_ptr<CLIUpdateService> m_updates;
     std::unique_ptr<AIProviderSettingsModel> m_providers;
     std::function<MeetingCaptureControl*()> m_meetingControl;
     std::unique_ptr<MeetingSettingsModel> m_meetings;

@@ -67,9 +67,12 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     }
 
     // Our own stream on the built-in source; the system default stays as it is.
+    QPointer<MeetingCaptureService> self(this);
     std::optional<QString> device;
     if (m_forceBuiltInMic && m_parts.findBuiltInMic) {
-        device = m_parts.findBuiltInMic();
+        device = co_await m_parts.findBuiltInMic();
+        if (!self)
+            co_return std::nullopt;
         if (device)
             logInfo(speech) << QStringLiteral("audioRouter: recording from built-in mic ") + *device;
         else
@@ -84,7 +87,6 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
         m_micState.accumulatedText.clear();
         m_micState.silence.silenceAccumulator = 0.0;
     }
-    QPointer<MeetingCaptureService> self(this);
     m_isStarting = true;
     m_mic = m_parts.makeMic ? m_parts.makeMic(device) : nullptr;
     std::optional<AudioInputError> micError = AudioInputError::noInputDevice;

@@ -32,8 +32,9 @@ struct MeetingCaptureParts {
     std::function<std::unique_ptr<AudioInput>(std::optional<QString> device)> makeMic;
     std::unique_ptr<AudioInput> systemAudio;
     std::function<std::unique_ptr<SpeechRecognizer>(QString locale)> makeRecognizer;
-    // The built-in microphone's source name, when there is one.
-    std::function<std::optional<QString>()> findBuiltInMic;
+    // The built-in microphone's source name, when there is one; asked without
+    // waiting on the GUI thread.
+    std::function<QCoro::Task<std::optional<QString>>()> findBuiltInMic;
     CaptureClock* clock = nullptr;
 };
 

@@ -27,6 +27,31 @@ QJsonObject parse(const QByteArray& json)
     return QJsonDocument::fromJson(json).object();
 }
 
+// The browser channel's lines while it lives, debug included, by level.
+class BrowserLogLines {
+public:
+    BrowserLogLines()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.browser.debug=true"));
+        m_previous = qInstallMessageHandler(&BrowserLogLines::handle);
+    }
+    ~BrowserLogLines() { qInstallMessageHandler(m_previous); }
+    QString at(QtMsgType type) const
+    {
+        QStringList lines;
+        for (const auto& [kind, line] : s_lines)
+            if (kind == type)
+                lines << line;
+        return lines.join(u'\n');
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) { s_lines.append({type, message}); }
+    static inline QList<std::pair<QtMsgType, QString>> s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 class TestBridgeFrames : public QObject {
@@ -44,6 +69,7 @@ private slots:
     void repliesReadBackWhatIsWritten();
     void writtenRepliesAreQtsCompactJson_data();
     void writtenRepliesAreQtsCompactJson();
+    void handlingLineShowsOnlyTheOriginAtInfo();
 };
 
 void TestBridgeFrames::decodesValidFrames_data()
@@ -286,6 +312,22 @@ void TestBridgeFrames::writtenRepliesAreQtsCompactJson()
 {
     QFETCH(BrowserResponse, response);
     QCOMPARE(response.encode(), QJsonDocument(response.toJson()).toJson(QJsonDocument::Compact));
+}
+
+// A navigated address's path, query and credentials reach the log only at debug.
+void TestBridgeFrames::handlingLineShowsOnlyTheOriginAtInfo()
+{
+    const auto message = BrowserMessage::decode(frame(
+        R"({"command":"navigate","params":{"url":"https://ann:pw@shop.example.com/orders/42?token=s3cret"}})"));
+    QVERIFY(message.ok());
+    BrowserLogLines lines;
+    logHandlingCommand(message.value());
+    const QString info = lines.at(QtInfoMsg);
+    QVERIFY2(info.contains(QStringLiteral("Handling command: navigate(url: https://shop.example.com, waitForLoad:")),
+        qPrintable(info));
+    for (const char* hidden : {"orders", "token", "s3cret", "ann", "pw@"})
+        QVERIFY2(!info.contains(QLatin1String(hidden)), hidden);
+    QVERIFY(lines.at(QtDebugMsg).contains(QStringLiteral("https://ann:pw@shop.example.com/orders/42?token=s3cret")));
 }
 
 VELMO_TEST_MAIN(TestBridgeFrames)

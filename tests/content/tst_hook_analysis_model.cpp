@@ -1,5 +1,6 @@
 // The analysis result's strict JSON form, tab titles and provenance text.
 #include "content/AnalysisTab.h"
+#include "support/CommaLocale.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -85,6 +86,10 @@ private slots:
         tab.result.score.overall = overall;
         if (!author.isNull())
             tab.result.post.authorUsername = author;
+        QCOMPARE(tab.title(), title);
+        // A user with a comma-decimal locale still reads "7.5".
+        const velmo::test::CommaLocale comma;
+        QVERIFY2(comma.active(), "de_DE.UTF-8 is missing: run scripts/setup");
         QCOMPARE(tab.title(), title);
     }
 

@@ -9,6 +9,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -20,15 +21,63 @@ using namespace velmo;
 
 namespace {
 
-// The file manager stand-in: records each ShowItems call on standard output.
-class FakeFileManager : public QObject {
+// The file manager stand-in: records each ShowItems call on standard output;
+// it never answers for an item named "stalled...".
+class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId)
     {
         QTextStream(stdout) << "ShowItems " << uris.join(u'|') << " [" << startupId << "]" << Qt::endl;
+        if (uris.join(u'|').contains(QLatin1String("/stalled")))
+            setDelayedReply(true);
     }
+};
+
+// A private session bus with the fake file manager on it, for one test.
+struct FileManagerBus {
+    QProcess daemon;
+    QProcess fake;
+    QByteArray oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    bool start()
+    {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon.waitForReadyRead(5000))
+            return false;
+        const QByteArray address = daemon.readLine().trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address));
+        fake.setProcessEnvironment(env);
+        fake.start(QCoreApplication::applicationFilePath(), {"--fake-file-manager"});
+        if (!fake.waitForReadyRead(5000)) // "ready"
+            return false;
+        fake.readLine();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        return true;
+    }
+    ~FileManagerBus()
+    {
+        fake.kill();
+        fake.waitForFinished();
+        daemon.kill();
+        daemon.waitForFinished();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);
+    }
+};
+
+// A stand-in xdg-open on PATH that writes what it was asked to open.
+struct RecordingOpener {
+    QTemporaryDir bin;
+    QString record = bin.filePath("opened");
+    QByteArray oldPath = qgetenv("PATH");
+    RecordingOpener()
+    {
+        test::writeFile(bin.filePath("xdg-open"), ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + "'\n").toUtf8(), true);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    }
+    ~RecordingOpener() { qputenv("PATH", oldPath); }
 };
 
 void touch(const QString& path) { test::writeFile(path, "x"); }
@@ -335,47 +384,46 @@ private slots:
     {
         if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
             QSKIP("dbus-daemon is not installed");
-        QProcess daemon;
-        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(daemon.waitForReadyRead(5000));
-        const QByteArray address = daemon.readLine().trimmed();
-        QProcess fake;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address));
-        fake.setProcessEnvironment(env);
-        fake.start(QCoreApplication::applicationFilePath(), {"--fake-file-manager"});
-        QVERIFY(fake.waitForReadyRead(5000)); // "ready"
-        fake.readLine();
-
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        FileManagerBus bus;
+        QVERIFY(bus.start());
         QTemporaryDir dir;
         const QString path = dir.filePath("a b%.txt");
         touch(path);
-        QVERIFY(FileManagerReveal::reveal(path));
-        QVERIFY(fake.waitForReadyRead(5000));
-        QCOMPARE(QString::fromUtf8(fake.readLine()).trimmed(),
+        std::optional<bool> taken;
+        FileManagerReveal::reveal(path, [&](bool t) { taken = t; });
+        QTRY_VERIFY(taken.has_value());
+        QVERIFY(*taken);
+        QVERIFY(bus.fake.canReadLine() || bus.fake.waitForReadyRead(5000));
+        QCOMPARE(QString::fromUtf8(bus.fake.readLine()).trimmed(),
                  "ShowItems " + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + " []");
-        fake.kill();
-        fake.waitForFinished();
-        daemon.kill();
-        daemon.waitForFinished();
+
+        // A file manager that takes the call and never answers: the reveal
+        // returns at once, and after the time-out the folder opens instead.
+        RecordingOpener opener;
+        const QString stalledPath = dir.filePath("stalled.txt");
+        touch(stalledPath);
+        taken.reset();
+        FileManagerReveal::reveal(stalledPath, [&](bool t) { taken = t; });
+        QVERIFY(!taken.has_value()); // returned without the answer
+        QTRY_VERIFY_WITH_TIMEOUT(taken.has_value(), FileManagerReveal::kAnswerLimitMs + 5000);
+        QVERIFY(!*taken);
+        QVERIFY(waitFor([&] { return QFileInfo::exists(opener.record) && !test::readFile(opener.record).isEmpty(); }));
+        QCOMPARE(test::readFile(opener.record).trimmed(), QFile::encodeName(dir.path()));
     }
 
     void revealFallsBackToTheFolder()
     {
-        QTemporaryDir bin;
-        const QString record = bin.filePath("opened");
-        test::writeFile(bin.filePath("xdg-open"), ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + "'\n").toUtf8(), true);
-        const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+        RecordingOpener opener;
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         QTemporaryDir dir;
         const QString path = dir.filePath("script.sh");
         touch(path);
-        QVERIFY(!FileManagerReveal::reveal(path));
-        QVERIFY(waitFor([&] { return QFileInfo::exists(record) && !test::readFile(record).isEmpty(); }));
-        QCOMPARE(test::readFile(record).trimmed(), QFile::encodeName(dir.path()));
-        qputenv("PATH", oldPath);
+        std::optional<bool> taken;
+        FileManagerReveal::reveal(path, [&](bool t) { taken = t; });
+        QTRY_VERIFY(taken.has_value());
+        QVERIFY(!*taken);
+        QVERIFY(waitFor([&] { return QFileInfo::exists(opener.record) && !test::readFile(opener.record).isEmpty(); }));
+        QCOMPARE(test::readFile(opener.record).trimmed(), QFile::encodeName(dir.path()));
     }
 };
 

@@ -126,7 +126,9 @@ public:
     }
     State state() const override { return m_state; }
     QString failureMessage() const override { return failure; }
+    QString loginUrl() const override { return url; }
     void cleanupLogin() override { ++cleanups; }
+    QString url;
 };
 
 class FakeDownloader : public SetupDownloader {

@@ -57,6 +57,18 @@ public:
         return startSetup({}, toolInstalled, downloadsFail);
     }
 
+    // A controller whose MCP registration fails with `reason` (the tool is
+    // found and signed in); `fixRegistration` makes the next attempt succeed.
+    Q_INVOKABLE velmo::SetupViewModel* setupWithFailingRegistration(const QString& reason)
+    {
+        return startSetup({}, true, false, reason);
+    }
+    Q_INVOKABLE void fixRegistration()
+    {
+        if (m_rig)
+            m_rig->host.config->failure.reset();
+    }
+
     // The first `count` of five templates: sales (6 tags, 1 department),
     // velmo-media (author, routines, departments), studio (coming soon),
     // ops (no stats) and lab.
@@ -100,10 +112,15 @@ private:
                 make(QStringLiteral("lab"), QStringLiteral("Research Lab"))};
     }
 
-    SetupViewModel* startSetup(const SetupDebugOptions& debug, bool toolInstalled, bool downloadsFail = false)
+    SetupViewModel* startSetup(const SetupDebugOptions& debug, bool toolInstalled, bool downloadsFail = false,
+        const std::optional<QString>& registrationFailure = std::nullopt)
     {
         m_rig = std::make_unique<SetupRig>();
         m_rig->host.tool->installed = toolInstalled;
+        if (registrationFailure) {
+            m_rig->signIn->signedIn = true;
+            m_rig->host.config->failure = *registrationFailure;
+        }
         if (downloadsFail)
             m_rig->downloader->outcome = {std::nullopt, QStringLiteral("Network unreachable")};
         else

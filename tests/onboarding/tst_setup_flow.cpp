@@ -177,6 +177,28 @@ private slots:
         QCOMPARE(model->state().kind, K::selectingProvider); // the table refuses downloadFailed from here
     }
 
+    // The run ends well after Cancel (it was past the transfer): its outcome
+    // is dropped, the user stays at the providers and nothing moves on.
+    void aSuccessAfterCancelIsDropped()
+    {
+        Fixture f;
+        f.downloader->gate.held = true;
+        auto model = f.make();
+        model->startSetup();
+        QCOMPARE(model->state().kind, K::selectingProvider);
+        model->downloadAndSetUp();
+        model->cancelDownload();
+        const int checks = f.host.tool->checks;
+        const QString output = model->terminalOutput();
+        f.downloader->outcome = {QStringLiteral("2.1.0"), {}};
+        f.host.tool->installed = true;
+        f.downloader->gate.release();
+        f.clock->advance(1000);
+        QCOMPARE(model->state().kind, K::selectingProvider);
+        QCOMPARE(f.host.tool->checks, checks);
+        QCOMPARE(model->terminalOutput(), output);
+    }
+
     void forcedNotFoundNeverAsksTheTool()
     {
         Fixture f;
@@ -239,6 +261,41 @@ private slots:
         QCOMPARE(f.host.records.last().data.value("error").toString(), QStringLiteral("Node not found"));
         model->transition(SetupState::of(K::layoutHotkeys));
         QCOMPARE(model->state().kind, K::configurationComplete);
+
+        // The user is not stuck there: the reason shows and Retry runs the registration again.
+        QVERIFY(model->configurationFailed());
+        QCOMPARE(model->subtitle(), QStringLiteral("Node not found"));
+        f.host.config->failure.reset();
+        model->retryConfiguration();
+        QCOMPARE(f.host.config->runs, 2);
+        QCOMPARE(model->state().kind, K::layoutHotkeys);
+        QVERIFY(!model->configurationFailed());
+        model->retryConfiguration(); // only a failed registration is retried
+        QCOMPARE(f.host.config->runs, 2);
+    }
+
+    // The address the tool prints shows while its login runs, https only, and opens on a click.
+    void signInAddressIsShownAsALink()
+    {
+        Fixture f;
+        f.host.tool->installed = true;
+        auto model = f.make();
+        model->startSetup();
+        model->openLogin();
+        QCOMPARE(model->loginUrl(), QString());
+        f.signIn->url = QStringLiteral("http://claude.example/oauth?code=1");
+        f.clock->advance(500);
+        QCOMPARE(model->loginUrl(), QString());
+        model->openLoginUrl();
+        QVERIFY(f.host.opened.isEmpty());
+        f.signIn->url = QStringLiteral("https://claude.ai/oauth/authorize?code=1");
+        f.clock->advance(500);
+        QCOMPARE(model->loginUrl(), f.signIn->url);
+        model->openLoginUrl();
+        QCOMPARE(f.host.opened, QList<QUrl>{QUrl(f.signIn->url)});
+        f.signIn->m_state = SetupSignIn::State::authenticated;
+        f.clock->advance(500);
+        QCOMPARE(model->loginUrl(), QString()); // gone with the login
     }
 
     void skipThenLateLoginConfiguresAgain()

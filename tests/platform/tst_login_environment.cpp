@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 using namespace velmo;
 
@@ -84,6 +85,22 @@ private slots:
         const QStringList found = LoginEnvironment::programSearchPath(login);
         qputenv("PATH", saved);
         QCOMPARE(found, searched);
+    }
+
+    // Withheld at start-up, a secret stays readable by the app but is gone from
+    // what any child inherits, even one started with the default environment.
+    void withheldSecretsReachNoChild()
+    {
+        qputenv("VELMO_API_TOKEN", "secret-token-value");
+        LoginEnvironment::withholdSecrets();
+        QCOMPARE(LoginEnvironment::secret(QStringLiteral("VELMO_API_TOKEN")), QStringLiteral("secret-token-value"));
+        QVERIFY(!qEnvironmentVariableIsSet("VELMO_API_TOKEN"));
+        QProcess child;
+        child.start(QStringLiteral("env"), {});
+        QVERIFY(child.waitForFinished(5000));
+        const QByteArray variables = child.readAllStandardOutput();
+        QVERIFY(variables.contains("PATH="));
+        QVERIFY(!variables.contains("secret-token-value"));
     }
 };
 

@@ -101,6 +101,7 @@ private slots:
     void existingFolderKeepsItsPermissions();
     void cancelWhileIdleOnlyGoesIdle();
     void cancelDuringTransferFailsWithoutInstalling();
+    void cancelBeforeTheTransferStopsAtTheNextStep();
     void releaseAddressesMustBeHttpsOrLoopback();
 };
 
@@ -327,6 +328,32 @@ void TestDownloadService::cancelDuringTransferFailsWithoutInstalling()
     QCOMPARE(f.service->state(), State::failed);
     QVERIFY(!QFileInfo::exists(f.bin + "/claude"));
     QCOMPARE(f.leftovers(), QStringList());
+}
+
+// Cancel while the version is looked up: the run goes no further (no
+// checksum, no transfer, no install) and ends as cancelled.
+void TestDownloadService::cancelBeforeTheTransferStopsAtTheNextStep()
+{
+    Fixture f;
+    const QByteArray key = release::claudePlatformKey().toUtf8();
+    f.host.set("/claude/claude-code-releases/stable", 200, "1.2.3");
+    f.host.set("/claude/claude-code-releases/1.2.3/manifest.json", 200, claudeManifest(key, sha(kClaudeBinary)));
+    f.host.set("/claude/claude-code-releases/1.2.3/" + key + "/claude", 200, kClaudeBinary);
+    std::optional<CLIDownloadOutcome> outcome;
+    QCoro::Task<> run = awaitInto(f.service->downloadAndInstall(AIProvider::claude), &outcome);
+    QCOMPARE(f.service->state(), State::resolving);
+    f.service->cancel();
+    QTRY_VERIFY(outcome.has_value());
+    QVERIFY(!*outcome);
+    QCOMPARE(outcome->error().kind, CLIDownloadError::Kind::cancelled);
+    QCOMPARE(f.host.count("/claude/claude-code-releases/1.2.3/manifest.json"), 0);
+    QCOMPARE(f.host.count("/claude/claude-code-releases/1.2.3/" + key + "/claude"), 0);
+    QVERIFY(!QFileInfo::exists(f.bin + "/claude"));
+    QVERIFY(!f.settings.value(CLIDownloadService::versionSettingsKey(AIProvider::claude)).isValid());
+
+    // The next run is not cancelled by the last one's Cancel.
+    QVERIFY(f.install(AIProvider::claude));
+    QVERIFY(QFileInfo(f.bin + "/claude").isExecutable());
 }
 
 void TestDownloadService::releaseAddressesMustBeHttpsOrLoopback()

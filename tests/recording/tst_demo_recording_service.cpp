@@ -26,6 +26,7 @@ public:
     std::optional<CaptureFailure> failure;
     int starts = 0;
     int stops = 0;
+    bool stopHangs = false; // the capture never finishes stopping
 
     QCoro::Task<CaptureStart> startCapture(QString outputDirectory, bool) override
     {
@@ -40,7 +41,7 @@ public:
     QCoro::Task<std::optional<QString>> stopCapture() override
     {
         ++stops;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_await QCoro::sleepFor(stopHangs ? std::chrono::milliseconds(3'600'000) : std::chrono::milliseconds(30));
         const QString path = folder + QStringLiteral("/rec_x.mov");
         if (movieBytes) {
             QFile f(path);
@@ -50,6 +51,15 @@ public:
         co_return path;
     }
     DisplayInfo displayInfo() const override { return {1364, 766, 1}; }
+
+    // The writer dies mid-recording, leaving what it had written.
+    void die(const QString& reason)
+    {
+        QFile f(folder + QStringLiteral("/rec_x.mov"));
+        f.open(QIODevice::WriteOnly);
+        f.write("partial");
+        reportFailure(CaptureFailure{DisplayCaptureError::writerFailed, reason});
+    }
 };
 
 struct Messages : RecordingNotifier {
@@ -172,6 +182,61 @@ private slots:
         QCOMPARE(f.service->state().message, message);
         QCOMPARE(f.processed, 0);
         QCOMPARE(f.messages.texts, QStringList{message});
+    }
+
+    // ffmpeg dies under a running recording: the recording ends at once in an
+    // error naming the end of its output, the REC badge goes, the log is kept
+    // and a later toggle starts afresh instead of stopping a dead capture.
+    void writerDyingEndsTheRecordingInAnError()
+    {
+        ServiceFixture f;
+        f.service->toggleRecording();
+        QTRY_VERIFY(f.service->isRecording());
+        f.engine->die(QStringLiteral("ffmpeg exited (1): No space left on device"));
+        QVERIFY(!f.service->isRecording());
+        QCOMPARE(f.kind(), DemoRecordingState::Kind::error);
+        QCOMPARE(f.service->state().message,
+            QStringLiteral("Recording stopped: Video writer failed: ffmpeg exited (1): No space left on device"));
+        QCOMPARE(f.messages.texts.last(), f.service->state().message);
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("recs/rec_x.json"))));
+        QCOMPARE(f.engine->stops, 0);
+        QCOMPARE(f.processed, 0);
+        f.engine->die(QStringLiteral("again")); // nothing is recording: ignored
+        QCOMPARE(f.service->state().message.endsWith(QStringLiteral("No space left on device")), true);
+        f.service->toggleRecording();
+        QTRY_VERIFY(f.service->isRecording());
+        QCOMPARE(f.engine->starts, 2);
+    }
+
+    // Quitting while recording stops the capture as the hotkey does and waits
+    // for it: the movie is finished and its log written before the call returns;
+    // the re-render is not started on the way out.
+    void quittingFinishesTheRecording()
+    {
+        ServiceFixture f;
+        f.service->finishBeforeQuit(); // nothing recording: nothing to do
+        QCOMPARE(f.engine->stops, 0);
+        f.service->toggleRecording();
+        QTRY_VERIFY(f.service->isRecording());
+        f.time.advance(2);
+        f.service->finishBeforeQuit();
+        QCOMPARE(f.engine->stops, 1);
+        QCOMPARE(f.kind(), DemoRecordingState::Kind::done);
+        QCOMPARE(f.service->state().outputPath, f.dir.filePath(QStringLiteral("recs/rec_x.mov")));
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("recs/rec_x.json"))));
+        QCOMPARE(f.processed, 0);
+    }
+
+    // A capture that never finishes stopping does not hold the quit past the limit.
+    void quittingWaitsForTheStopOnlySoLong()
+    {
+        ServiceFixture f;
+        f.engine->stopHangs = true;
+        f.service->toggleRecording();
+        QTRY_VERIFY(f.service->isRecording());
+        f.service->finishBeforeQuit(std::chrono::milliseconds(100));
+        QCOMPARE(f.engine->stops, 1);
+        QVERIFY(f.service->isBusy());
     }
 
     void startFailureReachesTheUser()

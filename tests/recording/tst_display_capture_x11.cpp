@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
+#include <csignal>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -68,6 +69,24 @@ QString record(DisplayCaptureEngine& engine, const QString& folder, int millisec
     QTest::qWait(milliseconds);
     auto stop = engine.stopCapture();
     return QCoro::waitFor(stop).value_or(QString());
+}
+
+// The id of this process's child running `name`, or 0.
+qint64 childNamed(const QString& name)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(stat.readAll());
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        const QStringList after = text.mid(close + 2).split(QLatin1Char(' '));
+        if (close > 0 && after.size() > 1 && after.at(1) == self
+            && text.mid(text.indexOf(QLatin1Char('(')) + 1, close - text.indexOf(QLatin1Char('(')) - 1) == name)
+            return entry.toLongLong();
+    }
+    return 0;
 }
 
 } // namespace
@@ -163,6 +182,48 @@ private slots:
         QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("rec_2026-12-13T02-30-41Z-1.mov"));
         QVERIFY(QFileInfo(first).size() > 0);
         QVERIFY(QFileInfo(second).size() > 0);
+    }
+
+    // ffmpeg killed mid-recording (as when the app is killed, or the display
+    // goes): what it wrote is a playable movie, and the engine reports the death.
+    void aKilledCaptureStaysPlayableAndIsReported()
+    {
+        DisplayCaptureEngine engine;
+        QStringList failures;
+        engine.setFailureHandler([&](const CaptureFailure& failure) { failures << failure.text(); });
+        auto start = engine.startCapture(m_dir.filePath(QStringLiteral("killed")), false);
+        const CaptureStart started = QCoro::waitFor(start);
+        QVERIFY(std::holds_alternative<QString>(started));
+        const QString movie = std::get<QString>(started);
+        QTest::qWait(3000);
+        const qint64 pid = childNamed(QStringLiteral("ffmpeg"));
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        QTRY_COMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().startsWith(QStringLiteral("Video writer failed: ffmpeg stopped by a signal")),
+            qPrintable(failures.first()));
+        QVERIFY(!engine.isCapturing());
+
+        QByteArray out;
+        runTool(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+            "stream=codec_name,nb_read_frames", "-of", "json", movie}, &out);
+        const QJsonObject stream = QJsonDocument::fromJson(out).object()[QStringLiteral("streams")].toArray().first().toObject();
+        QCOMPARE(stream[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
+        const int frames = stream[QStringLiteral("nb_read_frames")].toString().toInt();
+        QVERIFY2(frames >= 30, qPrintable(QString::fromUtf8(out)));
+    }
+
+    // A second start while capturing names the same movie, and the stop still hands it back.
+    void startWhileCapturingKeepsTheMovie()
+    {
+        DisplayCaptureEngine engine;
+        auto first = engine.startCapture(m_dir.filePath(QStringLiteral("again")), false);
+        const QString movie = std::get<QString>(QCoro::waitFor(first));
+        auto second = engine.startCapture(m_dir.filePath(QStringLiteral("again")), false);
+        QCOMPARE(std::get<QString>(QCoro::waitFor(second)), movie);
+        QTest::qWait(500);
+        auto stop = engine.stopCapture();
+        QCOMPARE(QCoro::waitFor(stop).value_or(QString()), movie);
     }
 
     void missingFfmpegIsReported()

@@ -3,6 +3,7 @@
 // failure text of a failing ffmpeg.
 #include "MediaProbe.h"
 #include "recording/PostProcessor.h"
+#include "support/CommaLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,25 @@ private slots:
         QVERIFY(std::holds_alternative<QString>(run(PostProcessor(), in, empty, whole, PostProcessingOptions{})));
         const double all = probe(whole)[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
         QVERIFY2(std::abs(all - 8.0) <= 3.0 / 30, qPrintable(QString::number(all)));
+    }
+
+    // A user whose locale writes "0,5": the filter graph still says 4.000000 and
+    // ffmpeg still renders the sped-up clip.
+    void commaDecimalLocale()
+    {
+        const CommaLocale comma;
+        QVERIFY2(comma.active(), "de_DE.UTF-8 is missing: run scripts/setup");
+        TimestampLog log;
+        log.segments = {{SegmentType::userInput, 0, 1.5, {}, {}, {}}, {SegmentType::aiGenerating, 1.5, 4, {}, {}, {}}};
+        const QString graph = PostProcessor::filtergraph(log.segments, PostProcessingOptions{});
+        QVERIFY2(graph.contains(QStringLiteral("trim=start=1.500000:end=4.000000")), qPrintable(graph));
+        QVERIFY2(!graph.contains(QRegularExpression(QStringLiteral("\\d,\\d"))), qPrintable(graph));
+        const QString in = makeMovie(m_dir.filePath(QStringLiteral("comma.mov")), 320, 240, 4);
+        const QString out = m_dir.filePath(QStringLiteral("comma.mp4"));
+        const auto result = run(PostProcessor(), in, log, out, PostProcessingOptions{});
+        QVERIFY2(std::holds_alternative<QString>(result),
+            qPrintable(std::holds_alternative<PostProcessorFailure>(result) ? std::get<PostProcessorFailure>(result).text() : QString()));
+        QVERIFY(QFileInfo(out).size() > 0);
     }
 
     void clampedCropAndAwkwardPaths()

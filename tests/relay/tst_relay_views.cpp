@@ -284,6 +284,8 @@ void TestRelayViews::startedIsLoggedOnlyWhenListening()
     relay.setLocalRelayRunning(true);
     QVERIFY(relay.localRelayRunning());
     QVERIFY(log.contains(QStringLiteral("Local relay server started on port %1").arg(relay.port())));
+}
+
 // Repeated characters keep their own boxes, in order.
 void TestRelayViews::pairingCodeShowsOneBoxACharacter()
 {

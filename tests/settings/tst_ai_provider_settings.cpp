@@ -34,6 +34,7 @@ struct Fixture {
     QObject environment; // the app-wide settings, as dynamic properties
     FakeReleaseHost host;
     SettingsViewModel viewModel{settings, &environment, nullptr};
+    std::unique_ptr<CLIUpdateService> updates;
     std::unique_ptr<AIProviderSettingsModel> model;
 
     explicit Fixture(std::optional<CLIVersionManifest> manifest = std::nullopt)
@@ -44,10 +45,10 @@ struct Fixture {
         hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
         hosts.githubApi = host.url(QStringLiteral("api"));
         hosts.githubDownloads = host.url(QStringLiteral("dl"));
-        auto* updates = new CLIUpdateService(hosts, &settings, manifest, dir.filePath(QStringLiteral("bin")));
+        updates = std::make_unique<CLIUpdateService>(hosts, &settings, manifest, dir.filePath(QStringLiteral("bin")));
         const QString bin = dir.filePath(QStringLiteral("path"));
         QDir().mkpath(bin);
-        model = std::make_unique<AIProviderSettingsModel>(&viewModel, updates, [bin](AIProvider provider) {
+        model = std::make_unique<AIProviderSettingsModel>(&viewModel, updates.get(), [bin](AIProvider provider) {
             auto service = makeAIService(provider);
             QProcessEnvironment env;
             env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
@@ -193,6 +194,19 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, shown);
         QCOMPARE(AIProviderSettingsModel::clippedNoteBody(QString(length, QLatin1Char('a'))).size(), shown);
+    }
+
+    // The limit counts what the reader sees as characters: 300 flags (two code
+    // points each) or accented letters (a letter and a combining accent) stay
+    // whole, and the 301st is never cut in half.
+    void noteBodiesCountPerceivedCharacters()
+    {
+        const QString flag = QStringLiteral("\U0001F1E9\U0001F1EA"); // one flag, four UTF-16 units
+        const QString accented = QStringLiteral("e\u0301");
+        for (const QString& unit : {flag, accented}) {
+            QCOMPARE(AIProviderSettingsModel::clippedNoteBody(unit.repeated(300)), unit.repeated(300));
+            QCOMPARE(AIProviderSettingsModel::clippedNoteBody(unit.repeated(301)), unit.repeated(300) + QStringLiteral("..."));
+        }
     }
 };
 

@@ -4,6 +4,8 @@
 #include "app/environment/EnvironmentFakes.h"
 #include "core/NotificationHub.h"
 #include "settings/MeetingPermissionProbes.h"
+#include "provisioning/CLIUpdateService.h"
+#include "settings/AIProviderSettingsModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
@@ -58,6 +60,7 @@ private slots:
     void developerModeIsOnUnlessTurnedOff();
     void settingsRequestOpensTheWindowWithEveryTabBuilt();
     void meetingsTabProbesWhenShownAndOnANewLanguage();
+    void closingKeepsTheUpdateService();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -258,6 +261,23 @@ void TestSettingsWindow::meetingsTabProbesWhenShownAndOnANewLanguage()
     QCOMPARE(speechProbes.last(), AppLocale::fr);
     f.environment->setDeveloperMode(true);
     QCOMPARE(screenProbes, 2);
+}
+
+// Closing the window releases its models but not the tool update service: an
+// update under way keeps its service and the next window shows the same one.
+void TestSettingsWindow::closingKeepsTheUpdateService()
+{
+    WindowFixture f;
+    f.window.open();
+    QPointer<CLIUpdateService> updates = f.window.providers()->updateService();
+    QPointer<CLIDownloadService> downloads = updates->downloadService();
+    QPointer<AIProviderSettingsModel> providers = f.window.providers();
+    f.window.close();
+    QTRY_VERIFY(!providers);
+    QVERIFY(updates);
+    QVERIFY(downloads);
+    f.window.open();
+    QCOMPARE(f.window.providers()->updateService(), updates.data());
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)

@@ -54,7 +54,7 @@ class TestMeetingCapture : public QObject {
             m_recognizer = recognizer.get();
             return std::unique_ptr<SpeechRecognizer>(std::move(recognizer));
         };
-        parts.findBuiltInMic = [] { return std::optional<QString>(QStringLiteral("alsa_input.internal")); };
+        parts.findBuiltInMic = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("alsa_input.internal"); };
         parts.clock = &m_clock;
         m_service = std::make_unique<MeetingCaptureService>(std::move(parts), MeetingTuning{});
         m_service->onSegment = [this](const QString& label, const QString& text) { m_segments.append({label, text}); };

@@ -10,6 +10,10 @@
 #include "speech/TranscriptSpeaker.h"
 
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+#include <qcoro/qcorotask.h>
 #include <thread>
 
 using namespace velmo;
@@ -197,6 +201,31 @@ private slots:
         QFETCH(std::vector<PulseSourceInfo>, sources);
         QFETCH(QString, chosen);
         QCOMPARE(chooseBuiltInSource(sources).value_or(QString()), chosen);
+    }
+
+    // The meeting's source listing runs off the GUI thread: a sound server
+    // that does not answer costs the time-out, never a frozen window, and the
+    // capture goes on with the default input.
+    void builtInSourceListingNeverBlocksTheGuiThread()
+    {
+        const PulseSourceInfo internal{"alsa_input.pci-internal", false, 2, "internal", "pci"};
+        auto quick = findBuiltInSource([internal] { return std::vector{internal}; });
+        QCOMPARE(QCoro::waitFor(quick).value_or(QString()), QStringLiteral("alsa_input.pci-internal"));
+
+        std::atomic<bool> release = false;
+        bool guiTurned = false;
+        QTimer::singleShot(0, [&] { guiTurned = true; });
+        auto stalled = findBuiltInSource(
+            [&release, internal] {
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return std::vector{internal};
+            },
+            std::chrono::milliseconds(50));
+        QCOMPARE(QCoro::waitFor(stalled), std::optional<QString>());
+        QVERIFY(guiTurned);
+        release = true;
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     void blocksHaveTheTapLength()

@@ -46,7 +46,7 @@ class TestSpeechPulse : public QObject {
         };
         parts.systemAudio = std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
         parts.makeRecognizer = [this](QString) { return std::make_unique<PocketSphinxRecognizer>(m_files); };
-        parts.findBuiltInMic = [] { return std::optional<QString>(); };
+        parts.findBuiltInMic = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         parts.clock = &EventLoopClock::shared();
         MeetingTuning tuning;
         tuning.roomFlushInterval = roomFlushInterval;

@@ -181,7 +181,7 @@ QCoro::Task<std::optional<QString>> BaseAIService::runInstallationCheck()
     logDebug(ai) << QStringLiteral("Executing: %1").arg(command.join(QLatin1Char(' ')));
     QProcess check;
     // The check looks where launches look: the login PATH, then the app's own.
-    QProcessEnvironment environment = m_environment;
+    QProcessEnvironment environment = LoginEnvironment::forChild(m_environment);
     environment.insert(QStringLiteral("PATH"), LoginEnvironment::programSearchPath(m_environment).join(QLatin1Char(':')));
     check.setProcessEnvironment(environment);
     check.setStandardInputFile(QProcess::nullDevice());

@@ -27,7 +27,7 @@ QString findProgram(const QString& program, const QProcessEnvironment& environme
 QCoro::Task<QProcessEnvironment> childEnvironment(std::optional<QProcessEnvironment> fixed)
 {
     if (fixed)
-        co_return *fixed;
+        co_return LoginEnvironment::forChild(*fixed);
     const QProcessEnvironment login = co_await LoginEnvironment::shared();
     co_return LoginEnvironment::forChild(login);
 }

@@ -1,5 +1,7 @@
 #include "agents/providers/ClaudeCommandBuilder.h"
 
+#include "core/NumberText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,7 +40,7 @@ QStringList ClaudeCommandBuilder::buildCommand(const std::optional<QString>& res
     if (options.maxTurns)
         words << QStringLiteral("--max-turns") << QString::number(*options.maxTurns);
     if (options.maxBudgetUsd)
-        words << QStringLiteral("--max-budget-usd") << QString::asprintf("%.2f", *options.maxBudgetUsd);
+        words << QStringLiteral("--max-budget-usd") << fixedPointText(*options.maxBudgetUsd, 2);
     for (const QString& tool : options.allowedTools)
         words << QStringLiteral("--allowedTools") << tool;
     if (options.includePartialMessages)

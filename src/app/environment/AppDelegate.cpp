@@ -11,6 +11,7 @@
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
 #include "persistence/ObjectStore.h"
+#include "recording/DemoRecordingService.h"
 
 #include "app/environment/SetupWindowFit.h"
 
@@ -437,6 +438,9 @@ void AppDelegate::applicationWillTerminate()
 {
     if (m_hotkeyManager)
         m_hotkeyManager->stop();
+    // A recording would otherwise be cut off when its writer is killed with the environment.
+    if (m_environment)
+        m_environment->demoRecordingService()->finishBeforeQuit();
     if (m_panelService)
         m_panelService->teardown();
     if (m_zenMode)

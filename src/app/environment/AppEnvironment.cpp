@@ -69,7 +69,10 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_workspaceManager = std::make_unique<WorkspaceManager>(store());
     m_routineScheduler = std::make_unique<RoutineSchedulerService>(store());
     m_analytics = std::make_unique<AnalyticsService>(store(), m_parts.analytics);
-    m_demoRecording = std::make_unique<DemoRecordingService>(store());
+    DemoRecordingService::Parts recording;
+    if (m_parts.makeCaptureEngine)
+        recording.engine = m_parts.makeCaptureEngine();
+    m_demoRecording = std::make_unique<DemoRecordingService>(store(), std::move(recording));
     m_updateGate = std::make_unique<UpdateGateService>(m_parts.releaseHosts.versionService, appVersionString(),
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
     m_speech = std::make_unique<AppSpeech>(store(), [this] { return rawValue(selectedLocale()); },

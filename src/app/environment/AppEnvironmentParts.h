@@ -18,6 +18,7 @@ class AIConfigurationServiceProtocol;
 class AIServiceProtocol;
 class AppEnvironment;
 class BrowserBridgeServer;
+class CaptureEngine;
 class MCPConflictResolver;
 class ModelContext;
 class SettingsStore;
@@ -45,6 +46,8 @@ struct AppEnvironmentParts {
     std::function<std::unique_ptr<AIServiceProtocol>(AIProvider)> makeAIService;
     std::function<std::unique_ptr<AIConfigurationServiceProtocol>(AIProvider)> makeAIConfigurationService;
     std::function<std::unique_ptr<BrowserBridgeServer>()> makeBridgeServer;
+    // The demo recorder's screen capture; the real display capture when empty.
+    std::function<std::unique_ptr<CaptureEngine>()> makeCaptureEngine;
     AnalyticsConfig analytics = AnalyticsConfig::builtIn();
     // Plays the chime of a finished turn; without it turns end silently.
     std::function<void()> playCompletionSound;

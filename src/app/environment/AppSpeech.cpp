@@ -24,7 +24,7 @@ AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> loc
     };
     parts.systemAudio = std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
     parts.makeRecognizer = makeRecognizer;
-    parts.findBuiltInMic = [] { return chooseBuiltInSource(listPulseSources()); };
+    parts.findBuiltInMic = [] { return findBuiltInSource(); };
     m_meeting = std::make_unique<MeetingCaptureService>(std::move(parts), MeetingTuning::fromSettings(settings));
     m_dictation = std::make_unique<SpeechCaptureService>(
         []() -> std::unique_ptr<AudioInput> { return std::make_unique<MicInput>(MicInput::kDictationBlockFrames); },

@@ -102,6 +102,7 @@ Rectangle {
                 case "waitingForManualInstall": return manualStep
                 case "authenticating": return signInStep
                 case "failed": return failureStep
+                case "configurationComplete": return root.model.configurationFailed ? registrationFailedStep : checkingStep
                 case "layoutHotkeys": return layoutStep
                 case "handoff": return handoffStep
                 default: return checkingStep
@@ -403,7 +404,40 @@ Rectangle {
             spacing: 20
             Heading { Layout.topMargin: 24; title: qsTr("Sign in to ") + root.model.providerName; subtitle: qsTr("Your browser will open for authentication.") }
             ActionButton { objectName: "openLoginButton"; enabled: root.model.canOpenLogin; iconName: "arrow.up.forward.square"; text: qsTr("Open Login"); onClicked: root.model.openLoginClicked() }
+            ColumnLayout {
+                objectName: "loginUrlBox"
+                visible: root.model.loginUrl.length > 0
+                Layout.fillWidth: true
+                spacing: 4
+                PlainLabel { Layout.alignment: Qt.AlignHCenter; text: qsTr("If your browser did not open, use this address:"); color: root.tertiaryText; font.pixelSize: 12 }
+                PlainLabel {
+                    objectName: "loginUrlLink"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    text: root.model.loginUrl
+                    color: Theme.accent
+                    font.underline: true
+                    font.pixelSize: 12
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.model.openLoginUrl()
+                    }
+                }
+            }
             TextButton { objectName: "skipButton"; text: qsTr("Skip for now"); onClicked: root.model.skipAuthClicked() }
+        }
+    }
+
+    Component {
+        id: registrationFailedStep
+        ColumnLayout {
+            spacing: 16
+            ErrorBanner { objectName: "registrationError"; Layout.topMargin: 16; message: root.model.subtitle }
+            ActionButton { objectName: "retryConfigurationButton"; iconName: "arrow.clockwise"; text: qsTr("Retry"); onClicked: root.model.retryConfiguration() }
         }
     }
 

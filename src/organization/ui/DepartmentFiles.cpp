@@ -1,5 +1,7 @@
 #include "organization/ui/DepartmentFiles.h"
 
+#include "organization/SubfolderName.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -85,9 +87,8 @@ DepartmentFiles readDepartmentFiles(const Department& department, const QSet<QSt
     files.dataFiles = listOrgFiles(folder + QStringLiteral("/data"));
     files.discoveredSubfolders = discoverSubfolders(folder);
     for (const QString& name : extraSubfolderNames(department.knownSubfolders, runtimeKnown, files.discoveredSubfolders)) {
-        const QString sub = folder + QLatin1Char('/') + name;
-        if (isRealFolder(sub))
-            files.subfolderFiles.insert(name, listOrgFiles(sub));
+        if (isContainedSubfolder(folder, name))
+            files.subfolderFiles.insert(name, listOrgFiles(folder + QLatin1Char('/') + name));
     }
     return files;
 }

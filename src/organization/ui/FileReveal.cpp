@@ -1,5 +1,7 @@
 #include "organization/ui/FileReveal.h"
 
+#include "platform/LoginEnvironment.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +24,7 @@ void revealInFileManager(const QString& path)
 {
     // The path travels as one argument, never through a shell.
     auto* process = new QProcess;
+    process->setProcessEnvironment(LoginEnvironment::forChild(QProcessEnvironment::systemEnvironment()));
     process->setProgram(QStringLiteral("dbus-send"));
     process->setArguments({QStringLiteral("--session"), QStringLiteral("--print-reply"),
                            QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),

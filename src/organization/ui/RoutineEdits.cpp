@@ -33,6 +33,9 @@ std::optional<QString> triggerForCadenceChange(RoutineCadence from, RoutineCaden
 {
     if (to == RoutineCadence::onDemand || from == to)
         return std::nullopt;
+    // A trigger the new cadence can read stays as the user wrote it.
+    if (trigger && triggerIsValidFor(*trigger, to))
+        return std::nullopt;
     if (to == RoutineCadence::continuous)
         return QString::fromLatin1(kDefaultContinuousInterval);
     const bool swap = (from == RoutineCadence::daily && to == RoutineCadence::weekly)

@@ -17,9 +17,9 @@ inline constexpr const char* kDefaultContinuousInterval = "30m";
 inline constexpr const char* kDefaultTimeOfDay = "09:00";
 
 // The trigger to write with a cadence change, none to leave the Trigger line as
-// it is: continuous gets the default interval; daily and weekly swap keeping the
-// time of day; other changes to a timed cadence get the default time; on demand
-// keeps whatever is there.
+// it is: a trigger the new cadence reads is kept (Daily 08:00 stays 08:00 as
+// Monthly); otherwise continuous gets the default interval and a timed cadence
+// the default time; on demand keeps whatever is there.
 std::optional<QString> triggerForCadenceChange(RoutineCadence from, RoutineCadence to,
                                                const std::optional<QString>& trigger);
 // Writes the cadence (and the trigger that goes with it) in one write.

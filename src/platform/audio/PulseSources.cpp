@@ -1,6 +1,9 @@
 #include "platform/audio/PulseSources.h"
 
+#include <QDeadlineTimer>
+#include <QtConcurrent>
 #include <pulse/pulseaudio.h>
+#include <qcoro/qcorotimer.h>
 
 namespace velmo {
 
@@ -80,6 +83,18 @@ std::vector<PulseSourceInfo> listPulseSources()
     pa_context_unref(context);
     pa_threaded_mainloop_free(run.loop);
     return run.sources;
+}
+
+QCoro::Task<std::optional<QString>> findBuiltInSource(SourceLister list, std::chrono::milliseconds limit)
+{
+    // The worker's late answer, after the limit, is simply never read.
+    const QFuture<std::vector<PulseSourceInfo>> listing = QtConcurrent::run(std::move(list));
+    const QDeadlineTimer deadline(limit);
+    while (!listing.isFinished() && !deadline.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    if (!listing.isFinished())
+        co_return std::nullopt;
+    co_return chooseBuiltInSource(listing.result());
 }
 
 } // namespace velmo

@@ -1,5 +1,7 @@
 #include "rendering/highlight/NodeHighlightEngine.h"
 
+#include "platform/LoginEnvironment.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,8 @@ bool NodeHighlightEngine::ensureStarted()
     m_process = std::make_unique<QProcess>();
     // The worker's own warnings go to our stderr; its stdout is the answer channel.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It only colours code: none of the app's secrets go with it.
+    m_process->setProcessEnvironment(LoginEnvironment::forChild(QProcessEnvironment::systemEnvironment()));
     m_process->start(m_nodeProgram, {m_workerScript});
     return m_process->waitForStarted(kStartTimeoutMs);
 }

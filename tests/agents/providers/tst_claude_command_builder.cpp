@@ -1,5 +1,6 @@
 // The `claude` command line and its standard-input lines.
 #include "agents/providers/ClaudeCommandBuilder.h"
+#include "support/CommaLocale.h"
 #include "support/TestEnvironment.h"
 
 using namespace velmo;
@@ -50,6 +51,10 @@ void TestClaudeCommandBuilder::command()
     QFETCH(QString, resume);
     QFETCH(QStringList, expected);
     const auto resumeId = resume.isEmpty() ? std::nullopt : std::optional(resume);
+    QCOMPARE(ClaudeCommandBuilder().buildCommand(resumeId, allowAll, options), expected);
+    // The budget reaches the tool as "2.50" under a comma-decimal locale too.
+    const velmo::test::CommaLocale comma;
+    QVERIFY2(comma.active(), "de_DE.UTF-8 is missing: run scripts/setup");
     QCOMPARE(ClaudeCommandBuilder().buildCommand(resumeId, allowAll, options), expected);
 }
 

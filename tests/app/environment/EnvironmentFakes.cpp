@@ -67,6 +67,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
         server->setTokenPath(dir.filePath(QStringLiteral("bridge-token")));
         return server;
     };
+    p.makeCaptureEngine = makeCaptureEngine;
     p.analytics = {};
     p.playCompletionSound = [this] { ++completionSounds; };
     return p;

@@ -177,6 +177,8 @@ struct EnvironmentFixture {
     QStringList launchArguments;
     // Chimes played for finished turns.
     int completionSounds = 0;
+    // The demo recorder's capture; the real display capture when empty.
+    std::function<std::unique_ptr<CaptureEngine>()> makeCaptureEngine;
 
     AppEnvironmentParts parts();
     std::unique_ptr<AppEnvironment> make() { return std::make_unique<AppEnvironment>(parts()); }

@@ -10,6 +10,8 @@
 #include "recording/DemoRecordingService.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
+#include "recording/DemoRecordingConfig.h"
+#include "recording/DemoRecordingService.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,6 +70,30 @@ bool triggerMenuEntry(AppDelegate& delegate, const QString& text)
     }
     return false;
 }
+
+// A capture that takes a moment to stop and then leaves a small movie.
+class SlowStopCapture : public CaptureEngine {
+public:
+    explicit SlowStopCapture(QStringList* events) : events(events) {}
+    QCoro::Task<CaptureStart> startCapture(QString folder, bool) override
+    {
+        QDir().mkpath(folder);
+        movie = folder + QStringLiteral("/rec_quit.mov");
+        co_return CaptureStart(movie); // a copy: the task moves from what it is given
+    }
+    QCoro::Task<std::optional<QString>> stopCapture() override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        QFile file(movie);
+        file.open(QIODevice::WriteOnly);
+        file.write("movie");
+        *events << QStringLiteral("capture.stopped");
+        co_return std::optional<QString>(movie);
+    }
+    DisplayInfo displayInfo() const override { return {640, 480, 1}; }
+    QStringList* events;
+    QString movie;
+};
 
 struct DelegateFixture {
     EnvironmentFixture env;
@@ -453,6 +479,28 @@ private slots:
         f.delegate->switchWorkspace(2);
         QTest::qWait(20);
         QVERIFY(f.environment->activeWorkspace()->index() != 2);
+    }
+
+    // Quitting while recording: the delegate stops the recording and waits for
+    // the movie and its log before the rest of the shutdown.
+    void quitFinishesARunningRecording()
+    {
+        DelegateFixture f;
+        DemoRecordingConfig config;
+        config.enabled = true;
+        config.outputDirectory = f.env.dir.filePath(QStringLiteral("recordings"));
+        config.store(f.env.settings);
+        f.env.makeCaptureEngine = [&f] { return std::make_unique<SlowStopCapture>(&f.env.events); };
+        f.make(true, true, true);
+        f.delegate->setEnvironment(f.environment.get());
+        DemoRecordingService* recorder = f.environment->demoRecordingService();
+        f.delegate->toggleDemoRecording();
+        QTRY_VERIFY(recorder->isRecording());
+        f.delegate->applicationWillTerminate();
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->state().kind, DemoRecordingState::Kind::done);
+        QVERIFY(QFile::exists(config.outputDirectory + QStringLiteral("/rec_quit.json")));
+        QVERIFY(f.env.events.indexOf(QStringLiteral("capture.stopped")) < f.env.events.indexOf(QStringLiteral("zen.shutdown")));
     }
 
     void hotkeyCallbacksRunOnALaterTurn()

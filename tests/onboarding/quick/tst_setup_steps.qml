@@ -29,7 +29,7 @@ Item {
             "providerCard_Anthropic", "providerCard_OpenAI", "providerCard_Gemini", "downloadAndSetUpButton",
             "cancelDownloadButton", "retryDownloadButton", "websiteButton", "goBackButton", "openLoginButton",
             "skipButton", "retrySetupButton", "layoutCard_Full Height", "themeRow_Deep Ocean", "continueButton",
-            "handoffButton"
+            "handoffButton", "retryConfigurationButton"
         ]
 
         function show(model) {
@@ -143,6 +143,20 @@ Item {
             tryCompare(model, "stateName", "waitingForManualInstall")
             click(view, "goBackButton")
             tryCompare(model, "stateName", "selectingProvider")
+        }
+
+        // A failed MCP registration shows why and offers Retry, which runs it again.
+        function test_failedRegistrationShowsTheReasonAndRetry() {
+            const reason = "Node.js 18.19.0 is too old: the VELMO MCP server needs Node.js 20 or newer"
+            const model = Fixture.setupWithFailingRegistration(reason)
+            const view = show(model)
+            tryCompare(model, "stateName", "configurationComplete")
+            tryVerify(() => shown(view, "retryConfigurationButton"), 2000, "Retry shown")
+            compare(findChild(view, "registrationError").message, reason)
+            Fixture.fixRegistration()
+            click(view, "retryConfigurationButton")
+            tryCompare(model, "stateName", "layoutHotkeys")
+            verify(!shown(view, "retryConfigurationButton"))
         }
 
         function test_skippingSignInLeadsThroughLayoutToTheHandoff() {

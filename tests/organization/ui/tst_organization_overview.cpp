@@ -1,5 +1,7 @@
 // The organization overview model: badge levels, path rules, department files
 // read off the GUI thread, the cached today count, the run guard and the rows.
+#include "organization/TemplateParserService.h"
+#include "organization/ui/DepartmentFiles.h"
 #include "organization/ui/OrganizationOverviewViewModel.h"
 #include "organization/ui/TodayEventCounter.h"
 #include "organization/ui/FakeOverviewEnvironment.h"
@@ -183,6 +185,45 @@ private slots:
         const auto files = model->departmentFiles("linked");
         QVERIFY(files);
         QVERIFY(files->configFiles.isEmpty() && files->dataFiles.isEmpty() && files->subfolderFiles.isEmpty());
+    }
+
+    // A project's manifest naming "..", a path or a link as a department's
+    // subfolder lists nothing outside the department.
+    void manifestSubfoldersStayInsideTheDepartment()
+    {
+        QTemporaryDir dir;
+        const QString project = dir.filePath("project");
+        writeFile(dir.filePath("outside/secret.txt"));
+        writeFile(project + "/sales/_agents.md", "# Agents\n## Rep\n");
+        writeFile(project + "/sales/logs/today.md");
+        writeFile(project + "/sales/tmp/scratch.md");
+        writeFile(project + "/sales/notes/a.md");
+        QVERIFY(QFile::link(dir.filePath("outside"), project + "/sales/linked"));
+        writeFile(project + "/_template.json", R"({"id":"t","version":"1","name":"N","description":"d","icon":"i",
+            "runtimeKnownSubfolders":["..", "tmp", "../../outside"],
+            "departments":[{"id":"sales","name":"Sales","knownSubfolders":
+            ["..", "../..", "../../outside", "/etc", ".", "", "logs", "notes/..", "linked"]}]})");
+        const auto organization = TemplateParserService::parseOrganization(project);
+        QVERIFY(organization.ok());
+        QCOMPARE(organization.value().runtimeKnownSubfolders, QSet<QString>({"tmp"}));
+        const Department& sales = organization.value().departments.first();
+        QCOMPARE(sales.knownSubfolders, QSet<QString>({"logs", "linked"}));
+
+        const DepartmentFiles files = readDepartmentFiles(sales, organization.value().runtimeKnownSubfolders);
+        QCOMPARE(QStringList(files.subfolderFiles.keys()), QStringList({"logs", "notes", "tmp"}));
+        for (const QStringList& list : files.subfolderFiles) {
+            for (const QString& file : list)
+                QVERIFY2(QFileInfo(file).canonicalFilePath().startsWith(QFileInfo(project + "/sales").canonicalFilePath() + "/"),
+                    qPrintable(file));
+        }
+
+        // Names set directly (not through a manifest) are held to the same rule.
+        Department direct = sales;
+        direct.knownSubfolders = {"..", "../outside", "linked"};
+        const DepartmentFiles again = readDepartmentFiles(direct, {});
+        QVERIFY(!again.subfolderFiles.contains(".."));
+        QVERIFY(!again.subfolderFiles.contains("../outside"));
+        QVERIFY(!again.subfolderFiles.contains("linked"));
     }
 
     void todayCountChangesOnlyOnCalendarWriteOrMidnight()

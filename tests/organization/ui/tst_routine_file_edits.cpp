@@ -61,6 +61,18 @@ private slots:
         QTest::newRow("weekly to daily keeps the time") << QByteArray("Weekly") << QByteArray("07:30") << "cadence"
                                                         << QVariant(int(RoutineCadence::daily)) << routineFile("Daily", "07:30")
                                                         << int(RoutineCadence::daily) << "07:30";
+        QTest::newRow("daily 08:00 to monthly keeps the time")
+            << QByteArray("Daily") << QByteArray("08:00") << "cadence" << QVariant(int(RoutineCadence::monthly))
+            << routineFile("Monthly", "08:00") << int(RoutineCadence::monthly) << "08:00";
+        QTest::newRow("on demand with a time to daily keeps it")
+            << QByteArray("On Demand") << QByteArray("10:15 UTC") << "cadence" << QVariant(int(RoutineCadence::daily))
+            << routineFile("Daily", "10:15 UTC") << int(RoutineCadence::daily) << "10:15 UTC";
+        QTest::newRow("on demand without a time to weekly gets the default")
+            << QByteArray("On Demand") << QByteArray("when asked") << "cadence" << QVariant(int(RoutineCadence::weekly))
+            << routineFile("Weekly", "09:00") << int(RoutineCadence::weekly) << "09:00";
+        QTest::newRow("an interval stays for continuous")
+            << QByteArray("On Demand") << QByteArray("2h @ 10:00") << "cadence" << QVariant(int(RoutineCadence::continuous))
+            << routineFile("Continuous", "2h @ 10:00") << int(RoutineCadence::continuous) << "2h @ 10:00";
         QTest::newRow("On Demand") << QByteArray("Daily") << QByteArray("08:00") << "cadence"
                                    << QVariant(int(RoutineCadence::onDemand)) << routineFile("On Demand", "08:00")
                                    << int(RoutineCadence::onDemand) << "08:00";

@@ -473,6 +473,22 @@ private slots:
         QVERIFY(engine.processId() != first);
     }
 
+    // The worker only colours code: the app's secrets stay out of its environment.
+    void workerStartsWithoutTheAppsSecrets()
+    {
+        qputenv("VELMO_API_TOKEN", "secret-token-value");
+        const HighlighterSetup setup = HighlighterSetup::installed();
+        NodeHighlightEngine engine(setup.nodeProgram, setup.workerScript, setup.answerTimeoutMs);
+        QVERIFY(engine.highlight(QStringLiteral("x = 1"), QStringLiteral("python")).kind == EngineAnswer::Kind::html);
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(engine.processId()));
+        QVERIFY(environ.open(QIODevice::ReadOnly));
+        const QByteArray variables = environ.readAll();
+        qunsetenv("VELMO_API_TOKEN");
+        QVERIFY(variables.contains("PATH="));
+        QVERIFY(!variables.contains("VELMO_API_TOKEN"));
+        QVERIFY(!variables.contains("secret-token-value"));
+    }
+
     void killedServiceWorkerNeverGivesAnError()
     {
         const QList<qint64> before = childProcesses();
