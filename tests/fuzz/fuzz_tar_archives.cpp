@@ -4,26 +4,11 @@
 #include "FuzzFolder.h"
 #include "FuzzTarget.h"
 #include "provisioning/TarGzReader.h"
+#include "../provisioning/TarBuilder.h"
 
 #include <QFileInfo>
-#include <zlib.h>
 
 namespace {
-
-QByteArray gzipped(const QByteArray& raw)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(raw.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-    stream.avail_in = uInt(raw.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(int(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 constexpr qint64 kMaxMember = qint64(512) << 20;
 
@@ -32,7 +17,7 @@ constexpr qint64 kMaxMember = qint64(512) << 20;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace velmo;
-    const QString archive = fuzz::scratchFile(QStringLiteral("tool.tar.gz"), gzipped(fuzz::bytesOf(data, size)));
+    const QString archive = fuzz::scratchFile(QStringLiteral("tool.tar.gz"), velmo::test::TarBuilder::gzip(fuzz::bytesOf(data, size)));
     const TarListing listing = listTarGz(archive);
     QString first;
     for (const TarMember& member : listing.members) {

@@ -49,8 +49,6 @@ private slots:
     void nonUtf8FilesCountAsMissing();
     void templateRegistry();
     void scanOnWorkerThread();
-    void bundledTemplatesCountWhatTheyHold_data();
-    void bundledTemplatesCountWhatTheyHold();
 };
 
 void TestOrganizationParser::manifestDecoding_data()
@@ -432,47 +430,6 @@ void TestOrganizationParser::scanOnWorkerThread()
     QCOMPARE(scan.organization.value(), OrganizationScan::run(fixture.path()).organization.value());
     QCOMPARE(scan.diagnostics.size(), 3); // no cadence, agent or steps; the title is fine
     QVERIFY(!OrganizationScan::run(fixture.path("missing")).organization.ok());
-}
-
-// A template's detail page shows the counts its manifest declares, the
-// organization overview counts what the bootstrapped folders hold: the same
-// rule must give both, so a user never reads two agent counts for one team.
-// Agents are the departments' agents; the system agents are not counted.
-void TestOrganizationParser::bundledTemplatesCountWhatTheyHold_data()
-{
-    QTest::addColumn<QString>("folder");
-    const QDir templates(velmo::test::sourceDir() + QStringLiteral("/resources/templates"));
-    const QStringList names = templates.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QVERIFY(!names.isEmpty());
-    for (const QString& name : names)
-        QTest::newRow(qPrintable(name)) << templates.filePath(name);
-}
-
-void TestOrganizationParser::bundledTemplatesCountWhatTheyHold()
-{
-    QFETCH(QString, folder);
-    QFile file(folder + QStringLiteral("/_template.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const auto manifest = TemplateManifest::fromJson(file.readAll());
-    QVERIFY(manifest.ok());
-    const auto organization = TemplateParserService::parseOrganization(folder);
-    QVERIFY(organization.ok());
-    const QList<Department>& departments = organization.value().departments;
-    qint64 agents = 0, routines = 0;
-    for (const Department& department : departments) {
-        agents += department.agents.size();
-        routines += department.routines.size();
-    }
-    QVERIFY(manifest.value().stats);
-    QCOMPARE(manifest.value().stats->departmentCount, qint64(departments.size()));
-    QCOMPARE(manifest.value().stats->agentCount, agents);
-    QCOMPARE(manifest.value().stats->routineCount, routines);
-    for (const DepartmentPreview& preview : manifest.value().departments.value_or(QList<DepartmentPreview>())) {
-        const auto department = std::find_if(departments.begin(), departments.end(),
-                                             [&](const Department& d) { return d.id == preview.id; });
-        QVERIFY2(department != departments.end(), qPrintable(preview.id));
-        QCOMPARE(preview.agentCount.value_or(0), qint64(department->agents.size()));
-    }
 }
 
 VELMO_TEST_MAIN(TestOrganizationParser)

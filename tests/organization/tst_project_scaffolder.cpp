@@ -229,10 +229,11 @@ void TestProjectScaffolder::appTemplatesPassTheLinter()
     QVERIFY(findings.isEmpty());
 
     QSet<QString> agentIds;
-    int routines = 0;
+    int routines = 0, departmentAgents = 0;
     for (const Department& d : organization.departments) {
         for (const Agent& a : d.agents)
             agentIds.insert(a.id);
+        departmentAgents += d.agents.size();
         routines += d.routines.size();
         QVERIFY(d.handlerAgent());
     }
@@ -243,8 +244,17 @@ void TestProjectScaffolder::appTemplatesPassTheLinter()
     for (const QString& agentId : *organization.defaultHotkeys)
         QVERIFY2(agentIds.contains(agentId), qPrintable(agentId));
     const auto manifest = TemplateManifest::fromJson(project.read(".velmo/organization/_template.json").toUtf8());
-    QCOMPARE(manifest.value().stats->agentCount, agentIds.size());
+    // The detail page's counts are the overview's: the departments' agents,
+    // not the system agents, so a user never reads two counts for one team.
+    QCOMPARE(manifest.value().stats->departmentCount, organization.departments.size());
+    QCOMPARE(manifest.value().stats->agentCount, departmentAgents);
     QCOMPARE(manifest.value().stats->routineCount, routines);
+    for (const DepartmentPreview& preview : manifest.value().departments.value_or(QList<DepartmentPreview>())) {
+        const auto department = std::find_if(organization.departments.begin(), organization.departments.end(),
+                                             [&](const Department& d) { return d.id == preview.id; });
+        QVERIFY2(department != organization.departments.end(), qPrintable(preview.id));
+        QCOMPARE(preview.agentCount.value_or(0), qint64(department->agents.size()));
+    }
     qunsetenv("VELMO_RESOURCE_DIR");
 }
 

@@ -259,7 +259,7 @@ QProcessEnvironment BaseAIService::childEnvironment() const
 // the app's own.
 QString BaseAIService::resolveProgram(const QString& program) const
 {
-    const QString found = findProgram(program, m_environment);
+    const QString found = findToolProgram(program, m_environment);
     return found.isEmpty() ? program : found;
 }
 

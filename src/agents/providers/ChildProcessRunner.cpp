@@ -20,6 +20,15 @@ QString findProgram(const QString& program, const QProcessEnvironment& environme
 {
     if (program.contains(QLatin1Char('/')))
         return program;
+    const QStringList path =
+        environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
+}
+
+QString findToolProgram(const QString& program, const QProcessEnvironment& environment)
+{
+    if (program.contains(QLatin1Char('/')))
+        return program;
     const QStringList path = LoginEnvironment::programSearchPath(environment);
     return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
 }

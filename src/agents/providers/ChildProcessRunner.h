@@ -44,5 +44,9 @@ QCoro::Task<QProcessEnvironment> childEnvironment(std::optional<QProcessEnvironm
 // `program` itself when it holds a slash, else its first match on the
 // environment's PATH (empty when there is none).
 QString findProgram(const QString& program, const QProcessEnvironment& environment);
+// The same for an agent tool, which is also looked for on the folders of the
+// app's own PATH that the environment's lacks (a terminal that exported PATH
+// can know a tool the login shell does not).
+QString findToolProgram(const QString& program, const QProcessEnvironment& environment);
 
 } // namespace velmo

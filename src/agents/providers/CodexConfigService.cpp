@@ -67,7 +67,7 @@ QString CodexConfigService::codexProgram(const QProcessEnvironment& environment)
     const QFileInfo info(managed);
     if (info.isFile() && info.isExecutable())
         return managed;
-    const QString found = findProgram(QStringLiteral("codex"), environment);
+    const QString found = findToolProgram(QStringLiteral("codex"), environment);
     return found.isEmpty() ? QStringLiteral("codex") : found;
 }
 
