@@ -55,6 +55,22 @@ QObject* fallbackDialogIn(QWindow* window)
     return nullptr;
 }
 
+// Qt Quick's breadcrumb bar draws on plain white whatever the palette says,
+// which hides the folder names of a dark palette; it takes the window's base.
+void matchBreadcrumbBar(QObject* dialog, QWindow* window)
+{
+    const auto* palette = window->property("palette").value<QObject*>();
+    if (!palette)
+        return;
+    const QColor base = palette->property("base").value<QColor>();
+    for (QObject* part : dialog->findChildren<QObject*>()) {
+        if (!part->inherits("QQuickFolderBreadcrumbBar"))
+            continue;
+        if (auto* background = part->property("background").value<QObject*>())
+            background->setProperty("color", base);
+    }
+}
+
 } // namespace
 
 bool FileDialogs::fitWindowToDialog(QWindow* window) const
@@ -66,6 +82,7 @@ bool FileDialogs::fitWindowToDialog(QWindow* window) const
     const QScreen* screen = window->screen();
     window->resize(fallbackWindowSize(dialogSize, screen ? screen->availableGeometry().size() : QSize()));
     fillWindowWithDialog(window);
+    matchBreadcrumbBar(dialog, window);
     return true;
 }
 

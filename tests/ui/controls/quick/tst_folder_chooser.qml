@@ -41,6 +41,17 @@ Item {
             return null
         }
 
+        function findItem(item, matches) {
+            if (matches(item))
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findItem(item.children[i], matches)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function test_opensInAWindowOfItsOwnSizedForTheDialog() {
             verify(!FileDialogs.native)
             const chooser = openChooser()
@@ -59,6 +70,10 @@ Item {
             // In the app's dark colours, not the light default.
             compare(window.palette.window.toString(), Theme.backgroundPrimary.toString())
             verify(Qt.colorEqual(window.color, Theme.backgroundPrimary))
+            // The folder path is not drawn on Qt's fixed white.
+            const crumbs = findItem(dialog, item => item.upButton !== undefined && item.background !== undefined)
+            verify(crumbs)
+            verify(Qt.colorEqual(crumbs.background.color, Theme.backgroundSecondary))
         }
 
         function test_startsAtHomeUnlessTheViewNamesAFolder() {
