@@ -43,7 +43,8 @@ Item {
         id: host
         objectName: "folderChooserWindow"
         title: chooser.title
-        flags: Qt.Dialog
+        // Above the app's panels, which stay on top of other windows.
+        flags: Qt.Dialog | Qt.WindowStaysOnTopHint
         modality: Qt.WindowModal
         color: Theme.backgroundPrimary
         palette {
