@@ -12,6 +12,7 @@
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "platform/LoginEnvironment.h"
 #include "core/AppLogging.h"
+#include "platform/PlatformTheme.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
@@ -165,8 +166,13 @@ int main(int argc, char** argv)
     // previews use Qt WebEngine, which must be readied once, before the
     // application object exists.
     prepareMermaidWebEngine();
+    // File and folder dialogs are the desktop's own where its portal is on the session bus.
+    const bool portalTheme = choosePlatformTheme();
 
     QApplication app(argc, argv);
+    // Qt has read the theme; the app's children choose their own.
+    if (portalTheme)
+        qunsetenv("QT_QPA_PLATFORMTHEME");
     // After the application object: Qt's xcb plugin sets its own Xlib handler as it connects.
     installX11DisplayLossHandler();
     app.setQuitOnLastWindowClosed(false);

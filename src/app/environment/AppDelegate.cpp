@@ -76,7 +76,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QRect frame(0, 0, SetupWindowFit::kLaunchWidth, SetupWindowFit::kLaunchHeight);
         if (QScreen* screen = QGuiApplication::primaryScreen())
             frame.moveCenter(screen->availableGeometry().center());
-        m_mainWindow->setGeometry(frame);
+        SetupWindowFit::place(m_mainWindow, frame);
     }
     if (m_mainWindow) {
         m_mainWindow->show();
@@ -338,6 +338,7 @@ QCoro::Task<> AppDelegate::runSetupHandoff()
     if (m_mainWindow) {
         m_mainWindow->hide();
         m_mainWindow->setOpacity(1.0);
+        SetupWindowFit::release(m_mainWindow);
     }
     environment->completeSetup();
     m_panelService->showPanels();
@@ -357,7 +358,7 @@ void AppDelegate::handleSetupPanelResize(const QVariantMap& userInfo)
     if (m_setupShrink)
         m_setupShrink->stop();
     if (fit.move == SetupWindowFit::Move::grow) {
-        m_mainWindow->setGeometry(fit.target);
+        SetupWindowFit::place(m_mainWindow, fit.target);
         return;
     }
     auto* shrink = new QVariantAnimation(this);
@@ -367,7 +368,7 @@ void AppDelegate::handleSetupPanelResize(const QVariantMap& userInfo)
     shrink->setEndValue(fit.target);
     connect(shrink, &QVariantAnimation::valueChanged, this, [window = m_mainWindow](const QVariant& value) {
         if (window)
-            window->setGeometry(value.toRect());
+            SetupWindowFit::place(window, value.toRect());
     });
     m_setupShrink = shrink;
     shrink->start(QAbstractAnimation::DeleteWhenStopped);
@@ -396,9 +397,9 @@ QCoro::Task<> AppDelegate::runHandoffCollapseAnimation()
             return;
         const double t = value.toDouble();
         const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-        window->setGeometry(QRect(mix(start.x(), target.x()), mix(start.y(), target.y()),
-                                  std::max(1, mix(start.width(), target.width())),
-                                  std::max(1, mix(start.height(), target.height()))));
+        SetupWindowFit::place(window, QRect(mix(start.x(), target.x()), mix(start.y(), target.y()),
+                                          std::max(1, mix(start.width(), target.width())),
+                                          std::max(1, mix(start.height(), target.height()))));
         window->setOpacity(1.0 - t);
     });
     QPointer<QVariantAnimation> running = collapse;

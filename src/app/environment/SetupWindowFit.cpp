@@ -1,5 +1,7 @@
 #include "app/environment/SetupWindowFit.h"
 
+#include <QWindow>
+
 #include <cmath>
 
 namespace velmo {
@@ -35,6 +37,27 @@ QRect SetupWindowFit::collapseTarget(const QRect& trayIcon, const std::optional<
     if (screenArea)
         return QRect(screenArea->right() + 1 - kCollapseSide, screenArea->top(), kCollapseSide, kCollapseSide);
     return current;
+}
+
+void SetupWindowFit::place(QWindow* window, const QRect& frame)
+{
+    // Widen the limits before narrowing them, so they never cross.
+    if (frame.width() >= window->maximumWidth() || frame.height() >= window->maximumHeight()) {
+        window->setMaximumSize(frame.size());
+        window->setMinimumSize(frame.size());
+    } else {
+        window->setMinimumSize(frame.size());
+        window->setMaximumSize(frame.size());
+    }
+    window->setGeometry(frame);
+}
+
+void SetupWindowFit::release(QWindow* window)
+{
+    window->setMinimumSize(QSize(0, 0));
+    // Qt's own bound for a window's size, which a new window starts with.
+    constexpr int kUnbounded = (1 << 24) - 1;
+    window->setMaximumSize(QSize(kUnbounded, kUnbounded));
 }
 
 } // namespace velmo

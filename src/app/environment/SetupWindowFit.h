@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class QWindow;
+
 namespace velmo {
 
 struct SetupWindowFit {
@@ -29,6 +31,13 @@ struct SetupWindowFit {
     // when its place is known, else the top-right corner of the screen's
     // available area, else the window's own frame.
     static QRect collapseTarget(const QRect& trayIcon, const std::optional<QRect>& screenArea, const QRect& current);
+
+    // Moves the window to `frame` and holds it at exactly that size: a window
+    // manager then draws no resize handle along its bottom edge, and no drag
+    // can uncover the window's background beside the card.
+    static void place(QWindow* window, const QRect& frame);
+    // Lets the window be resized again once it is no longer the set-up card.
+    static void release(QWindow* window);
 };
 
 } // namespace velmo

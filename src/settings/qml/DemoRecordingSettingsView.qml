@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
@@ -171,7 +170,7 @@ SettingsForm {
         }
     }
 
-    FolderDialog {
+    FolderChooser {
         id: folderDialog
         objectName: "outputFolderDialog"
         currentFolder: tab.recording.outputDirectoryUrl

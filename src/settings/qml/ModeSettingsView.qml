@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Velmo.Theme
 import Velmo.Controls
@@ -12,7 +11,7 @@ SettingsForm {
 
     required property SettingsViewModel viewModel
 
-    FolderDialog {
+    FolderChooser {
         id: chooser
         title: "Select Project Directory"
         acceptLabel: "Select"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Dialogs
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Shell
@@ -98,7 +97,7 @@ Item {
         }
     }
 
-    FolderDialog {
+    FolderChooser {
         id: folderDialog
         objectName: "projectFolderDialog"
         title: qsTr("Select Project Folder")

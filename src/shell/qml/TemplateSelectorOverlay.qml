@@ -4,7 +4,8 @@ import Velmo.Theme
 import Velmo.Controls
 import Velmo.Onboarding
 
-// The template selector over the content area: a scrim that closes it on a
+// The template selector over the content area: a scrim, nearly opaque so the
+// tree under it does not compete with the chooser's text, that closes it on a
 // click, the close button and the template chooser, opened on its gallery; a
 // choice is applied by the panel's model. Fades in and out.
 Item {
@@ -24,8 +25,7 @@ Item {
     Rectangle {
         objectName: "templateSelectorScrim"
         anchors.fill: parent
-        color: Theme.tintColor
-        opacity: 0.85
+        color: Theme.overlayBackdrop
 
         MouseArea {
             anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Shell
@@ -63,11 +62,10 @@ Item {
         }
     }
 
-    FolderDialog {
+    FolderChooser {
         id: folderDialog
         title: "Select Project Folder"
         acceptLabel: "Open"
-        parentWindow: strip.Window.window
         onAccepted: stripModel.addFolder(selectedFolder)
     }
 }

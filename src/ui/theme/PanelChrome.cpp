@@ -43,4 +43,9 @@ PanelChrome panelChrome(LayoutStyle style)
     };
 }
 
+QColor overlayBackdrop(LayoutStyle style)
+{
+    return tokens::withOpacity(stylePalette(style).tintColor, kOverlayBackdropOpacity);
+}
+
 } // namespace velmo

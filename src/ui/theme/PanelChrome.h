@@ -1,6 +1,7 @@
 #pragma once
 // How each layout style frames a floating panel: the tint laid over the panel
-// background, the hairline border and the glow shadow.
+// background, the hairline border and the glow shadow; and the backdrop of an
+// overlay drawn over the panel's content.
 #include "core/PanelLayout.h"
 
 #include <QColor>
@@ -16,6 +17,12 @@ struct PanelChrome {
 };
 
 PanelChrome panelChrome(LayoutStyle style);
+
+// An overlay over a panel's content (the template chooser, its detail page)
+// lies on the style's tint, nearly opaque: the text under it stays a faint
+// shape that never competes with the overlay's own text.
+inline constexpr double kOverlayBackdropOpacity = 0.96;
+QColor overlayBackdrop(LayoutStyle style);
 
 // The chrome's fixed pieces.
 inline constexpr double kPanelCornerRadius = 20;

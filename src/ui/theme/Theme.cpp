@@ -96,6 +96,7 @@ QColor Theme::styleAccent() const { return velmo::styleAccent(m_layoutStyle); }
 QColor Theme::panelTint() const { return panelChrome(m_layoutStyle).tint; }
 QColor Theme::panelBorder() const { return panelChrome(m_layoutStyle).border; }
 QColor Theme::panelGlow() const { return panelChrome(m_layoutStyle).glow; }
+QColor Theme::overlayBackdrop() const { return velmo::overlayBackdrop(m_layoutStyle); }
 QColor Theme::styleButtonColor() const { return velmo::styleButtonColor(m_layoutStyle); }
 QColor Theme::projectFolderColor() const { return velmo::projectFolderColor(m_layoutStyle); }
 

@@ -127,6 +127,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor panelTint READ panelTint NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor panelBorder READ panelBorder NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor panelGlow READ panelGlow NOTIFY layoutStyleChanged)
+    // What an overlay over a panel's content lies on.
+    Q_PROPERTY(QColor overlayBackdrop READ overlayBackdrop NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor styleButtonColor READ styleButtonColor NOTIFY layoutStyleChanged)
     Q_PROPERTY(QColor projectFolderColor READ projectFolderColor NOTIFY layoutStyleChanged)
 
@@ -156,6 +158,7 @@ public:
     QColor panelTint() const;
     QColor panelBorder() const;
     QColor panelGlow() const;
+    QColor overlayBackdrop() const;
     QColor styleButtonColor() const;
     QColor projectFolderColor() const;
 

@@ -238,8 +238,13 @@ private slots:
         f.delegate->setMainWindow(&window);
         NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 600)}});
         QCOMPARE(window.geometry().size(), QSize(620, 600));
+        // Held at the card's size: no resize handle, no uncovered background.
+        QCOMPARE(window.minimumSize(), QSize(620, 600));
+        QCOMPARE(window.maximumSize(), QSize(620, 600));
         NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 450)}});
         QTRY_COMPARE(window.geometry().size(), QSize(620, 450));
+        QCOMPARE(window.minimumSize(), QSize(620, 450));
+        QCOMPARE(window.maximumSize(), QSize(620, 450));
         QCOMPARE(f.delegate->lastReportedSetupPanelSize(), QSizeF(620, 450));
 
         DelegateFixture done;
@@ -264,6 +269,8 @@ private slots:
         QCoro::waitFor(f.delegate->runSetupHandoff());
         QVERIFY(!window.isVisible());
         QCOMPARE(window.opacity(), 1.0);
+        QCOMPARE(window.minimumSize(), QSize(0, 0));
+        QCOMPARE(window.maximumSize(), QWindow().maximumSize());
         QVERIFY(!f.delegate->isInSetupMode());
         QVERIFY(f.delegate->isAppVisible());
         QCOMPARE(f.env.events.count(QStringLiteral("createPanels")), 1);

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "ui/theme/HexColor.h"
+#include "ui/theme/PanelChrome.h"
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "ui/theme/TextStyles.h"
@@ -11,6 +12,8 @@
 
 #include <QMetaProperty>
 #include <QSignalSpy>
+
+#include <cmath>
 
 using namespace velmo;
 
@@ -57,6 +60,27 @@ QList<QColor> plainMembers(const StyleColors& c)
 
 const QList<LayoutStyle> kAllStyles = {LayoutStyle::deepOcean, LayoutStyle::liquidGlass, LayoutStyle::matrix,
     LayoutStyle::solidSnake, LayoutStyle::roseGold, LayoutStyle::neutralGlass};
+
+// `top` blended over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    const auto mix = [a](double t, double b) { return t * a + b * (1 - a); };
+    return rgb(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()), mix(top.blueF(), bottom.blueF()));
+}
+
+// Relative luminance and contrast ratio as accessibility guidelines define them.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -362,6 +386,25 @@ private slots:
         const QFont font = property.read(&theme).value<QFont>();
         QCOMPARE(font.pixelSize(), pixelSize);
         QCOMPARE(int(font.weight()), weight);
+    }
+
+    // Under each style, the bright text of the panel's tree shows through an
+    // overlay as a faint shape only, and the overlay's dimmest body text (white
+    // at 0.7) stays readable right over it.
+    void overlayBackdropHidesWhatLiesUnder()
+    {
+        Theme theme;
+        for (LayoutStyle style : kAllStyles) {
+            theme.setLayoutStyle(style);
+            const QColor backdrop = theme.property("overlayBackdrop").value<QColor>();
+            QCOMPARE(backdrop, overlayBackdrop(style));
+            const QColor panel = over(theme.panelBackground(), Qt::black);
+            const QColor overPanel = over(backdrop, panel);
+            const QColor overTreeText = over(backdrop, over(white(0.95), panel));
+            const QByteArray where = QByteArray::number(int(style));
+            QVERIFY2(contrast(overTreeText, overPanel) < 1.15, where);
+            QVERIFY2(contrast(over(white(0.7), overTreeText), overTreeText) >= 4.5, where);
+        }
     }
 
     void themeSwitchesStyleLive()

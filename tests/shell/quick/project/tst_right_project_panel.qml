@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Velmo.Shell
+import Velmo.Theme
 import ProjectPanelTest
 
 Item {
@@ -156,6 +157,28 @@ Item {
             tryVerify(() => !child(panel, "waitlistOverlay").visible)
             verify(panel.panelModel.showingTemplateSelector)
             verify(!Fixture.projectHas(".velmo"))
+        }
+
+        // Under each style the chooser and its detail page lie on a scrim that
+        // covers the panel's content and lets almost nothing under it through.
+        function test_overlayHidesThePanelUnderItInEveryStyle() {
+            Fixture.addTemplate("starter", "Starter")
+            Fixture.openProject()
+            for (let style = 0; style < 6; ++style) {
+                Theme.layoutStyle = style
+                const panel = makePanel()
+                const overlay = openDetail(panel, "starter")
+                const scrim = child(panel, "templateSelectorScrim")
+                const drawnAlpha = scrim.color.a * scrim.opacity * overlay.opacity
+                verify(Qt.colorEqual(scrim.color, Theme.overlayBackdrop), "style " + style)
+                verify(drawnAlpha >= 0.95, "style " + style + ": alpha " + drawnAlpha)
+                const content = overlay.parent
+                const covered = scrim.mapToItem(content, 0, 0, scrim.width, scrim.height)
+                compare(Qt.rect(covered.x, covered.y, covered.width, covered.height), Qt.rect(0, 0, content.width, content.height))
+                const name = child(panel, "detailName")
+                verify(name.visible && name.text === "Starter")
+            }
+            Theme.layoutStyle = 0
         }
 
         function test_scrimAndCloseButtonApplyNothing() {

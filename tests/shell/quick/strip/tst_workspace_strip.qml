@@ -82,7 +82,7 @@ Item {
         function test_addOpensTheChooserAndAddsTheChosenFolder() {
             const strip = makeStrip(1)
             mouseClick(strip.addButton)
-            tryVerify(() => strip.folderDialog.visible)
+            tryVerify(() => strip.folderDialog.opened)
             compare(strip.folderDialog.title, "Select Project Folder")
             strip.folderDialog.selectedFolder = Fixture.newFolderUrl("shop")
             strip.folderDialog.accept()
@@ -95,7 +95,7 @@ Item {
         function test_cancelledChooserAddsNothing() {
             const strip = makeStrip(1)
             mouseClick(strip.addButton)
-            tryVerify(() => strip.folderDialog.visible)
+            tryVerify(() => strip.folderDialog.opened)
             strip.folderDialog.reject()
             compare(strip.pills.count, 1)
         }

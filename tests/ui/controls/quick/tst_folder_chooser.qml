@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Velmo.Controls
+import Velmo.Theme
+
+// The folder chooser where the platform has no native dialog (as offscreen):
+// Qt Quick's dialog opens in a window of its own, not inside the 320-pixel
+// panel that asked for it, sized for the dialog and starting at home.
+Item {
+    id: stage
+    width: 320
+    height: 500
+
+    TestCase {
+        name: "FolderChooser"
+        when: windowShown
+
+        Component { id: chooserComponent; FolderChooser { title: "Select Project Folder"; acceptLabel: "Open" } }
+        SignalSpy { id: acceptedSpy; signalName: "accepted" }
+        SignalSpy { id: rejectedSpy; signalName: "rejected" }
+
+        function openChooser(properties) {
+            const chooser = createTemporaryObject(chooserComponent, stage, properties || {})
+            acceptedSpy.clear()
+            rejectedSpy.clear()
+            acceptedSpy.target = chooser
+            rejectedSpy.target = chooser
+            chooser.open()
+            tryVerify(() => chooser.opened)
+            return chooser
+        }
+
+        // The dialog's visible item in the window's overlay.
+        function dialogItem(window) {
+            const items = window.Overlay.overlay.children
+            for (let i = 0; i < items.length; ++i) {
+                if (items[i].visible && findChild(items[i], "folderDialogListView"))
+                    return items[i]
+            }
+            return null
+        }
+
+        function findItem(item, matches) {
+            if (matches(item))
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findItem(item.children[i], matches)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_opensInAWindowOfItsOwnSizedForTheDialog() {
+            verify(!FileDialogs.native)
+            const chooser = openChooser()
+            const window = chooser.fallbackWindow
+            tryVerify(() => window.visible)
+            verify(window !== stage.Window.window)
+            compare(window.title, "Select Project Folder")
+            verify(!dialogItem(stage.Window.window), "nothing opens inside the panel")
+            const dialog = dialogItem(window)
+            verify(dialog)
+            verify(window.width > stage.width)
+            verify(window.width >= dialog.implicitWidth && window.height >= dialog.implicitHeight)
+            verify(window.width <= window.screen.desktopAvailableWidth)
+            compare(dialog.width, window.width)
+            compare(dialog.height, window.height)
+            // In the app's dark colours, not the light default.
+            compare(window.palette.window.toString(), Theme.backgroundPrimary.toString())
+            verify(Qt.colorEqual(window.color, Theme.backgroundPrimary))
+            // The folder path is not drawn on Qt's fixed white.
+            const crumbs = findItem(dialog, item => item.upButton !== undefined && item.background !== undefined)
+            verify(crumbs)
+            verify(Qt.colorEqual(crumbs.background.color, Theme.backgroundSecondary))
+        }
+
+        function test_startsAtHomeUnlessTheViewNamesAFolder() {
+            const home = FileDialogs.homeFolder
+            verify(home.toString().startsWith("file:///"))
+            let chooser = openChooser()
+            let list = findChild(chooser.fallbackWindow.Overlay.overlay, "folderDialogListView")
+            tryVerify(() => list.model.folder.toString() === home.toString())
+            chooser.reject()
+
+            chooser = openChooser({ currentFolder: "file:///tmp" })
+            list = findChild(chooser.fallbackWindow.Overlay.overlay, "folderDialogListView")
+            tryVerify(() => list.model.folder.toString() === "file:///tmp")
+        }
+
+        function test_choosingOrClosingHidesTheWindow() {
+            let chooser = openChooser()
+            chooser.selectedFolder = FileDialogs.homeFolder
+            chooser.accept()
+            compare(acceptedSpy.count, 1)
+            compare(chooser.selectedFolder, FileDialogs.homeFolder)
+            verify(!chooser.fallbackWindow.visible)
+
+            chooser = openChooser()
+            chooser.fallbackWindow.close()
+            compare(rejectedSpy.count, 1)
+            verify(!chooser.opened)
+            verify(!chooser.fallbackWindow.visible)
+        }
+    }
+}
