@@ -82,6 +82,8 @@ void TestClaudeParser::recordedRuns_data()
     QTest::newRow("error mid-stream")
         << "error-mid-stream"
         << QStringList{"assistant:API Error: 400 Fake server refused the r", "result:API Error: 400 Fake server refused the r"};
+    // The opening line lists capabilities such as "..._error_result_v1".
+    QTest::newRow("init") << "init" << QStringList{};
     QTest::newRow("not logged in") << "not-logged-in"
                                    << QStringList{"assistant:Not logged in · Please run /login",
                                                   "result:Not logged in · Please run /login"};
