@@ -102,7 +102,12 @@ void TestClaudeParser::recordedRuns()
 
 void TestClaudeParser::recordedRunCarriesSessionAndCost()
 {
+    // Only the result of a failed turn says so.
+    QVERIFY(parseFixture("error-mid-stream").last().isError);
+    QVERIFY(parseFixture("not-logged-in").last().isError);
+    QVERIFY(!parseFixture("tool-use").last().isError);
     const QList<AIMessage> messages = parseFixture("text-answer");
+    QVERIFY(!messages.last().isError);
     const AIMessage& result = messages.last();
     QVERIFY(result.sessionId && !result.sessionId->isEmpty());
     QVERIFY(result.costUsd.has_value());
