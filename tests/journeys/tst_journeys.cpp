@@ -70,6 +70,7 @@ private slots:
     void claudeThread();
     void codexThread();
     void chatInput();
+    void failingTool();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -270,6 +271,32 @@ void TestJourneys::chatInput()
     QCOMPARE(field->property("text").toString(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(withoutBriefing(app.chatRows()).at(2),
         QStringLiteral("assistant [completed]: Echo: [briefing] ABhello>pasted  big world"), 120000);
+}
+
+// A model that fails (an HTTP error, a broken stream): each failed turn shows
+// and stores one failed message with the tool's error text, and the thread
+// answers the next message.
+void TestJourneys::failingTool()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("now [[fail]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("then [[error]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("still there?")), shown(app.chatRows()));
+    const QString refused = QStringLiteral("API Error: 400 Fake server refused the request");
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: now [[fail]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: then [[error]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: still there?"),
+        QStringLiteral("assistant [completed]: Echo: still there?")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    COMPARE_ROWS(withoutBriefing(app.storedThread()),
+        QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder())} + expected);
 }
 
 int main(int argc, char** argv)
