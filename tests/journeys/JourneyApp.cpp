@@ -9,6 +9,7 @@
 #include "persistence/ObjectStore.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -203,8 +204,11 @@ QQuickItem* JourneyApp::waitForItem(const QString& objectName, int timeoutMs) co
 
 bool JourneyApp::waitUntilSteady(QQuickItem* item) const
 {
+    const QPointer<QQuickItem> target(item);
     QPointF last(-1e9, -1e9);
     return QTest::qWaitFor([&] {
+        if (!target)
+            return false;
         const QPointF now = item->mapToScene(QPointF(0, 0));
         const bool steady = now == last && item->opacity() == 1.0;
         last = now;
@@ -323,21 +327,31 @@ bool JourneyApp::openAgent(const QString& name)
     return QTest::qWaitFor([&] { return !chatRows().isEmpty() && inputField(); }, 60000);
 }
 
-bool JourneyApp::focusByClick(QQuickItem* item) const
+bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done) const
 {
-    // A click can land while a window settles after a turn; a person clicks again.
+    // A click that worked can take the item away with its window.
+    const QPointer<QQuickItem> target(item);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        click(item);
-        if (QTest::qWaitFor([&] { return item->hasActiveFocus(); }, 3000))
+        if (!target || !waitUntilSteady(target))
+            return done();
+        click(target);
+        if (QTest::qWaitFor(done, 15000))
             return true;
     }
+    if (target) {
+        qWarning() << "journey: clicks on" << target << "at" << target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
+                   << "did nothing; its window:";
+        xdotool({QStringLiteral("getwindowgeometry"), QString::number(target->window()->winId())});
+    }
+    return false;
+}
+
+bool JourneyApp::focusByClick(QQuickItem* item) const
+{
+    if (clickUntil(item, [&] { return item->hasActiveFocus(); }))
+        return true;
     qWarning() << "journey: no focus after clicks at" << item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
                << "in a window of" << item->window()->size() << "active:" << item->window()->isActive();
-    xdotool({QStringLiteral("getwindowgeometry"), QString::number(item->window()->winId())});
-    xdotool({QStringLiteral("getmouselocation")});
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QQuickItem* top = item->window()->contentItem()->childAt(centre.x(), centre.y());
-    qWarning() << "journey: top item there" << top;
     return false;
 }
 

@@ -72,6 +72,9 @@ public:
     // Clicks the input, types the text, sends it with Return and waits until
     // the turn is over: the message and an answer shown, the agent idle.
     bool sendAndWait(const QString& text);
+    // Clicks the item once it stays in place until `done` holds; a click that
+    // lands while a window still resizes is repeated, as a person would.
+    bool clickUntil(QQuickItem* item, const std::function<bool()>& done) const;
     // Clicks the item until it has the keyboard focus.
     bool focusByClick(QQuickItem* item) const;
 

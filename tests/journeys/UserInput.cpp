@@ -47,7 +47,11 @@ void clickAt(QQuickItem* item, QPointF at)
 {
     if (!item || !item->window())
         return;
-    const QPoint global = windowOrigin(item->window()) + item->mapToScene(at).toPoint();
+    // A frameless panel is found where the X server has it; a decorated window
+    // where Qt has its client area (the X server reports it inside its frame).
+    const QWindow* window = item->window();
+    const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
+    const QPoint global = origin + item->mapToScene(at).toPoint();
     // The pointer arrives first, then the press and release.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});

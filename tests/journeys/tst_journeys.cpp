@@ -87,10 +87,8 @@ void TestJourneys::firstStart()
     }, 180000));
     QVERIFY(app.findItem(QStringLiteral("layoutCard_Compact")) || app.findItem(QStringLiteral("layoutShortcutList")));
     QCOMPARE(app.shownWindows().size(), 1);
-    click(continueButton);
-    QQuickItem* handoff = app.waitForItem(QStringLiteral("handoffButton"));
-    QVERIFY(handoff);
-    click(handoff);
+    QQuickItem* handoff = nullptr;
+    QVERIFY(app.clickUntil(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
 
     // The setup window gives way to the chat and project panels.
     const auto chatPanelShown = [&] {
@@ -100,7 +98,7 @@ void TestJourneys::firstStart()
         return !app.shownWindows().contains(app.app().rootWindow()) && app.projectPanelModel() && chatPanelShown();
     };
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
-    QVERIFY(QTest::qWaitFor(panelsShown, 60000));
+    QVERIFY(app.clickUntil(handoff, panelsShown));
 
     // The global key: one press hides both, the next shows both.
     QTest::qWait(1000); // the keys are grabbed as the panels come up
