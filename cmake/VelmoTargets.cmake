@@ -91,18 +91,21 @@ function(velmo_qml_area target)
   velmo_use_pch(${target} view)
 endfunction()
 
-# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>])
-# A Qt Test executable registered with CTest. Labels let a run pick or leave out
-# kinds of tests (`ctest -L x11`, `ctest -LE "realcli|slow"`):
+# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>]
+#            [FUNCTIONS <test functions...>])
+# A Qt Test executable registered with CTest; with FUNCTIONS, each named test
+# function is a CTest test of its own (<name>.<function>), run in its own process.
+# Labels let a run pick or leave out kinds of tests (`ctest -L x11`, `ctest -LE "realcli|slow"`):
 #   x11        needs a window manager: runs on a private Xvfb display with openbox
 #   realcli    runs the real claude/codex command-line tools
 #   webengine  loads pages in Qt WebEngine
 #   slow       starts several processes or waits on real time
+#   journey    drives the whole app as a user does (tests/journeys)
 # GUI tests run offscreen unless PLATFORM names another Qt platform plugin; x11
 # tests run on xcb.
-set(VELMO_TEST_LABELS x11 realcli webengine slow)
+set(VELMO_TEST_LABELS x11 realcli webengine slow journey)
 function(velmo_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS;FUNCTIONS" ${ARGN})
   foreach(label ${T_LABELS})
     if(NOT label IN_LIST VELMO_TEST_LABELS)
       message(FATAL_ERROR "velmo_test(${name}): unknown label '${label}' (known: ${VELMO_TEST_LABELS})")
@@ -116,22 +119,31 @@ function(velmo_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(runner)
   if("x11" IN_LIST T_LABELS)
     if(T_PLATFORM AND NOT T_PLATFORM STREQUAL "xcb")
       message(FATAL_ERROR "velmo_test(${name}): x11 tests run on the xcb platform")
     endif()
     set(T_PLATFORM xcb)
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/run-x11 $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    set(runner ${CMAKE_SOURCE_DIR}/tests/support/run-x11)
   endif()
   if(NOT T_PLATFORM)
     set(T_PLATFORM offscreen)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+  set(tests)
+  if(T_FUNCTIONS)
+    foreach(function ${T_FUNCTIONS})
+      add_test(NAME ${name}.${function} COMMAND ${runner} $<TARGET_FILE:${name}> ${function})
+      list(APPEND tests ${name}.${function})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
+    set(tests ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if(VELMO_SANITIZE)
     velmo_sanitizer_environment(${name} "${T_LABELS}")

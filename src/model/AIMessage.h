@@ -22,6 +22,8 @@ struct AIMessage {
     std::optional<QString> toolResultId;
     std::optional<double> costUsd;
     std::optional<qint64> durationMs;
+    // A result that ends a failed turn (its content is the tool's reason).
+    bool isError = false;
 
     // An error message stamped now with a new id, as the services put on the stream.
     static AIMessage makeError(const QString& content, const std::optional<QString>& sessionId);

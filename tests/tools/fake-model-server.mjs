@@ -39,7 +39,9 @@ function lastAnthropicTurn(body) {
   const blocks = Array.isArray(last.content) ? last.content : [{ type: 'text', text: String(last.content) }];
   const result = blocks.find((b) => b.type === 'tool_result');
   if (result) return { toolResult: typeof result.content === 'string' ? result.content : textOf(result.content) };
-  return { text: blocks.filter((b) => b.type === 'text').map((b) => b.text).filter((t) => !t.startsWith('<system-reminder>')).join('\n') };
+  // A turn after failed ones carries their texts too: the newest one is the message.
+  const texts = blocks.filter((b) => b.type === 'text').map((b) => b.text).filter((t) => !t.startsWith('<system-reminder>'));
+  return { text: texts.length ? texts[texts.length - 1] : '' };
 }
 
 function anthropicPlan(body) {

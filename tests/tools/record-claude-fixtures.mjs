@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Records the parser fixtures from the real `claude` run against the fake model
 // server: node record-claude-fixtures.mjs <output folder>. Each fixture is the
-// tool's raw stream-json output for one scripted conversation.
+// tool's raw stream-json output for one scripted conversation; init.jsonl is
+// the opening line of a run.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -84,6 +85,8 @@ for (const [name, [env, turns]] of Object.entries(scenarios)) {
   const { lines, code } = await converse(env, project, turns);
   fs.writeFileSync(path.join(out, `${name}.jsonl`), lines.join('\n') + '\n');
   console.log(`${name}: ${lines.length} lines, exit ${code}`);
+  // The tool's opening line alone: protocol that names no message.
+  if (name === 'text-answer') fs.writeFileSync(path.join(out, 'init.jsonl'), lines.find((l) => l.includes('"subtype":"init"')) + '\n');
 }
 server.kill();
 fs.rmSync(root, { recursive: true, force: true });

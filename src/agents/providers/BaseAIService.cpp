@@ -334,7 +334,15 @@ void BaseAIService::handleOutputData(const QByteArray& bytes)
 void BaseAIService::handleOutputLine(const QByteArray& bytes)
 {
     // Each line is parsed once: the session id and the messages come from the same object.
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        handlePlainOutputLine(bytes);
+        return;
+    }
+    // A JSON line is protocol: it becomes messages through the parser or is
+    // dropped. Newer tools add events (system, hooks, status) whose fields may
+    // well name an error without being one.
     QList<AIMessage> messages;
     if (document.isObject()) {
         const QJsonObject event = document.object();
@@ -343,12 +351,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
         messages = messageParser().parseEvent(event);
     }
     if (messages.isEmpty()) {
-        if (bytes.contains("error") || bytes.contains("Error")) {
-            const QString line = QString::fromUtf8(bytes);
-            logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
-            logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
-            yieldMessage(AIMessage::makeError(line, m_sessionId));
-        }
+        logDebug(ai) << QStringLiteral("Dropped protocol line without a message: %1").arg(preview(QString::fromUtf8(bytes), 200));
         return;
     }
     for (AIMessage& message : messages) {
@@ -361,6 +364,18 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
         }
         yieldMessage(std::move(message));
     }
+}
+
+// A line that is not JSON is the tool talking to a person; it is shown only
+// when it names an error.
+void BaseAIService::handlePlainOutputLine(const QByteArray& bytes)
+{
+    if (!bytes.contains("error") && !bytes.contains("Error"))
+        return;
+    const QString line = QString::fromUtf8(bytes);
+    logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
+    logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
+    yieldMessage(AIMessage::makeError(line, m_sessionId));
 }
 
 void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::ExitStatus exitStatus)

@@ -106,6 +106,7 @@ protected:
     QString logIdentity() const;
 
 private:
+    void handlePlainOutputLine(const QByteArray& line);
     QProcessEnvironment childEnvironment() const;
     QString resolveProgram(const QString& program) const;
     void onProcessFinished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);

@@ -65,6 +65,7 @@ void fillResult(const QJsonObject& event, AIMessage& message)
     if (cost.isDouble())
         message.costUsd = cost.toDouble();
     message.durationMs = loosejson::integer(event, "duration_ms");
+    message.isError = event.value(QLatin1String("is_error")).toBool();
     if (message.costUsd)
         logInfo(ai) << QString::asprintf("parser: session cost: $%.4f", *message.costUsd);
     if (message.durationMs)

@@ -145,17 +145,27 @@ void CodexService::handleOutputLine(const QByteArray& line)
 {
     // Each line is parsed once: the session id and the messages come from the same object.
     logDebug(ai) << QStringLiteral("codex.parser: raw: ") + QString::fromUtf8(line).left(500);
-    const QJsonDocument document = QJsonDocument::fromJson(line);
-    if (!document.isObject()) {
-        if (!document.isArray())
-            m_lastPlainText = QByteArray(line.constData(), line.size()); // decoded when asked for
+    // Only a line that is not JSON can tell why a failed exec failed; a JSON
+    // line is protocol, which becomes messages through the parser or is dropped.
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        m_lastPlainText = QByteArray(line.constData(), line.size()); // decoded when asked for
         return;
     }
+    if (!document.isObject())
+        return;
     const QJsonObject event = document.object();
     const std::optional<QString> sessionId = m_parser.extractSessionId(event);
     if (sessionId)
         setCurrentSessionId(*sessionId);
-    m_parser.parseEvent(event, sessionId, [this](AIMessage&& message) { yieldMessage(std::move(message)); });
+    bool yielded = false;
+    m_parser.parseEvent(event, sessionId, [this, &yielded](AIMessage&& message) {
+        yielded = true;
+        yieldMessage(std::move(message));
+    });
+    if (!yielded)
+        logDebug(ai) << QStringLiteral("codex: dropped protocol line without a message");
 }
 
 // The stream stays open for the next message; a failed exit is reported on it.

@@ -175,17 +175,23 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
     m_activity[thread].sawResult = true;
     const auto lastText = lastAssistantText(*thread);
     if (message.content.isEmpty() || (lastText && lastText->trimmed() == message.content.trimmed())) {
-        // The tool repeats its final answer in the result: keep one copy, with the turn's cost.
+        // The tool repeats its final answer in the result: keep one copy, with
+        // the turn's cost; the answer of a failed turn is the reason it failed.
         thread->mutateMessages([&](QList<RichMessage>& messages) {
             for (auto it = messages.rbegin(); it != messages.rend(); ++it)
                 if (it->role == MessageRole::assistant) {
                     it->costUsd = message.costUsd;
                     it->durationMs = message.durationMs;
+                    if (message.isError)
+                        it->status = MessageStatus::failed;
                     break;
                 }
         });
     } else {
-        thread->appendMessage(RichMessage::fromAIMessage(message));
+        RichMessage answer = RichMessage::fromAIMessage(message);
+        if (message.isError)
+            answer.status = MessageStatus::failed;
+        thread->appendMessage(answer);
     }
     thread->setIsBooting(false);
     setProcessing(thread, false);

@@ -1,5 +1,7 @@
 #include "agents/sessions/ThreadStore.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -132,9 +134,13 @@ QList<RichMessage> ThreadStore::latestMessages(const QString& persistedId, int l
         Predicate::equals("sessionId", persistedId), {SortDescriptor{"timestamp", false}}, limit});
     if (!found)
         return {};
+    // The newest come first, those of one instant in the order they were
+    // stored (the parts of one answer share theirs): oldest first, that order kept.
+    auto rows = found.value();
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
     QList<RichMessage> messages;
-    for (auto it = found.value().crbegin(); it != found.value().crend(); ++it)
-        if (auto message = (*it)->toRichMessage())
+    for (const auto& row : rows)
+        if (auto message = row->toRichMessage())
             messages.append(*message);
     return messages;
 }

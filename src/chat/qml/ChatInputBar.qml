@@ -237,9 +237,12 @@ Item {
     Connections {
         target: bar.chat
         ignoreUnknownSignals: true
+        // The field's own edits come back here unchanged: only a text set
+        // from outside (a restore, a clear, a completion) moves the caret.
         function onInputTextChanged() {
-            if (field.text !== bar.chat.inputText)
-                field.text = bar.chat.inputText
+            if (field.text === bar.chat.inputText)
+                return
+            field.text = bar.chat.inputText
             field.cursorPosition = field.length
         }
     }

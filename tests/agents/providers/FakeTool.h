@@ -2,6 +2,8 @@
 // A stand-in agent tool: a shell script installed as the managed `claude` in
 // the test's home, whose behaviour FAKE_MODE picks. It records its arguments,
 // identity variables, working folder and standard input under FAKE_OUT.
+#include "support/TestEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -23,9 +25,13 @@ printf '%s\0' "$VELMO_AGENT_ID" "$VELMO_AGENT_NAME" "$VELMO_THREAD_ID" > "$out/e
 pwd > "$out/pwd"
 case "$FAKE_MODE" in
   lines)
+    # The real tool's opening line: protocol whose capabilities name an error.
+    cat "$FAKE_PROTOCOL_LINES"
     printf '{"type":"system","session_id":"sess-1"}\n{"type":"assistant","message":{"content":[{"type":"text","text":"Hi"}]}}\n'
     printf '   \t\n\nnot json\nplain Error here\nERROR upper\n'
     printf '\377\376 error\n'
+    # More protocol that names an error but is none: a status event, an array.
+    printf '{"type":"system","subtype":"status","error_count":0}\n["error"]\n'
     printf '{"type":"result","result":"done"}'
     exit 1;;
   echo)
@@ -54,6 +60,7 @@ inline QProcessEnvironment fakeToolEnvironment(const QString& mode, const QStrin
     environment.insert("HOME", QDir::homePath());
     environment.insert("FAKE_MODE", mode);
     environment.insert("FAKE_OUT", outFolder);
+    environment.insert("FAKE_PROTOCOL_LINES", sourceDir() + "/tests/agents/providers/fixtures/claude/init.jsonl");
     return environment;
 }
 

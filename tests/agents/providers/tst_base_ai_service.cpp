@@ -135,6 +135,8 @@ void TestBaseAIService::outputLinesBecomeMessages()
     QStringList seen;
     for (const AIMessage& m : messages)
         seen << rawValue(m.type) + ":" + m.content;
+    // Only the plain line naming an error fails: JSON lines are protocol,
+    // whatever their fields say.
     QCOMPARE(seen, QStringList({"assistant:Hi", "error:plain Error here", "result:done",
                                 "error:AI process exited with error code 1"}));
     QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-1"));

@@ -82,6 +82,8 @@ void TestClaudeParser::recordedRuns_data()
     QTest::newRow("error mid-stream")
         << "error-mid-stream"
         << QStringList{"assistant:API Error: 400 Fake server refused the r", "result:API Error: 400 Fake server refused the r"};
+    // The opening line lists capabilities such as "..._error_result_v1".
+    QTest::newRow("init") << "init" << QStringList{};
     QTest::newRow("not logged in") << "not-logged-in"
                                    << QStringList{"assistant:Not logged in · Please run /login",
                                                   "result:Not logged in · Please run /login"};
@@ -100,7 +102,12 @@ void TestClaudeParser::recordedRuns()
 
 void TestClaudeParser::recordedRunCarriesSessionAndCost()
 {
+    // Only the result of a failed turn says so.
+    QVERIFY(parseFixture("error-mid-stream").last().isError);
+    QVERIFY(parseFixture("not-logged-in").last().isError);
+    QVERIFY(!parseFixture("tool-use").last().isError);
     const QList<AIMessage> messages = parseFixture("text-answer");
+    QVERIFY(!messages.last().isError);
     const AIMessage& result = messages.last();
     QVERIFY(result.sessionId && !result.sessionId->isEmpty());
     QVERIFY(result.costUsd.has_value());

@@ -70,6 +70,23 @@ private slots:
         QCOMPARE(restored.last().textContent(), QString("249"));
     }
 
+    void messagesOfOneInstantComeBackInTheirOrder()
+    {
+        StoreFixture f;
+        ThreadStore store(f.context.get());
+        const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+        const QStringList texts{"question", "Reading the file.", "call", "result", "Tool said: hi"};
+        QList<RichMessage> messages{textMessage(texts[0], t0, MessageRole::user)};
+        for (const QString& text : texts.mid(1))
+            messages << textMessage(text, t0.addSecs(1));
+        QVERIFY(!store.saveThread(snapshot("T1", messages)));
+        f.reopen();
+        QStringList restored;
+        for (const RichMessage& message : ThreadStore(f.context.get()).latestMessages("T1"))
+            restored << message.textContent();
+        QCOMPARE(restored, texts);
+    }
+
     void archiveListsAndSearch()
     {
         StoreFixture f;

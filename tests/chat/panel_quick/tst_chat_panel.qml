@@ -42,6 +42,25 @@ Item {
             tryCompare(panel.inputBar.field, "text", "")
         }
 
+        function test_typingInTheMiddleKeepsTheCaret() {
+            const panel = makePanel()
+            const field = panel.inputBar.field
+            for (const c of "hello world")
+                keyClick(c)
+            keyClick(Qt.Key_Home)
+            keyClick("A")
+            keyClick("B")
+            keyClick(Qt.Key_Right)
+            keyClick("C")
+            compare(field.text, "ABhCello world")
+            compare(field.cursorPosition, 4)
+            compare(Fixture.chat.inputText, "ABhCello world")
+            // A text set from outside puts the caret after it.
+            Fixture.chat.inputText = "restored"
+            compare(field.text, "restored")
+            compare(field.cursorPosition, 8)
+        }
+
         function test_shiftReturnAddsALine() {
             const panel = makePanel()
             keyClick("a")

@@ -1,0 +1,313 @@
+#include "AppComposition.h"
+
+#include "AppMobileRelay.h"
+#include "agents/providers/AIServiceFactory.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "platform/KeychainHelper.h"
+#include "platform/FileOpener.h"
+#include "platform/X11DisplayLoss.h"
+#include "files/ProjectLink.h"
+#include "files/viewer/FileViewerWindowController.h"
+#include "platform/PlatformTheme.h"
+#include "rendering/MarkdownLinks.h"
+#include "app/FileViewerBinding.h"
+#include "app/environment/CompletionSound.h"
+#include "rendering/mermaid/MermaidDocumentScheme.h"
+#include "app/environment/ViewTypes.h"
+#include "core/Log.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "app/OnboardingServices.h"
+#include "app/PanelViews.h"
+#include "shell/zen/ZenModeWindowService.h"
+#include "app/environment/AppChatEnvironment.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "app/environment/MCPConflictResolverAdapter.h"
+#include "app/environment/SingleInstance.h"
+#include "app/environment/ThemeFollower.h"
+#include "platform/X11HotkeyBackend.h"
+#include "chat/ChatViewModel.h"
+#include "rendering/RenderCacheWarmer.h"
+#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SyntaxHighlighterService.h"
+#include "shell/PanelWindowService.h"
+#include "provisioning/UpdateGateService.h"
+#include "shell/SetupGate.h"
+#include "persistence/ObjectStore.h"
+#include "settings/AutostartEntry.h"
+#include "settings/SettingsViewModel.h"
+#include "settings/SettingsWindow.h"
+#include "app/environment/AppSpeech.h"
+#include "app/hotkeys/GlobalHotkeyManager.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+// The views' QML modules are linked in statically.
+Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ZenPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ContentPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_CalendarPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_OrganizationPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RenderingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ProvisioningPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SidebarPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_OnboardingPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MermaidPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileMarkdownPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FilesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_MemoryPlugin)
+Q_IMPORT_QML_PLUGIN(Velmo_RelayPlugin)
+
+namespace velmo {
+
+namespace {
+
+// Whether the process chose the desktop portal's platform theme for Qt to read.
+bool g_portalTheme = false;
+
+AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime)
+{
+    SettingsStore& settings = SettingsStore::shared();
+    AppEnvironmentParts parts;
+    parts.settings = &settings;
+    parts.launchArguments = QCoreApplication::arguments();
+    parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    parts.wipeSecrets = &KeychainHelper::deleteAll;
+    parts.makeSessionManager = [&settings](AppEnvironment* environment, ModelContext* context) {
+        auto manager = std::make_unique<AgentSessionManager>(environment, context, &settings);
+        AgentSessionManager* full = manager.get();
+        return MadeSessionManager{std::move(manager), full};
+    };
+    parts.mcpConflicts = mcpConflicts;
+    parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
+    parts.makeAIConfigurationService = [](AIProvider provider) { return makeAIConfigurationService(provider); };
+    parts.playCompletionSound = [chime] { chime->play(); };
+    return parts;
+}
+
+AppDelegateParts delegateParts(PanelViews& panelViews)
+{
+    AppDelegateParts parts;
+    parts.settings = &SettingsStore::shared();
+    parts.makePanelService = [&panelViews] { return panelViews.makePanelService(); };
+    parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
+    parts.zenMode = [&panelViews] {
+        return std::make_unique<ZenModeWindowService>(&panelViews.engine(), &SettingsStore::shared());
+    };
+    return parts;
+}
+
+} // namespace
+
+// Members go in the order they are made and end in reverse: the store
+// outlives the environment, whose services hold its connection; the
+// workspaces' conflict checks outlive the environment that owns them; one
+// highlighter colours the code of every view and outlives them; the chat
+// state goes before the environment it reads.
+struct AppComposition::Parts {
+    explicit Parts(SingleInstance& instance)
+        : instance(instance)
+        , mcpConflicts(SettingsStore::shared())
+        , delegate(delegateParts(panelViews))
+        , environment(environmentParts(&mcpConflicts, &chime))
+    {
+    }
+
+    SingleInstance& instance;
+    std::unique_ptr<ObjectStore> store;
+    MCPConflictResolverAdapter mcpConflicts;
+    SyntaxHighlighterService highlighter;
+    PanelViews panelViews;
+    AppDelegate delegate;
+    CompletionSound chime;
+    AppEnvironment environment;
+    std::unique_ptr<AppChatEnvironment> chatEnvironment;
+    std::unique_ptr<ChatViewModel> chat;
+    RenderCacheWarmer renderCacheWarmer;
+    std::unique_ptr<SettingsWindow> settingsWindow;
+    std::unique_ptr<MobileRelayService> mobileRelay;
+    SetupGate gate;
+    std::unique_ptr<QWindow> rootWindow;
+
+    void makeChat();
+    void makeSettingsWindow();
+    void wireGate();
+};
+
+void AppComposition::prepareProcess()
+{
+    // The in-app browser, the file viewer's Markdown diagrams and its HTML
+    // previews use Qt WebEngine, which must be readied once, before the
+    // application object exists.
+    prepareMermaidWebEngine();
+    // File and folder dialogs are the desktop's own where its portal is on the session bus.
+    g_portalTheme = choosePlatformTheme();
+}
+
+void AppComposition::prepareApplication(QApplication& application)
+{
+    // Qt has read the theme; the app's children choose their own.
+    if (g_portalTheme)
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+    // After the application object: Qt's xcb plugin sets its own Xlib handler as it connects.
+    installX11DisplayLossHandler();
+    application.setQuitOnLastWindowClosed(false);
+    registerViewTypes();
+    // The project explorer opens files in the viewer.
+    FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
+}
+
+AppComposition::AppComposition(SingleInstance& instance)
+    : m(std::make_unique<Parts>(instance))
+{
+    // The highlighter's worker starts at the first request.
+    setSharedCodeHighlighter(&m->highlighter);
+    bindFileViewer(FileViewerWindowController::shared(), m->panelViews.engine(), m->environment);
+    followLayoutStyle(m->environment, *Theme::instance());
+    // A relative link in the chat opens the active project's file it names.
+    MarkdownLinks::setLocalLinkOpener([environment = &m->environment](const QString& link) {
+        const std::optional<QString> project = environment->projectDirectory();
+        return project && ProjectLink::open(link, *project);
+    });
+}
+
+AppComposition::~AppComposition()
+{
+    MarkdownLinks::setLocalLinkOpener({});
+    m.reset();
+    setSharedCodeHighlighter(nullptr);
+}
+
+QString AppComposition::start()
+{
+    auto opened = ObjectStore::openDefault();
+    if (!opened)
+        return QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
+    m->store = std::move(opened.value());
+    m->makeChat();
+    // The login autostart entry follows the stored preference and this executable's path.
+    AutostartEntry::sync(SettingsStore::shared().boolValue(QLatin1String(SettingsViewModel::kLaunchAtLoginKey), false),
+        QCoreApplication::applicationFilePath());
+    m->makeSettingsWindow();
+    m->instance.listen();
+    QObject::connect(&m->instance, &SingleInstance::showRequested, &m->delegate, &AppDelegate::showApp);
+    // With the tray icon hidden, launching Velmo again is the way to its settings.
+    QObject::connect(&m->instance, &SingleInstance::showRequested, m->settingsWindow.get(), [this] {
+        if (!SettingsStore::shared().boolValue(QLatin1String(SettingsViewModel::kShowInMenuBarKey), true))
+            m->settingsWindow->open();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m->delegate, [this] { terminate(); });
+    m->wireGate();
+    return {};
+}
+
+// One chat state for the app's lifetime, following the active workspace.
+void AppComposition::Parts::makeChat()
+{
+    chatEnvironment = std::make_unique<AppChatEnvironment>(environment, &store->mainContext());
+    chat = std::make_unique<ChatViewModel>(chatEnvironment.get(), &store->mainContext());
+    chat->setRenderCacheWarmer(renderCacheWarmer.hook());
+    chatEnvironment->follow(chat.get());
+    panelViews.setChat(chat.get());
+}
+
+void AppComposition::Parts::makeSettingsWindow()
+{
+    settingsWindow = std::make_unique<SettingsWindow>(panelViews.engine(), SettingsStore::shared());
+    settingsWindow->setEnvironment(&environment, environment.workspaceManager());
+    settingsWindow->setHotkeyControl([this]() -> HotkeyControl* { return delegate.hotkeyManager(); });
+    settingsWindow->setMeetingCaptureControl([this]() -> MeetingCaptureControl* { return environment.speech(); });
+    settingsWindow->setModelSetup(
+        [](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
+    mobileRelay = startMobileRelay(environment, panelViews.engine());
+    settingsWindow->setMobileRelay([this]() -> QObject* { return mobileRelay.get(); });
+    settingsWindow->followSettingsRequests();
+}
+
+// The root window is the setup gate: it starts the app once setup is
+// complete, whether it was at launch or becomes so in the window.
+void AppComposition::Parts::wireGate()
+{
+    gate.setSetupComplete(environment.isAISetupComplete());
+    gate.setSetupModelMaker([this](QObject* parent) -> QObject* {
+        SetupViewModel* model = makeSetupViewModel(environment, QCoreApplication::arguments(), parent);
+        model->begin();
+        return model;
+    });
+    QObject::connect(&environment, &AppEnvironmentSettings::isAISetupCompleteChanged, &gate,
+        [this] { gate.setSetupComplete(environment.isAISetupComplete()); });
+    const auto handOver = [this] {
+        delegate.setEnvironment(&environment);
+        delegate.setObjectStore(store.get());
+    };
+    QObject::connect(&gate, &SetupGate::alreadySetup, &delegate, [this, handOver] {
+        handOver();
+        logInfo(app) << QStringLiteral("delegate: initializing app (setup already complete)");
+        delegate.initializeApp();
+    });
+    QObject::connect(&gate, &SetupGate::setupHandoff, &delegate, [this, handOver] {
+        handOver();
+        delegate.setupDidComplete();
+    });
+    // Each appearance of the root window asks the environment's update gate.
+    QObject::connect(&gate, &SetupGate::updateCheckRequested, environment.updateGateService(),
+        [gateService = environment.updateGateService()] { gateService->checkForUpdate(); });
+    rootWindow.reset(panelViews.makeRootWindow(&gate));
+    if (!environment.isAISetupComplete())
+        delegate.setMainWindow(rootWindow.get());
+    delegate.applicationDidFinishLaunching();
+    if (environment.isAISetupComplete()) {
+        delegate.setMainWindow(rootWindow.get());
+        gate.readyContentShown();
+    }
+}
+
+void AppComposition::terminate()
+{
+    m->delegate.applicationWillTerminate();
+}
+
+QQmlEngine& AppComposition::engine()
+{
+    return m->panelViews.engine();
+}
+
+AppDelegate& AppComposition::delegate()
+{
+    return m->delegate;
+}
+
+AppEnvironment& AppComposition::environment()
+{
+    return m->environment;
+}
+
+ChatViewModel* AppComposition::chat() const
+{
+    return m->chat.get();
+}
+
+ObjectStore* AppComposition::store() const
+{
+    return m->store.get();
+}
+
+QWindow* AppComposition::rootWindow() const
+{
+    return m->rootWindow.get();
+}
+
+} // namespace velmo

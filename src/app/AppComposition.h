@@ -1,0 +1,53 @@
+#pragma once
+// The running app's parts and their wiring: the application delegate, the
+// app-wide environment, the object store, the chat state that follows the
+// active workspace, the settings window and the setup gate with its root
+// window. `main` makes one for the process; a test can make one, drive it
+// and make another over the same files, as a restart would.
+#include <QString>
+#include <memory>
+
+class QApplication;
+class QQmlEngine;
+class QWindow;
+
+namespace velmo {
+
+class AppDelegate;
+class AppEnvironment;
+class ChatViewModel;
+class ObjectStore;
+class SingleInstance;
+
+class AppComposition {
+public:
+    // Makes the delegate and the environment (which honours -factoryReset
+    // before any setting is read); `instance` answers later launches.
+    explicit AppComposition(SingleInstance& instance);
+    // What the process readies once: before the application object exists,
+    // and right after.
+    static void prepareProcess();
+    static void prepareApplication(QApplication& application);
+    ~AppComposition();
+    AppComposition(const AppComposition&) = delete;
+    AppComposition& operator=(const AppComposition&) = delete;
+
+    // Opens the store and shows the setup window or the panels; on failure
+    // returns the reason and nothing is shown.
+    QString start();
+    // What the app does as it quits (also run when the application quits).
+    void terminate();
+
+    QQmlEngine& engine();
+    AppDelegate& delegate();
+    AppEnvironment& environment();
+    ChatViewModel* chat() const;
+    ObjectStore* store() const;
+    QWindow* rootWindow() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
+
+} // namespace velmo

@@ -1,0 +1,380 @@
+#include "JourneyApp.h"
+
+#include "UserInput.h"
+
+#include "agents/sessions/ThreadStore.h"
+#include "app/AppComposition.h"
+#include "app/environment/SingleInstance.h"
+#include "chat/ChatViewModel.h"
+#include "persistence/ObjectStore.h"
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace velmo::journey {
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& test, QList<QQuickItem*>& found)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (test(item))
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, test, found);
+}
+
+int roleOf(const QAbstractItemModel* model, const QByteArray& name)
+{
+    return model->roleNames().key(name, -1);
+}
+
+// " {completed 1: Read hello.txt}" for a row's tool group; empty without calls.
+QString toolsOf(const QVariantMap& group)
+{
+    if (group.isEmpty() || group.value(QStringLiteral("isEmpty")).toBool())
+        return {};
+    QStringList parts;
+    if (const int completed = group.value(QStringLiteral("completedCount")).toInt())
+        parts << QStringLiteral("completed %1: %2").arg(completed).arg(group.value(QStringLiteral("summaryText")).toString());
+    if (const auto failed = group.value(QStringLiteral("failed")).toList(); !failed.isEmpty())
+        parts << QStringLiteral("failed %1").arg(failed.size());
+    if (const auto running = group.value(QStringLiteral("running")).toList(); !running.isEmpty())
+        parts << QStringLiteral("running %1").arg(running.size());
+    return QStringLiteral(" {") + parts.join(QStringLiteral("; ")) + u'}';
+}
+
+QString storedLine(const RichMessage& message)
+{
+    QString line = rawValue(message.role) + QStringLiteral(" [") + rawValue(message.status) + QStringLiteral("]: ")
+        + message.textContent();
+    for (const MessageContent& block : message.content) {
+        if (const auto* call = block.as<ToolCallContent>())
+            line += QStringLiteral(" {call %1 %2}").arg(call->toolName, rawValue(call->status));
+        if (const auto* result = block.as<ToolResultContent>())
+            line += result->isError ? QStringLiteral(" {failed result}") : QStringLiteral(" {result}");
+    }
+    return line;
+}
+
+} // namespace
+
+JourneyApp::JourneyApp(const QJsonObject& settings)
+{
+    m_projectFolder = QDir(m_folders.path()).filePath(QStringLiteral("project"));
+    QDir().mkpath(m_projectFolder);
+    m_projectFolder = QFileInfo(m_projectFolder).canonicalFilePath();
+    writeFile(QDir::homePath() + QStringLiteral("/.config/Velmo/Velmo/settings.json"), QJsonDocument(settings).toJson());
+    prepareTools();
+}
+
+JourneyApp::~JourneyApp()
+{
+    quit();
+}
+
+// The real tools on PATH, signed in to the fake model server: Claude by its
+// API key, Codex by a model provider in its configuration.
+void JourneyApp::prepareTools()
+{
+    if (!m_server.start())
+        qFatal("the fake model server did not start");
+    const QString bin = QDir(m_folders.path()).filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    for (const char* word : {"claude", "codex"}) {
+        const QString tool = test::realTool(QString::fromLatin1(word));
+        if (tool.isEmpty() || !QFile::link(tool, bin + u'/' + QLatin1String(word)))
+            qFatal("the real %s is not installed: run scripts/setup (npm ci in tests/tools)", word);
+    }
+    // The app runs its tools with the login shell's environment, as a user's
+    // terminal would: the tools are on the PATH the profile sets.
+    writeFile(QDir::homePath() + QStringLiteral("/.profile"), "export PATH=\"" + bin.toUtf8() + ":$PATH\"\n");
+    qputenv("PATH", (bin + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+    qputenv("ANTHROPIC_BASE_URL", m_server.baseUrl().toUtf8());
+    qputenv("ANTHROPIC_API_KEY", "sk-fake-key");
+    qputenv("DISABLE_AUTOUPDATER", "1");
+    qputenv("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1");
+    qputenv("FAKE_API_KEY", "fake");
+    qputenv("BROWSER", "/bin/true");
+    writeFile(QDir::homePath() + QStringLiteral("/.codex/config.toml"),
+        QStringLiteral("model = \"gpt-5.1-codex\"\nmodel_provider = \"fake\"\n\n[model_providers.fake]\n"
+                       "name = \"fake\"\nbase_url = \"%1/v1\"\nwire_api = \"responses\"\nenv_key = \"FAKE_API_KEY\"\n\n"
+                       "[mcp_servers.velmo]\ncommand = \"node\"\nargs = [\"%2\"]\n")
+            .arg(m_server.baseUrl(), test::toolsFolder() + QStringLiteral("/fake-mcp-server.mjs"))
+            .toUtf8());
+}
+
+bool JourneyApp::start()
+{
+    m_instance = std::make_unique<SingleInstance>();
+    m_app = std::make_unique<AppComposition>(*m_instance);
+    m_failure = m_app->start();
+    return m_failure.isEmpty();
+}
+
+void JourneyApp::quit()
+{
+    if (!m_app)
+        return;
+    m_app->terminate();
+    m_app.reset();
+    m_instance.reset();
+    // Windows and parts the app leaves to deferred deletes end before any of
+    // their animations ticks again.
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool JourneyApp::openProjectWithTemplate(const QString& templateId)
+{
+    QObject* model = nullptr;
+    if (!QTest::qWaitFor([&] { return (model = projectPanelModel()) != nullptr; }, 60000))
+        return false;
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(m_projectFolder)));
+    if (!QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000))
+        return false;
+    // The selector offers the templates it loads as it opens.
+    QMetaObject::invokeMethod(model, "openTemplateSelector");
+    QTest::qWait(200);
+    bool applied = false;
+    QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, templateId));
+    if (applied && QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000))
+        return true;
+    qWarning() << "journey: template" << templateId << "applied:" << applied << "organization:"
+               << model->property("hasOrganization") << "error:" << model->property("errorText");
+    return false;
+}
+
+QObject* JourneyApp::projectPanelModel() const
+{
+    QQuickItem* panel = findItemWhere([](QQuickItem* item) {
+        return item->property("workspaceStripSlot").isValid() && item->property("panelModel").value<QObject*>();
+    });
+    return panel ? panel->property("panelModel").value<QObject*>() : nullptr;
+}
+
+QList<QQuickWindow*> JourneyApp::shownWindows() const
+{
+    QList<QQuickWindow*> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            windows.append(quick);
+    return windows;
+}
+
+QList<QQuickItem*> JourneyApp::findItemsWhere(const std::function<bool(QQuickItem*)>& test) const
+{
+    QList<QQuickItem*> found;
+    for (QQuickWindow* window : shownWindows())
+        collect(window->contentItem(), test, found);
+    return found;
+}
+
+QQuickItem* JourneyApp::findItemWhere(const std::function<bool(QQuickItem*)>& test) const
+{
+    const QList<QQuickItem*> found = findItemsWhere(test);
+    return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+QQuickItem* JourneyApp::findItem(const QString& objectName) const
+{
+    return findItemWhere([&](QQuickItem* item) { return item->objectName() == objectName; });
+}
+
+QQuickItem* JourneyApp::waitForItem(const QString& objectName, int timeoutMs) const
+{
+    QQuickItem* item = nullptr;
+    [[maybe_unused]] const bool found = QTest::qWaitFor([&] { return (item = findItem(objectName)) != nullptr; }, timeoutMs);
+    return item;
+}
+
+bool JourneyApp::waitUntilSteady(QQuickItem* item) const
+{
+    const QPointer<QQuickItem> target(item);
+    QPointF last(-1e9, -1e9);
+    return QTest::qWaitFor([&] {
+        if (!target)
+            return false;
+        const QPointF now = item->mapToScene(QPointF(0, 0));
+        const bool steady = now == last && item->opacity() == 1.0;
+        last = now;
+        QTest::qWait(150);
+        return steady;
+    }, 20000);
+}
+
+QQuickItem* JourneyApp::inputField() const
+{
+    return findItem(QStringLiteral("inputField"));
+}
+
+QStringList JourneyApp::chatRows() const
+{
+    QQuickItem* list = findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
+    const auto* model = list ? qobject_cast<QAbstractItemModel*>(list->property("messageModel").value<QObject*>()) : nullptr;
+    if (!model)
+        return {};
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QVariantMap bubble = model->data(index, roleOf(model, "bubble")).toMap();
+        QString line;
+        if (model->data(index, roleOf(model, "kind")).toString() == QLatin1String("compactedTools"))
+            line = QStringLiteral("tools") + toolsOf(model->data(index, roleOf(model, "toolGroup")).toMap());
+        else
+            line = bubble.value(QStringLiteral("role")).toString() + QStringLiteral(" [")
+                + bubble.value(QStringLiteral("status")).toString() + QStringLiteral("]: ")
+                + bubble.value(QStringLiteral("text")).toString()
+                + toolsOf(bubble.value(QStringLiteral("toolGroup")).toMap());
+        rows.prepend(line); // the list is kept newest first
+    }
+    return rows;
+}
+
+QList<std::shared_ptr<PersistedSession>> JourneyApp::storedThreads() const
+{
+    ModelContext* context = m_app && m_app->store() ? &m_app->store()->mainContext() : nullptr;
+    if (!context)
+        return {};
+    auto found = context->fetch<PersistedSession>(FetchDescriptor{Predicate::equals("isArchived", false), {}, {}});
+    return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
+}
+
+QStringList JourneyApp::storedThread() const
+{
+    const auto sessions = storedThreads();
+    if (sessions.size() != 1)
+        return {QStringLiteral("%1 live threads").arg(sessions.size())};
+    QStringList lines{QStringLiteral("thread of %1 in %2").arg(sessions.constFirst()->agentId().value_or(QString()), sessions.constFirst()->projectPath())};
+    for (const RichMessage& message : ThreadStore(&m_app->store()->mainContext()).latestMessages(sessions.constFirst()->id()))
+        lines << storedLine(message);
+    return lines;
+}
+
+int JourneyApp::storedThreadCount() const
+{
+    return int(storedThreads().size());
+}
+
+QStringList JourneyApp::sidebarAgents() const
+{
+    QStringList names;
+    for (QQuickItem* item : findItemsWhere([](QQuickItem* item) { return item->property("mainButton").value<QObject*>(); })) {
+        if (auto* row = item->property("row").value<QObject*>())
+            names << row->property("name").toString();
+    }
+    return names;
+}
+
+QStringList JourneyApp::sidebarDepartments() const
+{
+    QStringList headers;
+    for (QQuickItem* item : findItemsWhere([](QQuickItem* item) {
+             return item->property("agents").isValid() && item->property("header").isValid();
+         }))
+        headers << item->property("header").toString();
+    return headers;
+}
+
+QStringList JourneyApp::overviewRows() const
+{
+    QQuickItem* overview = findItem(QStringLiteral("organizationSectionContent"));
+    QList<QQuickItem*> rows;
+    if (overview)
+        collect(overview, [](QQuickItem* item) { return item->property("overview").isValid() && item->property("row").isValid(); }, rows);
+    QStringList titles;
+    for (QQuickItem* item : rows) {
+        const QVariant row = item->property("row");
+        QObject* object = row.value<QObject*>();
+        const auto field = [&](const char* name) {
+            return (object ? object->property(name) : row.toMap().value(QLatin1String(name))).toString();
+        };
+        const QString count = field("count");
+        titles << (count.toInt() < 0 ? field("title") : field("title") + u' ' + count); // -1: no count shown
+    }
+    return titles;
+}
+
+QQuickItem* JourneyApp::agentButton(const QString& name) const
+{
+    QQuickItem* row = findItemWhere([&](QQuickItem* item) {
+        auto* model = item->property("row").value<QObject*>();
+        return item->property("mainButton").value<QObject*>() && model && model->property("name").toString() == name;
+    });
+    return row ? row->property("mainButton").value<QQuickItem*>() : nullptr;
+}
+
+bool JourneyApp::openAgent(const QString& name)
+{
+    QQuickItem* button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = agentButton(name)) != nullptr; }, 60000))
+        return false;
+    click(button);
+    return QTest::qWaitFor([&] { return !chatRows().isEmpty() && inputField(); }, 60000);
+}
+
+bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done) const
+{
+    // A click that worked can take the item away with its window.
+    const QPointer<QQuickItem> target(item);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!target || !waitUntilSteady(target))
+            return done();
+        click(target);
+        if (QTest::qWaitFor(done, 15000))
+            return true;
+    }
+    if (target) {
+        qWarning() << "journey: clicks on" << target << "at" << target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
+                   << "did nothing; its window:";
+        xdotool({QStringLiteral("getwindowgeometry"), QString::number(target->window()->winId())});
+    }
+    return false;
+}
+
+bool JourneyApp::focusByClick(QQuickItem* item) const
+{
+    if (clickUntil(item, [&] { return item->hasActiveFocus(); }))
+        return true;
+    qWarning() << "journey: no focus after clicks at" << item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
+               << "in a window of" << item->window()->size() << "active:" << item->window()->isActive();
+    return false;
+}
+
+bool JourneyApp::sendAndWait(const QString& text)
+{
+    QQuickItem* field = inputField();
+    if (!field)
+        return false;
+    const qsizetype before = chatRows().size();
+    if (!focusByClick(field))
+        return false;
+    type(text);
+    press(QStringLiteral("Return"));
+    // The message and at least one answer, and the agent idle again.
+    ChatViewModel* chat = m_app->chat();
+    const auto answered = [&] { return !chat->isProcessing() && chatRows().size() >= before + 2; };
+    if (!QTest::qWaitFor(answered, 180000)) {
+        qWarning() << "journey: no answer to" << text << "; the input shows" << field->property("text")
+                   << "focused:" << field->hasActiveFocus() << "processing:" << chat->isProcessing();
+        return false;
+    }
+    QTest::qWait(500); // what a finished turn still brings in
+    return answered();
+}
+
+} // namespace velmo::journey

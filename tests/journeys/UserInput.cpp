@@ -1,0 +1,76 @@
+#include "UserInput.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace velmo::journey {
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted(10000))
+        return false;
+    // The app reads the events only while its own loop runs.
+    const bool done = QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 60000);
+    // Let the app take in what the X server delivered.
+    QTest::qWait(50);
+    return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+namespace {
+
+// Where the X server has the window: a window manager may have placed it
+// elsewhere than the app asked.
+QPoint windowOrigin(const QWindow* window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window->winId())});
+    if (!tool.waitForFinished(10000))
+        return window->position();
+    QPoint origin = window->position();
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            origin.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            origin.setY(line.mid(2).toInt());
+    }
+    return origin;
+}
+
+} // namespace
+
+void clickAt(QQuickItem* item, QPointF at)
+{
+    if (!item || !item->window())
+        return;
+    // A frameless panel is found where the X server has it; a decorated window
+    // where Qt has its client area (the X server reports it inside its frame).
+    const QWindow* window = item->window();
+    const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
+    const QPoint global = origin + item->mapToScene(at).toPoint();
+    // The pointer arrives first, then the press and release.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void click(QQuickItem* item)
+{
+    if (item)
+        clickAt(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+void type(const QString& text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("25"), QStringLiteral("--"), text});
+}
+
+void press(const QString& keys)
+{
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys.split(u' ', Qt::SkipEmptyParts));
+}
+
+} // namespace velmo::journey

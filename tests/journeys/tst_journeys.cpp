@@ -1,0 +1,315 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input. Each journey checks what the user sees (the
+// chat list's rows, the sidebar, the panels shown) and what the store holds.
+#include "JourneyApp.h"
+#include "UserInput.h"
+
+#include "app/AppComposition.h"
+#include "chat/ChatViewModel.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+namespace {
+
+// Set up already, on one tool; parallel journeys must not end each other's
+// app as a stale holder of the bridge's port.
+QJsonObject setUpFor(const QString& provider)
+{
+    return QJsonObject{{"isClaudeSetupComplete", true}, {"selectedAIProvider", provider}, {"autoReclaimPorts", false},
+        {"panelLayout", "fullHeight"}};
+}
+
+QByteArray shown(const QStringList& rows)
+{
+    return ("\n  " + rows.join(QStringLiteral("\n  "))).toUtf8();
+}
+
+// The first message of a thread goes to the agent after its briefing, which
+// the fake model echoes too; the row keeps its last line, the user's text.
+// Codex's shell output names a random chunk and the time the command took.
+QStringList withoutBriefing(QStringList rows)
+{
+    static const QRegularExpression chunk(QStringLiteral("Chunk ID: \\w+"));
+    static const QRegularExpression wallTime(QStringLiteral("Wall time: [0-9.]+ seconds"));
+    for (QString& row : rows) {
+        if (row.contains(QStringLiteral("Echo: # Identity")))
+            row = row.left(row.indexOf(QStringLiteral("# Identity"))) + QStringLiteral("[briefing] ")
+                + row.mid(row.lastIndexOf(u'\n') + 1);
+        row.replace(chunk, QStringLiteral("Chunk ID: [id]")).replace(wallTime, QStringLiteral("Wall time: [t] seconds"));
+    }
+    return rows;
+}
+
+// Lists compared whole, both shown on a difference.
+#define COMPARE_ROWS(actual, expected)                                                                      \
+    do {                                                                                                    \
+        const QStringList a_ = (actual);                                                                    \
+        const QStringList e_ = (expected);                                                                  \
+        QVERIFY2(a_ == e_, ("shown:" + shown(a_) + "\nexpected:" + shown(e_)).constData());                 \
+    } while (false)
+
+const QString kGreeting = QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?");
+
+} // namespace
+
+class TestJourneys : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void projectBootstrap();
+    void claudeThread();
+    void codexThread();
+    void chatInput();
+    void failingTool();
+};
+
+// An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
+// layout step, Continue leads to the hand-off, and its button brings up the
+// panels, which the global key hides and shows.
+void TestJourneys::firstStart()
+{
+    JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QQuickItem* continueButton = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        continueButton = app.findItem(QStringLiteral("continueButton"));
+        return continueButton && continueButton->opacity() == 1.0;
+    }, 180000));
+    QVERIFY(app.findItem(QStringLiteral("layoutCard_Compact")) || app.findItem(QStringLiteral("layoutShortcutList")));
+    QCOMPARE(app.shownWindows().size(), 1);
+    QQuickItem* handoff = nullptr;
+    QVERIFY(app.clickUntil(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
+
+    // The setup window gives way to the chat and project panels.
+    const auto chatPanelShown = [&] {
+        return app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); }) != nullptr;
+    };
+    const auto panelsShown = [&] {
+        return !app.shownWindows().contains(app.app().rootWindow()) && app.projectPanelModel() && chatPanelShown();
+    };
+    const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
+    QVERIFY(app.clickUntil(handoff, panelsShown));
+
+    // The global key: one press hides both, the next shows both.
+    QTest::qWait(1000); // the keys are grabbed as the panels come up
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsShown, 30000));
+}
+
+// A project folder opened as the folder chooser opens it; the bootstrap card,
+// the template's card and "Use Template" lay out its organization, whose
+// department and agent appear in the sidebar and the overview.
+void TestJourneys::projectBootstrap()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+
+    QQuickItem* bootstrap = app.waitForItem(QStringLiteral("bootstrapButton"));
+    QVERIFY(bootstrap);
+    QVERIFY(app.waitUntilSteady(bootstrap)); // the card slides in
+    click(bootstrap);
+    QQuickItem* card = app.waitForItem(QStringLiteral("templateCard_minimal"));
+    QVERIFY(card);
+    QVERIFY(app.waitUntilSteady(card));
+    click(card);
+    QQuickItem* use = app.waitForItem(QStringLiteral("useTemplateButton"));
+    QVERIFY(use);
+    QVERIFY(app.waitUntilSteady(use));
+    click(use);
+
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    QCOMPARE(app.sidebarDepartments(), QStringList{QStringLiteral("GENERAL")});
+    COMPARE_ROWS(app.overviewRows(), (QStringList{"Calendar", "Agents 1", "Departments 1", "Routines 1", "Memory", "Integrations"}));
+    QVERIFY(!model->property("showsBootstrapCard").toBool());
+}
+
+// A Claude thread: two turns and a Read call show the greeting, each message,
+// each answer and one completed tool row, nothing else; the store holds the
+// same, and after a restart the thread comes back as it was.
+void TestJourneys::claudeThread()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QFile file(app.projectFolder() + "/hello.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello from file\n");
+    file.close();
+
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QCOMPARE(app.chatRows(), QStringList{kGreeting});
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    const QString read = QStringLiteral("please [[read:%1/hello.txt]]").arg(app.projectFolder());
+    QVERIFY2(app.sendAndWait(read), shown(app.chatRows()));
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: ") + read,
+        QStringLiteral("assistant [completed]: Reading the file."),
+        QStringLiteral("tools {completed 1: Read}"),
+        QStringLiteral("assistant [completed]: Tool said: 1\thello from file\n2\t")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    // The store keeps the tool's call and its result as messages of their own.
+    QStringList stored = withoutBriefing(app.storedThread());
+    QStringList expectedStored{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: ") + read,
+        QStringLiteral("assistant [completed]: Reading the file."),
+        QStringLiteral("assistant [completed]:  {call Read completed}"),
+        QStringLiteral("toolResult [completed]: 1\thello from file\n2\t {result}"),
+        QStringLiteral("assistant [completed]: Tool said: 1\thello from file\n2\t")};
+    // Messages of one answer can share their time stamp; their stored order is not the point here.
+    stored.sort();
+    expectedStored.sort();
+    COMPARE_ROWS(stored, expectedStored);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return !app.sidebarAgents().isEmpty(); }, 60000));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == expected; }, 30000);
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    QStringList storedAfter = withoutBriefing(app.storedThread());
+    storedAfter.sort();
+    COMPARE_ROWS(storedAfter, expectedStored);
+}
+
+// The same with Codex and a shell call.
+void TestJourneys::codexThread()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QCOMPARE(app.chatRows(), QStringList{kGreeting});
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("run [[shell:echo second-turn]]")), shown(app.chatRows()));
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: run [[shell:echo second-turn]]"),
+        QStringLiteral("tools {completed 1: Bash}"),
+        QStringLiteral("assistant [completed]: Tool said: Chunk ID: [id]\nWall time: [t] seconds\nProcess exited with code 0\n"
+                       "Original token count: 3\nOutput:\nsecond-turn\n")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    const QStringList stored = withoutBriefing(app.storedThread());
+    COMPARE_ROWS(stored, (QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: run [[shell:echo second-turn]]"),
+        QStringLiteral("assistant [completed]:  {call Bash completed}"),
+        QStringLiteral("toolResult [completed]: second-turn\n {result}"),
+        expected.last().mid(expected.last().indexOf(u'a'))}));
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == expected; }, 30000);
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+}
+
+// Typing, moving the caret by keys and by a click, typing again and pasting
+// edit the text where the caret is; what is sent is what the field showed.
+void TestJourneys::chatInput()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QQuickItem* field = app.inputField();
+    QVERIFY(field);
+    QVERIFY(app.focusByClick(field));
+    type(QStringLiteral("hello world"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("hello world"));
+    press(QStringLiteral("Home"));
+    type(QStringLiteral("AB"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello world"));
+    press(QStringLiteral("End Left Left Left Left Left"));
+    type(QStringLiteral("big "));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello big world"));
+
+    // A click before " big" puts the caret there.
+    QRectF place;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, place), Q_ARG(int, 7));
+    clickAt(field, QPointF(place.left() + 1, place.center().y()));
+    QTRY_COMPARE(field->property("cursorPosition").toInt(), 7);
+    type(QStringLiteral(">"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello> big world"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    press(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello>pasted  big world"));
+    QCOMPARE(field->property("cursorPosition").toInt(), 15);
+
+    press(QStringLiteral("Return"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 3, 120000);
+    QCOMPARE(app.chatRows().at(1), QStringLiteral("user [completed]: ABhello>pasted  big world"));
+    QCOMPARE(field->property("text").toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(withoutBriefing(app.chatRows()).at(2),
+        QStringLiteral("assistant [completed]: Echo: [briefing] ABhello>pasted  big world"), 120000);
+}
+
+// A model that fails (an HTTP error, a broken stream): each failed turn shows
+// and stores one failed message with the tool's error text, and the thread
+// answers the next message.
+void TestJourneys::failingTool()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("now [[fail]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("then [[error]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("still there?")), shown(app.chatRows()));
+    const QString refused = QStringLiteral("API Error: 400 Fake server refused the request");
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: now [[fail]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: then [[error]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: still there?"),
+        QStringLiteral("assistant [completed]: Echo: still there?")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    COMPARE_ROWS(withoutBriefing(app.storedThread()),
+        QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder())} + expected);
+}
+
+int main(int argc, char** argv)
+{
+    test::isolateHome();
+    QApplication::setOrganizationName(QStringLiteral("Velmo"));
+    QApplication::setOrganizationDomain(QStringLiteral("velmo.org"));
+    QApplication::setApplicationName(QStringLiteral("Velmo"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMO_VERSION));
+    AppComposition::prepareProcess();
+    QApplication application(argc, argv);
+    AppComposition::prepareApplication(application);
+    TestJourneys journeys;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&journeys, argc, argv);
+}
+
+#include "tst_journeys.moc"
