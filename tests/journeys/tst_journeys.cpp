@@ -119,18 +119,16 @@ void TestJourneys::projectBootstrap()
     QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
 
+    // Each click is repeated while the panel under it still moves into place.
     QQuickItem* bootstrap = app.waitForItem(QStringLiteral("bootstrapButton"));
     QVERIFY(bootstrap);
-    QVERIFY(app.waitUntilSteady(bootstrap)); // the card slides in
-    click(bootstrap);
+    QVERIFY(app.clickUntil(bootstrap, [&] { return app.findItem(QStringLiteral("templateCard_minimal")); }));
     QQuickItem* card = app.waitForItem(QStringLiteral("templateCard_minimal"));
     QVERIFY(card);
-    QVERIFY(app.waitUntilSteady(card));
-    click(card);
+    QVERIFY(app.clickUntil(card, [&] { return app.findItem(QStringLiteral("useTemplateButton")); }));
     QQuickItem* use = app.waitForItem(QStringLiteral("useTemplateButton"));
     QVERIFY(use);
-    QVERIFY(app.waitUntilSteady(use));
-    click(use);
+    QVERIFY(app.clickUntil(use, [&] { return model->property("hasOrganization").toBool(); }));
 
     QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
