@@ -146,24 +146,24 @@ function(velmo_test name)
     set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if(VELMO_SANITIZE)
-    velmo_sanitizer_environment(${name} "${T_LABELS}")
+    velmo_sanitizer_environment("${tests}" "${T_LABELS}")
   endif()
 endfunction()
 
-# The sanitizers' options for one test of the sanitized build: undefined
+# The sanitizers' options for the tests of one executable in the sanitized build: undefined
 # behaviour stops the test, leaks are not checked (Qt's and the graphics
 # libraries' process-lifetime allocations drown them), and the reports of
 # third-party code named in tests/support/ubsan.supp are left out. Qt
 # WebEngine's own library deletes some objects with a size other than the one
 # they were allocated with; ASan cannot leave out one library's reports of
 # that kind, so only the tests that load WebEngine skip that check.
-function(velmo_sanitizer_environment name labels)
+function(velmo_sanitizer_environment tests labels)
   set(asan "detect_leaks=0:abort_on_error=1")
   if("webengine" IN_LIST labels)
     string(APPEND asan ":new_delete_type_mismatch=0")
   endif()
   set(ubsan "print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp")
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${asan};UBSAN_OPTIONS=${ubsan}")
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${asan};UBSAN_OPTIONS=${ubsan}")
 endfunction()
 
 # velmo_quick_test(<name> SOURCES <setup.cpp...> QML_DIR <dir> LIBS <targets...> [LABELS ...] [TIMEOUT s])
