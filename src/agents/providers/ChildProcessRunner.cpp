@@ -16,21 +16,26 @@
 
 namespace velmo {
 
-QString findProgram(const QString& program, const QProcessEnvironment& environment)
+namespace {
+
+// `program` itself when it holds a slash, else its first match in `folders`.
+QString findIn(const QString& program, const QStringList& folders)
 {
     if (program.contains(QLatin1Char('/')))
         return program;
-    const QStringList path =
-        environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(program, folders);
+}
+
+} // namespace
+
+QString findProgram(const QString& program, const QProcessEnvironment& environment)
+{
+    return findIn(program, environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts));
 }
 
 QString findToolProgram(const QString& program, const QProcessEnvironment& environment)
 {
-    if (program.contains(QLatin1Char('/')))
-        return program;
-    const QStringList path = LoginEnvironment::programSearchPath(environment);
-    return path.isEmpty() ? QString() : QStandardPaths::findExecutable(program, path);
+    return findIn(program, LoginEnvironment::programSearchPath(environment));
 }
 
 QCoro::Task<QProcessEnvironment> childEnvironment(std::optional<QProcessEnvironment> fixed)
