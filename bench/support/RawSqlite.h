@@ -73,6 +73,15 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
+// Pages the connection has written to its WAL file since the last call
+// (the first call counts from the connection's start).
+inline int pagesWrittenSince(sqlite3* connection)
+{
+    int current = 0, highest = 0;
+    sqlite3_db_status(connection, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+    return current;
+}
+
 // Binding by position from 1, as SQLite counts; the bytes must outlive the step.
 inline void bindText(sqlite3_stmt* statement, int index, const QByteArray& utf8)
 {

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 using namespace velmo;
 
@@ -131,6 +132,8 @@ public:
         }
     }
 
+    sqlite3* handle() const { return m_db.handle(); }
+
 private:
     RawSqlite m_db;
     sqlite3_stmt* m_begin = nullptr;
@@ -226,13 +229,27 @@ void compareWithSqlite(benchmark::State& state, int rowsPerCommit, const std::fu
                           graph.folder.filePath(QStringLiteral("default.store")));
     BareStoreRows ownRows(bare.store->database());
     const int rows = kWritesPerRound;
+    // Pages each side writes to its WAL file: what the B-trees a write
+    // touches cost the disk.
+    sqlite3* const pathConnection = sqliteHandle(graph.store->database());
+    sqlite3* const ownConnection = sqliteHandle(bare.store->database());
+    std::map<std::string, double> walPages;
+    const auto counted = [&](const char* name, sqlite3* connection, std::function<void()> write) {
+        return Side{name, [&walPages, name, connection, write = std::move(write)] {
+                        pagesWrittenSince(connection);
+                        write();
+                        walPages[name] += pagesWrittenSince(connection);
+                    }};
+    };
     const auto sides = runSideRounds(kRounds, {
-        {"path", [&] { writePath(graph); }},
-        {"raw_row", [&] { raw.write(rows, rowsPerCommit); }},
-        {"indexed_row", [&] { indexed.write(rows, rowsPerCommit); }},
-        {"own_rows", [&] { ownRows.write(rows, rowsPerCommit); }},
+        counted("path", pathConnection, [&] { writePath(graph); }),
+        counted("raw_row", raw.handle(), [&] { raw.write(rows, rowsPerCommit); }),
+        counted("indexed_row", indexed.handle(), [&] { indexed.write(rows, rowsPerCommit); }),
+        counted("own_rows", ownConnection, [&] { ownRows.write(rows, rowsPerCommit); }),
     });
     reportSideSpeeds(state, sides, rows);
+    for (const auto& [name, pages] : walPages)
+        state.counters[name + "_wal_pages_per_write"] = pages / (double(kRounds) * rows);
 }
 
 void BM_SingleWriteVsRawCommit(benchmark::State& state)
