@@ -28,6 +28,11 @@ if(VELMO_SANITIZE OR VELMO_FUZZ)
   add_compile_options(${VELMO_SANITIZER_FLAGS})
   add_link_options(${VELMO_SANITIZER_FLAGS})
 endif()
+if(VELMO_SANITIZE)
+  # Line tables are all a report's stack needs; full debug information made
+  # the instrumented tree too large for an ordinary disk.
+  add_compile_options(-g1)
+endif()
 if(VELMO_FUZZ)
   # Coverage feedback for every library a fuzz target links; the fuzz targets
   # themselves link libFuzzer's main.
