@@ -139,8 +139,8 @@ int readRows(sqlite3_stmt* statement)
 }
 
 // Message rows in a file of their own. The raw table has the rows' columns,
-// no link to the thread, and for reading an index on (sessionId, timestamp),
-// which the newest-first read uses; the store copy has the store's whole
+// no link to the thread, and for reading the index the newest-first read
+// needs, (sessionId, timestamp DESC): newest first, ties in stored order; the store copy has the store's whole
 // schema, and its rows go in through the store's own insert statement.
 enum class ThreadIndex { none, forReading };
 
@@ -158,7 +158,7 @@ public:
                           .arg(sql::quoted(schema.className), columns.join(QStringLiteral(", ")))
                           .toUtf8());
             if (index == ThreadIndex::forReading)
-                m_db.exec(QStringLiteral(R"(CREATE INDEX raw_thread ON %1 ("sessionId", "timestamp"))")
+                m_db.exec(QStringLiteral(R"(CREATE INDEX raw_thread ON %1 ("sessionId", "timestamp" DESC))")
                               .arg(sql::quoted(schema.className))
                               .toUtf8());
             for (int i = 0; i < schema.fields.size(); ++i)

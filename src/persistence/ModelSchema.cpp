@@ -25,6 +25,14 @@ const ModelField* ModelSchema::field(const QString& fieldName) const
     return index < 0 ? nullptr : &fields[index];
 }
 
+IndexKey indexKey(const QString& entry)
+{
+    static const QLatin1String descending(" DESC");
+    if (entry.endsWith(descending))
+        return {entry.chopped(descending.size()), true};
+    return {entry, false};
+}
+
 int ModelSchema::uniqueFieldIndex() const
 {
     for (int i = 0; i < fields.size(); ++i)
@@ -47,8 +55,8 @@ bool ModelSchema::isWellFormed() const
     for (const QStringList& fieldNames : compositeIndexes) {
         if (fieldNames.isEmpty())
             return false;
-        for (const QString& name : fieldNames)
-            if (indexOf(name) < 0)
+        for (const QString& entry : fieldNames)
+            if (indexOf(indexKey(entry).field) < 0)
                 return false;
     }
     return true;

@@ -45,7 +45,9 @@ struct ModelSchema {
     std::function<std::shared_ptr<StoredObject>()> make;
     // Fields fetched together (equality on the first, order by the next),
     // each list one index; a single-field index on a list's first field is
-    // then left out, as this one serves it.
+    // then left out, as this one serves it. A field listed as "<name> DESC"
+    // is kept largest first, so that a read ordered by it descending (equal
+    // values in stored order, as every fetch breaks ties) needs no sort.
     QList<QStringList> compositeIndexes;
     // Record keys are never reused after a delete (AUTOINCREMENT). Classes
     // whose records are never deleted, or never held by key, can do without:
@@ -59,6 +61,14 @@ struct ModelSchema {
     // Names are plain identifiers, so they can stand in SQL text unchanged.
     bool isWellFormed() const;
 };
+
+// One entry of a composite index: the field, and whether it is kept in
+// descending order ("timestamp DESC").
+struct IndexKey {
+    QString field;
+    bool descending = false;
+};
+IndexKey indexKey(const QString& entry);
 
 // Column encoding: the value as bound to and read from SQLite. An invalid
 // QVariant is SQL NULL (an absent value); callers pass an invalid QVariant

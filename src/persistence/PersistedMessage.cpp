@@ -25,8 +25,9 @@ const ModelSchema& PersistedMessage::modelSchema()
              .linkedBy = QStringLiteral("sessionId")},
         },
         [] { return std::make_shared<PersistedMessage>(); },
-        // A thread's messages in time order: its newest page is read without sorting the thread.
-        {{QStringLiteral("sessionId"), QStringLiteral("timestamp")}}};
+        // A thread's messages newest first, those of one instant in stored
+        // order: its newest page is read in index order, without sorting.
+        {{QStringLiteral("sessionId"), QStringLiteral("timestamp DESC")}}};
     return schema;
 }
 

@@ -73,15 +73,22 @@ QString addColumn(const ModelSchema& schema, const ModelField& field)
 
 namespace {
 
+// A descending key is named apart, so that a store made with the ascending
+// index drops it and builds this one.
 QString indexName(const ModelSchema& schema, const QStringList& fields)
 {
-    return schema.className + QLatin1Char('_') + fields.join(QLatin1Char('_')) + QStringLiteral("_index");
+    QStringList parts;
+    for (const QString& entry : fields) {
+        const IndexKey key = indexKey(entry);
+        parts.append(key.descending ? key.field + QStringLiteral("_desc") : key.field);
+    }
+    return schema.className + QLatin1Char('_') + parts.join(QLatin1Char('_')) + QStringLiteral("_index");
 }
 
 bool leadsCompositeIndex(const ModelSchema& schema, const QString& field)
 {
     for (const QStringList& fields : schema.compositeIndexes)
-        if (!fields.isEmpty() && fields.first() == field)
+        if (!fields.isEmpty() && indexKey(fields.first()).field == field)
             return true;
     return false;
 }
@@ -124,8 +131,10 @@ QStringList indexesAndTriggers(const ModelSchema& schema)
     const QString table = quoted(schema.className);
     for (const QStringList& fields : declaredIndexes(schema)) {
         QStringList columns;
-        for (const QString& field : fields)
-            columns.append(quoted(field));
+        for (const QString& entry : fields) {
+            const IndexKey key = indexKey(entry);
+            columns.append(key.descending ? quoted(key.field) + QStringLiteral(" DESC") : quoted(key.field));
+        }
         statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                               .arg(quoted(indexName(schema, fields)), table, columns.join(QStringLiteral(", "))));
     }

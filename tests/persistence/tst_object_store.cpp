@@ -319,10 +319,12 @@ private slots:
                 store->mainContext().insert(message(QStringLiteral("m%1").arg(i), QStringLiteral("T"), kT0.addSecs(i)));
             QVERIFY(!store->mainContext().save());
         }
-        // What the previous schema had: single-column thread and time indexes, an
-        // insert trigger that links every row, and rows inserted without their link.
+        // What earlier schemas had: single-column thread and time indexes, a
+        // thread index with its times ascending, an insert trigger that links
+        // every row, and rows inserted without their link.
         sqlite(path(), QStringLiteral(
-            R"(DROP INDEX "PersistedMessage_sessionId_timestamp_index";
+            R"(DROP INDEX "PersistedMessage_sessionId_timestamp_desc_index";
+               CREATE INDEX "PersistedMessage_sessionId_timestamp_index" ON "PersistedMessage"("sessionId", "timestamp");
                CREATE INDEX "PersistedMessage_sessionId_index" ON "PersistedMessage"("sessionId");
                CREATE INDEX "PersistedMessage_timestamp_index" ON "PersistedMessage"("timestamp");
                DROP TRIGGER "PersistedMessage_session_link_insert";
@@ -335,11 +337,13 @@ private slots:
 
         auto store = openStore();
         QVERIFY(store);
-        const QString indexes = sqlite(path(), QStringLiteral(
-            "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PersistedMessage'"));
-        QVERIFY(indexes.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_index")));
-        QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_sessionId_index")));
-        QVERIFY(!indexes.contains(QStringLiteral("PersistedMessage_timestamp_index")));
+        const QStringList indexes = sqlite(path(), QStringLiteral(
+            "SELECT group_concat(name) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PersistedMessage'"))
+                                        .split(QLatin1Char(','));
+        QVERIFY(indexes.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_desc_index")));
+        for (const char* old : {"PersistedMessage_sessionId_timestamp_index", "PersistedMessage_sessionId_index",
+                                "PersistedMessage_timestamp_index"})
+            QVERIFY2(!indexes.contains(QLatin1String(old)), old);
         QVERIFY(sqlite(path(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'PersistedMessage_session_link_insert'"))
                     .contains(QStringLiteral("WHEN")));
 
@@ -355,6 +359,33 @@ private slots:
         store->mainContext().insert(message(QStringLiteral("m4"), QStringLiteral("T"), kT0.addSecs(4)));
         QVERIFY(!store->mainContext().save());
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT count(*) FROM PersistedMessage WHERE session = 'T'")), QStringLiteral("5"));
+    }
+
+    // Newest first and, within one instant, in the order stored: the order
+    // the thread index keeps, so SQLite reads the page without sorting.
+    void aThreadsNewestPageComesInIndexOrder()
+    {
+        auto store = openStore();
+        ModelContext& context = store->mainContext();
+        context.insert(session(QStringLiteral("T"), kT0));
+        const QList<std::pair<const char*, int>> stored{{"a", 0}, {"b", 2}, {"c", 1}, {"d", 2}, {"e", 2}, {"f", 3}};
+        for (const auto& [id, second] : stored)
+            context.insert(message(QLatin1String(id), QStringLiteral("T"), kT0.addSecs(second)));
+        QVERIFY(!context.save());
+
+        auto latest = context.fetch<PersistedMessage>(FetchDescriptor{
+            Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("T")), {{QStringLiteral("timestamp"), false}}, 3});
+        QVERIFY(latest);
+        QStringList ids;
+        for (const auto& m : latest.value())
+            ids.append(m->id());
+        QCOMPARE(ids, (QStringList{QStringLiteral("f"), QStringLiteral("b"), QStringLiteral("d")}));
+
+        const QString plan = sqlite(path(), QStringLiteral(
+            R"(EXPLAIN QUERY PLAN SELECT pk FROM "PersistedMessage" WHERE "sessionId" = 'T'
+               ORDER BY "timestamp" DESC, pk ASC LIMIT 3)"));
+        QVERIFY2(plan.contains(QStringLiteral("PersistedMessage_sessionId_timestamp_desc_index")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
     }
 
     void failedSaveLeavesNothingBehind_data()
