@@ -34,6 +34,10 @@ void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& test, QLi
         return;
     if (test(item))
         found.append(item);
+    // A web view's own items are Chromium's, built without type information;
+    // what a journey looks for is never inside a page.
+    if (item->inherits("QQuickWebEngineView"))
+        return;
     for (QQuickItem* child : item->childItems())
         collect(child, test, found);
 }
