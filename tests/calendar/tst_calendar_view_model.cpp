@@ -317,7 +317,11 @@ private slots:
         model.goToNext();
         model.goToPrevious();
         QCOMPARE(month.rowCount(), 42);
+        // Going back reloads the month's events off the GUI thread: select once "a" is back.
+        QTRY_VERIFY(std::any_of(model.events().cbegin(), model.events().cend(),
+                                [](const CalendarEvent& e) { return e.id == QLatin1String("a"); }));
         model.selectEvent(QStringLiteral("a"));
+        QVERIFY(model.canDelete());
         model.deleteSelected();
         QTRY_COMPARE(CalendarStorageService::loadDayEvents(local(2024, 3, 5), org).size(), 1);
         model.setViewMode(CalendarViewMode::day);
