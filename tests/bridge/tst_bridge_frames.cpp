@@ -119,49 +119,99 @@ void TestBridgeFrames::decodesValidFrames()
 void TestBridgeFrames::rejectsWholeFrame_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("mentions");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("not JSON") << QByteArray("{nope") << "JSON";
-    QTest::newRow("top level array") << QByteArray("[1]") << "object";
-    QTest::newRow("missing id") << QByteArray(R"({"command":{"command":"close"}})") << "id";
-    QTest::newRow("numeric id") << QByteArray(R"({"id":7,"command":{"command":"close"}})") << "id";
-    QTest::newRow("null command") << QByteArray(R"({"id":"a","command":null})") << "command";
-    QTest::newRow("camel-case command") << frame(R"({"command":"getStatus"})") << "getStatus";
-    QTest::newRow("navigate without params") << frame(R"({"command":"navigate"})") << "command.params";
-    QTest::newRow("navigate url number") << frame(R"({"command":"navigate","params":{"url":3}})") << "command.params.url";
+    // The first fault in reading order is the one reported, with its key path.
+    QTest::newRow("not JSON") << QByteArray("{nope") << "not valid JSON (unterminated object at offset 2)";
+    QTest::newRow("top level array") << QByteArray("[1]") << "the top level is not a JSON object";
+    QTest::newRow("missing id") << QByteArray(R"({"command":{"command":"close"}})") << "missing required key 'id'";
+    QTest::newRow("numeric id") << QByteArray(R"({"id":7,"command":{"command":"close"}})")
+                                << "expected string at 'id' but found number";
+    QTest::newRow("numeric id before numeric agentId") << QByteArray(R"({"id":7,"agentId":8,"command":{"command":"close"}})")
+                                                       << "expected string at 'id' but found number";
+    QTest::newRow("numeric agentId") << QByteArray(R"({"id":"a","agentId":8,"command":{"command":"close"}})")
+                                     << "expected string at 'agentId' but found number";
+    QTest::newRow("agentName array") << QByteArray(R"({"id":"a","agentName":[],"command":{"command":"close"}})")
+                                     << "expected string at 'agentName' but found array";
+    QTest::newRow("threadId Boolean") << QByteArray(R"({"id":"a","threadId":true,"command":{"command":"close"}})")
+                                      << "expected string at 'threadId' but found boolean";
+    QTest::newRow("null command") << QByteArray(R"({"id":"a","command":null})") << "missing required key 'command'";
+    QTest::newRow("command text") << QByteArray(R"({"id":"a","command":"close"})")
+                                  << "expected object at 'command' but found string";
+    QTest::newRow("command without name") << frame("{}") << "missing required key 'command.command'";
+    QTest::newRow("camel-case command") << frame(R"({"command":"getStatus"})")
+                                        << "unknown command 'getStatus' at 'command.command'";
+    QTest::newRow("navigate without params") << frame(R"({"command":"navigate"})")
+                                             << "missing required key 'command.params'";
+    QTest::newRow("navigate params array") << frame(R"({"command":"navigate","params":[]})")
+                                           << "expected object at 'command.params' but found array";
+    QTest::newRow("navigate url number") << frame(R"({"command":"navigate","params":{"url":3}})")
+                                         << "expected string at 'command.params.url' but found number";
     QTest::newRow("waitForLoad as 1") << frame(R"({"command":"navigate","params":{"url":"u","waitForLoad":1}})")
-                                      << "waitForLoad";
-    QTest::newRow("screenshot empty params") << frame(R"({"command":"screenshot","params":{}})") << "fullPage";
+                                      << "expected boolean at 'command.params.waitForLoad' but found number";
+    QTest::newRow("screenshot empty params") << frame(R"({"command":"screenshot","params":{}})")
+                                             << "missing required key 'command.params.fullPage'";
+    QTest::newRow("screenshot params text") << frame(R"({"command":"screenshot","params":"x"})")
+                                            << "expected object at 'command.params' but found string";
     QTest::newRow("extract profileData") << frame(R"({"command":"extract","params":{"type":"profileData"}})")
-                                         << "profileData";
+                                         << "unknown extract type 'profileData' at 'command.params.type'";
     QTest::newRow("scroll unknown direction") << frame(R"({"command":"scroll","params":{"direction":"left"}})")
-                                              << "left";
+                                              << "unknown scroll direction 'left' at 'command.params.direction'";
     QTest::newRow("scroll fractional amount")
-        << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.5}})") << "amount";
-    QTest::newRow("memory without op") << memoryFrame(R"({"params":{}})") << "op";
-    QTest::newRow("memory op wrong case") << memoryFrame(R"({"op":"Get_Entity","params":{"id":"x"}})") << "Get_Entity";
-    QTest::newRow("memory op hyphens") << memoryFrame(R"({"op":"get-entity","params":{"id":"x"}})") << "get-entity";
-    QTest::newRow("get_entity without params") << memoryFrame(R"({"op":"get_entity"})") << "params";
-    QTest::newRow("audit_entity without id") << memoryFrame(R"({"op":"audit_entity","params":{}})") << "id";
+        << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.5}})")
+        << "expected a 64-bit integer at 'command.params.amount'";
+    QTest::newRow("scroll amount past 64 bits")
+        << frame(R"({"command":"scroll","params":{"direction":"up","amount":1e19}})")
+        << "expected a 64-bit integer at 'command.params.amount'";
+    QTest::newRow("execute_js null script") << frame(R"({"command":"execute_js","params":{"script":null}})")
+                                            << "missing required key 'command.params.script'";
+    QTest::newRow("memory without params") << frame(R"({"command":"memory"})") << "missing required key 'command.params'";
+    QTest::newRow("memory without op") << memoryFrame(R"({"params":{}})") << "missing required key 'command.params.op'";
+    QTest::newRow("memory op number") << memoryFrame(R"({"op":5})")
+                                      << "expected string at 'command.params.op' but found number";
+    QTest::newRow("memory op wrong case") << memoryFrame(R"({"op":"Get_Entity","params":{"id":"x"}})")
+                                          << "unknown memory operation 'Get_Entity' at 'command.params.op'";
+    QTest::newRow("memory op hyphens") << memoryFrame(R"({"op":"get-entity","params":{"id":"x"}})")
+                                       << "unknown memory operation 'get-entity' at 'command.params.op'";
+    QTest::newRow("get_entity without params") << memoryFrame(R"({"op":"get_entity"})")
+                                               << "missing required key 'command.params.params'";
+    QTest::newRow("get_entity params array") << memoryFrame(R"({"op":"get_entity","params":[]})")
+                                             << "expected object at 'command.params.params' but found array";
+    QTest::newRow("get_entity id number") << memoryFrame(R"({"op":"get_entity","params":{"id":5}})")
+                                          << "expected string at 'command.params.params.id' but found number";
+    QTest::newRow("audit_entity without id") << memoryFrame(R"({"op":"audit_entity","params":{}})")
+                                             << "missing required key 'command.params.params.id'";
+    QTest::newRow("register_entity without anything") << memoryFrame(R"({"op":"register_entity","params":{}})")
+                                                      << "missing required key 'command.params.params.typeName'";
     QTest::newRow("register_entity without attributesJSON")
-        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t"}})") << "attributesJSON";
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t"}})")
+        << "missing required key 'command.params.params.attributesJSON'";
     QTest::newRow("attributes as object")
-        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":{}}})") << "attributesJSON";
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":{}}})")
+        << "expected string at 'command.params.params.attributesJSON' but found object";
+    QTest::newRow("labels as text")
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":"{}","labels":"a"}})")
+        << "expected array at 'command.params.params.labels' but found string";
     QTest::newRow("weight as text") << memoryFrame(
         R"({"op":"register_relation","params":{"typeName":"t","sourceId":"a","targetId":"b","weight":"1"}})")
-                                    << "weight";
-    QTest::newRow("limit as text") << memoryFrame(R"({"op":"query_graph","params":{"limit":"3"}})") << "limit";
-    QTest::newRow("limit fraction") << memoryFrame(R"({"op":"query_graph","params":{"limit":2.5}})") << "limit";
-    QTest::newRow("label not text") << memoryFrame(R"({"op":"query_graph","params":{"labels":["a",1]}})") << "labels";
+                                    << "expected number at 'command.params.params.weight' but found string";
+    QTest::newRow("query_graph params text") << memoryFrame(R"({"op":"query_graph","params":"x"})")
+                                             << "expected object at 'command.params.params' but found string";
+    QTest::newRow("limit as text") << memoryFrame(R"({"op":"query_graph","params":{"limit":"3"}})")
+                                   << "expected integer at 'command.params.params.limit' but found string";
+    QTest::newRow("limit fraction") << memoryFrame(R"({"op":"query_graph","params":{"limit":2.5}})")
+                                    << "expected a 64-bit integer at 'command.params.params.limit'";
+    QTest::newRow("label not text") << memoryFrame(R"({"op":"query_graph","params":{"labels":["a",1]}})")
+                                    << "expected string at 'command.params.params.labels[1]' but found number";
 }
 
 void TestBridgeFrames::rejectsWholeFrame()
 {
     QFETCH(QByteArray, json);
-    QFETCH(QString, mentions);
+    QFETCH(QString, error);
     const auto decoded = BrowserMessage::decode(json);
     QVERIFY(!decoded.ok());
-    QVERIFY2(decoded.error().contains(mentions), qPrintable(decoded.error()));
+    QCOMPARE(decoded.error(), error);
 }
 
 void TestBridgeFrames::readsDefaultsAndOptionals()
