@@ -1,26 +1,28 @@
 #include "core/JsonText.h"
 
-#include <algorithm>
+#include <array>
 
 namespace velmo {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// The short escapes JSON has; other control characters are written \u00xx.
-char shortEscape(char16_t unit)
-{
-    switch (unit) {
-    case u'"': return '"';
-    case u'\\': return '\\';
-    case u'\b': return 'b';
-    case u'\f': return 'f';
-    case u'\n': return 'n';
-    case u'\r': return 'r';
-    case u'\t': return 't';
-    default: return 0;
-    }
-}
+// What follows the backslash for each ASCII character that JSON escapes:
+// the short escapes, 'u' for other control characters (written \u00xx);
+// 0 for a character written as it stands.
+constexpr std::array<char, 0x80> kAsciiEscapes = [] {
+    std::array<char, 0x80> escapes{};
+    for (int c = 0; c < 0x20; ++c)
+        escapes[c] = 'u';
+    escapes['"'] = '"';
+    escapes['\\'] = '\\';
+    escapes['\b'] = 'b';
+    escapes['\f'] = 'f';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    escapes['\t'] = 't';
+    return escapes;
+}();
 
 char* writeUnicodeEscape(char* out, char16_t unit)
 {
@@ -49,45 +51,64 @@ char* writeCodePoint(char* out, char32_t point)
     return out;
 }
 
+// The bytes `text` takes written as a JSON string, quotes included.
+qsizetype writtenSize(QStringView text)
+{
+    qsizetype size = 2;
+    const char16_t* unit = text.utf16();
+    const char16_t* const end = unit + text.size();
+    while (unit != end) {
+        const char16_t current = *unit++;
+        if (current < 0x80) {
+            const char escape = kAsciiEscapes[current];
+            size += escape == 0 ? 1 : escape == 'u' ? 6 : 2;
+        } else if (current < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit)) {
+            size += 4; // the pair is one code point
+            ++unit;
+        } else {
+            size += QChar::isSurrogate(current) ? 6 : 3;
+        }
+    }
+    return size;
+}
+
 } // namespace
 
 void appendJsonString(QByteArray& out, QStringView text)
 {
-    // Written in place, a piece at a time, into room for the piece's longest
-    // form (six bytes per unit, as in \u001f), which is then cut to what was
-    // written. The buffer grows geometrically, so many strings in a row do
-    // not reallocate each, and a long text never asks for six times its size.
-    constexpr qsizetype kPiece = 4096;
-    out.append('"');
+    // Measured first, then written in place into exactly that room: the
+    // buffer grows at most once (geometrically, so many strings in a row do
+    // not reallocate each) and never holds more than the text needs.
+    const qsizetype at = out.size();
+    out.resize(at + writtenSize(text));
+    char* write = out.data() + at;
+    *write++ = '"';
     const char16_t* unit = text.utf16();
     const char16_t* const end = unit + text.size();
     while (unit != end) {
-        const char16_t* const pieceEnd = unit + std::min(kPiece, qsizetype(end - unit));
-        const qsizetype at = out.size();
-        out.resize(at + 6 * (pieceEnd - unit) + 4); // a surrogate pair may end past the piece
-        char* write = out.data() + at;
-        while (unit < pieceEnd) {
-            const char16_t current = *unit++;
-            if (current >= 0x20 && current < 0x80 && current != u'"' && current != u'\\') {
+        const char16_t current = *unit++;
+        if (current < 0x80) {
+            const char escape = kAsciiEscapes[current];
+            if (escape == 0) {
                 *write++ = char(current);
-            } else if (current < 0x80) {
-                if (const char escape = shortEscape(current)) {
-                    *write++ = '\\';
-                    *write++ = escape;
-                } else {
-                    write = writeUnicodeEscape(write, current);
-                }
-            } else if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit)) {
-                write = writeCodePoint(write, QChar::surrogateToUcs4(current, *unit++));
-            } else if (QChar::isSurrogate(current)) {
+            } else if (escape == 'u') {
                 write = writeUnicodeEscape(write, current);
             } else {
-                write = writeCodePoint(write, current);
+                *write++ = '\\';
+                *write++ = escape;
             }
+        } else if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit)) {
+            write = writeCodePoint(write, QChar::surrogateToUcs4(current, *unit++));
+        } else if (QChar::isSurrogate(current)) {
+            write = writeUnicodeEscape(write, current);
+        } else {
+            write = writeCodePoint(write, current);
         }
-        out.resize(write - out.constData());
     }
-    out.append('"');
+    *write = '"';
+    Q_ASSERT(write == out.constData() + out.size() - 1);
 }
 
 QString jsonStringLiteral(QStringView text)
