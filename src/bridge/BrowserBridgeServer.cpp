@@ -198,13 +198,13 @@ void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QStrin
         answerUndecodable(connection, text, decoded.error());
         return;
     }
-    BrowserMessage message = decoded.value();
+    BrowserMessage message = std::move(decoded.value());
     message.replyRoute = m_nextRoute++;
     m_pending.insert(message.replyRoute, PendingReply{connection, message.id});
     m_latestRouteForId.insert(message.id, message.replyRoute);
 
     // Handed over on a later turn of the event loop, as the delegate expects.
-    QMetaObject::invokeMethod(this, [this, message] {
+    QMetaObject::invokeMethod(this, [this, message = std::move(message)] {
         if (BrowserBridgeDelegate* target = delegate())
             target->bridgeDidReceiveMessage(message);
     }, Qt::QueuedConnection);

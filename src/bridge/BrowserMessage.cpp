@@ -143,15 +143,15 @@ Result<BrowserCommand, QString> BrowserCommand::fromJson(const QJsonObject& obje
     if (!params)
         return command;
 
+    StrictJsonReader in(*params, top, "params");
     if (*type == BrowserCommandType::memory) {
-        auto memory = MemoryCommand::fromJson(*params, top.pathOf("params"));
+        auto memory = MemoryCommand::read(in);
         if (!memory)
             return memory.error();
-        command.memory = memory.value();
+        command.memory = std::move(memory.value());
         return command;
     }
 
-    StrictJsonReader in(*params, top.pathOf("params"));
     readCase(command, in);
     if (in.failed())
         return in.error();
@@ -257,7 +257,7 @@ Result<BrowserMessage, QString> BrowserMessage::fromJson(const QJsonObject& obje
     auto command = BrowserCommand::fromJson(*commandObject, QStringLiteral("command"));
     if (!command)
         return command.error();
-    message.command = command.value();
+    message.command = std::move(command.value());
     return message;
 }
 

@@ -121,6 +121,11 @@ std::optional<MemoryCommand::Op> memoryOpFromRaw(const QString& raw)
 Result<MemoryCommand, QString> MemoryCommand::fromJson(const QJsonObject& object, const QString& pathPrefix)
 {
     StrictJsonReader top(object, pathPrefix);
+    return read(top);
+}
+
+Result<MemoryCommand, QString> MemoryCommand::read(StrictJsonReader& top)
+{
     const auto opName = top.requiredString("op");
     if (!opName)
         return top.error();
@@ -139,7 +144,7 @@ Result<MemoryCommand, QString> MemoryCommand::fromJson(const QJsonObject& object
     if (!params) // query_graph without params: no filters
         return command;
 
-    StrictJsonReader in(*params, top.pathOf("params"));
+    StrictJsonReader in(*params, top, "params");
     readParams(*op, in, command);
     if (in.failed())
         return in.error();

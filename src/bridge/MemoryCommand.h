@@ -11,6 +11,8 @@
 
 namespace velmo {
 
+class StrictJsonReader;
+
 struct MemoryCommand {
     enum class Op {
         registerEntity, updateEntity, deleteEntity, registerRelation, queryGraph, getEntity,
@@ -41,6 +43,8 @@ struct MemoryCommand {
     // text names the key path (`pathPrefix` leads it) and what failed.
     static Result<MemoryCommand, QString> fromJson(const QJsonObject& object,
                                                    const QString& pathPrefix = {});
+    // The same for the object `in` reads (its path leads the error text).
+    static Result<MemoryCommand, QString> read(StrictJsonReader& in);
     QJsonObject toJson() const;
 };
 
