@@ -70,6 +70,8 @@ private slots:
     void writtenRepliesAreQtsCompactJson_data();
     void writtenRepliesAreQtsCompactJson();
     void handlingLineShowsOnlyTheOriginAtInfo();
+    void handlingLineNamesCommandAndOrigin_data();
+    void handlingLineNamesCommandAndOrigin();
 };
 
 void TestBridgeFrames::decodesValidFrames_data()
@@ -378,6 +380,50 @@ void TestBridgeFrames::handlingLineShowsOnlyTheOriginAtInfo()
     for (const char* hidden : {"orders", "token", "s3cret", "ann", "pw@"})
         QVERIFY2(!info.contains(QLatin1String(hidden)), hidden);
     QVERIFY(lines.at(QtDebugMsg).contains(QStringLiteral("https://ann:pw@shop.example.com/orders/42?token=s3cret")));
+}
+
+void TestBridgeFrames::handlingLineNamesCommandAndOrigin_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("line");
+    const auto command = [](const QByteArray& body) {
+        return QByteArray(R"({"id":"r1","agentName":"Ada","threadId":"t1","command":)") + body + "}";
+    };
+    const QString head = QStringLiteral("[Browser] panel: Handling command: ");
+    QTest::newRow("no agent or thread") << frame(R"({"command":"get_status"})")
+                                        << head + "get_status (agent: user, thread: nil)";
+    QTest::newRow("names written verbatim")
+        << QByteArray(R"({"id":"r1","agentName":"50% %1","threadId":"%2","command":{"command":"close"}})")
+        << head + "close (agent: 50% %1, thread: %2)";
+    QTest::newRow("memory") << command(R"({"command":"memory","params":{"op":"get_entity","params":{"id":"e"}}})")
+                            << head + "memory(op: get_entity) (agent: Ada, thread: t1)";
+    QTest::newRow("navigate") << command(R"({"command":"navigate","params":{"url":"https://a.example/x","waitForLoad":false}})")
+                              << head + "navigate(url: https://a.example, waitForLoad: false) (agent: Ada, thread: t1)";
+    QTest::newRow("extract with selector") << command(R"({"command":"extract","params":{"type":"html","selector":"#m"}})")
+                                           << head + "extract(type: html, selector: #m) (agent: Ada, thread: t1)";
+    QTest::newRow("extract without selector") << command(R"({"command":"extract","params":{"type":"text"}})")
+                                              << head + "extract(type: text, selector: nil) (agent: Ada, thread: t1)";
+    QTest::newRow("screenshot") << command(R"({"command":"screenshot","params":{"fullPage":true}})")
+                                << head + "screenshot(fullPage: true) (agent: Ada, thread: t1)";
+    QTest::newRow("scroll with amount") << command(R"({"command":"scroll","params":{"direction":"up","amount":-5}})")
+                                        << head + "scroll(direction: up, amount: -5) (agent: Ada, thread: t1)";
+    QTest::newRow("scroll without amount") << command(R"({"command":"scroll","params":{"direction":"top"}})")
+                                           << head + "scroll(direction: top, amount: nil) (agent: Ada, thread: t1)";
+    QTest::newRow("execute_js") << command(R"({"command":"execute_js","params":{"script":"return 1;"}})")
+                                << head + "execute_js(9 characters) (agent: Ada, thread: t1)";
+    QTest::newRow("open_analysis_panel") << command(R"({"command":"open_analysis_panel","params":{"analysisJSON":"{}"}})")
+                                         << head + "open_analysis_panel(2 characters) (agent: Ada, thread: t1)";
+}
+
+void TestBridgeFrames::handlingLineNamesCommandAndOrigin()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, line);
+    const auto message = BrowserMessage::decode(json);
+    QVERIFY2(message.ok(), qPrintable(message.ok() ? QString() : message.error()));
+    BrowserLogLines lines;
+    logHandlingCommand(message.value());
+    QCOMPARE(lines.at(QtInfoMsg), line);
 }
 
 VELMO_TEST_MAIN(TestBridgeFrames)
