@@ -4,6 +4,7 @@
 #include "bridge/BridgeToken.h"
 #include "bridge/HandshakeCheck.h"
 
+#include <QStringBuilder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -190,7 +191,8 @@ void BrowserBridgeServer::acceptWebSocket()
 void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    logInfo(browser) << QStringLiteral("bridge: Received message (%1 bytes)").arg(bytes.size());
+    logInfo(browser) << QLatin1StringView("bridge: Received message (") % QString::number(bytes.size())
+            % QLatin1StringView(" bytes)");
     logDebug(browser) << QStringLiteral("bridge: Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters));
 
     auto decoded = BrowserMessage::decode(bytes);

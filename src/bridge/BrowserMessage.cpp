@@ -4,6 +4,7 @@
 #include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
+#include <QStringBuilder>
 #include <QUrl>
 #include <QJsonParseError>
 #include <array>
@@ -209,9 +210,10 @@ QString schemeAndHost(const QString& url)
 
 void logHandlingCommand(const BrowserMessage& message)
 {
-    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
-            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
-                 message.threadId.value_or(QStringLiteral("nil")));
+    // Joined in one piece: the line is written for every request.
+    logInfo(browser) << QLatin1StringView("panel: Handling command: ") % message.command.summary()
+            % QLatin1StringView(" (agent: ") % message.agentName.value_or(QStringLiteral("user"))
+            % QLatin1StringView(", thread: ") % message.threadId.value_or(QStringLiteral("nil")) % QLatin1Char(')');
     if (message.command.type == BrowserCommandType::navigate)
         logDebug(browser) << QStringLiteral("panel: navigate address: ") + cut(message.command.url, 200);
 }
@@ -234,7 +236,7 @@ QString BrowserCommand::summary() const
     case BrowserCommandType::openAnalysisPanel:
         return QStringLiteral("open_analysis_panel(%1 characters)").arg(analysisJSON.size());
     case BrowserCommandType::memory:
-        return QStringLiteral("memory(op: %1)").arg(rawValue(memory.op));
+        return QLatin1StringView("memory(op: ") % rawValue(memory.op) % QLatin1Char(')');
     case BrowserCommandType::close:
         return QStringLiteral("close");
     case BrowserCommandType::getStatus:
