@@ -191,8 +191,8 @@ void BrowserBridgeServer::acceptWebSocket()
 void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    logInfo(browser) << QLatin1StringView("bridge: Received message (") % QString::number(bytes.size())
-            % QLatin1StringView(" bytes)");
+    logInfoText(browser, QLatin1StringView("bridge: Received message (") % QString::number(bytes.size())
+                             % QLatin1StringView(" bytes)"));
     logDebug(browser) << QStringLiteral("bridge: Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters));
 
     auto decoded = BrowserMessage::decode(bytes);

@@ -211,9 +211,10 @@ QString schemeAndHost(const QString& url)
 void logHandlingCommand(const BrowserMessage& message)
 {
     // Joined in one piece: the line is written for every request.
-    logInfo(browser) << QLatin1StringView("panel: Handling command: ") % message.command.summary()
-            % QLatin1StringView(" (agent: ") % message.agentName.value_or(QStringLiteral("user"))
-            % QLatin1StringView(", thread: ") % message.threadId.value_or(QStringLiteral("nil")) % QLatin1Char(')');
+    logInfoText(browser, QLatin1StringView("panel: Handling command: ") % message.command.summary()
+                             % QLatin1StringView(" (agent: ") % message.agentName.value_or(QStringLiteral("user"))
+                             % QLatin1StringView(", thread: ") % message.threadId.value_or(QStringLiteral("nil"))
+                             % QLatin1Char(')'));
     if (message.command.type == BrowserCommandType::navigate)
         logDebug(browser) << QStringLiteral("panel: navigate address: ") + cut(message.command.url, 200);
 }
