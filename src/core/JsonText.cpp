@@ -1,5 +1,6 @@
 #include "core/JsonText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace velmo {
@@ -51,64 +52,74 @@ char* writeCodePoint(char* out, char32_t point)
     return out;
 }
 
-// The bytes `text` takes written as a JSON string, quotes included.
-qsizetype writtenSize(QStringView text)
+// Writes a unit that is not printable ASCII as it stands: an escape, or the
+// UTF-8 of a character (`unit` moves past the second half of a pair).
+char* writeSpecial(char* write, char16_t current, const char16_t*& unit, const char16_t* end)
 {
-    qsizetype size = 2;
-    const char16_t* unit = text.utf16();
-    const char16_t* const end = unit + text.size();
-    while (unit != end) {
-        const char16_t current = *unit++;
-        if (current < 0x80) {
-            const char escape = kAsciiEscapes[current];
-            size += escape == 0 ? 1 : escape == 'u' ? 6 : 2;
-        } else if (current < 0x800) {
-            size += 2;
-        } else if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit)) {
-            size += 4; // the pair is one code point
-            ++unit;
-        } else {
-            size += QChar::isSurrogate(current) ? 6 : 3;
-        }
+    if (current < 0x80) {
+        const char escape = kAsciiEscapes[current];
+        if (escape == 'u')
+            return writeUnicodeEscape(write, current);
+        *write++ = '\\';
+        *write++ = escape;
+        return write;
     }
-    return size;
+    if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit))
+        return writeCodePoint(write, QChar::surrogateToUcs4(current, *unit++));
+    if (QChar::isSurrogate(current))
+        return writeUnicodeEscape(write, current);
+    return writeCodePoint(write, current);
 }
 
 } // namespace
 
 void appendJsonString(QByteArray& out, QStringView text)
 {
-    // Measured first, then written in place into exactly that room: the
-    // buffer grows at most once (geometrically, so many strings in a row do
-    // not reallocate each) and never holds more than the text needs.
-    const qsizetype at = out.size();
-    out.resize(at + writtenSize(text));
-    char* write = out.data() + at;
-    *write++ = '"';
+    // Written in place in one pass. Room is made for the text as it stands
+    // (a byte a unit) and its quotes; before an escape or a multi-byte
+    // character, more is made when needed, with a quarter of what is left
+    // ahead besides, so that the buffer grows geometrically. It is cut to
+    // what was written at the end.
+    constexpr qsizetype kLongestUnit = 6; // \u001f
     const char16_t* unit = text.utf16();
     const char16_t* const end = unit + text.size();
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char* write = out.data() + start;
+    const char* limit = out.constData() + out.size();
+    *write++ = '"';
     while (unit != end) {
         const char16_t current = *unit++;
-        if (current < 0x80) {
-            const char escape = kAsciiEscapes[current];
-            if (escape == 0) {
-                *write++ = char(current);
-            } else if (escape == 'u') {
-                write = writeUnicodeEscape(write, current);
-            } else {
-                *write++ = '\\';
-                *write++ = escape;
-            }
-        } else if (QChar::isHighSurrogate(current) && unit != end && QChar::isLowSurrogate(*unit)) {
-            write = writeCodePoint(write, QChar::surrogateToUcs4(current, *unit++));
-        } else if (QChar::isSurrogate(current)) {
-            write = writeUnicodeEscape(write, current);
-        } else {
-            write = writeCodePoint(write, current);
+        if (current < 0x80 && kAsciiEscapes[current] == 0) {
+            *write++ = char(current);
+            continue;
         }
+        // Room for this unit's longest form, a byte for each unit left and the closing quote.
+        const qsizetype needed = kLongestUnit + (end - unit) + 1;
+        if (limit - write < needed) {
+            const qsizetype offset = write - out.constData();
+            out.resize(offset + needed + (end - unit) / 4);
+            write = out.data() + offset;
+            limit = out.constData() + out.size();
+        }
+        write = writeSpecial(write, current, unit, end);
     }
-    *write = '"';
-    Q_ASSERT(write == out.constData() + out.size() - 1);
+    *write++ = '"';
+    out.resize(write - out.constData());
+}
+
+void appendJsonKey(QByteArray& out, QLatin1StringView key, bool afterMember)
+{
+    // One resize for the whole piece: replies write a dozen keys each.
+    const qsizetype start = out.size();
+    out.resize(start + key.size() + (afterMember ? 4 : 3));
+    char* write = out.data() + start;
+    if (afterMember)
+        *write++ = ',';
+    *write++ = '"';
+    write = std::copy(key.begin(), key.end(), write);
+    *write++ = '"';
+    *write = ':';
 }
 
 QString jsonStringLiteral(QStringView text)
