@@ -78,9 +78,7 @@ namespace {
 // `,"name":`, the head of every member after the first.
 void appendKey(QByteArray& out, const char* name)
 {
-    out += ",\"";
-    out += name;
-    out += "\":";
+    appendJsonKey(out, QLatin1StringView(name), true);
 }
 
 // A date as dateText() writes it, quoted (its characters need no escapes).
