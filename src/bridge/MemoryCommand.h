@@ -11,8 +11,6 @@
 
 namespace velmo {
 
-class StrictJsonReader;
-
 struct MemoryCommand {
     enum class Op {
         registerEntity, updateEntity, deleteEntity, registerRelation, queryGraph, getEntity,
@@ -43,8 +41,10 @@ struct MemoryCommand {
     // text names the key path (`pathPrefix` leads it) and what failed.
     static Result<MemoryCommand, QString> fromJson(const QJsonObject& object,
                                                    const QString& pathPrefix = {});
-    // The same for the object `in` reads (its path leads the error text).
-    static Result<MemoryCommand, QString> read(StrictJsonReader& in);
+    // The same for the object `in` reads (its path leads the error text), by
+    // a StrictJsonReader or a PlainFrameReader.
+    template <typename Reader>
+    static Result<MemoryCommand, QString> read(Reader& in);
     QJsonObject toJson() const;
 };
 

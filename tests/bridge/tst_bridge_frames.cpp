@@ -62,6 +62,8 @@ private slots:
     void decodesValidFrames();
     void rejectsWholeFrame_data();
     void rejectsWholeFrame();
+    void readsPlainFramesAsQtsReaderDoes_data();
+    void readsPlainFramesAsQtsReaderDoes();
     void readsDefaultsAndOptionals();
     void memoryCommandsRoundTrip_data();
     void memoryCommandsRoundTrip();
@@ -214,6 +216,80 @@ void TestBridgeFrames::rejectsWholeFrame()
     const auto decoded = BrowserMessage::decode(json);
     QVERIFY(!decoded.ok());
     QCOMPARE(decoded.error(), error);
+    QVERIFY(!BrowserMessage::decodePlain(json));
+}
+
+void TestBridgeFrames::readsPlainFramesAsQtsReaderDoes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("plain");
+    const auto memory = [](const QByteArray& params) {
+        return QByteArray(R"({"id":"m1","agentId":"dept/a","threadId":"t","command":{"command":"memory","params":)")
+            + params + "}}";
+    };
+    // In plain form: read without Qt's reader.
+    QTest::newRow("get_status with origin")
+        << QByteArray(R"({"id":"x","agentId":"a/b","agentName":"Ada","threadId":"t1","command":{"command":"get_status"}})")
+        << true;
+    QTest::newRow("keys in any order") << QByteArray(R"({"command":{"command":"close"},"threadId":"t","id":""})") << true;
+    QTest::newRow("get_entity") << memory(R"({"op":"get_entity","params":{"id":"E-1"}})") << true;
+    QTest::newRow("query_graph filters")
+        << memory(R"({"op":"query_graph","params":{"typeName":"t","labels":["a","b c"],"limit":-123456789012345}})")
+        << true;
+    QTest::newRow("query_graph without params") << memory(R"({"op":"query_graph"})") << true;
+    QTest::newRow("query_graph null params") << memory(R"({"op":"query_graph","params":null})") << true;
+    QTest::newRow("register_relation integral weight") << memory(
+        R"({"op":"register_relation","params":{"typeName":"r","sourceId":"a","targetId":"b","weight":0}})") << true;
+    QTest::newRow("get_relations") << memory(R"({"op":"get_relations","params":{"entityId":"e","direction":"in"}})")
+                                   << true;
+    QTest::newRow("get_meta_ontology any params") << memory(R"({"op":"get_meta_ontology","params":[true]})") << true;
+    QTest::newRow("navigate") << frame(R"({"command":"navigate","params":{"url":"https://a.example/p?q=1","waitForLoad":false}})")
+                              << true;
+    QTest::newRow("navigate null waitForLoad") << frame(R"({"command":"navigate","params":{"url":"u","waitForLoad":null}})")
+                                               << true;
+    QTest::newRow("extract") << frame(R"({"command":"extract","params":{"type":"html","selector":"div > a[href='x']"}})")
+                             << true;
+    QTest::newRow("screenshot null params") << frame(R"({"command":"screenshot","params":null})") << true;
+    QTest::newRow("screenshot") << frame(R"({"command":"screenshot","params":{"fullPage":true}})") << true;
+    QTest::newRow("scroll") << frame(R"({"command":"scroll","params":{"direction":"bottom","amount":0}})") << true;
+    QTest::newRow("execute_js") << frame(R"({"command":"execute_js","params":{"script":"return [1, {a: 2}];"}})")
+                                << true;
+    QTest::newRow("unread values of every kind") << QByteArray(
+        R"({"id":"x","extra":[null,true,false,-1,{"a":[[]]}],"command":{"command":"close","params":{"b":{}}}})")
+                                                 << true;
+    // Valid frames in other forms: read by Qt's reader.
+    QTest::newRow("white space") << QByteArray(R"({ "id":"x", "command":{"command":"close"}})") << false;
+    QTest::newRow("escaped text") << QByteArray(R"({"id":"x\"y","command":{"command":"close"}})") << false;
+    QTest::newRow("text beyond ASCII") << QByteArray(R"({"id":"é","command":{"command":"close"}})") << false;
+    QTest::newRow("key given twice") << QByteArray(R"({"id":"x","id":"y","command":{"command":"close"}})") << false;
+    QTest::newRow("whole fraction") << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.0}})")
+                                    << false;
+    QTest::newRow("exponent") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1e3}})") << false;
+    QTest::newRow("16 digits") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1234567890123456}})")
+                               << false;
+    QTest::newRow("minus zero") << frame(R"({"command":"scroll","params":{"direction":"up","amount":-0}})") << false;
+    QTest::newRow("attributes text") << memory(
+        R"({"op":"update_entity","params":{"id":"e","attributesJSON":"{\"a\":1}"}})") << false;
+    QTest::newRow("deeply nested extra") << QByteArray(R"({"id":"x","extra":)" + QByteArray(20, '[')
+                                                       + QByteArray(20, ']') + R"(,"command":{"command":"close"}})")
+                                         << false;
+}
+
+// A plain frame reads to the message Qt's reader gives; any other frame is
+// left to that reader, and decode() answers both alike.
+void TestBridgeFrames::readsPlainFramesAsQtsReaderDoes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, plain);
+    const auto general = BrowserMessage::fromJson(parse(json));
+    QVERIFY2(general.ok(), qPrintable(general.ok() ? QString() : general.error()));
+    const auto read = BrowserMessage::decodePlain(json);
+    QCOMPARE(read.has_value(), plain);
+    if (read)
+        QVERIFY(*read == general.value());
+    const auto decoded = BrowserMessage::decode(json);
+    QVERIFY(decoded.ok());
+    QVERIFY(decoded.value() == general.value());
 }
 
 void TestBridgeFrames::readsDefaultsAndOptionals()
