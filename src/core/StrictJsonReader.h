@@ -20,8 +20,9 @@ class StrictJsonReader {
 public:
     // `path` names the object being read ("command.params"); empty at the top.
     StrictJsonReader(const QJsonObject& object, QString path);
-    // Reads the object found at `key` of the object `parent` reads; both
-    // must outlive this reader. Its path is built only for a failure text.
+    // Reads the object found at `key` of the object `parent` reads; the
+    // parent and the key's text must outlive this reader. Its path is built
+    // only for a failure text.
     StrictJsonReader(const QJsonObject& object, const StrictJsonReader& parent, QAnyStringView key);
 
     // Present and not null, of any JSON type.

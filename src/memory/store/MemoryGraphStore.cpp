@@ -107,6 +107,11 @@ QString listText(const QStringList& items)
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
 }
 
+bool isPlainByte(char c)
+{
+    return uchar(c) >= 0x20 && uchar(c) <= 0x7E && c != '"' && c != '\\';
+}
+
 // A plain list as listText() writes it: ["a","b"], items of printable
 // ASCII without quotes or backslashes. False for any other text.
 bool readPlainList(QByteArrayView text, QStringList& items)
@@ -118,8 +123,7 @@ bool readPlainList(QByteArrayView text, QStringList& items)
         if (text[at] != '"')
             return false;
         qsizetype close = at + 1;
-        while (close < end && uchar(text[close]) >= 0x20 && uchar(text[close]) <= 0x7E && text[close] != '"'
-               && text[close] != '\\')
+        while (close < end && isPlainByte(text[close]))
             ++close;
         if (close == end || text[close] != '"')
             return false;
@@ -131,6 +135,7 @@ bool readPlainList(QByteArrayView text, QStringList& items)
     return true;
 }
 
+// The texts of a stored list; plain lists (ids, labels) are read by hand.
 QStringList listFrom(QByteArrayView text)
 {
     QStringList items;
