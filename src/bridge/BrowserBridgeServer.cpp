@@ -4,6 +4,7 @@
 #include "bridge/BridgeToken.h"
 #include "bridge/HandshakeCheck.h"
 
+#include <QStringBuilder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -190,7 +191,8 @@ void BrowserBridgeServer::acceptWebSocket()
 void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    logInfo(browser) << QStringLiteral("bridge: Received message (%1 bytes)").arg(bytes.size());
+    logInfoText(browser, QLatin1StringView("bridge: Received message (") % QString::number(bytes.size())
+                             % QLatin1StringView(" bytes)"));
     logDebug(browser) << QStringLiteral("bridge: Received message (%1 bytes): %2...").arg(bytes.size()).arg(text.left(kPreviewCharacters));
 
     auto decoded = BrowserMessage::decode(bytes);
@@ -198,13 +200,13 @@ void BrowserBridgeServer::handleTextMessage(QWebSocket* connection, const QStrin
         answerUndecodable(connection, text, decoded.error());
         return;
     }
-    BrowserMessage message = decoded.value();
+    BrowserMessage message = std::move(decoded.value());
     message.replyRoute = m_nextRoute++;
     m_pending.insert(message.replyRoute, PendingReply{connection, message.id});
     m_latestRouteForId.insert(message.id, message.replyRoute);
 
     // Handed over on a later turn of the event loop, as the delegate expects.
-    QMetaObject::invokeMethod(this, [this, message] {
+    QMetaObject::invokeMethod(this, [this, message = std::move(message)] {
         if (BrowserBridgeDelegate* target = delegate())
             target->bridgeDidReceiveMessage(message);
     }, Qt::QueuedConnection);

@@ -1,9 +1,11 @@
 #include "bridge/BrowserMessage.h"
 
+#include "bridge/PlainFrameReader.h"
 #include "core/Log.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonDocument>
+#include <QStringBuilder>
 #include <QUrl>
 #include <QJsonParseError>
 #include <array>
@@ -63,7 +65,8 @@ QString cut(const QString& text, int length)
 
 // Reads the case values of `command` from `params` (already known present
 // where the case requires it).
-void readCase(BrowserCommand& command, StrictJsonReader& in)
+template <typename Reader>
+void readCase(BrowserCommand& command, Reader& in)
 {
     switch (command.type) {
     case BrowserCommandType::navigate:
@@ -110,19 +113,10 @@ void readCase(BrowserCommand& command, StrictJsonReader& in)
     }
 }
 
-} // namespace
-
-QString rawValue(BrowserCommandType type) { return rawOf(kCommandTypes, type); }
-QString rawValue(BrowserExtractType type) { return rawOf(kExtractTypes, type); }
-QString rawValue(ScrollDirection direction) { return rawOf(kDirections, direction); }
-
-std::optional<BrowserCommandType> browserCommandTypeFromRaw(const QString& raw) { return fromRaw(kCommandTypes, raw); }
-std::optional<BrowserExtractType> browserExtractTypeFromRaw(const QString& raw) { return fromRaw(kExtractTypes, raw); }
-std::optional<ScrollDirection> scrollDirectionFromRaw(const QString& raw) { return fromRaw(kDirections, raw); }
-
-Result<BrowserCommand, QString> BrowserCommand::fromJson(const QJsonObject& object, const QString& path)
+// The command of the object `top` reads (a frame's `command`).
+template <typename Reader>
+Result<BrowserCommand, QString> readCommand(Reader& top)
 {
-    StrictJsonReader top(object, path);
     const auto typeName = top.requiredString("command");
     if (!typeName)
         return top.error();
@@ -143,19 +137,55 @@ Result<BrowserCommand, QString> BrowserCommand::fromJson(const QJsonObject& obje
     if (!params)
         return command;
 
+    Reader in(*params, top, "params");
     if (*type == BrowserCommandType::memory) {
-        auto memory = MemoryCommand::fromJson(*params, top.pathOf("params"));
+        auto memory = MemoryCommand::read(in);
         if (!memory)
             return memory.error();
-        command.memory = memory.value();
+        command.memory = std::move(memory.value());
         return command;
     }
 
-    StrictJsonReader in(*params, top.pathOf("params"));
     readCase(command, in);
     if (in.failed())
         return in.error();
     return command;
+}
+
+// The frame of the object `in` reads; all or nothing.
+template <typename Reader>
+Result<BrowserMessage, QString> readMessage(Reader& in)
+{
+    BrowserMessage message;
+    message.id = in.requiredString("id").value_or(QString());
+    message.agentId = in.optionalString("agentId");
+    message.agentName = in.optionalString("agentName");
+    message.threadId = in.optionalString("threadId");
+    const auto commandObject = in.requiredObject("command");
+    if (in.failed())
+        return in.error();
+    Reader top(*commandObject, in, "command");
+    auto command = readCommand(top);
+    if (!command)
+        return command.error();
+    message.command = std::move(command.value());
+    return message;
+}
+
+} // namespace
+
+QString rawValue(BrowserCommandType type) { return rawOf(kCommandTypes, type); }
+QString rawValue(BrowserExtractType type) { return rawOf(kExtractTypes, type); }
+QString rawValue(ScrollDirection direction) { return rawOf(kDirections, direction); }
+
+std::optional<BrowserCommandType> browserCommandTypeFromRaw(const QString& raw) { return fromRaw(kCommandTypes, raw); }
+std::optional<BrowserExtractType> browserExtractTypeFromRaw(const QString& raw) { return fromRaw(kExtractTypes, raw); }
+std::optional<ScrollDirection> scrollDirectionFromRaw(const QString& raw) { return fromRaw(kDirections, raw); }
+
+Result<BrowserCommand, QString> BrowserCommand::fromJson(const QJsonObject& object, const QString& path)
+{
+    StrictJsonReader top(object, path);
+    return readCommand(top);
 }
 
 QJsonObject BrowserCommand::toJson() const
@@ -209,9 +239,11 @@ QString schemeAndHost(const QString& url)
 
 void logHandlingCommand(const BrowserMessage& message)
 {
-    logInfo(browser) << QStringLiteral("panel: Handling command: %1 (agent: %2, thread: %3)")
-            .arg(message.command.summary(), message.agentName.value_or(QStringLiteral("user")),
-                 message.threadId.value_or(QStringLiteral("nil")));
+    // Joined in one piece: the line is written for every request.
+    logInfoText(browser, QLatin1StringView("panel: Handling command: ") % message.command.summary()
+                             % QLatin1StringView(" (agent: ") % message.agentName.value_or(QStringLiteral("user"))
+                             % QLatin1StringView(", thread: ") % message.threadId.value_or(QStringLiteral("nil"))
+                             % QLatin1Char(')'));
     if (message.command.type == BrowserCommandType::navigate)
         logDebug(browser) << QStringLiteral("panel: navigate address: ") + cut(message.command.url, 200);
 }
@@ -234,7 +266,7 @@ QString BrowserCommand::summary() const
     case BrowserCommandType::openAnalysisPanel:
         return QStringLiteral("open_analysis_panel(%1 characters)").arg(analysisJSON.size());
     case BrowserCommandType::memory:
-        return QStringLiteral("memory(op: %1)").arg(rawValue(memory.op));
+        return QLatin1StringView("memory(op: ") % rawValue(memory.op) % QLatin1Char(')');
     case BrowserCommandType::close:
         return QStringLiteral("close");
     case BrowserCommandType::getStatus:
@@ -246,23 +278,13 @@ QString BrowserCommand::summary() const
 Result<BrowserMessage, QString> BrowserMessage::fromJson(const QJsonObject& object)
 {
     StrictJsonReader in(object, {});
-    BrowserMessage message;
-    message.id = in.requiredString("id").value_or(QString());
-    message.agentId = in.optionalString("agentId");
-    message.agentName = in.optionalString("agentName");
-    message.threadId = in.optionalString("threadId");
-    const auto commandObject = in.requiredObject("command");
-    if (in.failed())
-        return in.error();
-    auto command = BrowserCommand::fromJson(*commandObject, QStringLiteral("command"));
-    if (!command)
-        return command.error();
-    message.command = command.value();
-    return message;
+    return readMessage(in);
 }
 
 Result<BrowserMessage, QString> BrowserMessage::decode(const QByteArray& text)
 {
+    if (auto plain = decodePlain(text))
+        return std::move(*plain);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -270,6 +292,18 @@ Result<BrowserMessage, QString> BrowserMessage::decode(const QByteArray& text)
     if (!document.isObject())
         return QStringLiteral("the top level is not a JSON object");
     return fromJson(document.object());
+}
+
+std::optional<BrowserMessage> BrowserMessage::decodePlain(const QByteArray& text)
+{
+    const auto json = PlainJson::read(text);
+    if (!json)
+        return std::nullopt;
+    PlainFrameReader in({&*json, json->root()});
+    auto message = readMessage(in);
+    if (!message)
+        return std::nullopt;
+    return std::move(message.value());
 }
 
 QJsonObject BrowserMessage::toJson() const

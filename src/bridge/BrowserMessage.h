@@ -67,6 +67,11 @@ struct BrowserMessage {
     static Result<BrowserMessage, QString> fromJson(const QJsonObject& object);
     // All or nothing: any error in the frame rejects the whole frame.
     static Result<BrowserMessage, QString> decode(const QByteArray& text);
+    // The way decode() tries first: a frame in plain form (PlainJson.h) read
+    // without Qt's JSON reader, as that reader reads it. Nothing for another
+    // frame or one that does not read, which decode() reads the general way
+    // (and words its error).
+    static std::optional<BrowserMessage> decodePlain(const QByteArray& text);
     QJsonObject toJson() const;
 };
 

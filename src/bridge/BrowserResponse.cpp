@@ -248,67 +248,52 @@ QJsonObject BrowserResponse::toJson() const
 
 namespace {
 
-// Writes `"key":` and the value; keys go in the order Qt's JSON objects sort them.
-void appendKey(QByteArray& out, const char* key)
+// Writes `"key":` and the text (after a comma when it follows another
+// member); keys go in the order Qt's JSON objects sort them.
+void appendText(QByteArray& out, const char* key, QStringView text, bool afterMember = false)
 {
-    out.append('"');
-    out.append(key);
-    out.append("\":", 2);
-}
-
-void appendText(QByteArray& out, const char* key, QStringView text)
-{
-    appendKey(out, key);
+    appendJsonKey(out, QLatin1StringView(key), afterMember);
     appendJsonString(out, text);
 }
 
 void appendRecord(QByteArray& out, const ResponseData& data)
 {
-    out.append('{');
+    out += '{';
     switch (data.type) {
     case ResponseDataType::navigation:
         appendText(out, "currentUrl", data.currentUrl);
-        out.append(',');
-        appendText(out, "title", data.title);
+        appendText(out, "title", data.title, true);
         break;
     case ResponseDataType::extraction:
         appendText(out, "content", data.content);
-        out.append(',');
-        appendText(out, "extractType", rawValue(data.extractType));
+        appendText(out, "extractType", rawValue(data.extractType), true);
         break;
     case ResponseDataType::screenshot:
-        appendKey(out, "height");
-        out.append(QByteArray::number(data.height));
-        out.append(',');
-        appendText(out, "imageBase64", data.imageBase64);
-        out.append(',');
-        appendKey(out, "width");
-        out.append(QByteArray::number(data.width));
+        appendJsonKey(out, QLatin1StringView("height"));
+        out += QByteArray::number(data.height);
+        appendText(out, "imageBase64", data.imageBase64, true);
+        appendJsonKey(out, QLatin1StringView("width"), true);
+        out += QByteArray::number(data.width);
         break;
     case ResponseDataType::jsResult:
         appendText(out, "result", data.result);
         break;
     case ResponseDataType::status:
-        if (data.statusUrl) {
+        if (data.statusUrl)
             appendText(out, "currentUrl", *data.statusUrl);
-            out.append(',');
-        }
-        appendKey(out, "isOpen");
-        out.append(data.isOpen ? "true" : "false");
-        if (data.statusTitle) {
-            out.append(',');
-            appendText(out, "title", *data.statusTitle);
-        }
+        appendJsonKey(out, QLatin1StringView("isOpen"), data.statusUrl.has_value());
+        out += data.isOpen ? "true" : "false";
+        if (data.statusTitle)
+            appendText(out, "title", *data.statusTitle, true);
         break;
     case ResponseDataType::memoryResult:
         appendText(out, "payload", data.memoryResult.payload);
-        out.append(',');
-        appendText(out, "status", data.memoryResult.status);
+        appendText(out, "status", data.memoryResult.status, true);
         break;
     case ResponseDataType::empty:
         break;
     }
-    out.append('}');
+    out += '}';
 }
 
 } // namespace
@@ -317,32 +302,30 @@ QByteArray BrowserResponse::encode() const
 {
     // Written directly (every reply goes through here, memory results and
     // screenshots are long): the bytes of toJson() in Qt's compact form.
+    // A memory payload is JSON text, whose quotes take escapes besides.
     QByteArray out;
     out.reserve(64 + id.size() + (error ? error->size() : 0)
-                + (data ? data->memoryResult.payload.size() + data->imageBase64.size() + data->content.size()
-                              + data->result.size()
+                + (data ? data->memoryResult.payload.size() * 5 / 4 + data->imageBase64.size()
+                              + data->content.size() + data->result.size()
                         : 0));
-    out.append('{');
+    out += '{';
     if (data) {
-        appendKey(out, "data");
-        out.append('{');
-        if (data->type != ResponseDataType::empty) {
-            appendKey(out, "data");
+        appendJsonKey(out, QLatin1StringView("data"));
+        out += '{';
+        const bool hasRecord = data->type != ResponseDataType::empty;
+        if (hasRecord) {
+            appendJsonKey(out, QLatin1StringView("data"));
             appendRecord(out, *data);
-            out.append(',');
         }
-        appendText(out, "type", rawValue(data->type));
-        out.append("},", 2);
+        appendText(out, "type", rawValue(data->type), hasRecord);
+        out += '}';
     }
-    if (error) {
-        appendText(out, "error", *error);
-        out.append(',');
-    }
-    appendText(out, "id", id);
-    out.append(',');
-    appendKey(out, "success");
-    out.append(success ? "true" : "false");
-    out.append('}');
+    if (error)
+        appendText(out, "error", *error, data.has_value());
+    appendText(out, "id", id, data || error);
+    appendJsonKey(out, QLatin1StringView("success"), true);
+    out += success ? "true" : "false";
+    out += '}';
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "bridge/MemoryCommand.h"
 
+#include "bridge/PlainFrameReader.h"
 #include "core/StrictJsonReader.h"
 
 #include <QJsonArray>
@@ -40,7 +41,8 @@ void putIfSet(QJsonObject& object, const char* key, const std::optional<QString>
 }
 
 // Reads the fields of the operation's parameter record from `params`.
-void readParams(Op op, StrictJsonReader& in, MemoryCommand& command)
+template <typename Reader>
+void readParams(Op op, Reader& in, MemoryCommand& command)
 {
     switch (op) {
     case Op::registerEntity:
@@ -121,6 +123,12 @@ std::optional<MemoryCommand::Op> memoryOpFromRaw(const QString& raw)
 Result<MemoryCommand, QString> MemoryCommand::fromJson(const QJsonObject& object, const QString& pathPrefix)
 {
     StrictJsonReader top(object, pathPrefix);
+    return read(top);
+}
+
+template <typename Reader>
+Result<MemoryCommand, QString> MemoryCommand::read(Reader& top)
+{
     const auto opName = top.requiredString("op");
     if (!opName)
         return top.error();
@@ -139,12 +147,15 @@ Result<MemoryCommand, QString> MemoryCommand::fromJson(const QJsonObject& object
     if (!params) // query_graph without params: no filters
         return command;
 
-    StrictJsonReader in(*params, top.pathOf("params"));
+    Reader in(*params, top, "params");
     readParams(*op, in, command);
     if (in.failed())
         return in.error();
     return command;
 }
+
+template Result<MemoryCommand, QString> MemoryCommand::read(StrictJsonReader&);
+template Result<MemoryCommand, QString> MemoryCommand::read(PlainFrameReader&);
 
 QJsonObject MemoryCommand::toJson() const
 {

@@ -41,6 +41,10 @@ struct MemoryCommand {
     // text names the key path (`pathPrefix` leads it) and what failed.
     static Result<MemoryCommand, QString> fromJson(const QJsonObject& object,
                                                    const QString& pathPrefix = {});
+    // The same for the object `in` reads (its path leads the error text), by
+    // a StrictJsonReader or a PlainFrameReader.
+    template <typename Reader>
+    static Result<MemoryCommand, QString> read(Reader& in);
     QJsonObject toJson() const;
 };
 

@@ -76,10 +76,11 @@ int digitsAt(QStringView text, qsizetype at, int count)
     return value;
 }
 
-void writeDigits(QChar* out, int value, int count)
+template <typename Char>
+void writeDigits(Char* out, int value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value /= 10)
-        out[i] = QChar(char16_t(u'0' + value % 10));
+        out[i] = Char(char16_t(u'0' + value % 10));
 }
 
 } // namespace
@@ -101,18 +102,24 @@ namespace {
 
 constexpr qint64 kMsecsPerDay = 86400000;
 
-// yyyy-MM-ddTHH:mm:ss, then .zzz when asked, then Z; years past four digits
-// go through Qt's formatter.
-QString utcText(const QDateTime& date, bool withMilliseconds)
+// The UTC calendar fields of an instant.
+struct UtcParts {
+    qint64 year;
+    int month;
+    int day;
+    qint64 msecOfDay;
+
+    // Four-digit years are written here; others go through Qt's formatter.
+    bool hasFourDigitYear() const { return year >= 0 && year <= 9999; }
+};
+
+// The calendar date of the day count, computed from the milliseconds since
+// the epoch (days from civil dates, run backwards) rather than through Qt's
+// calendar, which costs more than the rest of the text.
+UtcParts utcParts(const QDateTime& date)
 {
-    if (!date.isValid())
-        return {};
-    // The calendar date of the day count, computed from the milliseconds
-    // since the epoch (days from civil dates, run backwards) rather than
-    // through Qt's calendar, which costs more than the rest of the text.
     const qint64 msecs = date.toMSecsSinceEpoch();
     const qint64 days = msecs >= 0 ? msecs / kMsecsPerDay : (msecs - kMsecsPerDay + 1) / kMsecsPerDay;
-    const qint64 msecOfDay = msecs - days * kMsecsPerDay;
     const qint64 shifted = days + 719468;
     const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
     const qint64 dayOfEra = shifted - era * 146097;
@@ -121,28 +128,41 @@ QString utcText(const QDateTime& date, bool withMilliseconds)
     const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
     const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
     const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    if (year < 0 || year > 9999)
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day, msecs - days * kMsecsPerDay};
+}
+
+// yyyy-MM-ddTHH:mm:ss, then .zzz when asked, then Z: 20 or 24 characters.
+template <typename Char>
+void writeUtcText(Char* out, const UtcParts& parts, bool withMilliseconds)
+{
+    writeDigits(out, int(parts.year), 4);
+    out[4] = Char(u'-');
+    writeDigits(out + 5, parts.month, 2);
+    out[7] = Char(u'-');
+    writeDigits(out + 8, parts.day, 2);
+    out[10] = Char(u'T');
+    writeDigits(out + 11, int(parts.msecOfDay / 3600000), 2);
+    out[13] = Char(u':');
+    writeDigits(out + 14, int(parts.msecOfDay / 60000 % 60), 2);
+    out[16] = Char(u':');
+    writeDigits(out + 17, int(parts.msecOfDay / 1000 % 60), 2);
+    if (withMilliseconds) {
+        out[19] = Char(u'.');
+        writeDigits(out + 20, int(parts.msecOfDay % 1000), 3);
+    }
+    out[withMilliseconds ? 23 : 19] = Char(u'Z');
+}
+
+QString utcText(const QDateTime& date, bool withMilliseconds)
+{
+    if (!date.isValid())
+        return {};
+    const UtcParts parts = utcParts(date);
+    if (!parts.hasFourDigitYear())
         return date.toUTC().toString(withMilliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")
                                                       : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
     QString text(withMilliseconds ? 24 : 20, Qt::Uninitialized);
-    QChar* out = text.data();
-    writeDigits(out, int(year), 4);
-    out[4] = u'-';
-    writeDigits(out + 5, month, 2);
-    out[7] = u'-';
-    writeDigits(out + 8, day, 2);
-    out[10] = u'T';
-    writeDigits(out + 11, int(msecOfDay / 3600000), 2);
-    out[13] = u':';
-    writeDigits(out + 14, int(msecOfDay / 60000 % 60), 2);
-    out[16] = u':';
-    writeDigits(out + 17, int(msecOfDay / 1000 % 60), 2);
-    if (withMilliseconds) {
-        out[19] = u'.';
-        writeDigits(out + 20, int(msecOfDay % 1000), 3);
-    }
-    out[text.size() - 1] = u'Z';
+    writeUtcText(text.data(), parts, withMilliseconds);
     return text;
 }
 
@@ -156,6 +176,20 @@ QString isoDateTimeText(const QDateTime& date)
 QString isoDateTimeTextWholeSeconds(const QDateTime& date)
 {
     return utcText(date, false);
+}
+
+void appendIsoDateTimeTextWholeSeconds(QByteArray& out, const QDateTime& date)
+{
+    if (!date.isValid())
+        return;
+    const UtcParts parts = utcParts(date);
+    if (!parts.hasFourDigitYear()) {
+        out += utcText(date, false).toUtf8();
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + 20);
+    writeUtcText(out.data() + at, parts, false);
 }
 
 } // namespace velmo

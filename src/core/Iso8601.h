@@ -2,6 +2,7 @@
 // ISO 8601 internet date-times ("2024-05-01T12:00:00Z"), read strictly and
 // written in UTC. Qt's own ISO parser also takes a date alone or a time
 // without a zone, which peers' texts must not get away with.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -30,5 +31,8 @@ QString isoDateTimeText(const QDateTime& date);
 // form peers and files expect when they read dates without fractions. Empty
 // for an invalid date.
 QString isoDateTimeTextWholeSeconds(const QDateTime& date);
+// The same text appended to `out` (its characters are all ASCII), without a
+// string of its own.
+void appendIsoDateTimeTextWholeSeconds(QByteArray& out, const QDateTime& date);
 
 } // namespace velmo

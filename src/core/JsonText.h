@@ -12,6 +12,10 @@ namespace velmo {
 // (a lone surrogate as its \u escape).
 void appendJsonString(QByteArray& out, QStringView text);
 
+// Appends `"key":`, after a comma when the key follows another member. The
+// key is written as it stands: the writers' own names, which need no escapes.
+void appendJsonKey(QByteArray& out, QLatin1StringView key, bool afterMember = false);
+
 // `text` as a JSON string literal, quotes included (also a JavaScript
 // string literal, for scripts handed to a page).
 QString jsonStringLiteral(QStringView text);

@@ -78,6 +78,20 @@ Q_DECLARE_LOGGING_CATEGORY(general)
         .noquote()                                                                                         \
         .nospace()                                                                                         \
         << ::velmo::logLinePrefix(::velmo::LogChannel::channel)
+
+// One line whose message is given whole (a QString, or parts joined with %):
+// the line `logInfo(channel) << message` writes, built in one piece and handed
+// to the handler without a QDebug stream, for lines written on every request.
+// Like the streamed form, the message is built only when the level is enabled.
+#define VELMO_LOG_TEXT(isEnabled, type, channel, message)                                                    \
+    do {                                                                                                    \
+        if (::velmo::logcategory::channel().isEnabled())                                                    \
+            qt_message_output(type,                                                                         \
+                              QMessageLogContext(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC,    \
+                                                 ::velmo::logcategory::channel().categoryName()),          \
+                              QString(::velmo::logLinePrefix(::velmo::LogChannel::channel) % (message)));    \
+    } while (false)
+#define logInfoText(channel, message) VELMO_LOG_TEXT(isInfoEnabled, QtInfoMsg, channel, message)
 #define logDebug(channel) VELMO_LOG_LINE(isDebugEnabled, debug, channel)
 #define logInfo(channel) VELMO_LOG_LINE(isInfoEnabled, info, channel)
 #define logWarning(channel) VELMO_LOG_LINE(isCriticalEnabled, critical, channel)

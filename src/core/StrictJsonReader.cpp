@@ -46,15 +46,26 @@ StrictJsonReader::StrictJsonReader(const QJsonObject& object, QString path)
 {
 }
 
+StrictJsonReader::StrictJsonReader(const QJsonObject& object, const StrictJsonReader& parent, QAnyStringView key)
+    : m_object(object), m_parent(&parent), m_key(key)
+{
+}
+
+QString StrictJsonReader::path() const
+{
+    return m_parent ? m_parent->pathOf(m_key) : m_path;
+}
+
 QString StrictJsonReader::pathOf(QAnyStringView key) const
 {
     const QString name = key.toString();
-    return m_path.isEmpty() ? name : m_path + QLatin1Char('.') + name;
+    const QString head = path();
+    return head.isEmpty() ? name : head + QLatin1Char('.') + name;
 }
 
 void StrictJsonReader::fail(const QString& message, Failure failure)
 {
-    record(message, Problem{.failure = failure, .path = m_path});
+    record(message, Problem{.failure = failure, .path = path()});
 }
 
 void StrictJsonReader::record(const QString& message, Problem problem)

@@ -20,6 +20,10 @@ class StrictJsonReader {
 public:
     // `path` names the object being read ("command.params"); empty at the top.
     StrictJsonReader(const QJsonObject& object, QString path);
+    // Reads the object found at `key` of the object `parent` reads; the
+    // parent and the key's text must outlive this reader. Its path is built
+    // only for a failure text.
+    StrictJsonReader(const QJsonObject& object, const StrictJsonReader& parent, QAnyStringView key);
 
     // Present and not null, of any JSON type.
     std::optional<QJsonValue> requiredValue(QAnyStringView key);
@@ -60,6 +64,8 @@ public:
     const Problem& problem() const { return m_problem; }
     const QString& error() const { return m_error; }
     QString pathOf(QAnyStringView key) const;
+    // The path of the object being read.
+    QString path() const;
 
     // Failure text for a key whose value was read elsewhere.
     void fail(const QString& message, Failure failure = Failure::wrongType);
@@ -76,6 +82,8 @@ private:
 
     QJsonObject m_object;
     QString m_path;
+    const StrictJsonReader* m_parent = nullptr;
+    QAnyStringView m_key;
     QString m_error;
     Problem m_problem;
 };

@@ -188,6 +188,12 @@ QByteArray SqliteStatement::bytes(int column) const
     return data ? QByteArray(data, size) : QByteArray("");
 }
 
+QByteArrayView SqliteStatement::utf8(int column) const
+{
+    const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(characters, characters ? sqlite3_column_bytes(m_statement, column) : 0);
+}
+
 qint64 SqliteStatement::integer(int column) const
 {
     return sqlite3_column_int64(m_statement, column);

@@ -59,6 +59,9 @@ public:
     int storageClass(int column) const;
     QString text(int column) const;       // a null value reads as a null QString
     QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
+    // The column's text as UTF-8 without a copy, for values read once (dates,
+    // lists): valid until the statement steps or resets. Empty for NULL.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
     // A column as Qt SQL's SQLite driver reads it: integer, double, bytes or text.

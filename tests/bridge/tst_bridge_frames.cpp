@@ -62,6 +62,8 @@ private slots:
     void decodesValidFrames();
     void rejectsWholeFrame_data();
     void rejectsWholeFrame();
+    void readsPlainFramesAsQtsReaderDoes_data();
+    void readsPlainFramesAsQtsReaderDoes();
     void readsDefaultsAndOptionals();
     void memoryCommandsRoundTrip_data();
     void memoryCommandsRoundTrip();
@@ -70,6 +72,8 @@ private slots:
     void writtenRepliesAreQtsCompactJson_data();
     void writtenRepliesAreQtsCompactJson();
     void handlingLineShowsOnlyTheOriginAtInfo();
+    void handlingLineNamesCommandAndOrigin_data();
+    void handlingLineNamesCommandAndOrigin();
 };
 
 void TestBridgeFrames::decodesValidFrames_data()
@@ -119,49 +123,173 @@ void TestBridgeFrames::decodesValidFrames()
 void TestBridgeFrames::rejectsWholeFrame_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("mentions");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("not JSON") << QByteArray("{nope") << "JSON";
-    QTest::newRow("top level array") << QByteArray("[1]") << "object";
-    QTest::newRow("missing id") << QByteArray(R"({"command":{"command":"close"}})") << "id";
-    QTest::newRow("numeric id") << QByteArray(R"({"id":7,"command":{"command":"close"}})") << "id";
-    QTest::newRow("null command") << QByteArray(R"({"id":"a","command":null})") << "command";
-    QTest::newRow("camel-case command") << frame(R"({"command":"getStatus"})") << "getStatus";
-    QTest::newRow("navigate without params") << frame(R"({"command":"navigate"})") << "command.params";
-    QTest::newRow("navigate url number") << frame(R"({"command":"navigate","params":{"url":3}})") << "command.params.url";
+    // The first fault in reading order is the one reported, with its key path.
+    QTest::newRow("not JSON") << QByteArray("{nope") << "not valid JSON (unterminated object at offset 2)";
+    QTest::newRow("top level array") << QByteArray("[1]") << "the top level is not a JSON object";
+    QTest::newRow("missing id") << QByteArray(R"({"command":{"command":"close"}})") << "missing required key 'id'";
+    QTest::newRow("numeric id") << QByteArray(R"({"id":7,"command":{"command":"close"}})")
+                                << "expected string at 'id' but found number";
+    QTest::newRow("numeric id before numeric agentId") << QByteArray(R"({"id":7,"agentId":8,"command":{"command":"close"}})")
+                                                       << "expected string at 'id' but found number";
+    QTest::newRow("numeric agentId") << QByteArray(R"({"id":"a","agentId":8,"command":{"command":"close"}})")
+                                     << "expected string at 'agentId' but found number";
+    QTest::newRow("agentName array") << QByteArray(R"({"id":"a","agentName":[],"command":{"command":"close"}})")
+                                     << "expected string at 'agentName' but found array";
+    QTest::newRow("threadId Boolean") << QByteArray(R"({"id":"a","threadId":true,"command":{"command":"close"}})")
+                                      << "expected string at 'threadId' but found boolean";
+    QTest::newRow("null command") << QByteArray(R"({"id":"a","command":null})") << "missing required key 'command'";
+    QTest::newRow("command text") << QByteArray(R"({"id":"a","command":"close"})")
+                                  << "expected object at 'command' but found string";
+    QTest::newRow("command without name") << frame("{}") << "missing required key 'command.command'";
+    QTest::newRow("camel-case command") << frame(R"({"command":"getStatus"})")
+                                        << "unknown command 'getStatus' at 'command.command'";
+    QTest::newRow("navigate without params") << frame(R"({"command":"navigate"})")
+                                             << "missing required key 'command.params'";
+    QTest::newRow("navigate params array") << frame(R"({"command":"navigate","params":[]})")
+                                           << "expected object at 'command.params' but found array";
+    QTest::newRow("navigate url number") << frame(R"({"command":"navigate","params":{"url":3}})")
+                                         << "expected string at 'command.params.url' but found number";
     QTest::newRow("waitForLoad as 1") << frame(R"({"command":"navigate","params":{"url":"u","waitForLoad":1}})")
-                                      << "waitForLoad";
-    QTest::newRow("screenshot empty params") << frame(R"({"command":"screenshot","params":{}})") << "fullPage";
+                                      << "expected boolean at 'command.params.waitForLoad' but found number";
+    QTest::newRow("screenshot empty params") << frame(R"({"command":"screenshot","params":{}})")
+                                             << "missing required key 'command.params.fullPage'";
+    QTest::newRow("screenshot params text") << frame(R"({"command":"screenshot","params":"x"})")
+                                            << "expected object at 'command.params' but found string";
     QTest::newRow("extract profileData") << frame(R"({"command":"extract","params":{"type":"profileData"}})")
-                                         << "profileData";
+                                         << "unknown extract type 'profileData' at 'command.params.type'";
     QTest::newRow("scroll unknown direction") << frame(R"({"command":"scroll","params":{"direction":"left"}})")
-                                              << "left";
+                                              << "unknown scroll direction 'left' at 'command.params.direction'";
     QTest::newRow("scroll fractional amount")
-        << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.5}})") << "amount";
-    QTest::newRow("memory without op") << memoryFrame(R"({"params":{}})") << "op";
-    QTest::newRow("memory op wrong case") << memoryFrame(R"({"op":"Get_Entity","params":{"id":"x"}})") << "Get_Entity";
-    QTest::newRow("memory op hyphens") << memoryFrame(R"({"op":"get-entity","params":{"id":"x"}})") << "get-entity";
-    QTest::newRow("get_entity without params") << memoryFrame(R"({"op":"get_entity"})") << "params";
-    QTest::newRow("audit_entity without id") << memoryFrame(R"({"op":"audit_entity","params":{}})") << "id";
+        << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.5}})")
+        << "expected a 64-bit integer at 'command.params.amount'";
+    QTest::newRow("scroll amount past 64 bits")
+        << frame(R"({"command":"scroll","params":{"direction":"up","amount":1e19}})")
+        << "expected a 64-bit integer at 'command.params.amount'";
+    QTest::newRow("execute_js null script") << frame(R"({"command":"execute_js","params":{"script":null}})")
+                                            << "missing required key 'command.params.script'";
+    QTest::newRow("memory without params") << frame(R"({"command":"memory"})") << "missing required key 'command.params'";
+    QTest::newRow("memory without op") << memoryFrame(R"({"params":{}})") << "missing required key 'command.params.op'";
+    QTest::newRow("memory op number") << memoryFrame(R"({"op":5})")
+                                      << "expected string at 'command.params.op' but found number";
+    QTest::newRow("memory op wrong case") << memoryFrame(R"({"op":"Get_Entity","params":{"id":"x"}})")
+                                          << "unknown memory operation 'Get_Entity' at 'command.params.op'";
+    QTest::newRow("memory op hyphens") << memoryFrame(R"({"op":"get-entity","params":{"id":"x"}})")
+                                       << "unknown memory operation 'get-entity' at 'command.params.op'";
+    QTest::newRow("get_entity without params") << memoryFrame(R"({"op":"get_entity"})")
+                                               << "missing required key 'command.params.params'";
+    QTest::newRow("get_entity params array") << memoryFrame(R"({"op":"get_entity","params":[]})")
+                                             << "expected object at 'command.params.params' but found array";
+    QTest::newRow("get_entity id number") << memoryFrame(R"({"op":"get_entity","params":{"id":5}})")
+                                          << "expected string at 'command.params.params.id' but found number";
+    QTest::newRow("audit_entity without id") << memoryFrame(R"({"op":"audit_entity","params":{}})")
+                                             << "missing required key 'command.params.params.id'";
+    QTest::newRow("register_entity without anything") << memoryFrame(R"({"op":"register_entity","params":{}})")
+                                                      << "missing required key 'command.params.params.typeName'";
     QTest::newRow("register_entity without attributesJSON")
-        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t"}})") << "attributesJSON";
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t"}})")
+        << "missing required key 'command.params.params.attributesJSON'";
     QTest::newRow("attributes as object")
-        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":{}}})") << "attributesJSON";
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":{}}})")
+        << "expected string at 'command.params.params.attributesJSON' but found object";
+    QTest::newRow("labels as text")
+        << memoryFrame(R"({"op":"register_entity","params":{"typeName":"t","attributesJSON":"{}","labels":"a"}})")
+        << "expected array at 'command.params.params.labels' but found string";
     QTest::newRow("weight as text") << memoryFrame(
         R"({"op":"register_relation","params":{"typeName":"t","sourceId":"a","targetId":"b","weight":"1"}})")
-                                    << "weight";
-    QTest::newRow("limit as text") << memoryFrame(R"({"op":"query_graph","params":{"limit":"3"}})") << "limit";
-    QTest::newRow("limit fraction") << memoryFrame(R"({"op":"query_graph","params":{"limit":2.5}})") << "limit";
-    QTest::newRow("label not text") << memoryFrame(R"({"op":"query_graph","params":{"labels":["a",1]}})") << "labels";
+                                    << "expected number at 'command.params.params.weight' but found string";
+    QTest::newRow("query_graph params text") << memoryFrame(R"({"op":"query_graph","params":"x"})")
+                                             << "expected object at 'command.params.params' but found string";
+    QTest::newRow("limit as text") << memoryFrame(R"({"op":"query_graph","params":{"limit":"3"}})")
+                                   << "expected integer at 'command.params.params.limit' but found string";
+    QTest::newRow("limit fraction") << memoryFrame(R"({"op":"query_graph","params":{"limit":2.5}})")
+                                    << "expected a 64-bit integer at 'command.params.params.limit'";
+    QTest::newRow("label not text") << memoryFrame(R"({"op":"query_graph","params":{"labels":["a",1]}})")
+                                    << "expected string at 'command.params.params.labels[1]' but found number";
 }
 
 void TestBridgeFrames::rejectsWholeFrame()
 {
     QFETCH(QByteArray, json);
-    QFETCH(QString, mentions);
+    QFETCH(QString, error);
     const auto decoded = BrowserMessage::decode(json);
     QVERIFY(!decoded.ok());
-    QVERIFY2(decoded.error().contains(mentions), qPrintable(decoded.error()));
+    QCOMPARE(decoded.error(), error);
+    QVERIFY(!BrowserMessage::decodePlain(json));
+}
+
+void TestBridgeFrames::readsPlainFramesAsQtsReaderDoes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("plain");
+    const auto memory = [](const QByteArray& params) {
+        return QByteArray(R"({"id":"m1","agentId":"dept/a","threadId":"t","command":{"command":"memory","params":)")
+            + params + "}}";
+    };
+    // In plain form: read without Qt's reader.
+    QTest::newRow("get_status with origin")
+        << QByteArray(R"({"id":"x","agentId":"a/b","agentName":"Ada","threadId":"t1","command":{"command":"get_status"}})")
+        << true;
+    QTest::newRow("keys in any order") << QByteArray(R"({"command":{"command":"close"},"threadId":"t","id":""})") << true;
+    QTest::newRow("get_entity") << memory(R"({"op":"get_entity","params":{"id":"E-1"}})") << true;
+    QTest::newRow("query_graph filters")
+        << memory(R"({"op":"query_graph","params":{"typeName":"t","labels":["a","b c"],"limit":-123456789012345}})")
+        << true;
+    QTest::newRow("query_graph without params") << memory(R"({"op":"query_graph"})") << true;
+    QTest::newRow("query_graph null params") << memory(R"({"op":"query_graph","params":null})") << true;
+    QTest::newRow("register_relation integral weight") << memory(
+        R"({"op":"register_relation","params":{"typeName":"r","sourceId":"a","targetId":"b","weight":0}})") << true;
+    QTest::newRow("get_relations") << memory(R"({"op":"get_relations","params":{"entityId":"e","direction":"in"}})")
+                                   << true;
+    QTest::newRow("get_meta_ontology any params") << memory(R"({"op":"get_meta_ontology","params":[true]})") << true;
+    QTest::newRow("navigate") << frame(R"({"command":"navigate","params":{"url":"https://a.example/p?q=1","waitForLoad":false}})")
+                              << true;
+    QTest::newRow("navigate null waitForLoad") << frame(R"({"command":"navigate","params":{"url":"u","waitForLoad":null}})")
+                                               << true;
+    QTest::newRow("extract") << frame(R"({"command":"extract","params":{"type":"html","selector":"div > a[href='x']"}})")
+                             << true;
+    QTest::newRow("screenshot null params") << frame(R"({"command":"screenshot","params":null})") << true;
+    QTest::newRow("screenshot") << frame(R"({"command":"screenshot","params":{"fullPage":true}})") << true;
+    QTest::newRow("scroll") << frame(R"({"command":"scroll","params":{"direction":"bottom","amount":0}})") << true;
+    QTest::newRow("execute_js") << frame(R"({"command":"execute_js","params":{"script":"return [1, {a: 2}];"}})")
+                                << true;
+    QTest::newRow("unread values of every kind") << QByteArray(
+        R"({"id":"x","extra":[null,true,false,-1,{"a":[[]]}],"command":{"command":"close","params":{"b":{}}}})")
+                                                 << true;
+    // Valid frames in other forms: read by Qt's reader.
+    QTest::newRow("white space") << QByteArray(R"({ "id":"x", "command":{"command":"close"}})") << false;
+    QTest::newRow("escaped text") << QByteArray(R"({"id":"x\"y","command":{"command":"close"}})") << false;
+    QTest::newRow("text beyond ASCII") << QByteArray(R"({"id":"é","command":{"command":"close"}})") << false;
+    QTest::newRow("key given twice") << QByteArray(R"({"id":"x","id":"y","command":{"command":"close"}})") << false;
+    QTest::newRow("whole fraction") << frame(R"({"command":"scroll","params":{"direction":"up","amount":2.0}})")
+                                    << false;
+    QTest::newRow("exponent") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1e3}})") << false;
+    QTest::newRow("16 digits") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1234567890123456}})")
+                               << false;
+    QTest::newRow("minus zero") << frame(R"({"command":"scroll","params":{"direction":"up","amount":-0}})") << false;
+    QTest::newRow("attributes text") << memory(
+        R"({"op":"update_entity","params":{"id":"e","attributesJSON":"{\"a\":1}"}})") << false;
+    QTest::newRow("deeply nested extra") << QByteArray(R"({"id":"x","extra":)" + QByteArray(20, '[')
+                                                       + QByteArray(20, ']') + R"(,"command":{"command":"close"}})")
+                                         << false;
+}
+
+// A plain frame reads to the message Qt's reader gives; any other frame is
+// left to that reader, and decode() answers both alike.
+void TestBridgeFrames::readsPlainFramesAsQtsReaderDoes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, plain);
+    const auto general = BrowserMessage::fromJson(parse(json));
+    QVERIFY2(general.ok(), qPrintable(general.ok() ? QString() : general.error()));
+    const auto read = BrowserMessage::decodePlain(json);
+    QCOMPARE(read.has_value(), plain);
+    if (read)
+        QVERIFY(*read == general.value());
+    const auto decoded = BrowserMessage::decode(json);
+    QVERIFY(decoded.ok());
+    QVERIFY(decoded.value() == general.value());
 }
 
 void TestBridgeFrames::readsDefaultsAndOptionals()
@@ -328,6 +456,50 @@ void TestBridgeFrames::handlingLineShowsOnlyTheOriginAtInfo()
     for (const char* hidden : {"orders", "token", "s3cret", "ann", "pw@"})
         QVERIFY2(!info.contains(QLatin1String(hidden)), hidden);
     QVERIFY(lines.at(QtDebugMsg).contains(QStringLiteral("https://ann:pw@shop.example.com/orders/42?token=s3cret")));
+}
+
+void TestBridgeFrames::handlingLineNamesCommandAndOrigin_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("line");
+    const auto command = [](const QByteArray& body) {
+        return QByteArray(R"({"id":"r1","agentName":"Ada","threadId":"t1","command":)") + body + "}";
+    };
+    const QString head = QStringLiteral("[Browser] panel: Handling command: ");
+    QTest::newRow("no agent or thread") << frame(R"({"command":"get_status"})")
+                                        << head + "get_status (agent: user, thread: nil)";
+    QTest::newRow("names written verbatim")
+        << QByteArray(R"({"id":"r1","agentName":"50% %1","threadId":"%2","command":{"command":"close"}})")
+        << head + "close (agent: 50% %1, thread: %2)";
+    QTest::newRow("memory") << command(R"({"command":"memory","params":{"op":"get_entity","params":{"id":"e"}}})")
+                            << head + "memory(op: get_entity) (agent: Ada, thread: t1)";
+    QTest::newRow("navigate") << command(R"({"command":"navigate","params":{"url":"https://a.example/x","waitForLoad":false}})")
+                              << head + "navigate(url: https://a.example, waitForLoad: false) (agent: Ada, thread: t1)";
+    QTest::newRow("extract with selector") << command(R"({"command":"extract","params":{"type":"html","selector":"#m"}})")
+                                           << head + "extract(type: html, selector: #m) (agent: Ada, thread: t1)";
+    QTest::newRow("extract without selector") << command(R"({"command":"extract","params":{"type":"text"}})")
+                                              << head + "extract(type: text, selector: nil) (agent: Ada, thread: t1)";
+    QTest::newRow("screenshot") << command(R"({"command":"screenshot","params":{"fullPage":true}})")
+                                << head + "screenshot(fullPage: true) (agent: Ada, thread: t1)";
+    QTest::newRow("scroll with amount") << command(R"({"command":"scroll","params":{"direction":"up","amount":-5}})")
+                                        << head + "scroll(direction: up, amount: -5) (agent: Ada, thread: t1)";
+    QTest::newRow("scroll without amount") << command(R"({"command":"scroll","params":{"direction":"top"}})")
+                                           << head + "scroll(direction: top, amount: nil) (agent: Ada, thread: t1)";
+    QTest::newRow("execute_js") << command(R"({"command":"execute_js","params":{"script":"return 1;"}})")
+                                << head + "execute_js(9 characters) (agent: Ada, thread: t1)";
+    QTest::newRow("open_analysis_panel") << command(R"({"command":"open_analysis_panel","params":{"analysisJSON":"{}"}})")
+                                         << head + "open_analysis_panel(2 characters) (agent: Ada, thread: t1)";
+}
+
+void TestBridgeFrames::handlingLineNamesCommandAndOrigin()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, line);
+    const auto message = BrowserMessage::decode(json);
+    QVERIFY2(message.ok(), qPrintable(message.ok() ? QString() : message.error()));
+    BrowserLogLines lines;
+    logHandlingCommand(message.value());
+    QCOMPARE(lines.at(QtInfoMsg), line);
 }
 
 VELMO_TEST_MAIN(TestBridgeFrames)

@@ -30,6 +30,23 @@ QByteArray request(const QByteArray& id, const QByteArray& command = R"({"comman
     return R"({"id":")" + id + R"(","command":)" + command + "}";
 }
 
+// The info lines written while it lives.
+class InfoLines {
+public:
+    InfoLines() { m_previous = qInstallMessageHandler(&InfoLines::handle); }
+    ~InfoLines() { qInstallMessageHandler(m_previous); }
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtInfoMsg)
+            s_lines.append(message);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 QByteArray readToken(const BrowserBridgeServer& server)
 {
     QFile file(server.tokenPath());
@@ -52,6 +69,7 @@ private slots:
     void routesSameIdFromTwoConnectionsToEach();
     void ignoresBinaryFramesAndKeepsConnection();
     void answersUndecodableFrameAsUnknown();
+    void logsEachFrameWithItsSizeInBytes();
     void closesConnectionOnOversizedMessage();
     void softResetDropsConnectionsAndKeepsListening();
     void routerAnswersPageCommandsWithoutBrowser();
@@ -211,6 +229,18 @@ void TestBridgeServer::answersUndecodableFrameAsUnknown()
     QVERIFY(reply.value("error").toString().startsWith("Invalid message format: "));
     QVERIFY(!reply.contains("data"));
     QVERIFY(m_delegate->messages.isEmpty());
+}
+
+void TestBridgeServer::logsEachFrameWithItsSizeInBytes()
+{
+    BridgeTestClient* client = connectedClient();
+    QVERIFY(client);
+    InfoLines info;
+    const QByteArray frame = request("caf\xc3\xa9");
+    client->send(frame);
+    QTRY_COMPARE(m_delegate->messages.size(), 1);
+    // 49 bytes of UTF-8 for 48 characters.
+    QCOMPARE(info.lines(), QStringList{QStringLiteral("[Browser] bridge: Received message (49 bytes)")});
 }
 
 void TestBridgeServer::closesConnectionOnOversizedMessage()

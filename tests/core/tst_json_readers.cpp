@@ -149,6 +149,35 @@ private slots:
         QCOMPARE(StrictJsonReader(QJsonObject(), {}).pathOf("top"), QStringLiteral("top"));
     }
 
+    // A reader of a member object names its path from its parent's only
+    // when a failure is written, at any depth and for every kind of failure.
+    void strictMemberReadersNameTheirPath()
+    {
+        const QJsonObject top = parse(R"({"params":{"inner":{"n":"x","list":["a",2]}}})");
+        const QJsonObject params = top.value("params").toObject();
+        const QJsonObject inner = params.value("inner").toObject();
+        for (const QString& head : {QString(), QStringLiteral("command")}) {
+            const QString lead = head.isEmpty() ? QString() : head + u'.';
+            StrictJsonReader topReader(top, head);
+            StrictJsonReader paramsReader(params, topReader, "params");
+            QCOMPARE(paramsReader.path(), lead + "params");
+            StrictJsonReader typeMismatch(inner, paramsReader, "inner");
+            QVERIFY(!typeMismatch.optionalInteger("n"));
+            QCOMPARE(typeMismatch.error(), "expected integer at '" + lead + "params.inner.n' but found string");
+            QCOMPARE(typeMismatch.problem().path, lead + "params.inner.n");
+            StrictJsonReader missing(inner, paramsReader, "inner");
+            QVERIFY(!missing.requiredBool("absent"));
+            QCOMPARE(missing.error(), "missing required key '" + lead + "params.inner.absent'");
+            StrictJsonReader element(inner, paramsReader, "inner");
+            QVERIFY(!element.requiredStringArray("list"));
+            QCOMPARE(element.error(), "expected string at '" + lead + "params.inner.list[1]' but found number");
+            StrictJsonReader failed(inner, paramsReader, "inner");
+            failed.fail(QStringLiteral("refused"));
+            QCOMPARE(failed.problem().path, lead + "params.inner");
+            QVERIFY(!paramsReader.failed());
+        }
+    }
+
     void looseText_data()
     {
         QTest::addColumn<QByteArray>("json");

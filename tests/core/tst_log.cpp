@@ -129,6 +129,37 @@ private slots:
         QCOMPARE(g_captured[0].message, QStringLiteral("[Agent] routing: to Ada3"));
     }
 
+    // A line given whole is the line the stream writes, under the same category and type.
+    void wholeLineMatchesStreamedLine()
+    {
+        const QString text = QStringLiteral("100%d \"quotes\" %1 and a\ttab ");
+        logInfo(relay) << text;
+        logInfoText(relay, text);
+        logInfoText(relay, QLatin1StringView("100%d \"quotes\" ") % QStringLiteral("%1") % QLatin1StringView(" and a\ttab "));
+        QCOMPARE(g_captured.size(), 3);
+        for (const auto& entry : g_captured) {
+            QCOMPARE(entry.type, QtInfoMsg);
+            QCOMPARE(entry.category, QByteArray("org.velmo.Velmo.relay"));
+            QCOMPARE(entry.message, g_captured[0].message);
+        }
+    }
+
+    void disabledLevelBuildsNoWholeLine()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.chat.info=false"));
+        int built = 0;
+        const auto message = [&built] {
+            ++built;
+            return QStringLiteral("expensive");
+        };
+        logInfoText(chat, message());
+        logInfoText(agent, message());
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(built, 1);
+        QCOMPARE(g_captured.size(), 1);
+        QCOMPARE(g_captured[0].category, QByteArray("org.velmo.Velmo.agent"));
+    }
+
     void disabledLevelBuildsNoMessage()
     {
         QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.chat.debug=false"));

@@ -184,6 +184,24 @@ private slots:
         QTest::newRow("invalid") << QDateTime() << "" << "";
     }
 
+    // Years past four digits are left to Qt's formatter, also when appended.
+    void appendsYearsPastFourDigits_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("wholeSeconds");
+        QTest::newRow("five-digit year") << at(10000, 1, 2, 3, 4, 5, 6) << "10000-01-02T03:04:05Z";
+        QTest::newRow("year before 1 BC") << at(-2, 12, 31, 23, 59, 59) << "-0002-12-31T23:59:59Z";
+    }
+    void appendsYearsPastFourDigits()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, wholeSeconds);
+        QCOMPARE(isoDateTimeTextWholeSeconds(date), wholeSeconds);
+        QByteArray appended("written: ");
+        appendIsoDateTimeTextWholeSeconds(appended, date);
+        QCOMPARE(appended, "written: " + wholeSeconds.toUtf8());
+    }
+
     // Dates are written from the day count by hand: across centuries, leap
     // years and both sides of the epoch they agree with Qt's calendar.
     void writtenDatesAgreeWithQtsCalendar()
@@ -202,6 +220,9 @@ private slots:
         QFETCH(QString, wholeSeconds);
         QCOMPARE(isoDateTimeText(date), withMilliseconds);
         QCOMPARE(isoDateTimeTextWholeSeconds(date), wholeSeconds);
+        QByteArray appended("written: ");
+        appendIsoDateTimeTextWholeSeconds(appended, date);
+        QCOMPARE(appended, "written: " + wholeSeconds.toUtf8());
         if (date.isValid()) {
             QCOMPARE(velmo::readIsoDateTime(withMilliseconds, IsoFraction::allowed).value_or(QDateTime()), date);
             QCOMPARE(velmo::readIsoDateTime(wholeSeconds, IsoFraction::refused).value_or(QDateTime()),

@@ -1,5 +1,6 @@
 // The bridge's request frames and the memory commands they carry: what
-// decodes must encode and decode again to an equal value.
+// decodes must encode and decode again to an equal value, and a frame read
+// the plain way must read the same through Qt's JSON reader.
 #include "FuzzTarget.h"
 #include "bridge/BrowserMessage.h"
 #include "bridge/MemoryCommand.h"
@@ -20,6 +21,18 @@ void roundTripFrame(const QByteArray& text)
     const auto again = velmo::BrowserMessage::decode(encoded);
     require(again.ok(), "an encoded frame decodes", encoded + "\n" + (again ? QByteArray() : again.error().toUtf8()));
     require(again.value() == decoded.value(), "a frame survives encoding", encoded);
+}
+
+void plainFrameReadsAsTheGeneralWay(const QByteArray& text)
+{
+    const auto plain = velmo::BrowserMessage::decodePlain(text);
+    if (!plain)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    require(document.isObject(), "a plain frame is a JSON object", text);
+    const auto general = velmo::BrowserMessage::fromJson(document.object());
+    require(general.ok(), "a plain frame decodes the general way", text);
+    require(general.value() == *plain, "a plain frame reads the same both ways", text);
 }
 
 void roundTripMemoryCommand(const QByteArray& text)
@@ -48,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text = velmo::fuzz::bytesOf(data, size);
     roundTripFrame(text);
+    plainFrameReadsAsTheGeneralWay(text);
     roundTripMemoryCommand(text);
     return 0;
 }

@@ -82,6 +82,27 @@ private slots:
         sqlite3_close_v2(db);
     }
 
+    // A column's UTF-8 view holds the bytes of its text, whatever it stores.
+    void utf8ViewsHoldTheColumnsText()
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT 'Grüße 🙂', '', NULL, 5, 5.75, '[\"a\"]', CAST('x' AS BLOB)", -1, &raw,
+                                    nullptr),
+                 SQLITE_OK);
+        SqliteStatement statement(db, raw);
+        QVERIFY(statement.next());
+        for (int column = 0; column < sqlite3_column_count(raw); ++column) {
+            const QByteArray text = statement.text(column).toUtf8();
+            QCOMPARE(statement.utf8(column), QByteArrayView(text));
+        }
+        QCOMPARE(statement.utf8(0), QByteArrayView("Grüße 🙂"));
+        QVERIFY(statement.utf8(2).isEmpty());
+        statement.reset();
+        sqlite3_close_v2(db);
+    }
+
     // Reading a column straight into its field's value gives what decoding
     // the column's value gives, for every field type and whatever the column
     // holds: what the store writes, and what older stores or other writers

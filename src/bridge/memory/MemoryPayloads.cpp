@@ -1,5 +1,6 @@
 #include "bridge/memory/MemoryPayloads.h"
 
+#include "bridge/memory/AttributesJson.h"
 #include "core/Iso8601.h"
 #include "core/JsonText.h"
 #include "memory/ontology/AnyCodable.h"
@@ -72,47 +73,60 @@ QJsonObject entityObject(const MemoryEntity& entity)
     return object;
 }
 
+namespace {
+
+// `,"name":`, the head of every member after the first.
+void appendKey(QByteArray& out, const char* name)
+{
+    appendJsonKey(out, QLatin1StringView(name), true);
+}
+
+// A date as dateText() writes it, quoted (its characters need no escapes).
+void appendDate(QByteArray& out, const QDateTime& date)
+{
+    out += '"';
+    appendIsoDateTimeTextWholeSeconds(out, date);
+    out += '"';
+}
+
+} // namespace
+
 QByteArray entityJson(const MemoryEntity& entity)
 {
     // Keys in the order entityObject's sorted object writes them.
-    const auto key = [](QByteArray& out, const char* name) {
-        out.append(",\"");
-        out.append(name);
-        out.append("\":");
-    };
     QByteArray out;
     out.reserve(256 + entity.attributesJSON.size());
-    out.append("{\"attributes\":");
-    out.append(QJsonDocument(attributesObject(entity.attributesJSON)).toJson(QJsonDocument::Compact));
+    out += "{\"attributes\":";
+    appendAttributesJson(out, entity.attributesJSON);
     if (entity.bodyPath) {
-        key(out, "body_path");
+        appendKey(out, "body_path");
         appendJsonString(out, *entity.bodyPath);
     }
-    key(out, "created_at");
-    appendJsonString(out, dateText(entity.createdAt));
-    key(out, "created_by");
+    appendKey(out, "created_at");
+    appendDate(out, entity.createdAt);
+    appendKey(out, "created_by");
     appendJsonString(out, entity.createdByAgent);
     if (entity.deletedAt) {
-        key(out, "deleted_at");
-        appendJsonString(out, dateText(*entity.deletedAt));
+        appendKey(out, "deleted_at");
+        appendDate(out, *entity.deletedAt);
     }
-    key(out, "id");
+    appendKey(out, "id");
     appendJsonString(out, entity.id);
-    key(out, "labels");
-    out.append('[');
+    appendKey(out, "labels");
+    out += '[';
     for (qsizetype i = 0; i < entity.labels.size(); ++i) {
         if (i > 0)
-            out.append(',');
+            out += ',';
         appendJsonString(out, entity.labels[i]);
     }
-    out.append(']');
-    key(out, "last_updated_by");
+    out += ']';
+    appendKey(out, "last_updated_by");
     appendJsonString(out, entity.lastUpdatedByAgent);
-    key(out, "type");
+    appendKey(out, "type");
     appendJsonString(out, entity.typeName);
-    key(out, "updated_at");
-    appendJsonString(out, dateText(entity.updatedAt));
-    out.append('}');
+    appendKey(out, "updated_at");
+    appendDate(out, entity.updatedAt);
+    out += '}';
     return out;
 }
 

@@ -15,16 +15,17 @@
 namespace velmo {
 namespace {
 
-// Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly (large reads
-// decode many dates); any other ISO 8601 text goes through Qt's parser.
-QDateTime dateFrom(const QString& text)
+// Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly from the row's
+// bytes (large reads decode many dates); any other ISO 8601 text goes
+// through Qt's parser.
+QDateTime dateFrom(QByteArrayView text)
 {
-    if (text.size() != 24 || text[4] != u'-' || text[10] != u'T' || text[19] != u'.' || text[23] != u'Z')
-        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (text.size() != 24 || text[4] != '-' || text[10] != 'T' || text[19] != '.' || text[23] != 'Z')
+        return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
     const auto number = [&](int from, int length) {
         int result = 0;
         for (int i = from; i < from + length; ++i) {
-            const int digit = text[i].unicode() - u'0';
+            const int digit = text[i] - '0';
             if (digit < 0 || digit > 9)
                 return -1;
             result = result * 10 + digit;
@@ -34,15 +35,20 @@ QDateTime dateFrom(const QString& text)
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
     if (!date.isValid() || !time.isValid())
-        return QDateTime::fromString(text, Qt::ISODateWithMs);
+        return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
     return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime dateAt(const SqliteStatement& q, int column)
+{
+    return dateFrom(q.utf8(column));
 }
 
 std::optional<QDateTime> optionalDate(const SqliteStatement& q, int column)
 {
     if (q.isNull(column))
         return std::nullopt;
-    return dateFrom(q.text(column));
+    return dateAt(q, column);
 }
 
 std::optional<QString> optionalText(const SqliteStatement& q, int column)
@@ -101,10 +107,42 @@ QString listText(const QStringList& items)
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
 }
 
-QStringList listFrom(const QByteArray& value)
+bool isPlainByte(char c)
+{
+    return uchar(c) >= 0x20 && uchar(c) <= 0x7E && c != '"' && c != '\\';
+}
+
+// A plain list as listText() writes it: ["a","b"], items of printable
+// ASCII without quotes or backslashes. False for any other text.
+bool readPlainList(QByteArrayView text, QStringList& items)
+{
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
+        return false;
+    const qsizetype end = text.size() - 1;
+    for (qsizetype at = 1; at < end;) {
+        if (text[at] != '"')
+            return false;
+        qsizetype close = at + 1;
+        while (close < end && isPlainByte(text[close]))
+            ++close;
+        if (close == end || text[close] != '"')
+            return false;
+        items.append(QString::fromLatin1(text.sliced(at + 1, close - at - 1)));
+        at = close + 1;
+        if (at < end && (text[at] != ',' || ++at == end))
+            return false;
+    }
+    return true;
+}
+
+// The texts of a stored list; plain lists (ids, labels) are read by hand.
+QStringList listFrom(QByteArrayView text)
 {
     QStringList items;
-    for (const auto& item : QJsonDocument::fromJson(value).array())
+    if (readPlainList(text, items))
+        return items;
+    items.clear();
+    for (const auto& item : QJsonDocument::fromJson(text.toByteArray()).array())
         items.append(item.toString());
     return items;
 }
@@ -153,9 +191,9 @@ MemoryEntity entityFromRow(const SqliteStatement& q)
     e.id = q.text(0);
     e.typeName = q.text(1);
     e.attributesJSON = q.bytes(2);
-    e.labels = listFrom(q.bytes(3));
-    e.createdAt = dateFrom(q.text(4));
-    e.updatedAt = dateFrom(q.text(5));
+    e.labels = listFrom(q.utf8(3));
+    e.createdAt = dateAt(q, 4);
+    e.updatedAt = dateAt(q, 5);
     e.createdByAgent = q.text(6);
     e.lastUpdatedByAgent = q.text(7);
     e.creationTxnId = q.text(8);
@@ -177,7 +215,7 @@ MemoryRelation relationFromRow(const SqliteStatement& q)
     if (!q.isNull(4))
         r.weight = q.real(4);
     r.attributesJSON = q.bytes(5);
-    r.createdAt = dateFrom(q.text(6));
+    r.createdAt = dateAt(q, 6);
     r.createdByAgent = q.text(7);
     r.creationTxnId = q.text(8);
     r.deletedAt = optionalDate(q, 9);
@@ -190,7 +228,7 @@ MemoryWriteTransaction transactionFromRow(const SqliteStatement& q)
 {
     MemoryWriteTransaction t;
     t.id = q.text(0);
-    t.timestamp = dateFrom(q.text(1));
+    t.timestamp = dateAt(q, 1);
     t.agentId = q.text(2);
     t.executionId = q.text(3);
     t.operation = q.text(4);
@@ -198,8 +236,8 @@ MemoryWriteTransaction transactionFromRow(const SqliteStatement& q)
     t.validationOutcome = q.text(6);
     if (!q.isNull(7))
         t.validationErrorsJSON = q.bytes(7);
-    t.affectedEntityIds = listFrom(q.bytes(8));
-    t.affectedRelationIds = listFrom(q.bytes(9));
+    t.affectedEntityIds = listFrom(q.utf8(8));
+    t.affectedRelationIds = listFrom(q.utf8(9));
     t.reverted = q.integer(10) != 0;
     t.revertedAt = optionalDate(q, 11);
     t.revertedByTxnId = optionalText(q, 12);
@@ -214,8 +252,8 @@ MemoryOntologyRecord ontologyFromRow(const SqliteStatement& q)
     o.version = q.text(1);
     o.extendsId = optionalText(q, 2);
     o.contentJSON = q.bytes(3);
-    o.loadedAt = dateFrom(q.text(4));
-    o.lastModifiedAt = dateFrom(q.text(5));
+    o.loadedAt = dateAt(q, 4);
+    o.lastModifiedAt = dateAt(q, 5);
     return o;
 }
 
@@ -268,10 +306,15 @@ QString byIdSql(const char* table, const QString& columns)
 template <typename Row, typename Decode>
 std::optional<Row> selectById(SqliteStatementCache& statements, const QString& sql, const QString& id, Decode decode)
 {
-    const auto rows = selectRows<Row>(statements, sql, {id}, decode);
-    if (rows.isEmpty())
+    SqliteStatement* query = statements.statement(sql);
+    if (!query)
         return std::nullopt;
-    return rows.first();
+    query->bind(0, id);
+    std::optional<Row> row;
+    if (query->next())
+        row = decode(*query);
+    query->reset(); // a cached statement must not hold its read open
+    return row;
 }
 
 // A canonical text of a JSON value under which every equal value falls:

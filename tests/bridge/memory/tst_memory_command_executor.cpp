@@ -1,6 +1,7 @@
 // Memory commands run against a real memory service and store: statuses,
 // payload texts and what is recorded.
 #include "MemoryStoreFixture.h"
+#include "bridge/memory/AttributesJson.h"
 #include "bridge/memory/MemoryCommandExecutor.h"
 #include "bridge/memory/MemoryPayloads.h"
 #include "support/TestEnvironment.h"
@@ -42,6 +43,8 @@ private slots:
     void readsOntologies();
     void entityTextIsItsObjectsCompactJson_data();
     void entityTextIsItsObjectsCompactJson();
+    void attributesAreWrittenAsTheyReadBack_data();
+    void attributesAreWrittenAsTheyReadBack();
 
 private:
     QString registerAgent(const QString& agentId, const std::optional<QString>& byAgent = QStringLiteral("dept/a"));
@@ -247,6 +250,73 @@ void TestMemoryCommandExecutor::entityTextIsItsObjectsCompactJson()
     QFETCH(MemoryEntity, entity);
     QCOMPARE(memorypayload::entityJson(entity),
              QJsonDocument(memorypayload::entityObject(entity)).toJson(QJsonDocument::Compact));
+}
+
+void TestMemoryCommandExecutor::attributesAreWrittenAsTheyReadBack_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    // Already in the written form (copied as they stand).
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("one text") << QByteArray(R"({"agent_id":"bench/agent"})");
+    QTest::newRow("scalars") << QByteArray(R"({"a":1,"b":-2,"c":0,"d":true,"e":false,"f":null})");
+    QTest::newRow("nested") << QByteArray(R"({"a":[1,"x",[],{}],"b":{"c":{"d":[null]}}})");
+    QTest::newRow("18 digits") << QByteArray(R"({"n":123456789012345678,"o":-123456789012345678})");
+    QTest::newRow("past double precision") << QByteArray(R"({"n":9007199254740993})");
+    QTest::newRow("ASCII key order") << QByteArray(R"({"A":1,"_":2,"a":3,"a b":4,"aa":5,"b":6})");
+    QTest::newRow("punctuation") << QByteArray(R"({"s":" !#$%&'()*+,-./:;<=>?@[]^_`{|}~"})");
+    // Written otherwise than stored.
+    QTest::newRow("empty text") << QByteArray();
+    QTest::newRow("keys out of order") << QByteArray(R"({"b":1,"a":2})");
+    QTest::newRow("shorter key after longer") << QByteArray(R"({"b":1,"aa":2})");
+    QTest::newRow("nested keys out of order") << QByteArray(R"({"o":{"b":1,"a":[{"d":1,"c":2}]}})");
+    QTest::newRow("duplicate keys") << QByteArray(R"({"a":1,"a":2})");
+    QTest::newRow("white space") << QByteArray("{ \"a\" : [ 1 , 2 ] ,\n\t\"b\" : { } }  ");
+    QTest::newRow("19 digits") << QByteArray(R"({"n":1234567890123456789})");
+    QTest::newRow("64-bit limits") << QByteArray(R"({"max":9223372036854775807,"min":-9223372036854775808})");
+    QTest::newRow("just past 64 bits") << QByteArray(R"({"a":9223372036854775808})");
+    QTest::newRow("just past 64 bits, negative") << QByteArray(R"({"a":-9223372036854775809})");
+    QTest::newRow("past 64 bits") << QByteArray(R"({"a":18446744073709551616})");
+    QTest::newRow("fractions") << QByteArray(R"({"w":3.14159265358979,"x":1.5,"y":-0.25,"z":0.1})");
+    QTest::newRow("whole fractions") << QByteArray(R"({"v":2.5e1,"w":1E+2,"x":1.0,"y":-2.00,"z":1e2})");
+    QTest::newRow("exponents") << QByteArray(R"({"u":5e-324,"v":-1e-300,"w":1e22,"x":1e-7,"y":1.5e300,"z":1e21})");
+    QTest::newRow("whole doubles at 64 bits") << QByteArray(R"({"x":1e18,"y":9.2e18,"z":9.3e18,"m":-9.3e18})");
+    QTest::newRow("minus zero") << QByteArray(R"({"a":-0})");
+    QTest::newRow("zero fractions") << QByteArray(R"({"b":-0.0,"c":0.0,"d":0e5})");
+    QTest::newRow("unicode") << QByteArray(R"({"Z":"€","z":"😀","é":"ü"})");
+    QTest::newRow("escapes") << QByteArray(
+        R"({"s":"quote \" back \\ slash \/ nl \n tab \t bs \b ff \f cr \r ctl \u0001 \u001f del \u007f"})");
+    QTest::newRow("unicode escapes") << QByteArray(R"({"\u00e9":"\u00e9\ud83d\ude00\u2028"})");
+    QTest::newRow("lone surrogates") << QByteArray(R"({"s":"\ud800 \udfff"})");
+    QTest::newRow("raw delete") << QByteArray("{\"s\":\"a\x7f" "b\"}");
+    QTest::newRow("keys across planes") << QByteArray(R"({"\uffff":1,"😀":2,"\ue000":3,"a":4})");
+    QTest::newRow("deeper than copied") << QByteArray("{\"a\":" + QByteArray(40, '[') + QByteArray(40, ']') + "}");
+    // Unreadable as attributes: {}.
+    QTest::newRow("not JSON") << QByteArray("not json");
+    QTest::newRow("unterminated") << QByteArray(R"({"a":1)");
+    QTest::newRow("missing value") << QByteArray(R"({"a":})");
+    QTest::newRow("leading zero") << QByteArray(R"({"a":01})");
+    QTest::newRow("trailing text") << QByteArray(R"({"a":1}x)");
+    QTest::newRow("number too large for a double") << QByteArray(R"({"a":1e400})");
+    QTest::newRow("raw control character") << QByteArray("{\"s\":\"a\tb\"}");
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"s\":\"\xff\"}");
+    QTest::newRow("top-level array") << QByteArray("[1]");
+    QTest::newRow("top-level text") << QByteArray(R"("x")");
+    QTest::newRow("top-level null") << QByteArray("null");
+    QTest::newRow("nested past the parser's limit")
+        << QByteArray("{\"a\":" + QByteArray(2000, '[') + QByteArray(2000, ']') + "}");
+}
+
+// The text is the attributes of entityObject(), which reads them into
+// AnyCodable values and writes those back through Qt's JSON writer.
+void TestMemoryCommandExecutor::attributesAreWrittenAsTheyReadBack()
+{
+    QFETCH(QByteArray, stored);
+    const MemoryEntity entity = MemoryEntity::create(QStringLiteral("e"), QStringLiteral("t"), stored, {}, QString(),
+                                                     QString(), std::nullopt, QDateTime::currentDateTimeUtc());
+    const QJsonObject read = memorypayload::entityObject(entity).value("attributes").toObject();
+    QByteArray written("[");
+    memorypayload::appendAttributesJson(written, stored);
+    QCOMPARE(written, "[" + QJsonDocument(read).toJson(QJsonDocument::Compact));
 }
 
 VELMO_TEST_MAIN(TestMemoryCommandExecutor)

@@ -97,6 +97,10 @@ class MemoryServiceTest : public QObject {
     Q_OBJECT
 private slots:
     void storeOpensWithTheMemoryTables();
+    void storedListsAndDatesReadBack_data();
+    void storedListsAndDatesReadBack();
+    void storedLabelTextsReadAsJsonLists_data();
+    void storedLabelTextsReadAsJsonLists();
     void acceptedAndRejectedWritesLeaveOneTransactionEach();
     void failedSaveLeavesNothingBehind();
     void failedTypeRegistrationSaveLeavesNoType();
@@ -318,6 +322,81 @@ void MemoryServiceTest::creationTransactionNotListingItsEntityIsNotInItsTrail()
     QVERIFY(!f.service->graphStore().save(batch));
     QVERIFY(f.service->getEntity(entityId));
     QVERIFY(f.service->auditEntity(entityId).isEmpty());
+}
+
+void MemoryServiceTest::storedListsAndDatesReadBack_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QDateTime>("at");
+    const QDateTime leapSecondEnd(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC);
+    QTest::newRow("no items") << QStringList{} << leapSecondEnd;
+    QTest::newRow("plain items") << QStringList{"b", "a", "team-1 x"} << QDateTime(QDate(1969, 12, 31), QTime(0, 0), Qt::UTC);
+    QTest::newRow("empty item") << QStringList{""} << leapSecondEnd;
+    QTest::newRow("quotes and backslashes") << QStringList{"say \"hi\"", "a\\b", "\",\""} << leapSecondEnd;
+    QTest::newRow("brackets and commas") << QStringList{"[x]", "a,b", "]"} << leapSecondEnd;
+    QTest::newRow("beyond ASCII") << QStringList{"é", "🙂", "tab\there"} << leapSecondEnd;
+}
+
+// Labels, affected ids and dates read back as written, whichever way their
+// texts are read.
+void MemoryServiceTest::storedListsAndDatesReadBack()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QDateTime, at);
+    MemoryServiceFixture f;
+    const QString entityId = newMemoryId();
+    const QString txnId = newMemoryId();
+    MemoryStoreBatch batch;
+    batch.entities.append(MemoryEntity::create(entityId, QStringLiteral("agent"), R"({"agent_id":"x"})", list,
+                                               f.context.agentId, txnId, std::nullopt, at));
+    batch.newEntityIds.append(entityId);
+    batch.transactions.append(MemoryWriteTransaction::create(txnId, at, f.context.agentId, f.context.executionId,
+                                                             QStringLiteral("register_entity"), "{}",
+                                                             QStringLiteral("ok"), std::nullopt, list, list,
+                                                             std::nullopt));
+    QVERIFY(!f.service->graphStore().save(batch));
+    const auto entity = f.service->getEntity(entityId);
+    QVERIFY(entity);
+    QCOMPARE(entity->labels, list);
+    QCOMPARE(entity->createdAt, at);
+    QCOMPARE(entity->updatedAt, at);
+    QCOMPARE(entity->createdAt.timeSpec(), Qt::UTC);
+    const auto record = f.service->transactionById(txnId);
+    QVERIFY(record);
+    QCOMPARE(record->affectedEntityIds, list);
+    QCOMPARE(record->affectedRelationIds, list);
+    QCOMPARE(record->timestamp, at);
+}
+
+void MemoryServiceTest::storedLabelTextsReadAsJsonLists_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("spaced") << R"([ "a" , "b" ])" << QStringList{"a", "b"};
+    QTest::newRow("escapes") << R"(["a\u0041\"q\/"])" << QStringList{"aA\"q/"};
+    QTest::newRow("raw UTF-8") << R"(["é"])" << QStringList{"é"};
+    QTest::newRow("non-text item") << R"([1,"x"])" << QStringList{"", "x"};
+    QTest::newRow("trailing comma") << R"(["a",])" << QStringList{};
+    QTest::newRow("unterminated") << R"(["a")" << QStringList{};
+    QTest::newRow("not a list") << R"({"a":"b"})" << QStringList{};
+    QTest::newRow("not JSON") << "a,b" << QStringList{};
+}
+
+// Texts other writers may have left are read as JSON lists of texts.
+void MemoryServiceTest::storedLabelTextsReadAsJsonLists()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, labels);
+    MemoryServiceFixture f;
+    const auto written = f.service->registerEntity(QStringLiteral("agent"), {{QStringLiteral("agent_id"), "x"}}, {},
+                                                   std::nullopt, f.context);
+    QVERIFY(written.isOk());
+    QSqlQuery query(f.store->database());
+    QVERIFY(query.prepare(QStringLiteral(R"(UPDATE "MemoryEntity" SET "labels" = ? WHERE "id" = ?)")));
+    query.addBindValue(stored);
+    query.addBindValue(written.id);
+    QVERIFY(query.exec());
+    QCOMPARE(f.service->getEntity(written.id)->labels, labels);
 }
 
 void MemoryServiceTest::inputPayloadsAreTheGeneralEncoding_data()
