@@ -141,8 +141,13 @@ private:
         const bool negative = take('-');
         const char* digits = m_at;
         qint64 whole = 0;
-        while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
-            whole = whole * 10 + (*m_at++ - '0');
+        // Digits past the plain form's limit end it; they are not added up,
+        // so a long number cannot overflow the sum.
+        while (m_at != m_end && *m_at >= '0' && *m_at <= '9') {
+            if (m_at - digits < kMaxDigits)
+                whole = whole * 10 + (*m_at - '0');
+            ++m_at;
+        }
         const auto count = m_at - digits;
         if (count == 0 || count > kMaxDigits || (*digits == '0' && (count > 1 || negative)))
             return false;

@@ -267,6 +267,8 @@ void TestBridgeFrames::readsPlainFramesAsQtsReaderDoes_data()
     QTest::newRow("exponent") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1e3}})") << false;
     QTest::newRow("16 digits") << frame(R"({"command":"scroll","params":{"direction":"up","amount":1234567890123456}})")
                                << false;
+    QTest::newRow("digits past 64 bits") << QByteArray(
+        R"({"id":"x","extra":123456789012345678901234567890,"command":{"command":"close"}})") << false;
     QTest::newRow("minus zero") << frame(R"({"command":"scroll","params":{"direction":"up","amount":-0}})") << false;
     QTest::newRow("attributes text") << memory(
         R"({"op":"update_entity","params":{"id":"e","attributesJSON":"{\"a\":1}"}})") << false;
