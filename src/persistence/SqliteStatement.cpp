@@ -179,6 +179,12 @@ QString SqliteStatement::text(int column) const
     return characters ? QString::fromUtf8(characters, size) : QStringLiteral("");
 }
 
+QUtf8StringView SqliteStatement::textView(int column) const
+{
+    const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QUtf8StringView(characters, sqlite3_column_bytes(m_statement, column));
+}
+
 QByteArray SqliteStatement::bytes(int column) const
 {
     if (isNull(column))

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUtf8StringView>
 #include <QVarLengthArray>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ public:
     // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
     int storageClass(int column) const;
     QString text(int column) const;       // a null value reads as a null QString
+    // A text's UTF-8 bytes where SQLite holds them, without a copy: valid
+    // until the statement steps, resets or reads the column as another type.
+    QUtf8StringView textView(int column) const;
     QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
     qint64 integer(int column) const;
     double real(int column) const;

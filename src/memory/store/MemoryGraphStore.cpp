@@ -1,6 +1,9 @@
 #include "memory/store/MemoryGraphStore.h"
 
 #include "core/Iso8601.h"
+#include "memory/store/MemoryEntityListing.h"
+#include "memory/store/MemoryRelationListing.h"
+#include "memory/store/MemoryTextList.h"
 #include "persistence/SqliteStatement.h"
 
 #include <QCryptographicHash>
@@ -68,47 +71,6 @@ QByteArray bytesValue(const QByteArray& bytes)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
-// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
-bool isPlainText(QStringView text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'"' || c == u'\\')
-            return false;
-    return true;
-}
-
-QString listText(const QStringList& items)
-{
-    // Ids and labels are plain texts: their list is written by hand, as
-    // Qt's compact writer would write it.
-    if (items.isEmpty())
-        return QStringLiteral("[]");
-    if (std::all_of(items.cbegin(), items.cend(), isPlainText)) {
-        qsizetype size = 1 + 3 * items.size();
-        for (const auto& item : items)
-            size += item.size();
-        QString text;
-        text.reserve(size);
-        for (const auto& item : items) {
-            text += text.isEmpty() ? u'[' : u',';
-            text += u'"';
-            text += item;
-            text += u'"';
-        }
-        text += u']';
-        return text;
-    }
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
-}
-
-QStringList listFrom(const QByteArray& value)
-{
-    QStringList items;
-    for (const auto& item : QJsonDocument::fromJson(value).array())
-        items.append(item.toString());
-    return items;
-}
-
 // The four record tables come from the object store (MemoryModels.h); these
 // are the lookup tables and indexes the graph reads add to them.
 // Both are keyed by what they are read by (WITHOUT ROWID), so that a row is
@@ -153,7 +115,7 @@ MemoryEntity entityFromRow(const SqliteStatement& q)
     e.id = q.text(0);
     e.typeName = q.text(1);
     e.attributesJSON = q.bytes(2);
-    e.labels = listFrom(q.bytes(3));
+    e.labels = memoryTextListFrom(q.bytes(3));
     e.createdAt = dateFrom(q.text(4));
     e.updatedAt = dateFrom(q.text(5));
     e.createdByAgent = q.text(6);
@@ -198,8 +160,8 @@ MemoryWriteTransaction transactionFromRow(const SqliteStatement& q)
     t.validationOutcome = q.text(6);
     if (!q.isNull(7))
         t.validationErrorsJSON = q.bytes(7);
-    t.affectedEntityIds = listFrom(q.bytes(8));
-    t.affectedRelationIds = listFrom(q.bytes(9));
+    t.affectedEntityIds = memoryTextListFrom(q.bytes(8));
+    t.affectedRelationIds = memoryTextListFrom(q.bytes(9));
     t.reverted = q.integer(10) != 0;
     t.revertedAt = optionalDate(q, 11);
     t.revertedByTxnId = optionalText(q, 12);
@@ -256,6 +218,17 @@ QList<Row> selectRows(SqliteStatementCache& statements, const QString& sql, cons
         rows.emplaceBack(decode(*query));
     query->reset(); // a cached statement must not hold its read open
     return rows;
+}
+
+template <typename Visit>
+void visitRows(SqliteStatementCache& statements, const QString& sql, Visit visit)
+{
+    SqliteStatement* query = statements.statement(sql);
+    if (!query)
+        return;
+    while (query->next())
+        visit(*query);
+    query->reset(); // a cached statement must not hold its read open
 }
 
 // The query of one row of `table` by id; `table` and `columns` are the
@@ -411,7 +384,7 @@ private:
         if (!isNew && !unindexStoredValues(e.id))
             return false;
         return exec(isNew ? insertSql : upsertSql, textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
-                    listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
+                    memoryTextListJSON(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
                     textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent), textValue(e.creationTxnId),
                     textValue(e.lastUpdateTxnId), bindable(e.deletedAt), e.deletedByAgent, e.deletionTxnId,
                     e.bodyPath)
@@ -453,7 +426,7 @@ private:
         const QByteArray errors = t.validationErrorsJSON ? bytesValue(*t.validationErrorsJSON) : QByteArray();
         if (!exec(sql, textValue(t.id), isoDateTimeText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
                   textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors,
-                  listText(t.affectedEntityIds), listText(t.affectedRelationIds), t.reverted ? 1 : 0,
+                  memoryTextListJSON(t.affectedEntityIds), memoryTextListJSON(t.affectedRelationIds), t.reverted ? 1 : 0,
                   bindable(t.revertedAt), t.revertedByTxnId, t.note))
             return false;
         static const QString linkSql = QStringLiteral(
@@ -606,6 +579,72 @@ QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName
                                    WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
                                {typeName, attribute, valueKey(value)},
                                [](const SqliteStatement& q) { return q.text(0); });
+}
+
+QHash<QString, QString> MemoryGraphStore::entityTypeNames(const QStringList& ids) const
+{
+    // A few ids are read by id; many are cheaper as one read of every type.
+    constexpr qsizetype kReadById = 200;
+    QHash<QString, QString> types;
+    if (ids.isEmpty())
+        return types;
+    const auto keep = [&](const SqliteStatement& q) { types.insert(q.text(0), q.text(1)); };
+    if (ids.size() <= kReadById) {
+        std::unique_ptr<SqliteStatement> overflow; // the text's shape varies with the count
+        SqliteStatement* query = m_statements->statement(
+            QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity" WHERE "id" IN (%1))")
+                .arg(QStringLiteral("?,").repeated(ids.size()).chopped(1)),
+            &overflow);
+        if (!query)
+            return types;
+        for (int i = 0; i < ids.size(); ++i)
+            query->bind(i, ids[i]);
+        while (query->next())
+            keep(*query);
+        query->reset();
+        return types;
+    }
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    static const QString everyType = QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity")");
+    visitRows(*m_statements, everyType, [&](const SqliteStatement& q) {
+        if (const QString id = q.text(0); wanted.contains(id))
+            types.insert(id, q.text(1));
+    });
+    return types;
+}
+
+void MemoryGraphStore::visitEntityListings(bool includeDeleted,
+                                           const std::function<void(const MemoryEntityListing&)>& visit) const
+{
+    static const QString every =
+        QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" ORDER BY "updatedAt" DESC, rowid DESC)")
+            .arg(MemoryEntityListing::columns());
+    static const QString live = QStringLiteral(
+        R"(SELECT %1 FROM "MemoryEntity" WHERE "deletedAt" IS NULL ORDER BY "updatedAt" DESC, rowid DESC)")
+                                    .arg(MemoryEntityListing::columns());
+    visitRows(*m_statements, includeDeleted ? every : live,
+              [&](const SqliteStatement& q) { visit(MemoryEntityListing(q)); });
+}
+
+QList<MemoryRelation> MemoryGraphStore::relationsAt(const QString& entityId) const
+{
+    static const QString sql = QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "sourceId" = ?1
+        UNION ALL SELECT %1 FROM "MemoryRelation" WHERE "targetId" = ?1)")
+                                   .arg(kRelationColumns);
+    return selectRows<MemoryRelation>(*m_statements, sql, {entityId}, relationFromRow);
+}
+
+void MemoryGraphStore::visitRelationListings(bool includeDeleted,
+                                             const std::function<void(const MemoryRelationListing&)>& visit) const
+{
+    static const QString every =
+        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" ORDER BY "createdAt" DESC, rowid DESC)")
+            .arg(MemoryRelationListing::columns());
+    static const QString live = QStringLiteral(
+        R"(SELECT %1 FROM "MemoryRelation" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)")
+                                    .arg(MemoryRelationListing::columns());
+    visitRows(*m_statements, includeDeleted ? every : live,
+              [&](const SqliteStatement& q) { visit(MemoryRelationListing(q)); });
 }
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
@@ -819,7 +858,7 @@ QString MemoryGraphStore::valueKey(const QJsonValue& value)
         plainText = value.toString();
         if (!lastPlainKey.isEmpty() && plainText == lastPlainText)
             return lastPlainKey;
-        if (!isPlainText(plainText))
+        if (!isPlainMemoryText(plainText))
             plainText = QString();
     }
     hash.reset();
