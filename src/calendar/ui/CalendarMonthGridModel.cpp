@@ -14,6 +14,25 @@ QString cellKey(const QDate& day)
     const QString key = CalendarCodec::dayKey(day);
     return key.isEmpty() ? day.toString(QStringLiteral("yyyy-MM-dd")) : key;
 }
+
+// One pass over the events in start order, each counted in its local day's
+// cell; `cells` stand for consecutive days from the first.
+void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events)
+{
+    if (cells.isEmpty())
+        return;
+    const QDate first = cells.first().date;
+    for (const CalendarEvent& event : events) {
+        const qint64 row = first.daysTo(event.start.toLocalTime().date());
+        if (row < 0 || row >= cells.size())
+            continue;
+        CalendarMonthCell& cell = cells[row];
+        if (cell.dotTones.size() < kDots)
+            cell.dotTones.append(CalendarBlockListModel::toneOf(event));
+        else
+            ++cell.moreCount;
+    }
+}
 } // namespace
 
 CalendarMonthGridModel::CalendarMonthGridModel(QObject* parent)
@@ -70,23 +89,11 @@ void CalendarMonthGridModel::rebuild()
     if (m_viewModel) {
         const QDate selected = m_viewModel->selectedDate().toLocalTime().date();
         const QDate today = m_viewModel->now().toLocalTime().date();
-        const QList<QDate> days = m_viewModel->monthGridDays();
-        cells.reserve(days.size());
-        for (const QDate& day : days) {
+        for (const QDate& day : m_viewModel->monthGridDays()) {
             cells.append({cellKey(day), day, day == today,
                 day.year() == selected.year() && day.month() == selected.month(), {}, 0});
         }
-        // One pass over the events in start order, each counted in its local day's cell.
-        for (const CalendarEvent& event : m_viewModel->filteredEvents()) {
-            const qint64 row = days.first().daysTo(event.start.toLocalTime().date());
-            if (row < 0 || row >= cells.size())
-                continue;
-            CalendarMonthCell& cell = cells[row];
-            if (cell.dotTones.size() < kDots)
-                cell.dotTones.append(CalendarBlockListModel::toneOf(event));
-            else
-                ++cell.moreCount;
-        }
+        countEvents(cells, m_viewModel->filteredEvents());
     }
     applyRows(cells);
 }
