@@ -103,8 +103,12 @@ MonthLoad openMonth(const Fixture& f)
     CalendarMonthGridModel grid;
     grid.setViewModel(&model);
     QEventLoop loop;
+    bool arrived = false;
     // Connected after the grid, so the grid has rebuilt when the loop ends.
-    QObject::connect(&model, &CalendarViewModel::eventsChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&model, &CalendarViewModel::eventsChanged, &loop, [&] {
+        arrived = true;
+        loop.quit();
+    });
     QElapsedTimer gap;
     MonthLoad load;
     QTimer tick;
@@ -121,7 +125,10 @@ MonthLoad openMonth(const Fixture& f)
     guard.start(kLoadGuardMs);
     model.setOrg(f.org);
     load.longestStallMs = std::max(load.longestStallMs, gap.restart());
-    loop.exec();
+    // A load that finished before setOrg attached its continuation is published
+    // within setOrg: waiting for it then would wait for the guard.
+    if (!arrived)
+        loop.exec();
     if (load.lost)
         return load;
     load.longestStallMs = std::max(load.longestStallMs, gap.restart());

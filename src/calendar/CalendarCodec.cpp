@@ -1,4 +1,5 @@
 #include "calendar/CalendarCodec.h"
+#include "calendar/CalendarDayFileReader.h"
 #include "core/Iso8601.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,6 +102,8 @@ public:
     QJsonObject rest() const
     {
         QJsonObject rest;
+        if (m_present == m_object.size())
+            return rest; // every member was read, as in the files the app writes
         for (auto it = m_object.begin(); it != m_object.end(); ++it)
             if (!m_known.contains(it.key()))
                 rest.insert(it.key(), it.value());
@@ -114,14 +117,19 @@ public:
     }
 
 private:
+    // Each key is taken once.
     QJsonValue take(const QString& key)
     {
         m_known.append(key);
-        return m_object.value(key);
+        QJsonValue value = m_object.value(key);
+        if (!value.isUndefined())
+            ++m_present;
+        return value;
     }
 
     const QJsonObject& m_object;
     QStringList m_known;
+    qsizetype m_present = 0; // how many of the known keys the object holds
     std::optional<Error> m_error;
 };
 
@@ -295,10 +303,16 @@ QJsonObject encodeEvent(const CalendarEvent& e)
 
 Result<CalendarDayFile, CalendarDecodeError> decodeDayFile(const QByteArray& bytes)
 {
+    if (auto day = CalendarDayFileReader::read(bytes))
+        return std::move(*day);
     const auto parsed = parseObject(bytes);
     if (!parsed)
         return parsed.error();
-    const QJsonObject& object = parsed.value();
+    return decodeDayObject(parsed.value());
+}
+
+Result<CalendarDayFile, CalendarDecodeError> decodeDayObject(const QJsonObject& object)
+{
     FieldReader read(object);
     CalendarDayFile day;
     day.date = read.text(QStringLiteral("date"));

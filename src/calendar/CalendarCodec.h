@@ -20,6 +20,9 @@ namespace CalendarCodec {
 
 Result<CalendarEvent, CalendarDecodeError> decodeEvent(const QJsonObject& object);
 Result<CalendarDayFile, CalendarDecodeError> decodeDayFile(const QByteArray& bytes);
+// The parsed form, read key by key: what decodeDayFile falls back on for files
+// its direct reader leaves alone.
+Result<CalendarDayFile, CalendarDecodeError> decodeDayObject(const QJsonObject& object);
 Result<CalendarMeta, CalendarDecodeError> decodeMeta(const QByteArray& bytes);
 
 QJsonObject encodeEvent(const CalendarEvent& event);

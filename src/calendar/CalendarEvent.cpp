@@ -1,4 +1,7 @@
 #include "calendar/CalendarEvent.h"
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace velmo {
 
@@ -33,6 +36,25 @@ std::optional<CalendarEventStatus> calendarEventStatusFromRaw(const QString& raw
     if (index < 0)
         return std::nullopt;
     return static_cast<CalendarEventStatus>(index);
+}
+
+void sortByStart(QList<CalendarEvent>& events)
+{
+    const QList<CalendarEvent>& read = events; // reading never detaches a shared list
+    const auto earlier = [&](qsizetype a, qsizetype b) { return read[a].start < read[b].start; };
+    qsizetype unordered = 1;
+    while (unordered < read.size() && !earlier(unordered, unordered - 1))
+        ++unordered;
+    if (unordered >= read.size())
+        return;
+    std::vector<qsizetype> order(size_t(read.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), earlier);
+    QList<CalendarEvent> sorted;
+    sorted.reserve(read.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(events[index]));
+    events = std::move(sorted);
 }
 
 } // namespace velmo

@@ -44,4 +44,9 @@ struct CalendarEvent {
     bool operator==(const CalendarEvent&) const = default;
 };
 
+// Stably sorts by start (as `a.start < b.start` orders them). Events already
+// in order, the usual case, are left where they are and a shared list stays
+// shared; otherwise their order is worked out first and each event moves once.
+void sortByStart(QList<CalendarEvent>& events);
+
 } // namespace velmo

@@ -169,8 +169,7 @@ CalendarRangeLoad CalendarStorageService::loadEvents(const QDateTime& from, cons
         if (day.value())
             load.events.append(day.value()->events);
     }
-    std::stable_sort(load.events.begin(), load.events.end(),
-                     [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
+    sortByStart(load.events);
     return load;
 }
 

@@ -1,65 +1,8 @@
 #include "core/Iso8601.h"
 
-#include <QRegularExpression>
+#include <tuple>
 
 namespace velmo {
-
-namespace {
-
-// The capture groups of the form below, in order.
-enum class IsoPart { year = 1, month, day, hour, minute, second, fraction, zone, offsetSign, offsetHours, offsetMinutes };
-
-QStringView isoPart(const QRegularExpressionMatch& match, IsoPart part)
-{
-    return match.capturedView(int(part));
-}
-
-const QRegularExpression& internetDateTimeForm()
-{
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
-        "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
-        "(Z|([+-])([0-9]{2}):([0-9]{2}))")));
-    return form;
-}
-
-// The first three fraction digits as milliseconds: ".5" is 500, ".1234" is 123.
-int isoFractionMilliseconds(QStringView digits)
-{
-    return digits.left(3).toString().leftJustified(3, QLatin1Char('0')).toInt();
-}
-
-// Seconds east of UTC, or nothing for an offset no zone has.
-std::optional<int> isoOffsetSeconds(const QRegularExpressionMatch& match)
-{
-    if (isoPart(match, IsoPart::zone) == u"Z")
-        return 0;
-    const int hours = isoPart(match, IsoPart::offsetHours).toInt();
-    const int minutes = isoPart(match, IsoPart::offsetMinutes).toInt();
-    if (hours > 23 || minutes > 59)
-        return std::nullopt;
-    const int sign = isoPart(match, IsoPart::offsetSign) == u"-" ? -1 : 1;
-    return sign * (hours * 3600 + minutes * 60);
-}
-
-} // namespace
-
-std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction)
-{
-    const QRegularExpressionMatch match = internetDateTimeForm().match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QStringView fractionDigits = isoPart(match, IsoPart::fraction);
-    if (!fractionDigits.isEmpty() && fraction == IsoFraction::refused)
-        return std::nullopt;
-    const auto number = [&](IsoPart part) { return isoPart(match, part).toInt(); };
-    const QDate date(number(IsoPart::year), number(IsoPart::month), number(IsoPart::day));
-    const int ms = fractionDigits.isEmpty() ? 0 : isoFractionMilliseconds(fractionDigits);
-    const QTime time(number(IsoPart::hour), number(IsoPart::minute), number(IsoPart::second), ms);
-    const std::optional<int> offset = isoOffsetSeconds(match);
-    if (!date.isValid() || !time.isValid() || !offset)
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
-}
 
 namespace {
 
@@ -75,6 +18,75 @@ int digitsAt(QStringView text, qsizetype at, int count)
     }
     return value;
 }
+
+// The first three digits of a fraction as milliseconds (".5" is 500, ".1234"
+// is 123), and where the digits end; nothing when no digit follows the dot.
+std::optional<std::pair<int, qsizetype>> readFraction(QStringView text, qsizetype at)
+{
+    int ms = 0;
+    int digits = 0;
+    qsizetype end = at;
+    for (; end < text.size() && text[end].unicode() >= u'0' && text[end].unicode() <= u'9'; ++end, ++digits) {
+        if (digits < 3)
+            ms = ms * 10 + (text[end].unicode() - u'0');
+    }
+    if (digits == 0)
+        return std::nullopt;
+    for (; digits < 3; ++digits)
+        ms *= 10;
+    return std::make_pair(ms, end);
+}
+
+// Seconds east of UTC of the zone filling the rest of the text ("Z" or
+// "+hh:mm"), or nothing for any other text or an offset no zone has.
+std::optional<int> readZoneOffset(QStringView zone)
+{
+    if (zone == u"Z")
+        return 0;
+    if (zone.size() != 6 || (zone[0] != u'+' && zone[0] != u'-') || zone[3] != u':')
+        return std::nullopt;
+    const int hours = digitsAt(zone, 1, 2);
+    const int minutes = digitsAt(zone, 4, 2);
+    if (hours < 0 || minutes < 0 || hours > 23 || minutes > 59)
+        return std::nullopt;
+    const int sign = zone[0] == u'-' ? -1 : 1;
+    return sign * (hours * 3600 + minutes * 60);
+}
+
+} // namespace
+
+// Read by hand rather than by a regular expression: files and stores read
+// thousands of these at a time.
+std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction)
+{
+    // yyyy-MM-ddTHH:mm:ss, then the fraction and the zone
+    if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    int ms = 0;
+    qsizetype zoneAt = 19;
+    if (text[19] == u'.') {
+        if (fraction == IsoFraction::refused)
+            return std::nullopt;
+        const auto read = readFraction(text, 20);
+        if (!read)
+            return std::nullopt;
+        std::tie(ms, zoneAt) = *read;
+    }
+    const std::optional<int> offset = readZoneOffset(text.mid(zoneAt));
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!offset || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime utc(date, time, Qt::UTC);
+    return *offset == 0 ? utc : utc.addSecs(-*offset);
+}
+
+namespace {
 
 template <typename Char>
 void writeDigits(Char* out, int value, int count)

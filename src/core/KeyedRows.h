@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <utility>
 
 namespace velmo {
 
@@ -31,10 +32,15 @@ public:
 protected:
     void applyRows(QList<Row> rows)
     {
+        // The very list shown, handed back: nothing changed.
+        if (rows.constData() == m_rows.constData() && rows.size() == m_rows.size())
+            return;
         if (sameKeys(rows)) {
             // The usual refresh: the same rows in the same order, some changed.
             for (int i = 0; i < rows.size(); ++i)
-                updateRow(i, std::move(rows[i]));
+                updateRow(i, std::as_const(rows)[i]);
+            // Equal now: the caller's list is kept, so handing it back again costs nothing.
+            m_rows = std::move(rows);
             return;
         }
         // A key may stand on several rows: rows are matched by key in order,
@@ -55,7 +61,7 @@ protected:
             const QString& key = rows[i].key;
             if (i < m_rows.size() && m_rows[i].key == key) {
                 --ahead[key];
-                updateRow(i, std::move(rows[i]));
+                updateRow(i, std::as_const(rows)[i]);
                 continue;
             }
             if (ahead.value(key) == 0) {
@@ -72,7 +78,7 @@ protected:
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
-            updateRow(i, std::move(rows[i]));
+            updateRow(i, std::as_const(rows)[i]);
         }
     }
 
@@ -115,11 +121,11 @@ private:
         }
     }
 
-    void updateRow(int i, Row row)
+    void updateRow(int i, const Row& row)
     {
-        if (m_rows[i] == row)
+        if (std::as_const(m_rows)[i] == row)
             return;
-        m_rows[i] = std::move(row);
+        m_rows[i] = row;
         emit dataChanged(index(i), index(i));
     }
 };

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUtf8StringView>
 #include <QVarLengthArray>
 #include <memory>
 #include <optional>
@@ -59,8 +60,9 @@ public:
     int storageClass(int column) const;
     QString text(int column) const;       // a null value reads as a null QString
     QByteArray bytes(int column) const;   // text values read as their UTF-8 bytes
-    // The column's text as UTF-8 without a copy, for values read once (dates,
-    // lists): valid until the statement steps or resets. Empty for NULL.
+    // The column's text as UTF-8 where SQLite holds it, without a copy: valid
+    // until the statement steps, resets or reads the column as another type.
+    // Empty for NULL.
     QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;

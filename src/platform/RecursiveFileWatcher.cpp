@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <sys/inotify.h>
@@ -72,8 +73,11 @@ std::optional<WatchError> RecursiveFileWatcher::start(const QString& root, std::
 void RecursiveFileWatcher::stop()
 {
     m_notifier.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd >= 0) {
+        // Closing an inotify instance waits for the kernel to retire its
+        // watches, often tens of milliseconds: too long for the GUI thread.
+        QThreadPool::globalInstance()->start([fd = m_fd] { ::close(fd); });
+    }
     m_fd = -1;
     m_pathByWatch.clear();
     m_watchByPath.clear();

@@ -1,11 +1,48 @@
 // The calendar files' encoding: what reads, what does not, and what survives a rewrite.
 #include "CalendarFixture.h"
+#include "calendar/CalendarDayFileReader.h"
 #include "support/TestEnvironment.h"
 #include <QJsonDocument>
 #include <QJsonArray>
 
 using namespace velmo;
 using namespace velmo::test;
+
+namespace {
+
+// A day whose event sets every field, with text that needs escaping.
+CalendarDayFile richDay()
+{
+    CalendarEvent e = makeEvent(QStringLiteral("evt_1"), utc("2025-03-14T09:15:00.250Z"), 45);
+    e.title = QStringLiteral("Review \"Q1\" \u00e9t\u00e9 \U0001F4C5");
+    e.participants = {QStringLiteral("planner"), QStringLiteral("writer")};
+    e.topic = QStringLiteral("Plan");
+    e.outcome = QStringLiteral("Agreed");
+    e.department = QStringLiteral("ops");
+    e.project = QStringLiteral("site");
+    e.tags = {QStringLiteral("weekly")};
+    e.sourceAgent = QStringLiteral("planner");
+    e.sourceRoutine = QStringLiteral("r1");
+    e.status = CalendarEventStatus::confirmed;
+    e.notes = QStringLiteral("Line one\n\tLine two \\ \b\f\r\x01 end");
+    e.recurrenceId = QStringLiteral("rec");
+    e.externalId = QStringLiteral("ext");
+    return CalendarDayFile{QStringLiteral("2025-03-14"), {e, makeEvent(QStringLiteral("evt_2"), e.start)}, {}};
+}
+
+// What the files decode to through the parsed document.
+Result<CalendarDayFile, CalendarDecodeError> generalDecode(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return CalendarDecodeError{QStringLiteral("not valid JSON: ") + error.errorString()};
+    if (!document.isObject())
+        return CalendarDecodeError{QStringLiteral("not a JSON object")};
+    return CalendarCodec::decodeDayObject(document.object());
+}
+
+} // namespace
 
 class TestCalendarCodec : public QObject {
     Q_OBJECT
@@ -97,6 +134,72 @@ private slots:
         QCOMPARE(metaAgain.value().filters.unknownKeys["density"].toInt(), 2);
         QCOMPARE(metaAgain.value().unknownKeys["color"].toString(), QStringLiteral("red"));
         QCOMPARE(metaAgain.value().timezone, QStringLiteral("Europe/Lisbon"));
+    }
+
+    // Day files take a direct path from bytes to events where they look as
+    // the app and its peers write them; every file, on that path or not, must
+    // decode exactly as the general decoder of the parsed document has it.
+    void directReaderAgreesWithGeneralDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("direct"); // expected to take the direct path
+        const QByteArray head = R"({"date":"2025-03-14","events":[)";
+        const QByteArray plain = eventJson("a", "2025-03-14T09:00:00Z");
+        const auto withEvent = [&](const QByteArray& event) { return head + event + "]}"; };
+        const auto replaced = [&](const char* from, const char* to) { return withEvent(QByteArray(plain).replace(from, to)); };
+
+        QTest::newRow("as the app writes it") << CalendarCodec::encodeDayFile(richDay()) << true;
+        QTest::newRow("compact") << withEvent(plain) << true;
+        QTest::newRow("no events") << QByteArray(R"( { "events" : [ ] , "date" : "2025-03-14" } )") << true;
+        QTest::newRow("events before date, line breaks") << "{\r\n\t\"events\": [" + plain + "],\n\"date\": \"d\"}" << true;
+        QTest::newRow("optionals null") << withEvent(eventJson("a", "2025-03-14T09:00:00Z", R"(,"topic":null,"notes":null)")) << true;
+        QTest::newRow("offset and short fraction") << withEvent(eventJson("a", "2025-03-14T11:00:00.5+02:00")) << true;
+        QTest::newRow("escapes") << replaced(R"("title":"T")", "\"title\":\"a\\\"b\\\\c\\/d\\n\\u00e9\\u20AC\"") << true;
+        QTest::newRow("raw UTF-8") << replaced(R"("title":"T")", "\"title\":\"caf\xc3\xa9 \xf0\x9f\x93\x85\"") << true;
+        QTest::newRow("negative minutes") << replaced("\"duration_minutes\":0", "\"duration_minutes\":-15") << true;
+        QTest::newRow("lists") << replaced(R"("tags":[])", R"("tags":[ "a" , "b" ])") << true;
+
+        QTest::newRow("unknown event key") << withEvent(eventJson("a", "2025-03-14T09:00:00Z", R"(,"room":"B")")) << false;
+        QTest::newRow("unknown file key") << QByteArray(R"({"date":"d","events":[],"tool":1})") << false;
+        QTest::newRow("escaped key") << replaced(R"("title":)", R"("ti\u0074le":)") << false;
+        QTest::newRow("escaped surrogate pair") << replaced(R"("title":"T")", R"("title":"\ud83d\udcc5")") << false;
+        QTest::newRow("escaped NUL") << replaced(R"("title":"T")", R"("title":"a\u0000")") << false;
+        QTest::newRow("duplicate key") << replaced(R"("title":"T")", R"("title":"T","title":"U")") << false;
+        QTest::newRow("invalid UTF-8") << replaced(R"("title":"T")", "\"title\":\"\xff\"") << false;
+        QTest::newRow("overlong UTF-8") << replaced(R"("title":"T")", "\"title\":\"\xc0\xaf\"") << false;
+        QTest::newRow("control character") << replaced(R"("title":"T")", "\"title\":\"a\x01\"") << false;
+        QTest::newRow("unknown escape") << replaced(R"("title":"T")", R"("title":"\q")") << false;
+        QTest::newRow("minutes with fraction") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1.0") << false;
+        QTest::newRow("minutes with exponent") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1e2") << false;
+        QTest::newRow("minutes past 15 digits") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1234567890123456") << false;
+        QTest::newRow("minutes as text") << replaced("\"duration_minutes\":0", "\"duration_minutes\":\"5\"") << false;
+        QTest::newRow("title null") << replaced(R"("title":"T")", R"("title":null)") << false;
+        QTest::newRow("tags null") << replaced(R"("tags":[])", R"("tags":null)") << false;
+        QTest::newRow("missing status") << replaced(R"("status":"proposed",)", "") << false;
+        QTest::newRow("capital status") << replaced("\"proposed\"", "\"Proposed\"") << false;
+        QTest::newRow("impossible date") << withEvent(eventJson("a", "2025-02-30T09:00:00Z")) << false;
+        QTest::newRow("escaped date") << withEvent(eventJson("a", R"(2025-03-14T09:00:00\u005a)")) << false;
+        QTest::newRow("empty event") << withEvent("{}") << false;
+        QTest::newRow("event not an object") << withEvent("[]") << false;
+        QTest::newRow("text after the object") << withEvent(plain) + "x" << false;
+        QTest::newRow("cut short") << withEvent(plain).chopped(2) << false;
+        QTest::newRow("not JSON") << QByteArray("date: today") << false;
+    }
+    void directReaderAgreesWithGeneralDecoder()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, direct);
+        QCOMPARE(CalendarDayFileReader::read(bytes).has_value(), direct);
+        const auto general = generalDecode(bytes);
+        const auto decoded = CalendarCodec::decodeDayFile(bytes);
+        QCOMPARE(decoded.ok(), general.ok());
+        if (!general) {
+            QCOMPARE(decoded.error().description, general.error().description);
+            return;
+        }
+        QCOMPARE(decoded.value().date, general.value().date);
+        QCOMPARE(decoded.value().events, general.value().events);
+        QCOMPARE(decoded.value().unknownKeys, general.value().unknownKeys);
     }
 
     void dayKeys_data()

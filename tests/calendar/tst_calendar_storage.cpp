@@ -56,6 +56,48 @@ private slots:
         QCOMPARE(load.unreadableFiles, QStringList{"2025-03-15.json"});
     }
 
+    // Loaded ranges come in start order; events starting together keep the
+    // order of their files and of the events within each file.
+    void rangeLoadsInStartOrder_data()
+    {
+        // "id@HH:mm", in file order; every event starts on the first day, also
+        // those in the second day's file, as another writer may leave them.
+        QTest::addColumn<QStringList>("firstDay");
+        QTest::addColumn<QStringList>("secondDay");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("in order") << QStringList{"a@09:00", "b@10:00"} << QStringList{"c@09:00"}
+                                  << QStringList{"a", "c", "b"};
+        QTest::newRow("reversed in a file") << QStringList{"a@11:00", "b@10:00", "c@09:00"} << QStringList{}
+                                            << QStringList{"c", "b", "a"};
+        QTest::newRow("ties keep file order") << QStringList{"a@10:00", "b@09:00", "c@10:00", "d@09:00"}
+                                              << QStringList{"e@08:00"} << QStringList{"e", "b", "d", "a", "c"};
+        QTest::newRow("a late writer's early event") << QStringList{"a@09:00"} << QStringList{"b@10:00", "c@00:00"}
+                                                      << QStringList{"c", "a", "b"};
+    }
+    void rangeLoadsInStartOrder()
+    {
+        QFETCH(QStringList, firstDay);
+        QFETCH(QStringList, secondDay);
+        QFETCH(QStringList, expected);
+        const QDate first(2025, 3, 14);
+        const auto writeDay = [&](const QDate& day, const QStringList& events) {
+            CalendarDayFile file{CalendarCodec::dayKey(day), {}, {}};
+            for (const QString& event : events) {
+                const QStringList parts = event.split(QLatin1Char('@'));
+                file.events << makeEvent(parts[0], QDateTime(first, QTime::fromString(parts[1], QStringLiteral("HH:mm"))));
+            }
+            writeFile(CalendarStorageService::dayFilePath(file.date, org()), CalendarCodec::encodeDayFile(file));
+        };
+        writeDay(first, firstDay);
+        writeDay(first.addDays(1), secondDay);
+        const auto load = CalendarStorageService::loadEvents(QDateTime(first, QTime(0, 0)),
+                                                             QDateTime(first.addDays(1), QTime(0, 0)), org());
+        QStringList ids;
+        for (const CalendarEvent& event : load.events)
+            ids << event.id;
+        QCOMPARE(ids, expected);
+    }
+
     void neverWritesOverAnUnreadableDay_data()
     {
         QTest::addColumn<int>("operation");

@@ -282,6 +282,48 @@ private slots:
         QTRY_VERIFY(!again.showProposed());
     }
 
+    // A month cell shows its local day's first three events by start as tones
+    // and counts the rest; routine occurrences join when shown.
+    void monthCellsSummariseTheirDays()
+    {
+        QTemporaryDir dir;
+        const QString org = dir.path();
+        const QDateTime now = local(2024, 3, 6, 12);
+        const auto save = [&](const char* id, const QDateTime& start, CalendarEventSource source,
+                              CalendarEventStatus status) {
+            CalendarEvent event = makeEvent(QString::fromLatin1(id), start);
+            event.source = source;
+            event.status = status;
+            QVERIFY(!CalendarStorageService::saveEvent(event, org));
+        };
+        // Saved out of start order.
+        save("late", local(2024, 3, 5, 23, 30), CalendarEventSource::user, CalendarEventStatus::confirmed);
+        save("nine", local(2024, 3, 5, 9), CalendarEventSource::agent, CalendarEventStatus::proposed);
+        save("eleven", local(2024, 3, 5, 11), CalendarEventSource::agent, CalendarEventStatus::confirmed);
+        save("ten", local(2024, 3, 5, 10), CalendarEventSource::user, CalendarEventStatus::confirmed);
+        save("single", local(2024, 3, 20, 0, 0), CalendarEventSource::agent, CalendarEventStatus::proposed);
+        CalendarViewModel model([now] { return now; });
+        model.setViewMode(CalendarViewMode::month);
+        CalendarMonthGridModel month;
+        month.setViewModel(&model);
+        model.setOrg(org);
+        const auto cell = [&](const char* key) {
+            const QModelIndex index = month.index(month.indexOfKey(QString::fromLatin1(key)));
+            return std::make_pair(month.data(index, CalendarMonthGridModel::DotTonesRole).toStringList(),
+                                  month.data(index, CalendarMonthGridModel::MoreTextRole).toString());
+        };
+        QTRY_COMPARE(cell("2024-03-05"), std::make_pair(QStringList{"orange", "accent", "info"}, QStringLiteral("+1")));
+        QCOMPARE(cell("2024-03-20"), std::make_pair(QStringList{"orange"}, QString()));
+        QCOMPARE(cell("2024-03-19"), std::make_pair(QStringList{}, QString()));
+
+        model.setShowProposed(false);
+        QCOMPARE(cell("2024-03-05"), std::make_pair(QStringList{"accent", "info", "accent"}, QString()));
+        QCOMPARE(cell("2024-03-20"), std::make_pair(QStringList{}, QString()));
+        model.setRoutines({routine("d/daily", RoutineCadence::daily, "09:30")});
+        QCOMPARE(cell("2024-03-05"), std::make_pair(QStringList{"tertiary", "accent", "info"}, QStringLiteral("+1")));
+        QCOMPARE(cell("2024-03-20"), std::make_pair(QStringList{"tertiary"}, QString()));
+    }
+
     // The grid's blocks and the month's cells keep the item model's rules
     // through loads, periods, modes, filters and routines.
     void listModelsKeepTheModelRules()

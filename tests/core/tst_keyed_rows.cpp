@@ -83,6 +83,30 @@ private slots:
         QCOMPARE(model.rows(), parseRows(after));
     }
 
+    // A list sharing the model's rows: handed back unchanged it redraws
+    // nothing, with one row changed that row alone; the lists stay apart.
+    void sharedListsRedrawOnlyWhatChanged()
+    {
+        TextRows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<TextRow> first = parseRows("a b c");
+        model.set(first);
+        int changed = 0;
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&] { ++changed; });
+        model.set(first);
+        model.set(model.rows());
+        QCOMPARE(changed, 0);
+        QList<TextRow> edited = model.rows();
+        edited[1].text = QStringLiteral("x");
+        model.set(edited);
+        QCOMPARE(changed, 1);
+        QCOMPARE(shown(model), QStringLiteral("a b:x c"));
+        model.set(parseRows("c a"));
+        QCOMPARE(first, parseRows("a b c"));
+        QCOMPARE(edited, parseRows("a b:x c"));
+        QCOMPARE(shown(model), QStringLiteral("c a"));
+    }
+
     // Rows that stay are moved or updated, never taken out and made again.
     void keptRowsAreNotRemoved()
     {

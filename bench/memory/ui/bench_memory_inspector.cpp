@@ -1,11 +1,13 @@
-// Each inspector tab's refresh (store read, filter, row diff) against the bare
-// memory service read it wraps, on a store of 10,000 entities, 20,000
-// relations and 5,000 write transactions. A refresh reads on a worker and
+// Each inspector tab's refresh (store read, filter, row diff) against a bare
+// read of the rows and columns it shows (for the entity and relation lists,
+// SQLite's own interface on a connection of its own), on a store of 10,000
+// entities, 20,000 relations and 5,000 write transactions. A refresh reads on a worker and
 // publishes its rows on the GUI thread: its time runs until the rows are
 // shown, and `gui_longest_stall_us` is the longest the GUI thread was held
 // at once meanwhile (the refresh call, or one turn of its event loop).
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
+#include "support/RawSqlite.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "memory/ui/MemoryTransactionsTab.h"
@@ -72,6 +74,86 @@ Store& sharedStore()
     return store;
 }
 
+// A connection of the bare reads' own to the store's file, as the tabs' reader has one.
+RawSqlite& bareConnection()
+{
+    static RawSqlite db(sharedStore().folder.filePath(QStringLiteral("default.store")));
+    return db;
+}
+
+QString textColumn(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+QByteArray bytesColumn(sqlite3_stmt* statement, int column)
+{
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                      sqlite3_column_bytes(statement, column));
+}
+
+// The bare read of what the Entities tab lists with its default filters: the
+// live entities, newest update first, with what its columns show (id, type,
+// the attributes its title comes from, labels), as the Qt values a view takes.
+struct EntityRow {
+    QString id, typeName;
+    QByteArray attributesJSON, labelsJSON;
+};
+
+void bareEntityRows()
+{
+    static sqlite3_stmt* const statement = bareConnection().prepare(
+        R"(SELECT "id", "typeName", "attributesJSON", "labels" FROM "MemoryEntity" WHERE "deletedAt" IS NULL
+           ORDER BY "updatedAt" DESC, rowid DESC)");
+    QList<EntityRow> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows.append({textColumn(statement, 0), textColumn(statement, 1), bytesColumn(statement, 2),
+                     bytesColumn(statement, 3)});
+    sqlite3_reset(statement);
+    benchmark::DoNotOptimize(rows);
+}
+
+// The bare read of what the Relations tab lists with its default filters: the
+// live relations, newest first, with what its columns show (type, weight and
+// the types of both ends, found or not) and the ends' ids its search reads.
+// The ends' types come from one read of every entity's type and a hash join,
+// which takes less time than SQLite joining both ends row by row.
+struct RelationRow {
+    QString id, typeName, sourceId, targetId;
+    std::optional<double> weight;
+    std::optional<QString> sourceType, targetType;
+};
+
+void bareRelationRows()
+{
+    static sqlite3_stmt* const relations = bareConnection().prepare(
+        R"(SELECT "id", "typeName", "sourceId", "targetId", "weight" FROM "MemoryRelation"
+           WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)");
+    static sqlite3_stmt* const types = bareConnection().prepare(R"(SELECT "id", "typeName" FROM "MemoryEntity")");
+    QHash<QString, QString> typeOf;
+    while (sqlite3_step(types) == SQLITE_ROW)
+        typeOf.insert(textColumn(types, 0), textColumn(types, 1));
+    sqlite3_reset(types);
+    const auto typeOfEnd = [&](const QString& id) {
+        const auto found = typeOf.constFind(id);
+        return found == typeOf.cend() ? std::nullopt : std::optional(*found);
+    };
+    QList<RelationRow> rows;
+    while (sqlite3_step(relations) == SQLITE_ROW) {
+        RelationRow row{textColumn(relations, 0), textColumn(relations, 1), textColumn(relations, 2),
+                        textColumn(relations, 3),
+                        sqlite3_column_type(relations, 4) == SQLITE_NULL ? std::nullopt
+                                                                         : std::optional(sqlite3_column_double(relations, 4)),
+                        {}, {}};
+        row.sourceType = typeOfEnd(row.sourceId);
+        row.targetType = typeOfEnd(row.targetId);
+        rows.append(std::move(row));
+    }
+    sqlite3_reset(relations);
+    benchmark::DoNotOptimize(rows);
+}
+
 // Starts a refresh and turns the event loop until `done`, keeping the longest
 // single stretch the GUI thread spent in the refresh call or in one turn.
 void runUntilShown(const std::function<void()>& start, const std::function<bool()>& done, qint64& longestStallNs)
@@ -131,13 +213,13 @@ BENCHMARK(BM_TypeColoursReload)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_EntitiesTabRefresh(benchmark::State& state)
 {
-    refreshTab(state, Tab::entities, [] { benchmark::DoNotOptimize(sharedStore().service->fetchEntities(true)); });
+    refreshTab(state, Tab::entities, bareEntityRows);
 }
 BENCHMARK(BM_EntitiesTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RelationsTabRefresh(benchmark::State& state)
 {
-    refreshTab(state, Tab::relations, [] { benchmark::DoNotOptimize(sharedStore().service->fetchRelations(false)); });
+    refreshTab(state, Tab::relations, bareRelationRows);
 }
 BENCHMARK(BM_RelationsTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -24,12 +24,6 @@ bool sharesTag(const QStringList& tags, const QStringList& wanted)
 {
     return std::any_of(tags.begin(), tags.end(), [&](const QString& tag) { return wanted.contains(tag); });
 }
-
-void sortByStart(QList<CalendarEvent>& events)
-{
-    std::stable_sort(events.begin(), events.end(),
-        [](const CalendarEvent& a, const CalendarEvent& b) { return a.start < b.start; });
-}
 } // namespace
 
 QList<CalendarEvent> filtered(const QList<CalendarEvent>& events, const QList<CalendarEvent>& routineEvents,
@@ -42,6 +36,14 @@ QList<CalendarEvent> filtered(const QList<CalendarEvent>& events, const QList<Ca
             return false;
         return !filters.tagFilter || filters.tagFilter->isEmpty() || sharesTag(event.tags, *filters.tagFilter);
     };
+    const bool routinesShown =
+        filters.showRoutines && std::any_of(routineEvents.begin(), routineEvents.end(), passes);
+    if (!routinesShown && std::all_of(events.begin(), events.end(), passes)) {
+        // Every event kept: the list itself, shared, when it is in order already.
+        QList<CalendarEvent> kept = events;
+        sortByStart(kept);
+        return kept;
+    }
     QList<CalendarEvent> kept;
     kept.reserve(events.size() + (filters.showRoutines ? routineEvents.size() : 0));
     for (const CalendarEvent& event : events)

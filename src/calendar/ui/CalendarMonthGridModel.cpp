@@ -1,13 +1,39 @@
 #include "calendar/ui/CalendarMonthGridModel.h"
 
 #include "calendar/ui/CalendarBlockListModel.h"
-#include "calendar/ui/CalendarEventRules.h"
+#include "calendar/CalendarCodec.h"
 
 namespace velmo {
 
 namespace {
 constexpr int kDots = 3;
+
+// "yyyy-MM-dd": the day key where it has one, which costs far less than a date format.
+QString cellKey(const QDate& day)
+{
+    const QString key = CalendarCodec::dayKey(day);
+    return key.isEmpty() ? day.toString(QStringLiteral("yyyy-MM-dd")) : key;
 }
+
+// One pass over the events in start order, each counted in its local day's
+// cell; `cells` stand for consecutive days from the first.
+void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events)
+{
+    if (cells.isEmpty())
+        return;
+    const QDate first = cells.first().date;
+    for (const CalendarEvent& event : events) {
+        const qint64 row = first.daysTo(event.start.toLocalTime().date());
+        if (row < 0 || row >= cells.size())
+            continue;
+        CalendarMonthCell& cell = cells[row];
+        if (cell.dotTones.size() < kDots)
+            cell.dotTones.append(CalendarBlockListModel::toneOf(event));
+        else
+            ++cell.moreCount;
+    }
+}
+} // namespace
 
 CalendarMonthGridModel::CalendarMonthGridModel(QObject* parent)
     : KeyedRows<CalendarMonthCell>(parent)
@@ -63,16 +89,11 @@ void CalendarMonthGridModel::rebuild()
     if (m_viewModel) {
         const QDate selected = m_viewModel->selectedDate().toLocalTime().date();
         const QDate today = m_viewModel->now().toLocalTime().date();
-        const QHash<QDate, QList<CalendarEvent>> days = CalendarEventRules::byDay(m_viewModel->filteredEvents());
         for (const QDate& day : m_viewModel->monthGridDays()) {
-            CalendarMonthCell cell{day.toString(QStringLiteral("yyyy-MM-dd")), day, day == today,
-                day.year() == selected.year() && day.month() == selected.month(), {}, 0};
-            const QList<CalendarEvent> events = days.value(day);
-            for (int i = 0; i < std::min<int>(kDots, int(events.size())); ++i)
-                cell.dotTones.append(CalendarBlockListModel::toneOf(events[i]));
-            cell.moreCount = std::max(0, int(events.size()) - kDots);
-            cells.append(cell);
+            cells.append({cellKey(day), day, day == today,
+                day.year() == selected.year() && day.month() == selected.month(), {}, 0});
         }
+        countEvents(cells, m_viewModel->filteredEvents());
     }
     applyRows(cells);
 }

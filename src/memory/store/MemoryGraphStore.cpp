@@ -1,6 +1,9 @@
 #include "memory/store/MemoryGraphStore.h"
 
 #include "core/Iso8601.h"
+#include "memory/store/MemoryEntityListing.h"
+#include "memory/store/MemoryRelationListing.h"
+#include "memory/store/MemoryTextList.h"
 #include "persistence/SqliteStatement.h"
 
 #include <QCryptographicHash>
@@ -74,79 +77,6 @@ QByteArray bytesValue(const QByteArray& bytes)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
-// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
-bool isPlainText(QStringView text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'"' || c == u'\\')
-            return false;
-    return true;
-}
-
-QString listText(const QStringList& items)
-{
-    // Ids and labels are plain texts: their list is written by hand, as
-    // Qt's compact writer would write it.
-    if (items.isEmpty())
-        return QStringLiteral("[]");
-    if (std::all_of(items.cbegin(), items.cend(), isPlainText)) {
-        qsizetype size = 1 + 3 * items.size();
-        for (const auto& item : items)
-            size += item.size();
-        QString text;
-        text.reserve(size);
-        for (const auto& item : items) {
-            text += text.isEmpty() ? u'[' : u',';
-            text += u'"';
-            text += item;
-            text += u'"';
-        }
-        text += u']';
-        return text;
-    }
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact));
-}
-
-bool isPlainByte(char c)
-{
-    return uchar(c) >= 0x20 && uchar(c) <= 0x7E && c != '"' && c != '\\';
-}
-
-// A plain list as listText() writes it: ["a","b"], items of printable
-// ASCII without quotes or backslashes. False for any other text.
-bool readPlainList(QByteArrayView text, QStringList& items)
-{
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
-        return false;
-    const qsizetype end = text.size() - 1;
-    for (qsizetype at = 1; at < end;) {
-        if (text[at] != '"')
-            return false;
-        qsizetype close = at + 1;
-        while (close < end && isPlainByte(text[close]))
-            ++close;
-        if (close == end || text[close] != '"')
-            return false;
-        items.append(QString::fromLatin1(text.sliced(at + 1, close - at - 1)));
-        at = close + 1;
-        if (at < end && (text[at] != ',' || ++at == end))
-            return false;
-    }
-    return true;
-}
-
-// The texts of a stored list; plain lists (ids, labels) are read by hand.
-QStringList listFrom(QByteArrayView text)
-{
-    QStringList items;
-    if (readPlainList(text, items))
-        return items;
-    items.clear();
-    for (const auto& item : QJsonDocument::fromJson(text.toByteArray()).array())
-        items.append(item.toString());
-    return items;
-}
-
 // The four record tables come from the object store (MemoryModels.h); these
 // are the lookup tables and indexes the graph reads add to them.
 // Both are keyed by what they are read by (WITHOUT ROWID), so that a row is
@@ -191,7 +121,7 @@ MemoryEntity entityFromRow(const SqliteStatement& q)
     e.id = q.text(0);
     e.typeName = q.text(1);
     e.attributesJSON = q.bytes(2);
-    e.labels = listFrom(q.utf8(3));
+    e.labels = memoryTextListFrom(q.utf8(3));
     e.createdAt = dateAt(q, 4);
     e.updatedAt = dateAt(q, 5);
     e.createdByAgent = q.text(6);
@@ -236,8 +166,8 @@ MemoryWriteTransaction transactionFromRow(const SqliteStatement& q)
     t.validationOutcome = q.text(6);
     if (!q.isNull(7))
         t.validationErrorsJSON = q.bytes(7);
-    t.affectedEntityIds = listFrom(q.utf8(8));
-    t.affectedRelationIds = listFrom(q.utf8(9));
+    t.affectedEntityIds = memoryTextListFrom(q.utf8(8));
+    t.affectedRelationIds = memoryTextListFrom(q.utf8(9));
     t.reverted = q.integer(10) != 0;
     t.revertedAt = optionalDate(q, 11);
     t.revertedByTxnId = optionalText(q, 12);
@@ -294,6 +224,17 @@ QList<Row> selectRows(SqliteStatementCache& statements, const QString& sql, cons
         rows.emplaceBack(decode(*query));
     query->reset(); // a cached statement must not hold its read open
     return rows;
+}
+
+template <typename Visit>
+void visitRows(SqliteStatementCache& statements, const QString& sql, Visit visit)
+{
+    SqliteStatement* query = statements.statement(sql);
+    if (!query)
+        return;
+    while (query->next())
+        visit(*query);
+    query->reset(); // a cached statement must not hold its read open
 }
 
 // The query of one row of `table` by id; `table` and `columns` are the
@@ -454,7 +395,7 @@ private:
         if (!isNew && !unindexStoredValues(e.id))
             return false;
         return exec(isNew ? insertSql : upsertSql, textValue(e.id), textValue(e.typeName), bytesValue(e.attributesJSON),
-                    listText(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
+                    memoryTextListJSON(e.labels), isoDateTimeText(e.createdAt), isoDateTimeText(e.updatedAt),
                     textValue(e.createdByAgent), textValue(e.lastUpdatedByAgent), textValue(e.creationTxnId),
                     textValue(e.lastUpdateTxnId), bindable(e.deletedAt), e.deletedByAgent, e.deletionTxnId,
                     e.bodyPath)
@@ -496,7 +437,7 @@ private:
         const QByteArray errors = t.validationErrorsJSON ? bytesValue(*t.validationErrorsJSON) : QByteArray();
         if (!exec(sql, textValue(t.id), isoDateTimeText(t.timestamp), textValue(t.agentId), textValue(t.executionId),
                   textValue(t.operation), bytesValue(t.inputPayloadJSON), textValue(t.validationOutcome), errors,
-                  listText(t.affectedEntityIds), listText(t.affectedRelationIds), t.reverted ? 1 : 0,
+                  memoryTextListJSON(t.affectedEntityIds), memoryTextListJSON(t.affectedRelationIds), t.reverted ? 1 : 0,
                   bindable(t.revertedAt), t.revertedByTxnId, t.note))
             return false;
         static const QString linkSql = QStringLiteral(
@@ -649,6 +590,72 @@ QStringList MemoryGraphStore::entitiesWithAttributeValue(const QString& typeName
                                    WHERE "typeName" = ? AND "attribute" = ? AND "valueKey" = ?)"),
                                {typeName, attribute, valueKey(value)},
                                [](const SqliteStatement& q) { return q.text(0); });
+}
+
+QHash<QString, QString> MemoryGraphStore::entityTypeNames(const QStringList& ids) const
+{
+    // A few ids are read by id; many are cheaper as one read of every type.
+    constexpr qsizetype kReadById = 200;
+    QHash<QString, QString> types;
+    if (ids.isEmpty())
+        return types;
+    const auto keep = [&](const SqliteStatement& q) { types.insert(q.text(0), q.text(1)); };
+    if (ids.size() <= kReadById) {
+        std::unique_ptr<SqliteStatement> overflow; // the text's shape varies with the count
+        SqliteStatement* query = m_statements->statement(
+            QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity" WHERE "id" IN (%1))")
+                .arg(QStringLiteral("?,").repeated(ids.size()).chopped(1)),
+            &overflow);
+        if (!query)
+            return types;
+        for (int i = 0; i < ids.size(); ++i)
+            query->bind(i, ids[i]);
+        while (query->next())
+            keep(*query);
+        query->reset();
+        return types;
+    }
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    static const QString everyType = QStringLiteral(R"(SELECT "id", "typeName" FROM "MemoryEntity")");
+    visitRows(*m_statements, everyType, [&](const SqliteStatement& q) {
+        if (const QString id = q.text(0); wanted.contains(id))
+            types.insert(id, q.text(1));
+    });
+    return types;
+}
+
+void MemoryGraphStore::visitEntityListings(bool includeDeleted,
+                                           const std::function<void(const MemoryEntityListing&)>& visit) const
+{
+    static const QString every =
+        QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" ORDER BY "updatedAt" DESC, rowid DESC)")
+            .arg(MemoryEntityListing::columns());
+    static const QString live = QStringLiteral(
+        R"(SELECT %1 FROM "MemoryEntity" WHERE "deletedAt" IS NULL ORDER BY "updatedAt" DESC, rowid DESC)")
+                                    .arg(MemoryEntityListing::columns());
+    visitRows(*m_statements, includeDeleted ? every : live,
+              [&](const SqliteStatement& q) { visit(MemoryEntityListing(q)); });
+}
+
+QList<MemoryRelation> MemoryGraphStore::relationsAt(const QString& entityId) const
+{
+    static const QString sql = QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" WHERE "sourceId" = ?1
+        UNION ALL SELECT %1 FROM "MemoryRelation" WHERE "targetId" = ?1)")
+                                   .arg(kRelationColumns);
+    return selectRows<MemoryRelation>(*m_statements, sql, {entityId}, relationFromRow);
+}
+
+void MemoryGraphStore::visitRelationListings(bool includeDeleted,
+                                             const std::function<void(const MemoryRelationListing&)>& visit) const
+{
+    static const QString every =
+        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" ORDER BY "createdAt" DESC, rowid DESC)")
+            .arg(MemoryRelationListing::columns());
+    static const QString live = QStringLiteral(
+        R"(SELECT %1 FROM "MemoryRelation" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)")
+                                    .arg(MemoryRelationListing::columns());
+    visitRows(*m_statements, includeDeleted ? every : live,
+              [&](const SqliteStatement& q) { visit(MemoryRelationListing(q)); });
 }
 
 std::optional<MemoryRelation> MemoryGraphStore::relation(const QString& id) const
@@ -862,7 +869,7 @@ QString MemoryGraphStore::valueKey(const QJsonValue& value)
         plainText = value.toString();
         if (!lastPlainKey.isEmpty() && plainText == lastPlainText)
             return lastPlainKey;
-        if (!isPlainText(plainText))
+        if (!isPlainMemoryText(plainText))
             plainText = QString();
     }
     hash.reset();

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,8 @@ struct EntityFetch {
 };
 
 class SqliteStatementCache;
+class MemoryEntityListing;
+class MemoryRelationListing;
 
 class MemoryGraphStore {
 public:
@@ -59,10 +62,22 @@ public:
     QStringList entitiesWithAttributeValue(const QString& typeName, const QString& attribute,
                                            const QJsonValue& value) const;
 
+    // Type names of the entities with these ids, deleted ones included; ids
+    // no entity has are left out.
+    QHash<QString, QString> entityTypeNames(const QStringList& ids) const;
+    // The rows of a list, newest updatedAt first, visited one by one while
+    // the read runs; a visit must not start the same read again.
+    void visitEntityListings(bool includeDeleted, const std::function<void(const MemoryEntityListing&)>& visit) const;
+
     std::optional<MemoryRelation> relation(const QString& id) const;
     QList<MemoryRelation> relations(bool includeDeleted) const; // newest createdAt first
     QList<MemoryRelation> relationsFrom(const QString& entityId) const;
     QList<MemoryRelation> relationsTo(const QString& entityId) const;
+    // relationsFrom and then relationsTo, in one statement.
+    QList<MemoryRelation> relationsAt(const QString& entityId) const;
+    // As visitEntityListings, newest createdAt first.
+    void visitRelationListings(bool includeDeleted,
+                               const std::function<void(const MemoryRelationListing&)>& visit) const;
 
     std::optional<MemoryWriteTransaction> transaction(const QString& id) const;
     QList<MemoryWriteTransaction> transactions(std::optional<int> limit = std::nullopt) const; // newest first

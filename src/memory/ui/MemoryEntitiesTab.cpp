@@ -1,5 +1,6 @@
 #include "memory/ui/MemoryEntitiesTab.h"
 
+#include "memory/store/MemoryEntityListing.h"
 #include "memory/store/MemoryService.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
@@ -31,7 +32,7 @@ void MemoryEntitiesTab::setService(MemoryService* service, std::shared_ptr<Memor
 {
     m_reader = service ? std::move(reader) : nullptr;
     m_read.forget();
-    m_rows.clear();
+    m_listed = {};
     reload();
 }
 
@@ -48,76 +49,73 @@ void MemoryEntitiesTab::reload()
                       m_viewModel->entitySearch().toLower(), m_viewModel->selectedEntityId()};
     m_read.run(
         *m_reader,
-        [query, memo = m_rows, colors = m_colors->shared()](const MemoryService& service) {
-            return load(service, query, memo, colors->current());
+        [query, last = m_listed, colors = m_colors->shared()](const MemoryService& service) {
+            return load(service, query, last, colors->current());
         },
         [this](Loaded loaded) { publish(std::move(loaded)); });
 }
 
 MemoryEntitiesTab::Loaded MemoryEntitiesTab::load(const MemoryService& service, const Query& query,
-                                                  const QHash<QString, KnownRow>& memo, const MemoryTypePalette& colors)
+                                                  const Listed::State& last, const MemoryTypePalette& colors)
 {
-    const QList<MemoryEntity> all = service.fetchEntities(true);
     Loaded loaded;
+    Listed listed(last);
     QSet<QString> typeNames;
     QString lastType;
-    loaded.known.reserve(all.size());
-    for (const auto& entity : all) {
-        if (!query.withDeleted && !entity.isLive())
-            continue;
+    service.graphStore().visitEntityListings(query.withDeleted, [&](const MemoryEntityListing& entity) {
+        const QString typeName = entity.typeName(lastType);
         // Rows of one type often come in runs: hash a name only when it changes.
-        if (entity.typeName != lastType) {
-            lastType = entity.typeName;
+        if (typeName != lastType) {
+            lastType = typeName;
             typeNames.insert(lastType);
         }
-        if (!matchesEntityFilters(entity, query.typeFilter, query.loweredSearch))
-            continue;
-        loaded.rows.append(rowOf(entity, memo, colors, loaded.known));
-    }
+        if (query.typeFilter && typeName != *query.typeFilter)
+            return;
+        if (!query.loweredSearch.isEmpty()
+            && !matchesEntitySearch(entity.id(), typeName, entity.labels(), query.loweredSearch))
+            return;
+        const bool deleted = !entity.isLive();
+        const bool unchanged = listed.relist(entity.rawId(), [&](const KnownRow& known) {
+            return entity.hasLastUpdateTxnId(known.lastUpdateTxnId) && known.deleted == deleted
+                && known.colorsRevision == colors.revision;
+        });
+        if (!unchanged) {
+            listed.list(entity.rawIdBytes(), {entity.lastUpdateTxnId(), deleted, colors.revision},
+                        rowOf(entity, typeName, deleted, colors));
+        }
+    });
+    loaded.listed = listed.result();
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
     for (const auto& name : sortedTypes)
         loaded.types.append({name, {}});
-    loaded.detail = readDetail(service, query, all, colors);
+    loaded.detail = readDetail(service, query, colors);
     return loaded;
 }
 
 void MemoryEntitiesTab::publish(Loaded loaded)
 {
-    m_rows = std::move(loaded.known);
+    m_listed = std::move(loaded.listed);
     m_types->setRows(std::move(loaded.types));
-    m_entities->setRows(std::move(loaded.rows));
+    m_entities->setRows(m_listed.rows);
     m_detail->show(std::move(loaded.detail));
 }
 
-const RecordRow& MemoryEntitiesTab::rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
-                                          const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
+RecordRow MemoryEntitiesTab::rowOf(const MemoryEntityListing& entity, const QString& typeName, bool deleted,
+                                   const MemoryTypePalette& colors)
 {
-    const bool deleted = !entity.isLive();
-    const auto known = memo.constFind(entity.id);
-    if (known != memo.cend() && known->lastUpdateTxnId == entity.lastUpdateTxnId && known->deleted == deleted
-        && known->colorsRevision == colors.revision)
-        return next.insert(entity.id, *known)->row;
-    RecordRow row{entity.id,
-                  {entity.typeName, colors.color(entity.typeName), entityDisplayTitle(entity),
-                   shortMemoryId(entity.id), entity.labels.join(QStringLiteral(" · ")), deleted}};
-    return next.insert(entity.id, {entity.lastUpdateTxnId, deleted, colors.revision, std::move(row)})->row;
+    const QString id = entity.id();
+    return {id,
+            {typeName, colors.color(typeName), entityDisplayTitle(id, typeName, entity.attributesJSON()),
+             shortMemoryId(id), entity.labels().join(QStringLiteral(" · ")), deleted}};
 }
 
 MemoryEntityDetail::Content MemoryEntitiesTab::readDetail(const MemoryService& service, const Query& query,
-                                                         const QList<MemoryEntity>& all, const MemoryTypePalette& colors)
+                                                         const MemoryTypePalette& colors)
 {
     if (!query.selectedId)
         return {};
-    QHash<QString, const MemoryEntity*> byId;
-    byId.reserve(all.size());
-    for (const auto& entity : all)
-        byId.insert(entity.id, &entity);
-    std::optional<MemoryEntity> shown;
-    const MemoryEntity* entity = byId.value(*query.selectedId, nullptr);
-    if (entity && (entity->isLive() || query.withDeleted))
-        shown = *entity;
-    return MemoryEntityDetail::read(service, colors, shown, byId);
+    return MemoryEntityDetail::read(service, colors, *query.selectedId, query.withDeleted);
 }
 
 } // namespace velmo

@@ -1,11 +1,12 @@
 #pragma once
-// The Entities tab's lists: one store read per refresh or filter change feeds
-// the type menu, the filtered list, the detail lookup and the other ends of
-// the detail's relations. Deleted entities are read once and left out in
-// memory while the Deleted switch is off.
+// The Entities tab's lists: one store read per refresh or filter change, of
+// the columns the list shows, feeds the type menu and the filtered list; the
+// selected entity's detail is read by id. Deleted entities are read only
+// while the Deleted switch is on.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryEntityDetail.h"
 #include "memory/ui/MemoryLatestRead.h"
+#include "memory/ui/MemoryListedRows.h"
 #include "ui/controls/RecordRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
@@ -15,6 +16,7 @@
 
 namespace velmo {
 
+class MemoryEntityListing;
 class MemoryInspectorViewModel;
 class MemoryService;
 class MemoryTypeColors;
@@ -48,14 +50,13 @@ public:
 private:
     // A row is a pure function of the stored record and the colours: it is
     // built again only when the entity was written or the colours changed
-    // since the last read. Entities no longer read drop out: `next` replaces
-    // the memo after each read.
+    // since the last read.
     struct KnownRow {
-        QString lastUpdateTxnId;
+        QByteArray lastUpdateTxnId;
         bool deleted = false;
         int colorsRevision = 0;
-        RecordRow row;
     };
+    using Listed = MemoryListedRows<KnownRow>;
     // What the filters and the selection ask for, copied for the worker.
     struct Query {
         bool withDeleted = false;
@@ -64,17 +65,17 @@ private:
         std::optional<QString> selectedId;
     };
     struct Loaded {
-        QList<RecordRow> types, rows;
-        QHash<QString, KnownRow> known;
+        QList<RecordRow> types;
+        Listed::State listed;
         MemoryEntityDetail::Content detail;
     };
     // The read, filter and row building, on the worker.
-    static Loaded load(const MemoryService& service, const Query& query, const QHash<QString, KnownRow>& memo,
+    static Loaded load(const MemoryService& service, const Query& query, const Listed::State& last,
                        const MemoryTypePalette& colors);
-    static const RecordRow& rowOf(const MemoryEntity& entity, const QHash<QString, KnownRow>& memo,
-                                  const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
+    static RecordRow rowOf(const MemoryEntityListing& entity, const QString& typeName, bool deleted,
+                           const MemoryTypePalette& colors);
     static MemoryEntityDetail::Content readDetail(const MemoryService& service, const Query& query,
-                                                  const QList<MemoryEntity>& all, const MemoryTypePalette& colors);
+                                                  const MemoryTypePalette& colors);
     void publish(Loaded loaded);
 
     MemoryTabActivity m_activity;
@@ -85,7 +86,7 @@ private:
     RecordRowModel* m_entities;
     RecordRowModel* m_types;
     MemoryEntityDetail* m_detail;
-    QHash<QString, KnownRow> m_rows;
+    Listed::State m_listed;
 };
 
 } // namespace velmo

@@ -30,20 +30,61 @@ MemoryEntityDetail::MemoryEntityDetail(QObject* parent)
 }
 
 MemoryEntityDetail::Content MemoryEntityDetail::read(const MemoryService& service, const MemoryTypePalette& colors,
-                                                     const std::optional<MemoryEntity>& entity,
-                                                     const QHash<QString, const MemoryEntity*>& known)
+                                                     const QString& id, bool withDeleted)
 {
+    const QList<MemoryRelation> relations = liveRelationsAt(service, id);
+    auto [entity, types] = entityWithEndTypes(service, id, relations);
     Content content;
-    if (!entity)
+    if (!entity || (!entity->isLive() && !withDeleted))
         return content;
-    content.entity = entity;
     content.typeColor = colors.color(entity->typeName);
     for (const auto& [name, value] : sortedAttributePairs(entity->attributesJSON))
         content.attributes.append(keyValue(name, formatAttributeValue(value), false));
     content.provenance = provenanceRows(*entity);
-    content.relations = relationRows(service, colors, *entity, known);
-    content.audit = auditRows(service, entity->id);
+    content.relations = relationRows(relations, id, types, colors);
+    content.audit = auditRows(service, id);
+    content.entity = std::move(entity);
     return content;
+}
+
+QList<MemoryRelation> MemoryEntityDetail::liveRelationsAt(const MemoryService& service, const QString& id)
+{
+    // A relation from the entity to itself comes back as outgoing and as
+    // incoming; it is one relation, listed and counted once.
+    QList<MemoryRelation> relations;
+    QSet<QString> listed;
+    for (const auto& relation : service.graphStore().relationsAt(id)) {
+        if (!relation.isLive() || listed.contains(relation.id))
+            continue;
+        listed.insert(relation.id);
+        relations.append(relation);
+    }
+    return relations;
+}
+
+std::pair<std::optional<MemoryEntity>, QHash<QString, QString>> MemoryEntityDetail::entityWithEndTypes(
+    const MemoryService& service, const QString& id, const QList<MemoryRelation>& relations)
+{
+    QSet<QString> ends{id};
+    QStringList ids{id};
+    for (const auto& relation : relations) {
+        if (const QString other = otherEndId(relation, id); !ends.contains(other)) {
+            ends.insert(other);
+            ids.append(other);
+        }
+    }
+    // The entity and the other ends in one read while they are few.
+    constexpr qsizetype kReadTogether = 200;
+    std::optional<MemoryEntity> entity;
+    QHash<QString, QString> types;
+    if (ids.size() > kReadTogether)
+        return {service.getEntity(id), service.graphStore().entityTypeNames(ids)};
+    for (auto& read : service.graphStore().entitiesByIds(ids)) {
+        types.insert(read.id, read.typeName);
+        if (read.id == id)
+            entity = std::move(read);
+    }
+    return {std::move(entity), std::move(types)};
 }
 
 void MemoryEntityDetail::show(Content content)
@@ -74,26 +115,20 @@ QList<RecordRow> MemoryEntityDetail::provenanceRows(const MemoryEntity& e)
     return rows;
 }
 
-QList<RecordRow> MemoryEntityDetail::relationRows(const MemoryService& service, const MemoryTypePalette& colors,
-                                                  const MemoryEntity& entity,
-                                                  const QHash<QString, const MemoryEntity*>& known)
+QList<RecordRow> MemoryEntityDetail::relationRows(const QList<MemoryRelation>& relations, const QString& entityId,
+                                                  const QHash<QString, QString>& otherTypes,
+                                                  const MemoryTypePalette& colors)
 {
     QList<RecordRow> rows;
-    QSet<QString> listed;
-    // A relation from the entity to itself comes back as outgoing and as
-    // incoming; it is one relation, listed and counted once.
-    for (const auto& relation : service.getRelations(entity.id, MemoryService::RelationDirection::both, false)) {
-        if (listed.contains(relation.id))
-            continue;
-        listed.insert(relation.id);
-        const QString other = otherEndId(relation, entity.id);
-        const MemoryEntity* end = known.value(other, nullptr);
-        const QString arrow = relation.sourceId == entity.id ? QStringLiteral("→") : QStringLiteral("←");
+    for (const auto& relation : relations) {
+        const QString other = otherEndId(relation, entityId);
+        const auto end = otherTypes.constFind(other);
+        const bool found = end != otherTypes.cend();
+        const QString arrow = relation.sourceId == entityId ? QStringLiteral("→") : QStringLiteral("←");
         const QString weight = relation.weight ? QString::asprintf("w=%.2f", *relation.weight) : QString();
         rows.append({relation.id,
-                     {arrow, relation.typeName, end ? end->typeName : QString(),
-                      end ? colors.color(end->typeName) : QColor(), end != nullptr, shortMemoryId(other),
-                      weight}});
+                     {arrow, relation.typeName, found ? *end : QString(), found ? colors.color(*end) : QColor(),
+                      found, shortMemoryId(other), weight}});
     }
     return rows;
 }

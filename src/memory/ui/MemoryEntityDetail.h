@@ -1,8 +1,8 @@
 #pragma once
 // The entity detail pane's content: header, attribute, label and provenance
 // rows, the relations at the entity (each listed once) and its audit trail.
-// One relations query and one audit query per load; the other ends of the
-// relations come from the entities the tab already read.
+// One relations query, one read of the entity with the other ends of its
+// relations and one audit query per load.
 #include "memory/store/MemoryRecords.h"
 #include "ui/controls/RecordRowModel.h"
 
@@ -42,10 +42,10 @@ public:
         QColor typeColor;
         QList<RecordRow> attributes, provenance, relations, audit;
     };
-    // Reads what `entity` shows (none: the hint). `known` holds every entity
-    // the tab read, deleted ones included, by id: the relations' other ends.
-    static Content read(const MemoryService& service, const MemoryTypePalette& colors,
-                        const std::optional<MemoryEntity>& entity, const QHash<QString, const MemoryEntity*>& known);
+    // Reads what the entity `id` shows: nothing (the hint) when there is no
+    // such entity, or it is deleted and `withDeleted` is off.
+    static Content read(const MemoryService& service, const MemoryTypePalette& colors, const QString& id,
+                        bool withDeleted);
     void show(Content content);
 
     bool found() const { return m_entity.has_value(); }
@@ -66,9 +66,13 @@ signals:
     void changed();
 
 private:
+    static QList<MemoryRelation> liveRelationsAt(const MemoryService& service, const QString& id);
+    // The entity `id` and the type names of the entities at the relations' other ends.
+    static std::pair<std::optional<MemoryEntity>, QHash<QString, QString>>
+    entityWithEndTypes(const MemoryService& service, const QString& id, const QList<MemoryRelation>& relations);
     static QList<RecordRow> provenanceRows(const MemoryEntity& entity);
-    static QList<RecordRow> relationRows(const MemoryService& service, const MemoryTypePalette& colors,
-                                         const MemoryEntity& entity, const QHash<QString, const MemoryEntity*>& known);
+    static QList<RecordRow> relationRows(const QList<MemoryRelation>& relations, const QString& entityId,
+                                         const QHash<QString, QString>& otherTypes, const MemoryTypePalette& colors);
     static QList<RecordRow> auditRows(const MemoryService& service, const QString& entityId);
 
     std::optional<MemoryEntity> m_entity;

@@ -10,29 +10,26 @@ QString shortMemoryId(const QString& id, int length)
     return id.left(length) + QChar(0x2026);
 }
 
-QString entityDisplayTitle(const MemoryEntity& entity)
+QString entityDisplayTitle(const QString& id, const QString& typeName, const QByteArray& attributesJSON)
 {
-    const auto attributes = entity.decodedAttributes();
+    const auto attributes = decodeAttributesJSON(attributesJSON);
     if (!attributes.ok())
-        return entity.typeName;
+        return typeName;
     static const char* const keys[] = {"name", "title", "label", "agent_id", "handle", "slug", "id"};
     for (const char* key : keys) {
         const auto value = attributes.value().value(QLatin1String(key));
         if (value.kind() == AnyCodable::Kind::string && !value.toString().isEmpty())
             return value.toString();
     }
-    return shortMemoryId(entity.id, 12);
+    return shortMemoryId(id, 12);
 }
 
-bool matchesEntityFilters(const MemoryEntity& entity, const std::optional<QString>& typeFilter,
-                          const QString& loweredSearch)
+bool matchesEntitySearch(const QString& id, const QString& typeName, const QStringList& labels,
+                         const QString& loweredSearch)
 {
-    if (typeFilter && entity.typeName != *typeFilter)
-        return false;
     if (loweredSearch.isEmpty())
         return true;
-    const QString text = entity.id + QLatin1Char(' ') + entity.typeName + QLatin1Char(' ')
-        + entity.labels.join(QLatin1Char(' '));
+    const QString text = id + QLatin1Char(' ') + typeName + QLatin1Char(' ') + labels.join(QLatin1Char(' '));
     return text.toLower().contains(loweredSearch);
 }
 

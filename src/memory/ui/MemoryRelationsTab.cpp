@@ -1,5 +1,6 @@
 #include "memory/ui/MemoryRelationsTab.h"
 
+#include "memory/store/MemoryRelationListing.h"
 #include "memory/store/MemoryService.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
@@ -11,8 +12,6 @@
 
 namespace velmo {
 namespace {
-
-constexpr qsizetype kEndsReadById = 200;
 
 const QStringList kKeyValueRoles{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("monospaced")};
 
@@ -81,61 +80,46 @@ void MemoryRelationsTab::setService(MemoryService* service, std::shared_ptr<Memo
     m_reader = service ? std::move(reader) : nullptr;
     m_read.forget();
     m_endTypes.clear();
-    m_rows.clear();
+    m_listed = {};
     reload();
 }
 
-bool MemoryRelationsTab::matchesRelationFilters(const MemoryRelation& relation, const std::optional<QString>& typeFilter,
-                                                const QString& loweredSearch)
+bool MemoryRelationsTab::matchesRelationSearch(const QString& typeName, const QString& sourceId,
+                                               const QString& targetId, const QString& loweredSearch)
 {
-    if (typeFilter && relation.typeName != *typeFilter)
-        return false;
     if (loweredSearch.isEmpty())
         return true;
-    const QString text = relation.typeName + QLatin1Char(' ') + relation.sourceId + QLatin1Char(' ') + relation.targetId;
+    const QString text = typeName + QLatin1Char(' ') + sourceId + QLatin1Char(' ') + targetId;
     return text.toLower().contains(loweredSearch);
 }
 
-void MemoryRelationsTab::learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
-                                       const QHash<QString, KnownRow>& memo, QHash<QString, QString>& endTypes)
+void MemoryRelationsTab::learnEndTypes(const MemoryService& service, const QList<Unbuilt>& relations,
+                                       QHash<QString, QString>& endTypes)
 {
     QSet<QString> missing;
-    for (const MemoryRelation* r : relations) {
-        if (memo.contains(r->id))
-            continue; // its row was built with both ends known
-        for (const QString* end : {&r->sourceId, &r->targetId}) {
+    for (const Unbuilt& r : relations) {
+        for (const QString* end : {&r.sourceId, &r.targetId}) {
             if (!endTypes.contains(*end))
                 missing.insert(*end);
         }
     }
     if (missing.isEmpty())
         return;
-    const QStringList unknown(missing.cbegin(), missing.cend());
-    // A few ends are read by id; many are cheaper as one read of every entity.
-    const auto ends = unknown.size() <= kEndsReadById ? service.graphStore().entitiesByIds(unknown)
-                                                      : service.fetchEntities(true);
-    for (const auto& entity : ends)
-        endTypes.insert(entity.id, entity.typeName);
+    const auto types = service.graphStore().entityTypeNames(QStringList(missing.cbegin(), missing.cend()));
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        endTypes.insert(it.key(), it.value());
 }
 
-RecordRow MemoryRelationsTab::rowOf(const MemoryRelation& r, const Query& query, const Loaded& loaded,
-                                    const MemoryTypePalette& colors, QHash<QString, KnownRow>& next)
+RecordRow MemoryRelationsTab::rowOf(const Unbuilt& r, const QHash<QString, QString>& endTypes,
+                                    const MemoryTypePalette& colors)
 {
-    const bool deleted = !r.isLive();
-    const auto known = query.memo.constFind(r.id);
-    if (known != query.memo.cend() && known->deleted == deleted && known->colorsRevision == colors.revision)
-        return next.insert(r.id, *known)->row;
-    const auto& endTypes = loaded.endTypes;
     const auto source = endTypes.constFind(r.sourceId);
     const auto target = endTypes.constFind(r.targetId);
     const bool hasSource = source != endTypes.cend(), hasTarget = target != endTypes.cend();
-    RecordRow row{r.id,
-                  {r.typeName, deleted, r.weight ? QString::asprintf("w=%.2f", *r.weight) : QString(),
-                   hasSource ? *source : QString(), hasSource ? colors.color(*source) : QColor(), hasSource,
-                   hasTarget ? *target : QString(), hasTarget ? colors.color(*target) : QColor(), hasTarget}};
-    if (!hasSource || !hasTarget)
-        return row; // an end that no entity has yet: looked up again next time
-    return next.insert(r.id, {deleted, colors.revision, std::move(row)})->row;
+    return {r.id,
+            {r.typeName, r.deleted, r.weight ? QString::asprintf("w=%.2f", *r.weight) : QString(),
+             hasSource ? *source : QString(), hasSource ? colors.color(*source) : QColor(), hasSource,
+             hasTarget ? *target : QString(), hasTarget ? colors.color(*target) : QColor(), hasTarget}};
 }
 
 void MemoryRelationsTab::reload()
@@ -148,7 +132,7 @@ void MemoryRelationsTab::reload()
         return;
     }
     Query query{m_viewModel->includeDeletedRelations(), m_viewModel->relationTypeFilter(),
-                m_viewModel->relationSearch().toLower(), m_viewModel->selectedRelationId(), m_endTypes, m_rows};
+                m_viewModel->relationSearch().toLower(), m_viewModel->selectedRelationId(), m_endTypes, m_listed};
     m_read.run(
         *m_reader,
         [query = std::move(query), colors = m_colors->shared()](const MemoryService& service) {
@@ -160,36 +144,51 @@ void MemoryRelationsTab::reload()
 MemoryRelationsTab::Loaded MemoryRelationsTab::load(const MemoryService& service, const Query& query,
                                                     const MemoryTypePalette& colors)
 {
-    const auto all = service.fetchRelations(query.withDeleted);
     Loaded loaded;
-    QList<const MemoryRelation*> listed;
+    Listed listed(query.listed);
+    QList<Unbuilt> unbuilt;
     QSet<QString> typeNames;
     QString lastType;
-    for (const auto& relation : all) {
+    service.graphStore().visitRelationListings(query.withDeleted, [&](const MemoryRelationListing& relation) {
+        const QString typeName = relation.typeName(lastType);
         // Rows of one type often come in runs: hash a name only when it changes.
-        if (relation.typeName != lastType) {
-            lastType = relation.typeName;
+        if (typeName != lastType) {
+            lastType = typeName;
             typeNames.insert(lastType);
         }
-        if (!matchesRelationFilters(relation, query.typeFilter, query.loweredSearch))
-            continue;
-        listed.append(&relation);
-    }
+        if (query.typeFilter && typeName != *query.typeFilter)
+            return;
+        if (!query.loweredSearch.isEmpty()
+            && !matchesRelationSearch(typeName, relation.sourceId(), relation.targetId(), query.loweredSearch))
+            return;
+        const bool deleted = !relation.isLive();
+        const bool unchanged = listed.relist(relation.rawId(), [&](const KnownRow& known) {
+            return known.endsKnown && known.deleted == deleted && known.colorsRevision == colors.revision;
+        });
+        if (!unchanged) {
+            unbuilt.append({listed.listLater(relation.rawIdBytes()), relation.id(), typeName, relation.sourceId(),
+                            relation.targetId(), relation.weight(), deleted});
+        }
+    });
     loaded.endTypes = query.endTypes;
-    learnEndTypes(service, listed, query.memo, loaded.endTypes);
-    loaded.rows.reserve(listed.size());
-    loaded.known.reserve(listed.size());
-    for (const MemoryRelation* r : listed)
-        loaded.rows.append(rowOf(*r, query, loaded, colors, loaded.known));
+    learnEndTypes(service, unbuilt, loaded.endTypes);
+    for (const Unbuilt& relation : unbuilt) {
+        // An end that no entity has yet is looked up again by the next read.
+        const bool endsKnown =
+            loaded.endTypes.contains(relation.sourceId) && loaded.endTypes.contains(relation.targetId);
+        listed.fill(relation.place, {relation.deleted, colors.revision, endsKnown},
+                    rowOf(relation, loaded.endTypes, colors));
+    }
+    loaded.listed = listed.result();
     QStringList sortedTypes(typeNames.cbegin(), typeNames.cend());
     std::sort(sortedTypes.begin(), sortedTypes.end());
     for (const auto& name : sortedTypes)
         loaded.types.append({name, {}});
     if (query.selectedId) {
-        const auto found = std::find_if(all.cbegin(), all.cend(),
-                                        [&](const MemoryRelation& r) { return r.id == *query.selectedId; });
-        if (found != all.cend())
-            loaded.selected = *found;
+        // A deleted relation is shown only while the Deleted switch is on.
+        auto selected = service.relationById(*query.selectedId);
+        if (selected && (selected->isLive() || query.withDeleted))
+            loaded.selected = std::move(selected);
     }
     return loaded;
 }
@@ -197,9 +196,9 @@ MemoryRelationsTab::Loaded MemoryRelationsTab::load(const MemoryService& service
 void MemoryRelationsTab::publish(Loaded loaded)
 {
     m_endTypes = std::move(loaded.endTypes);
-    m_rows = std::move(loaded.known);
+    m_listed = std::move(loaded.listed);
     m_types->setRows(std::move(loaded.types));
-    m_relations->setRows(std::move(loaded.rows));
+    m_relations->setRows(m_listed.rows);
     m_detail->load(loaded.selected);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The Relations tab's lists: one relation read and one batched read of their
-// endpoint entities per refresh or filter change; the detail comes from the
-// same read.
+// The Relations tab's lists: one read per refresh or filter change, of the
+// columns the list shows, and one batched read of the types of ends not seen
+// before; the selected relation's detail is read by id.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
+#include "memory/ui/MemoryListedRows.h"
 #include "ui/controls/RecordRowModel.h"
 
 #include <QColor>
@@ -79,8 +80,8 @@ public:
     }
 
     // The lower-cased search text against type, source id and target id.
-    static bool matchesRelationFilters(const MemoryRelation& relation, const std::optional<QString>& typeFilter,
-                                       const QString& loweredSearch);
+    static bool matchesRelationSearch(const QString& typeName, const QString& sourceId, const QString& targetId,
+                                      const QString& loweredSearch);
 
 private:
     // A row is rebuilt only when the relation's deletion or the colours
@@ -88,8 +89,9 @@ private:
     struct KnownRow {
         bool deleted = false;
         int colorsRevision = 0;
-        RecordRow row;
+        bool endsKnown = false;
     };
+    using Listed = MemoryListedRows<KnownRow>;
     // What the filters and the selection ask for, and what earlier reads
     // learnt, copied for the worker.
     struct Query {
@@ -98,23 +100,30 @@ private:
         QString loweredSearch;
         std::optional<QString> selectedId;
         QHash<QString, QString> endTypes;
-        QHash<QString, KnownRow> memo;
+        Listed::State listed;
     };
     struct Loaded {
-        QList<RecordRow> types, rows;
+        QList<RecordRow> types;
+        Listed::State listed;
         QHash<QString, QString> endTypes;
-        QHash<QString, KnownRow> known;
         std::optional<MemoryRelation> selected;
+    };
+    // A listed relation whose row is not the last read's: built once the
+    // types of its ends are known.
+    struct Unbuilt {
+        qsizetype place = 0; // in the list
+        QString id, typeName, sourceId, targetId;
+        std::optional<double> weight;
+        bool deleted = false;
     };
     // The read, filter and row building, on the worker.
     static Loaded load(const MemoryService& service, const Query& query, const MemoryTypePalette& colors);
     // Type names of the relations' ends: an entity's type never changes and
-    // entities are only soft-deleted, so each end is read once. Relations
-    // whose rows are remembered need no look-up.
-    static void learnEndTypes(const MemoryService& service, const QList<const MemoryRelation*>& relations,
-                              const QHash<QString, KnownRow>& memo, QHash<QString, QString>& endTypes);
-    static RecordRow rowOf(const MemoryRelation& relation, const Query& query, const Loaded& loaded,
-                           const MemoryTypePalette& colors, QHash<QString, KnownRow>& next);
+    // entities are only soft-deleted, so each end is read once.
+    static void learnEndTypes(const MemoryService& service, const QList<Unbuilt>& relations,
+                              QHash<QString, QString>& endTypes);
+    static RecordRow rowOf(const Unbuilt& relation, const QHash<QString, QString>& endTypes,
+                           const MemoryTypePalette& colors);
     void publish(Loaded loaded);
 
     MemoryTabActivity m_activity;
@@ -126,7 +135,7 @@ private:
     RecordRowModel* m_types;
     MemoryRelationDetail* m_detail;
     QHash<QString, QString> m_endTypes;
-    QHash<QString, KnownRow> m_rows;
+    Listed::State m_listed;
 };
 
 } // namespace velmo

@@ -1,5 +1,6 @@
 #include "MemoryServiceFixture.h"
 #include "memory/store/MemoryPayload.h"
+#include "memory/store/MemoryTextList.h"
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 
@@ -115,6 +116,8 @@ private slots:
     void storeOfThePreviousSchemaOpensAndQueries();
     void valueKeysKeepTheirStoredForm();
     void recordsReadBackAfterReopening();
+    void textListsReadAsQtsReaderReadsThem_data();
+    void textListsReadAsQtsReaderReadsThem();
     void uniqueValuesAreUniqueAmongLiveEntitiesOfTheType();
     void updateMergesAndRechecksTheWholeMap();
     void references_data();
@@ -599,6 +602,39 @@ void MemoryServiceTest::recordsReadBackAfterReopening()
                                                         f.context);
     QVERIFY(!f.service->relationById(unweighted.id)->weight);
     QVERIFY(f.service->transactionById(unweighted.txnId)->inputPayloadJSON.contains("\"weight\":null"));
+}
+
+// Stored lists in the form the store writes for plain texts are read
+// directly; every stored list reads as Qt's JSON reader has it.
+void MemoryServiceTest::textListsReadAsQtsReaderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty") << QByteArray("[]");
+    QTest::newRow("one") << QByteArray(R"(["bench"])");
+    QTest::newRow("several") << QByteArray(R"(["a","B-2","c d"])");
+    QTest::newRow("empty text") << QByteArray(R"(["",""])");
+    QTest::newRow("brackets and commas inside") << QByteArray(R"(["[a,b]",","])");
+    QTest::newRow("spaces between") << QByteArray(R"([ "a" , "b" ])");
+    QTest::newRow("escapes") << QByteArray(R"(["a\"b","c\\d","\u00e9"])");
+    QTest::newRow("not ASCII") << QByteArray("[\"caf\xc3\xa9\"]");
+    QTest::newRow("not a text") << QByteArray(R"(["a",1,null])");
+    QTest::newRow("trailing comma") << QByteArray(R"(["a",])");
+    QTest::newRow("unclosed text") << QByteArray(R"(["a","])");
+    QTest::newRow("two lists") << QByteArray(R"(["a"]["b"])");
+    QTest::newRow("not a list") << QByteArray(R"({"a":"b"})");
+    QTest::newRow("not JSON") << QByteArray("a,b");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void MemoryServiceTest::textListsReadAsQtsReaderReadsThem()
+{
+    QFETCH(QByteArray, json);
+    QStringList expected;
+    for (const auto& item : QJsonDocument::fromJson(json).array())
+        expected.append(item.toString());
+    QCOMPARE(memoryTextListFrom(json), expected);
+    // What the store writes reads back as it was.
+    QCOMPARE(memoryTextListFrom(memoryTextListJSON(expected).toUtf8()), expected);
 }
 
 void MemoryServiceTest::uniqueValuesAreUniqueAmongLiveEntitiesOfTheType()

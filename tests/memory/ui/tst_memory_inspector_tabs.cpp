@@ -171,6 +171,40 @@ private slots:
         QCOMPARE(i.entities.detail()->relationsTitle(), QStringLiteral("Relations (1)"));
     }
 
+    // The detail names the type of every relation's other end, incoming or
+    // outgoing, for an entity with a few relations or with very many.
+    void detailFindsEveryOtherEnd_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("a few") << 3;
+        QTest::newRow("very many") << 250;
+    }
+    void detailFindsEveryOtherEnd()
+    {
+        QFETCH(int, others);
+        Inspector i;
+        const QString hub = i.f.agent(QStringLiteral("hub"));
+        QList<EntityDraft> drafts;
+        for (int n = 0; n < others; ++n)
+            drafts.append({QStringLiteral("document"), {{QStringLiteral("title"), QStringLiteral("d%1").arg(n)}}, {}, std::nullopt});
+        const auto written = i.f.service->registerEntities(drafts, i.f.context);
+        QVERIFY(written.isOk());
+        for (const auto& document : written.accepted)
+            QVERIFY(!i.f.relate(QStringLiteral("authored_by"), document.id, hub).isEmpty());
+        const QString outgoing = i.f.relate(QStringLiteral("references"), hub, i.f.document(QStringLiteral("cited")));
+        i.viewModel.setSelectedEntityId(hub);
+        i.settle();
+        auto* relations = i.entities.detail()->relations();
+        QCOMPARE(relations->count(), others + 1);
+        for (int row = 0; row < relations->count(); ++row) {
+            QVERIFY(relations->value(row, QStringLiteral("otherFound")).toBool());
+            QCOMPARE(relations->value(row, QStringLiteral("otherTypeName")).toString(), QStringLiteral("document"));
+        }
+        QCOMPARE(relations->value(relations->indexOf(outgoing), QStringLiteral("arrow")).toString(), QStringLiteral("→"));
+        QCOMPARE(relations->value(relations->indexOf(outgoing) == 0 ? 1 : 0, QStringLiteral("arrow")).toString(),
+                 QStringLiteral("←"));
+    }
+
     void detailShowsProvenanceAttributesAndAudit()
     {
         Inspector i;

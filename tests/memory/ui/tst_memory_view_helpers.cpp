@@ -1,5 +1,6 @@
 #include "memory/store/PaletteAssignment.h"
 #include "ui/controls/FlowArrangement.h"
+#include "memory/ui/MemoryListedRows.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
 #include "support/TestEnvironment.h"
@@ -105,6 +106,74 @@ private slots:
         QCOMPARE(arrangement.positions.size(), sizes.size());
         QCOMPARE(arrangement.positions, origins);
         QCOMPARE(arrangement.size.height(), height);
+    }
+
+    // A list's rows from the last read are taken again when unchanged, found
+    // where they stood or wherever they moved; only the others are built,
+    // and an unchanged list hands on the last read's lists themselves.
+    void listedRowsBuildOnlyChangedRows_data()
+    {
+        QTest::addColumn<QString>("last"); // "id:version", in list order
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("shown"); // "*": built afresh
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("unchanged") << "a:1 b:1 c:1" << "a:1 b:1 c:1" << "a b c" << true;
+        QTest::newRow("first read") << "" << "a:1 b:1" << "a* b*" << false;
+        QTest::newRow("new row on top") << "a:1 b:1" << "n:1 a:1 b:1" << "n* a b" << false;
+        QTest::newRow("changed row") << "a:1 b:1 c:1" << "a:1 b:2 c:1" << "a b* c" << false;
+        QTest::newRow("updated row moved on top") << "a:1 b:1 c:1" << "c:2 a:1 b:1" << "c* a b" << false;
+        QTest::newRow("rows reordered") << "a:1 b:1 c:1" << "c:1 b:1 a:1" << "c b a" << false;
+        QTest::newRow("last rows dropped") << "a:1 b:1 c:1" << "a:1 b:1" << "a b" << false;
+        QTest::newRow("a middle row dropped") << "a:1 b:1 c:1" << "a:1 c:1" << "a c" << false;
+        QTest::newRow("all dropped") << "a:1 b:1" << "" << "" << false;
+    }
+    void listedRowsBuildOnlyChangedRows()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, read);
+        QFETCH(QString, shown);
+        QFETCH(bool, shared);
+        using Listed = MemoryListedRows<int>;
+        const auto entries = [](const QString& spec) {
+            QList<std::pair<QByteArray, int>> list;
+            for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                list.append({word.section(QLatin1Char(':'), 0, 0).toUtf8(), word.section(QLatin1Char(':'), 1).toInt()});
+            return list;
+        };
+        Listed::State lastState;
+        for (const auto& [id, version] : entries(last)) {
+            lastState.ids.append(id);
+            lastState.known.append(version);
+            lastState.rows.append({QString::fromUtf8(id), {QString()}});
+        }
+        // Rows built afresh are listed at once, or given a place filled after the read.
+        for (const bool later : {false, true}) {
+            Listed listed(lastState);
+            QList<std::pair<qsizetype, RecordRow>> unfilled;
+            QList<int> versions;
+            for (const auto& [id, version] : entries(read)) {
+                versions.append(version);
+                if (listed.relist(QUtf8StringView(id), [&](int known) { return known == version; }))
+                    continue;
+                const RecordRow row{QString::fromUtf8(id), {QStringLiteral("*")}};
+                if (later)
+                    unfilled.append({listed.listLater(id), row});
+                else
+                    listed.list(id, version, row);
+            }
+            for (const auto& [place, row] : unfilled)
+                listed.fill(place, versions[place], row);
+            const Listed::State next = listed.result();
+            QStringList words, ids;
+            for (const RecordRow& row : next.rows)
+                words.append(row.key + row.values.value(0).toString());
+            for (const QByteArray& id : next.ids)
+                ids.append(QString::fromUtf8(id));
+            QCOMPARE(words.join(QLatin1Char(' ')), shown);
+            QCOMPARE(ids.join(QLatin1Char(' ')), QString(shown).remove(QLatin1Char('*')));
+            QCOMPARE(next.known, versions);
+            QCOMPARE(next.rows.constData() == lastState.rows.constData() && !next.rows.isEmpty(), shared);
+        }
     }
 
     // Text from the store reaches the screen only through the shared

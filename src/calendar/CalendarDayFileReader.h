@@ -1,0 +1,50 @@
+#pragma once
+// Reads a day file straight from its bytes into events, without building a
+// JSON document first, for the files as the app and its peers write them:
+// the known keys only, each once, their values of the expected types. Any
+// other file (unknown keys to keep, a fault to describe, rare escapes) comes
+// back as nothing, and the general decoder reads it; whatever this reader
+// returns is what that decoder would return.
+#include "calendar/CalendarMeta.h"
+#include <QByteArrayView>
+#include <optional>
+
+namespace velmo {
+
+class CalendarDayFileReader {
+public:
+    static std::optional<CalendarDayFile> read(QByteArrayView bytes);
+
+private:
+    explicit CalendarDayFileReader(QByteArrayView bytes) : m_at(bytes.begin()), m_end(bytes.end()) {}
+
+    bool readDay(CalendarDayFile& day);
+    bool readEvents(QList<CalendarEvent>& events);
+    bool readEvent(CalendarEvent& event);
+    bool readEventField(int field, CalendarEvent& event);
+
+    // A key without escapes, up to its colon.
+    bool readKey(QByteArrayView& key);
+    bool readText(QString& text);
+    bool readOptionalText(std::optional<QString>& text);
+    bool readTextList(QStringList& list);
+    bool readDateTime(QDateTime& date);
+    bool readWholeNumber(qint64& number);
+    template <typename Enum>
+    bool readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(const QString&));
+
+    // A string's raw bytes between its quotes, whether they hold escapes or
+    // other than ASCII; false for a string this reader leaves alone.
+    bool readStringBytes(QByteArrayView& bytes, bool& escaped, bool& ascii);
+    static bool unescape(QByteArrayView bytes, QString& text);
+
+    bool take(char c);
+    bool takeNull();
+    void skipSpace();
+    bool atEnd();
+
+    const char* m_at;
+    const char* m_end;
+};
+
+} // namespace velmo

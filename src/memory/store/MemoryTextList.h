@@ -1,0 +1,19 @@
+#pragma once
+// The stored form of the records' text lists (labels, affected ids): a
+// compact JSON array of strings.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+namespace velmo {
+
+// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
+bool isPlainMemoryText(QStringView text);
+
+QString memoryTextListJSON(const QStringList& items);
+// The texts of a stored list; what is not text reads as an empty text, and
+// bytes that are not a JSON array as no texts at all.
+QStringList memoryTextListFrom(QByteArrayView json);
+
+} // namespace velmo
