@@ -624,16 +624,20 @@ QHash<QString, QString> MemoryGraphStore::entityTypeNames(const QStringList& ids
     return types;
 }
 
+namespace {
+// A list's rows newest first, the deleted ones only when asked for.
+QString listingSql(const QString& columns, const char* table, const char* timeColumn, bool includeDeleted)
+{
+    return QStringLiteral(R"(SELECT %1 FROM "%2"%3 ORDER BY "%4" DESC, rowid DESC)")
+        .arg(columns, QLatin1String(table),
+             includeDeleted ? QString() : QStringLiteral(R"( WHERE "deletedAt" IS NULL)"), QLatin1String(timeColumn));
+}
+} // namespace
+
 void MemoryGraphStore::visitEntityListings(bool includeDeleted,
                                            const std::function<void(const MemoryEntityListing&)>& visit) const
 {
-    static const QString every =
-        QStringLiteral(R"(SELECT %1 FROM "MemoryEntity" ORDER BY "updatedAt" DESC, rowid DESC)")
-            .arg(MemoryEntityListing::columns());
-    static const QString live = QStringLiteral(
-        R"(SELECT %1 FROM "MemoryEntity" WHERE "deletedAt" IS NULL ORDER BY "updatedAt" DESC, rowid DESC)")
-                                    .arg(MemoryEntityListing::columns());
-    visitRows(*m_statements, includeDeleted ? every : live,
+    visitRows(*m_statements, listingSql(MemoryEntityListing::columns(), "MemoryEntity", "updatedAt", includeDeleted),
               [&](const SqliteStatement& q) { visit(MemoryEntityListing(q)); });
 }
 
@@ -648,13 +652,8 @@ QList<MemoryRelation> MemoryGraphStore::relationsAt(const QString& entityId) con
 void MemoryGraphStore::visitRelationListings(bool includeDeleted,
                                              const std::function<void(const MemoryRelationListing&)>& visit) const
 {
-    static const QString every =
-        QStringLiteral(R"(SELECT %1 FROM "MemoryRelation" ORDER BY "createdAt" DESC, rowid DESC)")
-            .arg(MemoryRelationListing::columns());
-    static const QString live = QStringLiteral(
-        R"(SELECT %1 FROM "MemoryRelation" WHERE "deletedAt" IS NULL ORDER BY "createdAt" DESC, rowid DESC)")
-                                    .arg(MemoryRelationListing::columns());
-    visitRows(*m_statements, includeDeleted ? every : live,
+    visitRows(*m_statements,
+              listingSql(MemoryRelationListing::columns(), "MemoryRelation", "createdAt", includeDeleted),
               [&](const SqliteStatement& q) { visit(MemoryRelationListing(q)); });
 }
 
