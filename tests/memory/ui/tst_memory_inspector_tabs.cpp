@@ -243,7 +243,7 @@ private slots:
         i.settle();
         const auto assignments = i.f.service->paletteAssignments(12);
         QVERIFY(assignments.contains(QStringLiteral("agent")));
-        for (const QString type : {QStringLiteral("agent"), QStringLiteral("document")}) {
+        for (const QString& type : {QStringLiteral("agent"), QStringLiteral("document")}) {
             const QColor graph = memoryTypeColor(type, i.colors.layoutStyle(), assignments);
             QCOMPARE(i.colors.color(type), graph);
         }
