@@ -109,50 +109,46 @@ void ForceSimulation::applyManyBody()
 {
     const int n = nodeCount();
     m_tree.build(m_x.data(), m_y.data(), n);
-    // Post-order accumulation: each cell's summed strength and the
-    // strength-weighted centre of its children.
-    m_order.clear();
-    m_stack.clear();
-    if (m_tree.root() >= 0)
-        m_stack.push({m_tree.root(), 0, 0, 0, 0});
-    while (!m_stack.empty()) {
-        const int c = m_stack.pop().cell;
-        m_order.push_back(c);
-        const auto& cell = m_tree.cell(c);
-        for (int k = 0; k < 4; ++k)
-            if (cell.child[k] >= 0)
-                m_stack.push({cell.child[k], 0, 0, 0, 0});
-    }
+    accumulateCharges();
+    sumManyBody(n);
+}
+
+// Each cell's summed strength and the strength-weighted centre of its
+// children, children first: they follow their parent in the tree's order.
+void ForceSimulation::accumulateCharges()
+{
+    const int cells = m_tree.cellCount();
+    for (auto* field : {&m_chargeX, &m_chargeY, &m_charge, &m_farBeyond})
+        field->resize(size_t(cells));
     const double strength = m_params.chargeStrength;
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-        auto& cell = m_tree.cell(*it);
-        if (cell.isLeaf()) {
-            cell.x = m_x[size_t(cell.point)];
-            cell.y = m_y[size_t(cell.point)];
+    const double theta2 = m_params.theta * m_params.theta;
+    for (int c = cells - 1; c >= 0; --c) {
+        const double width = m_tree.x1(c) - m_tree.x0(c);
+        m_farBeyond[size_t(c)] = width * width / theta2;
+        if (m_tree.isLeaf(c)) {
+            m_chargeX[size_t(c)] = m_x[size_t(m_tree.head(c))];
+            m_chargeY[size_t(c)] = m_y[size_t(m_tree.head(c))];
             double sum = 0.0;
-            for (int p = cell.point; p >= 0; p = m_tree.next(p))
+            for (int p = m_tree.pointCount(c); p > 0; --p)
                 sum += strength;
-            cell.value = sum;
+            m_charge[size_t(c)] = sum;
             continue;
         }
         double sum = 0.0, weight = 0.0, x = 0.0, y = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            if (cell.child[k] < 0)
+        for (int child = c + 1; child < m_tree.skip(c); child = m_tree.skip(child)) {
+            const double charge = m_charge[size_t(child)];
+            const double magnitude = std::abs(charge);
+            if (magnitude == 0.0)
                 continue;
-            const auto& q = m_tree.cell(cell.child[k]);
-            const double c = std::abs(q.value);
-            if (c == 0.0)
-                continue;
-            sum += q.value;
-            weight += c;
-            x += c * q.x;
-            y += c * q.y;
+            sum += charge;
+            weight += magnitude;
+            x += magnitude * m_chargeX[size_t(child)];
+            y += magnitude * m_chargeY[size_t(child)];
         }
-        cell.x = x / weight;
-        cell.y = y / weight;
-        cell.value = sum;
+        m_chargeX[size_t(c)] = x / weight;
+        m_chargeY[size_t(c)] = y / weight;
+        m_charge[size_t(c)] = sum;
     }
-    sumManyBody(n);
 }
 
 // With a helper, each half of the nodes is summed by one thread in index
@@ -163,7 +159,7 @@ void ForceSimulation::sumManyBody(int n)
 {
     if (!m_helper || n < parallelThreshold) {
         for (int i = 0; i < n; ++i)
-            manyBodyFor(i, m_stack, true);
+            manyBodyFor(i, true);
         return;
     }
     const int half = n / 2;
@@ -171,17 +167,17 @@ void ForceSimulation::sumManyBody(int n)
     m_helperDeferred.clear();
     m_helper->start([this, half, n] {
         for (int i = half; i < n; ++i)
-            if (!manyBodyFor(i, m_helperStack, false))
+            if (!manyBodyFor(i, false))
                 m_helperDeferred.push_back(i);
     });
     for (int i = 0; i < half; ++i)
-        if (!manyBodyFor(i, m_stack, false))
+        if (!manyBodyFor(i, false))
             m_deferred.push_back(i);
     m_helper->wait();
     for (int i : m_deferred)
-        manyBodyFor(i, m_stack, true);
+        manyBodyFor(i, true);
     for (int i : m_helperDeferred)
-        manyBodyFor(i, m_stack, true);
+        manyBodyFor(i, true);
 }
 
 void ForceSimulation::setThreadCount(int threads)
@@ -192,56 +188,54 @@ void ForceSimulation::setThreadCount(int threads)
         m_helper.reset();
 }
 
-bool ForceSimulation::manyBodyFor(int i, FrameStack& stack, bool mayJiggle)
+bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
 {
-    const double theta2 = m_params.theta * m_params.theta;
     const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     const double strength = m_params.chargeStrength;
+    const double alpha = m_alpha;
     const double nx = m_x[size_t(i)], ny = m_y[size_t(i)];
     double vx = m_vx[size_t(i)], vy = m_vy[size_t(i)];
-    stack.clear();
-    if (m_tree.root() >= 0)
-        stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
-    while (!stack.empty()) {
-        const Frame f = stack.pop();
-        const auto& cell = m_tree.cell(f.cell);
-        if (cell.value == 0.0)
+    const double* chargeX = m_chargeX.data();
+    const double* chargeY = m_chargeY.data();
+    const double* charge = m_charge.data();
+    const double* farBeyond = m_farBeyond.data();
+    const int cells = m_tree.cellCount();
+    for (int c = 0; c < cells;) {
+        if (charge[c] == 0.0) {
+            c = m_tree.skip(c);
             continue;
-        double x = cell.x - nx, y = cell.y - ny, l = x * x + y * y;
-        const double w = f.x1 - f.x0;
-        if (w * w / theta2 < l) { // far enough: the cell acts as one body
+        }
+        double x = chargeX[c] - nx, y = chargeY[c] - ny, l = x * x + y * y;
+        if (farBeyond[c] < l) { // far enough: the cell acts as one body
             if (!mayJiggle && (x == 0.0 || y == 0.0))
                 return false;
             if (x == 0.0) x = jiggle(), l += x * x;
             if (y == 0.0) y = jiggle(), l += y * y;
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
-            vx += x * cell.value * m_alpha / l;
-            vy += y * cell.value * m_alpha / l;
+            vx += x * charge[c] * alpha / l;
+            vy += y * charge[c] * alpha / l;
+            c = m_tree.skip(c);
             continue;
         }
-        if (!cell.isLeaf()) {
-            const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
-            const int* ch = cell.child;
-            if (ch[3] >= 0) stack.push({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) stack.push({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) stack.push({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) stack.push({ch[0], f.x0, f.y0, xm, ym});
+        if (!m_tree.isLeaf(c)) {
+            ++c;
             continue;
         }
-        if (cell.point != i || m_tree.next(cell.point) >= 0) {
+        const int count = m_tree.pointCount(c);
+        if (m_tree.head(c) != i || count > 1) {
             if (!mayJiggle && (x == 0.0 || y == 0.0))
                 return false;
             if (x == 0.0) x = jiggle(), l += x * x;
             if (y == 0.0) y = jiggle(), l += y * y;
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
         }
-        for (int p = cell.point; p >= 0; p = m_tree.next(p)) {
-            if (p == i)
-                continue;
-            const double k = strength * m_alpha / l;
+        // Every point of the leaf but i itself pulls, one after another.
+        for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p) {
+            const double k = strength * alpha / l;
             vx += x * k;
             vy += y * k;
         }
+        ++c;
     }
     m_vx[size_t(i)] = vx;
     m_vy[size_t(i)] = vy;
@@ -277,53 +271,49 @@ void ForceSimulation::applyCollision()
         m_shiftedY[size_t(i)] = m_y[size_t(i)] + m_vy[size_t(i)];
     }
     m_tree.build(m_shiftedX.data(), m_shiftedY.data(), n);
-    const double r0 = m_params.collideRadius;
-    // Every node has the same radius, so each occupied cell's largest radius is it.
-    const double ri = r0, ri2 = ri * ri, r = ri + r0;
-    const double strength = m_params.collideStrength;
+    // Every node has the same radius, so each cell's largest radius is it.
+    const double r = 2 * m_params.collideRadius;
+    const int cells = m_tree.cellCount();
     for (int i = 0; i < n; ++i) {
         const double xi = m_x[size_t(i)] + m_vx[size_t(i)];
         const double yi = m_y[size_t(i)] + m_vy[size_t(i)];
-        m_stack.clear();
-        if (m_tree.root() >= 0)
-            m_stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
-        while (!m_stack.empty()) {
-            const Frame f = m_stack.pop();
-            const auto& cell = m_tree.cell(f.cell);
-            if (cell.isLeaf()) {
-                // Only the chain's head collides, as in the reference layout.
-                const int j = cell.point;
-                if (j > i) {
-                    double x = xi - m_x[size_t(j)] - m_vx[size_t(j)];
-                    double y = yi - m_y[size_t(j)] - m_vy[size_t(j)];
-                    double l = x * x + y * y;
-                    if (l < r * r) {
-                        if (x == 0.0) x = jiggle(), l += x * x;
-                        if (y == 0.0) y = jiggle(), l += y * y;
-                        l = std::sqrt(l);
-                        l = (r - l) / l * strength;
-                        x *= l;
-                        y *= l;
-                        const double rj2 = r0 * r0;
-                        const double share = rj2 / (ri2 + rj2);
-                        m_vx[size_t(i)] += x * share;
-                        m_vy[size_t(i)] += y * share;
-                        m_vx[size_t(j)] -= x * (1 - share);
-                        m_vy[size_t(j)] -= y * (1 - share);
-                    }
-                }
-                continue;
+        for (int c = 0; c < cells;) {
+            // Pairs are taken once, from their older node: a subtree of
+            // older nodes only holds pairs already taken.
+            if (m_tree.newest(c) <= i) {
+                c = m_tree.skip(c);
+            } else if (m_tree.isLeaf(c)) {
+                collide(i, m_tree.head(c), xi, yi); // only the head, as in the reference layout
+                ++c;
+            } else if (m_tree.x0(c) > xi + r || m_tree.x1(c) < xi - r || m_tree.y0(c) > yi + r || m_tree.y1(c) < yi - r) {
+                c = m_tree.skip(c);
+            } else {
+                ++c;
             }
-            if (f.x0 > xi + r || f.x1 < xi - r || f.y0 > yi + r || f.y1 < yi - r)
-                continue;
-            const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
-            const int* ch = cell.child;
-            if (ch[3] >= 0) m_stack.push({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) m_stack.push({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) m_stack.push({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) m_stack.push({ch[0], f.x0, f.y0, xm, ym});
         }
     }
+}
+
+// Pushes i (at xi, yi) and j apart where their circles overlap.
+void ForceSimulation::collide(int i, int j, double xi, double yi)
+{
+    const double r0 = m_params.collideRadius, r = r0 + r0;
+    double x = xi - m_x[size_t(j)] - m_vx[size_t(j)];
+    double y = yi - m_y[size_t(j)] - m_vy[size_t(j)];
+    double l = x * x + y * y;
+    if (!(l < r * r)) // NaN positions collide with nothing
+        return;
+    if (x == 0.0) x = jiggle(), l += x * x;
+    if (y == 0.0) y = jiggle(), l += y * y;
+    l = std::sqrt(l);
+    l = (r - l) / l * m_params.collideStrength;
+    x *= l;
+    y *= l;
+    const double share = r0 * r0 / (r0 * r0 + r0 * r0);
+    m_vx[size_t(i)] += x * share;
+    m_vy[size_t(i)] += y * share;
+    m_vx[size_t(j)] -= x * (1 - share);
+    m_vy[size_t(j)] -= y * (1 - share);
 }
 
 void ForceSimulation::applyCentre()
