@@ -10,8 +10,8 @@ void ForceQuadtree::build(const double* xs, const double* ys, int count)
 {
     for (auto* field : {&m_skip, &m_head, &m_pointCount, &m_newest, &m_depth})
         field->clear();
-    for (auto* field : {&m_x0, &m_y0, &m_x1, &m_y1})
-        field->clear();
+    m_lower.clear();
+    m_upper.clear();
     m_leafOf.assign(std::size_t(count), -1);
     m_pending.clear();
     Pending root;
@@ -33,24 +33,21 @@ void ForceQuadtree::build(const double* xs, const double* ys, int count)
     collectNewest();
 }
 
-// Gathers the points that have a position and the root square around them:
-// the unit cell at the floor of the lower corner, doubled towards +x/+y
-// until the upper corner lies strictly inside.
+// The root square around the points: the unit cell at the floor of the
+// lower corner, doubled towards +x/+y until the upper corner lies strictly
+// inside.
 bool ForceQuadtree::coversRoot(const double* xs, const double* ys, int count, Pending& root)
 {
-    m_points.clear();
-    double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
-    for (int i = 0; i < count; ++i) {
-        if (std::isnan(xs[i]) || std::isnan(ys[i]))
-            continue;
-        m_points.push_back({xs[i], ys[i], i});
-        lx = std::min(lx, xs[i]);
-        hx = std::max(hx, xs[i]);
-        ly = std::min(ly, ys[i]);
-        hy = std::max(hy, ys[i]);
-    }
+    gatherPoints(xs, ys, count);
     if (m_points.empty())
         return false;
+    double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
+    for (const Point& p : m_points) {
+        lx = std::min(lx, p.x);
+        hx = std::max(hx, p.x);
+        ly = std::min(ly, p.y);
+        hy = std::max(hy, p.y);
+    }
     root = {0, int(m_points.size()), 0, std::floor(lx), std::floor(ly), 0.0, 0.0};
     double size = 1.0;
     while (hx >= root.x0 + size || hy >= root.y0 + size)
@@ -60,6 +57,29 @@ bool ForceQuadtree::coversRoot(const double* xs, const double* ys, int count, Pe
     return true;
 }
 
+// The points that have a position. Where they are the last build's points,
+// they keep the order it sorted them into: having barely moved since, they
+// are found nearly split already.
+void ForceQuadtree::gatherPoints(const double* xs, const double* ys, int count)
+{
+    const auto hasPosition = [xs, ys](int i) { return !std::isnan(xs[i]) && !std::isnan(ys[i]); };
+    std::size_t present = 0;
+    for (int i = 0; i < count; ++i)
+        present += hasPosition(i);
+    bool same = present == m_points.size();
+    for (std::size_t k = 0; same && k < m_points.size(); ++k) {
+        const int i = m_points[k].index;
+        same = i < count && hasPosition(i);
+        m_points[k] = {xs[std::size_t(i)], ys[std::size_t(i)], i};
+    }
+    if (same)
+        return;
+    m_points.clear();
+    for (int i = 0; i < count; ++i)
+        if (hasPosition(i))
+            m_points.push_back({xs[i], ys[i], i});
+}
+
 int ForceQuadtree::addCell(const Pending& range)
 {
     m_skip.push_back(0);
@@ -67,10 +87,8 @@ int ForceQuadtree::addCell(const Pending& range)
     m_pointCount.push_back(0);
     m_newest.push_back(-1);
     m_depth.push_back(range.depth);
-    m_x0.push_back(range.x0);
-    m_y0.push_back(range.y0);
-    m_x1.push_back(range.x1);
-    m_y1.push_back(range.y1);
+    m_lower.push_back(ForceVector{range.x0, range.y0});
+    m_upper.push_back(ForceVector{range.x1, range.y1});
     return int(m_skip.size()) - 1;
 }
 

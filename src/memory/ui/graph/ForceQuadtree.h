@@ -8,6 +8,8 @@
 // order, each followed by its own subtree. A walk goes on to c + 1 to descend
 // into cell c and jumps to skip(c) to pass over it, so it needs no stack, and
 // each field is one array the walk reads front to back.
+#include "ForceVector.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -30,16 +32,17 @@ public:
     int newest(int c) const { return m_newest[std::size_t(c)]; }
     // The leaf holding a point, -1 for a point left out (NaN position).
     int leafOf(int point) const { return m_leafOf[std::size_t(point)]; }
-    double x0(int c) const { return m_x0[std::size_t(c)]; }
-    double y0(int c) const { return m_y0[std::size_t(c)]; }
-    double x1(int c) const { return m_x1[std::size_t(c)]; }
-    double y1(int c) const { return m_y1[std::size_t(c)]; }
+    // A cell's corners: (x0, y0) and (x1, y1).
+    const ForceVector& lower(int c) const { return m_lower[std::size_t(c)]; }
+    const ForceVector& upper(int c) const { return m_upper[std::size_t(c)]; }
+    double width(int c) const { return upper(c)[0] - lower(c)[0]; }
 
 private:
     struct Point { double x, y; int index; };
     struct Pending { int begin, end, depth; double x0, y0, x1, y1; };
 
     bool coversRoot(const double* xs, const double* ys, int count, Pending& root);
+    void gatherPoints(const double* xs, const double* ys, int count);
     int addCell(const Pending& range);
     bool allCoincide(const Pending& range) const;
     void makeLeaf(int c, const Pending& range);
@@ -48,7 +51,7 @@ private:
     void collectNewest();
 
     std::vector<int> m_skip, m_head, m_pointCount, m_newest, m_depth;
-    std::vector<double> m_x0, m_y0, m_x1, m_y1;
+    std::vector<ForceVector> m_lower, m_upper;
     std::vector<int> m_leafOf;
     std::vector<Point> m_points;
     std::vector<Pending> m_pending;

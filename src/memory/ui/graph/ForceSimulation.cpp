@@ -118,16 +118,17 @@ void ForceSimulation::applyManyBody()
 void ForceSimulation::accumulateCharges()
 {
     const int cells = m_tree.cellCount();
-    for (auto* field : {&m_chargeX, &m_chargeY, &m_charge, &m_farBeyond})
-        field->resize(size_t(cells));
+    m_chargeCentre.resize(size_t(cells));
+    m_charge.resize(size_t(cells));
+    m_farBeyond.resize(size_t(cells));
     const double strength = m_params.chargeStrength;
     const double theta2 = m_params.theta * m_params.theta;
     for (int c = cells - 1; c >= 0; --c) {
-        const double width = m_tree.x1(c) - m_tree.x0(c);
+        const double width = m_tree.width(c);
         m_farBeyond[size_t(c)] = width * width / theta2;
         if (m_tree.isLeaf(c)) {
-            m_chargeX[size_t(c)] = m_x[size_t(m_tree.head(c))];
-            m_chargeY[size_t(c)] = m_y[size_t(m_tree.head(c))];
+            const size_t head = size_t(m_tree.head(c));
+            m_chargeCentre[size_t(c)] = ForceVector{m_x[head], m_y[head]};
             double sum = 0.0;
             for (int p = m_tree.pointCount(c); p > 0; --p)
                 sum += strength;
@@ -142,11 +143,10 @@ void ForceSimulation::accumulateCharges()
                 continue;
             sum += charge;
             weight += magnitude;
-            x += magnitude * m_chargeX[size_t(child)];
-            y += magnitude * m_chargeY[size_t(child)];
+            x += magnitude * m_chargeCentre[size_t(child)][0];
+            y += magnitude * m_chargeCentre[size_t(child)][1];
         }
-        m_chargeX[size_t(c)] = x / weight;
-        m_chargeY[size_t(c)] = y / weight;
+        m_chargeCentre[size_t(c)] = ForceVector{x, y} / weight;
         m_charge[size_t(c)] = sum;
     }
 }
@@ -193,10 +193,9 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
     const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     const double strength = m_params.chargeStrength;
     const double alpha = m_alpha;
-    const double nx = m_x[size_t(i)], ny = m_y[size_t(i)];
-    double vx = m_vx[size_t(i)], vy = m_vy[size_t(i)];
-    const double* chargeX = m_chargeX.data();
-    const double* chargeY = m_chargeY.data();
+    const ForceVector node = {m_x[size_t(i)], m_y[size_t(i)]};
+    ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
+    const ForceVector* centre = m_chargeCentre.data();
     const double* charge = m_charge.data();
     const double* farBeyond = m_farBeyond.data();
     const int cells = m_tree.cellCount();
@@ -205,15 +204,17 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
             c = m_tree.skip(c);
             continue;
         }
-        double x = chargeX[c] - nx, y = chargeY[c] - ny, l = x * x + y * y;
+        ForceVector d = centre[c] - node;
+        const ForceVector square = d * d;
+        double l = square[0] + square[1];
         if (farBeyond[c] < l) { // far enough: the cell acts as one body
-            if (!mayJiggle && (x == 0.0 || y == 0.0))
-                return false;
-            if (x == 0.0) x = jiggle(), l += x * x;
-            if (y == 0.0) y = jiggle(), l += y * y;
+            if (d[0] == 0.0 || d[1] == 0.0) {
+                if (!mayJiggle)
+                    return false;
+                l = jiggleApart(d, l);
+            }
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
-            vx += x * charge[c] * alpha / l;
-            vy += y * charge[c] * alpha / l;
+            velocity += d * charge[c] * alpha / l;
             c = m_tree.skip(c);
             continue;
         }
@@ -223,23 +224,30 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
         }
         const int count = m_tree.pointCount(c);
         if (m_tree.head(c) != i || count > 1) {
-            if (!mayJiggle && (x == 0.0 || y == 0.0))
-                return false;
-            if (x == 0.0) x = jiggle(), l += x * x;
-            if (y == 0.0) y = jiggle(), l += y * y;
+            if (d[0] == 0.0 || d[1] == 0.0) {
+                if (!mayJiggle)
+                    return false;
+                l = jiggleApart(d, l);
+            }
             if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
         }
         // Every point of the leaf but i itself pulls, one after another.
-        for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p) {
-            const double k = strength * alpha / l;
-            vx += x * k;
-            vy += y * k;
-        }
+        for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p)
+            velocity += d * (strength * alpha / l);
         ++c;
     }
-    m_vx[size_t(i)] = vx;
-    m_vy[size_t(i)] = vy;
+    m_vx[size_t(i)] = velocity[0];
+    m_vy[size_t(i)] = velocity[1];
     return true;
+}
+
+// Moves a zero component of d off zero by a jiggle and returns the squared
+// length l grown by it; the x draw comes first.
+double ForceSimulation::jiggleApart(ForceVector& d, double l)
+{
+    if (d[0] == 0.0) d[0] = jiggle(), l += d[0] * d[0];
+    if (d[1] == 0.0) d[1] = jiggle(), l += d[1] * d[1];
+    return l;
 }
 
 void ForceSimulation::applyLinks()
@@ -271,49 +279,48 @@ void ForceSimulation::applyCollision()
         m_shiftedY[size_t(i)] = m_y[size_t(i)] + m_vy[size_t(i)];
     }
     m_tree.build(m_shiftedX.data(), m_shiftedY.data(), n);
-    // Every node has the same radius, so each cell's largest radius is it.
-    const double r = 2 * m_params.collideRadius;
-    const int cells = m_tree.cellCount();
-    for (int i = 0; i < n; ++i) {
-        const double xi = m_x[size_t(i)] + m_vx[size_t(i)];
-        const double yi = m_y[size_t(i)] + m_vy[size_t(i)];
-        for (int c = 0; c < cells;) {
-            // Pairs are taken once, from their older node: a subtree of
-            // older nodes only holds pairs already taken.
-            if (m_tree.newest(c) <= i) {
-                c = m_tree.skip(c);
-            } else if (m_tree.isLeaf(c)) {
-                collide(i, m_tree.head(c), xi, yi); // only the head, as in the reference layout
-                ++c;
-            } else if (m_tree.x0(c) > xi + r || m_tree.x1(c) < xi - r || m_tree.y0(c) > yi + r || m_tree.y1(c) < yi - r) {
-                c = m_tree.skip(c);
-            } else {
-                ++c;
-            }
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        collideWithNewer(i);
 }
 
-// Pushes i (at xi, yi) and j apart where their circles overlap.
-void ForceSimulation::collide(int i, int j, double xi, double yi)
+// Pushes node i apart from each newer node its circle overlaps. Each pair is
+// taken once, from its older node, so subtrees of older nodes are passed
+// over; of coincident nodes only the newest collides, as in the reference.
+void ForceSimulation::collideWithNewer(int i)
 {
+    // Every node has the same radius, so each cell's largest radius is it.
     const double r0 = m_params.collideRadius, r = r0 + r0;
-    double x = xi - m_x[size_t(j)] - m_vx[size_t(j)];
-    double y = yi - m_y[size_t(j)] - m_vy[size_t(j)];
-    double l = x * x + y * y;
-    if (!(l < r * r)) // NaN positions collide with nothing
-        return;
-    if (x == 0.0) x = jiggle(), l += x * x;
-    if (y == 0.0) y = jiggle(), l += y * y;
-    l = std::sqrt(l);
-    l = (r - l) / l * m_params.collideStrength;
-    x *= l;
-    y *= l;
     const double share = r0 * r0 / (r0 * r0 + r0 * r0);
-    m_vx[size_t(i)] += x * share;
-    m_vy[size_t(i)] += y * share;
-    m_vx[size_t(j)] -= x * (1 - share);
-    m_vy[size_t(j)] -= y * (1 - share);
+    const double strength = m_params.collideStrength;
+    ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
+    const ForceVector at = ForceVector{m_x[size_t(i)], m_y[size_t(i)]} + velocity;
+    const ForceVector reachLow = at - r, reachHigh = at + r;
+    const int cells = m_tree.cellCount();
+    for (int c = 0; c < cells;) {
+        if (m_tree.newest(c) <= i) {
+            c = m_tree.skip(c);
+            continue;
+        }
+        if (!m_tree.isLeaf(c)) {
+            const auto apart = (m_tree.lower(c) > reachHigh) | (m_tree.upper(c) < reachLow);
+            c = apart[0] || apart[1] ? m_tree.skip(c) : c + 1;
+            continue;
+        }
+        const size_t j = size_t(m_tree.head(c));
+        ++c;
+        ForceVector d = at - ForceVector{m_x[j], m_y[j]} - ForceVector{m_vx[j], m_vy[j]};
+        const ForceVector square = d * d;
+        double l = square[0] + square[1];
+        if (!(l < r * r)) // NaN positions collide with nothing
+            continue;
+        l = std::sqrt(jiggleApart(d, l));
+        d *= (r - l) / l * strength;
+        velocity += d * share;
+        m_vx[j] -= d[0] * (1 - share);
+        m_vy[j] -= d[1] * (1 - share);
+    }
+    m_vx[size_t(i)] = velocity[0];
+    m_vy[size_t(i)] = velocity[1];
 }
 
 void ForceSimulation::applyCentre()

@@ -7,6 +7,7 @@
 #include "ForceParameters.h"
 #include "ForceHelperThread.h"
 #include "ForceQuadtree.h"
+#include "ForceVector.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,7 @@ public:
 
 private:
     double jiggle();
+    double jiggleApart(ForceVector& d, double l);
     void applyManyBody();
     void accumulateCharges();
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
@@ -66,7 +68,7 @@ private:
     void sumManyBody(int n);
     void applyLinks();
     void applyCollision();
-    void collide(int i, int j, double xi, double yi);
+    void collideWithNewer(int i);
     void applyCentre();
     void integrate();
 
@@ -81,7 +83,8 @@ private:
     ForceQuadtree m_tree;
     // Per tree cell: the centre of its charges, their sum, and the squared
     // distance beyond which the cell acts as one body (width² / theta²).
-    std::vector<double> m_chargeX, m_chargeY, m_charge, m_farBeyond;
+    std::vector<ForceVector> m_chargeCentre;
+    std::vector<double> m_charge, m_farBeyond;
     std::vector<int> m_deferred, m_helperDeferred;
     std::unique_ptr<ForceHelperThread> m_helper;
 };
