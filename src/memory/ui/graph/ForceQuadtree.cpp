@@ -8,7 +8,7 @@ namespace velmo {
 
 void ForceQuadtree::build(const double* xs, const double* ys, int count)
 {
-    for (auto* field : {&m_skip, &m_head, &m_pointCount, &m_newest, &m_depth})
+    for (auto* field : {&m_skip, &m_head, &m_pointCount, &m_newest})
         field->clear();
     m_lower.clear();
     m_upper.clear();
@@ -20,16 +20,20 @@ void ForceQuadtree::build(const double* xs, const double* ys, int count)
     // Depth first, children pushed last quadrant first: cells come out in
     // visiting order.
     m_pending.push_back(root);
+    m_open.clear();
     while (!m_pending.empty()) {
         const Pending range = m_pending.back();
         m_pending.pop_back();
+        const int pendingBelow = int(m_pending.size());
+        closeSubtrees(pendingBelow);
         const int c = addCell(range);
+        m_open.push_back({c, pendingBelow});
         if (allCoincide(range))
             makeLeaf(c, range);
         else
             split(range);
     }
-    linkSkips();
+    closeSubtrees(-1);
     collectNewest();
 }
 
@@ -48,7 +52,7 @@ bool ForceQuadtree::coversRoot(const double* xs, const double* ys, int count, Pe
         ly = std::min(ly, p.y);
         hy = std::max(hy, p.y);
     }
-    root = {0, int(m_points.size()), 0, std::floor(lx), std::floor(ly), 0.0, 0.0};
+    root = {0, int(m_points.size()), std::floor(lx), std::floor(ly), 0.0, 0.0};
     double size = 1.0;
     while (hx >= root.x0 + size || hy >= root.y0 + size)
         size *= 2.0;
@@ -86,7 +90,6 @@ int ForceQuadtree::addCell(const Pending& range)
     m_head.push_back(-1);
     m_pointCount.push_back(0);
     m_newest.push_back(-1);
-    m_depth.push_back(range.depth);
     m_lower.push_back(ForceVector{range.x0, range.y0});
     m_upper.push_back(ForceVector{range.x1, range.y1});
     return int(m_skip.size()) - 1;
@@ -133,27 +136,22 @@ void ForceQuadtree::split(const Pending& range)
         Pending child = range;
         child.begin = int(bounds[quadrant] - m_points.data());
         child.end = int(bounds[quadrant + 1] - m_points.data());
-        child.depth = range.depth + 1;
         (quadrant & 1 ? child.x0 : child.x1) = xm;
         (quadrant & 2 ? child.y0 : child.y1) = ym;
         m_pending.push_back(child);
     }
 }
 
-// A cell's subtree ends at the next cell no deeper than itself.
-void ForceQuadtree::linkSkips()
+// A cell's subtree is taken from the ranges queued above the ones that
+// were pending when the cell was: once the build is back down to those, the
+// next cell follows the subtree.
+void ForceQuadtree::closeSubtrees(int pendingLeft)
 {
-    const int cells = cellCount();
-    m_open.clear();
-    for (int c = 0; c < cells; ++c) {
-        while (!m_open.empty() && m_depth[std::size_t(m_open.back())] >= m_depth[std::size_t(c)]) {
-            m_skip[std::size_t(m_open.back())] = c;
-            m_open.pop_back();
-        }
-        m_open.push_back(c);
+    const int next = cellCount();
+    while (!m_open.empty() && m_open.back().pendingBelow > pendingLeft) {
+        m_skip[std::size_t(m_open.back().cell)] = next;
+        m_open.pop_back();
     }
-    for (int c : m_open)
-        m_skip[std::size_t(c)] = cells;
 }
 
 // Children come after their parent, so one backward pass sees them first.

@@ -39,7 +39,8 @@ public:
 
 private:
     struct Point { double x, y; int index; };
-    struct Pending { int begin, end, depth; double x0, y0, x1, y1; };
+    struct Pending { int begin, end; double x0, y0, x1, y1; };
+    struct OpenCell { int cell, pendingBelow; };
 
     bool coversRoot(const double* xs, const double* ys, int count, Pending& root);
     void gatherPoints(const double* xs, const double* ys, int count);
@@ -47,15 +48,15 @@ private:
     bool allCoincide(const Pending& range) const;
     void makeLeaf(int c, const Pending& range);
     void split(const Pending& range);
-    void linkSkips();
+    void closeSubtrees(int pendingLeft);
     void collectNewest();
 
-    std::vector<int> m_skip, m_head, m_pointCount, m_newest, m_depth;
+    std::vector<int> m_skip, m_head, m_pointCount, m_newest;
     std::vector<ForceVector> m_lower, m_upper;
     std::vector<int> m_leafOf;
     std::vector<Point> m_points;
     std::vector<Pending> m_pending;
-    std::vector<int> m_open;
+    std::vector<OpenCell> m_open; // cells whose subtree is still being built
 };
 
 } // namespace velmo

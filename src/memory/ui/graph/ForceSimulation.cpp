@@ -107,6 +107,10 @@ void ForceSimulation::tick()
 
 void ForceSimulation::applyManyBody()
 {
+    // Without strength every cell's charge is zero and pulls nothing; with
+    // it no cell's is, so the walk need not look.
+    if (m_params.chargeStrength == 0.0)
+        return;
     const int n = nodeCount();
     m_tree.build(m_x.data(), m_y.data(), n);
     accumulateCharges();
@@ -200,10 +204,6 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
     const double* farBeyond = m_farBeyond.data();
     const int cells = m_tree.cellCount();
     for (int c = 0; c < cells;) {
-        if (charge[c] == 0.0) {
-            c = m_tree.skip(c);
-            continue;
-        }
         ForceVector d = centre[c] - node;
         const ForceVector square = d * d;
         double l = square[0] + square[1];
