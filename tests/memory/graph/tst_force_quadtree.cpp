@@ -1,7 +1,8 @@
 // The layout's quadtree, checked by its rules rather than by its steps: each
 // point with a position sits in one leaf with exactly the points it coincides
 // with, every cell is a quadrant of its parent and is split only while it
-// holds two spots, and a walk's skips and newest points match the cells below.
+// holds two spots, a walk's skips and newest points match the cells below,
+// and the placed points are listed leaf by leaf.
 #include "memory/ui/graph/ForceQuadtree.h"
 
 #include <QtTest>
@@ -166,9 +167,28 @@ QString cellFault(const ForceQuadtree& tree)
     return {};
 }
 
+// The placed points come each once, leaf after leaf in visiting order.
+QString orderFault(const ForceQuadtree& tree, const Points& p)
+{
+    std::vector<int> seen(size_t(p.count()), 0);
+    int previousLeaf = -1;
+    for (int k = 0; k < tree.placedCount(); ++k) {
+        const int i = tree.placedPoint(k);
+        if (i < 0 || i >= p.count() || !p.placed(i) || seen[size_t(i)]++)
+            return QString("point %1 is listed as placed wrongly or twice").arg(i);
+        if (tree.leafOf(i) < previousLeaf)
+            return QString("point %1 is listed before the points of an earlier leaf").arg(i);
+        previousLeaf = tree.leafOf(i);
+    }
+    for (int i = 0; i < p.count(); ++i)
+        if (p.placed(i) && !seen[size_t(i)])
+            return QString("placed point %1 is not listed").arg(i);
+    return {};
+}
+
 QString faultIn(const ForceQuadtree& tree, const Points& p)
 {
-    for (const QString& fault : {rootFault(tree, p), leafFault(tree, p), cellFault(tree)})
+    for (const QString& fault : {rootFault(tree, p), leafFault(tree, p), cellFault(tree), orderFault(tree, p)})
         if (!fault.isEmpty())
             return fault;
     return {};

@@ -32,6 +32,9 @@ public:
     int newest(int c) const { return m_newest[std::size_t(c)]; }
     // The leaf holding a point, -1 for a point left out (NaN position).
     int leafOf(int point) const { return m_leafOf[std::size_t(point)]; }
+    // The points with a position, in the order of their leaves.
+    int placedCount() const { return int(m_points.size()); }
+    int placedPoint(int k) const { return m_points[std::size_t(k)].index; }
     // A cell's corners: (x0, y0) and (x1, y1).
     const ForceVector& lower(int c) const { return m_lower[std::size_t(c)]; }
     const ForceVector& upper(int c) const { return m_upper[std::size_t(c)]; }

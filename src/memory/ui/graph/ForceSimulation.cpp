@@ -155,32 +155,37 @@ void ForceSimulation::accumulateCharges()
     }
 }
 
-// With a helper, each half of the nodes is summed by one thread in index
-// order. Jiggle draws must come in node order from the one generator, so a
-// node that needs one is left to a serial pass after both halves, in order:
-// the draws then match a serial run exactly.
+// Nodes are summed in the tree's order, where neighbours follow each other
+// and walk nearly the same cells. A sum writes only its own node, so the
+// order changes nothing but that of the jiggle draws: a node that needs one
+// is left to a pass after all others, in index order, where the draws come
+// as they would node after node. With a helper, each thread sums one half.
 void ForceSimulation::sumManyBody(int n)
 {
-    if (!m_helper || n < parallelThreshold) {
-        for (int i = 0; i < n; ++i)
-            manyBodyFor(i, true);
-        return;
-    }
-    const int half = n / 2;
+    m_order.clear();
+    for (int k = 0; k < m_tree.placedCount(); ++k)
+        m_order.push_back(m_tree.placedPoint(k));
+    for (int i = 0; i < n; ++i)
+        if (m_tree.leafOf(i) < 0)
+            m_order.push_back(i);
+    const auto sumOver = [this](int from, int to, std::vector<int>& deferred) {
+        for (int k = from; k < to; ++k)
+            if (!manyBodyFor(m_order[size_t(k)], false))
+                deferred.push_back(m_order[size_t(k)]);
+    };
     m_deferred.clear();
-    m_helperDeferred.clear();
-    m_helper->start([this, half, n] {
-        for (int i = half; i < n; ++i)
-            if (!manyBodyFor(i, false))
-                m_helperDeferred.push_back(i);
-    });
-    for (int i = 0; i < half; ++i)
-        if (!manyBodyFor(i, false))
-            m_deferred.push_back(i);
-    m_helper->wait();
+    if (m_helper && n >= parallelThreshold) {
+        const int half = n / 2;
+        m_helperDeferred.clear();
+        m_helper->start([&] { sumOver(half, n, m_helperDeferred); });
+        sumOver(0, half, m_deferred);
+        m_helper->wait();
+        m_deferred.insert(m_deferred.end(), m_helperDeferred.begin(), m_helperDeferred.end());
+    } else {
+        sumOver(0, n, m_deferred);
+    }
+    std::sort(m_deferred.begin(), m_deferred.end());
     for (int i : m_deferred)
-        manyBodyFor(i, true);
-    for (int i : m_helperDeferred)
         manyBodyFor(i, true);
 }
 

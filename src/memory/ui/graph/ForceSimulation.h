@@ -85,6 +85,7 @@ private:
     // distance beyond which the cell acts as one body (width² / theta²).
     std::vector<ForceVector> m_chargeCentre;
     std::vector<double> m_charge, m_farBeyond;
+    std::vector<int> m_order; // nodes in the order the many-body pass sums them
     std::vector<int> m_deferred, m_helperDeferred;
     std::unique_ptr<ForceHelperThread> m_helper;
 };
