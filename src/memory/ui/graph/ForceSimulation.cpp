@@ -199,7 +199,6 @@ void ForceSimulation::setThreadCount(int threads)
 
 bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
 {
-    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     const double strength = m_params.chargeStrength;
     const double alpha = m_alpha;
     const ForceVector node = {m_x[size_t(i)], m_y[size_t(i)]};
@@ -213,12 +212,8 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
         const ForceVector square = d * d;
         double l = square[0] + square[1];
         if (farBeyond[c] < l) { // far enough: the cell acts as one body
-            if (d[0] == 0.0 || d[1] == 0.0) {
-                if (!mayJiggle)
-                    return false;
-                l = jiggleApart(d, l);
-            }
-            if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
+            if (!readyToPull(d, l, mayJiggle))
+                return false;
             velocity += d * charge[c] * alpha / l;
             c = m_tree.skip(c);
             continue;
@@ -228,14 +223,8 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
             continue;
         }
         const int count = m_tree.pointCount(c);
-        if (m_tree.head(c) != i || count > 1) {
-            if (d[0] == 0.0 || d[1] == 0.0) {
-                if (!mayJiggle)
-                    return false;
-                l = jiggleApart(d, l);
-            }
-            if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
-        }
+        if ((m_tree.head(c) != i || count > 1) && !readyToPull(d, l, mayJiggle))
+            return false;
         // Every point of the leaf but i itself pulls, one after another.
         for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p)
             velocity += d * (strength * alpha / l);
@@ -243,6 +232,21 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
     }
     m_vx[size_t(i)] = velocity[0];
     m_vy[size_t(i)] = velocity[1];
+    return true;
+}
+
+// Readies the offset d (squared length l) to a pulling body: a zero component
+// is jiggled off zero, which without `mayJiggle` is refused, and the length
+// is floored at the least distance.
+bool ForceSimulation::readyToPull(ForceVector& d, double& l, bool mayJiggle)
+{
+    if (d[0] == 0.0 || d[1] == 0.0) {
+        if (!mayJiggle)
+            return false;
+        l = jiggleApart(d, l);
+    }
+    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
+    if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
     return true;
 }
 

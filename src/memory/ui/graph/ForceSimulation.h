@@ -60,6 +60,7 @@ public:
 private:
     double jiggle();
     double jiggleApart(ForceVector& d, double l);
+    bool readyToPull(ForceVector& d, double& l, bool mayJiggle);
     void applyManyBody();
     void accumulateCharges();
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
