@@ -168,25 +168,29 @@ void ForceSimulation::sumManyBody(int n)
     for (int i = 0; i < n; ++i)
         if (m_tree.leafOf(i) < 0)
             m_order.push_back(i);
-    const auto sumOver = [this](int from, int to, std::vector<int>& deferred) {
-        for (int k = from; k < to; ++k)
-            if (!manyBodyFor(m_order[size_t(k)], false))
-                deferred.push_back(m_order[size_t(k)]);
-    };
     m_deferred.clear();
     if (m_helper && n >= parallelThreshold) {
         const int half = n / 2;
         m_helperDeferred.clear();
-        m_helper->start([&] { sumOver(half, n, m_helperDeferred); });
-        sumOver(0, half, m_deferred);
+        m_helper->start([this, half, n] { sumManyBodyOver(half, n, m_helperDeferred); });
+        sumManyBodyOver(0, half, m_deferred);
         m_helper->wait();
         m_deferred.insert(m_deferred.end(), m_helperDeferred.begin(), m_helperDeferred.end());
     } else {
-        sumOver(0, n, m_deferred);
+        sumManyBodyOver(0, n, m_deferred);
     }
     std::sort(m_deferred.begin(), m_deferred.end());
     for (int i : m_deferred)
         manyBodyFor(i, true);
+}
+
+// Sums the nodes from..to of the many-body order, leaving out and listing
+// those that need a jiggle.
+void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferred)
+{
+    for (int k = from; k < to; ++k)
+        if (!manyBodyFor(m_order[size_t(k)], false))
+            deferred.push_back(m_order[size_t(k)]);
 }
 
 void ForceSimulation::setThreadCount(int threads)

@@ -67,6 +67,7 @@ private:
     // returns false, writing nothing, where a coincident point needs a jiggle.
     bool manyBodyFor(int i, bool mayJiggle);
     void sumManyBody(int n);
+    void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
     void applyLinks();
     void applyCollision();
     void collideWithNewer(int i);
