@@ -131,18 +131,24 @@ private slots:
     void agreesWithReference_data()
     {
         QTest::addColumn<Graph>("graph");
-        QTest::newRow("random") << randomGraph(80, 120, 1, false);
-        QTest::newRow("self and parallel links") << selfAndParallel();
-        QTest::newRow("all at the origin") << randomGraph(40, 50, 3, true);
+        QTest::addColumn<double>("theta");
+        QTest::newRow("random") << randomGraph(80, 120, 1, false) << 0.0;
+        QTest::newRow("self and parallel links") << selfAndParallel() << 0.0;
+        QTest::newRow("all at the origin") << randomGraph(40, 50, 3, true) << 0.0;
+        QTest::newRow("random, far cells as one body") << randomGraph(400, 600, 9, false) << 0.9;
+        QTest::newRow("all at the origin, far cells as one body") << randomGraph(400, 600, 4, true) << 0.9;
     }
-    // Exact Barnes-Hut (theta 0) so both sides sum the same pairs.
+    // Exact Barnes-Hut (theta 0) sums the same pairs on both sides; with
+    // theta 0.9 the sides agree only where they build the same cells, take
+    // the same ones as one body and visit them in the same order.
     void agreesWithReference()
     {
         QFETCH(Graph, graph);
+        QFETCH(double, theta);
         const QList<int> checkpoints{1, 10, 50};
-        const auto reference = runReference(graph, checkpoints, 0.0);
+        const auto reference = runReference(graph, checkpoints, theta);
         QCOMPARE(reference.size(), checkpoints.size());
-        ForceSimulation sim = start(graph, 0.0);
+        ForceSimulation sim = start(graph, theta);
         int done = 0;
         const double tolerance[] = {1e-9, 1e-7, 1e-6};
         for (int c = 0; c < checkpoints.size(); ++c) {

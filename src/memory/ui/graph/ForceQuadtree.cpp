@@ -1,100 +1,172 @@
 #include "ForceQuadtree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace velmo {
 
-int ForceQuadtree::newCell()
-{
-    m_cells.emplace_back();
-    return int(m_cells.size()) - 1;
-}
-
 void ForceQuadtree::build(const double* xs, const double* ys, int count)
 {
-    m_cells.clear();
-    m_next.assign(size_t(count), -1);
-    m_root = -1;
-    double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
-    for (int i = 0; i < count; ++i) {
-        if (std::isnan(xs[i]) || std::isnan(ys[i]))
-            continue;
-        lx = std::min(lx, xs[i]);
-        hx = std::max(hx, xs[i]);
-        ly = std::min(ly, ys[i]);
-        hy = std::max(hy, ys[i]);
-    }
-    if (lx > hx || ly > hy)
+    for (auto* field : {&m_skip, &m_head, &m_pointCount, &m_newest})
+        field->clear();
+    m_lower.clear();
+    m_upper.clear();
+    m_leafOf.assign(std::size_t(count), -1);
+    m_pending.clear();
+    Pending root;
+    if (!coversRoot(xs, ys, count, root))
         return;
-    // The root square starts as the unit cell at the floor of the lower corner
-    // and doubles towards +x/+y until the upper corner lies strictly inside.
-    m_x0 = std::floor(lx);
-    m_y0 = std::floor(ly);
-    double size = 1.0;
-    while (hx >= m_x0 + size || hy >= m_y0 + size)
-        size *= 2.0;
-    m_x1 = m_x0 + size;
-    m_y1 = m_y0 + size;
-    for (int i = 0; i < count; ++i)
-        if (!std::isnan(xs[i]) && !std::isnan(ys[i]))
-            add(i, xs, ys);
+    // Depth first, children pushed last quadrant first: cells come out in
+    // visiting order.
+    m_pending.push_back(root);
+    m_open.clear();
+    while (!m_pending.empty()) {
+        const Pending range = m_pending.back();
+        m_pending.pop_back();
+        const int pendingBelow = int(m_pending.size());
+        closeSubtrees(pendingBelow);
+        const int c = addCell(range);
+        m_open.push_back({c, pendingBelow});
+        if (allCoincide(range))
+            makeLeaf(c, range);
+        else
+            split(range);
+    }
+    closeSubtrees(-1);
+    collectNewest();
 }
 
-void ForceQuadtree::add(int point, const double* xs, const double* ys)
+// The root square around the points: the unit cell at the floor of the
+// lower corner, doubled towards +x/+y until the upper corner lies strictly
+// inside.
+bool ForceQuadtree::coversRoot(const double* xs, const double* ys, int count, Pending& root)
 {
-    const double x = xs[point], y = ys[point];
-    if (m_root < 0) {
-        m_root = newCell();
-        m_cells[size_t(m_root)].point = point;
-        return;
+    gatherPoints(xs, ys, count);
+    if (m_points.empty())
+        return false;
+    double lx = std::numeric_limits<double>::infinity(), ly = lx, hx = -lx, hy = -lx;
+    for (const Point& p : m_points) {
+        lx = std::min(lx, p.x);
+        hx = std::max(hx, p.x);
+        ly = std::min(ly, p.y);
+        hy = std::max(hy, p.y);
     }
-    double x0 = m_x0, y0 = m_y0, x1 = m_x1, y1 = m_y1;
-    int node = m_root, parent = -1, slot = 0;
-    while (!m_cells[size_t(node)].isLeaf()) {
-        const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
-        const bool right = x >= xm, bottom = y >= ym;
-        (right ? x0 : x1) = xm;
-        (bottom ? y0 : y1) = ym;
-        parent = node;
-        slot = int(bottom) << 1 | int(right);
-        node = m_cells[size_t(parent)].child[slot];
-        if (node < 0) {
-            const int leaf = newCell();
-            m_cells[size_t(leaf)].point = point;
-            m_cells[size_t(parent)].child[slot] = leaf;
-            return;
+    root = {0, int(m_points.size()), std::floor(lx), std::floor(ly), 0.0, 0.0};
+    double size = 1.0;
+    while (hx >= root.x0 + size || hy >= root.y0 + size)
+        size *= 2.0;
+    root.x1 = root.x0 + size;
+    root.y1 = root.y0 + size;
+    return true;
+}
+
+// The points that have a position. Where they are the last build's points,
+// they keep the order it sorted them into: having barely moved since, they
+// are found nearly split already.
+void ForceQuadtree::gatherPoints(const double* xs, const double* ys, int count)
+{
+    const auto hasPosition = [xs, ys](int i) { return !std::isnan(xs[i]) && !std::isnan(ys[i]); };
+    std::size_t present = 0;
+    for (int i = 0; i < count; ++i)
+        present += hasPosition(i);
+    bool same = present == m_points.size();
+    for (std::size_t k = 0; same && k < m_points.size(); ++k) {
+        const int i = m_points[k].index;
+        same = i < count && hasPosition(i);
+        m_points[k] = {xs[std::size_t(i)], ys[std::size_t(i)], i};
+    }
+    if (same)
+        return;
+    m_points.clear();
+    for (int i = 0; i < count; ++i)
+        if (hasPosition(i))
+            m_points.push_back({xs[i], ys[i], i});
+}
+
+int ForceQuadtree::addCell(const Pending& range)
+{
+    m_skip.push_back(0);
+    m_head.push_back(-1);
+    m_pointCount.push_back(0);
+    m_newest.push_back(-1);
+    m_lower.push_back(ForceVector{range.x0, range.y0});
+    m_upper.push_back(ForceVector{range.x1, range.y1});
+    return int(m_skip.size()) - 1;
+}
+
+bool ForceQuadtree::allCoincide(const Pending& range) const
+{
+    const Point& first = m_points[std::size_t(range.begin)];
+    for (int k = range.begin + 1; k < range.end; ++k) {
+        const Point& p = m_points[std::size_t(k)];
+        if (p.x != first.x || p.y != first.y)
+            return false;
+    }
+    return true;
+}
+
+void ForceQuadtree::makeLeaf(int c, const Pending& range)
+{
+    int newest = -1;
+    for (int k = range.begin; k < range.end; ++k) {
+        const int point = m_points[std::size_t(k)].index;
+        newest = std::max(newest, point);
+        m_leafOf[std::size_t(point)] = c;
+    }
+    m_head[std::size_t(c)] = newest;
+    m_pointCount[std::size_t(c)] = range.end - range.begin;
+}
+
+// Sorts the range's points into its quadrants (top before bottom, left before
+// right, by the same midpoint tests as inserting them one by one) and queues
+// the occupied ones.
+void ForceQuadtree::split(const Pending& range)
+{
+    const double xm = (range.x0 + range.x1) / 2, ym = (range.y0 + range.y1) / 2;
+    Point* begin = m_points.data() + range.begin;
+    Point* end = m_points.data() + range.end;
+    Point* bottom = std::partition(begin, end, [ym](const Point& p) { return p.y < ym; });
+    Point* topRight = std::partition(begin, bottom, [xm](const Point& p) { return p.x < xm; });
+    Point* bottomRight = std::partition(bottom, end, [xm](const Point& p) { return p.x < xm; });
+    const Point* bounds[5] = {begin, topRight, bottom, bottomRight, end};
+    for (int quadrant = 3; quadrant >= 0; --quadrant) {
+        if (bounds[quadrant] == bounds[quadrant + 1])
+            continue;
+        Pending child = range;
+        child.begin = int(bounds[quadrant] - m_points.data());
+        child.end = int(bounds[quadrant + 1] - m_points.data());
+        (quadrant & 1 ? child.x0 : child.x1) = xm;
+        (quadrant & 2 ? child.y0 : child.y1) = ym;
+        m_pending.push_back(child);
+    }
+}
+
+// A cell's subtree is taken from the ranges queued above the ones that
+// were pending when the cell was: once the build is back down to those, the
+// next cell follows the subtree.
+void ForceQuadtree::closeSubtrees(int pendingLeft)
+{
+    const int next = cellCount();
+    while (!m_open.empty() && m_open.back().pendingBelow > pendingLeft) {
+        m_skip[std::size_t(m_open.back().cell)] = next;
+        m_open.pop_back();
+    }
+}
+
+// Children come after their parent, so one backward pass sees them first.
+void ForceQuadtree::collectNewest()
+{
+    for (int c = cellCount() - 1; c >= 0; --c) {
+        if (isLeaf(c)) {
+            m_newest[std::size_t(c)] = head(c);
+            continue;
         }
+        int newest = -1;
+        for (int child = c + 1; child < skip(c); child = skip(child))
+            newest = std::max(newest, m_newest[std::size_t(child)]);
+        m_newest[std::size_t(c)] = newest;
     }
-    const int other = m_cells[size_t(node)].point;
-    const double xp = xs[other], yp = ys[other];
-    if (x == xp && y == yp) { // same spot: the new point heads the chain
-        m_next[size_t(point)] = other;
-        m_cells[size_t(node)].point = point;
-        return;
-    }
-    // Split until the two points fall into different quadrants.
-    const int existing = node;
-    int i = 0, j = 0;
-    do {
-        const int inner = newCell();
-        if (parent < 0)
-            m_root = inner;
-        else
-            m_cells[size_t(parent)].child[slot] = inner;
-        parent = inner;
-        const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
-        const bool right = x >= xm, bottom = y >= ym;
-        (right ? x0 : x1) = xm;
-        (bottom ? y0 : y1) = ym;
-        i = int(bottom) << 1 | int(right);
-        j = int(yp >= ym) << 1 | int(xp >= xm);
-        slot = i;
-    } while (i == j);
-    const int leaf = newCell();
-    m_cells[size_t(leaf)].point = point;
-    m_cells[size_t(parent)].child[j] = existing;
-    m_cells[size_t(parent)].child[i] = leaf;
 }
 
 } // namespace velmo

@@ -107,81 +107,90 @@ void ForceSimulation::tick()
 
 void ForceSimulation::applyManyBody()
 {
+    // Without strength every cell's charge is zero and pulls nothing; with
+    // it no cell's is, so the walk need not look.
+    if (m_params.chargeStrength == 0.0)
+        return;
     const int n = nodeCount();
     m_tree.build(m_x.data(), m_y.data(), n);
-    // Post-order accumulation: each cell's summed strength and the
-    // strength-weighted centre of its children.
-    m_order.clear();
-    m_stack.clear();
-    if (m_tree.root() >= 0)
-        m_stack.push({m_tree.root(), 0, 0, 0, 0});
-    while (!m_stack.empty()) {
-        const int c = m_stack.pop().cell;
-        m_order.push_back(c);
-        const auto& cell = m_tree.cell(c);
-        for (int k = 0; k < 4; ++k)
-            if (cell.child[k] >= 0)
-                m_stack.push({cell.child[k], 0, 0, 0, 0});
-    }
-    const double strength = m_params.chargeStrength;
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-        auto& cell = m_tree.cell(*it);
-        if (cell.isLeaf()) {
-            cell.x = m_x[size_t(cell.point)];
-            cell.y = m_y[size_t(cell.point)];
-            double sum = 0.0;
-            for (int p = cell.point; p >= 0; p = m_tree.next(p))
-                sum += strength;
-            cell.value = sum;
-            continue;
-        }
-        double sum = 0.0, weight = 0.0, x = 0.0, y = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            if (cell.child[k] < 0)
-                continue;
-            const auto& q = m_tree.cell(cell.child[k]);
-            const double c = std::abs(q.value);
-            if (c == 0.0)
-                continue;
-            sum += q.value;
-            weight += c;
-            x += c * q.x;
-            y += c * q.y;
-        }
-        cell.x = x / weight;
-        cell.y = y / weight;
-        cell.value = sum;
-    }
+    accumulateCharges();
     sumManyBody(n);
 }
 
-// With a helper, each half of the nodes is summed by one thread in index
-// order. Jiggle draws must come in node order from the one generator, so a
-// node that needs one is left to a serial pass after both halves, in order:
-// the draws then match a serial run exactly.
+// Each cell's summed strength and the strength-weighted centre of its
+// children, children first: they follow their parent in the tree's order.
+void ForceSimulation::accumulateCharges()
+{
+    const int cells = m_tree.cellCount();
+    m_chargeCentre.resize(size_t(cells));
+    m_charge.resize(size_t(cells));
+    m_farBeyond.resize(size_t(cells));
+    const double strength = m_params.chargeStrength;
+    const double theta2 = m_params.theta * m_params.theta;
+    for (int c = cells - 1; c >= 0; --c) {
+        const double width = m_tree.width(c);
+        m_farBeyond[size_t(c)] = width * width / theta2;
+        if (m_tree.isLeaf(c)) {
+            const size_t head = size_t(m_tree.head(c));
+            m_chargeCentre[size_t(c)] = ForceVector{m_x[head], m_y[head]};
+            double sum = 0.0;
+            for (int p = m_tree.pointCount(c); p > 0; --p)
+                sum += strength;
+            m_charge[size_t(c)] = sum;
+            continue;
+        }
+        double sum = 0.0, weight = 0.0, x = 0.0, y = 0.0;
+        for (int child = c + 1; child < m_tree.skip(c); child = m_tree.skip(child)) {
+            const double charge = m_charge[size_t(child)];
+            const double magnitude = std::abs(charge);
+            if (magnitude == 0.0)
+                continue;
+            sum += charge;
+            weight += magnitude;
+            x += magnitude * m_chargeCentre[size_t(child)][0];
+            y += magnitude * m_chargeCentre[size_t(child)][1];
+        }
+        m_chargeCentre[size_t(c)] = ForceVector{x, y} / weight;
+        m_charge[size_t(c)] = sum;
+    }
+}
+
+// Nodes are summed in the tree's order, where neighbours follow each other
+// and walk nearly the same cells. A sum writes only its own node, so the
+// order changes nothing but that of the jiggle draws: a node that needs one
+// is left to a pass after all others, in index order, where the draws come
+// as they would node after node. With a helper, each thread sums one half.
 void ForceSimulation::sumManyBody(int n)
 {
-    if (!m_helper || n < parallelThreshold) {
-        for (int i = 0; i < n; ++i)
-            manyBodyFor(i, m_stack, true);
-        return;
-    }
-    const int half = n / 2;
+    m_order.clear();
+    for (int k = 0; k < m_tree.placedCount(); ++k)
+        m_order.push_back(m_tree.placedPoint(k));
+    for (int i = 0; i < n; ++i)
+        if (m_tree.leafOf(i) < 0)
+            m_order.push_back(i);
     m_deferred.clear();
-    m_helperDeferred.clear();
-    m_helper->start([this, half, n] {
-        for (int i = half; i < n; ++i)
-            if (!manyBodyFor(i, m_helperStack, false))
-                m_helperDeferred.push_back(i);
-    });
-    for (int i = 0; i < half; ++i)
-        if (!manyBodyFor(i, m_stack, false))
-            m_deferred.push_back(i);
-    m_helper->wait();
+    if (m_helper && n >= parallelThreshold) {
+        const int half = n / 2;
+        m_helperDeferred.clear();
+        m_helper->start([this, half, n] { sumManyBodyOver(half, n, m_helperDeferred); });
+        sumManyBodyOver(0, half, m_deferred);
+        m_helper->wait();
+        m_deferred.insert(m_deferred.end(), m_helperDeferred.begin(), m_helperDeferred.end());
+    } else {
+        sumManyBodyOver(0, n, m_deferred);
+    }
+    std::sort(m_deferred.begin(), m_deferred.end());
     for (int i : m_deferred)
-        manyBodyFor(i, m_stack, true);
-    for (int i : m_helperDeferred)
-        manyBodyFor(i, m_stack, true);
+        manyBodyFor(i, true);
+}
+
+// Sums the nodes from..to of the many-body order, leaving out and listing
+// those that need a jiggle.
+void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferred)
+{
+    for (int k = from; k < to; ++k)
+        if (!manyBodyFor(m_order[size_t(k)], false))
+            deferred.push_back(m_order[size_t(k)]);
 }
 
 void ForceSimulation::setThreadCount(int threads)
@@ -192,60 +201,66 @@ void ForceSimulation::setThreadCount(int threads)
         m_helper.reset();
 }
 
-bool ForceSimulation::manyBodyFor(int i, FrameStack& stack, bool mayJiggle)
+bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
 {
-    const double theta2 = m_params.theta * m_params.theta;
-    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     const double strength = m_params.chargeStrength;
-    const double nx = m_x[size_t(i)], ny = m_y[size_t(i)];
-    double vx = m_vx[size_t(i)], vy = m_vy[size_t(i)];
-    stack.clear();
-    if (m_tree.root() >= 0)
-        stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
-    while (!stack.empty()) {
-        const Frame f = stack.pop();
-        const auto& cell = m_tree.cell(f.cell);
-        if (cell.value == 0.0)
-            continue;
-        double x = cell.x - nx, y = cell.y - ny, l = x * x + y * y;
-        const double w = f.x1 - f.x0;
-        if (w * w / theta2 < l) { // far enough: the cell acts as one body
-            if (!mayJiggle && (x == 0.0 || y == 0.0))
+    const double alpha = m_alpha;
+    const ForceVector node = {m_x[size_t(i)], m_y[size_t(i)]};
+    ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
+    const ForceVector* centre = m_chargeCentre.data();
+    const double* charge = m_charge.data();
+    const double* farBeyond = m_farBeyond.data();
+    const int cells = m_tree.cellCount();
+    for (int c = 0; c < cells;) {
+        ForceVector d = centre[c] - node;
+        const ForceVector square = d * d;
+        double l = square[0] + square[1];
+        if (farBeyond[c] < l) { // far enough: the cell acts as one body
+            if (!readyToPull(d, l, mayJiggle))
                 return false;
-            if (x == 0.0) x = jiggle(), l += x * x;
-            if (y == 0.0) y = jiggle(), l += y * y;
-            if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
-            vx += x * cell.value * m_alpha / l;
-            vy += y * cell.value * m_alpha / l;
+            velocity += d * charge[c] * alpha / l;
+            c = m_tree.skip(c);
             continue;
         }
-        if (!cell.isLeaf()) {
-            const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
-            const int* ch = cell.child;
-            if (ch[3] >= 0) stack.push({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) stack.push({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) stack.push({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) stack.push({ch[0], f.x0, f.y0, xm, ym});
+        if (!m_tree.isLeaf(c)) {
+            ++c;
             continue;
         }
-        if (cell.point != i || m_tree.next(cell.point) >= 0) {
-            if (!mayJiggle && (x == 0.0 || y == 0.0))
-                return false;
-            if (x == 0.0) x = jiggle(), l += x * x;
-            if (y == 0.0) y = jiggle(), l += y * y;
-            if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
-        }
-        for (int p = cell.point; p >= 0; p = m_tree.next(p)) {
-            if (p == i)
-                continue;
-            const double k = strength * m_alpha / l;
-            vx += x * k;
-            vy += y * k;
-        }
+        const int count = m_tree.pointCount(c);
+        if ((m_tree.head(c) != i || count > 1) && !readyToPull(d, l, mayJiggle))
+            return false;
+        // Every point of the leaf but i itself pulls, one after another.
+        for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p)
+            velocity += d * (strength * alpha / l);
+        ++c;
     }
-    m_vx[size_t(i)] = vx;
-    m_vy[size_t(i)] = vy;
+    m_vx[size_t(i)] = velocity[0];
+    m_vy[size_t(i)] = velocity[1];
     return true;
+}
+
+// Readies the offset d (squared length l) to a pulling body: a zero component
+// is jiggled off zero, which without `mayJiggle` is refused, and the length
+// is floored at the least distance.
+bool ForceSimulation::readyToPull(ForceVector& d, double& l, bool mayJiggle)
+{
+    if (d[0] == 0.0 || d[1] == 0.0) {
+        if (!mayJiggle)
+            return false;
+        l = jiggleApart(d, l);
+    }
+    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
+    if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
+    return true;
+}
+
+// Moves a zero component of d off zero by a jiggle and returns the squared
+// length l grown by it; the x draw comes first.
+double ForceSimulation::jiggleApart(ForceVector& d, double l)
+{
+    if (d[0] == 0.0) d[0] = jiggle(), l += d[0] * d[0];
+    if (d[1] == 0.0) d[1] = jiggle(), l += d[1] * d[1];
+    return l;
 }
 
 void ForceSimulation::applyLinks()
@@ -277,53 +292,48 @@ void ForceSimulation::applyCollision()
         m_shiftedY[size_t(i)] = m_y[size_t(i)] + m_vy[size_t(i)];
     }
     m_tree.build(m_shiftedX.data(), m_shiftedY.data(), n);
-    const double r0 = m_params.collideRadius;
-    // Every node has the same radius, so each occupied cell's largest radius is it.
-    const double ri = r0, ri2 = ri * ri, r = ri + r0;
+    for (int i = 0; i < n; ++i)
+        collideWithNewer(i);
+}
+
+// Pushes node i apart from each newer node its circle overlaps. Each pair is
+// taken once, from its older node, so subtrees of older nodes are passed
+// over; of coincident nodes only the newest collides, as in the reference.
+void ForceSimulation::collideWithNewer(int i)
+{
+    // Every node has the same radius, so each cell's largest radius is it.
+    const double r0 = m_params.collideRadius, r = r0 + r0;
+    const double share = r0 * r0 / (r0 * r0 + r0 * r0);
     const double strength = m_params.collideStrength;
-    for (int i = 0; i < n; ++i) {
-        const double xi = m_x[size_t(i)] + m_vx[size_t(i)];
-        const double yi = m_y[size_t(i)] + m_vy[size_t(i)];
-        m_stack.clear();
-        if (m_tree.root() >= 0)
-            m_stack.push({m_tree.root(), m_tree.x0(), m_tree.y0(), m_tree.x1(), m_tree.y1()});
-        while (!m_stack.empty()) {
-            const Frame f = m_stack.pop();
-            const auto& cell = m_tree.cell(f.cell);
-            if (cell.isLeaf()) {
-                // Only the chain's head collides, as in the reference layout.
-                const int j = cell.point;
-                if (j > i) {
-                    double x = xi - m_x[size_t(j)] - m_vx[size_t(j)];
-                    double y = yi - m_y[size_t(j)] - m_vy[size_t(j)];
-                    double l = x * x + y * y;
-                    if (l < r * r) {
-                        if (x == 0.0) x = jiggle(), l += x * x;
-                        if (y == 0.0) y = jiggle(), l += y * y;
-                        l = std::sqrt(l);
-                        l = (r - l) / l * strength;
-                        x *= l;
-                        y *= l;
-                        const double rj2 = r0 * r0;
-                        const double share = rj2 / (ri2 + rj2);
-                        m_vx[size_t(i)] += x * share;
-                        m_vy[size_t(i)] += y * share;
-                        m_vx[size_t(j)] -= x * (1 - share);
-                        m_vy[size_t(j)] -= y * (1 - share);
-                    }
-                }
-                continue;
-            }
-            if (f.x0 > xi + r || f.x1 < xi - r || f.y0 > yi + r || f.y1 < yi - r)
-                continue;
-            const double xm = (f.x0 + f.x1) / 2, ym = (f.y0 + f.y1) / 2;
-            const int* ch = cell.child;
-            if (ch[3] >= 0) m_stack.push({ch[3], xm, ym, f.x1, f.y1});
-            if (ch[2] >= 0) m_stack.push({ch[2], f.x0, ym, xm, f.y1});
-            if (ch[1] >= 0) m_stack.push({ch[1], xm, f.y0, f.x1, ym});
-            if (ch[0] >= 0) m_stack.push({ch[0], f.x0, f.y0, xm, ym});
+    ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
+    const ForceVector at = ForceVector{m_x[size_t(i)], m_y[size_t(i)]} + velocity;
+    const ForceVector reachLow = at - r, reachHigh = at + r;
+    const int cells = m_tree.cellCount();
+    for (int c = 0; c < cells;) {
+        if (m_tree.newest(c) <= i) {
+            c = m_tree.skip(c);
+            continue;
         }
+        if (!m_tree.isLeaf(c)) {
+            const auto apart = (m_tree.lower(c) > reachHigh) | (m_tree.upper(c) < reachLow);
+            c = apart[0] || apart[1] ? m_tree.skip(c) : c + 1;
+            continue;
+        }
+        const size_t j = size_t(m_tree.head(c));
+        ++c;
+        ForceVector d = at - ForceVector{m_x[j], m_y[j]} - ForceVector{m_vx[j], m_vy[j]};
+        const ForceVector square = d * d;
+        double l = square[0] + square[1];
+        if (!(l < r * r)) // NaN positions collide with nothing
+            continue;
+        l = std::sqrt(jiggleApart(d, l));
+        d *= (r - l) / l * strength;
+        velocity += d * share;
+        m_vx[j] -= d[0] * (1 - share);
+        m_vy[j] -= d[1] * (1 - share);
     }
+    m_vx[size_t(i)] = velocity[0];
+    m_vy[size_t(i)] = velocity[1];
 }
 
 void ForceSimulation::applyCentre()

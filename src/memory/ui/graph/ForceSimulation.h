@@ -7,6 +7,7 @@
 #include "ForceParameters.h"
 #include "ForceHelperThread.h"
 #include "ForceQuadtree.h"
+#include "ForceVector.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,28 +59,18 @@ public:
 
 private:
     double jiggle();
+    double jiggleApart(ForceVector& d, double l);
+    bool readyToPull(ForceVector& d, double& l, bool mayJiggle);
     void applyManyBody();
-    struct Frame { int cell; double x0, y0, x1, y1; };
-    // A stack of tree cells to visit that grows only when it must.
-    struct FrameStack {
-        std::vector<Frame> frames;
-        std::size_t top = 0;
-        void clear() { top = 0; }
-        bool empty() const { return top == 0; }
-        void push(const Frame& f)
-        {
-            if (top == frames.size())
-                frames.resize(frames.size() * 2 + 64);
-            frames[top++] = f;
-        }
-        Frame pop() { return frames[--top]; }
-    };
+    void accumulateCharges();
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
     // returns false, writing nothing, where a coincident point needs a jiggle.
-    bool manyBodyFor(int i, FrameStack& stack, bool mayJiggle);
+    bool manyBodyFor(int i, bool mayJiggle);
     void sumManyBody(int n);
+    void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
     void applyLinks();
     void applyCollision();
+    void collideWithNewer(int i);
     void applyCentre();
     void integrate();
 
@@ -92,12 +83,13 @@ private:
     std::vector<int> m_degree;
     std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
     ForceQuadtree m_tree;
-    // Each thread's stack on its own cache line, so the two never contend.
-    alignas(64) FrameStack m_stack;
-    alignas(64) FrameStack m_helperStack;
+    // Per tree cell: the centre of its charges, their sum, and the squared
+    // distance beyond which the cell acts as one body (width² / theta²).
+    std::vector<ForceVector> m_chargeCentre;
+    std::vector<double> m_charge, m_farBeyond;
+    std::vector<int> m_order; // nodes in the order the many-body pass sums them
     std::vector<int> m_deferred, m_helperDeferred;
     std::unique_ptr<ForceHelperThread> m_helper;
-    std::vector<int> m_order; // post-order of the tree's cells
 };
 
 } // namespace velmo
