@@ -1,5 +1,7 @@
 #include "bridge/PlainJson.h"
 
+#include "core/JsonText.h"
+
 #include <QVarLengthArray>
 #include <cstring>
 
@@ -9,14 +11,6 @@ namespace {
 bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
-}
-
-// A byte of a plain text: printable ASCII other than the quote and the
-// backslash (which would start an escape).
-bool isPlainTextByte(char c)
-{
-    const auto byte = uchar(c);
-    return byte >= 0x20 && byte <= 0x7e && c != '"' && c != '\\';
 }
 
 } // namespace
@@ -122,7 +116,7 @@ private:
         if (!take('"'))
             return false;
         const char* start = m_at;
-        while (m_at != m_end && isPlainTextByte(*m_at))
+        while (m_at != m_end && isPlainJsonTextByte(*m_at))
             ++m_at;
         read = QByteArrayView(start, m_at - start);
         return take('"');

@@ -91,17 +91,11 @@ private:
         if (!take('"'))
             return false;
         const char* start = m_at;
-        while (m_at != m_end && isPlain(*m_at))
+        while (m_at != m_end && isPlainJsonTextByte(*m_at))
             ++m_at;
         if (text)
             *text = std::string_view(start, m_at - start);
         return take('"');
-    }
-
-    static bool isPlain(char c)
-    {
-        const auto byte = uchar(c);
-        return byte >= 0x20 && byte <= 0x7e && c != '"' && c != '\\';
     }
 
     bool integer()

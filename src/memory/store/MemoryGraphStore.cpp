@@ -1,6 +1,7 @@
 #include "memory/store/MemoryGraphStore.h"
 
 #include "core/Iso8601.h"
+#include "core/JsonText.h"
 #include "memory/store/MemoryEntityListing.h"
 #include "memory/store/MemoryRelationListing.h"
 #include "memory/store/MemoryTextList.h"
@@ -868,7 +869,7 @@ QString MemoryGraphStore::valueKey(const QJsonValue& value)
         plainText = value.toString();
         if (!lastPlainKey.isEmpty() && plainText == lastPlainText)
             return lastPlainKey;
-        if (!isPlainMemoryText(plainText))
+        if (!isPlainJsonText(plainText))
             plainText = QString();
     }
     hash.reset();

@@ -5,6 +5,7 @@
 #include "memory/ontology/MetaOntologyRules.h"
 #include "memory/store/MemoryPayload.h"
 
+#include "core/JsonText.h"
 #include "core/NotificationHub.h"
 
 #include <QSet>
@@ -39,11 +40,7 @@ QByteArray MemoryService::entityPayload(const EntityDraft& draft, const QByteArr
     // Every write records its input: when the parts around the attributes
     // are plain texts, the payload is their text around the attributes' own,
     // the bytes the general encoding below gives.
-    const auto plain = [](const QString& text) {
-        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-            return c.unicode() >= 0x20 && c.unicode() <= 0x7E && c != u'"' && c != u'\\';
-        });
-    };
+    const auto plain = [](const QString& text) { return isPlainJsonText(text); };
     if (!attributesJSON.isEmpty() && plain(draft.typeName) && std::all_of(draft.labels.cbegin(), draft.labels.cend(), plain)
         && (!draft.bodyPath || plain(*draft.bodyPath))) {
         qsizetype size = attributesJSON.size() + draft.typeName.size() + 64;

@@ -1,5 +1,7 @@
 #include "memory/store/MemoryTextList.h"
 
+#include "core/JsonText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -7,11 +9,6 @@
 namespace velmo {
 
 namespace {
-
-bool isPlainByte(char c)
-{
-    return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
-}
 
 // The texts of a list exactly as the plain form below writes it, `["a","b"]`;
 // nothing for any other bytes, which go through Qt's reader.
@@ -26,7 +23,7 @@ std::optional<QStringList> plainListFrom(QByteArrayView json)
     while (true) {
         // at: the opening quote of an item
         qsizetype end = at + 1;
-        while (end < json.size() && isPlainByte(json[end]))
+        while (end < json.size() && isPlainJsonTextByte(json[end]))
             ++end;
         if (end >= json.size() || json[end] != '"')
             return std::nullopt;
@@ -41,21 +38,13 @@ std::optional<QStringList> plainListFrom(QByteArrayView json)
 
 } // namespace
 
-bool isPlainMemoryText(QStringView text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == u'"' || c == u'\\')
-            return false;
-    return true;
-}
-
 QString memoryTextListJSON(const QStringList& items)
 {
     // Ids and labels are plain texts: their list is written by hand, as
     // Qt's compact writer would write it.
     if (items.isEmpty())
         return QStringLiteral("[]");
-    if (std::all_of(items.cbegin(), items.cend(), isPlainMemoryText)) {
+    if (std::all_of(items.cbegin(), items.cend(), [](const QString& item) { return isPlainJsonText(item); })) {
         qsizetype size = 1 + 3 * items.size();
         for (const auto& item : items)
             size += item.size();

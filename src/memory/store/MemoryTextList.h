@@ -8,9 +8,6 @@
 
 namespace velmo {
 
-// Printable ASCII without quotes or backslashes: JSON writes it as it stands.
-bool isPlainMemoryText(QStringView text);
-
 QString memoryTextListJSON(const QStringList& items);
 // The texts of a stored list; what is not text reads as an empty text, and
 // bytes that are not a JSON array as no texts at all.
