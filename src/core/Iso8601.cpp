@@ -1,17 +1,23 @@
 #include "core/Iso8601.h"
 
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace velmo {
 
 namespace {
 
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(char c) { return uchar(c); }
+
 // The value of `count` decimal digits at `at`, or -1 when one is not a digit.
-int digitsAt(QStringView text, qsizetype at, int count)
+template <typename Text>
+int digitsAt(Text text, qsizetype at, int count)
 {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unitOf(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -97,17 +103,38 @@ void writeDigits(Char* out, int value, int count)
 
 } // namespace
 
-std::optional<QDateTime> readStoredDateTime(QStringView text)
+namespace {
+
+// yyyy-MM-ddTHH:mm:ss.zzzZ, in UTF-16 or in UTF-8 bytes.
+template <typename Text>
+std::optional<QDateTime> storedDateTime(Text text)
 {
-    // yyyy-MM-ddTHH:mm:ss.zzzZ
-    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
+    const auto at = [&](qsizetype i) { return unitOf(text[i]); };
+    if (text.size() != 24 || at(4) != u'-' || at(7) != u'-' || at(10) != u'T' || at(13) != u':' || at(16) != u':'
+        || at(19) != u'.' || at(23) != u'Z')
         return std::nullopt;
-    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3));
+    const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
+                          digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3)};
+    // A letter among the digits refuses the text (a year of -1 would be a valid date).
+    if (std::any_of(std::begin(fields), std::end(fields), [](int field) { return field < 0; }))
+        return std::nullopt;
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> readStoredDateTime(QStringView text)
+{
+    return storedDateTime(text);
+}
+
+std::optional<QDateTime> readStoredDateTime(QByteArrayView utf8)
+{
+    return storedDateTime(utf8);
 }
 
 namespace {

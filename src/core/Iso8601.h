@@ -22,6 +22,7 @@ std::optional<QDateTime> readIsoDateTime(QStringView text, IsoFraction fraction)
 // parser (the store reads one per row and column). Nothing for any other text
 // or an impossible date or time.
 std::optional<QDateTime> readStoredDateTime(QStringView text);
+std::optional<QDateTime> readStoredDateTime(QByteArrayView utf8);
 
 // "2024-05-01T12:00:00.000Z": UTC, exactly three fraction digits. Stored dates
 // in this form sort as text in time order. Empty for an invalid date.

@@ -229,6 +229,7 @@ private slots:
                 date.addMSecs(-date.time().msec()));
             // The store reads back what it wrote, to the millisecond.
             QCOMPARE(velmo::readStoredDateTime(withMilliseconds).value_or(QDateTime()), date);
+            QCOMPARE(velmo::readStoredDateTime(QByteArrayView(withMilliseconds.toUtf8())).value_or(QDateTime()), date);
         }
     }
 
@@ -239,6 +240,7 @@ private slots:
         QTest::newRow("whole seconds") << "2024-05-01T12:00:00Z";
         QTest::newRow("offset") << "2024-05-01T12:00:00.000+02";
         QTest::newRow("letter in a number") << "2024-05-0xT12:00:00.000Z";
+        QTest::newRow("letter in the year") << "20a4-05-01T12:00:00.000Z";
         QTest::newRow("February 30") << "2024-02-30T12:00:00.000Z";
         QTest::newRow("24 o'clock") << "2024-05-01T24:00:00.000Z";
         QTest::newRow("space for T") << "2024-05-01 12:00:00.000Z";
@@ -248,6 +250,7 @@ private slots:
     {
         QFETCH(QString, text);
         QVERIFY(!velmo::readStoredDateTime(text));
+        QVERIFY(!velmo::readStoredDateTime(QByteArrayView(text.toUtf8())));
     }
 
     void countedNoun_data()

@@ -19,28 +19,13 @@
 namespace velmo {
 namespace {
 
-// Reads the stored form "yyyy-MM-ddTHH:mm:ss.zzzZ" directly from the row's
-// bytes (large reads decode many dates); any other ISO 8601 text goes
-// through Qt's parser.
+// The stored form is read straight from the row's bytes (large reads decode
+// many dates); any other ISO 8601 text goes through Qt's parser.
 QDateTime dateFrom(QByteArrayView text)
 {
-    if (text.size() != 24 || text[4] != '-' || text[10] != 'T' || text[19] != '.' || text[23] != 'Z')
-        return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
-    const auto number = [&](int from, int length) {
-        int result = 0;
-        for (int i = from; i < from + length; ++i) {
-            const int digit = text[i] - '0';
-            if (digit < 0 || digit > 9)
-                return -1;
-            result = result * 10 + digit;
-        }
-        return result;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
-    if (!date.isValid() || !time.isValid())
-        return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
-    return QDateTime(date, time, Qt::UTC);
+    if (const std::optional<QDateTime> stored = readStoredDateTime(text))
+        return *stored;
+    return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
 }
 
 QDateTime dateAt(const SqliteStatement& q, int column)
