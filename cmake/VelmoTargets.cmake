@@ -161,13 +161,23 @@ endfunction()
 # WebEngine's own library deletes some objects with a size other than the one
 # they were allocated with; ASan cannot leave out one library's reports of
 # that kind, so only the tests that load WebEngine skip that check.
+# Chromium asks the session bus for media controls and power settings; with
+# no bus address, libdbus forks to launch one, and under ASan that child can
+# deadlock on the allocator's lock (held by another thread at the fork)
+# before it runs dbus-launch, leaving the test waiting for it at exit. Those
+# tests get an address that cannot connect (and test::isolateHome, which
+# drops the user's, keeps it), so the attempt fails at once, as it does
+# without a bus.
 function(velmo_sanitizer_environment tests labels)
   set(asan "detect_leaks=0:abort_on_error=1")
+  set(environment "")
   if("webengine" IN_LIST labels)
     string(APPEND asan ":new_delete_type_mismatch=0")
+    set(no_bus "unix:path=${CMAKE_BINARY_DIR}/no-session-bus")
+    set(environment "DBUS_SESSION_BUS_ADDRESS=${no_bus}" "VELMO_TEST_SESSION_BUS=${no_bus}")
   endif()
   set(ubsan "print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp")
-  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${asan};UBSAN_OPTIONS=${ubsan}")
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${asan};UBSAN_OPTIONS=${ubsan}" ${environment})
 endfunction()
 
 # velmo_quick_test(<name> SOURCES <setup.cpp...> QML_DIR <dir> LIBS <targets...> [LABELS ...] [TIMEOUT s])

@@ -20,7 +20,14 @@ QString isolateHome()
     set("XDG_CACHE_HOME", QStringLiteral(".cache"));
     set("XDG_STATE_HOME", QStringLiteral(".local/state"));
     QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Never the user's session bus. A test may be given an address that
+    // cannot connect, so that libdbus fails at once instead of forking to
+    // launch a bus (see velmo_sanitizer_environment).
+    const QByteArray testBus = qgetenv("VELMO_TEST_SESSION_BUS");
+    if (testBus.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", testBus);
     return home;
 }
 
