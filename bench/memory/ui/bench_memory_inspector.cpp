@@ -1,6 +1,6 @@
 // Each inspector tab's refresh (store read, filter, row diff) against a bare
-// read of the rows and columns it shows (for the entity and relation lists,
-// SQLite's own interface on a connection of its own), on a store of 10,000
+// read of the rows and columns it shows (for the entity, relation and
+// transaction lists, SQLite's own interface on a connection of its own), on a store of 10,000
 // entities, 20,000 relations and 5,000 write transactions. A refresh reads on a worker and
 // publishes its rows on the GUI thread: its time runs until the rows are
 // shown, and `gui_longest_stall_us` is the longest the GUI thread was held
@@ -154,6 +154,35 @@ void bareRelationRows()
     benchmark::DoNotOptimize(rows);
 }
 
+// The bare read of what the Transactions tab lists with its default filters:
+// the newest 1,000 transactions with what their rows show (operation,
+// outcome, time, agent and the affected ids they count), and the count of
+// the whole log for the footer.
+struct TransactionRow {
+    QString id, operation, outcome, timestamp, agentId;
+    QByteArray entityIdsJSON, relationIdsJSON;
+};
+
+void bareTransactionRows()
+{
+    static sqlite3_stmt* const newest = bareConnection().prepare(
+        QByteArray(R"(SELECT "id", "operation", "validationOutcome", "timestamp", "agentId", "affectedEntityIds",
+           "affectedRelationIds" FROM "MemoryWriteTransaction" ORDER BY "timestamp" DESC, rowid DESC LIMIT )")
+        + QByteArray::number(MemoryTransactionsTab::kListCap));
+    static sqlite3_stmt* const count = bareConnection().prepare(R"(SELECT COUNT(*) FROM "MemoryWriteTransaction")");
+    QList<TransactionRow> rows;
+    while (sqlite3_step(newest) == SQLITE_ROW)
+        rows.append({textColumn(newest, 0), textColumn(newest, 1), textColumn(newest, 2), textColumn(newest, 3),
+                     textColumn(newest, 4), bytesColumn(newest, 5), bytesColumn(newest, 6)});
+    sqlite3_reset(newest);
+    qint64 total = 0;
+    if (sqlite3_step(count) == SQLITE_ROW)
+        total = sqlite3_column_int64(count, 0);
+    sqlite3_reset(count);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(total);
+}
+
 // Starts a refresh and turns the event loop until `done`, keeping the longest
 // single stretch the GUI thread spent in the refresh call or in one turn.
 void runUntilShown(const std::function<void()>& start, const std::function<bool()>& done, qint64& longestStallNs)
@@ -225,12 +254,7 @@ BENCHMARK(BM_RelationsTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TransactionsTabRefresh(benchmark::State& state)
 {
-    // The bare read of what the tab shows: the newest rows of the list and the count of the rest.
-    refreshTab(state, Tab::transactions, [] {
-        const MemoryService& service = *sharedStore().service;
-        benchmark::DoNotOptimize(service.fetchTransactions(MemoryTransactionsTab::kListCap));
-        benchmark::DoNotOptimize(service.transactionCount());
-    });
+    refreshTab(state, Tab::transactions, bareTransactionRows);
 }
 BENCHMARK(BM_TransactionsTabRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 

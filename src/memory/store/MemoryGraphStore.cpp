@@ -4,6 +4,8 @@
 #include "core/JsonText.h"
 #include "memory/store/MemoryEntityListing.h"
 #include "memory/store/MemoryRelationListing.h"
+#include "memory/store/MemoryStoredDate.h"
+#include "memory/store/MemoryTransactionListing.h"
 #include "memory/store/MemoryTextList.h"
 #include "persistence/SqliteStatement.h"
 
@@ -19,18 +21,9 @@
 namespace velmo {
 namespace {
 
-// The stored form is read straight from the row's bytes (large reads decode
-// many dates); any other ISO 8601 text goes through Qt's parser.
-QDateTime dateFrom(QByteArrayView text)
-{
-    if (const std::optional<QDateTime> stored = readStoredDateTime(text))
-        return *stored;
-    return QDateTime::fromString(QString::fromUtf8(text), Qt::ISODateWithMs);
-}
-
 QDateTime dateAt(const SqliteStatement& q, int column)
 {
-    return dateFrom(q.utf8(column));
+    return memoryStoredDate(q.utf8(column));
 }
 
 std::optional<QDateTime> optionalDate(const SqliteStatement& q, int column)
@@ -213,11 +206,13 @@ QList<Row> selectRows(SqliteStatementCache& statements, const QString& sql, cons
 }
 
 template <typename Visit>
-void visitRows(SqliteStatementCache& statements, const QString& sql, Visit visit)
+void visitRows(SqliteStatementCache& statements, const QString& sql, Visit visit, const QVariantList& values = {})
 {
     SqliteStatement* query = statements.statement(sql);
     if (!query)
         return;
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(*query, i, values[i]);
     while (query->next())
         visit(*query);
     query->reset(); // a cached statement must not hold its read open
@@ -611,19 +606,21 @@ QHash<QString, QString> MemoryGraphStore::entityTypeNames(const QStringList& ids
 }
 
 namespace {
-// A list's rows newest first, the deleted ones only when asked for.
-QString listingSql(const QString& columns, const char* table, const char* timeColumn, bool includeDeleted)
+// A list's rows newest first: the live ones only when asked for, and the
+// newest few only when limited (by the statement's one value).
+QString listingSql(const QString& columns, const char* table, const char* timeColumn, bool liveOnly,
+                   bool limited = false)
 {
-    return QStringLiteral(R"(SELECT %1 FROM "%2"%3 ORDER BY "%4" DESC, rowid DESC)")
-        .arg(columns, QLatin1String(table),
-             includeDeleted ? QString() : QStringLiteral(R"( WHERE "deletedAt" IS NULL)"), QLatin1String(timeColumn));
+    return QStringLiteral(R"(SELECT %1 FROM "%2"%3 ORDER BY "%4" DESC, rowid DESC%5)")
+        .arg(columns, QLatin1String(table), liveOnly ? QStringLiteral(R"( WHERE "deletedAt" IS NULL)") : QString(),
+             QLatin1String(timeColumn), limited ? QStringLiteral(" LIMIT ?") : QString());
 }
 } // namespace
 
 void MemoryGraphStore::visitEntityListings(bool includeDeleted,
                                            const std::function<void(const MemoryEntityListing&)>& visit) const
 {
-    visitRows(*m_statements, listingSql(MemoryEntityListing::columns(), "MemoryEntity", "updatedAt", includeDeleted),
+    visitRows(*m_statements, listingSql(MemoryEntityListing::columns(), "MemoryEntity", "updatedAt", !includeDeleted),
               [&](const SqliteStatement& q) { visit(MemoryEntityListing(q)); });
 }
 
@@ -639,7 +636,7 @@ void MemoryGraphStore::visitRelationListings(bool includeDeleted,
                                              const std::function<void(const MemoryRelationListing&)>& visit) const
 {
     visitRows(*m_statements,
-              listingSql(MemoryRelationListing::columns(), "MemoryRelation", "createdAt", includeDeleted),
+              listingSql(MemoryRelationListing::columns(), "MemoryRelation", "createdAt", !includeDeleted),
               [&](const SqliteStatement& q) { visit(MemoryRelationListing(q)); });
 }
 
@@ -689,6 +686,18 @@ QList<MemoryWriteTransaction> MemoryGraphStore::transactions(std::optional<int> 
         values.append(*limit);
     }
     return selectRows<MemoryWriteTransaction>(*m_statements, sql, values, transactionFromRow);
+}
+
+void MemoryGraphStore::visitTransactionListings(
+    std::optional<int> limit, const std::function<void(const MemoryTransactionListing&)>& visit) const
+{
+    static const QString all =
+        listingSql(MemoryTransactionListing::columns(), "MemoryWriteTransaction", "timestamp", false);
+    static const QString newest =
+        listingSql(MemoryTransactionListing::columns(), "MemoryWriteTransaction", "timestamp", false, true);
+    visitRows(
+        *m_statements, limit ? newest : all, [&](const SqliteStatement& q) { visit(MemoryTransactionListing(q)); },
+        limit ? QVariantList{*limit} : QVariantList());
 }
 
 qint64 MemoryGraphStore::transactionCount() const

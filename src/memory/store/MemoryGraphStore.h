@@ -40,6 +40,7 @@ struct EntityFetch {
 class SqliteStatementCache;
 class MemoryEntityListing;
 class MemoryRelationListing;
+class MemoryTransactionListing;
 
 class MemoryGraphStore {
 public:
@@ -81,6 +82,9 @@ public:
 
     std::optional<MemoryWriteTransaction> transaction(const QString& id) const;
     QList<MemoryWriteTransaction> transactions(std::optional<int> limit = std::nullopt) const; // newest first
+    // As visitEntityListings, newest first; only the newest `limit` when given.
+    void visitTransactionListings(std::optional<int> limit,
+                                  const std::function<void(const MemoryTransactionListing&)>& visit) const;
     qint64 transactionCount() const;
     QList<MemoryWriteTransaction> transactionsAffectingEntity(const QString& entityId) const; // newest first
 

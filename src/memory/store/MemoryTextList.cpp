@@ -10,15 +10,16 @@ namespace velmo {
 
 namespace {
 
-// The texts of a list exactly as the plain form below writes it, `["a","b"]`;
-// nothing for any other bytes, which go through Qt's reader.
-std::optional<QStringList> plainListFrom(QByteArrayView json)
+// Visits the texts of a list exactly as the plain form below writes it,
+// `["a","b"]`, as Latin-1 bytes; false (after visiting some) for any other
+// bytes, which go through Qt's reader.
+template <typename Visit>
+bool visitPlainList(QByteArrayView json, Visit visit)
 {
     if (json == "[]")
-        return QStringList();
+        return true;
     if (json.size() < 4 || !json.startsWith("[\"") || !json.endsWith("\"]"))
-        return std::nullopt;
-    QStringList items;
+        return false;
     qsizetype at = 1;
     while (true) {
         // at: the opening quote of an item
@@ -26,14 +27,19 @@ std::optional<QStringList> plainListFrom(QByteArrayView json)
         while (end < json.size() && isPlainJsonTextByte(json[end]))
             ++end;
         if (end >= json.size() || json[end] != '"')
-            return std::nullopt;
-        items.append(QString::fromLatin1(json.data() + at + 1, end - at - 1));
+            return false;
+        visit(json.sliced(at + 1, end - at - 1));
         if (end + 1 == json.size() - 1)
-            return items; // the closing bracket follows
+            return true; // the closing bracket follows
         if (json[end + 1] != ',' || json[end + 2] != '"')
-            return std::nullopt;
+            return false;
         at = end + 2;
     }
+}
+
+QJsonArray qtListFrom(QByteArrayView json)
+{
+    return QJsonDocument::fromJson(json.toByteArray()).array();
 }
 
 } // namespace
@@ -64,12 +70,21 @@ QString memoryTextListJSON(const QStringList& items)
 
 QStringList memoryTextListFrom(QByteArrayView json)
 {
-    if (auto plain = plainListFrom(json))
-        return *plain;
     QStringList items;
-    for (const auto& item : QJsonDocument::fromJson(json.toByteArray()).array())
+    if (visitPlainList(json, [&](QByteArrayView item) { items.append(QString::fromLatin1(item)); }))
+        return items;
+    items.clear();
+    for (const auto& item : qtListFrom(json))
         items.append(item.toString());
     return items;
+}
+
+qsizetype memoryTextListSize(QByteArrayView json)
+{
+    qsizetype size = 0;
+    if (visitPlainList(json, [&](QByteArrayView) { ++size; }))
+        return size;
+    return qtListFrom(json).size();
 }
 
 } // namespace velmo

@@ -1,8 +1,10 @@
 #include "memory/ui/MemoryTransactionsTab.h"
 
 #include "memory/store/MemoryService.h"
+#include "memory/store/MemoryTransactionListing.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
+#include "memory/ui/MemoryTimeTexts.h"
 #include "memory/ui/MemoryValueText.h"
 
 #include <QJsonArray>
@@ -61,27 +63,34 @@ MemoryTransactionDetail::MemoryTransactionDetail(QObject* parent)
 {
 }
 
-void MemoryTransactionDetail::load(const std::optional<MemoryWriteTransaction>& txn)
+MemoryTransactionDetail::Content MemoryTransactionDetail::read(const MemoryService& service, const QString& id)
 {
-    m_txn = txn;
-    m_errorsText.clear();
-    m_payloadText.clear();
-    QList<RecordRow> rows;
-    if (txn) {
-        rows = {keyValue(QStringLiteral("status"), txn->validationOutcome, false),
-                keyValue(QStringLiteral("agent"), txn->agentId, true),
-                keyValue(QStringLiteral("execution"),
-                         txn->executionId.isEmpty() ? QStringLiteral("<none>") : txn->executionId, true),
-                keyValue(QStringLiteral("time"), shortDateTimeText(txn->timestamp), false)};
-        if (txn->note)
-            rows.append(keyValue(QStringLiteral("note"), *txn->note, false));
-        if (txn->validationErrorsJSON)
-            m_errorsText = prettyJSON(*txn->validationErrorsJSON).value_or(QString());
-        // An empty payload is shown as "<empty>" like one that gives no text.
-        const auto payload = prettyJSON(txn->inputPayloadJSON);
-        m_payloadText = payload && !payload->isEmpty() ? *payload : QStringLiteral("<empty>");
-    }
-    m_outcome->setRows(rows);
+    Content content;
+    content.txn = service.transactionById(id);
+    if (!content.txn)
+        return content;
+    const MemoryWriteTransaction& txn = *content.txn;
+    content.outcome = {keyValue(QStringLiteral("status"), txn.validationOutcome, false),
+                       keyValue(QStringLiteral("agent"), txn.agentId, true),
+                       keyValue(QStringLiteral("execution"),
+                                txn.executionId.isEmpty() ? QStringLiteral("<none>") : txn.executionId, true),
+                       keyValue(QStringLiteral("time"), shortDateTimeText(txn.timestamp), false)};
+    if (txn.note)
+        content.outcome.append(keyValue(QStringLiteral("note"), *txn.note, false));
+    if (txn.validationErrorsJSON)
+        content.errorsText = prettyJSON(*txn.validationErrorsJSON).value_or(QString());
+    // An empty payload is shown as "<empty>" like one that gives no text.
+    const auto payload = prettyJSON(txn.inputPayloadJSON);
+    content.payloadText = payload && !payload->isEmpty() ? *payload : QStringLiteral("<empty>");
+    return content;
+}
+
+void MemoryTransactionDetail::show(Content content)
+{
+    m_txn = std::move(content.txn);
+    m_errorsText = std::move(content.errorsText);
+    m_payloadText = std::move(content.payloadText);
+    m_outcome->setRows(std::move(content.outcome));
     emit changed();
 }
 
@@ -105,74 +114,97 @@ void MemoryTransactionsTab::setService(MemoryService* service, std::shared_ptr<M
     m_reader = service ? std::move(reader) : nullptr;
     m_read.forget();
     m_detailRead.forget();
+    m_listed = {};
+    m_detail->show({}); // read again from the new store
     reload();
 }
 
-bool MemoryTransactionsTab::matchesTransactionFilters(const MemoryWriteTransaction& txn, bool onlyRejected,
+bool MemoryTransactionsTab::matchesTransactionFilters(const MemoryTransactionListing& txn, bool onlyRejected,
                                                       const QString& loweredSearch)
 {
-    if (onlyRejected && txn.validationOutcome == QLatin1String("ok"))
+    if (onlyRejected && txn.isAccepted())
         return false;
     if (loweredSearch.isEmpty())
         return true;
-    const QString text = txn.operation + QLatin1Char(' ') + txn.agentId + QLatin1Char(' ') + txn.id + QLatin1Char(' ')
-        + txn.affectedEntityIds.join(QLatin1Char(' '));
+    const QString text = txn.operation() + QLatin1Char(' ') + txn.agentId() + QLatin1Char(' ') + txn.id()
+        + QLatin1Char(' ') + txn.affectedEntityIds().join(QLatin1Char(' '));
     return text.toLower().contains(loweredSearch);
+}
+
+bool MemoryTransactionsTab::showsSelectedDetail() const
+{
+    const auto id = m_viewModel->selectedTransactionId();
+    return id && m_detail->found() && m_detail->transactionId() == *id;
 }
 
 void MemoryTransactionsTab::reload()
 {
     if (!m_activity.shouldRead())
         return;
-    m_detailRead.forget(); // the list's read brings the detail too
     if (!m_reader) {
         m_read.forget();
-        publish({});
+        m_detailRead.forget();
+        publish({{}, {}, MemoryTransactionDetail::Content()});
         return;
     }
-    const Query query{m_viewModel->transactionOnlyRejected(), m_viewModel->transactionSearch().toLower(),
-                      m_viewModel->selectedTransactionId()};
+    Query query{m_viewModel->transactionOnlyRejected(), m_viewModel->transactionSearch().toLower(), std::nullopt};
+    if (!showsSelectedDetail()) {
+        query.detailId = m_viewModel->selectedTransactionId();
+        m_detailRead.forget(); // the list's read brings the detail too
+    }
     m_read.run(
-        *m_reader, [query](const MemoryService& service) { return load(service, query); },
+        *m_reader,
+        [query = std::move(query), last = m_listed](const MemoryService& service) { return load(service, query, last); },
         [this](Loaded loaded) { publish(std::move(loaded)); });
 }
 
-MemoryTransactionsTab::Loaded MemoryTransactionsTab::load(const MemoryService& service, const Query& query)
+MemoryTransactionsTab::Loaded MemoryTransactionsTab::load(const MemoryService& service, const Query& query,
+                                                          const Listed::State& last)
 {
     // Unfiltered, the list reads only the newest rows it shows and counts the
     // rest; a filter runs over the whole log, as it may match anywhere in it.
     const bool filtered = query.onlyRejected || !query.loweredSearch.isEmpty();
-    const auto read = service.fetchTransactions(filtered ? std::nullopt : std::optional<int>(kListCap));
-    Loaded loaded;
+    Listed listed(last);
+    MemoryTimeTexts times;
     qint64 matching = 0;
-    for (const auto& txn : read) {
-        if (!matchesTransactionFilters(txn, query.onlyRejected, query.loweredSearch))
-            continue;
-        if (++matching > kListCap)
-            continue;
-        loaded.rows.append({txn.id,
-                            {txn.operation, txn.validationOutcome, txn.isAccepted(),
-                             abbreviatedDateTimeText(txn.timestamp), txn.agentId,
-                             affectedEntitiesText(txn.affectedEntityIds.size()),
-                             affectedRelationsText(txn.affectedRelationIds.size())}});
-    }
+    service.graphStore().visitTransactionListings(
+        filtered ? std::nullopt : std::optional<int>(kListCap), [&](const MemoryTransactionListing& txn) {
+            if (!matchesTransactionFilters(txn, query.onlyRejected, query.loweredSearch) || ++matching > kListCap)
+                return;
+            const bool unchanged = listed.relist(txn.rawId(), [&](const KnownRow& known) {
+                return known.timeConventions == times.conventions();
+            });
+            if (!unchanged)
+                listed.list(txn.rawIdBytes(), {times.conventions()}, rowOf(txn, times));
+        });
+    Loaded loaded;
+    loaded.listed = listed.result();
     if (!filtered)
         matching = std::max(matching, service.transactionCount());
     if (matching > kListCap)
         loaded.footer = QStringLiteral("Showing the newest 1,000 of %1").arg(matching);
-    if (query.selectedId)
-        loaded.selected = service.transactionById(*query.selectedId);
+    if (query.detailId)
+        loaded.detail = MemoryTransactionDetail::read(service, *query.detailId);
     return loaded;
+}
+
+RecordRow MemoryTransactionsTab::rowOf(const MemoryTransactionListing& txn, MemoryTimeTexts& times)
+{
+    return {txn.id(),
+            {txn.operation(), txn.validationOutcome(), txn.isAccepted(), times.text(txn.timestamp()), txn.agentId(),
+             affectedEntitiesText(txn.affectedEntityCount()), affectedRelationsText(txn.affectedRelationCount())}};
 }
 
 void MemoryTransactionsTab::publish(Loaded loaded)
 {
-    m_transactions->setRows(std::move(loaded.rows));
+    m_listed = std::move(loaded.listed);
+    m_transactions->setRows(m_listed.rows);
     if (loaded.footer != m_footerText) {
         m_footerText = loaded.footer;
         emit footerTextChanged();
     }
-    m_detail->load(loaded.selected);
+    if (loaded.detail)
+        m_detail->show(std::move(*loaded.detail));
 }
 
 void MemoryTransactionsTab::loadDetail()
@@ -180,12 +212,12 @@ void MemoryTransactionsTab::loadDetail()
     const auto id = m_viewModel->selectedTransactionId();
     if (!m_reader || !id) {
         m_detailRead.forget();
-        m_detail->load(std::nullopt);
+        m_detail->show({});
         return;
     }
     m_detailRead.run(
-        *m_reader, [id = *id](const MemoryService& service) { return service.transactionById(id); },
-        [this](std::optional<MemoryWriteTransaction> txn) { m_detail->load(txn); });
+        *m_reader, [id = *id](const MemoryService& service) { return MemoryTransactionDetail::read(service, id); },
+        [this](MemoryTransactionDetail::Content content) { m_detail->show(std::move(content)); });
 }
 
 } // namespace velmo

@@ -1,10 +1,12 @@
 #pragma once
 // The Transactions tab: the newest 1,000 write transactions that pass the
 // filters, searched over the whole log so an entity id finds everything its
-// audit trail shows; a footer says when the list is capped. The detail is
-// read by id, with no cap.
+// audit trail shows; a footer says when the list is capped. The list reads
+// only the columns its rows show; the detail, payload included, is read by
+// id for the selected transaction alone, with no cap.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
+#include "memory/ui/MemoryListedRows.h"
 #include "ui/controls/RecordRowModel.h"
 
 #include "memory/ui/MemoryTabActivity.h"
@@ -15,6 +17,8 @@ namespace velmo {
 
 class MemoryInspectorViewModel;
 class MemoryService;
+class MemoryTimeTexts;
+class MemoryTransactionListing;
 
 // The display text of stored JSON: pretty JSON, top-level fragments included;
 // the bytes as text when they are not JSON; none when they are not UTF-8.
@@ -39,7 +43,17 @@ class MemoryTransactionDetail : public QObject {
 
 public:
     explicit MemoryTransactionDetail(QObject* parent = nullptr);
-    void load(const std::optional<MemoryWriteTransaction>& txn);
+
+    // What the pane shows of one transaction, made off the GUI thread.
+    struct Content {
+        std::optional<MemoryWriteTransaction> txn;
+        QString errorsText;
+        QString payloadText;
+        QList<RecordRow> outcome;
+    };
+    // Reads what the transaction `id` shows: nothing (the hint) when there is none.
+    static Content read(const MemoryService& service, const QString& id);
+    void show(Content content);
 
     bool found() const { return m_txn.has_value(); }
     QString transactionId() const { return m_txn ? m_txn->id : QString(); }
@@ -90,27 +104,38 @@ public:
             reload();
     }
 
-    static bool matchesTransactionFilters(const MemoryWriteTransaction& txn, bool onlyRejected,
+    static bool matchesTransactionFilters(const MemoryTransactionListing& txn, bool onlyRejected,
                                           const QString& loweredSearch);
 
 signals:
     void footerTextChanged();
 
 private:
+    // A transaction is written once and never changed: a listed row is built
+    // again only when its time text would read otherwise (another locale or
+    // local zone).
+    struct KnownRow {
+        QByteArray timeConventions;
+    };
+    using Listed = MemoryListedRows<KnownRow>;
+    // What the filters and the selection ask for, copied for the worker.
     struct Query {
         bool onlyRejected = false;
         QString loweredSearch;
-        std::optional<QString> selectedId;
+        std::optional<QString> detailId; // the selected transaction, when its detail is not shown yet
     };
     struct Loaded {
-        QList<RecordRow> rows;
+        Listed::State listed;
         QString footer;
-        std::optional<MemoryWriteTransaction> selected;
+        std::optional<MemoryTransactionDetail::Content> detail;
     };
     // The read, filter and row building, on the worker.
-    static Loaded load(const MemoryService& service, const Query& query);
+    static Loaded load(const MemoryService& service, const Query& query, const Listed::State& last);
+    static RecordRow rowOf(const MemoryTransactionListing& txn, MemoryTimeTexts& times);
     void publish(Loaded loaded);
     void loadDetail();
+    // The selected transaction's detail is shown (it never changes once written).
+    bool showsSelectedDetail() const;
 
     MemoryTabActivity m_activity;
     MemoryInspectorViewModel* m_viewModel;
@@ -120,6 +145,7 @@ private:
     RecordRowModel* m_transactions;
     MemoryTransactionDetail* m_detail;
     QString m_footerText;
+    Listed::State m_listed;
 };
 
 } // namespace velmo

@@ -605,7 +605,7 @@ void MemoryServiceTest::recordsReadBackAfterReopening()
 }
 
 // Stored lists in the form the store writes for plain texts are read
-// directly; every stored list reads as Qt's JSON reader has it.
+// directly; every stored list reads, and is counted, as Qt's JSON reader has it.
 void MemoryServiceTest::textListsReadAsQtsReaderReadsThem_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -633,6 +633,7 @@ void MemoryServiceTest::textListsReadAsQtsReaderReadsThem()
     for (const auto& item : QJsonDocument::fromJson(json).array())
         expected.append(item.toString());
     QCOMPARE(memoryTextListFrom(json), expected);
+    QCOMPARE(memoryTextListSize(json), expected.size());
     // What the store writes reads back as it was.
     QCOMPARE(memoryTextListFrom(memoryTextListJSON(expected).toUtf8()), expected);
 }

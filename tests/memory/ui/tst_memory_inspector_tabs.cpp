@@ -1,6 +1,7 @@
 #include "../store/MemoryServiceFixture.h"
 #include "ManualRefreshTimer.h"
 #include "memory/store/MemoryStoreReader.h"
+#include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryEntitiesTab.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
 #include "memory/ui/MemoryRelationsTab.h"
@@ -366,6 +367,49 @@ private slots:
         QVERIFY(detail->payloadText().contains(QLatin1Char('\n')));
         QCOMPARE(detail->outcome()->value(detail->outcome()->indexOf(QStringLiteral("execution")), QStringLiteral("value")),
                  QVariant(QStringLiteral("thread-1")));
+    }
+
+    // The list reads only what its rows show and keeps the rows it built: after
+    // a write the new transaction stands on top of the rows shown before, every
+    // row shows what its full record says, and the selected transaction's
+    // detail, payload included, stays.
+    void transactionListAfterAWrite()
+    {
+        Inspector i;
+        const QString a = i.f.document(QStringLiteral("a"), {QStringLiteral("x")});
+        const QString b = i.f.document(QStringLiteral("b"));
+        i.f.service->registerEntity(QStringLiteral("no_such_type"), {}, {}, std::nullopt, i.f.context);
+        i.viewModel.refresh();
+        i.settle();
+        const QStringList before = i.transactions.transactions()->keys();
+        QCOMPARE(before.size(), 3);
+        i.viewModel.setSelectedTransactionId(before.last());
+        i.settle();
+        const QString payload = i.transactions.detail()->payloadText();
+        QVERIFY(payload.contains(QStringLiteral("\"title\" : \"a\"")));
+
+        const auto written =
+            i.f.service->registerRelation(QStringLiteral("references"), a, b, std::nullopt, {}, i.f.context);
+        QVERIFY(written.isOk());
+        i.viewModel.refresh();
+        i.settle();
+        QCOMPARE(i.transactions.transactions()->keys(), QStringList{written.txnId} + before);
+        const RecordRowModel* list = i.transactions.transactions();
+        for (int row = 0; row < list->count(); ++row) {
+            const auto txn = i.f.service->transactionById(list->keys()[row]);
+            QVERIFY(txn);
+            const QVariantList shown{txn->operation,
+                                     txn->validationOutcome,
+                                     txn->isAccepted(),
+                                     abbreviatedDateTimeText(txn->timestamp),
+                                     txn->agentId,
+                                     affectedEntitiesText(txn->affectedEntityIds.size()),
+                                     affectedRelationsText(txn->affectedRelationIds.size())};
+            QCOMPARE(list->rows()[row].values, shown);
+        }
+        QCOMPARE(list->value(0, QStringLiteral("relationsText")), QVariant(QStringLiteral("· 1 relation")));
+        QCOMPARE(i.transactions.detail()->transactionId(), before.last());
+        QCOMPARE(i.transactions.detail()->payloadText(), payload);
     }
 
     void oldTransactionsAreSearchedShownAndCounted()

@@ -1,6 +1,8 @@
 #include "memory/store/PaletteAssignment.h"
 #include "ui/controls/FlowArrangement.h"
+#include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryListedRows.h"
+#include "memory/ui/MemoryTimeTexts.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
 #include "support/TestEnvironment.h"
@@ -174,6 +176,45 @@ private slots:
             QCOMPARE(next.known, versions);
             QCOMPARE(next.rows.constData() == lastState.rows.constData() && !next.rows.isEmpty(), shared);
         }
+    }
+
+    // A list's time texts are made once per minute (or second), and each is
+    // the text made for its own time: also where a minute or a second of UTC
+    // is not one in local time.
+    void timeTextsAreEachTimesOwn_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("times"); // UTC, newest first as a list reads them
+        QTest::newRow("a burst, by minute") << QByteArray("UTC") << "en_US"
+            << "2025-05-14T15:07:59.900Z 2025-05-14T15:07:00.000Z 2025-05-14T15:06:59.999Z 2025-05-14T14:07:30.000Z";
+        QTest::newRow("a burst, by second") << QByteArray("UTC") << "C"
+            << "2025-05-14T15:07:59.900Z 2025-05-14T15:07:59.000Z 2025-05-14T15:07:58.999Z";
+        QTest::newRow("half-hour zone") << QByteArray("Asia/Kolkata") << "en_US"
+            << "2025-05-14T18:29:59.000Z 2025-05-14T18:29:01.000Z 2025-05-14T18:28:59.000Z";
+        QTest::newRow("summer time ends") << QByteArray("America/New_York") << "en_US"
+            << "2024-11-03T06:00:30.000Z 2024-11-03T05:59:59.000Z 2024-11-03T05:59:30.000Z 2024-11-03T05:00:30.000Z";
+        QTest::newRow("summer time starts") << QByteArray("Europe/Berlin") << "de_DE"
+            << "2024-03-31T01:00:10.000Z 2024-03-31T00:59:50.000Z";
+        QTest::newRow("an offset of seconds") << QByteArray("Europe/Amsterdam") << "en_US"
+            << "1930-01-01T12:00:50.000Z 1930-01-01T12:00:30.000Z 1930-01-01T12:00:10.000Z";
+    }
+    void timeTextsAreEachTimesOwn()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
+        QFETCH(QString, times);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        const QLocale localeBefore;
+        qputenv("TZ", zone);
+        QLocale::setDefault(QLocale(locale));
+        MemoryTimeTexts texts;
+        for (const QString& text : times.split(QLatin1Char(' '))) {
+            const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+            QCOMPARE(texts.text(time), abbreviatedDateTimeText(time));
+        }
+        QLocale::setDefault(localeBefore);
+        zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", zoneBefore);
     }
 
     // Text from the store reaches the screen only through the shared
