@@ -13,12 +13,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace velmo {
 
 namespace {
 
-int g_connectionCounter = 0;
+// Stores open on several threads at once: two that drew the same number
+// would share a connection name, and the second would drop the first's.
+std::atomic<int> g_connectionCounter = 0;
 
 std::optional<StoreFailure> run(QSqlDatabase& db, const QString& sql, StoreError error)
 {
