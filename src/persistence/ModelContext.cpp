@@ -5,6 +5,7 @@
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/StoredColumn.h"
+#include "persistence/StoredRowReader.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -29,15 +30,6 @@ StoreFailure saveFailure(const QString& text)
 {
     const bool constraint = text.contains(QLatin1String("constraint failed"), Qt::CaseInsensitive);
     return StoreFailure{constraint ? StoreError::constraintFailed : StoreError::saveFailed, text};
-}
-
-QVariantList readRow(const SqliteStatement& query, const ModelSchema& schema)
-{
-    QVariantList values;
-    values.reserve(schema.fields.size());
-    for (int i = 0; i < schema.fields.size(); ++i)
-        values.append(readStoredColumn(schema.fields[i], query, i + 1));
-    return values;
 }
 
 QString orderBy(const QList<SortDescriptor>& sortBy)
@@ -171,19 +163,24 @@ bool ModelContext::hasPendingChanges(const QString& className) const
         || std::any_of(m_changed.begin(), m_changed.end(), ofClass);
 }
 
-std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schema, qint64 pk, const QVariantList& values)
+std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schema, const SqliteStatement& row,
+                                                        StoredRowReader& reader, LoadedObjects*& byId)
 {
-    if (auto existing = loaded(schema.className, pk)) {
+    const qint64 pk = row.integer(0);
+    if (auto existing = byId->value(pk).lock()) {
+        QVariantList values(schema.fields.size());
+        reader.read(row, values);
         existing->refreshFromStore(values);
+        byId = &m_loaded[schema.className]; // its observers may have fetched meanwhile, which can move the map
         return existing;
     }
+    // A new object's values are read straight into it.
     std::shared_ptr<StoredObject> object = schema.make ? schema.make() : std::make_shared<StoredObject>(schema);
-    object->m_values = values;
+    reader.read(row, object->m_values);
     object->m_persistentId = pk;
     object->m_context = this;
-    auto& byId = m_loaded[schema.className];
-    byId.insert(pk, object);
-    if (++m_materializedSincePrune > byId.size())
+    byId->insert(pk, object);
+    if (++m_materializedSincePrune > byId->size())
         pruneExpired();
     return object;
 }
@@ -227,8 +224,10 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
     if (limited)
         query->bind(column, qint64(std::max(0, *descriptor.limit)));
     ObjectList objects;
+    StoredRowReader reader(*schema);
+    LoadedObjects* byId = &m_loaded[className];
     while (query->next())
-        objects.append(materialize(*schema, query->integer(0), readRow(*query, *schema)));
+        objects.append(materialize(*schema, *query, reader, byId));
     const bool failed = query->failed();
     const QString error = query->error();
     query->reset();
