@@ -18,6 +18,8 @@ namespace velmo {
 namespace {
 
 constexpr int kBindChunk = 500;
+// Room made ahead for a limited fetch's objects; a larger limit grows as rows come.
+constexpr int kReservedRows = 1000;
 
 StoreFailure saveFailure(const QSqlError& error)
 {
@@ -226,6 +228,11 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
     ObjectList objects;
     StoredRowReader reader(*schema);
     LoadedObjects* byId = &m_loaded[className];
+    if (limited) {
+        const int expected = std::clamp(*descriptor.limit, 0, kReservedRows);
+        objects.reserve(expected);
+        byId->reserve(byId->size() + expected);
+    }
     while (query->next())
         objects.append(materialize(*schema, *query, reader, byId));
     const bool failed = query->failed();
