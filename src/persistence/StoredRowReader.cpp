@@ -5,6 +5,7 @@
 #include "persistence/SqliteStatement.h"
 #include "persistence/StoredColumn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -56,17 +57,23 @@ QVariant StoredRowReader::readColumn(Column& column, const SqliteStatement& row,
 QVariant StoredRowReader::decodedText(Column& column, QByteArrayView utf8)
 {
     const bool repeatable = column.repeats && utf8.size() <= kRepeatableBytes;
-    if (repeatable && column.hasLast && column.lastUtf8.size() == utf8.size()
-        && std::memcmp(column.lastUtf8.constData(), utf8.data(), size_t(utf8.size())) == 0)
-        return column.lastText;
+    if (repeatable) {
+        for (int i = 0; i < column.recentCount; ++i) {
+            const QByteArray& seen = column.recent[i].utf8;
+            if (seen.size() == utf8.size() && std::memcmp(seen.constData(), utf8.data(), size_t(utf8.size())) == 0)
+                return column.recent[i].text;
+        }
+    }
     // An empty text reads as empty, never null.
     QString text = utf8.isEmpty() ? QString(QLatin1StringView("")) : QString::fromUtf8(utf8);
     if (!repeatable)
         return text;
-    column.lastUtf8.resize(utf8.size()); // reuses the buffer kept from earlier rows
-    std::memcpy(column.lastUtf8.data(), utf8.data(), size_t(utf8.size()));
-    column.lastText = text;
-    column.hasLast = true;
+    RecentText& entry = column.recent[column.nextRecent];
+    column.nextRecent = (column.nextRecent + 1) % kRecentTexts;
+    column.recentCount = std::min(column.recentCount + 1, kRecentTexts);
+    entry.utf8.resize(utf8.size()); // reuses the buffer kept from earlier rows
+    std::memcpy(entry.utf8.data(), utf8.data(), size_t(utf8.size()));
+    entry.text = text;
     return text;
 }
 

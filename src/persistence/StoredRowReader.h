@@ -2,7 +2,7 @@
 // Reads the rows of one fetch into field values. What each column holds is
 // worked out once per fetch rather than per row, and a short text that
 // repeats from row to row (a thread's id, a role, a status) is handed out as
-// the text read last instead of being decoded and allocated again.
+// the text read before instead of being decoded and allocated again.
 #include <QByteArray>
 #include <QString>
 #include <QVarLengthArray>
@@ -24,13 +24,22 @@ public:
     void read(const SqliteStatement& row, QVariantList& values);
 
 private:
+    // A text read lately, with the bytes it was read from.
+    struct RecentText {
+        QByteArray utf8;
+        QString text;
+    };
+    // Enough for the values a column takes turns with (a user's and an
+    // assistant's role); a column with more is only decoded as usual.
+    static constexpr int kRecentTexts = 4;
+
     struct Column {
         const ModelField* field = nullptr;
         bool textual = false; // text and references: the text is the value
         bool repeats = false; // may hold one value in many rows
-        bool hasLast = false;
-        QByteArray lastUtf8;
-        QString lastText;
+        int recentCount = 0;
+        int nextRecent = 0;   // the entry a new text replaces
+        RecentText recent[kRecentTexts];
     };
     QVariant readColumn(Column& column, const SqliteStatement& row, int index);
     static QVariant decodedText(Column& column, QByteArrayView utf8);
