@@ -208,8 +208,8 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
 
     // With unsaved changes of the class the limit is applied after merging them.
     const bool pending = hasPendingChanges(className);
-    QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                       .arg(sql::selectColumns(*schema), sql::quoted(className), where.text, orderBy(descriptor.sortBy));
+    QString text = m_store->selectFrom(*schema) + QStringLiteral(" WHERE ") + where.text + QStringLiteral(" ORDER BY ")
+        + orderBy(descriptor.sortBy);
     const bool limited = descriptor.limit && !pending;
     if (limited)
         text += QStringLiteral(" LIMIT ?");
