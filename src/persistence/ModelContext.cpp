@@ -170,7 +170,7 @@ std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schem
 {
     const qint64 pk = row.integer(0);
     if (auto existing = byId->value(pk).lock()) {
-        QVariantList values(schema.fields.size());
+        FieldValues values(schema.fields.size());
         reader.read(row, values);
         existing->refreshFromStore(values);
         byId = &m_loaded[schema.className]; // its observers may have fetched meanwhile, which can move the map
@@ -359,7 +359,7 @@ void ModelContext::rollback()
             }
             continue;
         }
-        QVariantList values;
+        FieldValues values;
         values.reserve(schema.fields.size());
         for (int i = 0; i < schema.fields.size(); ++i)
             values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
@@ -587,7 +587,7 @@ void ModelContext::refreshReferences(SavePlan& plan)
                 const qint64 pk = query.value(0).toLongLong();
                 found.insert(pk);
                 auto object = loaded(className, pk);
-                QVariantList values = object->m_values;
+                FieldValues values = object->m_values;
                 for (int c = 0; c < refs.size(); ++c)
                     values[refs[c]] = query.isNull(c + 1) ? QVariant() : decodeColumn(schema.fields[refs[c]], query.value(c + 1));
                 object->refreshFromStore(values);

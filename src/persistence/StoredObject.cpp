@@ -46,7 +46,7 @@ void StoredObject::setValue(const QString& fieldName, const QVariant& value)
     emit changed();
 }
 
-void StoredObject::refreshFromStore(const QVariantList& values)
+void StoredObject::refreshFromStore(const FieldValues& values)
 {
     bool differs = false;
     for (int i = 0; i < values.size() && i < m_values.size(); ++i) {

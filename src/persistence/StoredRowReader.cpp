@@ -31,7 +31,7 @@ StoredRowReader::StoredRowReader(const ModelSchema& schema)
     }
 }
 
-void StoredRowReader::read(const SqliteStatement& row, QVariantList& values)
+void StoredRowReader::read(const SqliteStatement& row, FieldValues& values)
 {
     Q_ASSERT(values.size() == m_columns.size());
     QVariant* out = values.data();

@@ -3,10 +3,11 @@
 // worked out once per fetch rather than per row, and a short text that
 // repeats from row to row (a thread's id, a role, a status) is handed out as
 // the text read before instead of being decoded and allocated again.
+#include "persistence/FieldValues.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVarLengthArray>
-#include <QVariantList>
 
 namespace velmo {
 
@@ -21,7 +22,7 @@ public:
 
     // The current row's field values into `values`, which holds one value
     // per field: equal to what readStoredColumn gives for each column.
-    void read(const SqliteStatement& row, QVariantList& values);
+    void read(const SqliteStatement& row, FieldValues& values);
 
 private:
     // A text read lately, with the bytes it was read from.

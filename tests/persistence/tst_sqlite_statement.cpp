@@ -201,7 +201,7 @@ private slots:
         StoredRowReader reader(schema);
         for (int row = 0; row < expected.size(); ++row) {
             QVERIFY(statement.next());
-            QVariantList values(schema.fields.size());
+            FieldValues values(schema.fields.size());
             reader.read(statement, values);
             for (int i = 0; i < schema.fields.size(); ++i) {
                 const QVariant& want = expected[row][i];
