@@ -49,8 +49,8 @@ public:
             return result.error();
         QList<std::shared_ptr<T>> typed;
         typed.reserve(result.value().size());
-        for (const auto& object : result.value())
-            typed.append(std::static_pointer_cast<T>(object));
+        for (auto& object : result.value()) // moved: no count goes up and down again
+            typed.append(std::static_pointer_cast<T>(std::move(object)));
         return typed;
     }
 
