@@ -35,8 +35,10 @@ void StoredRowReader::read(const SqliteStatement& row, FieldValues& values)
 {
     Q_ASSERT(values.size() == m_columns.size());
     QVariant* out = values.data();
-    for (qsizetype i = 0; i < m_columns.size(); ++i)
-        out[i] = readColumn(m_columns[i], row, int(i + 1));
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        QVariant value = readColumn(m_columns[i], row, int(i + 1));
+        out[i].swap(value); // a move would destroy the value it replaces and the emptied one apart
+    }
 }
 
 QVariant StoredRowReader::readColumn(Column& column, const SqliteStatement& row, int index)
