@@ -202,8 +202,10 @@ private slots:
         QCOMPARE(held[0]->status(), QStringLiteral("failed"));
         QCOMPARE(held[1]->status(), QStringLiteral("streaming"));
         QCOMPARE(held[1]->role(), QStringLiteral("assistant"));
-        QCOMPARE(changedFields.size(), 1);
-        QCOMPARE(changedFields.first().first().toString(), QStringLiteral("role"));
+        QStringList notified;
+        for (const QList<QVariant>& emission : changedFields)
+            notified.append(emission.first().toString());
+        QCOMPARE(notified, QStringList{QStringLiteral("role")});
         QCOMPARE(sessionsSeen, 1);
     }
 
