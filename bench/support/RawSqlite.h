@@ -10,9 +10,13 @@
 
 class RawSqlite {
 public:
+    // Opened as Qt's SQLite driver opens the app's connections, without
+    // SQLite's own lock around every call (each connection is used by one
+    // thread): otherwise every column read here pays a lock the app's do not.
     explicit RawSqlite(const QString& path)
     {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK)
             qFatal("bench: cannot open %s", qPrintable(path));
         exec("PRAGMA journal_mode=WAL");

@@ -1,7 +1,5 @@
 #include "core/Iso8601.h"
 
-#include <algorithm>
-#include <iterator>
 #include <tuple>
 
 namespace velmo {
@@ -105,7 +103,31 @@ void writeDigits(Char* out, int value, int count)
 
 namespace {
 
-// yyyy-MM-ddTHH:mm:ss.zzzZ, in UTF-16 or in UTF-8 bytes.
+constexpr qint64 kMsecsPerDay = 86400000;
+
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 to a date of the (proleptic) Gregorian calendar: the
+// walk utcParts takes, run forwards.
+qint64 daysFromCivil(qint64 year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// yyyy-MM-ddTHH:mm:ss.zzzZ, in UTF-16 or in UTF-8 bytes. The instant is
+// worked out from the fields by hand rather than through QDate and QTime,
+// whose calendar costs more than reading the text.
 template <typename Text>
 std::optional<QDateTime> storedDateTime(Text text)
 {
@@ -113,16 +135,15 @@ std::optional<QDateTime> storedDateTime(Text text)
     if (text.size() != 24 || at(4) != u'-' || at(7) != u'-' || at(10) != u'T' || at(13) != u':' || at(16) != u':'
         || at(19) != u'.' || at(23) != u'Z')
         return std::nullopt;
-    const int fields[] = {digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2), digitsAt(text, 11, 2),
-                          digitsAt(text, 14, 2), digitsAt(text, 17, 2), digitsAt(text, 20, 3)};
-    // A letter among the digits refuses the text (a year of -1 would be a valid date).
-    if (std::any_of(std::begin(fields), std::end(fields), [](int field) { return field < 0; }))
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const int ms = digitsAt(text, 20, 3);
+    // A letter among the digits reads as -1; Qt's calendar has no year 0.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23
+        || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0)
         return std::nullopt;
-    const QDate date(fields[0], fields[1], fields[2]);
-    const QTime time(fields[3], fields[4], fields[5], fields[6]);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    const qint64 msecOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
+    return QDateTime::fromMSecsSinceEpoch(daysFromCivil(year, month, day) * kMsecsPerDay + msecOfDay, Qt::UTC);
 }
 
 } // namespace
@@ -138,8 +159,6 @@ std::optional<QDateTime> readStoredDateTime(QByteArrayView utf8)
 }
 
 namespace {
-
-constexpr qint64 kMsecsPerDay = 86400000;
 
 // The UTC calendar fields of an instant.
 struct UtcParts {

@@ -5,6 +5,7 @@
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/StoredColumn.h"
+#include "persistence/StoredRowReader.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -17,6 +18,8 @@ namespace velmo {
 namespace {
 
 constexpr int kBindChunk = 500;
+// Room made ahead for a limited fetch's objects; a larger limit grows as rows come.
+constexpr int kReservedRows = 1000;
 
 StoreFailure saveFailure(const QSqlError& error)
 {
@@ -29,15 +32,6 @@ StoreFailure saveFailure(const QString& text)
 {
     const bool constraint = text.contains(QLatin1String("constraint failed"), Qt::CaseInsensitive);
     return StoreFailure{constraint ? StoreError::constraintFailed : StoreError::saveFailed, text};
-}
-
-QVariantList readRow(const SqliteStatement& query, const ModelSchema& schema)
-{
-    QVariantList values;
-    values.reserve(schema.fields.size());
-    for (int i = 0; i < schema.fields.size(); ++i)
-        values.append(readStoredColumn(schema.fields[i], query, i + 1));
-    return values;
 }
 
 QString orderBy(const QList<SortDescriptor>& sortBy)
@@ -171,19 +165,24 @@ bool ModelContext::hasPendingChanges(const QString& className) const
         || std::any_of(m_changed.begin(), m_changed.end(), ofClass);
 }
 
-std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schema, qint64 pk, const QVariantList& values)
+std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schema, const SqliteStatement& row,
+                                                        StoredRowReader& reader, LoadedObjects*& byId)
 {
-    if (auto existing = loaded(schema.className, pk)) {
+    const qint64 pk = row.integer(0);
+    if (auto existing = byId->value(pk).lock()) {
+        FieldValues values(schema.fields.size());
+        reader.read(row, values);
         existing->refreshFromStore(values);
+        byId = &m_loaded[schema.className]; // its observers may have fetched meanwhile, which can move the map
         return existing;
     }
+    // A new object's values are read straight into it.
     std::shared_ptr<StoredObject> object = schema.make ? schema.make() : std::make_shared<StoredObject>(schema);
-    object->m_values = values;
+    reader.read(row, object->m_values);
     object->m_persistentId = pk;
     object->m_context = this;
-    auto& byId = m_loaded[schema.className];
-    byId.insert(pk, object);
-    if (++m_materializedSincePrune > byId.size())
+    byId->insert(pk, object);
+    if (++m_materializedSincePrune > byId->size())
         pruneExpired();
     return object;
 }
@@ -209,8 +208,8 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
 
     // With unsaved changes of the class the limit is applied after merging them.
     const bool pending = hasPendingChanges(className);
-    QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                       .arg(sql::selectColumns(*schema), sql::quoted(className), where.text, orderBy(descriptor.sortBy));
+    QString text = m_store->selectFrom(*schema) + QStringLiteral(" WHERE ") + where.text + QStringLiteral(" ORDER BY ")
+        + orderBy(descriptor.sortBy);
     const bool limited = descriptor.limit && !pending;
     if (limited)
         text += QStringLiteral(" LIMIT ?");
@@ -227,8 +226,15 @@ Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString
     if (limited)
         query->bind(column, qint64(std::max(0, *descriptor.limit)));
     ObjectList objects;
+    StoredRowReader reader(*schema);
+    LoadedObjects* byId = &m_loaded[className];
+    if (limited) {
+        const int expected = std::clamp(*descriptor.limit, 0, kReservedRows);
+        objects.reserve(expected);
+        byId->reserve(byId->size() + expected);
+    }
     while (query->next())
-        objects.append(materialize(*schema, query->integer(0), readRow(*query, *schema)));
+        objects.append(materialize(*schema, *query, reader, byId));
     const bool failed = query->failed();
     const QString error = query->error();
     query->reset();
@@ -353,7 +359,7 @@ void ModelContext::rollback()
             }
             continue;
         }
-        QVariantList values;
+        FieldValues values;
         values.reserve(schema.fields.size());
         for (int i = 0; i < schema.fields.size(); ++i)
             values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
@@ -581,7 +587,7 @@ void ModelContext::refreshReferences(SavePlan& plan)
                 const qint64 pk = query.value(0).toLongLong();
                 found.insert(pk);
                 auto object = loaded(className, pk);
-                QVariantList values = object->m_values;
+                FieldValues values = object->m_values;
                 for (int c = 0; c < refs.size(); ++c)
                     values[refs[c]] = query.isNull(c + 1) ? QVariant() : decodeColumn(schema.fields[refs[c]], query.value(c + 1));
                 object->refreshFromStore(values);

@@ -18,6 +18,7 @@ namespace velmo {
 
 class ObjectStore;
 class SqliteStatement;
+class StoredRowReader;
 
 class ModelContext : public QObject {
     Q_OBJECT
@@ -48,8 +49,8 @@ public:
             return result.error();
         QList<std::shared_ptr<T>> typed;
         typed.reserve(result.value().size());
-        for (const auto& object : result.value())
-            typed.append(std::static_pointer_cast<T>(object));
+        for (auto& object : result.value()) // moved: no count goes up and down again
+            typed.append(std::static_pointer_cast<T>(std::move(object)));
         return typed;
     }
 
@@ -79,7 +80,11 @@ private:
     void objectDidChange(StoredObject* object);
 
     struct SavePlan;
-    std::shared_ptr<StoredObject> materialize(const ModelSchema& schema, qint64 pk, const QVariantList& values);
+    using LoadedObjects = QHash<qint64, std::weak_ptr<StoredObject>>;
+    // The object of the statement's current row, from the identity map (of
+    // the class, which `byId` points at) or new.
+    std::shared_ptr<StoredObject> materialize(const ModelSchema& schema, const SqliteStatement& row,
+                                              StoredRowReader& reader, LoadedObjects*& byId);
     bool hasPendingChanges(const QString& className) const;
     bool isPendingRemoval(const StoredObject* object) const;
     ObjectList mergePending(const ModelSchema& schema, ObjectList stored, const FetchDescriptor& descriptor) const;
@@ -99,7 +104,7 @@ private:
     std::shared_ptr<StoredObject> loaded(const QString& className, qint64 pk) const;
 
     ObjectStore* m_store;
-    QHash<QString, QHash<qint64, std::weak_ptr<StoredObject>>> m_loaded;
+    QHash<QString, LoadedObjects> m_loaded;
     ObjectList m_inserted;
     QSet<StoredObject*> m_insertedSet; // membership of m_inserted in constant time
     QHash<StoredObject*, std::shared_ptr<StoredObject>> m_changed;

@@ -59,6 +59,8 @@ std::optional<StoreFailure> checkReferences(const QList<const ModelSchema*>& cla
 ObjectStore::ObjectStore(QString path, QString connectionName, QList<const ModelSchema*> classes)
     : m_path(std::move(path)), m_connectionName(std::move(connectionName)), m_classes(std::move(classes))
 {
+    for (const ModelSchema* s : m_classes)
+        m_selectFrom.insert(s, QStringLiteral("SELECT %1 FROM %2").arg(sql::selectColumns(*s), sql::quoted(s->className)));
     m_mainContext = std::make_unique<ModelContext>(*this);
 }
 
@@ -134,6 +136,14 @@ const ModelSchema* ObjectStore::schema(const QString& className) const
         if (s->className == className)
             return s;
     return nullptr;
+}
+
+QString ObjectStore::selectFrom(const ModelSchema& schema) const
+{
+    const auto found = m_selectFrom.constFind(&schema);
+    return found != m_selectFrom.cend()
+        ? *found
+        : QStringLiteral("SELECT %1 FROM %2").arg(sql::selectColumns(schema), sql::quoted(schema.className));
 }
 
 QStringList ObjectStore::classNames() const

@@ -23,6 +23,7 @@
 #include "persistence/ModelSchema.h"
 #include "persistence/StoreError.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <memory>
@@ -54,6 +55,9 @@ public:
 
     QString filePath() const { return m_path; }
     const ModelSchema* schema(const QString& className) const;
+    // "SELECT pk, <every field> FROM <table>" of one of the store's classes:
+    // how every fetch of the class starts, written once.
+    QString selectFrom(const ModelSchema& schema) const;
     QStringList classNames() const;
     // The context views and services share; lives as long as the store.
     ModelContext& mainContext() { return *m_mainContext; }
@@ -78,6 +82,7 @@ private:
     QString m_path;
     QString m_connectionName;
     QList<const ModelSchema*> m_classes;
+    QHash<const ModelSchema*, QString> m_selectFrom;
     std::unique_ptr<ModelContext> m_mainContext;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

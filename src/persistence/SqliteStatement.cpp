@@ -170,22 +170,22 @@ int SqliteStatement::storageClass(int column) const
     return sqlite3_column_type(m_statement, column);
 }
 
+// Every column call takes the connection's lock: the value is read first,
+// and its type asked only when no pointer came back (NULL, an empty blob).
 QString SqliteStatement::text(int column) const
 {
-    if (isNull(column))
-        return QString();
     const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    const int size = sqlite3_column_bytes(m_statement, column);
-    return characters ? QString::fromUtf8(characters, size) : QStringLiteral("");
+    if (!characters)
+        return isNull(column) ? QString() : QStringLiteral("");
+    return QString::fromUtf8(characters, sqlite3_column_bytes(m_statement, column));
 }
 
 QByteArray SqliteStatement::bytes(int column) const
 {
-    if (isNull(column))
-        return QByteArray();
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
-    const int size = sqlite3_column_bytes(m_statement, column);
-    return data ? QByteArray(data, size) : QByteArray("");
+    if (!data)
+        return isNull(column) ? QByteArray() : QByteArray("");
+    return QByteArray(data, sqlite3_column_bytes(m_statement, column));
 }
 
 QByteArrayView SqliteStatement::utf8(int column) const

@@ -10,7 +10,11 @@ namespace velmo {
 
 QVariant readStoredColumn(const ModelField& field, const SqliteStatement& query, int column)
 {
-    const int stored = query.storageClass(column);
+    return readStoredColumn(field, query, column, query.storageClass(column));
+}
+
+QVariant readStoredColumn(const ModelField& field, const SqliteStatement& query, int column, int stored)
+{
     if (stored == SQLITE_NULL)
         return {};
     switch (field.type) {

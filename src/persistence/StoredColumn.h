@@ -13,5 +13,7 @@ class SqliteStatement;
 // read directly, and any other (older stores, other writers) goes through
 // `decodeColumn`.
 QVariant readStoredColumn(const ModelField& field, const SqliteStatement& query, int column);
+// The same for a column whose storage class (SQLITE_TEXT and so on) the caller has read.
+QVariant readStoredColumn(const ModelField& field, const SqliteStatement& query, int column, int storageClass);
 
 } // namespace velmo

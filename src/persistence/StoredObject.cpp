@@ -7,9 +7,12 @@ namespace velmo {
 StoredObject::StoredObject(const ModelSchema& schema)
     : m_schema(&schema)
 {
-    m_values.reserve(schema.fields.size());
-    for (const ModelField& field : schema.fields)
-        m_values.append(field.defaultValue);
+    // Most fields have no default: their values start absent, in one step.
+    m_values.resize(schema.fields.size());
+    QVariant* values = m_values.data();
+    for (qsizetype i = 0; i < schema.fields.size(); ++i)
+        if (schema.fields[i].defaultValue.isValid())
+            values[i] = schema.fields[i].defaultValue;
 }
 
 int StoredObject::requireIndex(const QString& fieldName) const
@@ -43,7 +46,7 @@ void StoredObject::setValue(const QString& fieldName, const QVariant& value)
     emit changed();
 }
 
-void StoredObject::refreshFromStore(const QVariantList& values)
+void StoredObject::refreshFromStore(const FieldValues& values)
 {
     bool differs = false;
     for (int i = 0; i < values.size() && i < m_values.size(); ++i) {

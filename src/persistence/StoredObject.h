@@ -5,6 +5,7 @@
 // Within one context there is exactly one object per stored record, so two
 // references are equal exactly when they stand for the same record.
 #include "persistence/FieldSet.h"
+#include "persistence/FieldValues.h"
 #include "persistence/ModelSchema.h"
 
 #include <QDateTime>
@@ -65,10 +66,10 @@ private:
     friend class ModelContext;
     int requireIndex(const QString& fieldName) const;
     // Replaces unchanged fields with freshly read values, notifying on differences.
-    void refreshFromStore(const QVariantList& values);
+    void refreshFromStore(const FieldValues& values);
 
     const ModelSchema* m_schema;
-    QVariantList m_values;
+    FieldValues m_values;
     FieldSet m_changed;
     qint64 m_persistentId = 0;
     ModelContext* m_context = nullptr;

@@ -202,14 +202,20 @@ private slots:
         QCOMPARE(appended, "written: " + wholeSeconds.toUtf8());
     }
 
-    // Dates are written from the day count by hand: across centuries, leap
-    // years and both sides of the epoch they agree with Qt's calendar.
+    // Dates are written and stored dates read from the day count by hand:
+    // across centuries, leap years and both sides of the epoch they agree
+    // with Qt's calendar.
     void writtenDatesAgreeWithQtsCalendar()
     {
         const QDateTime first(QDate(1583, 1, 1), QTime(0, 0), Qt::UTC);
         for (qint64 step = 0; step < 60000; ++step) {
             const QDateTime date = first.addMSecs(step * (13 * 86400000LL + 3723457));
-            QCOMPARE(isoDateTimeText(date), date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")));
+            const QString text = date.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+            QCOMPARE(isoDateTimeText(date), text);
+            const std::optional<QDateTime> read = velmo::readStoredDateTime(text);
+            QVERIFY(read);
+            QCOMPARE(*read, date);
+            QCOMPARE(read->timeSpec(), Qt::UTC);
         }
     }
 
@@ -243,6 +249,16 @@ private slots:
         QTest::newRow("letter in the year") << "20a4-05-01T12:00:00.000Z";
         QTest::newRow("February 30") << "2024-02-30T12:00:00.000Z";
         QTest::newRow("24 o'clock") << "2024-05-01T24:00:00.000Z";
+        QTest::newRow("a minute of 60") << "2024-05-01T12:60:00.000Z";
+        QTest::newRow("a leap second") << "2024-05-01T23:59:60.000Z";
+        QTest::newRow("February 29 of a common year") << "2023-02-29T12:00:00.000Z";
+        QTest::newRow("February 29 of 1900") << "1900-02-29T12:00:00.000Z";
+        QTest::newRow("April 31") << "2024-04-31T12:00:00.000Z";
+        QTest::newRow("month 13") << "2024-13-01T12:00:00.000Z";
+        QTest::newRow("month 0") << "2024-00-01T12:00:00.000Z";
+        QTest::newRow("day 0") << "2024-05-00T12:00:00.000Z";
+        QTest::newRow("year 0") << "0000-05-01T12:00:00.000Z";
+        QTest::newRow("letter in the fraction") << "2024-05-01T12:00:00.0a0Z";
         QTest::newRow("space for T") << "2024-05-01 12:00:00.000Z";
         QTest::newRow("empty") << "";
     }

@@ -168,6 +168,47 @@ private slots:
         QCOMPARE(third.value().first()->persistentId(), first.value()->persistentId());
     }
 
+    // A fetch hands back the objects the context holds, with what was saved
+    // elsewhere meanwhile: a field changed only there takes the stored value
+    // and notifies, a field with an unsaved change here keeps it. Observers
+    // may fetch from the notification while the fetch goes on.
+    void fetchRefreshesTheObjectsItHolds()
+    {
+        auto store = openStore();
+        auto& context = store->mainContext();
+        context.insert(session(QStringLiteral("T"), kT0));
+        for (int i = 0; i < 3; ++i)
+            context.insert(message(QStringLiteral("m%1").arg(i), QStringLiteral("T"), kT0.addSecs(i)));
+        QVERIFY(!context.save());
+        const FetchDescriptor thread{Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("T")),
+                                     {{QStringLiteral("timestamp"), true}}, 10};
+        const auto held = context.fetch<PersistedMessage>(thread).value();
+        auto other = store->makeContext();
+        const auto theirs = other->fetch<PersistedMessage>(thread).value();
+        theirs[0]->setStatus(QStringLiteral("failed"));
+        theirs[1]->setStatus(QStringLiteral("failed"));
+        theirs[1]->setRole(QStringLiteral("assistant"));
+        QVERIFY(!other->save());
+
+        held[1]->setStatus(QStringLiteral("streaming"));
+        qsizetype sessionsSeen = -1;
+        connect(held[0].get(), &StoredObject::changed, this,
+                [&] { sessionsSeen = context.fetch<PersistedSession>().value().size(); });
+        QSignalSpy changedFields(held[1].get(), &StoredObject::fieldChanged);
+        const auto again = context.fetch<PersistedMessage>(thread).value();
+        QCOMPARE(again.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(again[i].get(), held[i].get());
+        QCOMPARE(held[0]->status(), QStringLiteral("failed"));
+        QCOMPARE(held[1]->status(), QStringLiteral("streaming"));
+        QCOMPARE(held[1]->role(), QStringLiteral("assistant"));
+        QStringList notified;
+        for (const QList<QVariant>& emission : changedFields)
+            notified.append(emission.first().toString());
+        QCOMPARE(notified, QStringList{QStringLiteral("role")});
+        QCOMPARE(sessionsSeen, 1);
+    }
+
     void fetchFiltersSortsAndLimits()
     {
         auto store = openStore();

@@ -5,6 +5,7 @@
 #include "persistence/ModelSchema.h"
 #include "persistence/SqliteStatement.h"
 #include "persistence/StoredColumn.h"
+#include "persistence/StoredRowReader.h"
 
 #include <QTest>
 
@@ -141,6 +142,80 @@ private slots:
                     QVERIFY2(read.toByteArray().isNull() == expected.toByteArray().isNull(), where.constData());
             }
         }
+        statement.reset();
+        sqlite3_close_v2(db);
+    }
+    // A fetch's row reader gives every row what reading each column on its
+    // own gives, while it hands a repeated short text on from row to row:
+    // texts that repeat, change, go empty or NULL, hold a NUL or come as
+    // another storage class, and every other kind of column at its limits.
+    void rowsReadAsTheirColumnsOnTheirOwn()
+    {
+        const ModelSchema schema{QStringLiteral("Row"),
+                                 {{.name = QStringLiteral("thread"), .type = FieldType::text},
+                                  {.name = QStringLiteral("key"), .type = FieldType::text, .unique = true},
+                                  {.name = QStringLiteral("link"), .type = FieldType::reference},
+                                  {.name = QStringLiteral("count"), .type = FieldType::integer},
+                                  {.name = QStringLiteral("cost"), .type = FieldType::real},
+                                  {.name = QStringLiteral("flag"), .type = FieldType::boolean},
+                                  {.name = QStringLiteral("at"), .type = FieldType::date},
+                                  {.name = QStringLiteral("data"), .type = FieldType::bytes},
+                                  {.name = QStringLiteral("tags"), .type = FieldType::stringList},
+                                  {.name = QStringLiteral("uuid"), .type = FieldType::uuid}},
+                                 {}};
+        const char* rows = R"(SELECT 0, * FROM (VALUES
+            ('T', 'a', 'T', 9223372036854775807, 1.5, 1, '2026-03-01T10:00:00.000Z', x'00ff', '["a"]',
+             '6F9619FF-8B86-D011-B42D-00CF4FC964FF'),
+            ('T', 'b', 'T', -9223372036854775808, 0.0, 0, '2026-03-01T10:00:00.000Z', x'', '[]',
+             '6F9619FF-8B86-D011-B42D-00CF4FC964FF'),
+            ('Grüße 🙂', 'Grüße 🙂', 'Grüße 🙂', 0, NULL, NULL, '2026-02-30T10:00:00.000Z', NULL, NULL, NULL),
+            ('Grüße 🙂', '', NULL, NULL, 5, 5, '2026-03-01T12:00:00+02:00', CAST('Grüße' AS BLOB), '["a","b"]',
+             '{6F9619FF-8B86-D011-B42D-00CF4FC964FF}'),
+            ('', '', '', '7', '5.5', '1', '', 'text', 'x', 'not a uuid'),
+            ('', NULL, '', 7, 5.5, 1, NULL, '', '', ''),
+            (5, 5, 5, 7.0, 5, 2, 20260301, 5, 5, 5),
+            ('5', '5', '5', 7, 5.0, 0, '2026-03-01T10:00:00.000Z', x'35', '["5"]', NULL),
+            (CAST(x'610062' AS TEXT), 'x', CAST(x'610062' AS TEXT), 1, 1, 1, NULL, NULL, NULL, NULL),
+            (CAST(x'610063' AS TEXT), 'y', CAST(x'610062' AS TEXT), 1, 1, 1, NULL, NULL, NULL, NULL),
+            (CAST(x'6100' AS TEXT), 'z', 'a', 1, 1, 1, NULL, NULL, NULL, NULL),
+            (replace(hex(zeroblob(100)), '0', 'é'), 'l1', replace(hex(zeroblob(100)), '0', 'é'),
+             1, 1, 1, NULL, NULL, NULL, NULL),
+            (replace(hex(zeroblob(100)), '0', 'é'), 'l2', replace(hex(zeroblob(100)), '0', 'e'),
+             1, 1, 1, NULL, NULL, NULL, NULL),
+            ('T', 'c', 'T', 1, 1, 1, NULL, NULL, NULL, NULL)))";
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, rows, -1, &raw, nullptr), SQLITE_OK);
+        SqliteStatement statement(db, raw);
+        // Each column on its own first: a column read as one type may read
+        // differently afterwards, so the reader gets a run of its own.
+        QList<QVariantList> expected;
+        while (statement.next()) {
+            QVariantList values;
+            for (int i = 0; i < schema.fields.size(); ++i)
+                values.append(readStoredColumn(schema.fields[i], statement, i + 1));
+            expected.append(values);
+        }
+        statement.reset();
+        StoredRowReader reader(schema);
+        for (int row = 0; row < expected.size(); ++row) {
+            QVERIFY(statement.next());
+            FieldValues values(schema.fields.size());
+            reader.read(statement, values);
+            for (int i = 0; i < schema.fields.size(); ++i) {
+                const QVariant& want = expected[row][i];
+                const QByteArray where = "row " + QByteArray::number(row) + ", field " + schema.fields[i].name.toUtf8();
+                QVERIFY2(values[i].metaType() == want.metaType(), where.constData());
+                QVERIFY2(values[i] == want, where.constData());
+                QVERIFY2(values[i].isNull() == want.isNull(), where.constData());
+                if (want.metaType().id() == QMetaType::QString) {
+                    QVERIFY2(values[i].toString().isNull() == want.toString().isNull(), where.constData());
+                    QVERIFY2(values[i].toString().size() == want.toString().size(), where.constData());
+                }
+            }
+        }
+        QVERIFY(!statement.next());
         statement.reset();
         sqlite3_close_v2(db);
     }
