@@ -102,19 +102,23 @@ FocusScope {
             }
         }
 
-        ProcessingStatusView {
-            objectName: "statusRow"
-            visible: controller.showsStatusRow
-            label: root.chat ? root.chat.activityText : ""
-            symbol: root.chat ? root.chat.activitySymbol : "circle"
-            description: root.chat ? root.chat.activityDescription : ""
-            stepKey: root.chat ? root.chat.activityStepKey : 0
-            idle: false
+        ContentOnDemand {
+            shown: controller.showsStatusRow
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 16
             Layout.bottomMargin: 4
+            sourceComponent: Component {
+                ProcessingStatusView {
+                    objectName: "statusRow"
+                    label: root.chat ? root.chat.activityText : ""
+                    symbol: root.chat ? root.chat.activitySymbol : "circle"
+                    description: root.chat ? root.chat.activityDescription : ""
+                    stepKey: root.chat ? root.chat.activityStepKey : 0
+                    idle: false
+                }
+            }
         }
 
         PlainLabel {
