@@ -5,6 +5,7 @@
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/KeychainHelper.h"
 #include "platform/FileOpener.h"
+#include "platform/FontconfigPreload.h"
 #include "platform/X11DisplayLoss.h"
 #include "files/ProjectLink.h"
 #include "files/viewer/FileViewerWindowController.h"
@@ -149,6 +150,8 @@ struct AppComposition::Parts {
 
 void AppComposition::prepareProcess()
 {
+    // The fonts' configuration loads beside the application object's making.
+    preloadFontconfig();
     // The in-app browser, the file viewer's Markdown diagrams and its HTML
     // previews use Qt WebEngine, which must be readied once, before the
     // application object exists.

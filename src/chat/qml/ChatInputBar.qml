@@ -112,13 +112,17 @@ Item {
             }
         }
 
-        RecordingIndicatorView {
+        ContentOnDemand {
             objectName: "dictationIndicator"
-            visible: bar.controller.isVoiceCaptureActive
-            volatileText: bar.controller.voiceCaptureText
+            shown: bar.controller.isVoiceCaptureActive
             Layout.fillWidth: true
             Layout.margins: 16
-            onCancelRequested: bar.controller.cancelVoiceCapture()
+            sourceComponent: Component {
+                RecordingIndicatorView {
+                    volatileText: bar.controller.voiceCaptureText
+                    onCancelRequested: bar.controller.cancelVoiceCapture()
+                }
+            }
         }
 
         RowLayout {

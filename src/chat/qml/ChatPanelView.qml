@@ -19,8 +19,9 @@ FocusScope {
     property QtObject sessionManager: null
     readonly property alias controller: controller
     readonly property alias inputBar: inputBar
-    readonly property alias questionsOverlay: questionsOverlay
-    readonly property alias mcpAlert: mcpAlert
+    // Null until first shown.
+    readonly property alias questionsOverlay: questionsOverlay.item
+    readonly property alias mcpAlert: mcpAlert.item
     readonly property alias agentBrowser: agentBrowser
     readonly property alias activeAgentHeader: activeAgentHeader
 
@@ -77,39 +78,47 @@ FocusScope {
 
         Divider { Layout.fillWidth: true; color: Theme.subtleBorder }
 
-        MeetingListenBar {
+        ContentOnDemand {
             objectName: "meetingListenBar"
-            controller: controller
-            visible: controller.meetingListenPending
+            shown: controller.meetingListenPending
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 8
+            sourceComponent: Component {
+                MeetingListenBar { controller: root.controller }
+            }
         }
 
-        MeetingModeBar {
+        ContentOnDemand {
             objectName: "meetingModeBar"
-            controller: controller
-            visible: controller.isMeetingMode
+            shown: controller.isMeetingMode
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 16
+            sourceComponent: Component {
+                MeetingModeBar { controller: root.controller }
+            }
         }
 
-        ProcessingStatusView {
-            objectName: "statusRow"
-            visible: controller.showsStatusRow
-            label: root.chat ? root.chat.activityText : ""
-            symbol: root.chat ? root.chat.activitySymbol : "circle"
-            description: root.chat ? root.chat.activityDescription : ""
-            stepKey: root.chat ? root.chat.activityStepKey : 0
-            idle: false
+        ContentOnDemand {
+            shown: controller.showsStatusRow
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 16
             Layout.bottomMargin: 4
+            sourceComponent: Component {
+                ProcessingStatusView {
+                    objectName: "statusRow"
+                    label: root.chat ? root.chat.activityText : ""
+                    symbol: root.chat ? root.chat.activitySymbol : "circle"
+                    description: root.chat ? root.chat.activityDescription : ""
+                    stepKey: root.chat ? root.chat.activityStepKey : 0
+                    idle: false
+                }
+            }
         }
 
         PlainLabel {
@@ -151,18 +160,22 @@ FocusScope {
         }
     }
 
-    QuestionPagerView {
+    ContentOnDemand {
         id: questionsOverlay
         z: 10
-        visible: controller.hasPendingQuestions
-        questions: root.chat ? root.chat.pendingQuestions : []
-        maxHeight: root.height
+        shown: controller.hasPendingQuestions
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 0
-        onSubmitted: (answers) => controller.submitAnswers(answers)
-        onDismissed: controller.dismissQuestions()
+        sourceComponent: Component {
+            QuestionPagerView {
+                questions: root.chat ? root.chat.pendingQuestions : []
+                maxHeight: root.height
+                onSubmitted: (answers) => controller.submitAnswers(answers)
+                onDismissed: controller.dismissQuestions()
+            }
+        }
     }
 
     Loader {
@@ -190,27 +203,33 @@ FocusScope {
         }
     }
 
-    Dialog {
+    ContentOnDemand {
         id: mcpAlert
-        objectName: "mcpConflictAlert"
-        title: "MCP Configuration Conflict"
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 420)
-        visible: controller.showsMCPConflictAlert
-        closePolicy: Popup.NoAutoClose
-        contentItem: PlainLabel {
-            text: controller.mcpConflictMessage
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Merge MCPs into project"
-                onClicked: controller.resolveMCPConflict(false)
-            }
-            Button {
-                text: "Use Velmo's MCPs only"
-                onClicked: controller.resolveMCPConflict(true)
+        shown: controller.showsMCPConflictAlert
+        sourceComponent: Component {
+            Dialog {
+                parent: root
+                objectName: "mcpConflictAlert"
+                title: "MCP Configuration Conflict"
+                modal: true
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: controller.showsMCPConflictAlert
+                closePolicy: Popup.NoAutoClose
+                contentItem: PlainLabel {
+                    text: controller.mcpConflictMessage
+                    wrapMode: Text.Wrap
+                }
+                footer: DialogButtonBox {
+                    Button {
+                        text: "Merge MCPs into project"
+                        onClicked: controller.resolveMCPConflict(false)
+                    }
+                    Button {
+                        text: "Use Velmo's MCPs only"
+                        onClicked: controller.resolveMCPConflict(true)
+                    }
+                }
             }
         }
     }

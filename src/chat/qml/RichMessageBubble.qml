@@ -17,7 +17,8 @@ Item {
     readonly property real maxWidth: Math.max(0, width - 60)
     readonly property alias copyButton: copyButton
     readonly property alias quoteButton: quoteButton
-    readonly property alias toolCalls: toolCalls
+    // Null for a message without tool calls.
+    readonly property alias toolCalls: toolCalls.item
 
     implicitHeight: column.implicitHeight
 
@@ -29,17 +30,23 @@ Item {
         x: bubble.isUser ? bubble.width - width : 0
         spacing: 4
 
-        CollapsibleToolCalls {
+        // The tool calls, the voice card and the analysis button are made
+        // only for the messages that show them.
+        ContentOnDemand {
             id: toolCalls
-            visible: bubble.message.hasToolCalls === true
+            shown: bubble.message.hasToolCalls === true
             width: parent.width
-            toolGroup: bubble.message.toolGroup || ({})
+            sourceComponent: Component {
+                CollapsibleToolCalls { toolGroup: bubble.message.toolGroup || ({}) }
+            }
         }
 
-        AudioMessageBubble {
-            visible: bubble.message.isAudio === true
+        ContentOnDemand {
+            shown: bubble.message.isAudio === true
             x: bubble.isUser ? parent.width - width : 0
-            audio: bubble.message.audio || ({})
+            sourceComponent: Component {
+                AudioMessageBubble { audio: bubble.message.audio || ({}) }
+            }
         }
 
         // Indexed rather than rebuilt: a streaming text updates its block in place.
@@ -109,9 +116,12 @@ Item {
             }
         }
 
-        AnalysisPanelButton {
-            visible: bubble.message.showsAnalysisButton === true
+        ContentOnDemand {
+            shown: bubble.message.showsAnalysisButton === true
             x: bubble.isUser ? parent.width - width : 0
+            sourceComponent: Component {
+                AnalysisPanelButton {}
+            }
         }
 
         Row {

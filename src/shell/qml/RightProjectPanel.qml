@@ -66,10 +66,15 @@ Item {
                 onChooseFolderRequested: folderDialog.open()
             }
 
-            RightProjectPanelSections {
+            // Made once a folder is open: without one the sections are never shown.
+            ContentOnDemand {
                 anchors.fill: parent
-                visible: panelModel.showsSections
-                panelModel: panelModel
+                shown: panelModel.showsSections
+                sourceComponent: Component {
+                    RightProjectPanelSections {
+                        panelModel: panel.panelModel
+                    }
+                }
             }
 
             RightProjectPanelBootstrapCard {

@@ -33,35 +33,41 @@ Item {
         }
     }
 
-    ColumnLayout {
+    // The chooser is made at the first opening.
+    ContentOnDemand {
         anchors.fill: parent
-        spacing: 0
+        shown: overlay.visible
+        sourceComponent: Component {
+            ColumnLayout {
+                spacing: 0
 
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 12
 
-            Item {
-                Layout.fillWidth: true
+                    Item {
+                        Layout.fillWidth: true
+                    }
+
+                    IconButton {
+                        objectName: "closeTemplateSelectorButton"
+                        iconName: "xmark.circle.fill"
+                        iconSize: 20
+                        frameSize: 24
+                        iconColor: Theme.textTertiary
+                        onClicked: overlay.panelModel.closeTemplateSelector()
+                    }
+                }
+
+                TemplateSelectionView {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.margins: 16
+                    chooser: overlay.panelModel.chooser
+                }
             }
-
-            IconButton {
-                objectName: "closeTemplateSelectorButton"
-                iconName: "xmark.circle.fill"
-                iconSize: 20
-                frameSize: 24
-                iconColor: Theme.textTertiary
-                onClicked: overlay.panelModel.closeTemplateSelector()
-            }
-        }
-
-        TemplateSelectionView {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.margins: 16
-            chooser: overlay.panelModel.chooser
         }
     }
 }

@@ -23,7 +23,7 @@ PlainButton {
     signal archiveRequested(string threadId)
     signal deleteRequested(string threadId)
 
-    readonly property alias menu: menu
+    readonly property alias menu: menu.item
 
     implicitHeight: column.implicitHeight + 16
     onClicked: card.selected(card.threadId)
@@ -89,15 +89,20 @@ PlainButton {
         onTapped: menu.popup()
     }
 
-    Menu {
+    PopupOnDemand {
         id: menu
-        SidebarMenuItem { text: "Archive Thread"; iconName: "archivebox"; onTriggered: card.archiveRequested(card.threadId) }
-        MenuSeparator {}
-        SidebarMenuItem {
-            text: "Delete Permanently"
-            iconName: "trash"
-            destructive: true
-            onTriggered: card.deleteRequested(card.threadId)
+        sourceComponent: Component {
+            Menu {
+                parent: card
+                SidebarMenuItem { text: "Archive Thread"; iconName: "archivebox"; onTriggered: card.archiveRequested(card.threadId) }
+                MenuSeparator {}
+                SidebarMenuItem {
+                    text: "Delete Permanently"
+                    iconName: "trash"
+                    destructive: true
+                    onTriggered: card.deleteRequested(card.threadId)
+                }
+            }
         }
     }
 }

@@ -17,7 +17,7 @@ Rectangle {
     readonly property alias mainButton: mainButton
     readonly property alias newThreadButton: newThreadButton
     readonly property alias hotkeyField: hotkeyField
-    readonly property alias menu: menu
+    readonly property alias menu: menu.item
     readonly property alias cards: cards
 
     implicitHeight: column.implicitHeight + 16
@@ -140,20 +140,25 @@ Rectangle {
         }
     }
 
-    Menu {
+    PopupOnDemand {
         id: menu
-        SidebarMenuItem {
-            text: agentRow.row.firstContactActionText
-            iconName: agentRow.row.firstContactActionIcon
-            destructive: agentRow.row.isFirstContact
-            onTriggered: agentRow.row.toggleFirstContact()
-        }
-        MenuSeparator {}
-        SidebarMenuItem {
-            text: agentRow.row.hotkeyActionText
-            iconName: agentRow.row.hotkeyActionIcon
-            destructive: agentRow.row.hotkeyBadge.length > 0
-            onTriggered: agentRow.row.hotkeyAction()
+        sourceComponent: Component {
+            Menu {
+                parent: agentRow
+                SidebarMenuItem {
+                    text: agentRow.row.firstContactActionText
+                    iconName: agentRow.row.firstContactActionIcon
+                    destructive: agentRow.row.isFirstContact
+                    onTriggered: agentRow.row.toggleFirstContact()
+                }
+                MenuSeparator {}
+                SidebarMenuItem {
+                    text: agentRow.row.hotkeyActionText
+                    iconName: agentRow.row.hotkeyActionIcon
+                    destructive: agentRow.row.hotkeyBadge.length > 0
+                    onTriggered: agentRow.row.hotkeyAction()
+                }
+            }
         }
     }
 

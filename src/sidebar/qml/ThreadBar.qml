@@ -30,12 +30,16 @@ RowLayout {
         font.bold: true
         color: Qt.rgba(1, 1, 1, 0.45)
     }
-    DemoRecordingIndicatorView {
+    ContentOnDemand {
         id: recordingBadge
         readonly property QtObject recorder: bar.sidebar.recorder
-        visible: recorder !== null && recorder.isRecording
-        durationText: recorder ? recorder.durationText : "0:00"
-        onStopRequested: recorder.requestStop()
+        shown: recorder !== null && recorder.isRecording
+        sourceComponent: Component {
+            DemoRecordingIndicatorView {
+                durationText: recordingBadge.recorder ? recordingBadge.recorder.durationText : "0:00"
+                onStopRequested: recordingBadge.recorder.requestStop()
+            }
+        }
     }
     Row {
         id: liveMarker

@@ -101,7 +101,7 @@ Item {
         function test_questionPagerSubmits() {
             const panel = makePanel()
             Fixture.askQuestions(["Color", "Color"])
-            tryVerify(() => panel.questionsOverlay.visible)
+            tryVerify(() => panel.questionsOverlay && panel.questionsOverlay.visible)
             verify(!panel.inputBar.enabled)
             const pager = panel.questionsOverlay.pager
             pager.selectOption(0)
@@ -165,7 +165,7 @@ Item {
             const panel = makePanel()
             panel.height = data.height
             Fixture.askLongQuestion(20)
-            tryVerify(() => panel.questionsOverlay.visible)
+            tryVerify(() => panel.questionsOverlay && panel.questionsOverlay.visible)
             const overlay = panel.questionsOverlay
             const card = findChild(overlay, "questionCard")
             tryVerify(() => card.flickable.contentHeight > 500)
@@ -179,8 +179,10 @@ Item {
             verify(buttonTop >= card.mapToItem(panel, 0, card.height).y, "the buttons sit below the card")
             verify(buttonTop + button.height <= panel.height, "the buttons are inside the panel")
             verify(overlay.mapToItem(panel, 0, 0).y >= -0.5, "the questions start inside the panel")
-            // The last option scrolls into view and takes a click.
+            // The last option scrolls into view and takes a click, once the
+            // card made with these questions has laid out its rows.
             const other = findChild(overlay, "otherOption")
+            tryVerify(() => !isPolishScheduled(other.parent))
             card.flickable.contentY = card.flickable.contentHeight - card.flickable.height
             const otherTop = other.mapToItem(card, 0, 0).y
             verify(otherTop >= 0 && otherTop + other.height <= card.height + 0.5, "Other is in view at " + otherTop)

@@ -74,6 +74,36 @@ Item {
             return null
         }
 
+        // The first item under `item` that has the property `name`, or null.
+        function findWith(item, name) {
+            if (item.hasOwnProperty(name))
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findWith(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_onlyTheVoiceMessageShowsTheVoiceCard_data() {
+            return [{tag: "voice", row: 0, voice: true}, {tag: "answer", row: 3, voice: false},
+                    {tag: "question", row: 5, voice: false}]
+        }
+
+        function test_onlyTheVoiceMessageShowsTheVoiceCard(data) {
+            const bubble = content(data.row)
+            const card = findWith(bubble, "audio")
+            if (data.voice) {
+                verify(card && card.visible)
+                compare(card.audio.title, "Room message")
+                verify(card.height > 0)
+            } else {
+                verify(!card || !card.visible)
+            }
+            verify(!bubble.toolCalls || !bubble.toolCalls.visible, "no tool calls in a plain message")
+        }
+
         function test_copyPutsTheTextOnTheClipboard() {
             const bubble = content(5)
             mouseMove(bubble, 10, 10)

@@ -46,7 +46,7 @@ Item {
             verify(!bar.recordingBadge.visible)
             Fixture.recorder.setRecording(true, "1:05")
             tryVerify(() => bar.recordingBadge.visible)
-            compare(bar.recordingBadge.durationText, "1:05")
+            compare(bar.recordingBadge.item.durationText, "1:05")
             const stop = findChild(bar.recordingBadge, "stopRecordingButton")
             verify(stop)
             mouseClick(stop)

@@ -26,14 +26,19 @@ Item {
         }
     }
 
-    Menu {
+    PopupOnDemand {
         id: menu
-        objectName: "departmentMenu"
-        MenuItem {
-            objectName: "showInProject"
-            text: "Show in Project"
-            icon.source: "image://icon/folder?color=" + Theme.textPrimary
-            onTriggered: rowView.selected()
+        sourceComponent: Component {
+            Menu {
+                parent: rowView
+                objectName: "departmentMenu"
+                MenuItem {
+                    objectName: "showInProject"
+                    text: "Show in Project"
+                    icon.source: "image://icon/folder?color=" + Theme.textPrimary
+                    onTriggered: rowView.selected()
+                }
+            }
         }
     }
 

@@ -17,7 +17,10 @@ T.AbstractButton {
     property string toolTipText
     property int toolTipDelay: 600
     property int cursorShape: Qt.PointingHandCursor
-    property alias toolTip: tip
+    // The tooltip, made at the first hover over a button that has one: most
+    // buttons are never hovered, and a popup for each of them made up a good
+    // part of a panel's first frame. Null until then.
+    readonly property alias toolTip: tipLoader.item
 
     hoverEnabled: true
     padding: 0
@@ -56,26 +59,41 @@ T.AbstractButton {
         cursorShape: button.cursorShape
     }
 
-    T.ToolTip {
-        id: tip
-        parent: button
-        x: (button.width - width) / 2
-        y: button.height + 4
-        visible: button.hovered && button.toolTipText.length > 0
-        delay: button.toolTipDelay
-        text: button.toolTipText
-        padding: 6
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: implicitContentHeight + topPadding + bottomPadding
-        contentItem: PlainLabel {
-            text: tip.text
-            color: Theme.textPrimary
-            font.pixelSize: Theme.fontSizeCaption
+    Loader {
+        id: tipLoader
+        active: false
+        sourceComponent: Component {
+            T.ToolTip {
+                id: tip
+                parent: button
+                x: (button.width - width) / 2
+                y: button.height + 4
+                visible: button.hovered && button.toolTipText.length > 0
+                delay: button.toolTipDelay
+                text: button.toolTipText
+                padding: 6
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                contentItem: PlainLabel {
+                    text: tip.text
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontSizeCaption
+                }
+                background: Rectangle {
+                    color: Theme.backgroundElevated
+                    border.color: Theme.borderStrong
+                    radius: 6
+                }
+            }
         }
-        background: Rectangle {
-            color: Theme.backgroundElevated
-            border.color: Theme.borderStrong
-            radius: 6
-        }
+    }
+
+    // Once made, the tip stays for the button's later hovers.
+    Binding {
+        target: tipLoader
+        property: "active"
+        value: true
+        when: button.hovered && button.toolTipText.length > 0
+        restoreMode: Binding.RestoreNone
     }
 }

@@ -38,6 +38,12 @@ Item {
             return item
         }
 
+        // Whether the named item is not shown: hidden, or not made at all.
+        function notShown(panel, name) {
+            const item = findChild(panel, name)
+            return !item || !item.visible
+        }
+
         function openSelector(panel) {
             const bootstrap = child(panel, "bootstrapButton")
             tryVerify(() => bootstrap.visible)
@@ -52,9 +58,18 @@ Item {
             verify(child(panel, "selectFolderButton").visible)
             verify(child(panel, "hidePanelButton").visible)
             verify(!child(panel, "changeFolderButton").visible)
-            verify(!child(panel, "projectSectionHeader").visible)
-            verify(!child(panel, "organizationSectionHeader").visible)
+            verify(notShown(panel, "projectSectionHeader"))
+            verify(notShown(panel, "organizationSectionHeader"))
             verify(!child(panel, "bootstrapCard").visible)
+        }
+
+        function test_theSectionsComeWhenAFolderOpens() {
+            const panel = makePanel()
+            verify(notShown(panel, "projectSectionHeader"))
+            Fixture.openProject()
+            tryVerify(() => !notShown(panel, "projectSectionHeader"))
+            verify(child(panel, "projectSectionContent").visible)
+            verify(!child(panel, "selectFolderButton").visible)
         }
 
         function test_folderWithoutOrganizationOffersTheBootstrapCard() {

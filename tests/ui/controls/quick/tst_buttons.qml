@@ -30,10 +30,10 @@ Item {
             compare(b.cursorShape, Qt.PointingHandCursor)
             verify(b.width > 0 && b.height > 0)
             verify(!b.hovered)
-            verify(!b.toolTip.visible)
+            verify(!b.toolTip || !b.toolTip.visible)
             mouseMove(b)
             verify(b.hovered)
-            tryCompare(b.toolTip, "visible", true)
+            tryVerify(() => b.toolTip && b.toolTip.visible)
             compare(b.toolTip.text, "Run it")
             // The tip's box wraps its text, so the text sits on the dark background.
             verify(b.toolTip.width > b.toolTip.contentItem.implicitWidth)
@@ -41,6 +41,11 @@ Item {
             compare(b.toolTip.contentItem.textFormat, Text.PlainText)
             mouseMove(stage, stage.width - 1, stage.height - 1)
             verify(!b.hovered)
+            tryCompare(b.toolTip, "visible", false)
+            // The tip made at the first hover shows again at the next.
+            mouseMove(b)
+            tryCompare(b.toolTip, "visible", true)
+            mouseMove(stage, stage.width - 1, stage.height - 1)
             tryCompare(b.toolTip, "visible", false)
             mouseClick(b)
             compare(clickSpy.count, 1)
@@ -60,7 +65,11 @@ Item {
             const b = createTemporaryObject(plainButton, stage, { text: "Go", toolTipDelay: 0 })
             mouseMove(b)
             verify(b.hovered)
-            verify(!b.toolTip.visible)
+            verify(!b.toolTip || !b.toolTip.visible)
+            // A text that comes while the pointer rests on the button shows.
+            b.toolTipText = "Go on"
+            tryVerify(() => b.toolTip && b.toolTip.visible)
+            compare(b.toolTip.text, "Go on")
         }
 
         function test_iconButton_isASquareFrame(data) {
