@@ -151,28 +151,13 @@ bool CalendarDayFileReader::readDay(CalendarDayFile& day)
                 return false;
         } else if (viewOf(key) == "events" && !hasEvents) {
             hasEvents = true;
-            if (!readEvents(day.events))
+            if (!readList(day.events, &CalendarDayFileReader::readEvent))
                 return false;
         } else {
             return false;
         }
     } while (take(','));
     return take('}') && hasDate && hasEvents;
-}
-
-bool CalendarDayFileReader::readEvents(QList<CalendarEvent>& events)
-{
-    if (!take('['))
-        return false;
-    if (take(']'))
-        return true;
-    do {
-        CalendarEvent event;
-        if (!readEvent(event))
-            return false;
-        events.append(std::move(event));
-    } while (take(','));
-    return take(']');
 }
 
 bool CalendarDayFileReader::readEvent(CalendarEvent& event)
@@ -202,12 +187,12 @@ bool CalendarDayFileReader::readEventField(int field, CalendarEvent& e)
     case EventField::start: return readDateTime(e.start);
     case EventField::end: return readDateTime(e.end);
     case EventField::durationMinutes: return readWholeNumber(e.durationMinutes);
-    case EventField::participants: return readTextList(e.participants);
+    case EventField::participants: return readList(e.participants, &CalendarDayFileReader::readText);
     case EventField::topic: return readOptionalText(e.topic);
     case EventField::outcome: return readOptionalText(e.outcome);
     case EventField::department: return readOptionalText(e.department);
     case EventField::project: return readOptionalText(e.project);
-    case EventField::tags: return readTextList(e.tags);
+    case EventField::tags: return readList(e.tags, &CalendarDayFileReader::readText);
     case EventField::source: return readEnumeration(e.source, &calendarEventSourceFromRaw);
     case EventField::sourceAgent: return readOptionalText(e.sourceAgent);
     case EventField::sourceRoutine: return readOptionalText(e.sourceRoutine);
@@ -254,21 +239,6 @@ bool CalendarDayFileReader::readOptionalText(std::optional<QString>& text)
         return false;
     text = std::move(value);
     return true;
-}
-
-bool CalendarDayFileReader::readTextList(QStringList& list)
-{
-    if (!take('['))
-        return false;
-    if (take(']'))
-        return true;
-    do {
-        QString text;
-        if (!readText(text))
-            return false;
-        list.append(std::move(text));
-    } while (take(','));
-    return take(']');
 }
 
 bool CalendarDayFileReader::readDateTime(QDateTime& date)

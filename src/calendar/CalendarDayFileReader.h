@@ -19,7 +19,6 @@ private:
     explicit CalendarDayFileReader(QByteArrayView bytes) : m_at(bytes.begin()), m_end(bytes.end()) {}
 
     bool readDay(CalendarDayFile& day);
-    bool readEvents(QList<CalendarEvent>& events);
     bool readEvent(CalendarEvent& event);
     bool readEventField(int field, CalendarEvent& event);
 
@@ -27,9 +26,24 @@ private:
     bool readKey(QByteArrayView& key);
     bool readText(QString& text);
     bool readOptionalText(std::optional<QString>& text);
-    bool readTextList(QStringList& list);
     bool readDateTime(QDateTime& date);
     bool readWholeNumber(qint64& number);
+    // A list of items each read by `readItem`, appended in order.
+    template <typename Item>
+    bool readList(QList<Item>& list, bool (CalendarDayFileReader::*readItem)(Item&))
+    {
+        if (!take('['))
+            return false;
+        if (take(']'))
+            return true;
+        do {
+            Item item;
+            if (!(this->*readItem)(item))
+                return false;
+            list.append(std::move(item));
+        } while (take(','));
+        return take(']');
+    }
     template <typename Enum>
     bool readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(const QString&));
 
