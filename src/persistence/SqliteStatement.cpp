@@ -170,7 +170,7 @@ int SqliteStatement::storageClass(int column) const
     return sqlite3_column_type(m_statement, column);
 }
 
-// Every column call takes the connection's lock: the value is read first,
+// One call into SQLite fewer per column: the value is read first,
 // and its type asked only when no pointer came back (NULL, an empty blob).
 QString SqliteStatement::text(int column) const
 {
