@@ -6,6 +6,7 @@
 #include "platform/KeychainHelper.h"
 #include "platform/FileOpener.h"
 #include "platform/FontconfigPreload.h"
+#include "platform/SharedGraphicsContext.h"
 #include "platform/X11DisplayLoss.h"
 #include "files/ProjectLink.h"
 #include "files/viewer/FileViewerWindowController.h"
@@ -150,6 +151,8 @@ struct AppComposition::Parts {
 
 void AppComposition::prepareProcess()
 {
+    // Named before the application object, so that it makes no context of its own.
+    SharedGraphicsContext::reserve();
     // The fonts' configuration loads beside the application object's making.
     preloadFontconfig();
     // The in-app browser, the file viewer's Markdown diagrams and its HTML
@@ -167,6 +170,7 @@ void AppComposition::prepareApplication(QApplication& application)
         qunsetenv("QT_QPA_PLATFORMTHEME");
     // After the application object: Qt's xcb plugin sets its own Xlib handler as it connects.
     installX11DisplayLossHandler();
+    SharedGraphicsContext::startMaking();
     application.setQuitOnLastWindowClosed(false);
     registerViewTypes();
     // The project explorer opens files in the viewer.

@@ -1,4 +1,5 @@
 #include "browser/BrowserProfile.h"
+#include "platform/SharedGraphicsContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,7 @@
 namespace velmo {
 
 BrowserProfile::BrowserProfile(const QString& storageFolder, QObject* parent)
-    : QObject(parent), m_profile(new QQuickWebEngineProfile(this))
+    : QObject(parent), m_profile(SharedGraphicsContext::newWebProfile<QQuickWebEngineProfile>(this))
 {
     QDir().mkpath(storageFolder);
     QFile::setPermissions(storageFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -1,7 +1,7 @@
 #pragma once
 // Fontconfig reads its configuration files and font caches the first time any
 // text is measured. Started on a thread of its own while the application
-// object is being made (a share context and a GPU thread, tens of
+// object is being made (its platform connection and plugins, tens of
 // milliseconds), that reading is done by the time the first panel lays out
 // its text, and the GUI thread finds it ready.
 

@@ -1,6 +1,7 @@
 // The real executable on a window manager, set up already: its floating
-// panels appear, the global toggle (Ctrl+Alt+Space) hides and shows them
-// together, and the layout hotkey (Ctrl+Alt+Shift+L) moves them.
+// panels appear, its web engine draws with OpenGL, the global toggle
+// (Ctrl+Alt+Space) hides and shows the panels together, and the layout hotkey
+// (Ctrl+Alt+Shift+L) moves them.
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
@@ -63,6 +64,17 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 90000);
         const QStringList panels = velmo::test::waitForSteadyAppWindows(app.processId(), 2, 90000);
         QVERIFY2(panels.size() == 2, (describeWindows(appWindows(app.processId())) + output + app.readAll()).constData());
+
+        // The web engine, started after the panels' first frame, draws through
+        // the OpenGL context the windows share, made while the panels were built.
+        const auto webEngineStarted = [&] {
+            app.waitForReadyRead(100);
+            output += app.readAll();
+            return output.contains("GL Type:");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(webEngineStarted(), output.constData(), 60000);
+        QVERIFY2(output.contains("GL Type: desktop"), output.constData());
+        QVERIFY2(!output.contains("OpenGL context creation failed"), output.constData());
 
         // One press each way; a loaded machine can take seconds to answer,
         // and a second press would toggle the panels back.

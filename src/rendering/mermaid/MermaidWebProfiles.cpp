@@ -1,6 +1,7 @@
 #include "rendering/mermaid/MermaidWebProfiles.h"
 
 #include "rendering/mermaid/MermaidDocumentScheme.h"
+#include "platform/SharedGraphicsContext.h"
 
 #include <QtWebEngineQuick/qquickwebengineprofile.h>
 
@@ -9,7 +10,8 @@ namespace velmo {
 namespace {
 QQuickWebEngineProfile* makeProfile(QObject* parent)
 {
-    auto* profile = new QQuickWebEngineProfile(parent); // no storage name: off the record
+    // No storage name: off the record.
+    auto* profile = SharedGraphicsContext::newWebProfile<QQuickWebEngineProfile>(parent);
     profile->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
     profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
     profile->installUrlSchemeHandler(kMermaidDocumentScheme, &MermaidDocumentScheme::shared());

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "shell/zen/ZenScripts.h"
 #include "core/ZenVideo.h"
+#include "platform/SharedGraphicsContext.h"
 
 #include <QTimer>
 #include <QtWebEngineQuick/qquickwebengineprofile.h>
@@ -20,7 +21,7 @@ ZenPlayer::ZenPlayer(Kind kind, ZenSite site, QObject* parent)
     : QObject(parent)
     , m_kind(kind)
     , m_site(std::move(site))
-    , m_profile(new QQuickWebEngineProfile(this))
+    , m_profile(SharedGraphicsContext::newWebProfile<QQuickWebEngineProfile>(this))
     , m_handler(new ZenMessageHandler(this))
 {
     // Its own profile with no storage; nothing the page asks to save is kept.
