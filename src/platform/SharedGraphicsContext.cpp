@@ -17,7 +17,9 @@ namespace velmo::SharedGraphicsContext {
 namespace {
 
 QOpenGLContext* g_context = nullptr;
-std::thread g_maker;
+// A jthread joins as it is destroyed: an exit() that skips the application
+// object's end must not abort the process over a joinable thread.
+std::jthread g_maker;
 
 // Waits for the context at the first exposure of any window: a window's own
 // context is made after its exposure, sharing with this one.
@@ -78,7 +80,7 @@ void startMaking()
     g_context->setFormat(QSurfaceFormat::defaultFormat());
     g_context->setScreen(QGuiApplication::primaryScreen());
     QThread* guiThread = QCoreApplication::instance()->thread();
-    g_maker = std::thread([context = g_context, guiThread] {
+    g_maker = std::jthread([context = g_context, guiThread] {
         if (context->create())
             context->shareGroup()->moveToThread(guiThread);
     });
