@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <memory>
 
 namespace velmo {
 namespace {
@@ -92,12 +93,15 @@ QCoro::Task<> UpdateGateService::checkForUpdate()
     }
     logDebug(update) << QStringLiteral("Checking updates — current: ") + m_currentVersion + QStringLiteral(", url: ")
             + url.toString();
-    QNetworkAccessManager network;
-    network.setCookieJar(new NoCookies(&network));
+    // Let go on a later turn: the reply's own signal resumes this coroutine,
+    // and a manager destroyed as it ends would delete that reply under its feet.
+    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
+        new QNetworkAccessManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+    network->setCookieJar(new NoCookies(network.get()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    const HttpAnswer answer = co_await httpGet(&network, request);
+    const HttpAnswer answer = co_await httpGet(network.get(), request);
     if (!answer.reachedServer) {
         logFailure(answer.errorText);
         co_return;
