@@ -4,7 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <memory>
+#include <QScopedPointer>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace velmo {
@@ -16,8 +16,7 @@ QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager* network, QNetworkRequest 
         answer.errorText = QStringLiteral("Refused address: ") + request.url().toString();
         co_return answer;
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network->get(request));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     answer.reachedServer = status.isValid();

@@ -8,7 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <memory>
+#include <QScopedPointer>
 
 namespace velmo {
 namespace {
@@ -95,8 +95,7 @@ QCoro::Task<> UpdateGateService::checkForUpdate()
             + url.toString();
     // Let go on a later turn: the reply's own signal resumes this coroutine,
     // and a manager destroyed as it ends would delete that reply under its feet.
-    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> network(
-        new QNetworkAccessManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+    const QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(new QNetworkAccessManager);
     network->setCookieJar(new NoCookies(network.get()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
