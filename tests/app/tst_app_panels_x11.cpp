@@ -20,9 +20,9 @@ using velmo::test::appWindows;
 using velmo::test::describeWindows;
 using velmo::test::windowGeometry;
 
-void pressKeys(const QString& keys)
+bool pressKeys(const QString& keys)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    return velmo::test::xdotool({QStringLiteral("key"), keys});
 }
 
 } // namespace
@@ -78,9 +78,16 @@ private slots:
 
         // One press each way; a loaded machine can take seconds to answer,
         // and a second press would toggle the panels back.
+        const auto pressed = [&](const QString& keys) {
+            if (pressKeys(keys))
+                return true;
+            output += app.readAll();
+            qWarning("xdotool key %s did not finish; the app %s\n%s", qPrintable(keys),
+                     app.state() == QProcess::Running ? "still runs" : "has ended", output.constData());
+            return false;
+        };
         const auto toggleUntil = [&](const std::function<bool()>& done) {
-            pressKeys(QStringLiteral("ctrl+alt+space"));
-            return QTest::qWaitFor(done, 30000);
+            return pressed(QStringLiteral("ctrl+alt+space")) && QTest::qWaitFor(done, 30000);
         };
         QVERIFY(toggleUntil([&] { return appWindows(app.processId()).isEmpty(); }));
         const auto panelsShown = [&] {
@@ -93,14 +100,14 @@ private slots:
         QStringList before;
         for (const QString& window : panels)
             before << windowGeometry(window);
-        pressKeys(QStringLiteral("ctrl+alt+shift+l"));
+        QVERIFY(pressed(QStringLiteral("ctrl+alt+shift+l")));
         const auto moved = [&] {
             QStringList now;
             for (const QString& window : panels)
                 now << windowGeometry(window);
             return now != before;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(moved(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(moved(), 30000);
 
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(15000));

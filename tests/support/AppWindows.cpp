@@ -14,6 +14,13 @@ QString runTool(const QString& program, const QStringList& arguments)
     return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
 }
 
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 QString windowName(const QString& window)
 {
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});

@@ -9,6 +9,11 @@ namespace velmo::test {
 // Runs a short helper program and returns its trimmed standard output.
 QString runTool(const QString& program, const QStringList& arguments);
 
+// Runs xdotool (a key press, a click) and says whether it finished in time:
+// an X server that stops answering shows as a failed step, not a test that
+// waits until it is killed.
+bool xdotool(const QStringList& arguments);
+
 // The app's mapped windows by X id, without the browser's off-screen parking
 // window (it holds unshown tabs and is no panel).
 QStringList appWindows(qint64 pid);
