@@ -25,6 +25,23 @@ bool pressKeys(const QString& keys)
     return velmo::test::xdotool({QStringLiteral("key"), keys});
 }
 
+// Where each of the app's threads stands, for a failure that looks like a hang.
+QByteArray threadStacks(qint64 pid)
+{
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 8")});
+    if (!gdb.waitForFinished(60000))
+        return "gdb did not finish";
+    QByteArray stacks;
+    for (const QByteArray& line : gdb.readAll().split('\n')) {
+        if (line.startsWith('#') || line.startsWith("Thread "))
+            stacks += line.left(200) + '\n';
+    }
+    return stacks;
+}
+
 } // namespace
 
 class TestAppPanelsX11 : public QObject {
@@ -82,8 +99,10 @@ private slots:
             if (pressKeys(keys))
                 return true;
             output += app.readAll();
-            qWarning("xdotool key %s did not finish; the app %s\n%s", qPrintable(keys),
-                     app.state() == QProcess::Running ? "still runs" : "has ended", output.constData());
+            const bool running = app.state() == QProcess::Running;
+            qWarning("xdotool key %s did not finish; the app %s\n%s\n%s", qPrintable(keys),
+                     running ? "still runs" : "has ended", output.constData(),
+                     running ? threadStacks(app.processId()).constData() : "");
             return false;
         };
         const auto toggleUntil = [&](const std::function<bool()>& done) {
