@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "bridge/BrowserBridgeServer.h"
 
+#include <QStringBuilder>
+
 namespace velmo {
 
 BridgeCommandRouter::BridgeCommandRouter(BrowserBridgeServer* server, QObject* parent)
@@ -19,7 +21,8 @@ void BridgeCommandRouter::bridgeDidReceiveMessage(const BrowserMessage& message)
         const MemoryResultData result = m_memoryHandler(message.command.memory, message.agentId, message.threadId);
         reply = BrowserResponse::succeeded(message, ResponseData::memory(result));
     } else {
-        logError(browser) << QStringLiteral("panel: Command failed: ") + webViewNotReady();
+        // Written whole: without a browser every request takes this path.
+        logErrorText(browser, QLatin1StringView("panel: Command failed: ") % webViewNotReady());
         reply = BrowserResponse::failed(message, webViewNotReady());
     }
     if (m_server)

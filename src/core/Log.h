@@ -92,6 +92,7 @@ Q_DECLARE_LOGGING_CATEGORY(general)
                               QString(::velmo::logLinePrefix(::velmo::LogChannel::channel) % (message)));    \
     } while (false)
 #define logInfoText(channel, message) VELMO_LOG_TEXT(isInfoEnabled, QtInfoMsg, channel, message)
+#define logErrorText(channel, message) VELMO_LOG_TEXT(isCriticalEnabled, QtCriticalMsg, channel, message)
 #define logDebug(channel) VELMO_LOG_LINE(isDebugEnabled, debug, channel)
 #define logInfo(channel) VELMO_LOG_LINE(isInfoEnabled, info, channel)
 #define logWarning(channel) VELMO_LOG_LINE(isCriticalEnabled, critical, channel)

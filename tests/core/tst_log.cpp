@@ -130,15 +130,31 @@ private slots:
     }
 
     // A line given whole is the line the stream writes, under the same category and type.
+    void wholeLineMatchesStreamedLine_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("info") << int(QtInfoMsg);
+        QTest::newRow("error") << int(QtCriticalMsg);
+    }
+
     void wholeLineMatchesStreamedLine()
     {
+        QFETCH(int, type);
         const QString text = QStringLiteral("100%d \"quotes\" %1 and a\ttab ");
-        logInfo(relay) << text;
-        logInfoText(relay, text);
-        logInfoText(relay, QLatin1StringView("100%d \"quotes\" ") % QStringLiteral("%1") % QLatin1StringView(" and a\ttab "));
+        const QLatin1StringView head("100%d \"quotes\" "), tail(" and a\ttab ");
+        const QString placeholder = QStringLiteral("%1");
+        if (type == QtInfoMsg) {
+            logInfo(relay) << text;
+            logInfoText(relay, text);
+            logInfoText(relay, head % placeholder % tail);
+        } else {
+            logError(relay) << text;
+            logErrorText(relay, text);
+            logErrorText(relay, head % placeholder % tail);
+        }
         QCOMPARE(g_captured.size(), 3);
         for (const auto& entry : g_captured) {
-            QCOMPARE(entry.type, QtInfoMsg);
+            QCOMPARE(int(entry.type), type);
             QCOMPARE(entry.category, QByteArray("org.velmo.Velmo.relay"));
             QCOMPARE(entry.message, g_captured[0].message);
         }
