@@ -20,11 +20,6 @@ using velmo::test::appWindows;
 using velmo::test::describeWindows;
 using velmo::test::windowGeometry;
 
-bool pressKeys(const QString& keys)
-{
-    return velmo::test::xdotool({QStringLiteral("key"), keys});
-}
-
 // Where each of the app's threads stands, for a failure that looks like a hang.
 QByteArray threadStacks(qint64 pid)
 {
@@ -96,11 +91,11 @@ private slots:
         // One press each way; a loaded machine can take seconds to answer,
         // and a second press would toggle the panels back.
         const auto pressed = [&](const QString& keys) {
-            if (pressKeys(keys))
+            if (velmo::test::xdotool({QStringLiteral("key"), keys}))
                 return true;
             output += app.readAll();
             const bool running = app.state() == QProcess::Running;
-            qWarning("xdotool key %s did not finish; the app %s\n%s\n%s", qPrintable(keys),
+            qWarning("xdotool key %s failed or did not finish; the app %s\n%s\n%s", qPrintable(keys),
                      running ? "still runs" : "has ended", output.constData(),
                      running ? threadStacks(app.processId()).constData() : "");
             return false;
