@@ -45,6 +45,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -270,8 +271,16 @@ void AppComposition::Parts::wireGate()
         delegate.setupDidComplete();
     });
     // Each appearance of the root window asks the environment's update gate.
+    // A start that is set up already asks as it builds the panels: the first
+    // request readies TLS, tens of milliseconds on this thread, and its answer
+    // comes over the network later anyway, so it waits for their first frame.
     QObject::connect(&gate, &SetupGate::updateCheckRequested, environment.updateGateService(),
-        [gateService = environment.updateGateService()] { gateService->checkForUpdate(); });
+        [this, gateService = QPointer(environment.updateGateService())] {
+            delegate.afterLaunch([gateService] {
+                if (gateService)
+                    gateService->checkForUpdate();
+            });
+        });
     rootWindow.reset(panelViews.makeRootWindow(&gate));
     if (!environment.isAISetupComplete())
         delegate.setMainWindow(rootWindow.get());

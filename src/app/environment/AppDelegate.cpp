@@ -278,6 +278,30 @@ QCoro::Task<> untilFirstFrame(QWindow* window)
 QCoro::Task<> AppDelegate::initializeApp()
 {
     QPointer<AppDelegate> self(this);
+    m_isLaunching = true;
+    co_await launchPanels();
+    if (self)
+        finishLaunch();
+}
+
+void AppDelegate::afterLaunch(std::function<void()> work)
+{
+    if (m_isLaunching)
+        m_afterLaunch.push_back(std::move(work));
+    else
+        work();
+}
+
+void AppDelegate::finishLaunch()
+{
+    m_isLaunching = false;
+    for (const auto& work : std::exchange(m_afterLaunch, {}))
+        work();
+}
+
+QCoro::Task<> AppDelegate::launchPanels()
+{
+    QPointer<AppDelegate> self(this);
     for (int check = 0; !m_panelService && check < kPanelChecks; ++check) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(kPanelCheckMs));
         if (!self)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -64,6 +65,10 @@ public:
 
     // Normal start: waits for the panel service, then services, store, panels, bridge.
     QCoro::Task<> initializeApp();
+    // Runs `work` once the start under way has drawn its panels' first frame
+    // (or given up), at once when none is under way: for work the panels do
+    // not need to show, which would otherwise hold them back.
+    void afterLaunch(std::function<void()> work);
     // End of a first run: the same, with the tray item added and setup marked complete.
     Q_INVOKABLE void setupDidComplete();
     QCoro::Task<> runSetupHandoff();
@@ -116,6 +121,8 @@ private:
     void trackIfEnabled(const QString& event);
     bool hasEnvironmentAndPanels() const;
     void pulseTrayItem();
+    QCoro::Task<> launchPanels();
+    void finishLaunch();
     void followInDemoRecording(DemoRecordingService& recorder);
 
     AppDelegateParts m_parts;
@@ -132,6 +139,8 @@ private:
     QPointer<AppEnvironment> m_environment;
     ObjectStore* m_store = nullptr;
     QSizeF m_lastReportedSetupPanelSize;
+    bool m_isLaunching = false;
+    std::vector<std::function<void()>> m_afterLaunch;
     QPointer<QVariantAnimation> m_setupShrink;
 };
 

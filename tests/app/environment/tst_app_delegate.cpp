@@ -302,6 +302,42 @@ private slots:
         QVERIFY(f.environment->browserBridgeServer());
     }
 
+    // Work that the panels do not need waits for their first frame during a
+    // start, and for a start that gives up; with no start under way it runs at once.
+    void workAfterLaunchWaitsForThePanelsFirstFrame()
+    {
+        DelegateFixture f;
+        f.make(true);
+        const auto record = [&f](const char* what) { return [&f, what] { f.env.events.append(QLatin1String(what)); }; };
+        f.delegate->afterLaunch(record("before any start"));
+        QCOMPARE(f.env.events.count(QStringLiteral("before any start")), 1);
+
+        QQuickWindow chat;
+        chat.resize(320, 240);
+        chat.show();
+        f.panels->chat = &chat;
+        connect(&chat, &QQuickWindow::frameSwapped, this, [&f] { f.env.events.append(QStringLiteral("frameSwapped")); },
+            Qt::SingleShotConnection);
+        f.delegate->setEnvironment(f.environment.get());
+        QCoro::Task<> launch = f.delegate->initializeApp();
+        f.delegate->afterLaunch(record("during the start"));
+        QVERIFY(!f.env.events.contains(QStringLiteral("during the start")));
+        QCoro::waitFor(std::move(launch));
+        const qsizetype drawn = f.env.events.indexOf(QStringLiteral("frameSwapped"));
+        const qsizetype ran = f.env.events.indexOf(QStringLiteral("during the start"));
+        QVERIFY2(drawn >= 0 && ran > drawn && f.env.events.count(QStringLiteral("during the start")) == 1,
+            qPrintable(f.env.events.join(u',')));
+        f.delegate->afterLaunch(record("after the start"));
+        QCOMPARE(f.env.events.last(), QStringLiteral("after the start"));
+
+        DelegateFixture givingUp;
+        givingUp.make(true);
+        QCoro::Task<> failed = givingUp.delegate->initializeApp();
+        givingUp.delegate->afterLaunch([&givingUp] { givingUp.env.events.append(QStringLiteral("after giving up")); });
+        QCoro::waitFor(std::move(failed));
+        QVERIFY(givingUp.env.events.contains(QStringLiteral("after giving up")));
+    }
+
     void initializeWithoutEnvironmentReportsIt()
     {
         LogCapture logs;
