@@ -123,6 +123,18 @@ struct DelegateFixture {
         delegate = std::make_unique<AppDelegate>(std::move(parts));
         delegate->applicationDidFinishLaunching();
     }
+
+    // A real chat window for the panels, its first frame recorded as "frameSwapped".
+    void showChatPanel()
+    {
+        chat = std::make_unique<QQuickWindow>();
+        chat->resize(320, 240);
+        chat->show();
+        panels->chat = chat.get();
+        QObject::connect(chat.get(), &QQuickWindow::frameSwapped, chat.get(),
+            [this] { env.events.append(QStringLiteral("frameSwapped")); }, Qt::SingleShotConnection);
+    }
+    std::unique_ptr<QQuickWindow> chat;
 };
 
 } // namespace
@@ -287,12 +299,7 @@ private slots:
     {
         DelegateFixture f;
         f.make(true);
-        QQuickWindow chat;
-        chat.resize(320, 240);
-        chat.show();
-        f.panels->chat = &chat;
-        connect(&chat, &QQuickWindow::frameSwapped, this, [&f] { f.env.events.append(QStringLiteral("frameSwapped")); },
-            Qt::SingleShotConnection);
+        f.showChatPanel();
         f.delegate->setEnvironment(f.environment.get());
         QCoro::waitFor(f.delegate->initializeApp());
         const qsizetype shown = f.env.events.indexOf(QStringLiteral("showPanels"));
@@ -312,12 +319,7 @@ private slots:
         f.delegate->afterLaunch(record("before any start"));
         QCOMPARE(f.env.events.count(QStringLiteral("before any start")), 1);
 
-        QQuickWindow chat;
-        chat.resize(320, 240);
-        chat.show();
-        f.panels->chat = &chat;
-        connect(&chat, &QQuickWindow::frameSwapped, this, [&f] { f.env.events.append(QStringLiteral("frameSwapped")); },
-            Qt::SingleShotConnection);
+        f.showChatPanel();
         f.delegate->setEnvironment(f.environment.get());
         QCoro::Task<> launch = f.delegate->initializeApp();
         f.delegate->afterLaunch(record("during the start"));
