@@ -58,9 +58,8 @@ private slots:
         // The button sits above the step dots at the bottom of the card.
         const int x = size.width() / 2;
         const int y = size.height() - 76;
-        QProcess::execute(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+            QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
 
         const auto panelsUp = [&] {
             read();

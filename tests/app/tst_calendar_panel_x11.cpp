@@ -8,6 +8,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -116,7 +117,7 @@ private slots:
                                                                              : int(CalendarViewMode::month));
 
         // Escape typed by the user into the key panel hides it through the service.
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!service.isCalendarPanelVisible());
         QTRY_VERIFY(!window->isVisible());
 

@@ -11,6 +11,7 @@
 #include "platform/X11HotkeyBackend.h"
 #include "shell/zen/ZenModeWindowService.h"
 #include "shell/zen/ZenPlayer.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -94,7 +95,6 @@ qreal overlayOpacity(ZenModeWindowService& service)
     return overlay ? overlay->opacity() : -1;
 }
 
-void xdotool(const QStringList& arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
 
 } // namespace
 
@@ -138,7 +138,7 @@ private slots:
         });
         hotkeys.start();
         QVERIFY(hotkeys.isListening());
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")}));
         QTRY_VERIFY(service.isActive());
         QVERIFY(service.window() && QTest::qWaitForWindowExposed(service.window()));
         QVERIFY(service.window()->flags().testFlag(Qt::WindowTransparentForInput));
@@ -198,13 +198,13 @@ private slots:
         auto* probe = qobject_cast<QQuickWindow*>(probeObject.get());
         QVERIFY2(probe, qPrintable(probeComponent.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(probe));
-        xdotool({QStringLiteral("windowactivate"), QString::number(probe->winId())});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("windowactivate"), QString::number(probe->winId())}));
         QTRY_VERIFY(probe->isActive());
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!service.isActive());
         QTRY_VERIFY(!service.window()->isVisible());
         QCOMPARE(probe->property("escapes").toInt(), 0);
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_COMPARE(probe->property("escapes").toInt(), 1);
 
         // Another video chosen while zen mode is off covers until the next start,
@@ -214,7 +214,7 @@ private slots:
         QTRY_VERIFY(!service.isVideoRevealed());
         QCOMPARE(service.currentVideo()->title, QStringLiteral("Planetary"));
         QVERIFY(player->currentUrl().query().contains(QStringLiteral("v=ztVV54sPOns")));
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+z")}));
         QTRY_VERIFY(service.isActive());
         QVERIFY(service.isVideoRevealed());
 

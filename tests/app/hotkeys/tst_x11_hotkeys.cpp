@@ -1,24 +1,16 @@
 // The X11 backend under Xvfb: xdotool presses the default bindings.
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
 #include "core/SettingsStore.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "platform/X11HotkeyBackend.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace velmo;
 
 namespace {
-
-void xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    QVERIFY2(p.waitForFinished(10000), "xdotool did not finish");
-    QCOMPARE(p.exitCode(), 0);
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -56,11 +48,11 @@ private slots:
         QVERIFY(f.manager->isListening());
         QVERIFY(!f.manager->failedRegistrations().contains(HotkeyAction::toggleApp));
         if (!lockKey.isEmpty())
-            xdotool({QStringLiteral("key"), lockKey});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+            QVERIFY(velmo::test::xdotool({QStringLiteral("key"), lockKey}));
+        QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}));
         QTRY_COMPARE(f.calls, QStringList{QStringLiteral("toggleApp")});
         if (!lockKey.isEmpty())
-            xdotool({QStringLiteral("key"), lockKey});
+            QVERIFY(velmo::test::xdotool({QStringLiteral("key"), lockKey}));
     }
 
     void holdAndRelease()
@@ -70,13 +62,13 @@ private slots:
         f.manager->setHoldHandlers(HotkeyAction::pushToTalk, [&] { f.calls << QStringLiteral("holdStart"); },
             [&] { f.calls << QStringLiteral("holdEnd"); });
         f.manager->start();
-        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")}));
         QTRY_COMPARE(f.calls, QStringList{QStringLiteral("holdStart")});
         QTest::qWait(400);
         // Ctrl goes up first: the hold ends on the modifier release.
-        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
         QTRY_COMPARE(f.calls, (QStringList{QStringLiteral("holdStart"), QStringLiteral("holdEnd")}));
-        xdotool({QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("alt")});
+        QVERIFY(velmo::test::xdotool({QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("alt")}));
         QTest::qWait(100);
         QCOMPARE(f.calls.size(), 2);
     }
