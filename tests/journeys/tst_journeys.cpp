@@ -7,13 +7,13 @@
 
 #include "app/AppComposition.h"
 #include "chat/ChatViewModel.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QJsonObject>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -60,43 +60,6 @@ QStringList withoutBriefing(QStringList rows)
     } while (false)
 
 const QString kGreeting = QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?");
-
-// The messages logged while it lives, in order, passed on as before.
-class LoggedLines {
-public:
-    LoggedLines()
-    {
-        const QMutexLocker lock(&s_mutex);
-        s_lines.clear();
-        s_previous = qInstallMessageHandler(&LoggedLines::record);
-    }
-    ~LoggedLines() { qInstallMessageHandler(s_previous); }
-
-    // The first line holding `text`, or -1.
-    qsizetype indexOf(const QString& text) const
-    {
-        const QMutexLocker lock(&s_mutex);
-        for (qsizetype at = 0; at < s_lines.size(); ++at) {
-            if (s_lines.at(at).contains(text))
-                return at;
-        }
-        return -1;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        {
-            const QMutexLocker lock(&s_mutex);
-            s_lines.append(text);
-        }
-        s_previous(type, context, text);
-    }
-
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 } // namespace
 
@@ -180,7 +143,7 @@ void TestJourneys::projectBootstrap()
 // same, and after a restart the thread comes back as it was.
 void TestJourneys::claudeThread()
 {
-    LoggedLines logged;
+    test::LogCapture logged(test::LogCapture::Output::passedOn);
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
     // A start that is set up already checks for an update once its panels have drawn.

@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "relay/DeviceApprovalPrompt.h"
 #include "relay/MobileRelayService.h"
+#include "support/LogCapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -38,27 +39,6 @@ private slots:
     void startedIsLoggedOnlyWhenListening();
     void pairingCodeShowsOneBoxACharacter();
 };
-
-namespace {
-
-QStringList* capturedLines = nullptr;
-
-void captureLine(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    if (capturedLines)
-        capturedLines->append(text);
-}
-
-// Collects every log line while it lives.
-struct LogCapture {
-    LogCapture() { capturedLines = &lines; previous = qInstallMessageHandler(captureLine); }
-    ~LogCapture() { qInstallMessageHandler(previous); capturedLines = nullptr; }
-    bool contains(const QString& text) const { return !lines.filter(text).isEmpty(); }
-    QStringList lines;
-    QtMessageHandler previous = nullptr;
-};
-
-} // namespace
 
 void TestRelayViews::promptShowsTheKeyAndRejectsByDefault()
 {
@@ -272,7 +252,7 @@ void TestRelayViews::startedIsLoggedOnlyWhenListening()
     relay.server().setListenAddress(QHostAddress::LocalHost);
     relay.server().setListenPort(squatter.serverPort());
     {
-        LogCapture log;
+        test::LogCapture log;
         relay.setLocalRelayRunning(true);
         QVERIFY(!relay.localRelayRunning());
         QVERIFY(log.contains("failed to start mobile relay server"));
@@ -280,7 +260,7 @@ void TestRelayViews::startedIsLoggedOnlyWhenListening()
     }
     relay.setLocalRelayRunning(false);
     squatter.close();
-    LogCapture log;
+    test::LogCapture log;
     relay.setLocalRelayRunning(true);
     QVERIFY(relay.localRelayRunning());
     QVERIFY(log.contains(QStringLiteral("Local relay server started on port %1").arg(relay.port())));

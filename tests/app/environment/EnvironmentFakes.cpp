@@ -4,40 +4,6 @@
 
 namespace velmo::test {
 
-namespace {
-void collect(QtMsgType, const QMessageLogContext&, const QString& message) { LogCapture::lines().append(message); }
-} // namespace
-
-LogCapture::LogCapture()
-{
-    lines().clear();
-    m_previous = qInstallMessageHandler(collect);
-}
-
-LogCapture::~LogCapture() { qInstallMessageHandler(m_previous); }
-
-QStringList& LogCapture::lines()
-{
-    static QStringList all;
-    return all;
-}
-
-bool LogCapture::contains(const QString& text) const { return indexOf(text) >= 0; }
-
-int LogCapture::count(const QString& text) const
-{
-    return int(std::count_if(lines().begin(), lines().end(), [&](const QString& l) { return l.contains(text); }));
-}
-
-int LogCapture::indexOf(const QString& text) const
-{
-    for (int i = 0; i < lines().size(); ++i) {
-        if (lines()[i].contains(text))
-            return i;
-    }
-    return -1;
-}
-
 QString EnvironmentFixture::folder(const QString& name) const
 {
     const QString path = dir.filePath(QStringLiteral("projects/") + name);

@@ -9,25 +9,12 @@
 #include "bridge/BrowserBridgeServer.h"
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/WorkspaceEnvironment.h"
+#include "support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <qcoro/qcorotimer.h>
 
 namespace velmo::test {
-
-// Every "[Channel] message" line logged while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    static QStringList& lines();
-    bool contains(const QString& text) const;
-    int count(const QString& text) const;
-    int indexOf(const QString& text) const;
-
-private:
-    QtMessageHandler m_previous;
-};
 
 class FakeAIService : public AIServiceProtocol {
 public:
