@@ -33,6 +33,15 @@ if(VELMO_SANITIZE)
   # the instrumented tree too large for an ordinary disk.
   add_compile_options(-g1)
 endif()
+if(NOT VELMO_SANITIZE AND NOT VELMO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Every test program links most of the app's libraries, and with the debug
+  # information copied into each one the tree outgrew an ordinary disk (19 GB).
+  # Split DWARF keeps it once, in a .dwo beside each object; what stays in the
+  # programs (line tables and the name index) is compressed. gdb, perf and
+  # valgrind read both forms. The tree is about 6 GB.
+  add_compile_options(-gsplit-dwarf)
+  add_link_options(LINKER:--compress-debug-sections=zlib)
+endif()
 if(VELMO_FUZZ)
   # Coverage feedback for every library a fuzz target links; the fuzz targets
   # themselves link libFuzzer's main.
