@@ -134,7 +134,7 @@ void saveChats(const QString& path)
 // (it copies the committed pages into the main file), then pauses.
 void settleAfterLargeWrite(const ObjectStore& store, int checkpointsBefore)
 {
-    for (int waited = 0; waited < 2000; waited += 10) {
+    for (int waited = 0; waited < 5000; waited += 10) {
         if (store.completedCheckpoints() > checkpointsBefore) {
             acknowledge(QStringLiteral("checkpointed"));
             break;

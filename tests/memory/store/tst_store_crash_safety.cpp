@@ -32,6 +32,10 @@ constexpr int kLongThreadMessages = 2000;
 constexpr int kMinRounds = 9;
 constexpr int kMaxRounds = 40;
 constexpr qint64 kTimeBudgetMs = 30'000; // past kMinRounds, whichever ends first
+// A kill after a checkpoint needs the background checkpoint to finish within
+// the writer's wait, which a busy machine can miss for several rounds in a
+// row; until every kind of kill has landed, rounds go on this long.
+constexpr qint64 kCoverageBudgetMs = 200'000;
 
 enum class KillMoment { random, afterLargeWrite, afterCheckpoint };
 
@@ -189,7 +193,15 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
     budget.start();
     int rounds = 0;
     int largeWriteKills = 0, checkpointKills = 0, secondWrites = 0;
-    while (rounds < kMaxRounds && (rounds < kMinRounds || budget.elapsed() < kTimeBudgetMs)) {
+    const auto everyKindLanded = [&] { return largeWriteKills > 0 && checkpointKills > 0 && secondWrites > 0; };
+    const auto moreRounds = [&] {
+        if (rounds >= kMaxRounds)
+            return false;
+        if (rounds < kMinRounds || budget.elapsed() < kTimeBudgetMs)
+            return true;
+        return !everyKindLanded() && budget.elapsed() < kCoverageBudgetMs;
+    };
+    while (moreRounds()) {
         const auto moment = KillMoment(rounds % 3);
         const bool secondWriter = moment != KillMoment::random && (rounds / 3) % 2 == 1;
         QProcess writer;
@@ -235,7 +247,7 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
           qlonglong(acknowledged.deleted.size()));
     QVERIFY(!acknowledged.memory.isEmpty());
     QVERIFY(!acknowledged.chats.isEmpty());
-    QVERIFY(largeWriteKills > 0 && checkpointKills > 0 && secondWrites > 0);
+    QVERIFY(everyKindLanded());
     QVERIFY(!acknowledged.deleted.isEmpty());
 }
 
