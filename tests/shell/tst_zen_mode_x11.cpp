@@ -95,7 +95,6 @@ qreal overlayOpacity(ZenModeWindowService& service)
     return overlay ? overlay->opacity() : -1;
 }
 
-
 } // namespace
 
 class TestZenModeX11 : public QObject {
