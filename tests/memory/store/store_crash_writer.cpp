@@ -31,6 +31,8 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QUuid>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <latch>
@@ -46,6 +48,9 @@ const QString kSeedThreadTitle = QStringLiteral("Seed thread");
 
 QMutex g_mutex; // guards stdout, and opening the store with its bootstrap
 std::latch g_opened(3);
+// Each writer's store, once open; they live until the process is killed.
+std::array<std::atomic<const ObjectStore*>, 3> g_stores{};
+enum Writer { memoryWriter, chatWriter, longWriter };
 
 void acknowledge(const QString& line)
 {
@@ -95,6 +100,7 @@ void writeMemory(const QString& path)
 {
     QMutexLocker opening(&g_mutex);
     auto store = openStore(path);
+    g_stores[memoryWriter] = store.get();
     MemoryService service(store->mainContext());
     if (const auto failure = service.bootstrap())
         qFatal("store_crash_writer: bootstrap failed: %s", qPrintable(failure->description()));
@@ -114,6 +120,7 @@ void saveChats(const QString& path)
 {
     QMutexLocker opening(&g_mutex);
     auto store = openStore(path);
+    g_stores[chatWriter] = store.get();
     opening.unlock();
     ModelContext& context = store->mainContext();
     g_opened.arrive_and_wait();
@@ -130,12 +137,25 @@ void saveChats(const QString& path)
     }
 }
 
-// After a large commit, reports when the background checkpointer has run
-// (it copies the committed pages into the main file), then pauses.
+int checkpointsOfAllStores()
+{
+    int completed = 0;
+    for (const auto& store : g_stores)
+        if (const ObjectStore* open = store.load())
+            completed += open->completedCheckpoints();
+    return completed;
+}
+
+// After a large commit, reports when a background checkpoint begun after it
+// has run (it copies the committed pages into the main file), then pauses.
+// That is the store's own, which the commit requested; or, as the file's
+// checkpoints run one at a time and the own one finds the file busy while
+// another store's runs, the second of any store's to finish after the commit.
 void settleAfterLargeWrite(const ObjectStore& store, int checkpointsBefore)
 {
+    const int allAfterCommit = checkpointsOfAllStores();
     for (int waited = 0; waited < 5000; waited += 10) {
-        if (store.completedCheckpoints() > checkpointsBefore) {
+        if (store.completedCheckpoints() > checkpointsBefore || checkpointsOfAllStores() >= allAfterCommit + 2) {
             acknowledge(QStringLiteral("checkpointed"));
             break;
         }
@@ -158,6 +178,7 @@ void saveLongThreads(const QString& path)
 {
     QMutexLocker opening(&g_mutex);
     auto store = openStore(path);
+    g_stores[longWriter] = store.get();
     opening.unlock();
     ThreadStore threads(&store->mainContext());
     g_opened.arrive_and_wait();
