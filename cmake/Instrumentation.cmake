@@ -37,9 +37,11 @@ if(NOT VELMO_SANITIZE AND NOT VELMO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU
   # Every test program links most of the app's libraries, and with the debug
   # information copied into each one the tree outgrew an ordinary disk (19 GB).
   # Split DWARF keeps it once, in a .dwo beside each object; what stays in the
-  # programs (line tables and the name index) is compressed. gdb, perf and
-  # valgrind read both forms. The tree is about 6 GB.
-  add_compile_options(-gsplit-dwarf)
+  # programs (line tables and the name index) is compressed. It is DWARF 4's
+  # split form: Debian's valgrind (3.19) refuses a program built with GCC's
+  # default DWARF 5 split units, and gdb and perf read both. The tree is about
+  # 6 GB.
+  add_compile_options(-gsplit-dwarf -gdwarf-4)
   add_link_options(LINKER:--compress-debug-sections=zlib)
 endif()
 if(VELMO_FUZZ)
