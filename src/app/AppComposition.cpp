@@ -181,6 +181,9 @@ void AppComposition::prepareApplication(QApplication& application)
 AppComposition::AppComposition(SingleInstance& instance)
     : m(std::make_unique<Parts>(instance))
 {
+    // The engine's loader thread compiles the first views while this thread
+    // opens the store, which waits for the graphics driver to finish loading.
+    m->panelViews.compileAhead(m->environment.isAISetupComplete());
     // The highlighter's worker starts at the first request.
     setSharedCodeHighlighter(&m->highlighter);
     bindFileViewer(FileViewerWindowController::shared(), m->panelViews.engine(), m->environment);

@@ -151,6 +151,14 @@ OrchestratorSidebar* PanelViews::sidebarFor(const PanelWindowRequest& request)
     return sidebar;
 }
 
+void PanelViews::compileAhead(bool setupComplete)
+{
+    if (setupComplete)
+        m_compileAhead.start({kRootWindow, QmlPanelWindow::chromeUrl(), kChatContent, kProjectContent});
+    else
+        m_compileAhead.start({kRootWindow});
+}
+
 QWindow* PanelViews::makeRootWindow(SetupGate* gate)
 {
     QQmlComponent component(&m_engine, kRootWindow);

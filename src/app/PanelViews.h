@@ -1,6 +1,8 @@
 #pragma once
 // The QML side of the floating panels: one QML engine for every panel, and the
 // panel window service with the chat and project panels' windows registered.
+#include "app/CompileAhead.h"
+
 #include <QQmlEngine>
 #include <QWindow>
 #include <memory>
@@ -28,6 +30,9 @@ public:
     void setChat(ChatViewModel* chat);
     // A new panel window service whose chat and project windows come from here.
     std::unique_ptr<PanelWindowService> makePanelService();
+    // Starts compiling the views a launch makes first: the root window, and
+    // when setup is complete, the chat and project panels.
+    void compileAhead(bool setupComplete);
     // The app's ordinary window over the setup gate; null when it cannot be made.
     QWindow* makeRootWindow(SetupGate* gate);
     // The engine every view of the app shares.
@@ -43,6 +48,7 @@ private:
     OrchestratorSidebar* sidebarFor(const PanelWindowRequest& request);
 
     QQmlEngine m_engine;
+    CompileAhead m_compileAhead{m_engine};
     std::unique_ptr<OrchestratorSidebar> m_sidebar;
     ChatViewModel* m_chat = nullptr;
     // Outlives the panel services: the bridge may still name its controller.

@@ -55,6 +55,8 @@ QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowSe
 
 QmlPanelWindow::~QmlPanelWindow() { close(); }
 
+QUrl QmlPanelWindow::chromeUrl() { return kFloatingPanel; }
+
 void QmlPanelWindow::showWithoutActivating()
 {
     if (!m_window)

@@ -25,6 +25,9 @@ public:
         const QVariantMap& properties, const QRect& frame);
     ~QmlPanelWindow() override;
 
+    // The panel chrome's QML file, which wraps every panel's content.
+    static QUrl chromeUrl();
+
     PanelType kind() const override { return m_kind; }
     void showWithoutActivating() override;
     void activate() override;

@@ -79,8 +79,11 @@ private slots:
 // panels, which the global key hides and shows.
 void TestJourneys::firstStart()
 {
+    test::LogCapture logged(test::LogCapture::Output::passedOn);
     JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
     QVERIFY2(app.start(), qPrintable(app.failure()));
+    // Setup shows first: only the root window is compiled ahead.
+    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 1")) >= 0; }, 30000));
     QQuickItem* continueButton = nullptr;
     QVERIFY(QTest::qWaitFor([&] {
         continueButton = app.findItem(QStringLiteral("continueButton"));
@@ -151,6 +154,8 @@ void TestJourneys::claudeThread()
     const QString updateCheck = QStringLiteral("Checking updates");
     QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(updateCheck) >= 0; }, 60000));
     QVERIFY(logged.indexOf(panelsShown) >= 0 && logged.indexOf(panelsShown) < logged.indexOf(updateCheck));
+    // The root window and the chat and project panels were compiled as the app started.
+    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 4")) >= 0; }, 30000));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
     QFile file(app.projectFolder() + "/hello.txt");
     QVERIFY(file.open(QIODevice::WriteOnly));
