@@ -4,6 +4,7 @@
 // view made while its compilation runs waits only for the rest of it, and one
 // made after finds it done. A view that does not compile is logged.
 #include <QList>
+#include <QSet>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@ private:
     QQmlEngine& m_engine;
     // Kept while the engine lives, with the types they hold compiled.
     std::vector<std::unique_ptr<QQmlComponent>> m_components;
+    QSet<const QQmlComponent*> m_finished;
     int m_compiling = 0;
     int m_failed = 0;
 };
