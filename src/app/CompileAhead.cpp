@@ -4,6 +4,8 @@
 
 #include <QQmlComponent>
 
+#include <algorithm>
+
 namespace velmo {
 
 CompileAhead::CompileAhead(QQmlEngine& engine) : m_engine(engine) {}
@@ -12,36 +14,31 @@ CompileAhead::~CompileAhead() = default;
 
 void CompileAhead::start(const QList<QUrl>& views)
 {
-    m_compiling += int(views.size());
-    const size_t first = m_components.size();
+    m_reported = false;
     for (const QUrl& view : views) {
         auto* component = m_components.emplace_back(
             std::make_unique<QQmlComponent>(&m_engine, view, QQmlComponent::Asynchronous)).get();
-        QObject::connect(component, &QQmlComponent::statusChanged, component, [this, component] {
-            if (!component->isLoading())
-                finished(component);
-        });
+        QObject::connect(component, &QQmlComponent::statusChanged, component, [this] { reportWhenDone(); });
     }
-    // A view the engine had compiled already is ready at once; looked at once
-    // all are started, so the count covers every one of them.
-    for (size_t i = first; i < m_components.size(); ++i)
-        if (!m_components[i]->isLoading())
-            finished(m_components[i].get());
+    // Views the engine had compiled already are ready at once.
+    reportWhenDone();
 }
 
-void CompileAhead::finished(QQmlComponent* component)
+void CompileAhead::reportWhenDone()
 {
-    // A view can finish while a later one is started, and start() then finds it done.
-    if (m_finished.contains(component))
+    const auto loading = [](const auto& component) { return component->isLoading(); };
+    if (m_reported || std::any_of(m_components.cbegin(), m_components.cend(), loading))
         return;
-    m_finished.insert(component);
-    QObject::disconnect(component, &QQmlComponent::statusChanged, nullptr, nullptr);
-    if (component->isError()) {
-        ++m_failed;
+    m_reported = true;
+    bool failed = false;
+    for (const auto& component : m_components) {
+        if (!component->isError())
+            continue;
+        failed = true;
         logError(app) << QStringLiteral("panels: %1 does not compile: %2")
                              .arg(component->url().toString(), component->errorString());
     }
-    if (--m_compiling == 0 && m_failed == 0)
+    if (!failed)
         logInfo(app) << QStringLiteral("panels: views compiled ahead: %1").arg(m_components.size());
 }
 

@@ -4,7 +4,6 @@
 // view made while its compilation runs waits only for the rest of it, and one
 // made after finds it done. A view that does not compile is logged.
 #include <QList>
-#include <QSet>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -23,14 +22,13 @@ public:
     void start(const QList<QUrl>& views);
 
 private:
-    void finished(QQmlComponent* component);
+    // Once none is loading: logs each view that did not compile, or that all did.
+    void reportWhenDone();
 
     QQmlEngine& m_engine;
     // Kept while the engine lives, with the types they hold compiled.
     std::vector<std::unique_ptr<QQmlComponent>> m_components;
-    QSet<const QQmlComponent*> m_finished;
-    int m_compiling = 0;
-    int m_failed = 0;
+    bool m_reported = false;
 };
 
 } // namespace velmo
