@@ -14,7 +14,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -28,20 +27,11 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_CalendarPlugin)
 
 using namespace velmo;
+using velmo::test::activeWindowId;
+using velmo::test::kWindowManagerWaitMs;
+using velmo::test::windowIdOf;
 
 namespace {
-
-// The window the window manager reports as active, as "0x..." (xprop's form).
-QString activeWindowId()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    xprop.waitForFinished(5000);
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    return id.match(QString::fromLatin1(xprop.readAllStandardOutput())).captured(0);
-}
-
-QString idOf(QWindow* window) { return QStringLiteral("0x%1").arg(window->winId(), 0, 16); }
 
 // The panel's content view: the item that carries the host, found through the
 // visual tree (a loaded item's object parent need not be its visual one).
@@ -103,9 +93,9 @@ private slots:
         auto* panel = dynamic_cast<QmlPanelWindow*>(service.panel(PanelType::calendar));
         QVERIFY(panel && panel->window());
         QQuickWindow* window = panel->window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_COMPARE(activeWindowId(), idOf(window));
-        QTRY_VERIFY(window->isActive());
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowManagerWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), windowIdOf(window), kWindowManagerWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), kWindowManagerWaitMs);
 
         CalendarPanelHost* host = hostOf(window);
         QVERIFY(host);
@@ -126,8 +116,8 @@ private slots:
         emit NotificationHub::shared().toggleCalendarPanel();
         QVERIFY(service.isCalendarPanelVisible());
         QCOMPARE(service.panel(PanelType::calendar), panel);
-        QTRY_VERIFY(window->isExposed());
-        QTRY_COMPARE(activeWindowId(), idOf(window));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isExposed(), kWindowManagerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), windowIdOf(window), kWindowManagerWaitMs);
         CalendarViewModel* second = host->viewModel();
         QVERIFY(second);
         QVERIFY(second != first.data());
@@ -140,7 +130,7 @@ private slots:
         QVERIFY(!service.isCalendarPanelVisible());
         QTRY_VERIFY(!window->isVisible());
         emit NotificationHub::shared().toggleCalendarPanel();
-        QTRY_VERIFY(window->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isExposed(), kWindowManagerWaitMs);
         service.teardown();
     }
 };

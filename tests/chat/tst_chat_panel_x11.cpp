@@ -5,6 +5,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -82,7 +83,7 @@ private slots:
         auto* chat = dynamic_cast<QmlPanelWindow*>(service.panel(PanelType::chat));
         QVERIFY(chat && chat->window());
         QVERIFY(QTest::qWaitForWindowExposed(chat->window()));
-        QTRY_VERIFY(chat->window()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(chat->window()->isActive(), velmo::test::kWindowManagerWaitMs);
         auto* field = chat->window()->findChild<QQuickItem*>(QStringLiteral("inputField"));
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());

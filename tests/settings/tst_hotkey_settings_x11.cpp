@@ -6,6 +6,7 @@
 #include "platform/X11HotkeyBackend.h"
 #include "settings/HotkeySettingsViewModel.h"
 #include "settings/SettingsWindow.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -80,7 +81,7 @@ struct Fixture {
         if (!window.window())
             return nullptr;
         window.window()->setProperty("currentKey", QStringLiteral("hotkey"));
-        if (!QTest::qWaitForWindowActive(window.window()))
+        if (!QTest::qWaitForWindowActive(window.window(), velmo::test::kWindowManagerWaitMs))
             return nullptr;
         return qobject_cast<QQuickWindow*>(window.window())->contentItem();
     }
@@ -144,7 +145,7 @@ private slots:
         other.resize(200, 100);
         other.show();
         other.requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, velmo::test::kWindowManagerWaitMs));
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
         QTRY_COMPARE(other.keys, QStringList{QStringLiteral("Ctrl+Alt+Space")});
         QVERIFY(f.fired.isEmpty());

@@ -6,6 +6,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 #include "ui/theme/Theme.h"
@@ -24,6 +25,9 @@ Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 
 using namespace velmo;
+using velmo::test::activeWindowId;
+using velmo::test::kWindowManagerWaitMs;
+using velmo::test::windowIdOf;
 
 namespace {
 
@@ -44,16 +48,6 @@ QStringList stackingOrder()
     for (const auto& m : id.globalMatch(out))
         ids << m.captured(0);
     return ids;
-}
-
-// The window the window manager reports as active, as "0x..." (xprop's form).
-QString activeWindowId()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    xprop.waitForFinished(5000);
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    return id.match(QString::fromLatin1(xprop.readAllStandardOutput())).captured(0);
 }
 
 // The _NET_WM_PID of a window given as "0x..."; 0 without one.
@@ -116,26 +110,25 @@ private slots:
         QmlPanelWindow* chat = panelOf(service, PanelType::chat);
         QmlPanelWindow* project = panelOf(service, PanelType::project);
         QVERIFY(chat && chat->window() && project && project->window());
-        QVERIFY(QTest::qWaitForWindowExposed(chat->window()));
-        QVERIFY(QTest::qWaitForWindowExposed(project->window()));
+        QVERIFY(QTest::qWaitForWindowExposed(chat->window(), kWindowManagerWaitMs));
+        QVERIFY(QTest::qWaitForWindowExposed(project->window(), kWindowManagerWaitMs));
         QTRY_VERIFY(X11WindowHints::isSticky(chat->window()->winId()));
         QTRY_VERIFY(X11WindowHints::isSticky(project->window()->winId()));
 
         // Showing the panels makes the chat panel the key window; the project
         // panel is shown without taking focus.
-        const auto idOf = [](QWindow* window) { return QStringLiteral("0x%1").arg(window->winId(), 0, 16); };
-        QTRY_COMPARE(activeWindowId(), idOf(chat->window()));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindowId(), windowIdOf(chat->window()), kWindowManagerWaitMs);
         QVERIFY(!project->window()->isActive());
 
         // Both above the other application's window in the stacking order.
-        QTRY_VERIFY(stackingOrder().indexOf(idOf(chat->window())) > stackingOrder().indexOf(ordinaryId));
-        QVERIFY(stackingOrder().indexOf(idOf(project->window())) > stackingOrder().indexOf(ordinaryId));
+        QTRY_VERIFY(stackingOrder().indexOf(windowIdOf(chat->window())) > stackingOrder().indexOf(ordinaryId));
+        QVERIFY(stackingOrder().indexOf(windowIdOf(project->window())) > stackingOrder().indexOf(ordinaryId));
 
         // A click in the project panel's text field focuses that panel; typing lands there.
         const QRect frame = project->window()->geometry();
         xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y()),
             QStringLiteral("click"), QStringLiteral("1")});
-        QTRY_VERIFY(project->window()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(project->window()->isActive(), kWindowManagerWaitMs);
         xdotool({QStringLiteral("type"), QStringLiteral("hello")});
         auto* field = project->window()->findChild<QQuickItem*>(QStringLiteral("field"));
         QVERIFY(field);
@@ -144,7 +137,7 @@ private slots:
         service.hidePanels();
         QTRY_VERIFY(!chat->window()->isVisible());
         service.showPanels();
-        QTRY_VERIFY(chat->window()->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(chat->window()->isExposed(), kWindowManagerWaitMs);
         QVERIFY(panelOf(service, PanelType::project)->isVisible());
         service.teardown();
         other.kill();

@@ -198,7 +198,7 @@ private slots:
         QVERIFY2(probe, qPrintable(probeComponent.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(probe));
         QVERIFY(velmo::test::xdotool({QStringLiteral("windowactivate"), QString::number(probe->winId())}));
-        QTRY_VERIFY(probe->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(probe->isActive(), velmo::test::kWindowManagerWaitMs);
         QVERIFY(velmo::test::xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!service.isActive());
         QTRY_VERIFY(!service.window()->isVisible());

@@ -3,8 +3,21 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 namespace velmo::test {
+
+QString activeWindowId()
+{
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    return id.match(runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}))
+        .captured(0);
+}
+
+QString windowIdOf(const QWindow* window)
+{
+    return QStringLiteral("0x%1").arg(window->winId(), 0, 16);
+}
 
 QString runTool(const QString& program, const QStringList& arguments)
 {

@@ -4,7 +4,19 @@
 #include <QSize>
 #include <QStringList>
 
+class QWindow;
+
 namespace velmo::test {
+
+// How long a test waits on the window manager (mapping, focusing, stacking a
+// window): a loaded machine has taken seconds where an idle one takes
+// milliseconds.
+constexpr int kWindowManagerWaitMs = 30000;
+
+// The window the window manager reports as active, as "0x..." (xprop's form).
+QString activeWindowId();
+// A window's X id in the same form.
+QString windowIdOf(const QWindow* window);
 
 // Runs a short helper program and returns its trimmed standard output.
 QString runTool(const QString& program, const QStringList& arguments);
