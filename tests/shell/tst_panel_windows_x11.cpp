@@ -27,6 +27,8 @@ Q_IMPORT_QML_PLUGIN(Velmo_ShellPlugin)
 using namespace velmo;
 using velmo::test::activeWindowId;
 using velmo::test::kWindowManagerWaitMs;
+using velmo::test::runTool;
+using velmo::test::xdotool;
 using velmo::test::windowIdOf;
 
 namespace {
@@ -39,10 +41,7 @@ QmlPanelWindow* panelOf(PanelWindowService& service, PanelType kind)
 // The X window that the window manager shows on top, by its stacking list.
 QStringList stackingOrder()
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    xprop.waitForFinished(5000);
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QString out = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QStringList ids;
     static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
     for (const auto& m : id.globalMatch(out))
@@ -53,15 +52,10 @@ QStringList stackingOrder()
 // The _NET_WM_PID of a window given as "0x..."; 0 without one.
 qint64 windowPid(const QString& id)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")});
-    xprop.waitForFinished(5000);
-    return QString::fromLatin1(xprop.readAllStandardOutput()).section(QLatin1Char('='), 1).trimmed().toLongLong();
-}
-
-void xdotool(const QStringList& arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID")})
+        .section(QLatin1Char('='), 1)
+        .trimmed()
+        .toLongLong();
 }
 
 class PanelEnvironmentStub : public PanelEnvironment {
@@ -126,10 +120,10 @@ private slots:
 
         // A click in the project panel's text field focuses that panel; typing lands there.
         const QRect frame = project->window()->geometry();
-        xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y()),
-            QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()),
+            QString::number(frame.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY_WITH_TIMEOUT(project->window()->isActive(), kWindowManagerWaitMs);
-        xdotool({QStringLiteral("type"), QStringLiteral("hello")});
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("hello")}));
         auto* field = project->window()->findChild<QQuickItem*>(QStringLiteral("field"));
         QVERIFY(field);
         QTRY_COMPARE(field->property("text").toString(), QStringLiteral("hello"));
@@ -168,24 +162,27 @@ private slots:
         if (panel.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
             QVERIFY(body->property("layer").value<QObject*>()->property("enabled").toBool());
 
+        // Says whether every press finished.
         const auto drag = [](QPoint from, QPoint by) {
-            xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                QStringLiteral("mousedown"), QStringLiteral("1")});
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                    QStringLiteral("mousedown"), QStringLiteral("1")}))
+                return false;
             QTest::qWait(100);
-            xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x() / 2),
-                QString::number(from.y() + by.y() / 2)});
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x() / 2),
+                    QString::number(from.y() + by.y() / 2)}))
+                return false;
             QTest::qWait(100);
-            xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x()), QString::number(from.y() + by.y()),
-                QStringLiteral("mouseup"), QStringLiteral("1")});
+            return xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x()),
+                QString::number(from.y() + by.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
         };
         QRect before = panel.frame();
-        drag(before.bottomRight() - QPoint(2, 2), QPoint(60, 40));
+        QVERIFY(drag(before.bottomRight() - QPoint(2, 2), QPoint(60, 40)));
         QTRY_VERIFY_WITH_TIMEOUT(panel.frame().width() >= before.width() + 40
                 && panel.frame().height() >= before.height() + 25, 5000);
         QCOMPARE(panel.frame().topLeft(), before.topLeft());
 
         before = panel.frame();
-        drag(QPoint(before.left() + 2, before.center().y()), QPoint(-50, 0));
+        QVERIFY(drag(QPoint(before.left() + 2, before.center().y()), QPoint(-50, 0)));
         QTRY_VERIFY_WITH_TIMEOUT(panel.frame().left() <= before.left() - 30, 5000);
         QCOMPARE(panel.frame().right(), before.right());
 
