@@ -1,10 +1,13 @@
 #include "platform/SharedGraphicsContext.h"
 
+#include "platform/X11DisplayLoss.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QThread>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <thread>
 
@@ -48,6 +51,13 @@ bool onX11()
     return qgetenv("XDG_SESSION_TYPE") != "wayland" && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Qt's X connection, which the context is made on; null off X11.
+xcb_connection_t* x11Connection()
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 // Runs while the application object is destroyed, before its platform goes.
 void release()
 {
@@ -80,9 +90,13 @@ void startMaking()
     g_context->setFormat(QSurfaceFormat::defaultFormat());
     g_context->setScreen(QGuiApplication::primaryScreen());
     QThread* guiThread = QCoreApplication::instance()->thread();
-    g_maker = std::jthread([context = g_context, guiThread] {
-        if (context->create())
-            context->shareGroup()->moveToThread(guiThread);
+    // The driver reads the server's first replies here, beside the app's
+    // launch: a server lost meanwhile must end the app as it does elsewhere.
+    g_maker = std::jthread([context = g_context, guiThread, connection = x11Connection()] {
+        runWhereDisplayLossMayCrash(connection, [&] {
+            if (context->create())
+                context->shareGroup()->moveToThread(guiThread);
+        });
     });
     qAddPostRoutine(release);
     qApp->installEventFilter(new FirstExposureGate(qApp));

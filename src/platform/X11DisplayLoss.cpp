@@ -6,9 +6,11 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <csignal>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace velmo {
 
@@ -52,7 +54,36 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         quitAtOnce();
 }
 
+std::atomic<xcb_connection_t*> g_guardedConnection{nullptr};
+struct sigaction g_previousSegvAction {};
+
+// Returning runs the faulting instruction again, under the handler restored
+// here: a crash that is not the display's stays a crash, with its core.
+void onSegvWhileGuarded(int signalNumber, siginfo_t*, void*)
+{
+    if (xcb_connection_t* connection = g_guardedConnection.load(); connection && xcb_connection_has_error(connection))
+        quitAtOnce();
+    ::sigaction(signalNumber, &g_previousSegvAction, nullptr);
+}
+
 } // namespace
+
+void runWhereDisplayLossMayCrash(xcb_connection_t* connection, const std::function<void()>& work)
+{
+    if (!connection) {
+        work();
+        return;
+    }
+    g_guardedConnection.store(connection);
+    struct sigaction guarded {};
+    guarded.sa_sigaction = onSegvWhileGuarded;
+    guarded.sa_flags = SA_SIGINFO;
+    sigemptyset(&guarded.sa_mask);
+    ::sigaction(SIGSEGV, &guarded, &g_previousSegvAction);
+    work();
+    ::sigaction(SIGSEGV, &g_previousSegvAction, nullptr);
+    g_guardedConnection.store(nullptr);
+}
 
 void installX11DisplayLossHandler()
 {
