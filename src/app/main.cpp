@@ -47,12 +47,29 @@ void installQuitSignals(QApplication& app)
 }
 
 
+// A write to a peer that has gone (the X server) fails with EPIPE, which its
+// caller handles, instead of ending the app by SIGPIPE. Qt ignores SIGPIPE
+// itself, but only once it starts a process, after the X connection is made.
+// A handler rather than SIG_IGN: a child started meanwhile gets SIGPIPE's
+// default back at exec, as it would not inherit an ignored one.
+void onBrokenPipe(int) {}
+
+void keepBrokenPipesFromEndingTheApp()
+{
+    struct sigaction action {};
+    action.sa_handler = onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Before any thread or child starts: no child inherits the app's secrets.
     LoginEnvironment::withholdSecrets();
+    keepBrokenPipesFromEndingTheApp();
     QApplication::setOrganizationName(QStringLiteral("Velmo"));
     QApplication::setOrganizationDomain(QStringLiteral("velmo.org"));
     QApplication::setApplicationName(QStringLiteral("Velmo"));
