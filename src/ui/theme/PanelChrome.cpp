@@ -3,6 +3,8 @@
 #include "ui/theme/StylePalette.h"
 #include "ui/theme/ThemeTokens.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -36,7 +38,7 @@ PanelChrome panelChrome(LayoutStyle style)
     const QColor glowBase = colors.glowColor.value_or(QColor(Qt::black));
     const QColor borderBase = colors.glowColor.value_or(QColor(Qt::white));
     return PanelChrome{
-        .tint = tokens::withOpacity(colors.tintColor, o.tint),
+        .tint = tokens::withOpacity(colors.tintColor, std::max(o.tint, kReadableTintOpacity)),
         .border = tokens::withOpacity(borderBase, o.border),
         .glow = tokens::withOpacity(glowBase, o.glow),
         .hudMaterial = o.hud,

@@ -18,6 +18,11 @@ struct PanelChrome {
 
 PanelChrome panelChrome(LayoutStyle style);
 
+// Without behind-window blur the desktop shows through the tint as it is, a
+// white window or a busy wallpaper included. No tint is thinner than this, so
+// the panel's secondary text keeps a contrast of 4.5 over any desktop.
+inline constexpr double kReadableTintOpacity = 0.9;
+
 // An overlay over a panel's content (the template chooser, its detail page)
 // lies on the style's tint, nearly opaque: the text under it stays a faint
 // shape that never competes with the overlay's own text.
