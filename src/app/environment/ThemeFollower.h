@@ -5,8 +5,8 @@ namespace velmo {
 class AppEnvironmentSettings;
 class Theme;
 
-// Sets the theme to the settings' style now and on every change after; the
-// link ends with either object.
+// Sets the theme to the settings' style now and on every change after, and
+// keeps Qt's own controls on it; the link ends with either object.
 void followLayoutStyle(AppEnvironmentSettings& settings, Theme& theme);
 
 } // namespace velmo

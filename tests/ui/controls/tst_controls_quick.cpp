@@ -1,6 +1,7 @@
 // Runs the shared controls' Qt Quick tests with the theme and controls modules
 // linked in statically, as the app does.
 #include "ui/controls/RemoteImageProvider.h"
+#include "ui/theme/ControlPalette.h"
 #include "ui/theme/IconImageProvider.h"
 #include "ui/theme/Theme.h"
 
@@ -19,6 +20,8 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         velmo::installRemoteImageProvider(engine);
         velmo::installIconProvider(engine);
+        // Qt's own controls take the theme's colours, as in the app.
+        new velmo::ControlPaletteFollower(*velmo::Theme::instance(), engine);
     }
 };
 

@@ -2,6 +2,7 @@
 // reader, the token aliases, the text styles and the live style switch.
 #include "support/TestEnvironment.h"
 
+#include "ui/theme/ControlPalette.h"
 #include "ui/theme/HexColor.h"
 #include "ui/theme/PanelChrome.h"
 #include "ui/theme/StyleAccent.h"
@@ -404,6 +405,50 @@ private slots:
             const QByteArray where = QByteArray::number(int(style));
             QVERIFY2(contrast(overTreeText, overPanel) < 1.15, where);
             QVERIFY2(contrast(over(white(0.7), overTreeText), overTreeText) >= 4.5, where);
+        }
+    }
+
+    // A see-through panel has no blur behind it: under each style its
+    // secondary text stays readable whatever desktop lies under the tint.
+    void panelTintKeepsTextReadableOverAnyDesktop()
+    {
+        const QList<QColor> desktops = {Qt::white, Qt::black, rgb(0.5, 0.5, 0.5), Qt::yellow, Qt::cyan, rgb(1, 0.8, 0.9)};
+        Theme theme;
+        for (LayoutStyle style : kAllStyles) {
+            theme.setLayoutStyle(style);
+            const QColor tint = theme.property("panelTint").value<QColor>();
+            QCOMPARE(tint, panelChrome(style).tint);
+            for (const QColor& desktop : desktops) {
+                const QColor panel = over(tint, desktop);
+                const QByteArray where = QByteArray::number(int(style)) + " over " + desktop.name().toLatin1();
+                QVERIFY2(contrast(over(theme.property("textSecondary").value<QColor>(), panel), panel) >= 4.5, where);
+                QVERIFY2(contrast(over(theme.property("textPrimary").value<QColor>(), panel), panel) >= 4.5, where);
+            }
+        }
+    }
+
+    // Qt's own controls draw opaque fills under readable text in every style
+    // and colour group; disabled text stays dimmer than enabled text.
+    void controlPaletteIsReadable()
+    {
+        const QList<QPair<QPalette::ColorRole, QPalette::ColorRole>> pairs = {
+            {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+            {QPalette::ButtonText, QPalette::Button}, {QPalette::ToolTipText, QPalette::ToolTipBase},
+            {QPalette::Text, QPalette::AlternateBase}};
+        for (LayoutStyle style : kAllStyles) {
+            const QPalette palette = controlPalette(style);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                for (const auto& [text, fill] : pairs) {
+                    const QByteArray where = QByteArray::number(int(style)) + " group " + QByteArray::number(int(group))
+                        + " role " + QByteArray::number(int(text));
+                    QCOMPARE(palette.color(group, fill).alpha(), 255);
+                    QVERIFY2(luminance(palette.color(group, fill)) < 0.1, where);
+                    QVERIFY2(contrast(palette.color(group, text), palette.color(group, fill)) >= 4.5, where);
+                }
+                QVERIFY(contrast(palette.color(group, QPalette::PlaceholderText), palette.color(group, QPalette::Base)) >= 3);
+            }
+            QVERIFY(luminance(palette.color(QPalette::Disabled, QPalette::Text))
+                < luminance(palette.color(QPalette::Active, QPalette::Text)));
         }
     }
 

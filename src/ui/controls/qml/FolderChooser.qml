@@ -47,26 +47,7 @@ Item {
         flags: Qt.Dialog | Qt.WindowStaysOnTopHint
         modality: Qt.WindowModal
         color: Theme.backgroundPrimary
-        palette {
-            window: Theme.backgroundPrimary
-            windowText: Theme.textPrimary
-            base: Theme.backgroundSecondary
-            alternateBase: Theme.backgroundTertiary
-            text: Theme.textPrimary
-            button: Theme.backgroundElevated
-            buttonText: Theme.textPrimary
-            brightText: Theme.textPrimary
-            light: Theme.backgroundSecondary
-            midlight: Theme.backgroundTertiary
-            mid: Theme.backgroundElevated
-            dark: Theme.backgroundElevated
-            shadow: "black"
-            highlight: Theme.accent
-            highlightedText: "white"
-            placeholderText: Theme.textTertiary
-            toolTipBase: Theme.backgroundElevated
-            toolTipText: Theme.textPrimary
-        }
+        // Its controls take the theme's colours from the app's control palette, as every window's do.
         onWidthChanged: FileDialogs.fillWindowWithDialog(host)
         onHeightChanged: FileDialogs.fillWindowWithDialog(host)
         // Closed from its title bar: the choice is cancelled.

@@ -68,7 +68,7 @@ Item {
             compare(dialog.width, window.width)
             compare(dialog.height, window.height)
             // In the app's dark colours, not the light default.
-            compare(window.palette.window.toString(), Theme.backgroundPrimary.toString())
+            compare(window.palette.window.toString(), Theme.elevatedBackground.toString())
             verify(Qt.colorEqual(window.color, Theme.backgroundPrimary))
             // The folder path is not drawn on Qt's fixed white.
             const crumbs = findItem(dialog, item => item.upButton !== undefined && item.background !== undefined)

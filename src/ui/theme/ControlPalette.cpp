@@ -1,0 +1,153 @@
+#include "ui/theme/ControlPalette.h"
+
+#include "ui/theme/StylePalette.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeTokens.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+namespace velmo {
+
+namespace {
+
+// `top` blended over the opaque `bottom`: controls draw their fills opaque.
+QColor flattened(const QColor& top, const QColor& bottom)
+{
+    const QColor t = top.toRgb();
+    const QColor b = bottom.toRgb();
+    const double a = t.alphaF();
+    const auto mix = [a](double over, double under) { return over * a + under * (1.0 - a); };
+    return QColor::fromRgbF(mix(t.redF(), b.redF()), mix(t.greenF(), b.greenF()), mix(t.blueF(), b.blueF()));
+}
+
+// The name of each role as a QML palette calls it.
+struct RoleName {
+    QPalette::ColorRole role;
+    const char* name;
+};
+
+constexpr RoleName kRoleNames[] = {
+    {QPalette::Window, "window"},
+    {QPalette::WindowText, "windowText"},
+    {QPalette::Base, "base"},
+    {QPalette::AlternateBase, "alternateBase"},
+    {QPalette::Text, "text"},
+    {QPalette::PlaceholderText, "placeholderText"},
+    {QPalette::Button, "button"},
+    {QPalette::ButtonText, "buttonText"},
+    {QPalette::BrightText, "brightText"},
+    {QPalette::Highlight, "highlight"},
+    {QPalette::HighlightedText, "highlightedText"},
+    {QPalette::ToolTipBase, "toolTipBase"},
+    {QPalette::ToolTipText, "toolTipText"},
+    {QPalette::Link, "link"},
+    {QPalette::LinkVisited, "linkVisited"},
+    {QPalette::Light, "light"},
+    {QPalette::Midlight, "midlight"},
+    {QPalette::Mid, "mid"},
+    {QPalette::Dark, "dark"},
+    {QPalette::Shadow, "shadow"},
+};
+
+struct GroupName {
+    QPalette::ColorGroup group;
+    const char* name;
+};
+
+constexpr GroupName kGroupNames[] = {
+    {QPalette::Active, "active"},
+    {QPalette::Inactive, "inactive"},
+    {QPalette::Disabled, "disabled"},
+};
+
+void setGroup(QPalette& palette, QPalette::ColorGroup group, const StyleColors& style, const QColor& text)
+{
+    const QColor panel = flattened(style.panelBackground, Qt::black);
+    const QColor surface = flattened(style.surfaceBackground, panel);
+    const QColor elevated = flattened(style.elevatedBackground, panel);
+    const QColor highlight = tokens::accent();
+    const auto set = [&](QPalette::ColorRole role, const QColor& color) { palette.setColor(group, role, color); };
+    set(QPalette::Window, elevated);
+    set(QPalette::WindowText, text);
+    set(QPalette::Base, surface);
+    set(QPalette::AlternateBase, elevated);
+    set(QPalette::Text, text);
+    set(QPalette::PlaceholderText, flattened(tokens::textTertiary(), surface));
+    set(QPalette::Button, elevated);
+    set(QPalette::ButtonText, text);
+    set(QPalette::BrightText, Qt::white);
+    set(QPalette::Highlight, highlight);
+    set(QPalette::HighlightedText, Qt::white);
+    set(QPalette::ToolTipBase, elevated);
+    set(QPalette::ToolTipText, text);
+    set(QPalette::Link, highlight);
+    set(QPalette::LinkVisited, highlight);
+    set(QPalette::Light, elevated.lighter(160));
+    set(QPalette::Midlight, elevated.lighter(130));
+    set(QPalette::Mid, flattened(style.subtleBorder, elevated));
+    set(QPalette::Dark, elevated.darker(160));
+    set(QPalette::Shadow, Qt::black);
+}
+
+} // namespace
+
+QPalette controlPalette(LayoutStyle style)
+{
+    const StyleColors colors = stylePalette(style);
+    const QColor panel = flattened(colors.panelBackground, Qt::black);
+    QPalette palette;
+    const QColor text = flattened(tokens::textPrimary(), panel);
+    setGroup(palette, QPalette::Active, colors, text);
+    setGroup(palette, QPalette::Inactive, colors, text);
+    setGroup(palette, QPalette::Disabled, colors, flattened(tokens::textTertiary(), panel));
+    return palette;
+}
+
+void applyControlPalette(QWindow* window, const QPalette& palette)
+{
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+    QObject* target = quickWindow ? quickWindow->property("palette").value<QObject*>() : nullptr;
+    if (!target)
+        return;
+    for (const GroupName& group : kGroupNames) {
+        QObject* colors = target->property(group.name).value<QObject*>();
+        if (!colors)
+            continue;
+        for (const RoleName& role : kRoleNames)
+            colors->setProperty(role.name, palette.color(group.group, role.role));
+    }
+}
+
+ControlPaletteFollower::ControlPaletteFollower(Theme& theme, QObject* parent)
+    : QObject(parent)
+    , m_theme(theme)
+{
+    connect(&theme, &Theme::layoutStyleChanged, this, &ControlPaletteFollower::applyToAll);
+    applyToAll();
+    qGuiApp->installEventFilter(this);
+}
+
+ControlPaletteFollower::~ControlPaletteFollower()
+{
+    if (qGuiApp)
+        qGuiApp->removeEventFilter(this);
+}
+
+bool ControlPaletteFollower::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWindowType())
+        applyControlPalette(static_cast<QWindow*>(watched), m_palette);
+    return false;
+}
+
+void ControlPaletteFollower::applyToAll()
+{
+    m_palette = controlPalette(m_theme.layoutStyle());
+    QGuiApplication::setPalette(m_palette);
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        applyControlPalette(window, m_palette);
+}
+
+} // namespace velmo
