@@ -189,14 +189,9 @@ void ProjectPanelModel::reload()
     const QString organization = env ? ownOrganizationPath(env->activeOrganization()) : QString();
     if (folder == m_projectFolder && organization == m_organizationPath)
         return;
-    const bool organizationChanged = organization != m_organizationPath;
     m_projectFolder = folder;
     m_organizationPath = organization;
     emit folderStateChanged();
-    // The first organization the panel shows is loaded by the overview itself.
-    if (organizationChanged && m_hasShownOrganization)
-        emit organizationRefreshRequested();
-    m_hasShownOrganization = m_hasShownOrganization || env != nullptr;
 }
 
 QString ProjectPanelModel::ownOrganizationPath(const std::optional<PanelOrganization>& organization)

@@ -108,8 +108,6 @@ signals:
     void sectionsChanged();
     void selectorChanged();
     void errorTextChanged();
-    // The organization changed after the panel first showed it: the overview reloads.
-    void organizationRefreshRequested();
 
 private:
     ProjectPanelEnvironment* liveEnvironment() const;
@@ -132,7 +130,6 @@ private:
     InternalSubfolderMap m_internalSubfolders;
     QString m_projectFolder;
     QString m_organizationPath;
-    bool m_hasShownOrganization = false;
     bool m_organizationExpanded = true;
     bool m_projectExpanded = true;
     bool m_showingTemplateSelector = false;

@@ -166,7 +166,7 @@ bool JourneyApp::openProjectWithTemplate(const QString& templateId)
 QObject* JourneyApp::projectPanelModel() const
 {
     QQuickItem* panel = findItemWhere([](QQuickItem* item) {
-        return item->property("workspaceStripSlot").isValid() && item->property("panelModel").value<QObject*>();
+        return item->objectName() == QLatin1String("rightProjectPanel") && item->property("panelModel").value<QObject*>();
     });
     return panel ? panel->property("panelModel").value<QObject*>() : nullptr;
 }

@@ -93,7 +93,7 @@ private slots:
     void contentForms_data();
     void contentForms();
     void sectionsStartOpenAndKeepTheirState();
-    void organizationRefreshFollowsChangesOnly();
+    void organizationFollowsTheFolder();
     void hidePostsTheToggleEachTime();
     void folderChooser_data();
     void folderChooser();
@@ -179,7 +179,7 @@ void TestProjectPanel::sectionsStartOpenAndKeepTheirState()
     QVERIFY(setup.model.projectExpanded());
 }
 
-void TestProjectPanel::organizationRefreshFollowsChangesOnly()
+void TestProjectPanel::organizationFollowsTheFolder()
 {
     QTemporaryDir base;
     QTemporaryDir project;
@@ -189,20 +189,19 @@ void TestProjectPanel::organizationRefreshFollowsChangesOnly()
     env.setProjectDirectory(project.path());
 
     ProjectPanelModel model;
-    QSignalSpy refresh(&model, &ProjectPanelModel::organizationRefreshRequested);
+    QSignalSpy folderState(&model, &ProjectPanelModel::folderStateChanged);
     model.setEnvironment(&env);
     QVERIFY(model.hasOrganization());
-    QCOMPARE(refresh.size(), 0); // the first value the panel shows
 
+    const qsizetype before = folderState.size();
     emit env.stateChanged(); // nothing changed
-    QCOMPARE(refresh.size(), 0);
+    QCOMPARE(folderState.size(), before);
 
     QTemporaryDir other;
     env.setProjectDirectory(other.path()); // a folder without its own organization
     QVERIFY(!model.hasOrganization());
-    QCOMPARE(refresh.size(), 1);
     env.setProjectDirectory(project.path());
-    QCOMPARE(refresh.size(), 2);
+    QVERIFY(model.hasOrganization());
 }
 
 void TestProjectPanel::hidePostsTheToggleEachTime()

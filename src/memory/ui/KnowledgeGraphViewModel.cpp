@@ -15,8 +15,6 @@ const QStringList& KnowledgeGraphViewModel::labelAttributeKeys()
 KnowledgeGraphViewModel::KnowledgeGraphViewModel(MemoryRefreshTimer* timer, QObject* parent)
     : QObject(parent)
     , m_timer(timer ? timer : new SteadyRefreshTimer)
-    , m_nodeModel(new RecordRowModel({"typeName", "label", "degree"}, this))
-    , m_edgeModel(new RecordRowModel({"sourceId", "targetId", "typeName"}, this))
 {
     m_timer->setParent(this);
     // The timer belongs to this object, so a reload never outlives the model.
@@ -132,22 +130,7 @@ void KnowledgeGraphViewModel::publish(const GraphRead& read)
         ++m_degreeByEntity[edge.targetId];
     }
     m_paletteIndexByType = read.palette;
-    publishRows();
     emit graphChanged();
-}
-
-void KnowledgeGraphViewModel::publishRows()
-{
-    QList<RecordRow> nodeRows;
-    nodeRows.reserve(m_nodes.size());
-    for (const auto& n : std::as_const(m_nodes))
-        nodeRows.append({n.id, {n.typeName, n.label, m_degreeByEntity.value(n.id)}});
-    m_nodeModel->setRows(std::move(nodeRows));
-    QList<RecordRow> edgeRows;
-    edgeRows.reserve(m_edges.size());
-    for (const auto& e : std::as_const(m_edges))
-        edgeRows.append({e.id, {e.sourceId, e.targetId, e.typeName}});
-    m_edgeModel->setRows(std::move(edgeRows));
 }
 
 void KnowledgeGraphViewModel::scheduleReload(MemoryService* service)

@@ -7,7 +7,6 @@
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRefreshTimer.h"
-#include "ui/controls/RecordRowModel.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,8 +41,6 @@ class KnowledgeGraphViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the host")
-    Q_PROPERTY(velmo::RecordRowModel* nodeModel READ nodeModel CONSTANT)
-    Q_PROPERTY(velmo::RecordRowModel* edgeModel READ edgeModel CONSTANT)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString selectedNodeId READ selectedNodeIdText WRITE setSelectedNodeIdText NOTIFY selectedNodeIdChanged)
     Q_PROPERTY(QStringList selectedTypeFilters READ selectedTypeFilterList NOTIFY selectedTypeFiltersChanged)
@@ -72,8 +69,6 @@ public:
     void setSearch(const QString& search);
     bool hasPendingReload() const { return m_timer->isPending(); }
     int reloadCount() const { return m_reloadCount; }
-    RecordRowModel* nodeModel() const { return m_nodeModel; }
-    RecordRowModel* edgeModel() const { return m_edgeModel; }
     QString countsText() const;
 
     // Where the store is read from now on; none reads in place.
@@ -104,7 +99,6 @@ private:
     static GraphRead readGraph(const MemoryService& service);
     void publish(const GraphRead& read);
     void reloadFromLast();
-    void publishRows();
 
     MemoryRefreshTimer* m_timer;
     MemoryService* m_lastService = nullptr;
@@ -119,8 +113,6 @@ private:
     QString m_search;
     std::optional<QString> m_selectedNodeId;
     int m_reloadCount = 0;
-    RecordRowModel* m_nodeModel;
-    RecordRowModel* m_edgeModel;
 };
 
 } // namespace velmo

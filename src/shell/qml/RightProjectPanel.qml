@@ -4,18 +4,17 @@ import Velmo.Theme
 import Velmo.Controls
 import Velmo.Shell
 
-// The whole content of the project panel: the header, the workspace strip's
-// place, and the content area in one of its forms (no folder: the placeholder;
-// a folder: the sections, the bootstrap card while it has no organization and
-// the template selector over everything while it is open).
+// The whole content of the project panel: the header and the content area in
+// one of its forms (no folder: the placeholder; a folder: the sections, the
+// bootstrap card while it has no organization and the template selector over
+// everything while it is open).
 Item {
     id: panel
+    objectName: "rightProjectPanel"
 
     // The app environment as the panel window hands it to its views.
     property alias environment: panelModel.environment
     readonly property alias panelModel: panelModel
-    // The workspace strip goes here (set its sourceComponent); empty, it takes no room.
-    readonly property alias workspaceStripSlot: workspaceStripSlot
 
     ProjectPanelModel {
         id: panelModel
@@ -36,15 +35,6 @@ Item {
             Layout.fillWidth: true
             panelModel: panelModel
             onChooseFolderRequested: folderDialog.open()
-        }
-
-        // WORKSPACE STRIP: the workspace strip is loaded here.
-        Loader {
-            id: workspaceStripSlot
-            objectName: "workspaceStripSlot"
-            Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
-            visible: item !== null
         }
 
         Rectangle {

@@ -14,8 +14,6 @@ Item {
     required property OrchestratorSidebar sidebar
     // The embedded chat's view model, handed to the chat view as `chat`.
     property QtObject chat: sidebar.chat
-    // The chat view's message list, for a chat view that takes one.
-    property var messages: null
     property url chatComponentUrl: "qrc:/qt/qml/Velmo/Chat/ChatPanelView.qml"
 
     readonly property alias workspaceStrip: workspaceStrip
@@ -122,12 +120,7 @@ Item {
             id: chatLoader
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Component.onCompleted: {
-                const properties = { chat: root.chat }
-                if (root.messages)
-                    properties.messages = root.messages
-                setSource(root.chatComponentUrl, properties)
-            }
+            Component.onCompleted: setSource(root.chatComponentUrl, { chat: root.chat })
         }
         // The chat view's agent browser and header follow the active workspace.
         Binding {

@@ -2,7 +2,6 @@
 #include "ManualRefreshTimer.h"
 #include "memory/ui/KnowledgeGraphViewModel.h"
 
-#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace velmo;
@@ -62,7 +61,6 @@ private slots:
         QFETCH(int, edges);
         InspectorSampleStore s;
         KnowledgeGraphViewModel m(new ManualRefreshTimer);
-        QAbstractItemModelTester nodeTester(m.nodeModel());
         for (const auto& f : filters)
             m.toggleTypeFilter(f);
         QCOMPARE(m.reloadCount(), 0); // no service known yet: nothing fetched
@@ -70,7 +68,6 @@ private slots:
         m.reload(s.f.service.get());
         QCOMPARE(m.nodes().size(), nodes);
         QCOMPARE(m.edges().size(), edges);
-        QCOMPARE(m.nodeModel()->count(), nodes);
         QCOMPARE(m.countsText(), QString("%1 nodes · %2 edges").arg(nodes).arg(edges));
         // The deleted one is nowhere, whatever the filter.
         QVERIFY(!m.entitiesById().contains(s.gone));

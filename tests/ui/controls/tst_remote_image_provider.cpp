@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
         QTest::newRow("ftp") << "ftp://example.com/a.png" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("qrc") << "qrc:/qt/qml/Velmo/Controls/GlassCard.qml" << false;
+        QTest::newRow("qrc") << "qrc:/qt/qml/Velmo/Controls/Surface.qml" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("no scheme") << "example.com/a.png" << false;
         QTest::newRow("https without host") << "https:///a.png" << false;

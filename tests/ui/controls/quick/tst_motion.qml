@@ -28,15 +28,6 @@ Item {
                 pushExit: SlideUpFadeTransition { entering: false; duration: 30 }
             }
         }
-        Component {
-            id: popup
-            Popup {
-                width: 100
-                height: 100
-                enter: ScaleFadeTransition { duration: 30 }
-                exit: ScaleFadeTransition { entering: false; duration: 30 }
-            }
-        }
 
         function init_data() { return LayoutStyles.rows() }
         function cleanupTestCase() { Theme.layoutStyle = 0 }
@@ -93,17 +84,6 @@ Item {
             compare(second.opacity, 1)
             compare(second.y, 0)
             verify(!first.visible || first.opacity === 0)
-        }
-
-        function test_scaleFade_popupOpensFullAndCloses(data) {
-            Theme.layoutStyle = data.style
-            const p = createTemporaryObject(popup, stage)
-            p.open()
-            tryCompare(p, "opened", true)
-            compare(p.scale, 1)
-            compare(p.opacity, 1)
-            p.close()
-            tryCompare(p, "visible", false)
         }
     }
 }

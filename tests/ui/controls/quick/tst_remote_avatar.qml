@@ -54,7 +54,7 @@ Item {
                 { tag: "none", url: "" },
                 { tag: "data", url: "data:image/png;base64,iVBORw0KGgo=" },
                 { tag: "remote http", url: "http://example.com/a.png" },
-                { tag: "qrc", url: "qrc:/qt/qml/Velmo/Controls/GlassCard.qml" },
+                { tag: "qrc", url: "qrc:/qt/qml/Velmo/Controls/Surface.qml" },
                 { tag: "malformed", url: "https://exa mple.com/a.png" },
                 { tag: "no scheme", url: "example.com/a.png" },
             ]

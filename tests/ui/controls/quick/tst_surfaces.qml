@@ -14,7 +14,6 @@ Item {
         name: "Surfaces"
         when: windowShown
 
-        Component { id: card; Card { width: 100; height: 60 } }
         Component { id: capsule; Capsule { width: 80; height: 20 } }
         Component { id: badge; Badge {} }
         Component { id: chip; Chip {} }
@@ -26,15 +25,6 @@ Item {
         function cleanupTestCase() { Theme.layoutStyle = 0 }
 
         function drawn(fill) { return Compositing.surfaceColor(fill, Theme.panelBackground).toString() }
-
-        function test_card_followsStyle(data) {
-            Theme.layoutStyle = data.style
-            const c = createTemporaryObject(card, stage)
-            compare(c.color.toString(), drawn(Theme.cardBackground))
-            compare(c.border.color.toString(), Theme.cardBorder.toString())
-            compare(c.border.width, 1)
-            compare(c.radius, Theme.radiusMedium)
-        }
 
         // Tests run offscreen, where no compositing manager draws: a translucent
         // fill is drawn opaque, as it would look over the panel background.
