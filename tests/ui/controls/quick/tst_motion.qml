@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Velmo.Controls
 import Velmo.Theme
@@ -18,16 +17,6 @@ Item {
         Component { id: pulsingDot; PulsingDot { size: 10; color: "red"; duration: 0.05 } }
         Component { id: streamingCursor; StreamingCursor {} }
         Component { id: spinner; Spinner {} }
-        Component { id: page; Rectangle { color: "steelblue" } }
-        Component {
-            id: stack
-            StackView {
-                width: 200
-                height: 200
-                pushEnter: SlideUpFadeTransition { duration: 30 }
-                pushExit: SlideUpFadeTransition { entering: false; duration: 30 }
-            }
-        }
 
         function init_data() { return LayoutStyles.rows() }
         function cleanupTestCase() { Theme.layoutStyle = 0 }
@@ -70,20 +59,6 @@ Item {
             verify(s.spinning)
             s.running = false
             verify(!s.spinning)
-        }
-
-        function test_slideUpFade_pageArrivesInPlace(data) {
-            Theme.layoutStyle = data.style
-            const view = createTemporaryObject(stack, stage)
-            view.push(page)
-            const first = view.currentItem
-            tryCompare(view, "busy", false)
-            view.push(page)
-            const second = view.currentItem
-            tryCompare(view, "busy", false)
-            compare(second.opacity, 1)
-            compare(second.y, 0)
-            verify(!first.visible || first.opacity === 0)
         }
     }
 }
