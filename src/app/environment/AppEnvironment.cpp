@@ -134,6 +134,10 @@ std::unique_ptr<AgentSessionManagerInterface> AppEnvironment::makeAgentSessionMa
 {
     if (!m_parts.makeSessionManager)
         return nullptr;
+    // Whatever path asks (a folder chosen later, a cleared folder), the manager
+    // stores its threads and agent sessions in the app's store once there is one.
+    if (!context)
+        context = m_workspaceManager->modelContext();
     MadeSessionManager made = m_parts.makeSessionManager(this, context);
     if (made.full)
         registerSessionManager(made.full);

@@ -7,6 +7,7 @@
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "organization/FolderBookmark.h"
 #include "organization/WorkspaceManager.h"
+#include "persistence/ObjectStore.h"
 #include "provisioning/UpdateGateService.h"
 #include "shell/ProjectPanelModel.h"
 #include "support/TestFiles.h"
@@ -244,6 +245,30 @@ private slots:
         QCOMPARE(managerChanged.size(), 2);
         QVERIFY(f.events.contains(QStringLiteral("tearDownThreads")));
         QTRY_VERIFY(!env->routineScheduler()->isRunning());
+    }
+
+    // Every session manager stores in the app's store, also those made for a
+    // folder chosen while the app runs (without a store of their own, their
+    // threads were never kept).
+    void aFolderChosenLaterKeepsTheAppsStore()
+    {
+        EnvironmentFixture f;
+        QList<ModelContext*> contexts;
+        AppEnvironmentParts parts = f.parts();
+        parts.makeSessionManager = [&](AppEnvironment*, ModelContext* context) {
+            contexts.append(context);
+            return MadeSessionManager{std::make_unique<FakeSessionManager>(&f.events)};
+        };
+        AppEnvironment env(std::move(parts));
+        auto opened = ObjectStore::open(f.dir.filePath(QStringLiteral("test.store")));
+        QVERIFY(opened);
+        ModelContext context(*opened.value());
+        env.bootstrap(&context);
+        QCOMPARE(contexts, QList<ModelContext*>{&context});
+
+        env.setProjectDirectory(f.folder(QStringLiteral("shop")));
+        QVERIFY(contexts.size() >= 2);
+        QCOMPARE(contexts, QList<ModelContext*>(contexts.size(), &context));
     }
 
     void factoryResetWipesSettingsSecretsAndStoreFiles()
