@@ -299,6 +299,9 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
     if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
         logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
     stopThread(thread);
+    // The cleared conversation stays findable among the archived chats and never comes back live.
+    if (auto failure = storeArchived(thread))
+        logError(agent) << QStringLiteral("Could not archive the cleared thread: ") + failure->description();
     removeExecution(thread);
     co_await createStandbySession(agent, true, true);
 }

@@ -179,6 +179,9 @@ private:
                                 const std::optional<QString>& persistedId);
     RoutineExecution* buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record);
     void removeExecution(RoutineExecution* thread);
+    ThreadSnapshot snapshotOf(const RoutineExecution& thread) const;
+    // Saves the thread as it stands and archives its record: it leaves the live list for good.
+    std::optional<StoreFailure> storeArchived(RoutineExecution* thread);
     // Selects another live manual thread of the agent, else a fresh standby one.
     void moveChatOff(const RoutineExecution* leaving, const Agent& agent);
     void stopThread(RoutineExecution* thread);

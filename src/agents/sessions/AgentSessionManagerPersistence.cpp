@@ -10,11 +10,25 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
         return;
     // A listed conversation that is still in use stays a live stored thread.
     const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
-    const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
-                                  thread->messages()};
-    if (auto failure = m_store.saveThread(snapshot, reopen))
+    if (auto failure = m_store.saveThread(snapshotOf(*thread), reopen))
         logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
                 .arg(thread->persistedId(), failure->description());
+}
+
+ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
+{
+    return ThreadSnapshot{thread.persistedId(), thread.title(), thread.agent().id, m_projectPath, thread.messages()};
+}
+
+std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution* thread)
+{
+    if (!m_store.context())
+        return std::nullopt;
+    // A thread never stored is stored first, so that it can be archived.
+    auto failure = m_store.saveThread(snapshotOf(*thread));
+    if (!failure)
+        failure = m_store.archive(thread->persistedId());
+    return failure;
 }
 
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
@@ -81,15 +95,8 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
     if (reason == FinalizationReason::userDeleted) {
         if (auto failure = m_store.remove(thread->persistedId()))
             logError(agent) << QStringLiteral("♻️ FINALIZE: disk delete failed: ") + failure->description();
-    } else if (m_store.context()) {
-        // A thread never stored is stored first, so that it can be archived.
-        const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, m_projectPath,
-                                      thread->messages()};
-        auto failure = m_store.saveThread(snapshot);
-        if (!failure)
-            failure = m_store.archive(thread->persistedId());
-        if (failure)
-            logError(agent) << QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description();
+    } else if (auto failure = storeArchived(thread)) {
+        logError(agent) << QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description();
     }
     if (m_selectedExecutionId == thread->id())
         setSelectedExecutionId(std::nullopt);

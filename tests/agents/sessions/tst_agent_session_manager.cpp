@@ -549,8 +549,9 @@ private slots:
         QVERIFY2(args.contains("--permission-mode") && args.contains("plan"), qPrintable(args.join(' ')));
     }
 
-    // "/clear": the thread goes, the agent's tool session is forgotten and a
-    // fresh standby thread of the agent takes the chat.
+    // "/clear": the thread goes to the archived chats, the agent's tool session
+    // is forgotten and a fresh standby thread of the agent takes the chat; the
+    // next start does not bring the cleared thread back.
     void clearingTheSessionStartsAFreshThread()
     {
         SessionFixture f;
@@ -561,6 +562,8 @@ private slots:
         ThreadStore store(f.storage.context.get());
         QVERIFY(store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
         QPointer<RoutineExecution> cleared(thread);
+        const QString persistedId = thread->persistedId();
+        const qsizetype messageCount = thread->messages().size();
         const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
 
         QCoro::waitFor(f.manager->clearCurrentSession());
@@ -573,6 +576,18 @@ private slots:
         QVERIFY(!fresh->isBooted());
         QVERIFY(!service->isRunning());
         QTRY_VERIFY(!cleared);
+        QVERIFY(store.session(persistedId) && store.session(persistedId)->isArchived());
+        QCOMPARE(store.latestMessages(persistedId).size(), messageCount);
+
+        f.manager.reset();
+        f.storage.reopen();
+        f.manager = f.makeManager();
+        f.manager->setModelContext(f.storage.context.get());
+        f.load();
+        QVERIFY(!f.manager->executionByPersistedId(persistedId));
+        const auto archived = f.manager->fetchArchivedSessions(std::nullopt, 20);
+        QCOMPARE(archived.size(), 1);
+        QCOMPARE(archived.first()->id(), persistedId);
     }
 
     // Soft reset: every process ends, manual threads stay (without a process),
