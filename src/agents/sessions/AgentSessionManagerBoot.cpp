@@ -90,7 +90,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     std::optional<QString> resume;
     if (request.resume && isManual(*thread))
         resume = agent.sessionId;
-    m_activity[thread].resumed = resume.has_value();
+    // Each boot learns anew whether its tool session answers.
+    m_activity[thread] = ThreadActivity{.sawResult = false, .resumed = resume.has_value()};
 
     const auto startFailure = co_await service->start(resume, m_projectDirectory.value_or(QString()),
                                                       m_environment->isAdminMode(), options);

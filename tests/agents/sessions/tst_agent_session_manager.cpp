@@ -477,6 +477,39 @@ private slots:
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
     }
 
+    // A stop, then a message: the new boot resumes the agent's session. When
+    // the tool cannot resume it (its process ends without an answer) the
+    // session is forgotten, and the message after starts a fresh one.
+    void aFailedResumeAfterAStopIsForgotten()
+    {
+        SessionFixture f;
+        QJsonObject lost = rule("sales/hana", "are you there", {});
+        lost["exit"] = 1;
+        f.useRules({lost});
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hana done"), 10000);
+        ThreadStore store(f.storage.context.get());
+        QVERIFY(store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+        thread->cancelListener();
+        thread->setAIService(nullptr);
+        service->stop();
+
+        f.manager->deliverTurn(thread, "are you there?");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
+        QVERIFY(f.turnsOf("sales/hana").last()["args"].toVariant().toStringList().contains("--resume"));
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->isBooted() && !thread->isProcessing(), 10000);
+        QVERIFY(!f.manager->agent("sales/hana")->sessionId);
+        QVERIFY(!store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
+
+        f.manager->deliverTurn(thread, "hello again");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 3, 10000);
+        QVERIFY(!f.turnsOf("sales/hana").last()["args"].toVariant().toStringList().contains("--resume"));
+        QTRY_VERIFY_WITH_TIMEOUT(!thread->isProcessing() && f.manager->agent("sales/hana")->sessionId, 10000);
+    }
+
     // The chat sends later turns on the running service itself and marks the
     // thread processing: the agent's status follows.
     void theAgentStatusFollowsEveryTurn()
