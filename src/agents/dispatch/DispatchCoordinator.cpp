@@ -156,6 +156,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
                    .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
                         wantsReport ? QStringLiteral("false") : QStringLiteral("true"));
 
+    const bool madeForTask = existing == nullptr;
     QPointer<RoutineExecution> child = existing ? existing : m_host.makeThread(*agent, std::nullopt, false);
     std::optional<ThreadCompletion> completion;
     if (wantsReport)
@@ -173,6 +174,9 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
         logWarning(agent) << QStringLiteral("routing: %1 could not start: %2").arg(agent->name, describe(*failure));
         if (child)
             unwatch(child.data());
+        // A thread made for the task ends failed, as a routine's does; the user's own thread stays as it is.
+        if (child && madeForTask)
+            m_host.failThread(child, describe(*failure));
         if (wantsReport)
             reportBack(caller, agent->name, ThreadOutcome{false, describe(*failure)});
         co_return;
@@ -200,8 +204,10 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
     if (!self)
         co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (failure) {
-        if (child)
+        if (child) {
             unwatch(child.data());
+            m_host.failThread(child, describe(*failure));
+        }
         co_return ThreadOutcome{false, QStringLiteral("%1: %2").arg(agent->name, describe(*failure))};
     }
     ThreadOutcome outcome = co_await completion;

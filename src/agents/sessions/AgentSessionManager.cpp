@@ -186,7 +186,10 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
                                                  const std::optional<QString>& persistedId)
 {
     auto* thread = new RoutineExecution(routine, agent, persistedId, this);
-    connect(thread, &QObject::destroyed, this, [this, thread] { m_activity.remove(thread); });
+    connect(thread, &QObject::destroyed, this, [this, thread] {
+        m_activity.remove(thread);
+        m_dispatchedThreads.remove(thread);
+    });
     // The agent's status follows every turn, also those the chat sends itself.
     connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { refreshAgentStatus(thread->agent().id); });
     return thread;

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace velmo {
 
@@ -233,6 +234,9 @@ private:
     std::optional<QString> m_firstContactAgentId;
     std::optional<AISessionOptions> m_pendingOptions;
     QHash<const RoutineExecution*, ThreadActivity> m_activity;
+    // Threads made for a routine, a redirect or a chain step: their tool
+    // sessions are their own, never the agent's stored one.
+    QSet<const RoutineExecution*> m_dispatchedThreads;
 };
 
 } // namespace velmo

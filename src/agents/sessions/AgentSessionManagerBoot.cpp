@@ -19,6 +19,7 @@ RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std:
 {
     auto* thread = newThread(agent, routine, std::nullopt);
     thread->setIsChainSpawned(chainSpawned);
+    m_dispatchedThreads.insert(thread);
     return thread;
 }
 

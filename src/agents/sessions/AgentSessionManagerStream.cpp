@@ -203,7 +203,7 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
     m_environment->recordAIFinished();
     m_environment->agentTurnCompleted();
     saveThread(thread);
-    if (message.sessionId && isManual(*thread))
+    if (message.sessionId && isManual(*thread) && !m_dispatchedThreads.contains(thread))
         recordSessionId(thread, *message.sessionId);
     applyPendingOptions(thread);
     if (!guarded)

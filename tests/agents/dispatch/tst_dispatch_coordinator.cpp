@@ -26,7 +26,7 @@ public:
     }
 
     std::optional<Template> dispatchOrganization() const override { return organization; }
-    RoutineExecution* firstManualThread(const QString&) const override { return nullptr; }
+    RoutineExecution* firstManualThread(const QString&) const override { return existing; }
     RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool) override
     {
         threads.push_back(std::make_unique<RoutineExecution>(routine, agent));
@@ -45,7 +45,7 @@ public:
         co_return failure;
     }
     void completeThread(RoutineExecution*) override {}
-    void failThread(RoutineExecution*, const QString&) override {}
+    void failThread(RoutineExecution* thread, const QString& reason) override { failed.append({thread, reason}); }
     void discardThread(RoutineExecution*) override {}
 
     Template organization;
@@ -53,6 +53,9 @@ public:
     std::optional<BootFailure> deliverFailure;
     QStringList delivered;
     std::vector<std::unique_ptr<RoutineExecution>> threads;
+    // The user's own thread of the target, offered to "existing" redirects.
+    RoutineExecution* existing = nullptr;
+    QList<QPair<RoutineExecution*, QString>> failed;
 };
 
 AIToolCall redirectTo(const QString& target)
@@ -62,6 +65,15 @@ AIToolCall redirectTo(const QString& target)
     call.name = "mcp__velmo__RedirectToAgent";
     call.input.redirectTarget = target;
     call.input.redirectContext = "Count the boxes";
+    return call;
+}
+
+AIToolCall chainTo(const QString& target)
+{
+    AIToolCall call;
+    call.id = "c1";
+    call.name = "mcp__velmo__ChainAgents";
+    call.input.chainSteps = QList<ChainStep>{ChainStep{target, QString("Count"), std::nullopt}};
     return call;
 }
 
@@ -129,6 +141,43 @@ private slots:
         QVERIFY(LogLines::all().contains("[Agent] routing: Hana could not take the turn: the agent process is not running"));
         QCOMPARE(host.delivered, QStringList{turn});
         QCOMPARE(caller.pendingChildReportbacks(), 0);
+    }
+
+    // A thread made for a redirect or a chain step that cannot boot ends
+    // failed with the boot's reason; the user's own thread it was sent to stays as it is.
+    void aChildThatCannotBootIsFailed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("failsTheChild");
+        QTest::newRow("redirect to a new thread") << "redirect" << true;
+        QTest::newRow("redirect to the user's thread") << "existing" << false;
+        QTest::newRow("chain step") << "chain" << true;
+    }
+    void aChildThatCannotBootIsFailed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, failsTheChild);
+        FakeHost host;
+        host.bootFailure = BootFailure{BootFailure::Kind::startFailed, "Claude Code is not installed"};
+        RoutineExecution users(std::nullopt, makeAgent("ops/olga", "Olga"));
+        host.existing = &users;
+        DispatchCoordinator dispatch(host);
+        RoutineExecution caller(std::nullopt, makeAgent("sales/hana", "Hana"));
+        AIToolCall call = kind == "chain" ? chainTo("Olga") : redirectTo("Olga");
+        if (kind == "existing")
+            call.input.redirectThread = "existing";
+        dispatch.handleToolCall(&caller, call);
+        QTRY_COMPARE(host.delivered.size(), 1); // the caller hears of the failure
+        QVERIFY(host.delivered.first().startsWith("[Report from Olga] failed: "));
+        if (failsTheChild) {
+            QCOMPARE(host.threads.size(), size_t(1));
+            QCOMPARE(host.failed.size(), 1);
+            QCOMPARE(host.failed.first().first, host.threads.front().get());
+            QVERIFY(host.failed.first().second.contains("Claude Code is not installed"));
+        } else {
+            QVERIFY(host.threads.empty());
+            QVERIFY(host.failed.isEmpty());
+        }
     }
 
     void aDeliveredTurnLeavesNoErrorBehind()

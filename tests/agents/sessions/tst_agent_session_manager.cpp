@@ -222,6 +222,12 @@ private slots:
         // The report reached Hana's running process as her next turn.
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
         QVERIFY(f.turnsOf("sales/hana").last()["text"].toString().startsWith("[Report from Olga]"));
+        // The redirected task's tool session stays the child's: Olga's own chat will not resume it.
+        ThreadStore store(f.storage.context.get());
+        const auto sessions = store.agentSessionIds("claude", f.orgFolder());
+        QVERIFY(sessions.contains("sales/hana"));
+        QVERIFY(!sessions.contains("ops/olga"));
+        QVERIFY(!f.manager->agent("ops/olga")->sessionId);
     }
 
     void aMultiRedirectReportsOnceAllAreDone()
