@@ -171,6 +171,7 @@ private:
     void restoreAgentSessions();
     void restoreThreads();
     void loadNumberBindings();
+    void dropThreadsOfMissingAgents();
     void selectInitialAgent();
     QList<Agent> allAgents(const Template& organization) const;
     void replaceAgentEverywhere(const Agent& agent);

@@ -79,6 +79,7 @@ void AgentSessionManager::loadOrganization(const QString& organizationFolder)
     }
     m_isDefaultOrganization = false;
     applyOrganization(parsed.value(), false);
+    dropThreadsOfMissingAgents();
     lintOrganization();
     restoreAgentSessions();
     restoreThreads();
@@ -140,6 +141,23 @@ void AgentSessionManager::restoreThreads()
     }
 }
 
+// Threads of agents the loaded organization does not have (the default
+// organization's, once a template replaced it) end, as a restart would drop them.
+void AgentSessionManager::dropThreadsOfMissingAgents()
+{
+    for (RoutineExecution* thread : activeExecutions()) {
+        if (agent(thread->agent().id))
+            continue;
+        logInfo(agent) << QStringLiteral("Closing %1's thread: the agent is not in the organization").arg(thread->agent().name);
+        stopThread(thread);
+        removeExecution(thread);
+    }
+    if (m_selectedExecutionId && !execution(*m_selectedExecutionId))
+        setSelectedExecutionId(std::nullopt);
+    if (m_activeAgent && !agent(m_activeAgent->id))
+        setActiveAgent(std::nullopt);
+}
+
 void AgentSessionManager::selectInitialAgent()
 {
     std::optional<Agent> chosen;
@@ -152,6 +170,10 @@ void AgentSessionManager::selectInitialAgent()
     setActiveAgent(chosen);
     if (auto* thread = firstManualThread(chosen->id))
         setSelectedExecutionId(thread->id());
+    else if (chosen->isSystem)
+        // The sidebar lists a system agent only by its threads: without one
+        // the chat would name it with nothing open and no row to reach it by.
+        createStandbySession(*chosen, true, true);
 }
 
 QCoro::Task<> AgentSessionManager::initializeDefaultAgent()

@@ -773,6 +773,43 @@ private slots:
         QVERIFY(!f.settings->contains("firstContactAgentId." + f.orgFolder()));
     }
 
+    // A template laid into the folder of a running default organization: the
+    // default's Assistant thread ends, and the chat opens on the new
+    // organization's first-contact agent, a system agent, which the sidebar
+    // lists only by its threads; its number key reaches it, and a restart opens it again.
+    void aBootstrappedOrganizationOpensOnItsFirstContactAgent()
+    {
+        SessionFixture f;
+        f.write(".velmo/organization/_template.json",
+                R"({"id":"acme","version":"1","name":"Acme","description":"We sell.","icon":"cart",)"
+                R"("defaultAgentId":"system/chief-of-staff","defaultHotkeys":{"1":"system/chief-of-staff","2":"sales/rex"}})");
+        f.write(".velmo/organization/_system.md", "# System Agents\n\n## Chief of Staff\nRoutes requests\n");
+        auto manager = std::make_unique<AgentSessionManager>(&f.environment, f.storage.context.get(), f.settings.get());
+        QCoro::waitFor(manager->initializeDefaultAgent());
+        RoutineExecution* assistant = manager->activeExecution();
+        QVERIFY(assistant && assistant->agent().id == "general/assistant");
+        QPointer<RoutineExecution> earlier(assistant);
+
+        manager->setProjectDirectoryURL(f.project.path());
+        manager->loadOrganization(f.orgFolder());
+        QTRY_VERIFY(!earlier);
+        RoutineExecution* chat = manager->activeExecution();
+        QVERIFY(chat);
+        QCOMPARE(chat->agent().id, QString("system/chief-of-staff"));
+        QCOMPARE(manager->selectedExecutionId(), std::optional(chat->id()));
+        QCOMPARE(manager->activeExecutions(), QList<RoutineExecution*>{chat});
+        manager->activateAgent("2", false);
+        QCOMPARE(manager->activeExecution()->agent().id, QString("sales/rex"));
+        manager->activateAgent("1", false);
+        QCOMPARE(manager->activeExecution(), chat);
+
+        manager.reset();
+        f.manager = f.makeManager();
+        f.load();
+        QVERIFY(f.manager->activeExecution());
+        QCOMPARE(f.manager->activeExecution()->agent().id, QString("system/chief-of-staff"));
+    }
+
     void threadNavigation()
     {
         SessionFixture f;
