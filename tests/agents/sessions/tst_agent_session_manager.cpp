@@ -50,6 +50,17 @@ bool answered(const RoutineExecution& thread, const QString& text)
     return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
 }
 
+// Hana's standby thread with her first turn answered and her tool session
+// recorded; null when that did not happen.
+RoutineExecution* answeredHana(SessionFixture& f)
+{
+    RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+    if (!thread || !QTest::qWaitFor([&] { return answered(*thread, "Hana done"); }, 10000))
+        return nullptr;
+    const ThreadStore store(f.storage.context.get());
+    return store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana") ? thread : nullptr;
+}
+
 // Hana has chained a step to Olga, whose answer never comes, and every other
 // process slot is taken; the gate's queue is still empty.
 struct BusyChain {
@@ -493,11 +504,9 @@ private slots:
         lost["exit"] = 1;
         f.useRules({lost});
         f.load();
-        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
-        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hana done"), 10000);
         ThreadStore store(f.storage.context.get());
-        QVERIFY(store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
         const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
         thread->cancelListener();
         thread->setAIService(nullptr);
@@ -595,11 +604,9 @@ private slots:
     {
         SessionFixture f;
         f.load();
-        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
-        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hana done"), 10000);
         ThreadStore store(f.storage.context.get());
-        QVERIFY(store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
         QPointer<RoutineExecution> cleared(thread);
         const QString persistedId = thread->persistedId();
         const qsizetype messageCount = thread->messages().size();
