@@ -274,6 +274,24 @@ int JourneyApp::storedThreadCount() const
     return int(storedThreads().size());
 }
 
+QStringList JourneyApp::archivedChats() const
+{
+    QObject* sidebar = nullptr;
+    findItemWhere([&](QQuickItem* item) {
+        QObject* candidate = item->property("sidebar").value<QObject*>();
+        if (candidate && candidate->property("archivedChats").value<QObject*>())
+            sidebar = candidate;
+        return sidebar != nullptr;
+    });
+    const auto* model = sidebar ? qobject_cast<QAbstractItemModel*>(sidebar->property("archivedChats").value<QObject*>()) : nullptr;
+    if (!model)
+        return {};
+    QStringList titles;
+    for (int row = 0; row < model->rowCount(); ++row)
+        titles << model->data(model->index(row, 0), roleOf(model, "title")).toString();
+    return titles;
+}
+
 QStringList JourneyApp::sidebarAgents() const
 {
     QStringList names;

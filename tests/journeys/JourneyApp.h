@@ -60,6 +60,8 @@ public:
     // The store's only live thread (its agent and folder first) and its messages, one line each.
     QStringList storedThread() const;
     int storedThreadCount() const;
+    // The titles the sidebar's archived chats list.
+    QStringList archivedChats() const;
     // The sidebar's agent rows by name, and one by its name.
     QStringList sidebarAgents() const;
     // The sidebar's department headers, and the project panel's overview rows ("title count").

@@ -9,6 +9,7 @@
 #include "chat/ChatViewModel.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,6 +73,9 @@ private slots:
     void codexThread();
     void chatInput();
     void failingTool();
+    void folderChosenWhileRunning();
+    void clearedThreadIsArchived();
+    void bootstrapOpensTheFirstContactAgent();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -305,6 +309,97 @@ void TestJourneys::failingTool()
     COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
     COMPARE_ROWS(withoutBriefing(app.storedThread()),
         QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder())} + expected);
+}
+
+// A folder that already holds an organization, chosen while the app runs (the
+// start had none): its agent's thread is stored turn by turn and comes back
+// with its messages after a restart.
+void TestJourneys::folderChosenWhileRunning()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    test::writeFile(organization + QStringLiteral("/_template.json"),
+        R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
+    test::writeFile(organization + QStringLiteral("/sales/_agents.md"), "# Agents\n## Rex\nSells\n");
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    // Started up without a folder: the default Assistant.
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
+
+    QVERIFY(app.clickUntil(app.agentButton(QStringLiteral("Rex")), [&] { return !app.chatRows().isEmpty() && app.inputField(); }));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    const QString greeting = QStringLiteral("assistant [completed]: Hello, I am **Rex**. How can I help you today?");
+    const QStringList expected{greeting, QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    const QStringList stored{QStringLiteral("thread of sales/rex in %1").arg(organization), greeting,
+        QStringLiteral("user [completed]: hello there"), QStringLiteral("assistant [completed]: Echo: [briefing] hello there")};
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Rex")));
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == expected; }, 30000);
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+}
+
+// "/clear" ends the conversation for good: the chat opens a fresh thread, and
+// after a restart the cleared one is under the archived chats, not back in the chat.
+void TestJourneys::clearedThreadIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    QCOMPARE(app.storedThreadCount(), 1);
+
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/clear"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+    press(QStringLiteral("Return"));
+    // A fresh thread greets with the template's own greeting.
+    const QStringList fresh{QStringLiteral("assistant [completed]: Hi! What shall we work on?")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    QCOMPARE(app.storedThreadCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QTest::qWait(1000); // a restored thread would show its rows by now
+    COMPARE_ROWS(app.chatRows(), fresh);
+    QCOMPARE(app.storedThreadCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+}
+
+// A template whose first-contact agent is a system agent, laid out while the
+// default Assistant's chat is open: the chat moves to that agent at once and
+// after a restart, and the number keys move the chat to another agent and back.
+void TestJourneys::bootstrapOpensTheFirstContactAgent()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QStringList chief{QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 60000);
+    // The template binds 1 to the Chief of Staff and 2 to the Planner.
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+2"));
+    const QStringList planner{QStringLiteral("assistant [completed]: What are we trying to achieve this week?")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), planner, 30000);
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+1"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
 }
 
 int main(int argc, char** argv)
