@@ -67,12 +67,20 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     }
 
     // Our own stream on the built-in source; the system default stays as it is.
+    // A stop while the start awaits raises the token: the start then closes
+    // what it opened and leaves capture idle.
     QPointer<MeetingCaptureService> self(this);
+    m_isStarting = true;
+    const quint64 token = ++m_captureToken;
     std::optional<QString> device;
     if (m_forceBuiltInMic && m_parts.findBuiltInMic) {
         device = co_await m_parts.findBuiltInMic();
         if (!self)
             co_return std::nullopt;
+        if (token != m_captureToken) {
+            logInfo(speech) << QStringLiteral("capture: start cancelled by a stop");
+            co_return std::nullopt;
+        }
         if (device)
             logInfo(speech) << QStringLiteral("audioRouter: recording from built-in mic ") + *device;
         else
@@ -87,19 +95,27 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
         m_micState.accumulatedText.clear();
         m_micState.silence.silenceAccumulator = 0.0;
     }
-    m_isStarting = true;
-    m_mic = m_parts.makeMic ? m_parts.makeMic(device) : nullptr;
+    // The microphone belongs to this start until it runs: a cancelled start
+    // closes its own stream, never one a later start opened.
+    std::unique_ptr<AudioInput> mic = m_parts.makeMic ? m_parts.makeMic(device) : nullptr;
     std::optional<AudioInputError> micError = AudioInputError::noInputDevice;
     // Handlers are named before the await: temporaries inside a co_await expression are not safe with GCC 12.
     AudioInput::BlockHandler micBlocks = [this](AudioBlock block) { handleMicBlock(std::move(block)); };
     AudioInput::ErrorHandler micErrors = [](AudioInputError error) {
         logError(speech) << QStringLiteral("capture: microphone stream error: ") + audioInputErrorText(error);
     };
-    if (m_mic)
-        micError = co_await m_mic->start(std::move(micBlocks), std::move(micErrors));
+    if (mic)
+        micError = co_await mic->start(std::move(micBlocks), std::move(micErrors));
     if (!self)
         co_return std::nullopt;
+    if (token != m_captureToken) {
+        if (mic)
+            mic->stop();
+        logInfo(speech) << QStringLiteral("capture: start cancelled by a stop, microphone closed");
+        co_return std::nullopt;
+    }
     m_isStarting = false;
+    m_mic = std::move(mic);
     if (micError) {
         if (m_mic)
             m_mic->stop();
@@ -111,7 +127,6 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     }
     logInfo(speech) << QStringLiteral("capture: mic format: 16000.0Hz, 1ch");
 
-    ++m_captureToken;
     startMicRecognition();
     setPhase(RecognitionPhase::micActive);
     logInfo(speech) << QStringLiteral("Mic recognition started (phase=micActive)");
@@ -123,7 +138,6 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     logInfo(speech) << QStringLiteral("Mic active, isCapturing=true");
     logDebug(speech) << QStringLiteral("Starting system audio capture...");
 
-    const quint64 token = m_captureToken;
     std::optional<AudioInputError> roomError = AudioInputError::noInputDevice;
     AudioInput::BlockHandler roomBlocks = [this](AudioBlock block) { handleSystemAudioBlock(std::move(block)); };
     AudioInput::ErrorHandler roomErrors = [this, self](AudioInputError error) {
@@ -429,6 +443,13 @@ void MeetingCaptureService::setPhase(RecognitionPhase phase) { m_phase = phase; 
 
 QCoro::Task<> MeetingCaptureService::stopCapture()
 {
+    if (m_isStarting) {
+        // The start still awaits its microphone: it closes it once it resumes.
+        ++m_captureToken;
+        m_isStarting = false;
+        logInfo(speech) << QStringLiteral("capture: meeting capture stopped while starting");
+        co_return;
+    }
     if (!m_isCapturing)
         co_return;
     ++m_captureToken;

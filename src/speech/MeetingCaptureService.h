@@ -56,9 +56,11 @@ public:
     ~MeetingCaptureService() override;
 
     // None once the capture runs (with or without room audio), else why not;
-    // a failed start leaves nothing running.
+    // a failed start leaves nothing running. A stop while the start awaits the
+    // microphone cancels it: none, and no stream stays open.
     QCoro::Task<std::optional<CaptureError>> startCapture(QString locale);
     QCoro::Task<> stopCapture();
+    bool isStarting() const { return m_isStarting; }
     // Clamped to the same ranges as the stored values.
     void updateSettings(double silenceDuration, float silenceThreshold, double roomFlushInterval, bool forceBuiltInMic);
 

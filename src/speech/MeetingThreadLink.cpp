@@ -66,8 +66,8 @@ QCoro::Task<> MeetingThreadLink::stopMeetingCapture()
     m_thread = nullptr;
     if (!m_service)
         co_return;
-    if (m_service->isCapturing())
-        co_await m_service->stopCapture();
+    // A capture still starting is stopped too, or it would go on unasked.
+    co_await m_service->stopCapture();
     if (m_service)
         m_service->onSegment = nullptr;
 }

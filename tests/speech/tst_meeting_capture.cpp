@@ -21,6 +21,14 @@ constexpr int kBlocksToEndUtterance = 24;
 
 QStringList g_logLines;
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) { g_logLines.append(message); }
+
+// The built-in microphone's name, found once the gate is released.
+QCoro::Task<std::optional<QString>> heldLookup(QPointer<FakeAudioInput> gate)
+{
+    if (gate)
+        co_await qCoro(gate.data(), &FakeAudioInput::released);
+    co_return QStringLiteral("alsa_input.internal");
+}
 } // namespace
 
 class TestMeetingCapture : public QObject {
@@ -31,6 +39,8 @@ class TestMeetingCapture : public QObject {
     FakeAudioInput* m_room = nullptr;
     QPointer<FakeRecognizer> m_recognizer;
     std::optional<AudioInputError> m_micError;
+    bool m_holdMic = false;
+    std::unique_ptr<FakeAudioInput> m_lookupGate; // the microphone lookup waits for it while set
     bool m_recognizerAvailable = true;
     std::unique_ptr<MeetingCaptureService> m_service;
     QList<Segment> m_segments;
@@ -41,6 +51,7 @@ class TestMeetingCapture : public QObject {
         parts.makeMic = [this](std::optional<QString> device) {
             auto mic = std::make_unique<FakeAudioInput>();
             mic->startError = m_micError;
+            mic->holdStart = m_holdMic;
             mic->device = device;
             m_mic = mic.get();
             return std::unique_ptr<AudioInput>(std::move(mic));
@@ -54,7 +65,7 @@ class TestMeetingCapture : public QObject {
             m_recognizer = recognizer.get();
             return std::unique_ptr<SpeechRecognizer>(std::move(recognizer));
         };
-        parts.findBuiltInMic = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("alsa_input.internal"); };
+        parts.findBuiltInMic = [this] { return heldLookup(m_lookupGate.get()); };
         parts.clock = &m_clock;
         m_service = std::make_unique<MeetingCaptureService>(std::move(parts), MeetingTuning{});
         m_service->onSegment = [this](const QString& label, const QString& text) { m_segments.append({label, text}); };
@@ -80,6 +91,8 @@ private slots:
     {
         m_clock = FakeClock();
         m_micError.reset();
+        m_holdMic = false;
+        m_lookupGate.reset();
         m_recognizerAvailable = true;
         m_segments.clear();
         makeService();
@@ -183,6 +196,65 @@ private slots:
         m_micError.reset();
         QVERIFY(!start());
         QVERIFY(m_service->isCapturing());
+    }
+
+    // The user stops while the start still waits for the microphone: the
+    // start ends without capture and closes what it opened, and a start made
+    // meanwhile keeps its own stream.
+    void stopDuringStartCancelsIt_data()
+    {
+        QTest::addColumn<bool>("holdLookup");
+        QTest::addColumn<bool>("restartMeanwhile");
+        QTest::newRow("during the microphone lookup") << true << false;
+        QTest::newRow("during the microphone start") << false << false;
+        QTest::newRow("restarted before the microphone answers") << false << true;
+    }
+    void stopDuringStartCancelsIt()
+    {
+        QFETCH(bool, holdLookup);
+        QFETCH(bool, restartMeanwhile);
+        if (holdLookup)
+            m_lookupGate = std::make_unique<FakeAudioInput>();
+        m_holdMic = !holdLookup;
+        QCoro::Task<std::optional<CaptureError>> starting = m_service->startCapture(QStringLiteral("en"));
+        QVERIFY(m_service->isStarting());
+        QPointer<FakeAudioInput> firstMic = m_mic;
+        QCOMPARE(bool(firstMic), !holdLookup);
+        stop();
+        QVERIFY(!m_service->isStarting());
+        QVERIFY(!m_service->isCapturing());
+
+        if (restartMeanwhile) {
+            m_holdMic = false;
+            QVERIFY(!start());
+            QVERIFY(m_service->isCapturing());
+        }
+        QPointer<FakeAudioInput> laterMic = restartMeanwhile ? m_mic : nullptr;
+        if (holdLookup)
+            m_lookupGate->releaseStart();
+        else
+            firstMic->releaseStart();
+        QVERIFY(!QCoro::waitFor(std::move(starting)));
+        QVERIFY(!firstMic || !firstMic->running); // the cancelled start's stream is closed
+
+        if (restartMeanwhile) {
+            QVERIFY(m_service->isCapturing());
+            QVERIFY(laterMic && laterMic->running);
+            QCOMPARE(m_room->starts, 1);
+            pushMic(kSpeech, 2);
+            QCOMPARE(m_recognizer->fed(m_recognizer->last), 2);
+            return;
+        }
+        QVERIFY(!m_service->isCapturing());
+        QVERIFY(!m_service->roomCaptureActive());
+        QCOMPARE(m_service->recognitionPhase(), RecognitionPhase::idle);
+        QCOMPARE(m_room->starts, 0);
+        // Capture starts as usual afterwards.
+        m_holdMic = false;
+        m_lookupGate.reset();
+        QVERIFY(!start());
+        QVERIFY(m_service->isCapturing());
+        QVERIFY(m_mic && m_mic->running);
     }
 
     void roomStreamErrorKeepsTheMicrophone()

@@ -76,7 +76,8 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_updateGate = std::make_unique<UpdateGateService>(m_parts.releaseHosts.versionService, appVersionString(),
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
     m_speech = std::make_unique<AppSpeech>(store(), [this] { return rawValue(selectedLocale()); },
-        [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); });
+        [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); },
+        m_parts.makeMeetingCaptureParts);
 
     if (m_parts.launchArguments.contains(QLatin1String(kFactoryResetArgument)))
         factoryReset(store(), m_parts.wipeSecrets, m_parts.storeFolder);

@@ -21,6 +21,7 @@ class BrowserBridgeServer;
 class CaptureEngine;
 class MCPConflictResolver;
 class ModelContext;
+struct MeetingCaptureParts;
 class SettingsStore;
 
 // A workspace's session manager seen two ways: the small interface the
@@ -48,6 +49,9 @@ struct AppEnvironmentParts {
     std::function<std::unique_ptr<BrowserBridgeServer>()> makeBridgeServer;
     // The demo recorder's screen capture; the real display capture when empty.
     std::function<std::unique_ptr<CaptureEngine>()> makeCaptureEngine;
+    // Meeting capture's microphone, system audio and recogniser; the sound
+    // server's streams and the installed speech models when empty.
+    std::function<MeetingCaptureParts()> makeMeetingCaptureParts;
     AnalyticsConfig analytics = AnalyticsConfig::builtIn();
     // Plays the chime of a finished turn; without it turns end silently.
     std::function<void()> playCompletionSound;

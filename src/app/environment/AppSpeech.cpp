@@ -12,11 +12,8 @@ std::unique_ptr<SpeechRecognizer> makeRecognizer(const QString& locale)
 {
     return std::make_unique<PocketSphinxRecognizer>(SpeechModelFiles::forLocale(locale));
 }
-} // namespace
 
-AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
-    QObject* parent)
-    : QObject(parent)
+MeetingCaptureParts soundServerMeetingParts()
 {
     MeetingCaptureParts parts;
     parts.makeMic = [](std::optional<QString> device) -> std::unique_ptr<AudioInput> {
@@ -25,6 +22,15 @@ AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> loc
     parts.systemAudio = std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
     parts.makeRecognizer = makeRecognizer;
     parts.findBuiltInMic = [] { return findBuiltInSource(); };
+    return parts;
+}
+} // namespace
+
+AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
+    std::function<MeetingCaptureParts()> makeMeetingParts, QObject* parent)
+    : QObject(parent)
+{
+    MeetingCaptureParts parts = makeMeetingParts ? makeMeetingParts() : soundServerMeetingParts();
     m_meeting = std::make_unique<MeetingCaptureService>(std::move(parts), MeetingTuning::fromSettings(settings));
     m_dictation = std::make_unique<SpeechCaptureService>(
         []() -> std::unique_ptr<AudioInput> { return std::make_unique<MicInput>(MicInput::kDictationBlockFrames); },

@@ -18,8 +18,9 @@ class SettingsStore;
 class AppSpeech : public QObject, public MeetingCaptureControl {
     Q_OBJECT
 public:
+    // Without meeting parts, meeting capture records from the sound server.
     AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
-        QObject* parent = nullptr);
+        std::function<MeetingCaptureParts()> makeMeetingParts = {}, QObject* parent = nullptr);
     ~AppSpeech() override;
 
     MeetingCaptureService& meeting() { return *m_meeting; }
