@@ -6,6 +6,7 @@
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
+#include "chat/PastedImageStore.h"
 
 #include "core/Log.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -94,12 +95,16 @@ void ChatViewModel::markTurnStarted(RoutineExecution* thread)
         sessions()->setCurrentStep(thread, ProcessingStep::thinking());
 }
 
-// The thread names its attached files by their copies in the project, which
-// outlive the input's temporary pictures; without a project, by the files.
+// The thread names its attached files by copies that outlive the input's
+// temporary pictures: in the project, or without one, the pictures' copies in
+// the app's data and the user's own files as they are.
 QStringList ChatViewModel::keptAttachments(const QStringList& files) const
 {
-    const auto project = m_env->projectDirectory();
-    return project && !files.isEmpty() ? AttachmentCopier::copyAll(*project, files) : files;
+    if (files.isEmpty())
+        return files;
+    if (const auto project = m_env->projectDirectory())
+        return AttachmentCopier::copyAll(*project, files);
+    return AttachmentCopier::keepTemporary(files, PastedImageStore::defaultFolder());
 }
 
 QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& attachments) const

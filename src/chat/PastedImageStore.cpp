@@ -20,7 +20,12 @@ namespace velmo {
 PastedImageStore::PastedImageStore(QString folder) : m_folder(std::move(folder))
 {
     if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/chat-images");
+        m_folder = defaultFolder();
+}
+
+QString PastedImageStore::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/chat-images");
 }
 
 QString PastedImageStore::sniffedExtension(const QByteArray& bytes)
@@ -42,18 +47,17 @@ QString PastedImageStore::sniffedExtension(const QByteArray& bytes)
     return QString::fromLatin1(format);
 }
 
-bool PastedImageStore::ensureFolder() const
+bool PastedImageStore::ensurePrivateFolder(const QString& folder)
 {
-    if (!QDir().mkpath(m_folder))
+    if (!QDir().mkpath(folder))
         return false;
-    // Only the user may list or enter the folder.
-    return ::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0;
+    return ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
 std::optional<QString> PastedImageStore::save(const QByteArray& bytes, const QString& prefix) const
 {
     const QString extension = sniffedExtension(bytes);
-    if (extension.isEmpty() || !ensureFolder())
+    if (extension.isEmpty() || !ensurePrivateFolder(m_folder))
         return std::nullopt;
     const QString stem = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
     const QString path = m_folder + '/' + prefix + stem + '.' + extension;

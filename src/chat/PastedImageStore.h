@@ -15,6 +15,9 @@ public:
 
     // The folder under the user's cache location unless given.
     explicit PastedImageStore(QString folder = QString());
+    static QString defaultFolder();
+    // Makes the folder if needed and lets only the user list or enter it.
+    static bool ensurePrivateFolder(const QString& folder);
 
     const QString& folder() const { return m_folder; }
     // Writes the bytes as "<prefix><8 upper-case UUID chars>.<ext>"; none when
@@ -26,8 +29,6 @@ public:
     static QString sniffedExtension(const QByteArray& bytes);
 
 private:
-    bool ensureFolder() const;
-
     QString m_folder;
 };
 

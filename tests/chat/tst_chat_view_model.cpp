@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace velmo;
 using namespace velmo::test;
 
@@ -32,6 +34,17 @@ std::shared_ptr<FakeService> giveService(RoutineExecution* thread)
     auto service = std::make_shared<FakeService>();
     thread->setAIService(service);
     return service;
+}
+
+// A 4×4 picture as a paste or a screenshot brings it.
+QByteArray redSquarePng()
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    return png.data();
 }
 
 std::shared_ptr<FakeService> serviceOf(RoutineExecution* thread)
@@ -240,12 +253,7 @@ private slots:
         QTemporaryDir project;
         QTemporaryDir temporary;
         PastedImageStore images(temporary.filePath("images"));
-        QImage picture(4, 4, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QBuffer png;
-        png.open(QIODevice::WriteOnly);
-        picture.save(&png, "PNG");
-        const std::optional<QString> pasted = images.save(png.data(), "pasted_");
+        const std::optional<QString> pasted = images.save(redSquarePng(), "pasted_");
         QVERIFY(pasted);
         m_env->project = project.path();
         m_env->attachments = {*pasted};
@@ -260,6 +268,46 @@ private slots:
         QVERIFY(kept.startsWith(AttachmentCopier::attachmentsFolder(project.path()) + '/'));
         QVERIFY(QImage(kept).size() == QSize(4, 4));
         QCOMPARE(serviceOf(m_thread)->sentImages, QList<QStringList>({{kept}}));
+    }
+
+    // Without a project, a pasted picture is kept in a private folder of the
+    // app's data: the one-day clean-up of the input's temporary pictures
+    // leaves the message's picture. A file of the user's own is named where it is.
+    void pastedPictureWithoutAProjectOutlivesTheCleanUp()
+    {
+        PastedImageStore images; // the input's own temporary folder
+        const std::optional<QString> pasted = images.save(redSquarePng(), "pasted_");
+        QVERIFY(pasted);
+        QTemporaryDir documents;
+        const QString own = documents.filePath("mine.png");
+        QFile ownFile(own);
+        QVERIFY(ownFile.open(QIODevice::WriteOnly));
+        ownFile.write(redSquarePng());
+        ownFile.close();
+        m_env->project.reset();
+        m_env->attachments = {*pasted, own};
+        auto service = giveService(m_thread);
+        service->takesImages = true;
+
+        send("what are these");
+        images.removeExpired(QDateTime::currentDateTimeUtc().addDays(2));
+        QVERIFY(!QFileInfo::exists(*pasted));
+        const QList<MessageContent>& content = m_thread->messages().first().content;
+        QVERIFY(content.size() >= 2);
+        const ImageContent* shown = content[0].as<ImageContent>();
+        const ImageContent* mine = content[1].as<ImageContent>();
+        QVERIFY(shown && mine);
+        const QString kept = shown->url.toLocalFile();
+        QCOMPARE(QFileInfo(kept).absolutePath(), AttachmentCopier::appAttachmentsFolder());
+        QVERIFY(QFileInfo(kept).fileName().endsWith(QFileInfo(*pasted).fileName()));
+        QCOMPARE(QImage(kept).size(), QSize(4, 4));
+        QCOMPARE(mine->url.toLocalFile(), own);
+        QCOMPARE(service->sentImages, QList<QStringList>({{kept, own}}));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(AttachmentCopier::appAttachmentsFolder()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
     }
 
     void composesTranscriptClipsAndText()
