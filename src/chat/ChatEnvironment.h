@@ -70,6 +70,8 @@ public:
     virtual bool roomCaptureActive() const { return false; }
     // Calls `changed`, while `receiver` lives, whenever dictation or meeting capture change.
     virtual void observeVoiceState(QObject* receiver, std::function<void()> changed) {}
+    // Calls `changed`, while `receiver` lives, whenever the user picks another agent tool.
+    virtual void observeProvider(QObject* receiver, std::function<void()> changed) {}
     virtual std::optional<MCPConflictNotice> mcpConflict() const { return std::nullopt; }
     virtual bool showMCPConflictAlert() const { return false; }
     virtual void setShowMCPConflictAlert(bool shown) {}

@@ -49,10 +49,36 @@ void ChatPanelController::setChat(ChatViewModel* chat)
             m_chatConnections.append(connect(chat, changed, this, &ChatPanelController::refresh));
         if (ChatEnvironment* env = chat->environment())
             env->observeVoiceState(this, [this] { refresh(); });
+        followProvider();
     }
     refresh();
     followUpdateGate();
     emit chatChanged();
+}
+
+// The provider shown when the chat arrives changes nothing; a later switch is
+// only logged: no agent starts until the user sends.
+void ChatPanelController::followProvider()
+{
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (!env)
+        return;
+    m_shownProvider = env->selectedProvider();
+    if (env == m_providerFollowed)
+        return;
+    m_providerFollowed = env;
+    env->observeProvider(this, [this] { providerChanged(); });
+}
+
+void ChatPanelController::providerChanged()
+{
+    ChatEnvironment* env = m_chat ? m_chat->environment() : nullptr;
+    if (!env || env->selectedProvider() == m_shownProvider)
+        return;
+    const AIProvider now = env->selectedProvider();
+    logDebug(chat) << QStringLiteral("panel: Provider changed from %1 to %2").arg(displayName(m_shownProvider), displayName(now));
+    m_shownProvider = now;
+    QTimer::singleShot(0, this, [] { logDebug(chat) << QStringLiteral("connect() ignored - waiting for user interaction"); });
 }
 
 void ChatPanelController::setClipboard(std::function<const QMimeData*()> clipboard)

@@ -23,6 +23,7 @@
 namespace velmo {
 
 class AgentSessionManager;
+class ChatEnvironment;
 class ChatViewModel;
 class RoutineExecution;
 
@@ -117,7 +118,8 @@ public:
     Q_INVOKABLE bool handlePanelKey(int key, int modifiers);
     // Every edit of the field's text passes through here.
     Q_INVOKABLE void handleInputTextChange(const QString& text);
-    // Ctrl+V or Shift+Insert before the field pastes; true when taken.
+    // An explicit paste (Ctrl+V, Shift+Insert, the input menu's Paste) before
+    // the field pastes; true when taken.
     Q_INVOKABLE bool handlePasteKey();
     // A drop on the input section: its addresses and any image data by MIME type.
     Q_INVOKABLE void handleDropped(const QList<QUrl>& urls, const QVariantMap& imageData);
@@ -187,6 +189,8 @@ private:
     void connectNotifications();
     void followUpdateGate();
     void connectAgentBrowser();
+    void followProvider();
+    void providerChanged();
 
     QPointer<ChatViewModel> m_chat;
     PastedImageStore m_images;
@@ -205,6 +209,8 @@ private:
     std::unique_ptr<UpdateRequiredModel> m_updateRequired;
     QList<QMetaObject::Connection> m_chatConnections;
     QList<QMetaObject::Connection> m_threadConnections;
+    const ChatEnvironment* m_providerFollowed = nullptr; // only compared: observed once per environment
+    AIProvider m_shownProvider = AIProvider::claude;
     QPointer<AgentSessionManager> m_sessionManager;
     AgentBrowserModel m_agentBrowser;
     ActiveAgentHeaderModel m_activeAgentHeader;

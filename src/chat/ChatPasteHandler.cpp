@@ -82,8 +82,8 @@ ChatPasteHandler::Outcome ChatPasteHandler::divertTextChange(const QString& old,
     const int growth = graphemeCount(now) - graphemeCount(old);
     if (growth < kLeastGrowth)
         return {};
-    if (const std::optional<QString> image = savePastedImage())
-        return {Action::attach, *image};
+    // The grown text is the clipboard's text or the user's own (an input
+    // method's commit, a completion): a picture on the clipboard never replaces it.
     if (pasted.isEmpty() || graphemeCount(pasted) != growth)
         return {};
     const QString path = pasted.trimmed();

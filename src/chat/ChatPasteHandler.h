@@ -1,6 +1,6 @@
 #pragma once
 // What the chat input does with a paste or a drop: long pasted text becomes a
-// clip, pasted pictures and the paths of existing image files become
+// clip, pictures pasted explicitly and the paths of existing image files become
 // attachments, short text stays in the field. Dropped local files are attached
 // in place; a drop without one has its image data saved; remote addresses are
 // never fetched. The handler only decides; the panel applies the outcome.
@@ -31,9 +31,10 @@ public:
     ChatPasteHandler(std::function<const QMimeData*()> clipboard, const PastedImageStore* images);
 
     // A change of the field's text from `old` to `now`: keep stores `now`; clip
-    // and attach keep `old` in the field.
+    // and attach keep `old` in the field. Only the clipboard's text is diverted.
     Outcome divertTextChange(const QString& old, const QString& now) const;
-    // Ctrl+V before the field sees it: keep lets the field paste.
+    // An explicit paste (Ctrl+V, the input's Paste action) before the field
+    // sees it: the clipboard's picture or very long text; keep lets the field paste.
     Outcome divertPasteKey() const;
     // The paths to attach for a drop: its local files in order, else its picture saved.
     QStringList attachmentsFromDrop(const QMimeData& data) const;

@@ -15,13 +15,15 @@ QVariant PopoverRowModel::data(const QModelIndex& index, int role) const
     case SectionRole: return row.section;
     case BadgeRole: return row.badge;
     case KeyRole: return row.key;
+    case TagRole: return row.tag;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> PopoverRowModel::roleNames() const
 {
-    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SectionRole, "section"}, {BadgeRole, "badge"}, {KeyRole, "key"}};
+    return {{TitleRole, "title"}, {SubtitleRole, "subtitle"}, {SectionRole, "section"}, {BadgeRole, "badge"}, {KeyRole, "key"},
+            {TagRole, "tag"}};
 }
 
 void PopoverRowModel::setRows(const QList<PopoverRow>& rows)
@@ -62,13 +64,11 @@ QList<PopoverRow> PopoverRowModel::resumeRows(const QList<std::shared_ptr<Persis
 {
     QList<PopoverRow> rows;
     for (const auto& session : sessions) {
-        QStringList parts;
-        if (session->agentId() && !session->agentId()->isEmpty())
-            parts.append(agentSlug(*session->agentId()));
-        parts.append(relativeDateText(session->lastActivityAt(), now, RelativeDateStyle::abbreviated));
+        const QString agent = session->agentId() && !session->agentId()->isEmpty() ? agentSlug(*session->agentId()) : QString();
         const qint64 messages = session->messageCount();
-        rows.append({session->id(), threadTitle(*session), parts.join(QStringLiteral(" · ")), QStringLiteral("Past Threads"),
-                     messages >= 1 ? QString::number(messages) : QString()});
+        rows.append({session->id(), threadTitle(*session),
+                     relativeDateText(session->lastActivityAt(), now, RelativeDateStyle::abbreviated),
+                     QStringLiteral("Past Threads"), messages >= 1 ? QString::number(messages) : QString(), agent});
     }
     return rows;
 }

@@ -2,7 +2,7 @@
 // The rows of the input's two popovers for the shared popover list: the slash
 // commands offered for the typed text (a heading wherever the category
 // changes, a "routine" tag on routine commands) and the past threads of the
-// resume picker (title, agent and age, message count).
+// resume picker (title, agent tag and age, message count).
 #include "core/KeyedRows.h"
 #include "chat/SlashCommand.h"
 #include "persistence/PersistedSession.h"
@@ -18,6 +18,7 @@ struct PopoverRow {
     QString subtitle;
     QString section;
     QString badge;
+    QString tag; // a capsule before the subtitle: a past thread's agent
     friend bool operator==(const PopoverRow&, const PopoverRow&) = default;
 };
 
@@ -25,7 +26,7 @@ class PopoverRowModel : public KeyedRows<PopoverRow> {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, SectionRole, BadgeRole, KeyRole };
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, SectionRole, BadgeRole, KeyRole, TagRole };
     using KeyedRows::KeyedRows;
 
     int count() const { return int(m_rows.size()); }

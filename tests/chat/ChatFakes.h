@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 #include <QHash>
+#include <QPointer>
 #include <chrono>
 
 namespace velmo::test {
@@ -160,6 +161,21 @@ public:
     void addPendingAttachment(const QString& path) override { attachments.append(path); }
     void removePendingAttachment(const QString& path) override { attachments.removeOne(path); }
     void clearPendingAttachments() override { attachments.clear(); }
+    // Dictation listening, as the panel learns it through its observers.
+    bool voiceActive = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> voiceObservers;
+    bool isVoiceCaptureActive() const override { return voiceActive; }
+    void observeVoiceState(QObject* receiver, std::function<void()> changed) override
+    {
+        voiceObservers.append({receiver, std::move(changed)});
+    }
+    void setVoiceActive(bool active)
+    {
+        voiceActive = active;
+        for (const auto& [receiver, changed] : voiceObservers)
+            if (receiver)
+                changed();
+    }
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider p, QString text, std::optional<QString>) override
     {
         titleRequests.append(text);

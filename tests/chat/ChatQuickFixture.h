@@ -4,7 +4,12 @@
 #include "ChatFakes.h"
 #include "chat/ChatViewModel.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 
 namespace velmo::test {
 
@@ -78,17 +83,36 @@ public:
         m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         m_chat->syncWithActiveExecution();
     }
-    Q_INVOKABLE void addArchived(const QString& id, const QString& title, int messageCount)
+    Q_INVOKABLE void addArchived(const QString& id, const QString& title, int messageCount,
+                                 const QString& agentId = QString())
     {
-        m_sessions->archived.append(PersistedSession::create(id, QDateTime::currentDateTime().addSecs(-300), title,
-                                                             messageCount, std::nullopt, std::nullopt, {}, QString()));
+        auto session = PersistedSession::create(id, QDateTime::currentDateTime().addSecs(-300), title, messageCount,
+                                                std::nullopt, std::nullopt, {}, QString());
+        if (!agentId.isEmpty())
+            session->setAgentId(agentId);
+        m_sessions->archived.append(session);
     }
+    Q_INVOKABLE void setDictating(bool dictating) { m_env->setVoiceActive(dictating); }
     Q_INVOKABLE void requestMeetingListen(const QString& topic)
     {
         m_thread->setMeetingListenTopic(topic);
         m_thread->setMeetingListenPending(true);
     }
     Q_INVOKABLE bool meetingListenPending() const { return m_thread->meetingListenPending(); }
+    // A screenshot copied by another program: a picture and no text.
+    Q_INVOKABLE void copyPicture()
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), png);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
 signals:
     void resetDone();

@@ -1,14 +1,21 @@
 // The chat over the real session manager, through the app's adapters: a turn
 // boots the thread and the streamed reply reaches the chat and the store; the
 // agent's questions show and an answer clears them; the chat follows the
-// selected thread and the active workspace; a failed boot gives the input back.
+// selected thread and the active workspace; a failed boot gives the input back;
+// a meeting capture stopped while its microphone starts never records.
 #include "agents/sessions/SessionFixture.h"
+#include "speech/SpeechFakes.h"
 
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
+#include "app/environment/AppSpeech.h"
 #include "chat/ChatMessageListModel.h"
+#include "chat/ChatPanelController.h"
 #include "chat/ChatViewModel.h"
 
+#include "support/LogCapture.h"
+
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 using namespace velmo;
@@ -36,11 +43,12 @@ struct ChatRig {
     std::unique_ptr<AppChatEnvironment> chatEnvironment;
     std::unique_ptr<ChatViewModel> chat;
 
-    ChatRig()
+    explicit ChatRig(std::function<MeetingCaptureParts()> meetingParts = {})
     {
         AppEnvironmentParts parts;
         parts.settings = f.settings.get();
         parts.analytics = {};
+        parts.makeMeetingCaptureParts = std::move(meetingParts);
         environment = std::make_unique<AppEnvironment>(std::move(parts));
         chatEnvironment = std::make_unique<AppChatEnvironment>(*environment, f.storage.context.get());
         chat = std::make_unique<ChatViewModel>(chatEnvironment.get(), f.storage.context.get());
@@ -284,6 +292,85 @@ private slots:
         QVERIFY(!thread->isBooted());
         QCOMPARE(rig.f.manager->processGate()->activeSlots(), 0);
         QVERIFY(rig.f.turns().isEmpty());
+    }
+
+    // Switching the agent tool while the chat shows starts no agent and keeps
+    // the chat's state; the panel only logs the switch.
+    void aProviderSwitchIsOnlyLogged()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.chat.debug=true"));
+        ChatRig rig;
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        test::LogCapture log;
+        ChatPanelController panel;
+        panel.setChat(rig.chat.get());
+        panel.setChat(nullptr); // shown again: still one line per switch
+        panel.setChat(rig.chat.get());
+        const QString switched = QStringLiteral("[Chat] panel: Provider changed from Claude Code to OpenAI Codex");
+        const QString ignored = QStringLiteral("[Chat] connect() ignored - waiting for user interaction");
+
+        rig.environment->setSelectedProvider(AIProvider::codex);
+        QTRY_COMPARE(log.count(ignored), 1);
+        QCOMPARE(log.count(switched), 1);
+        QVERIFY(log.indexOf(switched) < log.indexOf(ignored));
+        rig.environment->setSelectedProvider(AIProvider::claude);
+        QTRY_COMPARE(log.count(ignored), 2);
+        QCOMPARE(log.count(QStringLiteral("[Chat] panel: Provider changed from OpenAI Codex to Claude Code")), 1);
+        QVERIFY(!rig.chat->hasError());
+        QVERIFY(!thread->isBooted());
+        QVERIFY(rig.f.turns().isEmpty());
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    // The user accepts the agent's request to listen, then presses Stop while
+    // the microphone is still opening: nothing records and the bars show no
+    // capture.
+    void stoppingWhileTheMicrophoneStartsRecordsNothing()
+    {
+        QPointer<test::FakeAudioInput> mic;
+        test::FakeAudioInput* room = nullptr;
+        ChatRig rig([&mic, &room] {
+            MeetingCaptureParts parts;
+            parts.makeMic = [&mic](std::optional<QString>) {
+                auto made = std::make_unique<test::FakeAudioInput>();
+                made->holdStart = true;
+                mic = made.get();
+                return std::unique_ptr<AudioInput>(std::move(made));
+            };
+            auto systemAudio = std::make_unique<test::FakeAudioInput>();
+            room = systemAudio.get();
+            parts.systemAudio = std::move(systemAudio);
+            parts.makeRecognizer = [](QString) { return std::make_unique<test::FakeRecognizer>(); };
+            return parts;
+        });
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        ChatPanelController panel;
+        panel.setChat(rig.chat.get());
+        thread->setMeetingListenPending(true);
+        QVERIFY(panel.meetingListenPending());
+
+        panel.startListening();
+        QTRY_VERIFY(mic && mic->starts == 1);
+        QVERIFY(panel.isMeetingMode()); // the meeting bar and its Stop show while the microphone opens
+        panel.stopListening();
+        QTRY_VERIFY(!panel.isMeetingMode());
+        mic->releaseStart();
+
+        const MeetingCaptureService& meeting = rig.environment->speech()->meeting();
+        QTRY_VERIFY(!mic || !mic->running);
+        QVERIFY(!meeting.isCapturing());
+        QVERIFY(!meeting.isStarting());
+        QCOMPARE(meeting.recognitionPhase(), RecognitionPhase::idle);
+        QCOMPARE(room->starts, 0);
+        QVERIFY(!thread->isMeetingMode());
+        QVERIFY(!panel.meetingListenPending());
+        QVERIFY(!panel.isRecordingRoomAudio());
     }
 };
 

@@ -8,6 +8,9 @@
 #include "provisioning/UpdateGateService.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -152,6 +155,84 @@ private slots:
         m_clipboard.setText(QString(5001, 'q'));
         QVERIFY(m_panel->handlePasteKey());
         QCOMPARE(m_chat->pastedTextClips().size(), 2);
+    }
+
+    // A past thread's row: its title (else its topic, else "Untitled Thread"),
+    // the agent part of its agent id, its age and a count from one message on.
+    void resumeRowsOfPastThreads_data()
+    {
+        QTest::addColumn<QString>("title"); // "-": none
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("agentId");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("titled") << "Plan" << "-" << "eng/ann" << 3 << "Plan" << "ann" << "3";
+        QTest::newRow("empty title: the topic") << "" << "Standup" << "ann" << 1 << "Standup" << "ann" << "1";
+        QTest::newRow("blank title unchanged") << "   " << "Topic" << "-" << 0 << "   " << "" << "";
+        QTest::newRow("neither") << "-" << "" << "" << 0 << "Untitled Thread" << "" << "";
+        QTest::newRow("deep agent id") << "x" << "-" << "ops/eu/bob" << 12 << "x" << "bob" << "12";
+    }
+    void resumeRowsOfPastThreads()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, topic);
+        QFETCH(QString, agentId);
+        QFETCH(int, messages);
+        QFETCH(QString, shownTitle);
+        QFETCH(QString, tag);
+        QFETCH(QString, badge);
+        const auto given = [](const QString& text) { return text == "-" ? std::nullopt : std::optional<QString>(text); };
+        const QDateTime now(QDate(2026, 3, 2), QTime(12, 0));
+        auto session = PersistedSession::create("t", now.addSecs(-2 * 3600), given(title), messages, std::nullopt,
+                                                std::nullopt, {}, QString());
+        session->setTopic(given(topic));
+        session->setAgentId(given(agentId));
+        const QList<PopoverRow> rows = PopoverRowModel::resumeRows({session}, now);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].title, shownTitle);
+        QCOMPARE(rows[0].tag, tag);
+        QCOMPARE(rows[0].subtitle, QString("2h ago"));
+        QCOMPARE(rows[0].badge, badge);
+        QCOMPARE(rows[0].section, QString("Past Threads"));
+    }
+
+    // With only a picture on the clipboard, text the user commits in one edit
+    // (an input method's characters, a completion) stays text; the picture is
+    // attached only by an explicit paste.
+    void committedTextStaysWithAPictureOnTheClipboard_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("now");
+        QTest::newRow("two characters of an input method") << QString("ni ") << QString::fromUtf8("ni \u4f60\u597d");
+        QTest::newRow("a word of an input method") << QString() << QString::fromUtf8("\u3053\u3093\u306b\u3061\u306f");
+        QTest::newRow("a completion") << QString("deplo") << QString("deployment ");
+    }
+    void committedTextStaysWithAPictureOnTheClipboard()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, now);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        m_clipboard.setData("image/png", png);
+        m_chat->setInputText(old);
+        QSignalSpy restored(m_panel.get(), &ChatPanelController::fieldTextRestored);
+
+        m_panel->handleInputTextChange(now);
+        QCOMPARE(m_chat->inputText(), now);
+        QVERIFY(m_env.attachments.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(restored.size(), 0);
+
+        QVERIFY(m_panel->handlePasteKey());
+        QCOMPARE(m_env.attachments.size(), 1);
+        QVERIFY(QFileInfo(m_env.attachments.first()).fileName().startsWith("pasted_"));
+        QCOMPARE(m_chat->inputText(), now);
     }
 
     // A thread the panel shows is pre-rendered, when the chat is attached and at

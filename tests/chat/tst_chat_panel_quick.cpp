@@ -1,6 +1,7 @@
 // Runs the chat panel's Qt Quick tests over the real chat view model, reached
 // from QML through the `Fixture` singleton of the ChatTest module.
 #include "ChatQuickFixture.h"
+#include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,10 @@ Q_IMPORT_QML_PLUGIN(Velmo_SpeechPlugin)
 
 class Setup : public QObject {
     Q_OBJECT
+public:
+    // Made before the application: pasted pictures go to a throwaway home.
+    Setup() { velmo::test::isolateHome(); }
+
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {

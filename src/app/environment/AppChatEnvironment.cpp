@@ -123,6 +123,12 @@ AIProvider AppChatEnvironment::selectedProvider() const
     return m_environment ? m_environment->selectedProvider() : AIProvider::claude;
 }
 
+void AppChatEnvironment::observeProvider(QObject* receiver, std::function<void()> changed)
+{
+    if (m_environment)
+        connect(m_environment, &AppEnvironmentSettings::selectedProviderChanged, receiver, std::move(changed));
+}
+
 std::optional<AIModel> AppChatEnvironment::selectedModel() const
 {
     return m_environment ? m_environment->selectedModel() : std::nullopt;

@@ -59,6 +59,7 @@ public:
     QString voiceCaptureText() const override;
     void cancelVoiceCapture() override;
     void observeVoiceState(QObject* receiver, std::function<void()> changed) override;
+    void observeProvider(QObject* receiver, std::function<void()> changed) override;
 
 signals:
     void activeThreadChanged();

@@ -20,8 +20,16 @@ Item {
     readonly property alias stopButton: stopButton
     readonly property alias chipsRow: chipsRow
     readonly property alias dropArea: dropArea
+    readonly property alias inputMenu: inputMenu
+    readonly property alias voiceRing: voiceRing
 
     function focusField() { field.forceActiveFocus() }
+    // An explicit paste: a picture on the clipboard is attached, very long
+    // text becomes a clip, anything else goes into the field.
+    function pasteIntoField() {
+        if (!bar.controller.handlePasteKey())
+            field.paste()
+    }
 
     implicitHeight: layout.implicitHeight
 
@@ -59,9 +67,20 @@ Item {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             onActivated: (index) => bar.controller.chooseResumeSession(index)
+            rowDelegate: Component {
+                ResumeSessionRow {
+                    width: ListView.view.width
+                    title: model.title
+                    agent: model.tag
+                    age: model.subtitle
+                    count: model.badge
+                    onClicked: resumePicker.activated(index)
+                }
+            }
 
             PlainLabel {
                 id: emptyLabel
+                objectName: "noPastThreads"
                 anchors.centerIn: parent
                 visible: resumePicker.count === 0
                 text: "No past threads found"
@@ -113,6 +132,7 @@ Item {
         }
 
         ContentOnDemand {
+            id: dictationIndicator
             objectName: "dictationIndicator"
             shown: bar.controller.isVoiceCaptureActive
             Layout.fillWidth: true
@@ -182,6 +202,8 @@ Item {
                         background: null
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
+                        // The input menu takes the focus; its Cut and Copy act on the selection kept here.
+                        persistentSelection: true
                         color: Qt.rgba(1, 1, 1, 0.95)
                         placeholderText: bar.controller.placeholderText
                         placeholderTextColor: Theme.textTertiary
@@ -194,6 +216,43 @@ Item {
                                 return
                             }
                             event.accepted = bar.controller.handleInputKey(event.key, event.modifiers)
+                        }
+
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: {
+                                field.forceActiveFocus()
+                                inputMenu.popup()
+                            }
+                        }
+
+                        Menu {
+                            id: inputMenu
+                            objectName: "inputMenu"
+                            MenuItem {
+                                objectName: "cutItem"
+                                text: "Cut"
+                                enabled: field.selectedText.length > 0
+                                onTriggered: field.cut()
+                            }
+                            MenuItem {
+                                objectName: "copyItem"
+                                text: "Copy"
+                                enabled: field.selectedText.length > 0
+                                onTriggered: field.copy()
+                            }
+                            MenuItem {
+                                objectName: "pasteItem"
+                                text: "Paste"
+                                onTriggered: bar.pasteIntoField()
+                            }
+                            MenuSeparator {}
+                            MenuItem {
+                                objectName: "selectAllItem"
+                                text: "Select All"
+                                enabled: field.length > 0
+                                onTriggered: field.selectAll()
+                            }
                         }
                     }
                 }
@@ -236,6 +295,24 @@ Item {
                 onClicked: bar.controller.sendFromButton()
             }
         }
+    }
+
+    // While dictation listens, an accent ring frames the input row: 16 in from
+    // the sides, 8 out from the row above and below.
+    Rectangle {
+        id: voiceRing
+        objectName: "voiceRing"
+        readonly property Item framed: dictationIndicator.visible ? dictationIndicator : inputRow
+        x: 16
+        y: layout.y + framed.y - 8
+        width: Math.max(0, bar.width - 32)
+        height: framed.height + 16
+        radius: 8
+        color: "transparent"
+        border.width: 1.5
+        border.color: Theme.accent
+        opacity: bar.controller.isVoiceCaptureActive ? 0.5 : 0
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
     }
 
     Connections {

@@ -131,6 +131,96 @@ Item {
             tryVerify(() => !panel.inputBar.resumePicker.visible)
         }
 
+        // The input's right-click menu: Select All, Cut and Paste move the
+        // text, and its Paste attaches a picture as the paste key does.
+        function test_inputMenuCutsCopiesAndPastes() {
+            const panel = makePanel()
+            const field = panel.inputBar.field
+            const menu = panel.inputBar.inputMenu
+            for (const c of "hello")
+                keyClick(c)
+            const choose = (index, text) => {
+                mouseClick(field, 10, 10, Qt.RightButton)
+                tryVerify(() => menu.opened)
+                const item = menu.itemAt(index)
+                compare(item.text, text)
+                verify(item.enabled, text + " enabled")
+                mouseClick(item)
+                tryVerify(() => !menu.opened)
+            }
+            choose(4, "Select All")
+            compare(field.selectedText, "hello")
+            choose(0, "Cut")
+            compare(field.text, "")
+            compare(Fixture.chat.inputText, "")
+            compare(Fixture.clipboardText(), "hello")
+            choose(2, "Paste")
+            compare(field.text, "hello")
+            compare(Fixture.chat.inputText, "hello")
+            compare(Fixture.attachments().length, 0)
+
+            Fixture.copyPicture()
+            choose(2, "Paste")
+            compare(Fixture.attachments().length, 1)
+            verify(Fixture.attachments()[0].indexOf("pasted_") > 0)
+            compare(field.text, "hello")
+        }
+
+        // Each past thread: its title over its agent's capsule and its age, and
+        // its message count at the end; without agent or messages no capsule.
+        function test_resumePickerRowsShowAgentAgeAndCount() {
+            const panel = makePanel()
+            Fixture.addArchived("t1", "First", 3, "eng/ann")
+            Fixture.addArchived("t2", "", 0)
+            for (const c of "/resume")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            const picker = panel.inputBar.resumePicker
+            tryVerify(() => picker.visible && picker.count === 2)
+            const row = (title) => {
+                for (let i = 0; i < picker.count; ++i) {
+                    const item = picker.listView.itemAtIndex(i)
+                    if (item && findChild(item, "threadTitle").text === title)
+                        return item
+                }
+                return null
+            }
+            tryVerify(() => row("First") !== null && row("Untitled Thread") !== null)
+            const first = row("First")
+            const agent = findChild(first, "agentBadge")
+            verify(agent.visible)
+            compare(agent.text, "ann")
+            const age = findChild(first, "threadAge")
+            compare(age.text, "5m ago")
+            const title = findChild(first, "threadTitle")
+            verify(age.mapToItem(first, 0, 0).y >= title.mapToItem(first, 0, title.height).y, "the age is below the title")
+            verify(age.mapToItem(first, 0, 0).x > agent.mapToItem(first, agent.width, 0).x, "the age follows the agent")
+            const count = findChild(first, "countBadge")
+            verify(count.visible)
+            compare(count.text, "3")
+            const untitled = row("Untitled Thread")
+            verify(!findChild(untitled, "agentBadge").visible)
+            verify(!findChild(untitled, "countBadge").visible)
+        }
+
+        function test_anAccentRingFramesTheInputWhileDictating() {
+            const panel = makePanel()
+            const bar = panel.inputBar
+            const ring = bar.voiceRing
+            compare(ring.opacity, 0)
+            Fixture.setDictating(true)
+            tryCompare(ring, "opacity", 0.5)
+            const indicator = findChild(bar, "dictationIndicator")
+            verify(indicator.visible)
+            compare(ring.x, 16)
+            compare(ring.width, bar.width - 32)
+            compare(ring.y, indicator.mapToItem(bar, 0, 0).y - 8)
+            compare(ring.height, indicator.height + 16)
+            compare(ring.border.width, 1.5)
+            Fixture.setDictating(false)
+            tryCompare(ring, "opacity", 0)
+        }
+
         function test_meetingRequestCanBeDeclined() {
             const panel = makePanel()
             Fixture.requestMeetingListen("Standup")

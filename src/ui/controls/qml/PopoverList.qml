@@ -6,7 +6,7 @@ import Velmo.Theme
 // properties): a heading wherever a run of rows with the same section starts,
 // at most `maximumHeight` tall, the current row filled and kept centred when
 // the selection moves. The owner keeps the selection (bind `currentIndex`);
-// a clicked row emits `activated`.
+// a clicked row emits `activated`. `rowDelegate` replaces the standard row.
 FocusScope {
     id: popover
 
@@ -21,6 +21,7 @@ FocusScope {
     property string sectionRole: "section"
     property string badgeRole: "badge"
     property int scrollDuration: 100
+    property Component rowDelegate: standardRow
 
     signal activated(int index)
 
@@ -78,17 +79,22 @@ FocusScope {
                 bottomPadding: 4
             }
 
-            delegate: PopoverRow {
-                width: ListView.view.width
-                title: model[popover.titleRole] ?? ""
-                subtitle: model[popover.subtitleRole] ?? ""
-                iconName: model[popover.iconRole] ?? ""
-                badge: model[popover.badgeRole] ?? ""
-                onClicked: popover.activated(index)
-            }
+            delegate: popover.rowDelegate
 
             Keys.onReturnPressed: popover.activated(currentIndex)
             Keys.onEnterPressed: popover.activated(currentIndex)
+        }
+    }
+
+    Component {
+        id: standardRow
+        PopoverRow {
+            width: ListView.view.width
+            title: model[popover.titleRole] ?? ""
+            subtitle: model[popover.subtitleRole] ?? ""
+            iconName: model[popover.iconRole] ?? ""
+            badge: model[popover.badgeRole] ?? ""
+            onClicked: popover.activated(index)
         }
     }
 
