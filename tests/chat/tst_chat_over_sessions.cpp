@@ -363,7 +363,8 @@ private slots:
         mic->releaseStart();
 
         const MeetingCaptureService& meeting = rig.environment->speech()->meeting();
-        QTRY_VERIFY(!mic || !mic->running);
+        // Once the start has its answer it lets the microphone go, stream closed.
+        QTRY_VERIFY(!mic);
         QVERIFY(!meeting.isCapturing());
         QVERIFY(!meeting.isStarting());
         QCOMPARE(meeting.recognitionPhase(), RecognitionPhase::idle);
