@@ -114,6 +114,12 @@ void BrowserPanelModel::openInExternalBrowser()
     if (!tab || !tab->currentURL())
         return;
     const QUrl url = *tab->currentURL();
+    // Only web addresses go to the desktop: a file or script address would
+    // have it open a local file or run something in another program.
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        logInfo(browser) << QStringLiteral("panel: not handing a %1 address to the default browser").arg(url.scheme());
+        return;
+    }
     logInfo(browser) << QStringLiteral("panel: opening the page in the default browser");
     if (m_openExternally)
         m_openExternally(url);

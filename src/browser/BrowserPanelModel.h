@@ -62,6 +62,8 @@ public:
     Q_INVOKABLE void collapse();
     Q_INVOKABLE void expand();
     Q_INVOKABLE void close();
+    // Hands the active tab's http or https address to the default browser and
+    // resets the tab; any other address stays where it is.
     Q_INVOKABLE void openInExternalBrowser();
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void submitAddress();

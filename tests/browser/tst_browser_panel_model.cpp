@@ -82,6 +82,46 @@ private slots:
         QVERIFY(panel.showsEmptyState());
     }
 
+    // Only web addresses leave for the desktop; a file, script or data page
+    // stays in its tab untouched.
+    void openInBrowserHandsOverOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("http") << "http://127.0.0.1/a" << true;
+        QTest::newRow("https") << "https://example.org/page?q=1" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://example.org/" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file with host") << "file://localhost/home/user/notes.txt" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:text/html,<b>hi</b>" << false;
+        QTest::newRow("ftp") << "ftp://example.org/pub" << false;
+        QTest::newRow("view-source") << "view-source:https://example.org/" << false;
+    }
+    void openInBrowserHandsOverOnlyWebAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, handedOver);
+        BrowserTabManager tabs(fakes());
+        BrowserPanelModel panel(&tabs);
+        QList<QUrl> opened;
+        panel.setOpenExternally([&](const QUrl& url) { opened << url; });
+        BrowserTab* tab = tabs.activeTab();
+        tab->navigateTo(QUrl(address), [](const PageOutcome&) {});
+        fake(tab)->finish();
+        QVERIFY(tab->currentURL());
+
+        panel.openInExternalBrowser();
+        QCOMPARE(opened.size(), handedOver ? 1 : 0);
+        if (handedOver) {
+            QCOMPARE(opened.first(), QUrl(address));
+            QVERIFY(!tab->currentURL());
+        } else {
+            QCOMPARE(tab->currentURL(), std::optional<QUrl>(QUrl(address)));
+            QVERIFY(!panel.showsEmptyState());
+        }
+    }
+
     void closeRunsTheHandlerOnlyWhenSet()
     {
         BrowserTabManager tabs(fakes());
