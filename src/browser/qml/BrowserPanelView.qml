@@ -19,7 +19,7 @@ Item {
             Layout.fillWidth: true
             active: root.panel.isCompact
             visible: active
-            sourceComponent: BrowserCompactBar { panel: root.panel }
+            sourceComponent: BrowserCompactBar { objectName: "compactBar"; panel: root.panel }
         }
         // Switching forms removes the other form's views; they start afresh.
         Loader {
@@ -28,8 +28,8 @@ Item {
             visible: active
             sourceComponent: ColumnLayout {
                 spacing: 0
-                BrowserHeader { Layout.fillWidth: true; panel: root.panel }
-                BrowserToolbar { Layout.fillWidth: true; panel: root.panel }
+                BrowserHeader { objectName: "browserHeader"; Layout.fillWidth: true; panel: root.panel }
+                BrowserToolbar { objectName: "browserToolbar"; Layout.fillWidth: true; panel: root.panel }
                 // A new banner (at its first state) each time the set-up is unfinished.
                 Loader {
                     objectName: "cookieBannerLoader"
@@ -54,6 +54,7 @@ Item {
                 tabManager: root.panel.tabManager
             }
             BrowserEmptyState {
+                objectName: "emptyState"
                 anchors.fill: parent
                 visible: root.panel.showsEmptyState
             }
