@@ -28,7 +28,12 @@ Window {
 
         FocusScope {
             id: scope
+            objectName: "panelContent"
             anchors.fill: parent
+            // The resize bands lie along the window's edges; the content keeps
+            // clear of them (the body is already one pixel in), so a press on
+            // a scroll bar at the content's edge scrolls instead of resizing.
+            anchors.margins: resizeHandles.visible ? resizeHandles.band - 1 : 0
             focus: true
 
             Loader {
@@ -44,6 +49,7 @@ Window {
     }
 
     PanelResizeHandles {
+        id: resizeHandles
         objectName: "resizeHandles"
         anchors.fill: parent
         window: panel

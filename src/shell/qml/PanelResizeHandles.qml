@@ -2,19 +2,31 @@ import QtQuick
 import QtQuick.Window
 
 // The edges and corners of a frameless panel window: pressing one hands the
-// resize to the window manager, as a window frame would.
+// resize to the window manager, as a window frame would. Every handle takes
+// presses only within the band along the window's edge, where the panel keeps
+// its content clear; a corner reaches twice the band along both edges.
 Item {
     id: handles
 
     required property Window window
-    // Width of the band along each edge; corners take twice as much.
+    // Width of the band along each edge.
     property real band: 5
 
     component Handle: MouseArea {
+        id: handle
         required property int edges
         acceptedButtons: Qt.LeftButton
         hoverEnabled: true
         onPressed: handles.window.startSystemResize(edges)
+        containmentMask: QtObject {
+            function contains(point: point) : bool {
+                if (point.x < 0 || point.y < 0 || point.x >= handle.width || point.y >= handle.height)
+                    return false
+                const p = handle.mapToItem(handles, point.x, point.y)
+                return (p.x < handles.band || p.y < handles.band
+                        || p.x >= handles.width - handles.band || p.y >= handles.height - handles.band)
+            }
+        }
     }
 
     Handle {
