@@ -93,6 +93,12 @@ QString scrollScript(ScrollDirection direction, std::optional<qint64> amount)
     return {};
 }
 
+QString paintedScript()
+{
+    return QStringLiteral("(function(){var p=window.performance;"
+                          "return {ok:true,value:String(p?p.getEntriesByType('paint').length:0)};})()");
+}
+
 QString pageHeightScript()
 {
     return QStringLiteral("Math.max(document.body.scrollHeight, document.documentElement.scrollHeight)");

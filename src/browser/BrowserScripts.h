@@ -21,6 +21,9 @@ QString extractScript(BrowserExtractType type, const std::optional<QString>& sel
 QString pageScript();
 QString profileScript();
 QString scrollScript(ScrollDirection direction, std::optional<qint64> amount);
+// Yields {ok, value} with the number of paint entries of the page's
+// document: "0" until the document's first drawn frame reached the screen.
+QString paintedScript();
 QString pageHeightScript();
 QString pageWidthScript();
 // The first 80 characters with line feeds as blanks, for log lines.

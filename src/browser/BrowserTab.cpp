@@ -182,7 +182,10 @@ void BrowserTab::scroll(ScrollDirection direction, std::optional<qint64> amount,
             done(outcome.ok() ? PageOutcome::failure(QStringLiteral("The tab was closed")) : outcome);
             return;
         }
-        QTimer::singleShot(kScrollSettleMs, self.data(), [done] { done(PageOutcome::success()); });
+        // The pause outlives a tab closed meanwhile, so the scroll still answers.
+        QTimer::singleShot(kScrollSettleMs, [self, done] {
+            done(self ? PageOutcome::success() : PageOutcome::failure(QStringLiteral("The tab was closed")));
+        });
     });
 }
 

@@ -31,7 +31,7 @@ void BrowserWebViewHost::setTabManager(BrowserTabManager* tabs)
 void BrowserWebViewHost::swap()
 {
     followWindow(window());
-    if (!isOnScreen())
+    if (!isOnScreen() || !hasArea())
         return release();
     BrowserTab* tab = m_tabs ? m_tabs->activeTab() : nullptr;
     auto* page = tab ? qobject_cast<WebEnginePage*>(tab->page()) : nullptr;
@@ -85,6 +85,9 @@ void BrowserWebViewHost::followWindow(QQuickWindow* window)
 void BrowserWebViewHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
+    // A host that shrinks to nothing (the compact bar) parks its view.
+    if (hasArea() != (oldGeometry.width() > 0 && oldGeometry.height() > 0))
+        return swap();
     if (m_view && m_view->parentItem() == this)
         m_view->setSize(newGeometry.size());
 }

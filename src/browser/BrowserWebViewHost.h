@@ -3,8 +3,9 @@
 // to their tabs: the host only moves the active one in (filling the host) and
 // sends the one it replaces back to the parking window, where it keeps its
 // page, history and scripts and still draws for screenshots. While the
-// host's window is hidden the active view is parked too, and comes back when
-// the window is shown.
+// host's window is hidden, or the host has no area (the panel's compact bar),
+// the active view is parked too, and comes back when the window is shown and
+// the host has a size again.
 #include "browser/BrowserTabManager.h"
 
 #include <QPointer>
@@ -41,6 +42,8 @@ private:
     // Follows the shown state of the window the host is in now.
     void followWindow(QQuickWindow* window);
     bool isOnScreen() const { return m_followed && m_followed->isVisible(); }
+    // A view without width or height neither draws nor grabs.
+    bool hasArea() const { return width() > 0 && height() > 0; }
 
     QPointer<BrowserTabManager> m_tabs;
     QPointer<QQuickItem> m_view;

@@ -20,6 +20,10 @@ constexpr QSize kParkingSize(1280, 900);
 constexpr int kResizeSettleMs = 400;
 // How long a grab waits for a frame of a window that does not draw.
 constexpr int kFrameWaitMs = 1000;
+// How long a grab waits in all for the page's content to be drawn and grabbed.
+constexpr int kContentWaitMs = 10000;
+// How often a grab asks a page that has not drawn yet.
+constexpr int kPaintPollMs = 50;
 enum LoadStatus { started = 0, stopped = 1, succeeded = 2, failed = 3 };
 } // namespace
 
@@ -38,6 +42,7 @@ QQuickWindow* WebEnginePage::parkingWindow()
 }
 
 WebEnginePage::WebEnginePage(QQmlEngine& engine, QQuickWebEngineProfile* profile, QObject* popupRequest)
+    : m_contentWaitMs(kContentWaitMs)
 {
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Browser/BrowserWebView.qml")));
     QVariantMap initial{{QStringLiteral("profile"), QVariant::fromValue(profile)},
@@ -50,6 +55,8 @@ WebEnginePage::WebEnginePage(QQmlEngine& engine, QQuickWebEngineProfile* profile
         return;
     }
     park();
+    // A view that goes first (its engine torn down) answers nothing any more.
+    connect(m_view, &QObject::destroyed, this, &WebEnginePage::failPending);
     connect(m_view, SIGNAL(loadReport(int,QString)), this, SLOT(onLoadReport(int,QString)));
     connect(m_view, SIGNAL(scriptDone(int,QVariant)), this, SLOT(onScriptDone(int,QVariant)));
     connect(m_view, SIGNAL(windowRequested(QVariant)), this, SLOT(onWindowRequested(QVariant)));
@@ -68,10 +75,20 @@ WebEnginePage::WebEnginePage(QQmlEngine& engine, QQuickWebEngineProfile* profile
 
 WebEnginePage::~WebEnginePage()
 {
-    const auto pending = std::exchange(m_scripts, {});
-    for (const ScriptDone& done : pending)
-        done(PageOutcome::failure(QStringLiteral("The tab was closed")));
+    failPending();
+    if (m_view)
+        disconnect(m_view, &QObject::destroyed, this, &WebEnginePage::failPending);
     delete m_view.data();
+}
+
+void WebEnginePage::failPending()
+{
+    const auto scripts = std::exchange(m_scripts, {});
+    for (const ScriptDone& done : scripts)
+        done(PageOutcome::failure(QStringLiteral("The tab was closed")));
+    const auto grabs = std::exchange(m_grabs, {});
+    for (const PendingGrab& grab : grabs)
+        grab.done(QImage());
 }
 
 void WebEnginePage::park()
@@ -156,12 +173,32 @@ void WebEnginePage::grab(const QSize& pageSize, GrabDone done)
 {
     if (!m_view || !m_view->window())
         return done(QImage());
+    const int grab = m_nextGrab++;
     const QSize shown = m_view->size().toSize();
-    if (!pageSize.isValid() || pageSize == shown)
-        return afterNextFrame([this, done = std::move(done)]() mutable { grabNow(QSize(), std::move(done)); });
+    const bool resize = pageSize.isValid() && pageSize != shown;
+    m_grabs.insert(grab, PendingGrab{std::move(done), resize ? shown : QSize()});
+    // However the page and its window behave, the grab ends within the wait.
+    QTimer::singleShot(m_contentWaitMs, this, [this, grab] { finishGrab(grab, QImage()); });
+    if (!resize)
+        return grabWhenDrawn(grab);
     m_view->setSize(pageSize);
-    QTimer::singleShot(kResizeSettleMs, this, [this, shown, done = std::move(done)]() mutable {
-        afterNextFrame([this, shown, done = std::move(done)]() mutable { grabNow(shown, std::move(done)); });
+    QTimer::singleShot(kResizeSettleMs, this, [this, grab] { grabWhenDrawn(grab); });
+}
+
+// A page reports its first paint once that frame is on the screen, that is,
+// in the view's scene; a frame grabbed before it shows the empty view.
+void WebEnginePage::grabWhenDrawn(int grab)
+{
+    if (!m_grabs.contains(grab))
+        return;
+    if (!m_view)
+        return finishGrab(grab, QImage());
+    runOverlayScript(browserscripts::paintedScript(), [this, grab](const PageOutcome& painted) {
+        if (!m_grabs.contains(grab))
+            return;
+        if (painted.ok() && painted.value.toInt() > 0)
+            return afterNextFrame([this, grab] { grabNow(grab); });
+        QTimer::singleShot(kPaintPollMs, this, [this, grab] { grabWhenDrawn(grab); });
     });
 }
 
@@ -180,19 +217,24 @@ void WebEnginePage::afterNextFrame(std::function<void()> then)
     window->update();
 }
 
-void WebEnginePage::grabNow(const QSize& restoreSize, GrabDone done)
+void WebEnginePage::grabNow(int grab)
 {
+    if (!m_grabs.contains(grab))
+        return;
     QSharedPointer<QQuickItemGrabResult> result = m_view ? m_view->grabToImage() : nullptr;
-    if (!result) {
-        if (m_view && restoreSize.isValid())
-            m_view->setSize(restoreSize);
-        return done(QImage());
-    }
-    connect(result.data(), &QQuickItemGrabResult::ready, this, [this, result, restoreSize, done] {
-        if (m_view && restoreSize.isValid())
-            m_view->setSize(restoreSize);
-        done(result->image());
-    });
+    if (!result)
+        return finishGrab(grab, QImage());
+    connect(result.data(), &QQuickItemGrabResult::ready, this, [this, grab, result] { finishGrab(grab, result->image()); });
+}
+
+void WebEnginePage::finishGrab(int grab, const QImage& image)
+{
+    if (!m_grabs.contains(grab))
+        return;
+    const PendingGrab finished = m_grabs.take(grab);
+    if (m_view && finished.restoreSize.isValid())
+        m_view->setSize(finished.restoreSize);
+    finished.done(image);
 }
 
 QUrl WebEnginePage::url() const

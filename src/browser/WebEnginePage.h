@@ -34,7 +34,13 @@ public:
     void stop() override;
     void runScript(const QString& script, ScriptDone done) override;
     void runOverlayScript(const QString& script, ScriptDone done) override;
+    // Grabs a frame drawn after the page's content reached the screen; a
+    // page that shows nothing within the content wait gives a null image
+    // rather than a blank one.
     void grab(const QSize& pageSize, GrabDone done) override;
+    // How long a grab waits for the page's content, a frame and the image
+    // (ten seconds unless a test sets a shorter one).
+    void setContentWait(int ms) { m_contentWaitMs = ms; }
     QUrl url() const override;
     QString title() const override;
     bool canGoBack() const override;
@@ -46,14 +52,29 @@ private slots:
     void onWindowRequested(const QVariant& request);
 
 private:
-    void grabNow(const QSize& restoreSize, GrabDone done);
+    struct PendingGrab {
+        GrabDone done;
+        // The view's size before a full-page grab resized it.
+        QSize restoreSize;
+    };
+
+    // Polls the page until its document has drawn, then grabs after the next frame.
+    void grabWhenDrawn(int grab);
+    void grabNow(int grab);
+    // Answers a pending grab once, restoring the view's size.
+    void finishGrab(int grab, const QImage& image);
+    // Answers every script and grab still waiting: the page or its view is gone.
+    void failPending();
     // Runs `then` once the view's window has drawn a new frame (or after a
-    // short wait when it draws none), so a grab never takes a blank view.
+    // short wait when it draws none).
     void afterNextFrame(std::function<void()> then);
 
     QPointer<QQuickItem> m_view;
     QHash<int, ScriptDone> m_scripts;
     int m_nextScript = 1;
+    QHash<int, PendingGrab> m_grabs;
+    int m_nextGrab = 1;
+    int m_contentWaitMs;
     OverlayChannel* m_overlayChannel = nullptr;
 };
 

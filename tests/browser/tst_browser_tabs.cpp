@@ -40,6 +40,7 @@ private slots:
     void invalidAddressFailsWithoutChange();
     void waitEndsOnceOnEveryPath();
     void scriptOverlapIsCountedAndNeverNegative();
+    void aScrollWhoseTabClosesInItsPauseEndsOnce();
     void displayTitleAndReset();
 };
 
@@ -239,6 +240,23 @@ void TstBrowserTabs::scriptOverlapIsCountedAndNeverNegative()
     fake(tab)->pendingScripts.clear();
     QCOMPARE(ended, 2);
     QCOMPARE(tab->inFlightJSCount(), 0);
+}
+
+// The scroll's script has answered and the tab pauses before it reports;
+// a close in that pause still ends the scroll, once.
+void TstBrowserTabs::aScrollWhoseTabClosesInItsPauseEndsOnce()
+{
+    BrowserTabManager manager(fakes());
+    BrowserTab* tab = manager.createUserTab();
+    QList<QString> ends;
+    tab->scroll(ScrollDirection::down, 100, [&](const PageOutcome& o) { ends << (o.ok() ? QStringLiteral("ok") : o.error); });
+    QCOMPARE(fake(tab)->scripts.size(), 1);
+    QVERIFY(ends.isEmpty());
+    manager.closeTab(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(ends.size(), 1, 3 * BrowserTab::kScrollSettleMs);
+    QCOMPARE(ends.first(), QStringLiteral("The tab was closed"));
+    QTest::qWait(BrowserTab::kScrollSettleMs);
+    QCOMPARE(ends.size(), 1);
 }
 
 void TstBrowserTabs::displayTitleAndReset()
