@@ -38,6 +38,27 @@ QPointF spotOn(const QQuickItem& bar, const QString& spot)
     return {bar.width() / 2, bottom}; // "middle, bottom"
 }
 
+// A panel of the given kind whose content is one long list, shown.
+struct ShownPanel {
+    QQmlEngine engine;
+    std::unique_ptr<QmlPanelWindow> panel;
+    QQuickWindow* window = nullptr;
+
+    explicit ShownPanel(PanelType kind)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/bands/ScrollingList.qml"));
+        panel = std::make_unique<QmlPanelWindow>(engine, kind, nullptr, content, QVariantMap{}, QRect(100, 100, 400, 500));
+        window = panel->window();
+        if (!window)
+            return;
+        panel->showWithoutActivating();
+        if (!QTest::qWaitForWindowExposed(window))
+            window = nullptr;
+    }
+};
+
 } // namespace
 
 class TstPanelResizeBands : public QObject {
@@ -56,15 +77,9 @@ private slots:
     {
         QFETCH(QString, spot);
         QFETCH(bool, scrolls);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(&engine);
-        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/bands/ScrollingList.qml"));
-        QmlPanelWindow panel(engine, PanelType::project, nullptr, content, QVariantMap{}, QRect(100, 100, 400, 500));
-        QQuickWindow* window = panel.window();
+        ShownPanel shown(PanelType::project);
+        QQuickWindow* window = shown.window;
         QVERIFY(window);
-        panel.showWithoutActivating();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         auto* list = window->findChild<QQuickItem*>(QStringLiteral("list"));
         auto* bar = window->findChild<QQuickItem*>(QStringLiteral("scrollBar"));
         QVERIFY(list && bar);
@@ -89,15 +104,9 @@ private slots:
     // Whatever the content is (a list, a web page), it stays clear of the bands.
     void theContentLiesInsideTheBands()
     {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(&engine);
-        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/bands/ScrollingList.qml"));
-        QmlPanelWindow panel(engine, PanelType::browser, nullptr, content, QVariantMap{}, QRect(100, 100, 400, 500));
-        QQuickWindow* window = panel.window();
+        ShownPanel panel(PanelType::browser);
+        QQuickWindow* window = panel.window;
         QVERIFY(window);
-        panel.showWithoutActivating();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         auto* area = window->findChild<QQuickItem*>(QStringLiteral("panelContent"));
         auto* handles = window->findChild<QQuickItem*>(QStringLiteral("resizeHandles"));
         QVERIFY(area && handles);
@@ -108,7 +117,7 @@ private slots:
             .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
 
         // The compact bar has no bands: its content fills the window.
-        panel.setCompactBar(true);
+        panel.panel->setCompactBar(true);
         QTRY_COMPARE(area->mapRectToScene(area->boundingRect()).right(), window->width() - 1.0);
     }
 };
