@@ -17,6 +17,8 @@ constexpr std::string_view kEventKeys[] = {
     "project", "tags", "source", "source_agent", "source_routine", "status", "notes", "recurrence_id",
     "external_id", "created_at", "updated_at"};
 
+constexpr qsizetype kMaxWholeNumberDigits = 15;
+
 constexpr quint32 fieldBit(EventField field) { return 1u << int(field); }
 
 constexpr quint32 kRequiredEventFields = fieldBit(EventField::id) | fieldBit(EventField::title)
@@ -258,7 +260,8 @@ bool CalendarDayFileReader::readDateTime(QDateTime& date)
 }
 
 // An integer without fraction or exponent, of at most 15 digits: exactly the
-// value the general decoder reads through a double.
+// value the general decoder reads through a double. Digits are not summed
+// past that, so a long run cannot overflow.
 bool CalendarDayFileReader::readWholeNumber(qint64& number)
 {
     skipSpace();
@@ -267,10 +270,13 @@ bool CalendarDayFileReader::readWholeNumber(qint64& number)
         ++m_at;
     const char* first = m_at;
     qint64 value = 0;
-    for (; m_at < m_end && *m_at >= '0' && *m_at <= '9'; ++m_at)
+    for (; m_at < m_end && *m_at >= '0' && *m_at <= '9'; ++m_at) {
+        if (m_at - first == kMaxWholeNumberDigits)
+            return false; // a longer number is the general decoder's to read
         value = value * 10 + (*m_at - '0');
+    }
     const qsizetype digits = m_at - first;
-    if (digits == 0 || digits > 15 || (*first == '0' && digits > 1))
+    if (digits == 0 || (*first == '0' && digits > 1))
         return false;
     number = negative ? -value : value;
     return true;

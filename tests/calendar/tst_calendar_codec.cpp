@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("minutes with fraction") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1.0") << false;
         QTest::newRow("minutes with exponent") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1e2") << false;
         QTest::newRow("minutes past 15 digits") << replaced("\"duration_minutes\":0", "\"duration_minutes\":1234567890123456") << false;
+        // Summed digit by digit, this run overflows a 64-bit integer long before its end.
+        QTest::newRow("minutes far past 64 bits")
+            << replaced("\"duration_minutes\":0", "\"duration_minutes\":" + QByteArray("1577777777777777777").repeated(10)) << false;
         QTest::newRow("minutes as text") << replaced("\"duration_minutes\":0", "\"duration_minutes\":\"5\"") << false;
         QTest::newRow("title null") << replaced(R"("title":"T")", R"("title":null)") << false;
         QTest::newRow("tags null") << replaced(R"("tags":[])", R"("tags":null)") << false;
