@@ -31,18 +31,29 @@ inline QByteArray pngClaiming(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", row) + pngChunk("IEND", {});
 }
 
-// A GIF header that claims width × height (each at most 65535) and holds one
-// pixel's worth of image data.
-inline QByteArray gifClaiming(quint16 width, quint16 height)
+// A GIF whose logical screen is screenWidth × screenHeight with one frame of
+// frameWidth × frameHeight at its top left (each side at most 65535), holding
+// one pixel's worth of image data. Readers report the frame's size.
+inline QByteArray gifWithScreen(quint16 screenWidth, quint16 screenHeight, quint16 frameWidth, quint16 frameHeight)
 {
+    const auto appendSize = [](QByteArray& gif, quint16 width, quint16 height) {
+        const quint16 w = qToLittleEndian(width), h = qToLittleEndian(height);
+        gif.append(reinterpret_cast<const char*>(&w), 2).append(reinterpret_cast<const char*>(&h), 2);
+    };
     QByteArray gif("GIF89a");
-    const quint16 w = qToLittleEndian(width), h = qToLittleEndian(height);
-    gif.append(reinterpret_cast<const char*>(&w), 2).append(reinterpret_cast<const char*>(&h), 2);
-    gif.append("\x00\x00\x00", 3);                                  // no global colour table
+    appendSize(gif, screenWidth, screenHeight);
+    gif.append("\x80\x00\x00", 3);                                  // a global colour table of two entries
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);                        // black, white
     gif.append("\x2c\x00\x00\x00\x00", 5);                        // image descriptor at 0,0
-    gif.append(reinterpret_cast<const char*>(&w), 2).append(reinterpret_cast<const char*>(&h), 2);
+    appendSize(gif, frameWidth, frameHeight);
     gif.append("\x00\x02\x02\x44\x01\x00\x3b", 7);              // one code, then the end
     return gif;
+}
+
+// A GIF header that claims width × height and holds one pixel's worth of image data.
+inline QByteArray gifClaiming(quint16 width, quint16 height)
+{
+    return gifWithScreen(width, height, width, height);
 }
 
 } // namespace velmo::test

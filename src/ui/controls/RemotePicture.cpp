@@ -1,6 +1,7 @@
 #include "ui/controls/RemotePicture.h"
 
 #include <QBuffer>
+#include <QImageIOHandler>
 #include <QImageReader>
 
 namespace velmo {
@@ -14,6 +15,12 @@ bool isRasterKind(const QByteArray& format)
 }
 
 RemotePicture refused(const char* reason) { return {{}, QString::fromLatin1(reason)}; }
+
+bool isTooLarge(QSize size)
+{
+    return size.width() > RemotePicture::kMaxSourceSide || size.height() > RemotePicture::kMaxSourceSide
+        || qint64(size.width()) * size.height() > RemotePicture::kMaxSourcePixels;
+}
 
 } // namespace
 
@@ -42,15 +49,26 @@ RemotePicture RemotePicture::decode(const QByteArray& bytes, QSize requested)
     const QSize source = reader.size();
     if (!source.isValid())
         return refused("Not a picture");
-    if (source.width() > kMaxSourceSide || source.height() > kMaxSourceSide
-        || qint64(source.width()) * source.height() > kMaxSourcePixels)
+    if (isTooLarge(source))
         return refused("Picture too large");
     const QSize scaled = scaledSize(source, requested);
-    if (scaled != source)
+    // A reader that decodes at a smaller size itself is asked to; the others
+    // decode the whole picture, which is scaled once its size is known.
+    if (scaled != source && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
         return refused("Not a picture");
+    // A reader may report one size and decode another (a GIF reports its first
+    // frame and decodes its whole screen), so the pixels are held to the same
+    // rules as the size was.
+    if (image.size() != scaled) {
+        if (isTooLarge(image.size()))
+            return refused("Picture too large");
+        const QSize fitting = scaledSize(image.size(), requested);
+        if (fitting != image.size())
+            image = image.scaled(fitting, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return {std::move(image), {}};
 }
 

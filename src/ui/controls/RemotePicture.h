@@ -2,7 +2,8 @@
 // Turns the bytes a server sent for a remote picture into pixels, or refuses
 // them. Only raster kinds are read, decided by the bytes (an SVG could name
 // local files); the picture's own size is checked before any pixel is
-// allocated, and the result is never much larger than what was asked for.
+// allocated and the decoded pixels again after, and the result is never much
+// larger than what was asked for.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

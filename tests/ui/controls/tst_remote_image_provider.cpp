@@ -241,6 +241,17 @@ private slots:
         QTest::newRow("png claiming 100000x1") << test::pngClaiming(100000, 1) << QSize(56, 56) << "Picture too large" << QSize(0, 0);
         QTest::newRow("png claiming 8000x8000") << test::pngClaiming(8000, 8000) << QSize() << "Picture too large" << QSize(0, 0);
         QTest::newRow("gif claiming 65535x255") << test::gifClaiming(65535, 255) << QSize(56, 56) << "Picture too large" << QSize(0, 0);
+        // A GIF's reader reports its first frame but decodes its whole screen.
+        QTest::newRow("gif screen 65535x256 around one pixel, own size") << test::gifWithScreen(65535, 256, 1, 1) << QSize()
+                                                                        << "Picture too large" << QSize(0, 0);
+        QTest::newRow("gif screen 65535x256 around one pixel, for an avatar") << test::gifWithScreen(65535, 256, 1, 1)
+                                                                             << QSize(56, 56) << "Picture too large" << QSize(0, 0);
+        QTest::newRow("gif screen 300x100 around one pixel fills the avatar") << test::gifWithScreen(300, 100, 1, 1)
+                                                                             << QSize(56, 56) << "" << QSize(168, 56);
+        QTest::newRow("gif screen 300x100 around one pixel, own size") << test::gifWithScreen(300, 100, 1, 1) << QSize()
+                                                                      << "" << QSize(300, 100);
+        QTest::newRow("gif screen 100x8000 around one pixel fits inside the avatar") << test::gifWithScreen(100, 8000, 1, 1)
+                                                                                    << QSize(56, 56) << "" << QSize(1, 56);
         QTest::newRow("svg") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>") << QSize(8, 8)
                              << "Not a picture" << QSize(0, 0);
         QTest::newRow("svg naming a local file") << svgNaming("/etc/hostname") << QSize(8, 8) << "Not a picture" << QSize(0, 0);
@@ -255,6 +266,33 @@ private slots:
         const RemotePicture picture = RemotePicture::decode(bytes, requested);
         QCOMPARE(picture.error, error);
         QCOMPARE(picture.image.size(), size);
+    }
+
+    // Whatever its shape and whatever is asked, a decoded picture stays within
+    // the bounds its claimed size is checked against.
+    void decodedPicturesStayWithinTheirBounds()
+    {
+        const QList<QSize> screens{{65535, 256}, {256, 65535}, {28272, 103}, {103, 28272}, {2000, 8000},
+                                   {300, 100}, {1, 5000}, {7, 7}};
+        const QList<QSize> requests{QSize(), QSize(1, 1), QSize(56, 56), QSize(256, 1), QSize(1, 256), QSize(256, 256)};
+        for (const QSize& screen : screens) {
+            const QByteArray gif = test::gifWithScreen(quint16(screen.width()), quint16(screen.height()), 1, 1);
+            for (const QSize& requested : requests) {
+                const RemotePicture picture = RemotePicture::decode(gif, requested);
+                const QByteArray shape = QByteArray::number(screen.width()) + "x" + QByteArray::number(screen.height())
+                    + " for " + QByteArray::number(requested.width()) + "x" + QByteArray::number(requested.height()) + ": "
+                    + QByteArray::number(picture.image.width()) + "x" + QByteArray::number(picture.image.height());
+                QVERIFY2(picture.image.isNull() != picture.error.isEmpty(), shape.constData());
+                const qint64 area = qint64(picture.image.width()) * picture.image.height();
+                const qint64 bound = requested.isValid()
+                    ? qint64(RemotePicture::kMaxAreaOverRequest) * requested.width() * requested.height()
+                    : RemotePicture::kMaxSourcePixels;
+                QVERIFY2(area <= bound, shape.constData());
+                QVERIFY2(picture.image.width() <= RemotePicture::kMaxSourceSide
+                             && picture.image.height() <= RemotePicture::kMaxSourceSide,
+                         shape.constData());
+            }
+        }
     }
 
     void avatarShowsThePictureThroughTheEngine()
