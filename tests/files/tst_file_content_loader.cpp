@@ -165,34 +165,46 @@ private slots:
         QCOMPARE(!result.content.image.isNull(), decoded);
     }
 
-    // An SVG that names a file beside it through <image href> draws without it,
-    // whatever its name says it is, and a FIFO it names never holds the loader.
-    void svgDoesNotLoadExternalImages_data()
+    // An SVG that names a file beside it, through <image href> or an
+    // <?xml-stylesheet?> instruction, draws without it, whatever its name says
+    // it is, and a FIFO it names never holds the loader.
+    void svgDoesNotReadOtherFiles_data()
     {
+        const QString image = QStringLiteral(
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'>"
+            "<image x='0' y='0' width='10' height='10' xlink:href='%1'/></svg>");
+        // The rectangle is black unless the style sheet is read, which paints it red.
+        const QString styleSheet = QStringLiteral(
+            "<?xml version='1.0'?><?xml-stylesheet type=\"text/css\" href=\"%1\"?>"
+            "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("svg");
         QTest::addColumn<QString>("referenced");
-        QTest::newRow("svg") << "a.svg" << "secret.png";
-        QTest::newRow("svg saved as png") << "a.png" << "secret.png";
-        QTest::newRow("svg saved as jpg") << "a.jpg" << "secret.png";
-        QTest::newRow("svg saved as gif, naming a fifo") << "a.gif" << "pipe";
+        QTest::newRow("svg") << "a.svg" << image << "secret.png";
+        QTest::newRow("svg saved as png") << "a.png" << image << "secret.png";
+        QTest::newRow("svg saved as jpg") << "a.jpg" << image << "secret.png";
+        QTest::newRow("svg saved as gif, naming a fifo") << "a.gif" << image << "pipe";
+        QTest::newRow("style sheet") << "a.svg" << styleSheet << "red.css";
+        QTest::newRow("style sheet, svg saved as png") << "a.png" << styleSheet << "red.css";
+        QTest::newRow("style sheet naming a fifo") << "a.svg" << styleSheet << "pipe";
+        QTest::newRow("style sheet naming a fifo, svg saved as png") << "a.png" << styleSheet << "pipe";
     }
-    void svgDoesNotLoadExternalImages()
+    void svgDoesNotReadOtherFiles()
     {
         QFETCH(QString, name);
+        QFETCH(QString, svg);
         QFETCH(QString, referenced);
         QTemporaryDir dir;
         QImage red(10, 10, QImage::Format_ARGB32);
         red.fill(Qt::red);
         QVERIFY(red.save(dir.filePath("secret.png")));
+        test::writeFile(dir.filePath("red.css"), "rect { fill: #ff0000 }");
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
-        const QString svg = QStringLiteral(
-            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'>"
-            "<image x='0' y='0' width='10' height='10' xlink:href='%1'/></svg>").arg(dir.filePath(referenced));
-        test::writeFile(dir.filePath(name), svg.toUtf8());
+        test::writeFile(dir.filePath(name), svg.arg(dir.filePath(referenced)).toUtf8());
         const FileLoadResult result = FileContentLoader::load(dir.filePath(name));
         QCOMPARE(result.content.kind, Kind::image);
         QVERIFY(!result.content.image.isNull());
-        QCOMPARE(qAlpha(result.content.image.pixel(5, 5)), 0);
+        QCOMPARE(qRed(result.content.image.pixel(5, 5)), 0);
     }
 
     void sizesAreSi_data()

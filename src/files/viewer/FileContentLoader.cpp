@@ -64,9 +64,11 @@ std::optional<QByteArray> readAtMost(const ResolvedFile& file, qint64 limit, QSt
     return data;
 }
 
-// Qt SVG loads the file an <image> names; the copy leaves out every <image>
-// whose reference is not inline data, so a preview never reads other files.
-QByteArray withoutExternalImages(const QByteArray& svg)
+// Qt SVG loads the file an <image> names, and the style sheet an
+// <?xml-stylesheet?> instruction names; the copy leaves out every <image>
+// whose reference is not inline data and every processing instruction, so a
+// preview never reads other files.
+QByteArray withoutExternalReferences(const QByteArray& svg)
 {
     QXmlStreamReader reader(svg);
     QByteArray out;
@@ -83,8 +85,8 @@ QByteArray withoutExternalImages(const QByteArray& svg)
                 continue;
             }
         }
-        if (reader.tokenType() == QXmlStreamReader::DTD)
-            continue; // no entity declarations carried into the copy
+        if (reader.tokenType() == QXmlStreamReader::DTD || reader.tokenType() == QXmlStreamReader::ProcessingInstruction)
+            continue; // no entity declarations nor style sheets carried into the copy
         if (!reader.hasError())
             writer.writeCurrentToken(reader);
     }
@@ -103,7 +105,7 @@ QImage decodeImage(const QByteArray& original)
     // A compressed SVG's references cannot be checked; a PDF is a document, not a picture.
     if (format.isEmpty() || format == "svgz" || format == "pdf")
         return {};
-    const QByteArray bytes = format == "svg" ? withoutExternalImages(original) : original;
+    const QByteArray bytes = format == "svg" ? withoutExternalReferences(original) : original;
     if (bytes.isEmpty())
         return {};
     QBuffer buffer;
