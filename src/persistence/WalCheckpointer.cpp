@@ -40,8 +40,11 @@ int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* schema, int w
     }
     // The log restarts from the top once a checkpoint has caught up; until
     // then the worker is woken once per kCheckpointPages of growth, not on
-    // every commit, since a wake-up costs more than a small commit.
-    if (walPages < checkpointer->m_nextRequestPages - kCheckpointPages)
+    // every commit, since a wake-up costs more than a small commit. The
+    // page count alone cannot tell a restarted log whose first commit is
+    // large from one that grew a little, so the worker says when it caught up.
+    if (checkpointer->m_caughtUp.exchange(false, std::memory_order_acq_rel)
+        || walPages < checkpointer->m_nextRequestPages - kCheckpointPages)
         checkpointer->m_nextRequestPages = kCheckpointPages;
     if (walPages >= checkpointer->m_nextRequestPages) {
         checkpointer->m_nextRequestPages = walPages + kCheckpointPages;
@@ -96,17 +99,21 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
         sqlite3_wal_autocheckpoint(connection, 0);
     }
     int logPages = -1;
-    int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+    int copiedPages = -1;
+    int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
     // A connection finds out that the file is in WAL mode, and opens the
     // WAL, only when it first reads; until then a checkpoint on it copies
     // nothing and still answers SQLITE_OK. One read opens it for good.
     if (result == SQLITE_OK && logPages < 0) {
         result = sqlite3_exec(connection, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
         if (result == SQLITE_OK)
-            result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr);
+            result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
     }
-    if (result == SQLITE_OK)
+    if (result == SQLITE_OK) {
+        if (logPages >= 0 && copiedPages == logPages)
+            m_caughtUp.store(true, std::memory_order_release);
         return logPages >= 0;
+    }
     if (result != SQLITE_BUSY && result != SQLITE_LOCKED)
         logWarning(app) << QStringLiteral("persistence: background checkpoint failed: ")
                 + QString::fromUtf8(sqlite3_errmsg(connection));

@@ -10,6 +10,7 @@
 // checkpoints itself, so the WAL stays bounded.
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ private:
 
     sqlite3* m_writer;
     int m_nextRequestPages = kCheckpointPages; // touched by the writer only
+    // Set by the worker when a checkpoint copied the whole log, so the next
+    // commit may have restarted it.
+    std::atomic<bool> m_caughtUp = false;
     QString m_path;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

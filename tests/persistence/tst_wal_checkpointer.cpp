@@ -43,6 +43,14 @@ bool writeWhileCheckpointing(sqlite3* db, const QString& path, int rows)
     return QTest::qWaitFor([&] { return checkpointer.completedCheckpoints() > 0; }, 20000);
 }
 
+// One commit of `rows` rows of 8,000 bytes each (about 3 WAL pages a row).
+void writeOneCommit(sqlite3* db, int rows)
+{
+    QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    writeRows(db, rows, 8000);
+    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
 // Rows in the main database file alone, read from a copy without its WAL.
 int rowsInMainFile(const QTemporaryDir& dir, const QString& path)
 {
@@ -98,6 +106,27 @@ private slots:
         // Past the worker's checkpoint size, a fifth of the writer's.
         QVERIFY(writeWhileCheckpointing(db, path, 1100));
         QVERIFY2(QFileInfo(path).size() > 1024 * 1024, "no page reached the main file");
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    }
+
+    // After a checkpoint has caught up the log restarts from the top; a first
+    // commit at least as large as the one that woke the worker before wakes
+    // it again.
+    void workerWakesAfterTheLogRestarts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        {
+            velmo::WalCheckpointer checkpointer(db, path);
+            writeOneCommit(db, 600); // past the worker's checkpoint size
+            QVERIFY(QTest::qWaitFor([&] { return checkpointer.completedCheckpoints() == 1; }, 20000));
+            QCOMPARE(rowsInMainFile(dir, path), 600);
+            writeOneCommit(db, 700); // restarts the log, larger than the first
+            QVERIFY2(QTest::qWaitFor([&] { return checkpointer.completedCheckpoints() == 2; }, 20000),
+                     "the worker was not woken after the log restarted");
+            QCOMPARE(rowsInMainFile(dir, path), 1300);
+        }
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
     }
 
