@@ -138,8 +138,7 @@ void MobileRelayServer::acceptConnections()
 
 bool MobileRelayServer::isPenalized(const QHostAddress& address) const
 {
-    const auto it = m_penalties.constFind(address.toString());
-    return it != m_penalties.constEnd() && QDateTime::currentDateTimeUtc() < it->first;
+    return m_penalties.isPenalized(address.toString(), QDateTime::currentDateTimeUtc());
 }
 
 void MobileRelayServer::accept(QWebSocket* socket)
@@ -266,8 +265,7 @@ void MobileRelayServer::onWrongToken(const QString& connectionId)
     if (++peer.wrongTokens < kWrongTokenLimit)
         return;
     const QString address = socket->peerAddress().toString();
-    const int penalty = m_penalties.contains(address) ? m_penalties.value(address).second : m_penaltyStartMs;
-    m_penalties.insert(address, {QDateTime::currentDateTimeUtc().addMSecs(penalty), penalty * 2});
+    const int penalty = m_penalties.penalize(address, QDateTime::currentDateTimeUtc());
     logWarning(relay) << QStringLiteral("server: three wrong connection tokens \u2014 closing the connection, peer waits %1 ms").arg(penalty);
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
 }

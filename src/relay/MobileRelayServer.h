@@ -9,9 +9,10 @@
 // it), messages are capped at 4 MiB, a connection that has not authenticated
 // within 30 s is closed (the clock holds while its pairing prompt is open),
 // three wrong tokens close the connection and make
-// that peer wait 5 s (doubling) before it may connect again, and a revoke
+// that peer wait 5 s (doubling, up to an hour) before it may connect again, and a revoke
 // closes the device's connections at once. Frames and tokens are never logged.
 #include "relay/MobileRPC.h"
+#include "relay/PeerPenalties.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -40,7 +41,6 @@ public:
     static constexpr int kAuthTimeoutMs = 30000;
     static constexpr int kHandshakeTimeoutMs = 10000;
     static constexpr int kWrongTokenLimit = 3;
-    static constexpr int kPenaltyStartMs = 5000;
 
     using PortReclaimer = std::function<bool(quint16)>;
 
@@ -56,7 +56,7 @@ public:
     void setListenPort(quint16 port) { m_listenPort = port; }
     void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
     void setAuthTimeoutMs(int ms) { m_authTimeoutMs = ms; }
-    void setPenaltyStartMs(int ms) { m_penaltyStartMs = ms; }
+    void setPenaltyStartMs(int ms) { m_penalties.setStartMs(ms); }
     void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
 
     // Starts listening without blocking: when the port is taken and
@@ -99,13 +99,12 @@ private:
     QString m_connectionToken;
     QPointer<MobileRelayHandler> m_handler;
     QHash<QWebSocket*, Peer> m_connections;
-    // Peer address -> (until when it is refused, the next penalty).
-    QHash<QString, QPair<QDateTime, int>> m_penalties;
+    // Peer addresses that sent wrong tokens, and how long each is refused.
+    PeerPenalties m_penalties;
     PortReclaimer m_reclaimer;
     quint16 m_listenPort = kDefaultPort;
     QHostAddress m_listenAddress = QHostAddress::Any;
     int m_authTimeoutMs = kAuthTimeoutMs;
-    int m_penaltyStartMs = kPenaltyStartMs;
     bool m_isRunning = false;
     bool m_starting = false;
     // Between start() and stop(): a reclaim that ends after stop() must not listen.

@@ -1,10 +1,11 @@
-// The phone protocol's frames, signatures, timestamps, replay cache and the
-// trusted-device list, without a network.
+// The phone protocol's frames, signatures, timestamps, replay cache, the
+// wrong-token penalties and the trusted-device list, without a network.
 #include "PhoneKey.h"
 #include "core/SettingsStore.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/MobileRPC.h"
 #include "relay/MobileRelayMethod.h"
+#include "relay/PeerPenalties.h"
 #include "relay/RelayCrypto.h"
 #include "relay/ReplayCache.h"
 
@@ -29,6 +30,7 @@ private slots:
     void parsesTimestamps_data();
     void parsesTimestamps();
     void replayCacheKeysByDeviceAndId();
+    void peerPenaltiesDoubleUpToTheLongestAndAreForgotten();
     void drawsTokensAndChallenges();
     void allowlistKeepsEntriesAndReportsRevokes();
     void allowlistRefusesBrokenStoredValue();
@@ -188,6 +190,42 @@ void TestRelayProtocol::replayCacheKeysByDeviceAndId()
     QVERIFY(!cache.admit("phone-c", "9", t0.addSecs(31)));       // full: refused, not grown
     QCOMPARE(cache.size(), 3);
     QVERIFY(cache.admit("phone-a", "1", t0.addSecs(121)));       // the window passed
+}
+
+void TestRelayProtocol::peerPenaltiesDoubleUpToTheLongestAndAreForgotten()
+{
+    PeerPenalties penalties;
+    QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    // A peer that keeps guessing waits twice as long each time, never more
+    // than the longest wait, and is refused until its wait ends.
+    int previous = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int wait = penalties.penalize(QStringLiteral("10.0.0.1"), now);
+        QVERIFY2(wait > 0 && wait <= PeerPenalties::kLongestMs, QByteArray::number(wait).constData());
+        QCOMPARE(wait, int(std::min(PeerPenalties::kStartMs * (qint64(1) << std::min(round, 30)), qint64(PeerPenalties::kLongestMs))));
+        QVERIFY(wait >= previous);
+        previous = wait;
+        QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), now.addMSecs(wait - 1)));
+        QVERIFY(!penalties.isPenalized(QStringLiteral("10.0.0.1"), now.addMSecs(wait)));
+        now = now.addMSecs(wait);
+    }
+    QCOMPARE(previous, PeerPenalties::kLongestMs);
+    QVERIFY(!penalties.isPenalized(QStringLiteral("10.0.0.2"), now));
+
+    // Addresses whose wait ended long ago are dropped when the next penalty
+    // comes; the one that keeps guessing stays and keeps its long wait.
+    penalties.penalize(QStringLiteral("10.0.0.2"), now);
+    for (int i = 0; i < 100; ++i)
+        penalties.penalize(QStringLiteral("192.168.0.%1").arg(i), now);
+    QCOMPARE(penalties.size(), 102);
+    now = now.addMSecs(PeerPenalties::kLongestMs - 1);
+    QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.1"), now), PeerPenalties::kLongestMs);
+    QCOMPARE(penalties.size(), 102);
+    now = now.addMSecs(PeerPenalties::kStartMs + PeerPenalties::kForgetAfterMs);
+    QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.3"), now), PeerPenalties::kStartMs);
+    QCOMPARE(penalties.size(), 2);
+    // A forgotten address starts over.
+    QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.2"), now), PeerPenalties::kStartMs);
 }
 
 void TestRelayProtocol::drawsTokensAndChallenges()
