@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -30,14 +31,23 @@ struct ChildEnd {
     }
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // How a child is expected to end.
 enum class Ending { asLostDisplay, crashed, normally };
 
-// A real fault, which runs again when a handler returns (a raised signal would not).
+// A real fault, which runs again when a handler returns (a raised signal would
+// not): a store to a page mapped without access. The sanitizers let it through
+// to the hardware, where a store through a null pointer would be stopped by
+// their own check before any signal handler ran.
 void crashHere()
 {
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    void* const page = ::mmap(nullptr, size_t(::sysconf(_SC_PAGESIZE)), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 xcb_connection_t* connect(Connection kind)
@@ -125,8 +135,8 @@ private slots:
             QVERIFY2(end.saidTheDisplayWasLost(), end.errorOutput.constData());
             break;
         case Ending::crashed:
-            // By the fault's signal; a sanitizer's handler reports it and exits instead.
-            QVERIFY(!end.exited ? end.status == SIGSEGV : end.status != 0);
+            // By the fault's signal; a sanitizer's handler reports it and exits or aborts instead.
+            QVERIFY(!end.exited ? end.status == SIGSEGV || (kSanitized && end.status == SIGABRT) : end.status != 0);
             QVERIFY2(!end.saidTheDisplayWasLost(), end.errorOutput.constData());
             break;
         case Ending::normally:
