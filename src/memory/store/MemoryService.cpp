@@ -136,9 +136,14 @@ MemoryWriteResult MemoryService::inWriteTransaction(const std::function<MemoryWr
         return MemoryWriteResult::rejected({storeFinding(transaction.error())}, newMemoryId());
     const MemoryWriteResult result = write();
     if (!transaction.commit()) {
+        // A rejection is answered and announced even when its record cannot
+        // be saved; a failed save of an accepted write is answered only.
+        const bool recordedRejection = !result.isOk() && m_announce;
         forgetPendingWrites();
+        if (recordedRejection)
+            emit NotificationHub::shared().memoryDidWrite();
         if (!result.isOk())
-            return result; // a rejection is answered even when its record cannot be saved
+            return result;
         return MemoryWriteResult::rejected({storeFinding(transaction.error())}, result.txnId);
     }
     announcePendingWrites();

@@ -104,6 +104,7 @@ private slots:
     void storedLabelTextsReadAsJsonLists();
     void acceptedAndRejectedWritesLeaveOneTransactionEach();
     void failedSaveLeavesNothingBehind();
+    void rejectionIsAnnouncedWhenItsRecordCannotBeSaved();
     void failedTypeRegistrationSaveLeavesNoType();
     void batchWritesEachEntityWithItsTransaction_data();
     void batchWritesEachEntityWithItsTransaction();
@@ -236,6 +237,32 @@ void MemoryServiceTest::failedSaveLeavesNothingBehind()
                                       std::nullopt, f.context)
                 .isOk());
     QCOMPARE(f.rowCount(QStringLiteral("MemoryEntity")), 3);
+}
+
+// A rejection by the checks is answered and announced once whether or not
+// its transaction record could be saved.
+void MemoryServiceTest::rejectionIsAnnouncedWhenItsRecordCannotBeSaved()
+{
+    MemoryServiceFixture f;
+    const QString owner = f.agent(QStringLiteral("owner"));
+    const QString doc = f.document(QStringLiteral("Doc"));
+    const int transactionsBefore = f.rowCount(QStringLiteral("MemoryWriteTransaction"));
+    f.failInsertsInto(QStringLiteral("MemoryWriteTransaction"));
+    QSignalSpy announced(&NotificationHub::shared(), &NotificationHub::memoryDidWrite);
+
+    const auto unknownType = f.service->registerEntity(QStringLiteral("Document"), {}, {}, std::nullopt, f.context);
+    QCOMPARE(codes(unknownType.errors), QStringList{QStringLiteral("missing-entity-type")});
+    QCOMPARE(announced.count(), 1);
+    const auto missingTitle = f.service->updateEntity(doc, {{QStringLiteral("title"), nullptr}}, f.context);
+    QVERIFY(!missingTitle.isOk());
+    QCOMPARE(announced.count(), 2);
+    const auto unknownRelation = f.service->registerRelation(QStringLiteral("no_such_relation"), doc, owner,
+                                                             std::nullopt, {}, f.context);
+    QVERIFY(!unknownRelation.isOk());
+    QCOMPARE(announced.count(), 3);
+
+    QVERIFY(f.exec(QStringLiteral("DROP TRIGGER fail_MemoryWriteTransaction")));
+    QCOMPARE(f.rowCount(QStringLiteral("MemoryWriteTransaction")), transactionsBefore);
 }
 
 void MemoryServiceTest::failedTypeRegistrationSaveLeavesNoType()
