@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace velmo;
@@ -80,26 +81,42 @@ private slots:
         QCOMPARE(CalendarPeriod::step(CalendarViewMode::week, local(2024, 1, 31), 1).date(), QDate(2024, 2, 7));
     }
 
+    // The calendar places a routine where the scheduler runs it: the trigger
+    // is read by the scheduler's rule, and the scheduler fires at the time shown.
     void triggerTexts_data()
     {
+        QTest::addColumn<RoutineCadence>("cadence");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<int>("minutes"); // -1: none
-        QTest::newRow("plain") << "08:00" << 8 * 60;
-        QTest::newRow("interval window") << "15m @ 08:00-18:00" << 8 * 60;
-        QTest::newRow("pm") << "9:30 PM" << 21 * 60 + 30;
-        QTest::newRow("12 am") << "12:15 am" << 15;
-        QTest::newRow("no time") << "every 2h" << -1;
-        QTest::newRow("hour 24") << "24:00" << -1;
-        QTest::newRow("one-digit minute") << "7:5" << -1;
+        QTest::newRow("plain") << RoutineCadence::daily << "08:00" << 8 * 60;
+        QTest::newRow("one-digit hour") << RoutineCadence::weekly << "7:05" << 7 * 60 + 5;
+        QTest::newRow("interval window") << RoutineCadence::continuous << "15m @ 08:00-18:00" << 8 * 60;
+        QTest::newRow("interval window from the evening") << RoutineCadence::continuous << "every 1h @ 22:00" << 22 * 60;
+        QTest::newRow("pm is not read") << RoutineCadence::daily << "9:30 PM" << 9 * 60 + 30;
+        QTest::newRow("12 am is not read") << RoutineCadence::monthly << "12:15 am" << 12 * 60 + 15;
+        QTest::newRow("time not first") << RoutineCadence::daily << "at 9:30" << -1;
+        QTest::newRow("interval without window") << RoutineCadence::continuous << "every 2h" << -1;
+        QTest::newRow("time for a continuous routine") << RoutineCadence::continuous << "08:00" << -1;
+        QTest::newRow("hour 24") << RoutineCadence::daily << "24:00" << -1;
+        QTest::newRow("one-digit minute") << RoutineCadence::daily << "7:5" << -1;
     }
     void triggerTexts()
     {
+        QFETCH(RoutineCadence, cadence);
         QFETCH(QString, trigger);
         QFETCH(int, minutes);
-        const auto time = CalendarPeriod::parseTriggerTime(trigger);
-        QCOMPARE(time.has_value(), minutes >= 0);
-        if (time)
-            QCOMPARE(time->first * 60 + time->second, minutes);
+        const Routine r = routine(QStringLiteral("d/r"), cadence, trigger);
+        // Friday 1 March 2024: a weekday and the first of the month.
+        const QDate day(2024, 3, 1);
+        const QList<CalendarEvent> events = CalendarRoutineOccurrences::materialize(
+            {r}, {local(2024, 3, 1, 0), local(2024, 3, 2, 0)}, local(2024, 2, 28));
+        QCOMPARE(events.size(), minutes >= 0 ? 1 : 0);
+        if (minutes < 0)
+            return;
+        const QDateTime shown = events.first().start;
+        QCOMPARE(shown, QDateTime(day, QTime(minutes / 60, minutes % 60)));
+        QVERIFY(RoutineSchedulerService::shouldFire(r, shown, std::nullopt));
+        QVERIFY(!RoutineSchedulerService::shouldFire(r, shown.addSecs(-60), std::nullopt));
     }
 
     void durations()
@@ -109,6 +126,41 @@ private slots:
         QVERIFY(!CalendarPeriod::parseDurationMinutes(QStringLiteral("2 hours")));
         QVERIFY(!CalendarPeriod::parseDurationMinutes(QStringLiteral("99999999999999999999 min")));
         QVERIFY(!CalendarPeriod::parseDurationMinutes(std::nullopt));
+    }
+
+    // The sheet's times, the date fields and the titles write days and months
+    // in the locale's order and times without seconds.
+    void dayAndTimeTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("sheetTime");
+        QTest::addColumn<QString>("dayTitle");
+        QTest::addColumn<QString>("weekTitle");
+        QTest::addColumn<QString>("fieldTime");
+        QTest::newRow("C") << QLocale::c() << "14 Mar, 10:05 - 14 Mar, 10:35" << "Friday, 14 Mar" << "10\u201316 Mar"
+                           << "10:05";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "Mar 14, 10:05 AM - Mar 14, 10:35 AM"
+                               << "Friday, Mar 14" << "Mar 10\u201316" << "10:05 AM";
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "14. M\u00e4rz, 10:05 - 14. M\u00e4rz, 10:35"
+                               << "Freitag, 14. M\u00e4rz" << "10.\u201316. M\u00e4rz" << "10:05";
+    }
+    void dayAndTimeTexts()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, sheetTime);
+        QFETCH(QString, dayTitle);
+        QFETCH(QString, weekTitle);
+        QFETCH(QString, fieldTime);
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+        const QDateTime start = local(2025, 3, 14, 10, 5);
+        const CalendarEventEditor editor(makeEvent("e", start, 30), CalendarEventEditor::ReadOnly);
+        QCOMPARE(editor.timeText(), sheetTime);
+        QVERIFY2(editor.property("startText").toString().endsWith(QLatin1Char(' ') + fieldTime),
+                 qPrintable(editor.property("startText").toString()));
+        QCOMPARE(CalendarPeriod::headerTitle(CalendarViewMode::day, start), dayTitle);
+        QCOMPARE(CalendarPeriod::headerTitle(CalendarViewMode::week, start), weekTitle);
+        QCOMPARE(CalendarPeriod::headerTitle(CalendarViewMode::month, start), locale.toString(start.date(), QStringLiteral("MMMM yyyy")));
     }
 
     void hourLabels()
@@ -280,6 +332,37 @@ private slots:
         CalendarViewModel again([now] { return now; });
         again.setOrg(org);
         QTRY_VERIFY(!again.showProposed());
+    }
+
+    // A load in flight when the folder is cleared or changed never lands
+    // after the change: the old folder's events do not come back.
+    void loadStartedBeforeAFolderChangeIsDropped()
+    {
+        QTemporaryDir oldDir, newDir;
+        const QDateTime now = local(2024, 3, 6, 12);
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("old", local(2024, 3, 5, 10)), oldDir.path()));
+        const auto settle = [] {
+            QThreadPool::globalInstance()->waitForDone();
+            QTest::qWait(50);
+        };
+        CalendarViewModel model([now] { return now; });
+        model.setOrg(oldDir.path());
+        model.setOrg(std::nullopt);
+        settle();
+        QVERIFY(model.events().isEmpty());
+
+        model.setOrg(oldDir.path());
+        settle();
+        QCOMPARE(model.events().size(), 1);
+        model.loadEvents();
+        model.setOrg(std::nullopt);
+        settle();
+        QVERIFY(model.events().isEmpty());
+
+        model.setOrg(oldDir.path());
+        model.setOrg(newDir.path());
+        settle();
+        QVERIFY(model.events().isEmpty());
     }
 
     // A month cell shows its local day's first three events by start as tones

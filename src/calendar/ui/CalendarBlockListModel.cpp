@@ -12,10 +12,8 @@ constexpr double kTimeTextHeight = 30; // natural height above which the time ra
 
 QString timeRangeText(const QDateTime& start, const QDateTime& end)
 {
-    const QLocale locale;
-    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss"));
-    return locale.toString(start.toLocalTime().time(), format) + QStringLiteral(" - ")
-        + locale.toString(end.toLocalTime().time(), format);
+    return CalendarPeriod::timeText(start.toLocalTime().time()) + QStringLiteral(" - ")
+        + CalendarPeriod::timeText(end.toLocalTime().time());
 }
 } // namespace
 
@@ -202,7 +200,7 @@ CalendarBlockRow CalendarBlockListModel::rowFor(const Item& item, const Calendar
         row.groupKey = item.groupKey;
         row.isGroup = true;
         row.title = QStringLiteral("%1 routines").arg(item.groupCount);
-        row.timeText = QLocale().toString(event.start.toLocalTime().time(), QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss")));
+        row.timeText = CalendarPeriod::timeText(event.start.toLocalTime().time());
         row.tone = QStringLiteral("tertiary");
         return row;
     }

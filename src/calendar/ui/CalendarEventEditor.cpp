@@ -1,8 +1,7 @@
 #include "calendar/ui/CalendarEventEditor.h"
 
 #include "calendar/CalendarWallClock.h"
-
-#include <QLocale>
+#include "calendar/ui/CalendarPeriod.h"
 
 namespace velmo {
 
@@ -46,16 +45,16 @@ void CalendarEventEditor::setEnd(const QDateTime& end)
     emit changed();
 }
 
-void CalendarEventEditor::setStartAt(const QDate& day, int hour, int minute)
+void CalendarEventEditor::setStartAt(int year, int month, int day, int hour, int minute)
 {
-    if (day.isValid() && QTime::isValid(hour, minute, 0))
-        setStart(wallClockTime(day, QTime(hour, minute)));
+    if (QDate::isValid(year, month, day) && QTime::isValid(hour, minute, 0))
+        setStart(wallClockTime(QDate(year, month, day), QTime(hour, minute)));
 }
 
-void CalendarEventEditor::setEndAt(const QDate& day, int hour, int minute)
+void CalendarEventEditor::setEndAt(int year, int month, int day, int hour, int minute)
 {
-    if (day.isValid() && QTime::isValid(hour, minute, 0))
-        setEnd(wallClockTime(day, QTime(hour, minute)));
+    if (QDate::isValid(year, month, day) && QTime::isValid(hour, minute, 0))
+        setEnd(wallClockTime(QDate(year, month, day), QTime(hour, minute)));
 }
 
 void CalendarEventEditor::setTopic(const QString& topic)
@@ -83,10 +82,17 @@ QString CalendarEventEditor::validationMessage() const
 
 QString CalendarEventEditor::timeText() const
 {
-    const QLocale locale;
-    const QString format = QStringLiteral("MMM d, ") + locale.timeFormat(QLocale::ShortFormat);
-    return locale.toString(m_event.start.toLocalTime(), format) + QStringLiteral(" - ")
-        + locale.toString(m_event.end.toLocalTime(), format);
+    return CalendarPeriod::dayTimeText(m_event.start) + QStringLiteral(" - ") + CalendarPeriod::dayTimeText(m_event.end);
+}
+
+QString CalendarEventEditor::startText() const
+{
+    return CalendarPeriod::fieldText(m_event.start);
+}
+
+QString CalendarEventEditor::endText() const
+{
+    return CalendarPeriod::fieldText(m_event.end);
 }
 
 CalendarEvent CalendarEventEditor::finished(const QDateTime& now) const

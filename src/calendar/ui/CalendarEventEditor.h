@@ -30,6 +30,8 @@ public:
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
+    Q_PROPERTY(QString startText READ startText NOTIFY changed)
+    Q_PROPERTY(QString endText READ endText NOTIFY changed)
     // Read-only rows of fields no input edits; empty when absent.
     Q_PROPERTY(QString department READ department CONSTANT)
     Q_PROPERTY(QString createdBy READ createdBy CONSTANT)
@@ -45,8 +47,9 @@ public:
     QDateTime end() const { return m_event.end; }
     void setEnd(const QDateTime& end);
     // The date-time fields' picks: a wall-clock time on a day (a DST gap takes the next time).
-    Q_INVOKABLE void setStartAt(const QDate& day, int hour, int minute);
-    Q_INVOKABLE void setEndAt(const QDate& day, int hour, int minute);
+    // The day as numbers (month 1 to 12) and a wall-clock time; an impossible one changes nothing.
+    Q_INVOKABLE void setStartAt(int year, int month, int day, int hour, int minute);
+    Q_INVOKABLE void setEndAt(int year, int month, int day, int hour, int minute);
     QString topic() const { return m_event.topic.value_or(QString()); }
     void setTopic(const QString& topic);
     QString notes() const { return m_event.notes.value_or(QString()); }
@@ -56,6 +59,9 @@ public:
     bool canSave() const { return validationMessage().isEmpty(); }
     QString validationMessage() const;
     QString timeText() const;
+    // The start and end as their date fields show them.
+    QString startText() const;
+    QString endText() const;
     QString department() const { return m_event.department.value_or(QString()); }
     QString createdBy() const { return m_event.sourceAgent.value_or(QString()); }
 

@@ -6,6 +6,39 @@
 
 namespace velmo {
 
+namespace {
+
+// The locale's long date format with its weekday and year left out and its
+// month abbreviated: "MMM d" in American English, "d. MMM" in German.
+QString dayMonthFormat(const QLocale& locale)
+{
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,.\\s]*"));
+    static const QRegularExpression year(QStringLiteral("[,.\\s]*y+(\\s*'[^']*')?[^dMy']*"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday).remove(year).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+// The locale's short time format without its seconds.
+QString timeFormat(const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
+// The days of one month from first to last: "Mar 4–10" where the month
+// comes first, "4.–10. März" where the day does.
+QString dayRangeText(const QDate& first, const QDate& last, const QLocale& locale)
+{
+    const QString format = dayMonthFormat(locale);
+    const qsizetype month = format.indexOf(QLatin1Char('M'));
+    if (month <= 0)
+        return locale.toString(first, format) + QStringLiteral("\u2013") + QString::number(last.day());
+    return locale.toString(first, format.left(month).trimmed()) + QStringLiteral("\u2013") + locale.toString(last, format);
+}
+
+} // namespace
+
 QString rawValue(CalendarViewMode mode)
 {
     switch (mode) {
@@ -57,16 +90,15 @@ QString headerTitle(CalendarViewMode mode, const QDateTime& selected, const QLoc
 {
     const QDate day = selected.toLocalTime().date();
     switch (mode) {
-    case CalendarViewMode::day: return locale.toString(day, QStringLiteral("dddd, MMM d"));
+    case CalendarViewMode::day: return locale.toString(day, QStringLiteral("dddd, ")) + dayText(day, locale);
     case CalendarViewMode::month: return locale.toString(day, QStringLiteral("MMMM yyyy"));
     case CalendarViewMode::week: {
         const QDate first = mondayOf(day);
         const QDate last = first.addDays(6);
-        const QString head = locale.toString(first, QStringLiteral("MMM d"));
         // A week across two months names both, or "Apr 29–5" would read as going backwards.
         if (last.month() != first.month())
-            return head + QStringLiteral(" \u2013 ") + locale.toString(last, QStringLiteral("MMM d"));
-        return head + QStringLiteral("\u2013") + QString::number(last.day());
+            return dayText(first, locale) + QStringLiteral(" \u2013 ") + dayText(last, locale);
+        return dayRangeText(first, last, locale);
     }
     }
     return {};
@@ -94,6 +126,28 @@ QDateTime step(CalendarViewMode mode, const QDateTime& selected, int direction)
     return wallClockTime(day, local.time());
 }
 
+QString timeText(const QTime& time, const QLocale& locale)
+{
+    return locale.toString(time, timeFormat(locale));
+}
+
+QString dayText(const QDate& day, const QLocale& locale)
+{
+    return locale.toString(day, dayMonthFormat(locale));
+}
+
+QString dayTimeText(const QDateTime& moment, const QLocale& locale)
+{
+    const QDateTime local = moment.toLocalTime();
+    return dayText(local.date(), locale) + QStringLiteral(", ") + timeText(local.time(), locale);
+}
+
+QString fieldText(const QDateTime& moment, const QLocale& locale)
+{
+    const QDateTime local = moment.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + timeText(local.time(), locale);
+}
+
 QString hourLabel(int hour, const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::ShortFormat);
@@ -101,25 +155,6 @@ QString hourLabel(int hour, const QLocale& locale)
         return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
     const int h12 = hour % 12 == 0 ? 12 : hour % 12;
     return QString::number(h12) + QLatin1Char(' ') + (hour < 12 ? locale.amText() : locale.pmText());
-}
-
-std::optional<std::pair<int, int>> parseTriggerTime(const QString& trigger)
-{
-    static const QRegularExpression pattern(QStringLiteral("(\\d{1,2}):(\\d{2})(?:\\s*([AaPp])\\.?[Mm]\\b)?"));
-    const QRegularExpressionMatch match = pattern.match(trigger);
-    if (!match.hasMatch())
-        return std::nullopt;
-    int hour = match.captured(1).toInt();
-    const int minute = match.captured(2).toInt();
-    const QString half = match.captured(3).toLower();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return std::nullopt;
-        hour = hour % 12 + (half == QLatin1String("p") ? 12 : 0);
-    }
-    if (hour > 23 || minute > 59)
-        return std::nullopt;
-    return std::make_pair(hour, minute);
 }
 
 std::optional<qint64> parseDurationMinutes(const std::optional<QString>& text)

@@ -40,6 +40,21 @@ CalendarEvent occurrence(const Routine& routine, const QDate& day, const Slot& s
     return event;
 }
 
+// The time of day at which the scheduler runs the routine, read by the
+// scheduler's own rule: the trigger's time, or a continuous routine's window
+// start. Nothing when the scheduler would never run it at a set time.
+std::optional<QTime> runTime(const Routine& routine)
+{
+    const std::optional<ParsedTrigger> parsed = RoutineSchedulerService::parseTrigger(routine.trigger, routine.cadence);
+    if (!parsed)
+        return std::nullopt;
+    if (parsed->kind == ParsedTrigger::Kind::timeOfDay)
+        return QTime(parsed->hour, parsed->minute);
+    if (parsed->window)
+        return QTime(parsed->window->start / 60, parsed->window->start % 60);
+    return std::nullopt;
+}
+
 // Whether the routine's cadence has an occurrence on the day.
 bool occursOn(RoutineCadence cadence, const QDate& day)
 {
@@ -58,12 +73,10 @@ QList<CalendarEvent> materialize(const QList<Routine>& routines, const CalendarR
     const QDate end = range.end.toLocalTime().date();
     QList<CalendarEvent> events;
     for (const Routine& routine : routines) {
-        if (routine.cadence == RoutineCadence::onDemand || !routine.trigger)
-            continue;
-        const auto time = CalendarPeriod::parseTriggerTime(*routine.trigger);
+        const std::optional<QTime> time = runTime(routine);
         if (!time)
             continue;
-        const Slot slot{time->first, time->second,
+        const Slot slot{time->hour(), time->minute(),
                         CalendarPeriod::parseDurationMinutes(routine.estimatedDuration).value_or(30)};
         for (QDate day = first; day < end; day = day.addDays(1)) {
             if (occursOn(routine.cadence, day))

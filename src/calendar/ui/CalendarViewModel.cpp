@@ -48,6 +48,8 @@ void CalendarViewModel::setOrg(const std::optional<QString>& path)
     logInfo(calendar) << QStringLiteral("setOrg: ") + path.value_or(QStringLiteral("nil"));
     m_orgPath = path;
     m_watcher.stop();
+    // A load started for the folder before is dropped when it ends.
+    ++m_loadGeneration;
     emit orgPathChanged();
     if (!path) {
         m_events.clear();

@@ -63,6 +63,27 @@ public:
         return model;
     }
 
+    // A day view model on the fixture's Wednesday with a daily routine whose
+    // name and purpose run long, its occurrence's read-only sheet open.
+    Q_INVOKABLE QObject* makeRoutineSheet()
+    {
+        auto* model = new CalendarViewModel([] { return at(12, 9, 0); }, this);
+        model->setViewModeValue(0);
+        Routine routine;
+        routine.id = QStringLiteral("operations/weekly-metrics-and-infrastructure-review");
+        routine.name = QStringLiteral("Weekly metrics, infrastructure and incident review for every production service");
+        routine.departmentId = QStringLiteral("operations-and-reliability-engineering");
+        routine.agentName = QStringLiteral("Site Reliability Lead, Platform Operations");
+        routine.cadence = RoutineCadence::daily;
+        routine.trigger = QStringLiteral("08:00");
+        routine.purpose = QStringLiteral("Collects the week's service metrics, compares them with the targets, "
+                                         "lists every incident with its follow-up and drafts the summary for the "
+                                         "leadership meeting: https://metrics.example.com/dashboards/production-overview-weekly");
+        model->setRoutines({routine});
+        model->selectEvent(QStringLiteral("routine_") + routine.id + QStringLiteral("_2025-03-12"));
+        return model;
+    }
+
     Q_INVOKABLE QObject* makeHost()
     {
         auto* host = new CalendarPanelHost([this](CalendarViewModel& model) { model.setOrg(m_dir.path()); }, this);

@@ -82,11 +82,90 @@ Item {
             const save = findNamed(sheet, "saveButton")
             model.editor.title = "Review"
             verify(save.enabled)
-            model.editor.setEndAt(new Date(2025, 2, 12), 9, 0)
+            model.editor.setEndAt(2025, 3, 12, 9, 0)
             verify(!save.enabled)
             const message = findNamed(sheet, "validationMessage")
             verify(message.visible)
             compare(message.text, "The end is before the start")
+        }
+
+        // Every visible part of the card lies inside it: rows wrap to its width.
+        function inside(item, card) {
+            const box = item.mapToItem(card, 0, 0, item.width, item.height)
+            return box.x >= -0.5 && box.y >= -0.5 && box.x + box.width <= card.width + 0.5
+                && box.y + box.height <= card.height + 0.5
+        }
+        function checkInside(item, card) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (!child.visible || child.width <= 0 || child.height <= 0)
+                    continue
+                verify(inside(child, card), "outside the card: " + (child.objectName || child.text || child)
+                       + " at " + JSON.stringify(child.mapToItem(card, 0, 0, child.width, child.height)))
+                checkInside(child, card)
+            }
+        }
+
+        function test_read_only_sheet_fits_its_card() {
+            const model = fixture.makeRoutineSheet()
+            verify(model.editor !== null)
+            compare(model.editor.mode, CalendarEventEditor.ReadOnly)
+            const sheet = createTemporaryObject(sheetComponent, root, { viewModel: model })
+            const card = findNamed(sheet, "sheetCard")
+            waitForRendering(sheet)
+            for (const name of ["routineBadge", "topicValue", "cancelButton"]) {
+                const part = findNamed(card, name)
+                verify(part !== null && part.visible, name)
+                verify(inside(part, card), name + " is outside the card")
+            }
+            checkInside(card, card)
+        }
+
+        // Opens a date field's picker, picks `day` of the shown month (or
+        // keeps the chosen one when 0) and presses Done.
+        function pickDay(field, day) {
+            mouseClick(field)
+            let popup = null
+            for (let i = 0; i < field.data.length; ++i)
+                if (field.data[i].opened !== undefined)
+                    popup = field.data[i]
+            verify(popup !== null)
+            tryVerify(() => popup.opened)
+            if (day > 0) {
+                const grid = findNamed(popup.contentItem, "dayGrid")
+                let cell = null
+                for (let i = 0; i < grid.contentItem.children.length; ++i) {
+                    const candidate = grid.contentItem.children[i]
+                    if (candidate.model && candidate.model.day === day && candidate.model.month === grid.month)
+                        cell = candidate
+                }
+                verify(cell !== null, "no cell for day " + day)
+                mouseClick(cell)
+            }
+            mouseClick(findNamed(popup.contentItem, "doneButton"))
+            tryVerify(() => !popup.opened)
+        }
+
+        // A picked day stays that day, at the chosen time, in every time
+        // zone (the test runs east and west of UTC too); an early hour whose
+        // UTC date is the day before keeps its own day.
+        function test_date_field_keeps_the_picked_day() {
+            const model = fixture.makeViewModel(0)
+            model.startCreating(new Date(2025, 2, 12, 1, 30))
+            const sheet = createTemporaryObject(sheetComponent, root, { viewModel: model })
+            const field = findNamed(sheet, "startField")
+            pickDay(field, 0)
+            compare(model.editor.start.getDate(), 12)
+            compare(model.editor.start.getHours(), 1)
+            compare(model.editor.start.getMinutes(), 30)
+            pickDay(field, 14)
+            compare(model.editor.start.getMonth(), 2)
+            compare(model.editor.start.getDate(), 14)
+            compare(model.editor.start.getHours(), 1)
+            compare(model.editor.start.getMinutes(), 30)
+            const end = findNamed(sheet, "endField")
+            pickDay(end, 20)
+            compare(model.editor.end.getDate(), 20)
         }
 
         function test_host_renews_view_model() {

@@ -16,12 +16,21 @@ Item {
 
     visible: editor !== null
 
+    // A value of a read-only row: shown only when there is one, wrapped to the card.
+    component SheetValue: PlainLabel {
+        visible: text.length > 0
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: Theme.textSecondary
+    }
+
     Rectangle { anchors.fill: parent; color: "#80000000" }
     MouseArea { anchors.fill: parent }
 
     Surface {
+        objectName: "sheetCard"
         anchors.centerIn: parent
-        width: 400
+        width: Math.min(400, sheet.width - 2 * Theme.spacingMedium)
         height: form.implicitHeight + 2 * Theme.spacingMedium
         radius: Theme.radiusLarge
         fill: Theme.backgroundElevated
@@ -39,32 +48,35 @@ Item {
                 PlainLabel {
                     Layout.fillWidth: true
                     text: sheet.editor ? sheet.editor.heading : ""
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                     elide: Text.ElideRight
                     font.pixelSize: Theme.fontSizeHeadline
                     font.bold: true
                 }
-                Badge { visible: sheet.editor !== null && sheet.editor.isProposed; text: "Proposed"; textColor: Theme.warning; fill: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12) }
-                Badge { visible: sheet.editor !== null && sheet.editor.isRoutine; text: "Routine"; textColor: Theme.textTertiary; fill: Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, 0.12) }
+                Badge { Layout.alignment: Qt.AlignTop; visible: sheet.editor !== null && sheet.editor.isProposed; text: "Proposed"; textColor: Theme.warning; fill: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12) }
+                Badge { objectName: "routineBadge"; Layout.alignment: Qt.AlignTop; visible: sheet.editor !== null && sheet.editor.isRoutine; text: "Routine"; textColor: Theme.textTertiary; fill: Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, 0.12) }
             }
             Divider { Layout.fillWidth: true; opacity: 0.3 }
 
-            // Read-only rows.
+            // Read-only rows: the names keep their width, the values wrap in the rest.
             GridLayout {
                 visible: sheet.readOnly
+                Layout.fillWidth: true
                 columns: 2
                 columnSpacing: Theme.spacingMedium
-                PlainLabel { text: "Time" }
-                PlainLabel { text: sheet.editor ? sheet.editor.timeText : ""; color: Theme.textSecondary }
-                PlainLabel { text: "Topic"; visible: topicValue.text.length > 0 }
-                PlainLabel { id: topicValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.topic : ""; color: Theme.textSecondary }
-                PlainLabel { text: "Participants"; visible: partValue.text.length > 0 }
-                PlainLabel { id: partValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.participantsText : ""; color: Theme.textSecondary }
-                PlainLabel { text: "Department"; visible: departmentValue.text.length > 0 }
-                PlainLabel { id: departmentValue; objectName: "departmentValue"; visible: text.length > 0; text: sheet.editor ? sheet.editor.department : ""; color: Theme.textSecondary }
-                PlainLabel { text: "Notes"; visible: notesValue.text.length > 0 }
-                PlainLabel { id: notesValue; visible: text.length > 0; text: sheet.editor ? sheet.editor.notes : ""; color: Theme.textSecondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                PlainLabel { text: "Created by"; visible: createdByValue.text.length > 0 }
-                PlainLabel { id: createdByValue; objectName: "createdByValue"; visible: text.length > 0; text: sheet.editor ? sheet.editor.createdBy : ""; color: Theme.textTertiary }
+                PlainLabel { text: "Time"; Layout.alignment: Qt.AlignTop }
+                SheetValue { text: sheet.editor ? sheet.editor.timeText : "" }
+                PlainLabel { text: "Topic"; visible: topicValue.visible; Layout.alignment: Qt.AlignTop }
+                SheetValue { id: topicValue; objectName: "topicValue"; text: sheet.editor ? sheet.editor.topic : "" }
+                PlainLabel { text: "Participants"; visible: partValue.visible; Layout.alignment: Qt.AlignTop }
+                SheetValue { id: partValue; text: sheet.editor ? sheet.editor.participantsText : "" }
+                PlainLabel { text: "Department"; visible: departmentValue.visible; Layout.alignment: Qt.AlignTop }
+                SheetValue { id: departmentValue; objectName: "departmentValue"; text: sheet.editor ? sheet.editor.department : "" }
+                PlainLabel { text: "Notes"; visible: notesValue.visible; Layout.alignment: Qt.AlignTop }
+                SheetValue { id: notesValue; text: sheet.editor ? sheet.editor.notes : "" }
+                PlainLabel { text: "Created by"; visible: createdByValue.visible; Layout.alignment: Qt.AlignTop }
+                SheetValue { id: createdByValue; objectName: "createdByValue"; text: sheet.editor ? sheet.editor.createdBy : ""; color: Theme.textTertiary }
             }
 
             // Input fields.
@@ -84,13 +96,15 @@ Item {
                     CalendarDateTimeField {
                         objectName: "startField"
                         value: sheet.editor ? sheet.editor.start : new Date()
-                        onPicked: (day, hour, minute) => sheet.editor.setStartAt(day, hour, minute)
+                        text: sheet.editor ? sheet.editor.startText : ""
+                        onPicked: (year, month, day, hour, minute) => sheet.editor.setStartAt(year, month, day, hour, minute)
                     }
                     PlainLabel { text: "to"; color: Theme.textTertiary }
                     CalendarDateTimeField {
                         objectName: "endField"
                         value: sheet.editor ? sheet.editor.end : new Date()
-                        onPicked: (day, hour, minute) => sheet.editor.setEndAt(day, hour, minute)
+                        text: sheet.editor ? sheet.editor.endText : ""
+                        onPicked: (year, month, day, hour, minute) => sheet.editor.setEndAt(year, month, day, hour, minute)
                     }
                 }
                 TextField {
@@ -161,6 +175,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 PlainButton {
+                    objectName: "cancelButton"
                     text: "Cancel"
                     leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                     fill: Theme.fill
