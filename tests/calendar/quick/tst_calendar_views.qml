@@ -131,8 +131,18 @@ Item {
                     popup = field.data[i]
             verify(popup !== null)
             tryVerify(() => popup.opened)
+            const grid = findNamed(popup.contentItem, "dayGrid")
+            // The field's own day is the one marked, and only it.
+            const cells = []
+            for (let i = 0; i < grid.contentItem.children.length; ++i)
+                if (grid.contentItem.children[i].model !== undefined && grid.contentItem.children[i].color !== undefined)
+                    cells.push(grid.contentItem.children[i])
+            const plain = String(cells.find(cell => cell.model.day !== field.value.getDate()).color)
+            const marked = cells.filter(cell => String(cell.color) !== plain)
+            compare(marked.length, 1)
+            compare(marked[0].model.day, field.value.getDate())
+            compare(marked[0].model.month, field.value.getMonth())
             if (day > 0) {
-                const grid = findNamed(popup.contentItem, "dayGrid")
                 let cell = null
                 for (let i = 0; i < grid.contentItem.children.length; ++i) {
                     const candidate = grid.contentItem.children[i]
