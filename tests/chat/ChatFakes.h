@@ -151,8 +151,10 @@ public:
     std::optional<QString> title;
     QStringList titleRequests;
     int titleDelayMs = 0;
+    UpdateGateService* gate = nullptr;
 
     ChatSessions* sessions() const override { return manager; }
+    UpdateGateService* updateGate() const override { return gate; }
     AIProvider selectedProvider() const override { return provider; }
     std::optional<AIModel> selectedModel() const override { return model; }
     void setSelectedModel(const std::optional<AIModel>& m) override { model = m; }

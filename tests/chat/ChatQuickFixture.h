@@ -3,6 +3,7 @@
 // session manager whose one thread has a fake agent service.
 #include "ChatFakes.h"
 #include "chat/ChatViewModel.h"
+#include "provisioning/UpdateGateService.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -26,6 +27,10 @@ public:
         m_sessions = std::make_unique<FakeSessions>();
         m_env = std::make_unique<FakeEnvironment>();
         m_env->manager = m_sessions.get();
+        m_gate = std::make_unique<UpdateGateService>(QUrl(), QStringLiteral("1.0.0"),
+            QStringList{QString::fromLatin1(UpdateGateService::kForceRequiredArgument)},
+            QUrl(QStringLiteral("https://example.com/releases")));
+        m_env->gate = m_gate.get();
         m_thread = m_sessions->addThread(makeAgent("eng/ann", "Ann"));
         m_service = std::make_shared<FakeService>();
         m_thread->setAIService(m_service);
@@ -113,6 +118,8 @@ public:
         QGuiApplication::clipboard()->setMimeData(data);
     }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+    // The version service says this version may no longer be used: the blocking screen shows.
+    Q_INVOKABLE void requireUpdate() { m_gateCheck = m_gate->checkForUpdate(); }
 
 signals:
     void resetDone();
@@ -120,6 +127,8 @@ signals:
 private:
     std::unique_ptr<FakeSessions> m_sessions;
     std::unique_ptr<FakeEnvironment> m_env;
+    std::unique_ptr<UpdateGateService> m_gate;
+    std::optional<QCoro::Task<>> m_gateCheck;
     std::unique_ptr<ChatViewModel> m_chat;
     std::shared_ptr<FakeService> m_service;
     RoutineExecution* m_thread = nullptr;

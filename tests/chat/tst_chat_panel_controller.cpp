@@ -24,8 +24,6 @@ namespace {
 // A meeting capture that always starts and counts what it was given.
 class MeetingEnvironment : public FakeEnvironment {
 public:
-    UpdateGateService* gate = nullptr;
-    UpdateGateService* updateGate() const override { return gate; }
     int starts = 0;
     int stops = 0;
     QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread) override

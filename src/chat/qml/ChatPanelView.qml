@@ -45,6 +45,9 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
         focus: true
+        // Under the blocking update screen nothing takes keys or clicks, so
+        // typing there never reaches the input (nor sends on Return).
+        enabled: controller.updateRequired === null
         Keys.onPressed: (event) => { event.accepted = controller.handlePanelKey(event.key, event.modifiers) }
 
         ActiveAgentHeaderView {
@@ -198,6 +201,7 @@ FocusScope {
         active: controller.updateRequired !== null
         anchors.fill: parent
         z: 20
+        onLoaded: item.forceActiveFocus()
         sourceComponent: Component {
             UpdateRequiredView { model: controller.updateRequired }
         }

@@ -13,6 +13,9 @@ Rectangle {
 
     color: Qt.rgba(0.078, 0.086, 0.118, 1)
 
+    // Keys typed while it shows end here, not in the views it covers.
+    Keys.onPressed: event => event.accepted = true
+
     // Swallows clicks and wheel events meant for what lies below.
     MouseArea {
         anchors.fill: parent

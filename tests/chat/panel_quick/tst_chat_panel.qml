@@ -89,6 +89,29 @@ Item {
             compare(Fixture.sentTexts().length, 0)
         }
 
+        // The blocking update screen comes up over a focused input: what is
+        // typed then, Return included, neither lands in the input nor sends.
+        function test_keysStopAtTheUpdateScreen() {
+            const panel = makePanel()
+            keyClick("a")
+            compare(Fixture.chat.inputText, "a")
+            Fixture.requireUpdate()
+            const screen = findChild(panel, "updateRequired")
+            tryVerify(() => screen.item !== null && screen.item.visible)
+            keyClick("h")
+            keyClick("i")
+            keyClick(Qt.Key_Return)
+            wait(50)
+            compare(Fixture.chat.inputText, "a")
+            compare(Fixture.sentTexts(), [])
+            panel.inputBar.focusField()
+            keyClick("x")
+            keyClick(Qt.Key_Return)
+            wait(50)
+            compare(Fixture.chat.inputText, "a")
+            compare(Fixture.sentTexts(), [])
+        }
+
         function test_escapeStopsARunningTurn() {
             const panel = makePanel()
             Fixture.setProcessing(true)
