@@ -34,12 +34,29 @@ class OnboardingFixture : public QObject {
     Q_PROPERTY(int downloadCancels READ downloadCancels)
     Q_PROPERTY(int logins READ logins)
     Q_PROPERTY(int storedPanelLayout READ storedPanelLayout)
+    Q_PROPERTY(QStringList openedUrls READ openedUrls)
 
 public:
     QObject* server() { return &m_server; }
     int downloadCancels() const { return m_rig ? m_rig->downloader->cancels : 0; }
     int logins() const { return m_rig ? m_rig->signIn->logins : 0; }
     int storedPanelLayout() const { return m_rig ? int(m_rig->host.layout) : -1; }
+    // What the setup handed to the desktop to open, in order.
+    QStringList openedUrls() const
+    {
+        QStringList urls;
+        if (m_rig) {
+            for (const QUrl& url : m_rig->host.opened)
+                urls << url.toString();
+        }
+        return urls;
+    }
+    // The address the tool prints while its login waits.
+    Q_INVOKABLE void setPrintedLoginUrl(const QString& url)
+    {
+        if (m_rig)
+            m_rig->signIn->url = url;
+    }
 
     // A controller that jumps to one step and stays there, as the
     // "-setupHoldState" launch argument makes it.

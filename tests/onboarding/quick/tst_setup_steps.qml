@@ -116,6 +116,38 @@ Item {
             tryCompare(Fixture, "logins", 1)
         }
 
+        // The address the tool prints while its login waits becomes a link
+        // when it is a web page the desktop may open; a click opens exactly it.
+        function test_signInLink_data() {
+            return [
+                { tag: "https page", printed: "https://claude.ai/oauth/authorize?code=true&client_id=abc", shown: true },
+                { tag: "plain http", printed: "http://claude.ai/oauth/authorize", shown: false },
+                { tag: "local file", printed: "file:///etc/passwd", shown: false },
+                { tag: "script", printed: "javascript:alert(1)", shown: false },
+                { tag: "nothing printed", printed: "", shown: false },
+            ]
+        }
+
+        function test_signInLink(data) {
+            const model = Fixture.setupFlow(true, false)
+            Fixture.setPrintedLoginUrl(data.printed)
+            const view = show(model)
+            click(view, "openLoginButton")
+            tryCompare(Fixture, "logins", 1)
+            if (!data.shown) {
+                wait(100)
+                verify(!shown(view, "loginUrlBox"))
+                compare(model.loginUrl, "")
+                compare(Fixture.openedUrls, [])
+                return
+            }
+            tryVerify(() => shown(view, "loginUrlBox"))
+            const link = findChild(view, "loginUrlLink")
+            compare(link.text, data.printed)
+            mouseClick(link)
+            compare(Fixture.openedUrls, [data.printed])
+        }
+
         function test_downloadCanBeCancelled() {
             const model = Fixture.setupFlow(false, false)
             compare(model.stateName, "selectingProvider")
