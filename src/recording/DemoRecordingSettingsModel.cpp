@@ -79,7 +79,8 @@ bool DemoRecordingSettingsModel::setMinAISegmentText(const QString& text)
 {
     bool ok = false;
     const double seconds = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(seconds)) {
+    // A segment cannot last less than no time: a negative entry is refused.
+    if (!ok || !std::isfinite(seconds) || seconds < 0) {
         emit configChanged(); // the field shows the kept value again
         return false;
     }

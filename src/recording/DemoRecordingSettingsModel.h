@@ -63,7 +63,8 @@ public:
     void setIdleSpeed(double speed);
     QString aiSpeedText() const { return speedText(m_config.aiSpeed); }
     QString idleSpeedText() const { return speedText(m_config.idleSpeed); }
-    // The seconds in the user's locale; an entry that does not parse changes nothing.
+    // The seconds in the user's locale; an entry that does not parse, or is
+    // negative, changes nothing.
     QString minAISegmentText() const;
     Q_INVOKABLE bool setMinAISegmentText(const QString& text);
     bool includeAudio() const { return m_config.includeAudio; }

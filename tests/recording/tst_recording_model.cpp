@@ -2,12 +2,14 @@
 // and the re-rendering's filtergraph, crop and argument list.
 #include "core/SettingsStore.h"
 #include "recording/DemoRecordingConfig.h"
+#include "recording/DemoRecordingSettingsModel.h"
 #include "recording/DemoRecordingState.h"
 #include "recording/PostProcessor.h"
 #include "recording/TimestampLog.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velmo;
@@ -90,6 +92,88 @@ private slots:
         DemoRecordingConfig c = *DemoRecordingConfig::fromJson(o);
         c.store(settings);
         QCOMPARE(DemoRecordingConfig::stored(settings), c);
+    }
+
+    // The form's seconds field reads and writes in the user's locale; what does
+    // not parse, is not finite or is negative is refused and the field shows
+    // the kept value again.
+    void minAISegmentEntries_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimal") << "C" << "3.5" << true << 3.5 << "3.5";
+        QTest::newRow("spaces around") << "C" << " 4 " << true << 4.0 << "4";
+        QTest::newRow("zero") << "C" << "0" << true << 0.0 << "0";
+        QTest::newRow("negative") << "C" << "-1" << false << 2.0 << "2";
+        QTest::newRow("negative fraction") << "C" << "-0.5" << false << 2.0 << "2";
+        QTest::newRow("words") << "C" << "abc" << false << 2.0 << "2";
+        QTest::newRow("empty") << "C" << "" << false << 2.0 << "2";
+        QTest::newRow("overflows") << "C" << "1e400" << false << 2.0 << "2";
+        QTest::newRow("de_DE comma") << "de_DE" << "2,5" << true << 2.5 << "2,5";
+        QTest::newRow("de_DE negative") << "de_DE" << "-0,5" << false << 2.0 << "2";
+    }
+    void minAISegmentEntries()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, entered);
+        QFETCH(bool, accepted);
+        QFETCH(double, seconds);
+        QFETCH(QString, shown);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("s.json")));
+        DemoRecordingSettingsModel model(settings);
+        QSignalSpy changed(&model, &DemoRecordingSettingsModel::configChanged);
+        const bool took = model.setMinAISegmentText(entered);
+        const QString text = model.minAISegmentText();
+        QLocale::setDefault(previous);
+        QCOMPARE(took, accepted);
+        QCOMPARE(model.config().minAISegment, seconds);
+        QCOMPARE(text, shown);
+        QVERIFY(changed.count() >= 1); // a refused entry redraws the field with the kept value
+        QCOMPARE(DemoRecordingConfig::stored(settings).minAISegment, seconds);
+    }
+
+    // Each form field keeps the recorder's range and step; every change is
+    // stored at once as the whole record.
+    void formFieldsKeepTheirRanges_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("kept");
+        QTest::addColumn<QByteArray>("textProperty");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ai speed rounds") << QByteArray("aiSpeed") << QVariant(7.6) << QVariant(8.0) << QByteArray("aiSpeedText") << "8x";
+        QTest::newRow("ai speed too slow") << QByteArray("aiSpeed") << QVariant(1.0) << QVariant(2.0) << QByteArray("aiSpeedText") << "2x";
+        QTest::newRow("ai speed too fast") << QByteArray("aiSpeed") << QVariant(40.0) << QVariant(16.0) << QByteArray("aiSpeedText") << "16x";
+        QTest::newRow("idle speed too fast") << QByteArray("idleSpeed") << QVariant(9.0) << QVariant(8.0) << QByteArray("idleSpeedText") << "8x";
+        QTest::newRow("volume to a tenth") << QByteArray("musicVolume") << QVariant(0.44) << QVariant(0.4) << QByteArray("musicVolumeText") << "40%";
+        QTest::newRow("volume above full") << QByteArray("musicVolume") << QVariant(1.5) << QVariant(1.0) << QByteArray("musicVolumeText") << "100%";
+        QTest::newRow("ratio out of range") << QByteArray("aspectRatioIndex") << QVariant(7) << QVariant(0) << QByteArray() << "";
+        QTest::newRow("square ratio") << QByteArray("aspectRatioIndex") << QVariant(3) << QVariant(3) << QByteArray() << "";
+        QTest::newRow("preset below range") << QByteArray("musicPresetIndex") << QVariant(-1) << QVariant(0) << QByteArray("showsMusicVolume") << "false";
+        QTest::newRow("lo-fi shows volume") << QByteArray("musicPresetIndex") << QVariant(1) << QVariant(1) << QByteArray("showsMusicVolume") << "true";
+    }
+    void formFieldsKeepTheirRanges()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, kept);
+        QFETCH(QByteArray, textProperty);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("s.json")));
+        DemoRecordingSettingsModel model(settings);
+        QVERIFY(model.setProperty(property.constData(), value));
+        QCOMPARE(model.property(property.constData()), kept);
+        if (!textProperty.isEmpty())
+            QCOMPARE(model.property(textProperty.constData()).toString(), text);
+        DemoRecordingSettingsModel reopened(settings);
+        QCOMPARE(reopened.property(property.constData()), kept);
     }
 
     void logKeysAreSortedAndOptionalKeysAbsent()
