@@ -43,6 +43,8 @@ QString CLIDownloadError::description() const
         return QStringLiteral("Insufficient disk space. Claude Code requires ~300MB, Codex requires ~420MB.");
     case Kind::cancelled:
         return QStringLiteral("The download was cancelled.");
+    case Kind::busy:
+        return QStringLiteral("Another install is under way.");
     }
     return QString();
 }

@@ -16,6 +16,7 @@ struct CLIDownloadError {
         installFailed,
         insufficientDiskSpace,
         cancelled,
+        busy,
     };
 
     Kind kind = Kind::downloadFailed;

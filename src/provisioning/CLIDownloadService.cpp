@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUuid>
+#include <utility>
 #include <qcoro/qcoronetworkreply.h>
 
 namespace velmo {
@@ -69,30 +70,54 @@ QString CLIDownloadService::tempPath(const QString& stem) const
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+std::optional<AIProvider> CLIDownloadService::runningProvider() const
+{
+    return m_run ? std::optional<AIProvider>(m_run->provider) : std::nullopt;
+}
+
 QCoro::Task<CLIDownloadOutcome> CLIDownloadService::downloadAndInstall(AIProvider provider)
 {
+    if (m_run) {
+        logWarning(update) << QStringLiteral("download: refused, another install is under way");
+        co_return CLIDownloadError::make(Kind::busy);
+    }
     QPointer<CLIDownloadService> self(this);
-    m_cancelled = false;
-    m_running = true;
+    const RunHandle current = std::make_shared<Run>(Run{provider, ++m_runsStarted});
+    m_run = current;
     m_downloadedBytes = 0;
     m_totalBytes = 0;
+    emit runningChanged();
     emit bytesChanged();
     setState(State::resolving);
-    CLIDownloadOutcome outcome = co_await run(provider);
-    if (!self)
-        co_return outcome;
-    m_running = false;
+    CLIDownloadOutcome outcome = co_await run(current);
+    if (self)
+        finish(current, outcome);
+    co_return outcome;
+}
+
+// A run cancelled and followed by another leaves the state to that one,
+// whether that one still runs or has ended.
+void CLIDownloadService::finish(const RunHandle& run, const CLIDownloadOutcome& outcome)
+{
+    if (m_run == run) {
+        m_run.reset();
+        emit runningChanged();
+    }
+    const bool ownsState = run->number == m_runsStarted;
+    const AIProvider provider = run->provider;
     if (!outcome) {
         const QString description = outcome.error().description();
         logError(update) << QStringLiteral("download: ") + description;
-        setState(State::failed, 0, description);
-        co_return outcome;
+        if (ownsState)
+            setState(State::failed, 0, description);
+        return;
     }
     m_settings->setValue(versionSettingsKey(provider), outcome.value().version);
-    setState(State::completed, 1);
+    if (ownsState)
+        setState(State::completed, 1);
     logInfo(update) << QStringLiteral("download: ") + displayName(provider) + QStringLiteral(" v")
             + outcome.value().version + QStringLiteral(" installed at ") + outcome.value().binaryPath;
-    co_return outcome;
+    emit installed(provider);
 }
 
 CLIDownloadService::StepError CLIDownloadService::refuseVersion(AIProvider provider, const QString& version) const
@@ -105,20 +130,22 @@ CLIDownloadService::StepError CLIDownloadService::refuseVersion(AIProvider provi
     return std::nullopt;
 }
 
-CLIDownloadService::StepError CLIDownloadService::interrupted(const QPointer<CLIDownloadService>& self)
+CLIDownloadService::StepError CLIDownloadService::interrupted(
+    const QPointer<CLIDownloadService>& self, const RunHandle& run)
 {
-    if (!self || self->m_cancelled)
+    if (!self || run->cancelled)
         return CLIDownloadError::make(Kind::cancelled);
     return std::nullopt;
 }
 
 // Each step starts only while the service exists and the run was not
 // cancelled; a cancelled run removes what it had written and ends there.
-QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
+QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(RunHandle run)
 {
     QPointer<CLIDownloadService> self(this);
+    const AIProvider provider = run->provider;
     const VersionLookup version = co_await latestVersion(m_network, m_hosts, provider);
-    if (const StepError stop = interrupted(self))
+    if (const StepError stop = interrupted(self, run))
         co_return *stop;
     if (!version)
         co_return version.error();
@@ -132,9 +159,9 @@ QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
         co_return *folder;
     StepError installed;
     if (provider == AIProvider::claude)
-        installed = co_await installClaude(version.value());
+        installed = co_await installClaude(version.value(), run);
     else
-        installed = co_await installCodex(version.value());
+        installed = co_await installCodex(version.value(), run);
     if (!self)
         co_return CLIDownloadError::make(Kind::cancelled);
     if (installed)
@@ -142,18 +169,18 @@ QCoro::Task<CLIDownloadOutcome> CLIDownloadService::run(AIProvider provider)
     co_return CLIDownloadResult{m_binDirectory + QLatin1Char('/') + rawValue(provider), version.value()};
 }
 
-QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QString version)
+QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QString version, RunHandle run)
 {
     QPointer<CLIDownloadService> self(this);
     const std::optional<QString> checksum = co_await release::fetchClaudeChecksum(m_network, m_hosts, version);
-    if (const StepError stop = interrupted(self))
+    if (const StepError stop = interrupted(self, run))
         co_return stop;
     if (!checksum)
         co_return CLIDownloadError::make(Kind::checksumUnavailable, QStringLiteral("Claude Code ") + version);
     setState(State::downloading, 0);
     const QString downloaded = tempPath(QStringLiteral("claude-download"));
-    const StepError transfer = co_await download(release::claudeBinaryUrl(m_hosts, version), downloaded);
-    if (const StepError stop = transfer ? transfer : interrupted(self)) {
+    const StepError transfer = co_await download(release::claudeBinaryUrl(m_hosts, version), downloaded, run);
+    if (const StepError stop = transfer ? transfer : interrupted(self, run)) {
         QFile::remove(downloaded);
         co_return stop;
     }
@@ -161,7 +188,7 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QSt
     const QString target = m_binDirectory + QStringLiteral("/claude");
     StepError verified = co_await installer::verifySha256Async(downloaded, *checksum);
     if (!verified)
-        verified = interrupted(self);
+        verified = interrupted(self, run);
     if (verified) {
         QFile::remove(downloaded);
         co_return verified;
@@ -173,25 +200,25 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installClaude(QSt
     co_return placed;
 }
 
-QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installCodex(QString version)
+QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installCodex(QString version, RunHandle run)
 {
     QPointer<CLIDownloadService> self(this);
     const std::optional<QString> checksum = co_await release::fetchCodexChecksum(m_network, m_hosts, version);
-    if (const StepError stop = interrupted(self))
+    if (const StepError stop = interrupted(self, run))
         co_return stop;
     if (!checksum)
         co_return CLIDownloadError::make(Kind::checksumUnavailable, QStringLiteral("OpenAI Codex ") + version);
     setState(State::downloading, 0);
     const QString archive = tempPath(QStringLiteral("codex-archive"));
-    const StepError transfer = co_await download(release::codexArchiveUrl(m_hosts, version), archive);
-    if (const StepError stop = transfer ? transfer : interrupted(self)) {
+    const StepError transfer = co_await download(release::codexArchiveUrl(m_hosts, version), archive, run);
+    if (const StepError stop = transfer ? transfer : interrupted(self, run)) {
         QFile::remove(archive);
         co_return stop;
     }
     setState(State::verifying);
     StepError verified = co_await installer::verifySha256Async(archive, *checksum);
     if (!verified)
-        verified = interrupted(self);
+        verified = interrupted(self, run);
     if (verified) {
         QFile::remove(archive);
         co_return verified;
@@ -202,7 +229,7 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installCodex(QStr
     StepError unpacked = co_await installer::unpackMemberAsync(archive, release::codexMemberName(), staging);
     QFile::remove(archive);
     if (!unpacked)
-        unpacked = interrupted(self);
+        unpacked = interrupted(self, run);
     if (unpacked) {
         QFile::remove(staging);
         co_return unpacked;
@@ -213,7 +240,7 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::installCodex(QStr
     co_return placed;
 }
 
-QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::download(QUrl url, QString file)
+QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::download(QUrl url, QString file, RunHandle run)
 {
     if (!isAllowedReleaseUrl(url))
         co_return CLIDownloadError::make(Kind::downloadFailed, QStringLiteral("Invalid response"));
@@ -223,8 +250,11 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::download(QUrl url
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, &CLIDownloadService::onProgress);
+    run->reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, run](qint64 received, qint64 total) {
+        if (!run->cancelled)
+            onProgress(received, total);
+    });
     connect(reply, &QNetworkReply::readyRead, &out, [reply, &out] { out.write(reply->readAll()); });
     QPointer<CLIDownloadService> self(this);
     co_await reply;
@@ -238,7 +268,7 @@ QCoro::Task<CLIDownloadService::StepError> CLIDownloadService::download(QUrl url
     const QString errorText = reply->errorString();
     reply->deleteLater();
     StepError failure;
-    if (m_cancelled)
+    if (run->cancelled)
         failure = CLIDownloadError::make(Kind::cancelled);
     else if (status == 0)
         failure = CLIDownloadError::make(Kind::downloadFailed, errorText);
@@ -257,10 +287,15 @@ void CLIDownloadService::cancel()
 {
     // Idle first: aborting may finish the running transfer at once, and its
     // run then ends as failed (cancelled) after this.
-    QPointer<QNetworkReply> reply = m_reply;
-    m_reply = nullptr;
-    m_cancelled = m_running; // the run under way stops at its next step
+    const RunHandle run = std::exchange(m_run, nullptr);
+    QPointer<QNetworkReply> reply;
+    if (run) {
+        run->cancelled = true;
+        reply = run->reply;
+    }
     setState(State::idle);
+    if (run)
+        emit runningChanged();
     if (reply)
         reply->abort();
 }

@@ -4,6 +4,8 @@
 // install), the download with progress, the check, for Codex the one archive
 // member, and an atomic rename over the old tool. The file work runs on
 // worker threads; the state is observed by the setup and settings windows.
+// One run at a time: a second request while one runs is refused, and a Cancel
+// stops only the run it was meant for (a Retry right after starts afresh).
 #include "core/Result.h"
 #include "model/AIProvider.h"
 #include "provisioning/CLIDownloadError.h"
@@ -13,6 +15,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -39,6 +43,7 @@ class CLIDownloadService : public QObject {
     Q_PROPERTY(qint64 downloadedBytes READ downloadedBytes NOTIFY bytesChanged)
     // Negative while the server has not said how long the download is.
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY bytesChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY runningChanged)
 
 public:
     enum class State { idle, resolving, downloading, extracting, verifying, completed, failed };
@@ -61,26 +66,44 @@ public:
     const QString& binDirectory() const { return m_binDirectory; }
     const ReleaseHosts& hosts() const { return m_hosts; }
     QNetworkAccessManager* network() const { return m_network; }
+    bool isRunning() const { return m_run != nullptr; }
+    // The tool whose install runs; none while idle or once its run was cancelled.
+    std::optional<AIProvider> runningProvider() const;
 
+    // Refused (busy) while another run is under way, leaving that run's state as it is.
     QCoro::Task<CLIDownloadOutcome> downloadAndInstall(AIProvider provider);
-    // Goes idle; a run under way stops at its next step (lookup, checksum,
+    // Goes idle; the run under way stops at its next step (lookup, checksum,
     // transfer, check, unpacking, install) and fails as cancelled.
     Q_INVOKABLE void cancel();
 
 signals:
     void stateChanged();
     void bytesChanged();
+    void runningChanged();
+    // A run placed the tool, whoever started it.
+    void installed(velmo::AIProvider provider);
 
 private:
+    // One run's own cancel mark and transfer; a run checks its own mark, so
+    // a Cancel never reaches a later run and a later run never revives it.
+    struct Run {
+        AIProvider provider;
+        quint64 number = 0;
+        bool cancelled = false;
+        QPointer<QNetworkReply> reply;
+    };
+    using RunHandle = std::shared_ptr<Run>;
     using StepError = std::optional<CLIDownloadError>;
-    QCoro::Task<CLIDownloadOutcome> run(AIProvider provider);
-    QCoro::Task<StepError> installClaude(QString version);
-    QCoro::Task<StepError> installCodex(QString version);
+    QCoro::Task<CLIDownloadOutcome> run(RunHandle run);
+    QCoro::Task<StepError> installClaude(QString version, RunHandle run);
+    QCoro::Task<StepError> installCodex(QString version, RunHandle run);
     // Downloads `url` to `file`, reporting progress.
-    QCoro::Task<StepError> download(QUrl url, QString file);
+    QCoro::Task<StepError> download(QUrl url, QString file, RunHandle run);
     StepError refuseVersion(AIProvider provider, const QString& version) const;
     // Cancelled when the service is gone or the run was cancelled.
-    static StepError interrupted(const QPointer<CLIDownloadService>& self);
+    static StepError interrupted(const QPointer<CLIDownloadService>& self, const RunHandle& run);
+    // The end of a run: frees its slot and reports its outcome.
+    void finish(const RunHandle& run, const CLIDownloadOutcome& outcome);
     QString tempPath(const QString& stem) const;
     void setState(State state, double progress = 0, QString error = {});
     void onProgress(qint64 received, qint64 total);
@@ -90,9 +113,8 @@ private:
     QString m_binDirectory;
     std::optional<CLIVersionManifest> m_manifest;
     QNetworkAccessManager* m_network;
-    QPointer<QNetworkReply> m_reply;
-    bool m_cancelled = false;
-    bool m_running = false;
+    RunHandle m_run;
+    quint64 m_runsStarted = 0;
     State m_state = State::idle;
     double m_progress = 0;
     QString m_errorMessage;

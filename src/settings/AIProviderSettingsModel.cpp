@@ -22,6 +22,8 @@ QVariantMap versionMark(const std::optional<CLIVersionStatus>& status, bool upda
     const auto mark = [](const char* kind, const char* help = "") {
         return QVariantMap{{QStringLiteral("mark"), QString::fromLatin1(kind)}, {QStringLiteral("help"), QString::fromUtf8(help)}};
     };
+    if (updating)
+        return mark("updating");
     if (!status)
         return mark("check");
     if (status->isBlocked)
@@ -29,7 +31,7 @@ QVariantMap versionMark(const std::optional<CLIVersionStatus>& status, bool upda
     if (status->isBelowMinimum)
         return mark("belowMinimum", "Below minimum required version.");
     if (status->hasManifestUpdate)
-        return mark(updating ? "updating" : "update");
+        return mark("update");
     return mark("check");
 }
 
@@ -43,6 +45,9 @@ AIProviderSettingsModel::AIProviderSettingsModel(SettingsViewModel* settings, CL
         logWarning(update) << QStringLiteral("cliUpdate: no version manifest loaded — update gating disabled");
     connect(m_updates, &CLIUpdateService::checkingChanged, this, &AIProviderSettingsModel::changed);
     connect(m_updates, &CLIUpdateService::statusChanged, this, &AIProviderSettingsModel::changed);
+    connect(downloads(), &CLIDownloadService::runningChanged, this, &AIProviderSettingsModel::changed);
+    connect(downloads(), &CLIDownloadService::installed, this,
+        [this](AIProvider provider) { QCoro::connect(settleAfterInstall(provider), this, [] {}); });
     if (m_settings)
         connect(m_settings, &SettingsViewModel::forwardedChanged, this, &AIProviderSettingsModel::changed);
 }
@@ -112,32 +117,43 @@ void AIProviderSettingsModel::refreshStatus()
     QCoro::connect(refresh(), this, [] {});
 }
 
+CLIDownloadService* AIProviderSettingsModel::downloads() const { return m_updates->downloadService(); }
+
+std::optional<AIProvider> AIProviderSettingsModel::updating() const
+{
+    if (const std::optional<AIProvider> running = downloads()->runningProvider())
+        return running;
+    return m_settling;
+}
+
+// The install's end is handled by settleAfterInstall, which every open tab
+// runs on the service's signal; here only a failure is noted.
 QCoro::Task<> AIProviderSettingsModel::update(AIProvider provider)
 {
-    QPointer<AIProviderSettingsModel> self(this);
-    m_isUpdating = provider;
-    emit changed();
-    const CLIDownloadOutcome outcome = co_await m_updates->downloadService()->downloadAndInstall(provider);
-    if (!self)
-        co_return;
-    if (outcome.ok()) {
-        co_await checkInstallation();
-        if (!self)
-            co_return;
-        co_await m_updates->checkForUpdates();
-        if (!self)
-            co_return;
-    } else {
+    const CLIDownloadOutcome outcome = co_await downloads()->downloadAndInstall(provider);
+    if (!outcome.ok())
         logError(settings) << QStringLiteral("provider: Update failed for %1: %2")
                                   .arg(rawValue(provider), outcome.error().description());
-    }
-    m_isUpdating.reset();
+}
+
+QCoro::Task<> AIProviderSettingsModel::settleAfterInstall(AIProvider provider)
+{
+    QPointer<AIProviderSettingsModel> self(this);
+    m_settling = provider;
+    emit changed();
+    co_await checkInstallation();
+    if (!self)
+        co_return;
+    co_await m_updates->checkForUpdates();
+    if (!self)
+        co_return;
+    m_settling.reset();
     emit changed();
 }
 
 void AIProviderSettingsModel::updateCLI(int provider)
 {
-    if (provider < 0 || provider >= kProviders.size() || m_isUpdating)
+    if (provider < 0 || provider >= kProviders.size() || updating())
         return;
     QCoro::connect(update(AIProvider(provider)), this, [] {});
 }
@@ -203,7 +219,7 @@ QVariantList AIProviderSettingsModel::versionRows() const
             const bool hasVersion = status && status->installed;
             row[QStringLiteral("text")] = hasVersion ? QStringLiteral("v") + *status->installed : QStringLiteral("Installed");
             row[QStringLiteral("tone")] = hasVersion ? QStringLiteral("secondary") : QStringLiteral("success");
-            row.insert(versionMark(status, m_isUpdating == provider));
+            row.insert(versionMark(status, updating() == provider));
         }
         out << row;
     }

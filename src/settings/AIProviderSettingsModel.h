@@ -19,6 +19,7 @@
 namespace velmo {
 
 class BaseAIService;
+class CLIDownloadService;
 class CLIUpdateService;
 class SettingsViewModel;
 
@@ -72,6 +73,9 @@ public:
     QCoro::Task<> checkInstallation();
     QCoro::Task<> refresh();
     QCoro::Task<> update(AIProvider provider);
+    // The tool being updated (its install, then the checks after it), whichever
+    // window started it: the download service outlives the windows.
+    std::optional<AIProvider> updating() const;
 
     Q_INVOKABLE void refreshStatus();
     Q_INVOKABLE void updateCLI(int provider);
@@ -85,6 +89,9 @@ signals:
 
 private:
     AIProvider selectedProvider() const;
+    CLIDownloadService* downloads() const;
+    // After an install: where the tools are and their versions, read afresh.
+    QCoro::Task<> settleAfterInstall(AIProvider provider);
 
     QPointer<SettingsViewModel> m_settings;
     CLIUpdateService* m_updates;
@@ -94,7 +101,7 @@ private:
     QMap<AIProvider, bool> m_installed;
     QMap<AIProvider, QString> m_foundPath;
     std::optional<AIProvider> m_expandedChangelog;
-    std::optional<AIProvider> m_isUpdating;
+    std::optional<AIProvider> m_settling;
 };
 
 } // namespace velmo

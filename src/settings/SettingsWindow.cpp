@@ -49,7 +49,7 @@ void SettingsWindow::open()
         m_tabs = std::make_unique<SettingsTabsModel>(m_model.get());
         m_hotkeys = std::make_unique<HotkeySettingsViewModel>(m_store, m_hotkeyControl);
         if (!m_updates)
-            m_updates.reset(CLIUpdateService::makeDefault(&m_store));
+            m_updates.reset(m_makeUpdates ? m_makeUpdates() : CLIUpdateService::makeDefault(&m_store));
         m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), m_updates.get(),
             [](AIProvider provider) { return makeAIService(provider); });
         m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,

@@ -51,6 +51,9 @@ public:
     // How the Meetings tab looks for the microphone, speech models and screen capture; the system's by default.
     void setMeetingProbes(std::function<MeetingPermissionProbes()> probes) { m_meetingProbes = std::move(probes); }
 
+    // How the tool update service is made, on the first opening; the app's own by default.
+    void setUpdateServiceMaker(std::function<CLIUpdateService*()> make) { m_makeUpdates = std::move(make); }
+
     // The phone relay the Mobile tab shows, once the app has one.
     void setMobileRelay(std::function<QObject*()> source) { m_mobileRelay = std::move(source); }
 
@@ -83,6 +86,7 @@ private:
     std::function<HotkeyControl*()> m_hotkeyControl;
     std::unique_ptr<SettingsTabsModel> m_tabs;
     std::unique_ptr<HotkeySettingsViewModel> m_hotkeys;
+    std::function<CLIUpdateService*()> m_makeUpdates;
     std::unique_ptr<CLIUpdateService> m_updates;
     std::unique_ptr<AIProviderSettingsModel> m_providers;
     std::function<MeetingCaptureControl*()> m_meetingControl;

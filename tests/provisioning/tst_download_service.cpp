@@ -102,6 +102,8 @@ private slots:
     void cancelWhileIdleOnlyGoesIdle();
     void cancelDuringTransferFailsWithoutInstalling();
     void cancelBeforeTheTransferStopsAtTheNextStep();
+    void retryRightAfterCancelDoesNotReviveTheCancelledRun();
+    void secondRunWhileOneRunsIsRefused();
     void releaseAddressesMustBeHttpsOrLoopback();
 };
 
@@ -354,6 +356,69 @@ void TestDownloadService::cancelBeforeTheTransferStopsAtTheNextStep()
     // The next run is not cancelled by the last one's Cancel.
     QVERIFY(f.install(AIProvider::claude));
     QVERIFY(QFileInfo(f.bin + "/claude").isExecutable());
+}
+
+// Cancel while the version is looked up, then Retry at once: the cancelled
+// run stops at its next step even though a new run has begun, so the tool is
+// fetched and installed once, by the new run.
+void TestDownloadService::retryRightAfterCancelDoesNotReviveTheCancelledRun()
+{
+    Fixture f;
+    const QByteArray key = release::claudePlatformKey().toUtf8();
+    const QByteArray manifestPath = "/claude/claude-code-releases/1.2.3/manifest.json";
+    const QByteArray binaryPath = "/claude/claude-code-releases/1.2.3/" + key + "/claude";
+    f.host.set("/claude/claude-code-releases/stable", 200, "1.2.3");
+    f.host.set(manifestPath, 200, claudeManifest(key, sha(kClaudeBinary)));
+    f.host.set(binaryPath, 200, kClaudeBinary);
+    std::optional<CLIDownloadOutcome> cancelled;
+    QCoro::Task<> first = awaitInto(f.service->downloadAndInstall(AIProvider::claude), &cancelled);
+    QVERIFY(f.service->isRunning());
+    f.service->cancel();
+    QVERIFY(!f.service->isRunning());
+
+    const CLIDownloadOutcome retried = f.install(AIProvider::claude);
+    QVERIFY2(retried, qPrintable(retried ? QString() : retried.error().description()));
+    QTRY_VERIFY(cancelled.has_value());
+    QVERIFY(!*cancelled);
+    QCOMPARE(cancelled->error().kind, CLIDownloadError::Kind::cancelled);
+    QCOMPARE(f.host.count(manifestPath), 1);
+    QCOMPARE(f.host.count(binaryPath), 1);
+    QCOMPARE(f.service->state(), State::completed);
+    QCOMPARE(test::readFile(f.bin + "/claude"), kClaudeBinary);
+    QCOMPARE(f.leftovers(), QStringList());
+}
+
+// A second install asked for while one transfers is refused at once; the
+// running one keeps its state and nothing is fetched twice.
+void TestDownloadService::secondRunWhileOneRunsIsRefused()
+{
+    Fixture f;
+    const QByteArray key = release::claudePlatformKey().toUtf8();
+    f.host.set("/claude/claude-code-releases/stable", 200, "1.2.3");
+    f.host.set("/claude/claude-code-releases/1.2.3/manifest.json", 200, claudeManifest(key, sha(kClaudeBinary)));
+    f.host.silence("/claude/claude-code-releases/1.2.3/" + key + "/claude");
+    QSignalSpy running(f.service.get(), &CLIDownloadService::runningChanged);
+    std::optional<CLIDownloadOutcome> first;
+    QCoro::Task<> run = awaitInto(f.service->downloadAndInstall(AIProvider::claude), &first);
+    QTRY_COMPARE(f.service->state(), State::downloading);
+    QCOMPARE(f.service->runningProvider(), AIProvider::claude);
+
+    for (AIProvider provider : {AIProvider::claude, AIProvider::codex}) {
+        const CLIDownloadOutcome second = f.install(provider);
+        QVERIFY(!second);
+        QCOMPARE(second.error().kind, CLIDownloadError::Kind::busy);
+    }
+    QCOMPARE(f.service->state(), State::downloading);
+    QCOMPARE(f.service->runningProvider(), AIProvider::claude);
+    QCOMPARE(f.host.count("/claude/claude-code-releases/stable"), 1);
+    QCOMPARE(f.host.count("/api/repos/openai/codex/releases?per_page=10"), 0);
+    QCOMPARE(running.count(), 1);
+
+    f.service->cancel();
+    QTRY_VERIFY(first.has_value());
+    QCOMPARE(first->error().kind, CLIDownloadError::Kind::cancelled);
+    QCOMPARE(f.service->runningProvider(), std::nullopt);
+    QCOMPARE(running.count(), 2);
 }
 
 void TestDownloadService::releaseAddressesMustBeHttpsOrLoopback()

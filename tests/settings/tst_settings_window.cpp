@@ -1,7 +1,10 @@
 // The settings window over the real environment: tab order, the Developer tab
 // following developer mode live, one fixed size on every tab, the General
 // tab's sections, and a second opening raising the same window.
+#include "../provisioning/FakeReleaseHost.h"
 #include "app/environment/EnvironmentFakes.h"
+#include "provisioning/ReleaseLookup.h"
+#include "support/AwaitInto.h"
 #include "core/NotificationHub.h"
 #include "settings/MeetingPermissionProbes.h"
 #include "provisioning/CLIUpdateService.h"
@@ -14,6 +17,7 @@
 #include "ui/theme/IconTable.h"
 
 #include <QAbstractItemModelTester>
+#include <QCryptographicHash>
 #include <QApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -61,6 +65,7 @@ private slots:
     void settingsRequestOpensTheWindowWithEveryTabBuilt();
     void meetingsTabProbesWhenShownAndOnANewLanguage();
     void closingKeepsTheUpdateService();
+    void reopenedWindowShowsTheRunningUpdateAndStartsNoOther();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -278,6 +283,64 @@ void TestSettingsWindow::closingKeepsTheUpdateService()
     QVERIFY(downloads);
     f.window.open();
     QCOMPARE(f.window.providers()->updateService(), updates.data());
+}
+
+// An update started in one window and still transferring when it closes: the
+// next window shows it running, and its Update starts no second install.
+void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
+{
+    WindowFixture f;
+    FakeReleaseHost host;
+    const QString bin = f.fixture.dir.filePath(QStringLiteral("bin"));
+    f.window.setUpdateServiceMaker([&] {
+        ReleaseHosts hosts;
+        hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
+        hosts.githubApi = host.url(QStringLiteral("api"));
+        hosts.githubDownloads = host.url(QStringLiteral("dl"));
+        return new CLIUpdateService(hosts, &f.fixture.settings, std::nullopt, bin);
+    });
+    const QByteArray root = "/claude/claude-code-releases/";
+    const QByteArray key = release::claudePlatformKey().toUtf8();
+    const QByteArray binary = "#!/bin/sh\necho claude 1.2.3\n";
+    const QByteArray checksum = QCryptographicHash::hash(binary, QCryptographicHash::Sha256).toHex();
+    host.set(root + "stable", 200, "1.2.3");
+    host.set(root + "1.2.3/manifest.json", 200,
+        R"({"version":"1.2.3","platforms":{")" + key + R"(":{"checksum":")" + checksum + R"("}}})");
+    host.silence(root + "1.2.3/" + key + "/claude");
+
+    f.window.open();
+    f.window.providers()->updateCLI(int(AIProvider::claude));
+    CLIDownloadService* downloads = f.window.updateService()->downloadService();
+    QTRY_COMPARE(downloads->state(), CLIDownloadService::State::downloading);
+    QCOMPARE(f.window.providers()->updating(), AIProvider::claude);
+    QPointer<AIProviderSettingsModel> first = f.window.providers();
+    f.window.close();
+    QTRY_VERIFY(!first);
+
+    f.window.open();
+    AIProviderSettingsModel* providers = f.window.providers();
+    QCOMPARE(providers->updating(), AIProvider::claude);
+    providers->updateCLI(int(AIProvider::claude));
+    providers->updateCLI(int(AIProvider::codex));
+    QTest::qWait(200);
+    QCOMPARE(host.count(root + "1.2.3/" + key + "/claude"), 1);
+    QCOMPARE(host.count(root + "1.2.3/manifest.json"), 1);
+    QCOMPARE(downloads->runningProvider(), AIProvider::claude);
+
+    // Cancelled, the tab offers the update again; one that then completes is
+    // read afresh by the open tab, though its run began in no window of it.
+    downloads->cancel();
+    QCOMPARE(providers->updating(), std::nullopt);
+    host.set(root + "1.2.3/" + key + "/claude", 200, binary);
+    std::optional<CLIDownloadOutcome> outcome;
+    QCoro::Task<> run = awaitInto(downloads->downloadAndInstall(AIProvider::claude), &outcome);
+    QTRY_VERIFY(outcome.has_value());
+    QVERIFY(*outcome);
+    QCOMPARE(providers->updating(), AIProvider::claude);
+    QTRY_COMPARE(providers->updating(), std::nullopt);
+    const std::optional<CLIVersionStatus> status = f.window.updateService()->status(AIProvider::claude);
+    QVERIFY(status);
+    QCOMPARE(status->installed, QStringLiteral("1.2.3"));
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)
