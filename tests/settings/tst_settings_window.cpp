@@ -9,6 +9,7 @@
 #include "settings/MeetingPermissionProbes.h"
 #include "provisioning/CLIUpdateService.h"
 #include "settings/AIProviderSettingsModel.h"
+#include "recording/DemoRecordingSettingsModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
 #include "settings/SettingsWindow.h"
@@ -66,6 +67,8 @@ private slots:
     void meetingsTabProbesWhenShownAndOnANewLanguage();
     void closingKeepsTheUpdateService();
     void reopenedWindowShowsTheRunningUpdateAndStartsNoOther();
+    void minAISegmentField_data();
+    void minAISegmentField();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -341,6 +344,49 @@ void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
     const std::optional<CLIVersionStatus> status = f.window.updateService()->status(AIProvider::claude);
     QVERIFY(status);
     QCOMPARE(status->installed, QStringLiteral("1.2.3"));
+}
+
+// The recording form's seconds field, as the user types into it: accepted in
+// the user's locale, refused when negative or not a number, when the field
+// shows the kept value again.
+void TestSettingsWindow::minAISegmentField_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("C decimal") << "C" << "3.5" << "3.5" << 3.5;
+    QTest::newRow("C negative") << "C" << "-3" << "2" << 2.0;
+    QTest::newRow("C words") << "C" << "soon" << "2" << 2.0;
+    QTest::newRow("de_DE comma") << "de_DE" << "2,5" << "2,5" << 2.5;
+    QTest::newRow("de_DE negative") << "de_DE" << "-1,5" << "2" << 2.0;
+}
+
+void TestSettingsWindow::minAISegmentField()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, seconds);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    WindowFixture f;
+    f.environment->setDeveloperMode(true);
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("developer")));
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = findItem(window->contentItem(), QStringLiteral("minAISegment"))) != nullptr);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
+    field->setProperty("text", typed);
+    QMetaObject::invokeMethod(field, "editingFinished");
+    const QString text = field->property("text").toString();
+    const double stored = f.window.recording()->config().minAISegment;
+    f.window.close();
+    QLocale::setDefault(previous);
+    QCOMPARE(text, shown);
+    QCOMPARE(stored, seconds);
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)
