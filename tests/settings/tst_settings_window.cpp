@@ -9,6 +9,7 @@
 #include "settings/MeetingPermissionProbes.h"
 #include "provisioning/CLIUpdateService.h"
 #include "settings/AIProviderSettingsModel.h"
+#include "settings/HotkeySettingsViewModel.h"
 #include "recording/DemoRecordingSettingsModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
@@ -67,6 +68,8 @@ private slots:
     void meetingsTabProbesWhenShownAndOnANewLanguage();
     void closingKeepsTheUpdateService();
     void reopenedWindowShowsTheRunningUpdateAndStartsNoOther();
+    void unknownUpstreamIsInTheAppsFace();
+    void escapeClosesTheWindowUnlessAHotkeyIsRecorded();
     void minAISegmentField_data();
     void minAISegmentField();
 };
@@ -344,6 +347,56 @@ void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
     const std::optional<CLIVersionStatus> status = f.window.updateService()->status(AIProvider::claude);
     QVERIFY(status);
     QCOMPARE(status->installed, QStringLiteral("1.2.3"));
+}
+
+// With no upstream version known, the developer section says "Unknown" in the
+// app's own face; an empty family would let fontconfig pick a serif one.
+void TestSettingsWindow::unknownUpstreamIsInTheAppsFace()
+{
+    WindowFixture f;
+    FakeReleaseHost host; // answers every lookup with 404: nothing upstream is known
+    f.window.setUpdateServiceMaker([&] {
+        ReleaseHosts hosts;
+        hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
+        hosts.githubApi = host.url(QStringLiteral("api"));
+        hosts.githubDownloads = host.url(QStringLiteral("dl"));
+        return new CLIUpdateService(hosts, &f.fixture.settings, std::nullopt, f.fixture.dir.filePath(QStringLiteral("bin")));
+    });
+    f.environment->setDeveloperMode(true);
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("aiProvider")));
+    QQuickItem* label = nullptr;
+    QTRY_VERIFY((label = findItem(window->contentItem(), QStringLiteral("upstreamText"))) != nullptr);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Unknown"));
+    const QFont font = label->property("font").value<QFont>();
+    QVERIFY(!font.family().isEmpty());
+    QCOMPARE(font.family(), QGuiApplication::font().family());
+}
+
+// Escape closes the window, as its close button does; while a hotkey is being
+// recorded it cancels the recording and the window stays.
+void TestSettingsWindow::escapeClosesTheWindowUnlessAHotkeyIsRecorded()
+{
+    WindowFixture f;
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    f.window.hotkeys()->toggleRecording(0);
+    QCOMPARE(f.window.hotkeys()->recordingRow(), 0);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(f.window.hotkeys()->recordingRow(), -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.window.window(), window);
+    QVERIFY(window->isVisible());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!f.window.window());
 }
 
 // The recording form's seconds field, as the user types into it: accepted in

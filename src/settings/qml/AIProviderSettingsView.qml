@@ -151,9 +151,11 @@ SettingsForm {
                     Layout.fillWidth: true
                     PlainLabel { Layout.fillWidth: true; text: modelData.name; font.weight: Font.Medium }
                     PlainLabel {
+                        objectName: "upstreamText"
                         text: modelData.upstreamText
                         font.pixelSize: Theme.fontSizeCaption
-                        font.family: modelData.hasUpstream ? "monospace" : ""
+                        // "Unknown" is a word, in the app's own face; only a version is monospaced.
+                        font.family: modelData.hasUpstream ? "monospace" : Qt.application.font.family
                         color: modelData.hasUpstream ? Theme.textSecondary : Theme.textTertiary
                     }
                     Badge { visible: modelData.isNew; text: "NEW"; textColor: Theme.warning; font.bold: true; font.pixelSize: 9 }

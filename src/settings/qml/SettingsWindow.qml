@@ -30,6 +30,13 @@ Window {
     maximumHeight: 480
     color: Theme.panelBackground
 
+    // Escape closes the window as its close button does; while a hotkey is
+    // recorded the recorder takes the key (it cancels the recording).
+    Shortcut {
+        sequence: "Escape"
+        onActivated: root.close()
+    }
+
     // A tab that went away (Developer) leaves its neighbour selected.
     Connections {
         target: root.tabs
