@@ -18,7 +18,7 @@ bool PanelKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const PanelKeyAction action = panelKeyAction(m_kind, key->key(), key->modifiers());
-    if (action == PanelKeyAction::closeThread || action == PanelKeyAction::cycleChatMode)
+    if (action != PanelKeyAction::none && action != PanelKeyAction::escape)
         return m_service->keyPressed(m_kind, key->key(), int(key->modifiers()));
     return QObject::eventFilter(watched, event);
 }

@@ -8,6 +8,10 @@ PanelKeyAction panelKeyAction(PanelType kind, int key, Qt::KeyboardModifiers mod
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     if (key == Qt::Key_Escape)
         return PanelKeyAction::escape;
+    if (key == Qt::Key_Comma && held == Qt::ControlModifier)
+        return PanelKeyAction::openSettings;
+    if (key == Qt::Key_Q && held == Qt::ControlModifier)
+        return PanelKeyAction::quit;
     if (kind != PanelType::chat)
         return PanelKeyAction::none;
     if (key == Qt::Key_W && held == Qt::ControlModifier)

@@ -11,6 +11,8 @@ enum class PanelKeyAction {
     closeThread,   // Ctrl+W in the chat panel
     cycleChatMode, // Shift+Tab in the chat panel
     escape,        // Escape in any panel; what it does depends on the kind
+    openSettings,  // Ctrl+, in any panel, as the tray menu shows it
+    quit,          // Ctrl+Q in any panel, as the tray menu shows it
 };
 
 // Ctrl+Shift+W is not Ctrl+W. Shift+Tab arrives as Backtab; both spellings count.

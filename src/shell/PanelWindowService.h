@@ -144,6 +144,8 @@ signals:
     void environmentChanged();
     // A show of a single panel asked for, also of one already on screen.
     void panelShowRequested(velmo::PanelType kind);
+    // Ctrl+Q in a panel: the app's owner quits.
+    void quitRequested();
 
 private:
     static constexpr std::size_t index(PanelType kind) { return static_cast<std::size_t>(kind); }

@@ -296,6 +296,8 @@ bool PanelWindowService::keyPressed(PanelType kind, int key, int modifiers)
     case PanelKeyAction::closeThread: emit NotificationHub::shared().closeThreadRequested(); return true;
     case PanelKeyAction::cycleChatMode: emit NotificationHub::shared().cycleChatModeRequested(); return true;
     case PanelKeyAction::escape: escapePressed(kind); return true;
+    case PanelKeyAction::openSettings: emit NotificationHub::shared().openSettingsRequested(); return true;
+    case PanelKeyAction::quit: emit quitRequested(); return true;
     }
     return false;
 }

@@ -304,6 +304,41 @@ private slots:
         QVERIFY(f.window(kind)->visible);
     }
 
+    // The tray menu's Ctrl+, and Ctrl+Q work from every panel, as it says.
+    void appKeysFromEveryPanel_data()
+    {
+        QTest::addColumn<PanelType>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("settings");
+        QTest::addColumn<int>("quits");
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("chat ctrl+,") << PanelType::chat << int(Qt::Key_Comma) << ctrl << 1 << 0;
+        QTest::newRow("project ctrl+,") << PanelType::project << int(Qt::Key_Comma) << ctrl << 1 << 0;
+        QTest::newRow("calendar ctrl+q") << PanelType::calendar << int(Qt::Key_Q) << ctrl << 0 << 1;
+        QTest::newRow("chat ctrl+q") << PanelType::chat << int(Qt::Key_Q) << ctrl << 0 << 1;
+        QTest::newRow("chat ctrl+shift+q") << PanelType::chat << int(Qt::Key_Q) << (ctrl | shift) << 0 << 0;
+        QTest::newRow("chat q") << PanelType::chat << int(Qt::Key_Q) << 0 << 0 << 0;
+        QTest::newRow("project ,") << PanelType::project << int(Qt::Key_Comma) << 0 << 0 << 0;
+    }
+
+    void appKeysFromEveryPanel()
+    {
+        QFETCH(PanelType, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, settings);
+        QFETCH(int, quits);
+        Fixture f;
+        f.createAndShow();
+        QSignalSpy settingsSpy(&NotificationHub::shared(), &NotificationHub::openSettingsRequested);
+        QSignalSpy quitSpy(&f.service, &PanelWindowService::quitRequested);
+        QCOMPARE(f.service.keyPressed(kind, key, modifiers), settings + quits > 0);
+        QCOMPARE(settingsSpy.size(), settings);
+        QCOMPARE(quitSpy.size(), quits);
+    }
+
     void escapeKeyHidesTheCalendar()
     {
         Fixture f;
