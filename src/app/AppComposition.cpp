@@ -101,11 +101,20 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, Completi
     return parts;
 }
 
-AppDelegateParts delegateParts(PanelViews& panelViews)
+AppDelegateParts delegateParts(PanelViews& panelViews, std::function<void()> startRelay, std::function<void()> stopRelay)
 {
     AppDelegateParts parts;
+    parts.startMobileRelay = std::move(startRelay);
+    parts.stopMobileRelay = std::move(stopRelay);
     parts.settings = &SettingsStore::shared();
-    parts.makePanelService = [&panelViews] { return panelViews.makePanelService(); };
+    parts.makePanelService = [&panelViews] {
+        std::unique_ptr<PanelWindowService> service = panelViews.makePanelService();
+        QObject::connect(service.get(), &PanelWindowService::quitRequested, qApp, [] {
+            logInfo(app) << QStringLiteral("delegate: quit requested from a panel");
+            QCoreApplication::quit();
+        });
+        return service;
+    };
     parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
     parts.zenMode = [&panelViews] {
         return std::make_unique<ZenModeWindowService>(&panelViews.engine(), &SettingsStore::shared());
@@ -124,7 +133,7 @@ struct AppComposition::Parts {
     explicit Parts(SingleInstance& instance)
         : instance(instance)
         , mcpConflicts(SettingsStore::shared())
-        , delegate(delegateParts(panelViews))
+        , delegate(delegateParts(panelViews, [this] { startRelay(); }, [this] { stopRelay(); }))
         , environment(environmentParts(&mcpConflicts, &chime))
     {
     }
@@ -148,6 +157,9 @@ struct AppComposition::Parts {
     void makeChat();
     void makeSettingsWindow();
     void wireGate();
+    // The phone relay lives from the panels' start to the quit.
+    void startRelay();
+    void stopRelay();
 };
 
 void AppComposition::prepareProcess()
@@ -243,9 +255,21 @@ void AppComposition::Parts::makeSettingsWindow()
     settingsWindow->setMeetingCaptureControl([this]() -> MeetingCaptureControl* { return environment.speech(); });
     settingsWindow->setModelSetup(
         [](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
-    mobileRelay = startMobileRelay(environment, panelViews.engine());
     settingsWindow->setMobileRelay([this]() -> QObject* { return mobileRelay.get(); });
     settingsWindow->followSettingsRequests();
+}
+
+void AppComposition::Parts::startRelay()
+{
+    if (!mobileRelay)
+        mobileRelay = startMobileRelay(environment, panelViews.engine());
+}
+
+// Stopped, not released: a settings window still open at quit keeps its object.
+void AppComposition::Parts::stopRelay()
+{
+    if (mobileRelay)
+        mobileRelay->stop();
 }
 
 // The root window is the setup gate: it starts the app once setup is
@@ -327,6 +351,11 @@ ObjectStore* AppComposition::store() const
 QWindow* AppComposition::rootWindow() const
 {
     return m->rootWindow.get();
+}
+
+MobileRelayService* AppComposition::mobileRelay() const
+{
+    return m->mobileRelay.get();
 }
 
 } // namespace velmo

@@ -16,6 +16,7 @@ namespace velmo {
 class AppDelegate;
 class AppEnvironment;
 class ChatViewModel;
+class MobileRelayService;
 class ObjectStore;
 class SingleInstance;
 
@@ -44,6 +45,8 @@ public:
     ChatViewModel* chat() const;
     ObjectStore* store() const;
     QWindow* rootWindow() const;
+    // None until the panels are up.
+    MobileRelayService* mobileRelay() const;
 
 private:
     struct Parts;

@@ -106,8 +106,13 @@ void MobileRelayService::deactivateCloudRelay()
     logDebug(relay) << QStringLiteral("Cloud relay deactivated by user");
 }
 
-MobileRelayService::~MobileRelayService()
+MobileRelayService::~MobileRelayService() { stop(); }
+
+void MobileRelayService::stop()
 {
+    if (m_stopped)
+        return;
+    m_stopped = true;
     if (m_cloud)
         m_cloud->disconnectRelay();
     m_server.stop();

@@ -92,6 +92,8 @@ public:
     Q_INVOKABLE void copyPairingCode() const;
     // At start-up: resumes a saved room when the user wants automatic reconnection.
     void startCloudRelay();
+    // At quit: leaves the cloud room and closes the local server; the pairing is kept.
+    void stop();
 
     MobileRelayHandler& handler() { return m_handler; }
     MobileRelayServer& server() { return m_server; }
@@ -117,6 +119,7 @@ private:
     bool m_wantsRunning = false;
     CloudRelayClient* m_cloud = nullptr;
     bool m_cloudAddressRefused = false;
+    bool m_stopped = false;
     QPointer<DeviceApprovalPrompt> m_openPrompt;
 };
 

@@ -1,6 +1,7 @@
 // The real executable on an empty home: it opens the setup window; pressing
 // "Got it — hide Velmo" on the last step hides it, stores the finished setup
-// and brings the floating panels up exactly once.
+// and brings the floating panels up exactly once. Closing the setup window
+// quits: during setup there is no tray item to come back by.
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
@@ -16,28 +17,43 @@
 
 using velmo::test::appWindows;
 
+namespace {
+
+// Nothing of a finished setup; only keep parallel copies from ending each other.
+QString writeEmptySetup(const QTemporaryDir& home)
+{
+    const QString config = home.filePath(QStringLiteral("config/Velmo/Velmo"));
+    QDir().mkpath(config);
+    const QString settingsPath = config + QStringLiteral("/settings.json");
+    QFile settings(settingsPath);
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write(R"({"autoReclaimPorts": false})");
+    return settingsPath;
+}
+
+// The flow is held on the hand-off step: no agent tool is needed to reach it.
+void startOnHandoffStep(QProcess& app, const QTemporaryDir& home)
+{
+    QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VELMO_APP_BINARY), {QStringLiteral("-setupHoldState"), QStringLiteral("handoff")});
+}
+
+} // namespace
+
 class TestAppSetupX11 : public QObject {
     Q_OBJECT
 private slots:
     void emptyHomeShowsSetupAndHandsOffOnce()
     {
         QTemporaryDir home;
-        const QString config = home.filePath(QStringLiteral("config/Velmo/Velmo"));
-        QVERIFY(QDir().mkpath(config));
-        const QString settingsPath = config + QStringLiteral("/settings.json");
-        QFile settings(settingsPath);
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        // Nothing of a finished setup; only keep parallel copies from ending each other.
-        settings.write(R"({"autoReclaimPorts": false})");
-        settings.close();
+        QFile settings(writeEmptySetup(home));
+        QVERIFY(settings.exists());
 
         QProcess app;
-        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        // The flow is held on the hand-off step: no agent tool is needed to reach it.
-        app.start(QStringLiteral(VELMO_APP_BINARY), {QStringLiteral("-setupHoldState"), QStringLiteral("handoff")});
+        startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
         QByteArray output;
         const auto read = [&] {
@@ -82,6 +98,32 @@ private slots:
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitCode(), 0);
+    }
+
+    // The window manager's close (as its title bar's button sends it) ends the
+    // app, which else would go on with no window and no tray item.
+    void closingTheSetupWindowQuits()
+    {
+        QTemporaryDir home;
+        writeEmptySetup(home);
+        QProcess app;
+        startOnHandoffStep(app, home);
+        QVERIFY(app.waitForStarted());
+        const QStringList windows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 90000);
+        QVERIFY2(windows.size() == 1, app.readAll().constData());
+        QTest::qWait(1000);
+
+        velmo::test::runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windows.constFirst()});
+        const bool ended = app.waitForFinished(30000);
+        const QByteArray output = app.readAll();
+        if (!ended) {
+            ::kill(pid_t(app.processId()), SIGKILL);
+            app.waitForFinished(5000);
+        }
+        QVERIFY2(ended, output.constData());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(output.contains("delegate: setup window closed, quitting"));
     }
 };
 

@@ -95,6 +95,8 @@ void TestJourneys::firstStart()
     }, 180000));
     QVERIFY(app.findItem(QStringLiteral("layoutCard_Compact")) || app.findItem(QStringLiteral("layoutShortcutList")));
     QCOMPARE(app.shownWindows().size(), 1);
+    // Phones reach the app only once its panels are up.
+    QVERIFY(!app.app().mobileRelay());
     QQuickItem* handoff = nullptr;
     QVERIFY(app.clickUntil(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
 
@@ -107,6 +109,7 @@ void TestJourneys::firstStart()
     };
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
     QVERIFY(app.clickUntil(handoff, panelsShown));
+    QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 30000));
 
     // The global key: one press hides both, the next shows both.
     QTest::qWait(1000); // the keys are grabbed as the panels come up

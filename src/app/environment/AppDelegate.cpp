@@ -165,6 +165,29 @@ QStringList AppDelegate::menuEntries() const
 
 void AppDelegate::setEnvironment(AppEnvironment* environment) { m_environment = environment; }
 
+void AppDelegate::setMainWindow(QWindow* window)
+{
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    m_mainWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_mainWindow || event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    event->ignore();
+    if (m_isInSetupMode) {
+        logInfo(app) << QStringLiteral("delegate: setup window closed, quitting");
+        QCoreApplication::quit();
+    } else {
+        m_mainWindow->hide();
+    }
+    return true;
+}
+
 void AppDelegate::setAppVisible(bool visible)
 {
     if (m_isAppVisible == visible)
@@ -326,7 +349,7 @@ QCoro::Task<> AppDelegate::launchPanels()
     co_await untilFirstFrame(m_panelService->chatWindow());
     if (!self || !environment)
         co_return;
-    environment->startBrowserBridge(m_panelService.get());
+    startServicesAfterPanels();
     trackIfEnabled(QStringLiteral("app-launch"));
     logInfo(app) << QStringLiteral("delegate: app initialized and panels shown");
 }
@@ -368,7 +391,16 @@ QCoro::Task<> AppDelegate::runSetupHandoff()
     m_panelService->showPanels();
     setAppVisible(true);
     pulseTrayItem();
-    environment->startBrowserBridge(m_panelService.get());
+    startServicesAfterPanels();
+}
+
+// What reaches the app from outside starts once its panels are up: the
+// agents' browser bridge, then the phone relay.
+void AppDelegate::startServicesAfterPanels()
+{
+    m_environment->startBrowserBridge(m_panelService.get());
+    if (m_parts.startMobileRelay)
+        m_parts.startMobileRelay();
 }
 
 void AppDelegate::handleSetupPanelResize(const QVariantMap& userInfo)
@@ -470,6 +502,9 @@ void AppDelegate::applicationWillTerminate()
         m_panelService->teardown();
     if (m_zenMode)
         m_zenMode->shutdown();
+    // Phones stop reaching the sessions before the bridge and the workspaces go.
+    if (m_parts.stopMobileRelay)
+        m_parts.stopMobileRelay();
     if (m_environment) {
         m_environment->stopBrowserBridge();
         m_environment->workspaceManager()->teardownAll();

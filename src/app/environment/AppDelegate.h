@@ -37,6 +37,10 @@ struct AppDelegateParts {
     std::function<std::unique_ptr<HotkeyBackend>()> makeHotkeyBackend;
     // Zen mode's background window; made with the delegate.
     std::function<std::unique_ptr<ZenModeLink>()> zenMode;
+    // The phone relay: started once the panels are up (after the browser
+    // bridge), stopped at quit before the bridge and the workspaces.
+    std::function<void()> startMobileRelay;
+    std::function<void()> stopMobileRelay;
     bool showTrayItem = true;
 };
 
@@ -61,7 +65,9 @@ public:
     // Handed over by the root view.
     void setEnvironment(AppEnvironment* environment);
     void setObjectStore(ObjectStore* store) { m_store = store; }
-    void setMainWindow(QWindow* window) { m_mainWindow = window; }
+    // Its close button quits in setup mode (there is no tray item to come
+    // back by) and hides it afterwards; the window itself is never closed.
+    void setMainWindow(QWindow* window);
 
     // Normal start: waits for the panel service, then services, store, panels, bridge.
     QCoro::Task<> initializeApp();
@@ -111,6 +117,9 @@ signals:
     void isAppVisibleChanged();
     void isInSetupModeChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void makeTrayItem();
     void rebuildMenu();
@@ -124,6 +133,7 @@ private:
     QCoro::Task<> launchPanels();
     void finishLaunch();
     void followInDemoRecording(DemoRecordingService& recorder);
+    void startServicesAfterPanels();
 
     AppDelegateParts m_parts;
     bool m_isAppVisible = false;

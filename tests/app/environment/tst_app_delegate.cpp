@@ -119,6 +119,14 @@ struct DelegateFixture {
         }
         if (withZen)
             parts.zenMode = [this] { return std::make_unique<FakeZenMode>(&env.events); };
+        // Each relay step notes whether the browser bridge was up at the time.
+        const auto relayStep = [this](const QString& step) {
+            return [this, step] {
+                env.events << step + (environment->browserBridgeServer() ? QStringLiteral(" (bridge up)") : QString());
+            };
+        };
+        parts.startMobileRelay = relayStep(QStringLiteral("relay start"));
+        parts.stopMobileRelay = relayStep(QStringLiteral("relay stop"));
         parts.showTrayItem = false;
         delegate = std::make_unique<AppDelegate>(std::move(parts));
         delegate->applicationDidFinishLaunching();
@@ -182,7 +190,8 @@ private slots:
         QVERIFY(f.environment->isInitialized());
         QVERIFY(f.environment->browserBridgeServer());
         const QStringList order{QStringLiteral("check claude"), QStringLiteral("makeSessionManager"),
-            QStringLiteral("createPanels"), QStringLiteral("showPanels"), QStringLiteral("createBrowserPanel")};
+            QStringLiteral("createPanels"), QStringLiteral("showPanels"), QStringLiteral("createBrowserPanel"),
+            QStringLiteral("relay start (bridge up)")};
         int previous = -1;
         for (const QString& step : order) {
             const int at = int(f.env.events.indexOf(step));
@@ -191,13 +200,14 @@ private slots:
         }
         QVERIFY(logs.contains(QStringLiteral("delegate: app initialized and panels shown")));
 
-        // Termination: hotkeys, panels, bridge, workspaces.
+        // Termination: hotkeys, panels, phone relay, bridge, workspaces.
         QTRY_VERIFY(f.environment->agentSessionManager());
         f.env.events.clear();
         f.delegate->applicationWillTerminate();
         QVERIFY(!f.delegate->hotkeyManager()->isListening());
         QVERIFY(!f.environment->browserBridgeServer());
-        QCOMPARE(f.env.events, (QStringList{QStringLiteral("panels teardown"), QStringLiteral("tearDownThreads")}));
+        QCOMPARE(f.env.events, (QStringList{QStringLiteral("panels teardown"), QStringLiteral("relay stop (bridge up)"),
+                                   QStringLiteral("tearDownThreads")}));
         QVERIFY(logs.indexOf(QStringLiteral("Browser bridge server stopped")) < logs.indexOf(QStringLiteral("All 1 workspaces torn down")));
     }
 
@@ -278,7 +288,10 @@ private slots:
         f.delegate->setMainWindow(&window);
         window.show();
         f.delegate->setEnvironment(f.environment.get());
+        // No phone reaches the app while it is being set up.
+        QVERIFY(!f.env.events.join(u',').contains(QStringLiteral("relay")));
         QCoro::waitFor(f.delegate->runSetupHandoff());
+        QCOMPARE(f.env.events.filter(QStringLiteral("relay")), QStringList{QStringLiteral("relay start (bridge up)")});
         QVERIFY(!window.isVisible());
         QCOMPARE(window.opacity(), 1.0);
         QCOMPARE(window.minimumSize(), QSize(0, 0));
@@ -293,6 +306,31 @@ private slots:
         const QRect before = window.geometry();
         NotificationHub::shared().post(QStringLiteral("setupPanelDidResize"), QVariantMap{{QStringLiteral("size"), QSizeF(620, 800)}});
         QCOMPARE(window.geometry(), before);
+    }
+
+    // The main window's close button: in setup mode there is no tray item to
+    // come back by, so it quits; once set up it only hides the window.
+    void closeButton_data()
+    {
+        QTest::addColumn<bool>("setupComplete");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("setup") << false << true;
+        QTest::newRow("set up") << true << false;
+    }
+    void closeButton()
+    {
+        QFETCH(bool, setupComplete);
+        QFETCH(bool, quits);
+        LogCapture logs;
+        DelegateFixture f;
+        QWindow window;
+        f.make(setupComplete);
+        f.delegate->setMainWindow(&window);
+        window.show();
+        QVERIFY(!window.close());
+        QCOMPARE(logs.contains(QStringLiteral("delegate: setup window closed, quitting")), quits);
+        QCOMPARE(window.isVisible(), quits);
+        QVERIFY(window.handle());
     }
 
     void theBrowserPanelWaitsForThePanelsFirstFrame()
