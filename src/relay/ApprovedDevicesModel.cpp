@@ -1,5 +1,6 @@
 #include "relay/ApprovedDevicesModel.h"
 
+#include "core/RelativeDate.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/RelayCrypto.h"
 
@@ -12,15 +13,21 @@ ApprovedDevicesModel::ApprovedDevicesModel(DeviceAllowlist* allowlist, QObject* 
     refresh();
 }
 
+ApprovedDeviceRow ApprovedDevicesModel::rowFor(const ApprovedDevice& device, const QDateTime& now)
+{
+    const QString seen = device.lastSeenAt
+        ? QStringLiteral("Last seen: ") + relativeDateText(*device.lastSeenAt, now, RelativeDateStyle::named)
+        : QString();
+    return {device.deviceId, device.name.value_or(QStringLiteral("iPhone")),
+        idPrefix(device.deviceId) + QStringLiteral("..."), keyFingerprint(device.publicKey), seen};
+}
+
 void ApprovedDevicesModel::refresh()
 {
+    const QDateTime now = QDateTime::currentDateTime();
     QList<ApprovedDeviceRow> rows;
-    for (const ApprovedDevice& device : m_allowlist->devices()) {
-        const QString name = device.name.value_or(QStringLiteral("Device %1\u2026").arg(idPrefix(device.deviceId)));
-        const QString seen = device.lastSeenAt ? QStringLiteral("Last seen ") + device.lastSeenAt->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                               : QStringLiteral("Never seen");
-        rows.append({device.deviceId, name, keyFingerprint(device.publicKey), seen});
-    }
+    for (const ApprovedDevice& device : m_allowlist->devices())
+        rows.append(rowFor(device, now));
     applyRows(std::move(rows));
 }
 
@@ -32,6 +39,7 @@ QVariant ApprovedDevicesModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case deviceIdRole: return row.key;
     case displayNameRole: return row.displayName;
+    case idTextRole: return row.idText;
     case fingerprintRole: return row.fingerprint;
     case lastSeenRole: return row.lastSeenText;
     default: return {};
@@ -40,7 +48,8 @@ QVariant ApprovedDevicesModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ApprovedDevicesModel::roleNames() const
 {
-    return {{deviceIdRole, "deviceId"}, {displayNameRole, "displayName"}, {fingerprintRole, "fingerprint"}, {lastSeenRole, "lastSeen"}};
+    return {{deviceIdRole, "deviceId"}, {displayNameRole, "displayName"}, {idTextRole, "idText"},
+        {fingerprintRole, "fingerprint"}, {lastSeenRole, "lastSeen"}};
 }
 
 } // namespace velmo

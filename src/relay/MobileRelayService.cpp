@@ -15,6 +15,10 @@
 namespace velmo {
 namespace {
 
+// No relay service is built in: the cloud side waits for an address.
+const QString kNoCloudAddressText =
+    QStringLiteral("Cloud relay off \u2014 no relay address is set (VELMO_CLOUD_RELAY_URL)");
+
 // The computer's name as people see it: the pretty hostname when set.
 QString computerName()
 {
@@ -147,7 +151,7 @@ QString MobileRelayService::cloudStatusText() const
     if (m_cloudAddressRefused)
         return QStringLiteral("Cloud relay address refused: it must use wss");
     if (!m_cloud)
-        return QStringLiteral("Cloud relay not configured");
+        return kNoCloudAddressText;
     switch (m_cloud->state()) {
     case State::disconnected: return QStringLiteral("Ready to connect");
     case State::connecting: return QStringLiteral("Connecting to relay...");

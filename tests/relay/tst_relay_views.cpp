@@ -33,6 +33,8 @@ class TestRelayViews : public QObject {
 private slots:
     void promptShowsTheKeyAndRejectsByDefault();
     void mobileTabListsAndRevokesDevices();
+    void deviceRows_data();
+    void deviceRows();
     void mobileTabFollowsTheCloudRelay();
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
@@ -83,20 +85,96 @@ void TestRelayViews::mobileTabListsAndRevokesDevices()
     QCOMPARE(relay.devices()->rowCount(), 2);
     QVERIFY(!relay.localRelayRunning());
     QVERIFY(relay.localStatusText().startsWith("Off"));
-    QCOMPARE(relay.cloudStatusText(), QStringLiteral("Cloud relay not configured"));
+    // No relay address built in: the tab says so and names the variable that sets one.
+    QCOMPARE(relay.cloudStatusText(),
+        QStringLiteral("Cloud relay off \u2014 no relay address is set (VELMO_CLOUD_RELAY_URL)"));
+    QVERIFY(!relay.cloudCanConnect());
 
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml"));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     std::unique_ptr<QObject> view(component.createWithInitialProperties({{"relay", QVariant::fromValue(&relay)}}));
     QVERIFY2(view, qPrintable(component.errorString()));
+    // Shown as the settings window shows it, so the list lays out its rows.
+    QQuickWindow window;
+    window.resize(550, 900);
+    auto* tab = qobject_cast<QQuickItem*>(view.get());
+    tab->setParentItem(window.contentItem());
+    tab->setSize(QSizeF(550, 900));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* list = view->findChild<QQuickItem*>("deviceList");
     QVERIFY(list);
+    auto item = [&](const char* name) { return view->findChild<QQuickItem*>(name); };
+    // The rows' labels of that name, found through the item tree (a list's
+    // rows are its items' children, not its QObject children).
+    const auto texts = [&](const char* name) {
+        QStringList found;
+        QList<QQuickItem*> pending{tab};
+        while (!pending.isEmpty()) {
+            QQuickItem* next = pending.takeLast();
+            if (next->objectName() == QLatin1String(name))
+                found << next->property("text").toString();
+            pending << next->childItems();
+        }
+        found.sort();
+        return found;
+    };
     QCOMPARE(list->property("count").toInt(), 2);
+    QTRY_COMPARE(texts("deviceId"), (QStringList{"PHONE-1...", "PHONE-2..."}));
+    QCOMPARE(texts("deviceName"), (QStringList{"iPhone", "iPhone"}));
+    QVERIFY(!item("noDevicesRow")->isVisible());
+    QVERIFY(item("revokeAllButton")->isVisible());
     relay.revoke("PHONE-1");
     QCOMPARE(list->property("count").toInt(), 1);
-    relay.revokeAll();
+    QMetaObject::invokeMethod(item("revokeAllButton"), "clicked");
     QCOMPARE(list->property("count").toInt(), 0);
     QVERIFY(settings.dataValue(DeviceAllowlist::storageKey()).has_value());
+    // The empty list says how phones get on it; there is nothing left to revoke.
+    QTRY_VERIFY(item("noDevicesRow")->isVisible());
+    QCOMPARE(item("noDevicesText")->property("text").toString(),
+        QStringLiteral("No devices paired yet. New devices require your approval before connecting."));
+    QVERIFY(!item("revokeAllButton")->isVisible());
+}
+
+// A device row as the Mobile tab shows it: the phone's name ("iPhone" when it
+// sent none), the id's first 8 characters, and when it was last seen.
+void TestRelayViews::deviceRows_data()
+{
+    QTest::addColumn<QString>("deviceId");
+    QTest::addColumn<QString>("name");     // empty: none sent
+    QTest::addColumn<qint64>("seenSecsAgo"); // negative: never seen
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<QString>("shownId");
+    QTest::addColumn<QString>("lastSeen");
+    QTest::newRow("named, seen minutes ago") << "1A2B3C4D5E6F" << "Ann\u2019s phone" << qint64(5 * 60) << "Ann\u2019s phone"
+                                             << "1A2B3C4D..." << "Last seen: 5 minutes ago";
+    QTest::newRow("no name, seen hours ago") << "1A2B3C4D5E6F" << "" << qint64(3 * 3600 + 60) << "iPhone" << "1A2B3C4D..."
+                                             << "Last seen: 3 hours ago";
+    QTest::newRow("seen the day before") << "1A2B3C4D5E6F" << "" << qint64(26 * 3600) << "iPhone" << "1A2B3C4D..."
+                                         << "Last seen: yesterday";
+    QTest::newRow("short id, never seen") << "AB12" << "" << qint64(-1) << "iPhone" << "AB12..." << "";
+}
+
+void TestRelayViews::deviceRows()
+{
+    QFETCH(QString, deviceId);
+    QFETCH(QString, name);
+    QFETCH(qint64, seenSecsAgo);
+    QFETCH(QString, shownName);
+    QFETCH(QString, shownId);
+    QFETCH(QString, lastSeen);
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 30));
+    ApprovedDevice device{deviceId, QByteArray(65, '\x04'), std::nullopt, now.addDays(-30), std::nullopt};
+    if (!name.isEmpty())
+        device.name = name;
+    if (seenSecsAgo >= 0)
+        device.lastSeenAt = now.addSecs(-seenSecsAgo);
+    const ApprovedDeviceRow row = ApprovedDevicesModel::rowFor(device, now);
+    QCOMPARE(row.key, deviceId);
+    QCOMPARE(row.displayName, shownName);
+    QCOMPARE(row.idText, shownId);
+    QCOMPARE(row.lastSeenText, lastSeen);
+    QVERIFY(!row.fingerprint.isEmpty());
 }
 
 void TestRelayViews::mobileTabFollowsTheCloudRelay()

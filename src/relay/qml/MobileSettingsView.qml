@@ -72,6 +72,7 @@ ScrollView {
             PlainLabel { Layout.topMargin: 10; text: "Cloud Relay"; font.weight: Font.DemiBold }
             RowLayout {
                 objectName: "cloudStatusRow"
+                Layout.fillWidth: true
                 spacing: 6
                 Spinner {
                     objectName: "cloudSpinner"
@@ -89,6 +90,8 @@ ScrollView {
                 PlainLabel {
                     id: statusText
                     objectName: "cloudRelayStatus"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
                     text: tab.hasRelay ? tab.relay.cloudStatusText : "Cloud relay disabled"
                     color: tab.toneColor(tab.hasRelay ? tab.relay.cloudStatusTone : "tertiary")
                 }
@@ -173,21 +176,21 @@ ScrollView {
                 color: Theme.textSecondary
             }
 
+            PlainLabel { Layout.topMargin: 10; text: "Approved Devices"; font.weight: Font.DemiBold }
             RowLayout {
-                Layout.topMargin: 10
-                Layout.fillWidth: true
-                PlainLabel { Layout.fillWidth: true; text: "Approved Devices"; font.weight: Font.DemiBold }
-                Button {
-                    objectName: "revokeAllButton"
-                    text: "Revoke All Devices"
-                    enabled: deviceList.count > 0
-                    onClicked: tab.relay.revokeAll()
-                }
-            }
-            PlainLabel {
+                objectName: "noDevicesRow"
                 visible: deviceList.count === 0
-                text: "No devices approved yet."
-                color: Theme.textTertiary
+                Layout.fillWidth: true
+                spacing: 6
+                Icon { name: "lock.shield"; size: 14; color: Theme.textSecondary }
+                PlainLabel {
+                    objectName: "noDevicesText"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: "No devices paired yet. New devices require your approval before connecting."
+                    font.pixelSize: Theme.fontSizeCaption
+                    color: Theme.textSecondary
+                }
             }
             ListView {
                 id: deviceList
@@ -195,31 +198,66 @@ ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: contentHeight
                 interactive: false
+                spacing: 8
                 model: tab.hasRelay ? tab.relay.devices : null
                 delegate: RowLayout {
                     required property string deviceId
                     required property string displayName
+                    required property string idText
                     required property string fingerprint
                     required property string lastSeen
+                    objectName: "deviceRow"
                     width: ListView.view.width
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 0
-                        PlainLabel { text: displayName }
+                        spacing: 2
+                        PlainLabel { objectName: "deviceName"; text: displayName; font.weight: Font.Medium }
                         PlainLabel {
-                            text: fingerprint + "  \u00B7  " + lastSeen
+                            objectName: "deviceId"
+                            text: idText
                             font.pixelSize: Theme.fontSizeCaption
                             font.family: "monospace"
+                            color: Theme.textTertiary
+                        }
+                        PlainLabel {
+                            objectName: "deviceLastSeen"
+                            visible: lastSeen.length > 0
+                            text: lastSeen
+                            font.pixelSize: Theme.fontSizeCaption
                             color: Theme.textSecondary
                         }
+                        PlainLabel {
+                            text: fingerprint
+                            font.pixelSize: Theme.fontSizeCaption
+                            font.family: "monospace"
+                            color: Theme.textTertiary
+                        }
                     }
-                    Button {
-                        text: "Revoke"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Revoke this device"
+                    IconButton {
+                        objectName: "revokeDeviceButton"
+                        Layout.alignment: Qt.AlignVCenter
+                        iconName: "trash"
+                        iconColor: Theme.error
+                        frameSize: 24
+                        toolTipText: "Revoke this device"
                         onClicked: tab.relay.revoke(deviceId)
                     }
                 }
+            }
+            PlainButton {
+                objectName: "revokeAllButton"
+                visible: deviceList.count > 0
+                text: "Revoke All Devices"
+                textColor: Theme.error
+                font.pixelSize: Theme.fontSizeCaption
+                onClicked: tab.relay.revokeAll()
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: "Devices that have completed the cryptographic handshake. Revoke to require re-pairing."
+                font.pixelSize: Theme.fontSizeCaption
+                color: Theme.textSecondary
             }
         }
     }
