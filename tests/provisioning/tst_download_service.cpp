@@ -75,6 +75,9 @@ struct Fixture {
         return *outcome;
     }
 
+    // Claude Code 1.2.3 with its checksum; the binary answers as `binary` says.
+    void serveClaude(const FakeReleaseHost::Route& binary);
+
     // Files the run left in the tool folder besides the tools themselves.
     QStringList leftovers() const
     {
@@ -88,6 +91,16 @@ struct Fixture {
 // Large enough to arrive in several pieces, so progress is reported before the end.
 const QByteArray kClaudeBinary = "#!/bin/sh\necho claude 1.2.3\n" + QByteArray(3 << 20, '#');
 const QByteArray kOldTool = "old tool";
+
+const QByteArray kClaudeRoot = "/claude/claude-code-releases/";
+
+void Fixture::serveClaude(const FakeReleaseHost::Route& binary)
+{
+    const QByteArray key = release::claudePlatformKey().toUtf8();
+    host.set(kClaudeRoot + "stable", 200, "1.2.3");
+    host.set(kClaudeRoot + "1.2.3/manifest.json", 200, claudeManifest(key, sha(kClaudeBinary)));
+    host.set(kClaudeRoot + "1.2.3/" + key + "/claude", binary);
+}
 
 } // namespace
 
@@ -364,12 +377,9 @@ void TestDownloadService::cancelBeforeTheTransferStopsAtTheNextStep()
 void TestDownloadService::retryRightAfterCancelDoesNotReviveTheCancelledRun()
 {
     Fixture f;
-    const QByteArray key = release::claudePlatformKey().toUtf8();
-    const QByteArray manifestPath = "/claude/claude-code-releases/1.2.3/manifest.json";
-    const QByteArray binaryPath = "/claude/claude-code-releases/1.2.3/" + key + "/claude";
-    f.host.set("/claude/claude-code-releases/stable", 200, "1.2.3");
-    f.host.set(manifestPath, 200, claudeManifest(key, sha(kClaudeBinary)));
-    f.host.set(binaryPath, 200, kClaudeBinary);
+    const QByteArray manifestPath = kClaudeRoot + "1.2.3/manifest.json";
+    const QByteArray binaryPath = kClaudeRoot + "1.2.3/" + release::claudePlatformKey().toUtf8() + "/claude";
+    f.serveClaude(FakeReleaseHost::Route{200, kClaudeBinary});
     std::optional<CLIDownloadOutcome> cancelled;
     QCoro::Task<> first = awaitInto(f.service->downloadAndInstall(AIProvider::claude), &cancelled);
     QVERIFY(f.service->isRunning());
@@ -393,10 +403,7 @@ void TestDownloadService::retryRightAfterCancelDoesNotReviveTheCancelledRun()
 void TestDownloadService::secondRunWhileOneRunsIsRefused()
 {
     Fixture f;
-    const QByteArray key = release::claudePlatformKey().toUtf8();
-    f.host.set("/claude/claude-code-releases/stable", 200, "1.2.3");
-    f.host.set("/claude/claude-code-releases/1.2.3/manifest.json", 200, claudeManifest(key, sha(kClaudeBinary)));
-    f.host.silence("/claude/claude-code-releases/1.2.3/" + key + "/claude");
+    f.serveClaude(FakeReleaseHost::Route{200, {}, true, true, {}});
     QSignalSpy running(f.service.get(), &CLIDownloadService::runningChanged);
     std::optional<CLIDownloadOutcome> first;
     QCoro::Task<> run = awaitInto(f.service->downloadAndInstall(AIProvider::claude), &first);
@@ -410,7 +417,7 @@ void TestDownloadService::secondRunWhileOneRunsIsRefused()
     }
     QCOMPARE(f.service->state(), State::downloading);
     QCOMPARE(f.service->runningProvider(), AIProvider::claude);
-    QCOMPARE(f.host.count("/claude/claude-code-releases/stable"), 1);
+    QCOMPARE(f.host.count(kClaudeRoot + "stable"), 1);
     QCOMPARE(f.host.count("/api/repos/openai/codex/releases?per_page=10"), 0);
     QCOMPARE(running.count(), 1);
 

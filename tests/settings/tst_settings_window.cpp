@@ -113,6 +113,17 @@ struct WindowFixture {
         installIconProvider(&engine);
         window.setEnvironment(environment.get(), environment->workspaceManager());
     }
+    // The window's tool updates go to `host`, and install into `bin`.
+    void useReleaseHost(FakeReleaseHost& host, const QString& bin)
+    {
+        window.setUpdateServiceMaker([this, &host, bin] {
+            ReleaseHosts hosts;
+            hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
+            hosts.githubApi = host.url(QStringLiteral("api"));
+            hosts.githubDownloads = host.url(QStringLiteral("dl"));
+            return new CLIUpdateService(hosts, &fixture.settings, std::nullopt, bin);
+        });
+    }
     EnvironmentFixture fixture;
     std::unique_ptr<AppEnvironment> environment = fixture.make();
     QQmlEngine engine;
@@ -298,13 +309,7 @@ void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
     WindowFixture f;
     FakeReleaseHost host;
     const QString bin = f.fixture.dir.filePath(QStringLiteral("bin"));
-    f.window.setUpdateServiceMaker([&] {
-        ReleaseHosts hosts;
-        hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
-        hosts.githubApi = host.url(QStringLiteral("api"));
-        hosts.githubDownloads = host.url(QStringLiteral("dl"));
-        return new CLIUpdateService(hosts, &f.fixture.settings, std::nullopt, bin);
-    });
+    f.useReleaseHost(host, bin);
     const QByteArray root = "/claude/claude-code-releases/";
     const QByteArray key = release::claudePlatformKey().toUtf8();
     const QByteArray binary = "#!/bin/sh\necho claude 1.2.3\n";
@@ -355,13 +360,7 @@ void TestSettingsWindow::unknownUpstreamIsInTheAppsFace()
 {
     WindowFixture f;
     FakeReleaseHost host; // answers every lookup with 404: nothing upstream is known
-    f.window.setUpdateServiceMaker([&] {
-        ReleaseHosts hosts;
-        hosts.claudeStorageRoot = host.url(QStringLiteral("claude/"));
-        hosts.githubApi = host.url(QStringLiteral("api"));
-        hosts.githubDownloads = host.url(QStringLiteral("dl"));
-        return new CLIUpdateService(hosts, &f.fixture.settings, std::nullopt, f.fixture.dir.filePath(QStringLiteral("bin")));
-    });
+    f.useReleaseHost(host, f.fixture.dir.filePath(QStringLiteral("bin")));
     f.environment->setDeveloperMode(true);
     f.window.open();
     QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
