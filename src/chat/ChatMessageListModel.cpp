@@ -128,6 +128,7 @@ void ChatMessageListModel::sync()
         return;
     const int before = int(m_rows.size());
     removeMissing(rows);
+    const bool replaced = m_rows.isEmpty() && !rows.isEmpty();
     QSet<QString> present;
     present.reserve(m_rows.size());
     for (const Row& row : std::as_const(m_rows))
@@ -156,6 +157,8 @@ void ChatMessageListModel::sync()
     }
     if (m_rows.size() != before)
         emit countChanged();
+    if (replaced)
+        emit rowsReplaced();
 }
 
 void ChatMessageListModel::removeMissing(const QList<Row>& rows)

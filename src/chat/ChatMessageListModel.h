@@ -57,6 +57,9 @@ signals:
     void chatChanged();
     void newestFirstChanged();
     void countChanged();
+    // A sync kept none of the earlier rows: another thread (or the first rows
+    // of one) is shown, and the list opens it at its newest row.
+    void rowsReplaced();
 
 private:
     struct Row {

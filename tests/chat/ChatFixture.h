@@ -69,6 +69,48 @@ public:
         show(messages);
     }
 
+    // A thread of `answers` questions, each answered by about 12 KB of Markdown
+    // (headings, lists, a table, code), as a long agent reply reads.
+    // Another thread takes another `prefix` for its ids.
+    Q_INVOKABLE void loadLongAnswers(int answers, const QString& prefix = QString())
+    {
+        QList<RichMessage> messages;
+        for (int i = 0; i < answers; ++i) {
+            messages.append(textMessage(prefix + QStringLiteral("Q%1").arg(i),
+                QStringLiteral("Question %1: explain the build?").arg(i), MessageRole::user));
+            messages.append(textMessage(prefix + QStringLiteral("L%1").arg(i), longMarkdown(i)));
+        }
+        show(messages);
+    }
+
+    // The newest message's text becomes `text`, as a streamed answer grows.
+    Q_INVOKABLE void setNewestText(const QString& text)
+    {
+        QList<RichMessage> messages = m_thread->messages();
+        if (messages.isEmpty())
+            return;
+        const QString id = messages.last().id;
+        messages.last() = textMessage(id, text);
+        show(messages);
+    }
+
+    Q_INVOKABLE QString longMarkdown(int seed) const
+    {
+        QString text;
+        for (int section = 0; text.size() < 12000; ++section) {
+            text += QStringLiteral("## Part %1.%2 of the answer\n\n").arg(seed).arg(section);
+            text += QStringLiteral("The build reads **its settings** from `config.h` and then walks every target; "
+                                   "this paragraph is long enough to wrap over several lines of the bubble.\n\n");
+            for (int item = 0; item < 4; ++item)
+                text += QStringLiteral("- step %1 of section %2, with `inline code` and *emphasis*\n").arg(item).arg(section);
+            text += QStringLiteral("\n| target | time | result |\n| --- | ---: | :---: |\n");
+            for (int row = 0; row < 3; ++row)
+                text += QStringLiteral("| lib%1 | %2 s | ok |\n").arg(row).arg(row * 3 + section);
+            text += QStringLiteral("\n```cpp\nint step%1() {\n    return %1 * 2;\n}\n```\n\n").arg(section);
+        }
+        return text;
+    }
+
     Q_INVOKABLE void setProcessing(bool processing)
     {
         m_thread->setIsProcessing(processing);

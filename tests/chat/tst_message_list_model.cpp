@@ -213,6 +213,34 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
     }
 
+    // Only a sync that keeps none of the shown rows opens a thread anew; a
+    // new message, a pruned history or a streamed text keep the rows they share.
+    void aThreadShownAnewIsReported_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("first rows") << "" << "A" << true;
+        QTest::newRow("another thread") << "A B C" << "X Y" << true;
+        QTest::newRow("a new message") << "A B" << "A B C" << false;
+        QTest::newRow("a pruned history") << "A B C" << "B C" << false;
+        QTest::newRow("one row kept") << "A B C" << "X C Y" << false;
+        QTest::newRow("emptied") << "A B" << "" << false;
+    }
+    void aThreadShownAnewIsReported()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, replaced);
+        show(messagesOf(before));
+        ChatMessageListModel list;
+        list.setNewestFirst(true);
+        list.setChatObject(m_chat.get());
+        QSignalSpy spy(&list, &ChatMessageListModel::rowsReplaced);
+        show(messagesOf(after));
+        QCOMPARE(spy.size(), replaced ? 1 : 0);
+    }
+
     // The summary sits under the message that closed a turn, and under nothing else.
     void turnFilesFollowTheClosingMessage()
     {

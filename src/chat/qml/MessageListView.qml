@@ -5,8 +5,8 @@ import Velmo.Controls
 import Velmo.Chat
 
 // The active thread's messages from the chat view model `chat`, newest at the
-// bottom: the list is laid out from the bottom up, so it opens on the newest
-// rows and stays there while an agent streams, without scroll commands.
+// bottom: the list is laid out from the bottom up, opens a thread at its newest
+// row and keeps that row in view while the user has not scrolled away.
 Item {
     id: root
 
@@ -93,7 +93,54 @@ Item {
         bottomMargin: 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        Controls.ScrollBar.vertical: Controls.ScrollBar {}
+        Controls.ScrollBar.vertical: Controls.ScrollBar {
+            id: scrollBar
+            onPressedChanged: if (!pressed) list.followsNewest = list.atYEnd
+        }
+
+        // The newest row stays in view while the user is at it: from the start,
+        // whenever a thread is opened and once the user scrolls back to it. A
+        // scroll away (wheel, drag, scroll bar) leaves the view where it is.
+        property bool followsNewest: true
+        readonly property bool userMoves: moving || scrollBar.pressed
+
+        // The newest row sits at the bottom, above the list's bottom margin.
+        function keepNewestInView() {
+            if (followsNewest && !userMoves && count > 0)
+                contentY = originY + contentHeight + bottomMargin - height
+        }
+        onMovementEnded: followsNewest = atYEnd
+        // Rows arrive, an answer streams or the panel resizes: the view goes
+        // back to the newest row once the layout has run.
+        onCountChanged: Qt.callLater(keepNewestInView)
+        onContentHeightChanged: Qt.callLater(keepNewestInView)
+        onHeightChanged: Qt.callLater(keepNewestInView)
+        Connections {
+            target: rows
+            function onRowsReplaced() {
+                list.followsNewest = true
+                Qt.callLater(list.keepNewestInView)
+            }
+            function onRowsAboutToBeInserted() { list.holdPlace() }
+            function onRowsInserted() { list.restorePlace() }
+        }
+
+        // Rows that arrive while the user reads older ones leave those where
+        // they are: the row at the middle of the view is put back in its place.
+        property var heldPlace: null
+        function holdPlace() {
+            const row = followsNewest ? null : itemAt(width / 2, contentY + height / 2)
+            heldPlace = row ? { row: row, y: row.mapToItem(list, 0, 0).y } : null
+        }
+        function restorePlace() {
+            const place = heldPlace
+            heldPlace = null
+            if (!place)
+                return
+            forceLayout()
+            if (place.row && place.row.parent === contentItem)
+                contentY += place.row.mapToItem(list, 0, 0).y - place.y
+        }
 
         delegate: Column {
             id: row
