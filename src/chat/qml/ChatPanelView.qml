@@ -24,6 +24,18 @@ FocusScope {
     readonly property alias mcpAlert: mcpAlert.item
     readonly property alias agentBrowser: agentBrowser
     readonly property alias activeAgentHeader: activeAgentHeader
+    readonly property alias messageList: messageList
+    readonly property alias lowerSection: lowerSection
+
+    // The messages keep a few lines in any panel; the input shows whole.
+    readonly property real minimumMessagesHeight: 140
+    // The least height that shows the header, those lines and the input: the
+    // panel that hosts the chat gives it at least this much.
+    readonly property real minimumHeight: headerHeight + minimumMessagesHeight + lowerSection.implicitHeight
+    readonly property real headerHeight: activeAgentHeader.visible ? activeAgentHeader.implicitHeight : 0
+    // What is left for the agent browser (and its divider) once the rest has its room;
+    // a browser without room for a department row gives way to the messages.
+    readonly property real browserRoom: height - minimumHeight - 1
 
     ChatPanelController {
         id: controller
@@ -62,9 +74,9 @@ FocusScope {
             id: agentBrowser
             objectName: "agentBrowser"
             browser: controller.agentBrowser
-            visible: controller.agentBrowser.isShown
+            visible: controller.agentBrowser.isShown && root.browserRoom >= 40
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(implicitHeight, 220)
+            Layout.preferredHeight: Math.min(implicitHeight, 220, root.browserRoom)
         }
 
         Divider {
@@ -74,91 +86,99 @@ FocusScope {
         }
 
         MessageListView {
+            id: messageList
             chat: root.chat
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
 
-        Divider { Layout.fillWidth: true; color: Theme.subtleBorder }
-
-        ContentOnDemand {
-            objectName: "meetingListenBar"
-            shown: controller.meetingListenPending
+        // Below the messages: the bars, the activity line and the input, each at its own height.
+        ColumnLayout {
+            id: lowerSection
+            spacing: 0
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 8
-            sourceComponent: Component {
-                MeetingListenBar { controller: root.controller }
-            }
-        }
 
-        ContentOnDemand {
-            objectName: "meetingModeBar"
-            shown: controller.isMeetingMode
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 16
-            sourceComponent: Component {
-                MeetingModeBar { controller: root.controller }
-            }
-        }
+            Divider { Layout.fillWidth: true; color: Theme.subtleBorder }
 
-        ContentOnDemand {
-            shown: controller.showsStatusRow
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 16
-            Layout.bottomMargin: 4
-            sourceComponent: Component {
-                ProcessingStatusView {
-                    objectName: "statusRow"
-                    label: root.chat ? root.chat.activityText : ""
-                    symbol: root.chat ? root.chat.activitySymbol : "circle"
-                    description: root.chat ? root.chat.activityDescription : ""
-                    stepKey: root.chat ? root.chat.activityStepKey : 0
-                    idle: false
+            ContentOnDemand {
+                objectName: "meetingListenBar"
+                shown: controller.meetingListenPending
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+                sourceComponent: Component {
+                    MeetingListenBar { controller: root.controller }
                 }
             }
-        }
 
-        PlainLabel {
-            objectName: "dropNotice"
-            visible: controller.dropNotice.length > 0 && inputBar.visible
-            text: controller.dropNotice
-            font: Theme.caption
-            color: Theme.warning
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 8
-        }
+            ContentOnDemand {
+                objectName: "meetingModeBar"
+                shown: controller.isMeetingMode
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 16
+                sourceComponent: Component {
+                    MeetingModeBar { controller: root.controller }
+                }
+            }
 
-        ChatInputBar {
-            id: inputBar
-            visible: controller.showsInputSection
-            chat: root.chat
-            controller: controller
-            enabled: !controller.hasPendingQuestions
-            opacity: controller.hasPendingQuestions ? 0.3 : 1
-            Layout.fillWidth: true
-        }
+            ContentOnDemand {
+                shown: controller.showsStatusRow
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 16
+                Layout.bottomMargin: 4
+                sourceComponent: Component {
+                    ProcessingStatusView {
+                        objectName: "statusRow"
+                        label: root.chat ? root.chat.activityText : ""
+                        symbol: root.chat ? root.chat.activitySymbol : "circle"
+                        description: root.chat ? root.chat.activityDescription : ""
+                        stepKey: root.chat ? root.chat.activityStepKey : 0
+                        idle: false
+                    }
+                }
+            }
 
-        Rectangle {
-            objectName: "noThreadHint"
-            visible: !controller.showsInputSection
-            Layout.fillWidth: true
-            implicitHeight: hint.implicitHeight + 32
-            color: Qt.rgba(0.078, 0.086, 0.118, 0.3)
             PlainLabel {
-                id: hint
-                anchors.centerIn: parent
-                text: "Select an agent or routine to start"
+                objectName: "dropNotice"
+                visible: controller.dropNotice.length > 0 && inputBar.visible
+                text: controller.dropNotice
                 font: Theme.caption
-                color: Theme.textTertiary
+                color: Theme.warning
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+            }
+
+            ChatInputBar {
+                id: inputBar
+                visible: controller.showsInputSection
+                chat: root.chat
+                controller: controller
+                enabled: !controller.hasPendingQuestions
+                opacity: controller.hasPendingQuestions ? 0.3 : 1
+                Layout.fillWidth: true
+            }
+
+            Rectangle {
+                objectName: "noThreadHint"
+                visible: !controller.showsInputSection
+                Layout.fillWidth: true
+                implicitHeight: hint.implicitHeight + 32
+                color: Qt.rgba(0.078, 0.086, 0.118, 0.3)
+                PlainLabel {
+                    id: hint
+                    anchors.centerIn: parent
+                    text: "Select an agent or routine to start"
+                    font: Theme.caption
+                    color: Theme.textTertiary
+                }
             }
         }
     }

@@ -24,6 +24,9 @@ Item {
     readonly property alias archivedSection: archivedSection
     readonly property alias recentSection: recentSection
     readonly property alias systemStrip: systemStrip
+    // The least height the embedded chat asks for (0 for a chat view that does not say).
+    readonly property real chatMinimumHeight: chatLoader.item && chatLoader.item.minimumHeight !== undefined
+                                              ? chatLoader.item.minimumHeight : 0
 
     focus: true
     Keys.onPressed: (event) => { event.accepted = root.sidebar.handleKey(event.key, event.modifiers, event.nativeScanCode) }
@@ -56,9 +59,14 @@ Item {
 
         Flickable {
             id: sidebarArea
-            visible: !root.sidebar.isChatExpanded
+            // The sidebar takes its share of the panel, but never the room the
+            // chat needs for its input and a few lines of messages; without
+            // room for a row or two it gives way until the panel is taller.
+            readonly property real room: root.height - threadBar.implicitHeight - 16 - root.chatMinimumHeight
+                                         - (workspaceStrip.visible ? 49 : 0) - 1
+            visible: !root.sidebar.isChatExpanded && room >= 60
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(content.implicitHeight + 32, root.height * root.sidebar.heightShare)
+            Layout.preferredHeight: Math.min(content.implicitHeight + 32, root.height * root.sidebar.heightShare, room)
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             contentHeight: content.implicitHeight + 32
             clip: true

@@ -19,6 +19,11 @@ Item {
         LeftOrchestratorView { chatComponentUrl: "" }
     }
 
+    Component {
+        id: viewWithChatComponent
+        LeftOrchestratorView { chatComponentUrl: Qt.resolvedUrl("ChatRoomStub.qml") }
+    }
+
     TestCase {
         name: "Sidebar"
         when: windowShown
@@ -103,6 +108,30 @@ Item {
             compare(Fixture.bootstrapStarts, 1)
             verify(view.threadBar.titleLabel.text === "SELECT AN AGENT")
             verify(!view.threadBar.closeButton.visible)
+        }
+
+        // The chat keeps the height it asks for; the sidebar takes its share
+        // of what is left, and gives way in a panel too low for both.
+        function test_theChatKeepsItsRoom_data() {
+            return [
+                {tag: "docked", height: 421, sidebar: true},
+                {tag: "tall", height: 1000, sidebar: true},
+                {tag: "low", height: 380, sidebar: false},
+            ]
+        }
+
+        function test_theChatKeepsItsRoom(data) {
+            const view = createTemporaryObject(viewWithChatComponent, stage,
+                { sidebar: Fixture.sidebar, width: stage.width, height: data.height })
+            verify(view)
+            tryVerify(() => view.chatLoader.item !== null)
+            const chat = view.chatLoader.item
+            tryVerify(() => chat.height >= chat.minimumHeight, 5000,
+                      "the chat is " + chat.height + " high in a panel " + data.height + " high")
+            compare(view.sidebarArea.visible, data.sidebar)
+            if (data.sidebar)
+                verify(view.sidebarArea.height <= data.height * Fixture.sidebar.heightShare + 0.5)
+            verify(chat.mapToItem(view, 0, chat.height).y <= view.height + 0.5, "the chat ends inside the panel")
         }
 
         function test_archivedChatsOpenAndSearch() {
