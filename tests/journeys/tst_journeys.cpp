@@ -6,6 +6,7 @@
 #include "UserInput.h"
 
 #include "app/AppComposition.h"
+#include "app/environment/AppEnvironment.h"
 #include "chat/ChatViewModel.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -76,6 +77,7 @@ private slots:
     void folderChosenWhileRunning();
     void clearedThreadIsArchived();
     void bootstrapOpensTheFirstContactAgent();
+    void chatRoomInEveryLayout();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -403,6 +405,47 @@ void TestJourneys::bootstrapOpensTheFirstContactAgent()
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+1"));
     QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+}
+
+// In every panel layout, the small docked and spotlight panels too, the chat
+// shows its whole input with the Send button and several lines of messages
+// under the sidebar, the thread bar and the agent header.
+void TestJourneys::chatRoomInEveryLayout()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+
+    const QList<std::pair<PanelLayout, QString>> layouts{{PanelLayout::docked, QStringLiteral("docked")},
+        {PanelLayout::spotlight, QStringLiteral("spotlight")}, {PanelLayout::compact, QStringLiteral("compact")},
+        {PanelLayout::zen, QStringLiteral("zen")}, {PanelLayout::fullHeight, QStringLiteral("fullHeight")}};
+    for (const auto& [layout, name] : layouts) {
+        app.app().environment().setPanelLayout(layout);
+        QQuickItem* field = nullptr;
+        QQuickItem* send = nullptr;
+        QQuickItem* messages = nullptr;
+        // The panel moves into its new frame; the chat lays itself out in it.
+        const auto inside = [&](QQuickItem* item) {
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return box.top() >= 0 && box.bottom() <= item->window()->height() + 0.5;
+        };
+        const auto laidOut = [&] {
+            field = app.inputField();
+            messages = app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
+            QQuickItem* bar = field ? app.findItemWhere([](QQuickItem* item) { return item->property("sendButton").value<QQuickItem*>(); }) : nullptr;
+            send = bar ? bar->property("sendButton").value<QQuickItem*>() : nullptr;
+            return field && send && messages && inside(field) && inside(send) && messages->height() >= 120;
+        };
+        const bool fits = QTest::qWaitFor(laidOut, 15000);
+        QVERIFY2(fits, qPrintable(QStringLiteral("%1: a panel %2 high shows %3 px of messages; input inside: %4, Send inside: %5")
+                                      .arg(name)
+                                      .arg(messages ? messages->window()->height() : -1)
+                                      .arg(messages ? messages->height() : -1)
+                                      .arg(field && inside(field))
+                                      .arg(send && inside(send))));
+    }
 }
 
 int main(int argc, char** argv)
