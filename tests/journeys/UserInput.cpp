@@ -41,20 +41,36 @@ QPoint windowOrigin(const QWindow* window)
     return origin;
 }
 
-} // namespace
-
-void clickAt(QQuickItem* item, QPointF at)
+// Moves the pointer onto the item at `at`; false without a window.
+bool moveTo(QQuickItem* item, QPointF at)
 {
     if (!item || !item->window())
-        return;
+        return false;
     // A frameless panel is found where the X server has it; a decorated window
     // where Qt has its client area (the X server reports it inside its frame).
     const QWindow* window = item->window();
     const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
     const QPoint global = origin + item->mapToScene(at).toPoint();
-    // The pointer arrives first, then the press and release.
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    return true;
+}
+
+} // namespace
+
+void clickAt(QQuickItem* item, QPointF at)
+{
+    // The pointer arrives first, then the press and release.
+    if (moveTo(item, at))
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void wheel(QQuickItem* item, int clicks, int direction, int gapMs)
+{
+    if (!moveTo(item, QPointF(item->width() / 2, item->height() / 2)))
+        return;
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+             QString::number(gapMs), direction > 0 ? QStringLiteral("4") : QStringLiteral("5")});
 }
 
 void click(QQuickItem* item)

@@ -13,6 +13,9 @@ namespace velmo::journey {
 // Moves the pointer to the item's centre (or to `at`, in item coordinates) and clicks.
 void click(QQuickItem* item);
 void clickAt(QQuickItem* item, QPointF at);
+// Points at the item's centre and turns the wheel `clicks` times, `gapMs` apart:
+// up for a positive direction, down for a negative one.
+void wheel(QQuickItem* item, int clicks, int direction, int gapMs);
 // Types the text as key presses into the focused window.
 void type(const QString& text);
 // Presses keys as xdotool names them, one after the other ("Home", "Left Left", "ctrl+alt+space").

@@ -2,6 +2,7 @@
 // window manager, with the real `claude` and `codex` talking to the fake model
 // server, driven by X input. Each journey checks what the user sees (the
 // chat list's rows, the sidebar, the panels shown) and what the store holds.
+#include "GuiWatchdog.h"
 #include "JourneyApp.h"
 #include "UserInput.h"
 
@@ -78,6 +79,7 @@ private slots:
     void clearedThreadIsArchived();
     void bootstrapOpensTheFirstContactAgent();
     void chatRoomInEveryLayout();
+    void wheelOverLongAnswers();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -446,6 +448,46 @@ void TestJourneys::chatRoomInEveryLayout()
                                       .arg(field && inside(field))
                                       .arg(send && inside(send))));
     }
+}
+
+// Three long Markdown answers in a chat panel cut to 620 px, flicked by the
+// wheel as a person does: bursts of twelve clicks up and twelve down, then
+// pairs of clicks. The app keeps answering (the global key hides its panels)
+// and its memory stays bounded; a frozen GUI thread fails the run at once.
+void TestJourneys::wheelOverLongAnswers()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    for (int answer = 1; answer <= 3; ++answer)
+        QVERIFY2(app.sendAndWait(QStringLiteral("answer %1 [[markdown]]").arg(answer)), shown(app.chatRows()));
+
+    const auto chatList = [&] {
+        QQuickItem* view = app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
+        return view ? view->property("listView").value<QQuickItem*>() : nullptr;
+    };
+    QQuickItem* list = chatList();
+    QVERIFY(list);
+    list->window()->resize(list->window()->width(), 620);
+    QVERIFY(QTest::qWaitFor([&] { return list->window()->height() == 620; }, 10000));
+    QVERIFY(app.waitUntilSteady(list));
+
+    GuiWatchdog watchdog(std::chrono::seconds(30), qint64(1) << 30);
+    for (int round = 0; round < 5; ++round) {
+        wheel(list, 12, 1, 15);
+        wheel(list, 12, -1, 15);
+    }
+    for (int pair = 0; pair < 12; ++pair) {
+        wheel(list, 2, pair % 2 ? -1 : 1, 15);
+        QTest::qWait(400);
+    }
+
+    const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatList(); };
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
+    QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
 }
 
 int main(int argc, char** argv)

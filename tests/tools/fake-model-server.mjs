@@ -12,6 +12,7 @@
 //   [[error]]                 break the stream with an error event
 //   [[fail]]                  answer HTTP 400 with an error body
 //   [[slow]]                  wait 60 s before answering
+//   [[markdown]]              answer about 12 KB of Markdown (headings, lists, tables, code)
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
@@ -29,6 +30,20 @@ function textOf(content) {
   if (typeof content === 'string') return content;
   if (!Array.isArray(content)) return '';
   return content.map((b) => (typeof b.text === 'string' ? b.text : '')).join('');
+}
+
+// A long agent reply: sections of a heading, a paragraph, a list, a table and code.
+function longMarkdown() {
+  let text = '';
+  for (let section = 0; text.length < 12000; ++section) {
+    text += `## Part ${section} of the answer\n\nThe build reads **its settings** from \`config.h\` and then walks every target; ` +
+      'this paragraph is long enough to wrap over several lines of the bubble.\n\n';
+    for (let item = 0; item < 4; ++item) text += `- step ${item} of section ${section}, with \`inline code\` and *emphasis*\n`;
+    text += '\n| target | time | result |\n| --- | ---: | :---: |\n';
+    for (let row = 0; row < 3; ++row) text += `| lib${row} | ${row * 3 + section} s | ok |\n`;
+    text += `\n\`\`\`cpp\nint step${section}() {\n    return ${section} * 2;\n}\n\`\`\`\n\n`;
+  }
+  return text;
 }
 
 // ---------- Anthropic Messages ----------
@@ -52,6 +67,7 @@ function anthropicPlan(body) {
   if (read) return { text: 'Reading the file.', tool: { name: 'Read', input: { file_path: read[1] } } };
   if (text.includes('[[error]]')) return { text: 'Partial answer', error: true };
   if (text.includes('[[fail]]')) return { fail: true };
+  if (text.includes('[[markdown]]')) return { text: longMarkdown() };
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
 
@@ -132,6 +148,7 @@ function responsesPlan(body) {
   }
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[error]]')) return { failed: true };
+  if (text.includes('[[markdown]]')) return { text: longMarkdown() };
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
 
