@@ -31,7 +31,7 @@
 #include "platform/X11HotkeyBackend.h"
 #include "chat/ChatViewModel.h"
 #include "rendering/RenderCacheWarmer.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
 #include "shell/PanelWindowService.h"
 #include "provisioning/UpdateGateService.h"

@@ -1,7 +1,7 @@
 #include "rendering/CodeBlockState.h"
 
 #include "rendering/RunFormats.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

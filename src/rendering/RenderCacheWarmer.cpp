@@ -1,6 +1,6 @@
 #include "rendering/RenderCacheWarmer.h"
 
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "rendering/WarmingRun.h"
 
 #include <QPointer>

@@ -3,13 +3,18 @@
 #include "app/FileViewerBinding.h"
 #include "EnvironmentFakes.h"
 #include "files/viewer/FileViewerWindowController.h"
+#include "rendering/FakeCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "support/TestFiles.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -23,6 +28,20 @@ Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 using namespace velmo;
 using namespace velmo::test;
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
 
 class TestFileViewerBinding : public QObject {
     Q_OBJECT
@@ -48,6 +67,35 @@ private slots:
         QCOMPARE(qmlEngine(viewer.window()), &engine);
         QCOMPARE(viewer.viewModel()->projectRoot(), project.path());
         viewer.hide();
+    }
+
+    // The app sets one highlighter for every code view; the Markdown preview's
+    // code blocks take their colours from it, as the source view does.
+    void markdownCodeBlocksAreHighlighted()
+    {
+        EnvironmentFixture fixture;
+        auto env = fixture.make();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        FakeCodeHighlighter highlighter;
+        setSharedCodeHighlighter(&highlighter);
+        auto& viewer = FileViewerWindowController::shared();
+        bindFileViewer(viewer, engine, *env);
+
+        QTemporaryDir project;
+        const QString code = QStringLiteral("let answer = 42\n");
+        writeFile(project.filePath(QStringLiteral("notes.md")), "# Notes\n\n```js\n" + code.toUtf8() + "```\n");
+        viewer.show(project.filePath(QStringLiteral("notes.md")));
+        QVERIFY(viewer.window());
+        QQuickItem* codeText = nullptr;
+        QTRY_VERIFY((codeText = findItem(viewer.window()->contentItem(), QStringLiteral("codeText"))));
+        QTextDocument* document = codeText->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+        QTRY_COMPARE(document->firstBlock().begin().fragment().charFormat().foreground().color(),
+                     FakeCodeHighlighter::colourFor(code));
+        QCOMPARE(highlighter.requests, QStringList{code});
+        viewer.hide();
+        setSharedCodeHighlighter(nullptr);
     }
 };
 

@@ -2,7 +2,7 @@
 // shown plain first and coloured when the highlighter answers.
 #include "FakeCodeHighlighter.h"
 #include "rendering/CodeBlockState.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

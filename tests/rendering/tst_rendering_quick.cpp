@@ -1,7 +1,7 @@
 // Runs the Markdown and code views' Qt Quick tests with the modules linked in
 // statically and a fake highlighter as the shared one.
 #include "FakeCodeHighlighter.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,7 @@
 #include "rendering/filemarkdown/FileMarkdownModel.h"
 
 #include "platform/ResolvedPath.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -151,6 +152,11 @@ void FileMarkdownModel::setMarkdown(const QString& markdown)
     m_rows = flattenMarkdown(parseMarkdownDocument(markdown));
     endResetModel();
     emit markdownChanged();
+}
+
+CodeHighlighter* FileMarkdownModel::highlighter() const
+{
+    return sharedCodeHighlighter();
 }
 
 void FileMarkdownModel::setLayoutStyle(LayoutStyle style)

@@ -71,9 +71,9 @@ public:
     QColor inlineCodeBackground() const { return m_theme.inlineCodeBackground(); }
     QColor quoteBar() const { return m_theme.quoteBar(); }
 
-    // The service that colours code blocks; plain code without one.
-    void setHighlighter(CodeHighlighter* highlighter) { m_highlighter = highlighter; }
-    CodeHighlighter* highlighter() const { return m_highlighter; }
+    // The service that colours code blocks: the app's shared one, as for the
+    // source view (null, and plain code, until the app sets one).
+    CodeHighlighter* highlighter() const;
 
     const QVector<FileMarkdownRow>& rows() const { return m_rows; }
 
@@ -101,7 +101,6 @@ private:
     QVector<FileMarkdownRow> m_rows;
     QString m_baseDirectory;
     QString m_projectRoot;
-    CodeHighlighter* m_highlighter = nullptr;
 };
 
 } // namespace velmo

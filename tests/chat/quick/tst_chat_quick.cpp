@@ -2,7 +2,7 @@
 // statically, a fake highlighter and the fixture chat as "ChatFixture".
 #include "rendering/FakeCodeHighlighter.h"
 #include "chat/ChatFixture.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 // Shows the Markdown and code views with fixture data in a window, for a look
 // at them as a user sees them (not a test).
 #include "../FakeCodeHighlighter.h"
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QGuiApplication>

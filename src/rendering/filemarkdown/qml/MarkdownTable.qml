@@ -4,7 +4,8 @@ import Velmo.Theme
 import Velmo.FileMarkdown
 
 // A table: the header row in the accent, the others in secondary text, each
-// cell aligned as its column says; a wide table scrolls sideways.
+// cell aligned as its column says; the cells of a column share the width of
+// its widest cell, so the columns line up; a wide table scrolls sideways.
 Flickable {
     id: table
 
@@ -12,7 +13,21 @@ Flickable {
     property int columns: 0
     property color accent: Theme.accent
     property color codeBackground: "transparent"
+    // Each column's width: its widest cell's wanted width.
+    property var columnWidths: []
     signal linkActivated(string link)
+
+    function measureColumns() {
+        const widths = []
+        for (let i = 0; i < cells.count; ++i) {
+            const cell = cells.itemAt(i)
+            if (!cell)
+                continue
+            const column = i % grid.columns
+            widths[column] = Math.max(widths[column] ?? 0, cell.wantedWidth)
+        }
+        columnWidths = widths
+    }
 
     implicitHeight: grid.implicitHeight
     contentWidth: Math.max(width, grid.implicitWidth)
@@ -28,6 +43,9 @@ Flickable {
         columnSpacing: 0
 
         Repeater {
+            id: cells
+            onItemAdded: Qt.callLater(table.measureColumns)
+            onItemRemoved: Qt.callLater(table.measureColumns)
             model: {
                 const cells = []
                 for (const row of table.rows)
@@ -40,8 +58,11 @@ Flickable {
                 required property var modelData
                 required property int index
                 readonly property int rowIndex: Math.floor(index / grid.columns)
+                // Room for the text on one line, within bounds; longer text wraps.
+                readonly property real wantedWidth: Math.min(320, Math.max(80, cellText.implicitWidth + 16))
+                onWantedWidthChanged: Qt.callLater(table.measureColumns)
 
-                width: Math.min(320, Math.max(80, cellText.implicitWidth + 16))
+                width: table.columnWidths[index % grid.columns] ?? wantedWidth
                 height: cellText.implicitHeight + 12
                 color: rowIndex === 0 ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
                 border.width: 0.5

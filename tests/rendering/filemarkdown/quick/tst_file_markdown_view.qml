@@ -78,6 +78,30 @@ Item {
             compare(cells[0].font.pixelSize, 13)
         }
 
+        Component {
+            id: raggedTable
+            FileMarkdownView {
+                width: 800
+                height: 400
+                markdown: "| a | b |\n|--|--|\n| a much longer first cell than its header | x |\n| mid cell | yy |\n"
+            }
+        }
+
+        function test_cellsOfAColumnShareItsWidth() {
+            const view = createTemporaryObject(raggedTable, root)
+            tryVerify(() => findAll(view, "cell", []).length === 6)
+            const cells = findAll(view, "cell", [])
+            const widthOf = i => cells[i].parent.width
+            tryCompare(cells[0].parent, "width", widthOf(2))
+            compare(widthOf(4), widthOf(2))
+            compare(widthOf(1), widthOf(3))
+            compare(widthOf(5), widthOf(3))
+            verify(widthOf(0) > widthOf(1))
+            // Cells of one column start at the same offset.
+            compare(cells[3].parent.x, cells[1].parent.x)
+            compare(cells[5].parent.x, cells[1].parent.x)
+        }
+
         function test_relativeLinkAsksForTheProjectFile() {
             preview.documentModel.activateLink("b.md")
             compare(fileLinks.count, 1)

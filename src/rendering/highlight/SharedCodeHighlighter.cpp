@@ -1,4 +1,4 @@
-#include "rendering/SharedCodeHighlighter.h"
+#include "rendering/highlight/SharedCodeHighlighter.h"
 
 namespace velmo {
 
