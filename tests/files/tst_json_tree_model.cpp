@@ -49,6 +49,10 @@ private slots:
             << "[true,1,false,0]" << QStringList{"[ 4 items ]", " [0]: true", " [1]: 1", " [2]: false", " [3]: 0"};
         QTest::newRow("nested arrays count from zero")
             << "[[\"x\"]]" << QStringList{"[ 1 item ]", " [0]: [ 1 item ]", "  [0]: \"x\""};
+        QTest::newRow("numbers in their own digits")
+            << "[3.14159,0.1,-2.5e-7,1e21,100.0,9007199254740993,-42]"
+            << QStringList{"[ 7 items ]", " [0]: 3.14159", " [1]: 0.1", " [2]: -2.5e-07", " [3]: 1e+21", " [4]: 100",
+                           " [5]: 9007199254740993", " [6]: -42"};
         QTest::newRow("quotes verbatim") << "\"a\\\"b\\nc\"" << QStringList{"\"a\"b\nc\""};
     }
     void documents()

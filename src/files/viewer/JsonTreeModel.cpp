@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -20,11 +21,17 @@ struct JsonBatch {
 
 namespace {
 
-QString numberText(double value)
+// The number's own digits: a whole number as an integer, any other in the
+// fewest digits that read back as the same value (3.14159, never 3.1415899999999999).
+QString numberText(const QJsonValue& number)
 {
+    const QVariant stored = number.toVariant();
+    if (stored.typeId() == QMetaType::LongLong)
+        return QString::number(stored.toLongLong());
+    const double value = number.toDouble();
     if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 9007199254740992.0)
         return QString::number(qint64(value));
-    return QString::number(value, 'g', 17);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // Qt's reader takes only an object or an array at the top; wrapping the text
@@ -122,7 +129,7 @@ private:
             break;
         case QJsonValue::Double:
             entry.kind = JsonEntry::Kind::number;
-            entry.value = numberText(value.toDouble());
+            entry.value = numberText(value);
             break;
         case QJsonValue::Bool:
             entry.kind = JsonEntry::Kind::boolean;
