@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQmlEngine>
@@ -64,6 +65,16 @@ public:
                 writer.newPage();
             painter.drawText(QPointF(20, 40), QStringLiteral("Page %1").arg(page + 1));
         }
+        return path;
+    }
+    // A PNG of width × height pixels in one colour.
+    Q_INVOKABLE QString writePng(const QString& relative, int width, int height)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        image.save(path, "PNG");
         return path;
     }
     // The first half of another file, as a download cut short leaves it.

@@ -96,7 +96,12 @@ QByteArray withoutExternalReferences(const QByteArray& svg)
 // The kind of picture is decided by the bytes, never by the name: an SVG saved
 // as ".png" still goes through the filter, and the reader is held to the kind
 // found, so no other handler gets to interpret the bytes.
-QImage decodeImage(const QByteArray& original)
+struct DecodedImage {
+    QImage image;
+    QByteArray vector; // the filtered SVG
+};
+
+DecodedImage decodeImage(const QByteArray& original)
 {
     QBuffer probe;
     probe.setData(original);
@@ -121,9 +126,9 @@ QImage decodeImage(const QByteArray& original)
         return {};
     }
     QImage image = reader.read();
-    if (!image.isNull() && (image.width() > FileContentLoader::maxImageSide || image.height() > FileContentLoader::maxImageSide))
+    if (image.isNull() || image.width() > FileContentLoader::maxImageSide || image.height() > FileContentLoader::maxImageSide)
         return {};
-    return image;
+    return {std::move(image), format == "svg" ? bytes : QByteArray()};
 }
 
 FileViewerContent errorContent(const QString& message)
@@ -226,7 +231,9 @@ FileLoadResult FileContentLoader::load(const QString& path)
             return result;
         }
         result.content.kind = FileViewerContent::Kind::image;
-        result.content.image = decodeImage(*bytes);
+        DecodedImage decoded = decodeImage(*bytes);
+        result.content.image = std::move(decoded.image);
+        result.content.vector = std::move(decoded.vector);
         result.content.bytes = std::move(*bytes);
         return result;
     }

@@ -33,6 +33,7 @@ struct FileViewerContent {
     QString path;                 // html, pdf: the file itself
     QByteArray bytes;             // image: the file's bytes
     QImage image;                 // image: decoded on the loader's thread; null when it did not decode
+    QByteArray vector;            // image: an SVG's filtered text, drawn again at each size it is shown
     FileInfo info;                // unsupported: the facts shown
 };
 

@@ -20,9 +20,9 @@ namespace {
 
 // Decoded images by viewer, read by the image provider on the scene graph's thread.
 QMutex imageMutex;
-QHash<QString, QImage>& imageRegistry()
+QHash<QString, FileViewerViewModel::PublishedImage>& imageRegistry()
 {
-    static QHash<QString, QImage> registry;
+    static QHash<QString, FileViewerViewModel::PublishedImage> registry;
     return registry;
 }
 
@@ -153,7 +153,7 @@ void FileViewerViewModel::publish(quint64 generation, const FileLoadResult& resu
         if (m_content.image.isNull())
             imageRegistry().remove(m_imageId);
         else
-            imageRegistry().insert(m_imageId, m_content.image);
+            imageRegistry().insert(m_imageId, {m_content.image, m_content.vector});
     }
     emit contentChanged();
     if (infoChanged)
@@ -163,7 +163,7 @@ void FileViewerViewModel::publish(quint64 generation, const FileLoadResult& resu
 
 void FileViewerViewModel::revealInFileManager() const { FileManagerReveal::reveal(m_path); }
 
-QImage FileViewerViewModel::imageForId(const QString& id)
+FileViewerViewModel::PublishedImage FileViewerViewModel::imageForId(const QString& id)
 {
     QMutexLocker lock(&imageMutex);
     return imageRegistry().value(id);

@@ -86,8 +86,13 @@ public:
     static QString iconNameForPath(const QString& path);
     static QString iconColorNameForPath(const QString& path);
 
-    // The decoded image of the viewer that published `id`, for the image provider.
-    static QImage imageForId(const QString& id);
+    // The decoded image of the viewer that published `id`, for the image provider;
+    // `vector` holds an SVG's text, to be drawn at the size shown.
+    struct PublishedImage {
+        QImage image;
+        QByteArray vector;
+    };
+    static PublishedImage imageForId(const QString& id);
 
 signals:
     void contentChanged();

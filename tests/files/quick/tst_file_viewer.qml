@@ -95,6 +95,58 @@ Item {
             tryVerify(() => findChild(card, "markdownView") !== null)
         }
 
+        function visibleNamed(item, name, found) {
+            if (item.objectName === name && item.visible)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                visibleNamed(item.children[i], name, found)
+            return found
+        }
+
+        // String and number values are text the user can select and copy;
+        // other values are not.
+        function test_jsonValuesCanBeSelected() {
+            const card = open("v.json", "{\"name\": \"Ada\", \"ok\": true, \"pi\": 3.14159}")
+            tryVerify(() => visibleNamed(card, "jsonValue", []).length === 2, 5000)
+            const values = visibleNamed(card, "jsonValue", [])
+            compare(values.map(v => v.text), ["\"Ada\"", "3.14159"])
+            for (const value of values) {
+                const y = value.height / 2
+                mousePress(value, 1, y)
+                mouseMove(value, value.width / 2, y)
+                mouseMove(value, value.width - 1, y)
+                mouseRelease(value, value.width - 1, y)
+                compare(value.selectedText, value.text)
+            }
+        }
+
+        // A picture is drawn at the size it is shown, never a smaller texture
+        // stretched: an SVG is drawn anew to fill the area, a raster picture
+        // larger than the area is made smaller, a small one keeps its pixels.
+        function test_picturesAreDrawnAtTheirShownSize_data() {
+            return [
+                { tag: "small svg", svg: true, width: 20, height: 10 },
+                { tag: "small png", svg: false, width: 8, height: 6 },
+                { tag: "wide png", svg: false, width: 3000, height: 100 },
+            ]
+        }
+        function test_picturesAreDrawnAtTheirShownSize(data) {
+            const path = data.svg
+                ? Fixtures.write("pictures/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                                 + "<rect width=\"20\" height=\"10\" fill=\"teal\"/></svg>")
+                : Fixtures.writePng("pictures/" + data.tag.replace(" ", "-") + ".png", data.width, data.height)
+            const model = Fixtures.viewer(path)
+            const card = createTemporaryObject(cardComponent, root, { viewModel: model })
+            tryCompare(model, "kind", FileViewerViewModel.Image, 5000)
+            let picture = null
+            tryVerify(() => (picture = findChild(card, "imageView")) !== null && picture.status === Image.Ready, 5000)
+            const fit = Math.min(picture.width / data.width, picture.height / data.height)
+            const expected = data.svg || fit < 1 ? Math.round(data.width * fit) : data.width
+            tryVerify(() => Math.abs(picture.implicitWidth - expected) <= Math.max(1, expected * 0.05), 5000,
+                      "texture " + picture.implicitWidth + " wide, shown " + expected + " wide")
+            compare(picture.paintedWidth, picture.implicitWidth)
+        }
+
         function test_unsupportedShowsTheType() {
             const card = open("c.zip", "PK")
             tryVerify(() => findChild(card, "unsupportedPanel") !== null)

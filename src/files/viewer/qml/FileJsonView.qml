@@ -36,6 +36,11 @@ Item {
             required property int depth
             required property bool expandable
             required property bool expanded
+            readonly property bool selectable: kind === JsonTreeModel.String || kind === JsonTreeModel.Number
+            readonly property color valueColor: kind === JsonTreeModel.String ? Qt.rgba(0.19, 0.82, 0.35, 0.85)
+                                              : kind === JsonTreeModel.Number ? Qt.rgba(0.04, 0.52, 1, 0.85)
+                                              : kind === JsonTreeModel.Boolean ? Qt.rgba(1, 0.62, 0.04, 0.85)
+                                              : Theme.textTertiary
 
             leftPadding: depth * 16
             topPadding: 3
@@ -62,17 +67,26 @@ Item {
                 color: Theme.accentText
             }
             PlainLabel { visible: hasKey; text: ":"; font.family: "monospace"; font.pixelSize: 12; color: Theme.textTertiary }
+            // Strings and numbers can be selected and copied; a string shows at most three lines.
+            SelectableText {
+                objectName: "jsonValue"
+                visible: selectable
+                text: selectable ? valueText : ""
+                wrapMode: TextEdit.NoWrap
+                height: lineCount > 3 ? implicitHeight * 3 / lineCount : implicitHeight
+                clip: true
+                font.family: "monospace"
+                font.pixelSize: 12
+                color: valueColor
+                selectedTextColor: valueColor
+            }
             PlainLabel {
-                text: valueText
-                maximumLineCount: 3
-                elide: Text.ElideRight
+                visible: !selectable
+                text: selectable ? "" : valueText
                 font.family: "monospace"
                 font.pixelSize: kind === JsonTreeModel.Object || kind === JsonTreeModel.Array ? 11 : 12
                 font.weight: kind === JsonTreeModel.Boolean ? Font.DemiBold : kind === JsonTreeModel.Null ? Font.Medium : Font.Normal
-                color: kind === JsonTreeModel.String ? Qt.rgba(0.19, 0.82, 0.35, 0.85)
-                     : kind === JsonTreeModel.Number ? Qt.rgba(0.04, 0.52, 1, 0.85)
-                     : kind === JsonTreeModel.Boolean ? Qt.rgba(1, 0.62, 0.04, 0.85)
-                     : Theme.textTertiary
+                color: valueColor
             }
         }
     }

@@ -110,12 +110,18 @@ Item {
 
     Component {
         id: imageView
-        Image {
-            objectName: "imageView"
-            source: area.viewModel.imageSource
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
-            anchors.margins: Theme.spacingMedium
+        Item {
+            // The picture is asked for at the size it is shown and drawn as it
+            // comes (an SVG drawn at that size, a small raster never enlarged).
+            Image {
+                objectName: "imageView"
+                anchors.fill: parent
+                anchors.margins: Theme.spacingMedium
+                source: area.viewModel.imageSource
+                sourceSize: Qt.size(width, height)
+                fillMode: Image.Pad
+                asynchronous: true
+            }
         }
     }
 
