@@ -73,6 +73,7 @@ QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const
     case IconColorNameRole: return row.iconColorName;
     case RoutineCadenceRole: return row.routineCadence;
     case RoutineRunningRole: return row.routineRunning;
+    case RoutineCadenceColorRole: return row.routineCadenceColor;
     default: return {};
     }
 }
@@ -83,7 +84,8 @@ QHash<int, QByteArray> ProjectTreeModel::roleNames() const
             {IsExpandedRole, "isExpanded"}, {IsRootRole, "isRoot"}, {IsRoutineRole, "isRoutine"},
             {IsSelectedRole, "isSelected"}, {RecencyRole, "recency"}, {IconNameRole, "iconName"},
             {IconColorNameRole, "iconColorName"}, {RoutineCadenceRole, "routineCadence"},
-            {RoutineRunningRole, "routineRunning"}};
+            {RoutineRunningRole, "routineRunning"},
+            {RoutineCadenceColorRole, "routineCadenceColor"}};
 }
 
 } // namespace velmo

@@ -17,7 +17,8 @@ class ProjectTreeModel : public QAbstractListModel {
 public:
     enum Role {
         IdRole = Qt::UserRole + 1, NameRole, DepthRole, IsDirectoryRole, IsExpandedRole, IsRootRole, IsRoutineRole,
-        IsSelectedRole, RecencyRole, IconNameRole, IconColorNameRole, RoutineCadenceRole, RoutineRunningRole
+        IsSelectedRole, RecencyRole, IconNameRole, IconColorNameRole, RoutineCadenceRole, RoutineRunningRole,
+        RoutineCadenceColorRole
     };
     using QAbstractListModel::QAbstractListModel;
 

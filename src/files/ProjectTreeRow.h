@@ -20,6 +20,7 @@ struct ProjectTreeRow {
     // A routine row's routine: its cadence ("Daily", …; empty when the
     // organization has no routine for the file) and whether it runs now.
     QString routineCadence;
+    QString routineCadenceColor;
     bool routineRunning = false;
     bool operator==(const ProjectTreeRow&) const = default;
 };

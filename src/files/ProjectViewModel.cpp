@@ -198,6 +198,7 @@ void ProjectViewModel::appendRows(const FileTreeNode& node, int depth, bool isRo
     if (row.isRoutine) {
         const RoutineRowState state = m_routineStates.value(QDir::cleanPath(node.id));
         row.routineCadence = state.cadence;
+        row.routineCadenceColor = state.cadenceColor;
         row.routineRunning = state.running;
     }
     row.isSelected = node.id == m_selected;

@@ -23,6 +23,7 @@ enum class TouchRecency { underOneMinute, underFiveMinutes, underFifteenMinutes,
 struct RoutineRowState {
     QString cadence;
     bool running = false;
+    QString cadenceColor; // the badge's colour, "#rrggbb"
     bool operator==(const RoutineRowState&) const = default;
 };
 // Keyed by the routine file's cleaned path.

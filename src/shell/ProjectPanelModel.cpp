@@ -133,7 +133,8 @@ RoutineRowStates ProjectPanelModel::routineRowStates(const Template& organizatio
     for (const Department& department : organization.departments) {
         for (const Routine& routine : department.routines) {
             const QString path = QDir::cleanPath(routine.fileURL);
-            states.insert(path, {cadenceDisplayName(routine.cadence), running.contains(routine.id) || dispatching(path)});
+            states.insert(path, {cadenceDisplayName(routine.cadence), running.contains(routine.id) || dispatching(path),
+                                 cadenceColor(routine.cadence)});
         }
     }
     return states;

@@ -103,9 +103,11 @@ public:
         return model;
     }
     // The routine of the file at `path`, as the project panel feeds it.
-    Q_INVOKABLE void setRoutineState(QObject* model, const QString& path, const QString& cadence, bool running)
+    Q_INVOKABLE void setRoutineState(QObject* model, const QString& path, const QString& cadence, bool running,
+                                     const QString& cadenceColor = {})
     {
-        static_cast<velmo::ProjectViewModel*>(model)->setRoutineRowStates({{QDir::cleanPath(path), {cadence, running}}});
+        static_cast<velmo::ProjectViewModel*>(model)->setRoutineRowStates(
+            {{QDir::cleanPath(path), {cadence, running, cadenceColor}}});
     }
     Q_INVOKABLE void setRoutineBusy(QObject* model, const QString& path, bool busy)
     {

@@ -137,8 +137,12 @@ void AgentSessionManager::setActiveExecutions(const QList<RoutineExecution*>& th
 {
     const auto before = m_executions.size();
     m_executions.clear();
-    for (auto* thread : threads)
+    for (auto* thread : threads) {
         m_executions.append(thread);
+        if (thread)
+            connect(thread, &RoutineExecution::statusChanged, this, &AgentSessionManager::executionStatusChanged,
+                    Qt::UniqueConnection);
+    }
     if (before != m_executions.size())
         logDebug(agent) << QStringLiteral("activeExecutions: %1 → %2").arg(before).arg(m_executions.size());
     emit activeExecutionsChanged();

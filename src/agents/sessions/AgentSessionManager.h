@@ -142,6 +142,8 @@ signals:
     void agentStatusesChanged();
     void activeAgentChanged();
     void activeExecutionsChanged();
+    // One of the active threads changed its status (it started running, completed, failed…).
+    void executionStatusChanged();
     void selectedExecutionIdChanged();
     void routineDiagnosticsChanged();
     void projectPathChanged();

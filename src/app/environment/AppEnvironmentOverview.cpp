@@ -54,6 +54,7 @@ void AppEnvironment::observeOverviewState(QObject* receiver, std::function<void(
             *follows << connect(full, &AgentSessionManager::organizationChanged, receiver, changed)
                      << connect(full, &AgentSessionManager::routineDiagnosticsChanged, receiver, changed)
                      << connect(full, &AgentSessionManager::activeExecutionsChanged, receiver, changed)
+                     << connect(full, &AgentSessionManager::executionStatusChanged, receiver, changed)
                      << connect(full, &AgentSessionManager::projectPathChanged, receiver, changed)
                      << connect(full->processGate(), &ProcessConcurrencyGate::activeSlotsChanged, receiver, changed)
                      << connect(full->processGate(), &ProcessConcurrencyGate::queueChanged, receiver, changed);

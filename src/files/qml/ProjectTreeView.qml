@@ -41,6 +41,7 @@ ListView {
         required property string iconName
         required property string iconColorName
         required property string routineCadence
+        required property string routineCadenceColor
         required property bool routineRunning
 
         width: ListView.view.width
@@ -71,6 +72,7 @@ ListView {
                 level: parent.depth
                 isSelected: parent.isSelected
                 cadence: parent.routineCadence
+                cadenceColor: parent.routineCadenceColor
                 running: parent.routineRunning
             }
         }

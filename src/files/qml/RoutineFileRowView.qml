@@ -15,6 +15,7 @@ Rectangle {
     required property int level
     required property bool isSelected
     required property string cadence
+    required property string cadenceColor
     required property bool running
 
     objectName: "routineRow:" + name
@@ -46,6 +47,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: row.cadence.length > 0
             text: row.cadence
+            textColor: row.cadenceColor.length > 0 ? row.cadenceColor : Theme.textTertiary
+            fill: Qt.alpha(textColor, 0.15)
             font: Theme.caption2
         }
         Item {

@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "EnvironmentFakes.h"
+#include "agents/sessions/SessionFixture.h"
 #include "app/analytics/AnalyticsService.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
@@ -475,6 +476,7 @@ private slots:
         panel.setEnvironment(env.get());
         const QString key = QDir::cleanPath(routineFile);
         QTRY_COMPARE(panel.explorer()->routineRowStates().value(key).cadence, QStringLiteral("Weekly"));
+        QCOMPARE(panel.explorer()->routineRowStates().value(key).cadenceColor, QStringLiteral("#bf5af2"));
         QVERIFY(!panel.explorer()->routineRowStates().value(key).running);
 
         const Routine routine = manager.organization()->departments.first().routines.first();
@@ -485,6 +487,38 @@ private slots:
 
         panel.explorer()->requestDelete(routineFile);
         QVERIFY(!panel.explorer()->showDeleteConfirmation());
+    }
+
+    // A routine run from the explorer through the real session manager: its
+    // row shows the run while the thread runs, and once the run has ended the
+    // Run button is back and can be pressed again.
+    void anExplorerRoutineRunGivesTheRunButtonBack()
+    {
+        EnvironmentFixture f;
+        auto env = f.make();
+        SessionFixture session;
+        session.useRules({rule("sales/rex", "# Routine: Brief",
+                               {assistantText("Collected.\nSTEP 1 COMPLETE"), assistantText("Written.\nSTEP 2 COMPLETE"),
+                                resultEvent("Brief done.")}, 300)});
+        session.load();
+        AgentSessionManager& manager = *session.manager;
+        QVERIFY(manager.organization());
+        env->registerSessionManager(&manager);
+        env->applyActiveWorkspace(&manager, session.project.path(), {}, {}, false);
+        ProjectPanelModel panel;
+        panel.setEnvironment(env.get());
+        ProjectViewModel& explorer = *panel.explorer();
+        const QString file = QDir::cleanPath(session.orgFolder() + QStringLiteral("/sales/knowledge/routines/brief.md"));
+        QTRY_COMPARE(explorer.routineRowStates().value(file).cadence, QStringLiteral("Daily"));
+        QVERIFY(!explorer.routineRowStates().value(file).running);
+
+        explorer.runRoutine(file);
+        QVERIFY(explorer.routineRowStates().value(file).running);
+        RoutineExecution* run = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((run = manager.activeExecutions().value(0)) != nullptr, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(run->status(), ExecutionStatus::completed, 15000);
+        QTRY_VERIFY(!explorer.routineRowStates().value(file).running);
+        QVERIFY(!explorer.isRoutineBusy(file));
     }
 
     void setProjectDirectoryStoresTheBookmark()

@@ -126,8 +126,10 @@ Item {
             let row = null
             tryVerify(() => (row = findChild(view, "routineRow:weekly.md")) !== null)
             verify(!findChild(row, "routineCadence").visible)
-            Fixtures.setRoutineState(model, path, "Weekly", false)
+            Fixtures.setRoutineState(model, path, "Weekly", false, "#bf5af2")
             tryCompare(findChild(row, "routineCadence"), "text", "Weekly")
+            compare(findChild(row, "routineCadence").textColor, Qt.color("#bf5af2"))
+            compare(findChild(row, "routineCadence").fill, Qt.alpha(Qt.color("#bf5af2"), 0.15))
             verify(findChild(row, "routineCadence").visible)
             verify(findChild(row, "runRoutine").visible)
             verify(!findChild(row, "routineRunning").visible)
