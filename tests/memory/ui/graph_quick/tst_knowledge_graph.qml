@@ -165,6 +165,12 @@ TestCase {
         const spy = createTemporaryObject(spyComponent, test, { target: toolbar, signalName: "moveRequested" })
         mouseDrag(toolbar, toolbar.width / 2, toolbar.height / 2, 60, 20)
         compare(spy.count, 1)
+        // The window manager's move starts at the press itself, before any
+        // motion, so that it also sees the release that ends it.
+        mousePress(toolbar, toolbar.width / 2, toolbar.height / 2)
+        compare(spy.count, 2)
+        mouseRelease(toolbar, toolbar.width / 2, toolbar.height / 2)
+        compare(spy.count, 2)
     }
 
     function test_closeButtonAsksToClose() {
