@@ -9,11 +9,13 @@
 namespace velmo {
 
 namespace {
+// Red from 0 up to 4, orange up to 7; green above, and for a negative score
+// or one that is not a number.
 ScoreTone byBounds(double score)
 {
-    if (score < 4)
+    if (score >= 0 && score < 4)
         return ScoreTone::error;
-    if (score < 7)
+    if (score >= 4 && score < 7)
         return ScoreTone::warning;
     return ScoreTone::success;
 }

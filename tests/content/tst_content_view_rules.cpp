@@ -42,7 +42,9 @@ private slots:
         QTest::newRow("0") << 0.0 << ScoreTone::error << ScoreTone::error;
         QTest::newRow("10") << 10.0 << ScoreTone::success << ScoreTone::success;
         QTest::newRow("12") << 12.0 << ScoreTone::success << ScoreTone::success;
-        QTest::newRow("-3") << -3.0 << ScoreTone::error << ScoreTone::error;
+        // A card's red is for scores from 0 up to 4; a negative score is green.
+        QTest::newRow("-3") << -3.0 << ScoreTone::error << ScoreTone::success;
+        QTest::newRow("-0.01") << -0.01 << ScoreTone::error << ScoreTone::success;
         QTest::newRow("nan") << std::nan("") << ScoreTone::success << ScoreTone::success;
     }
     void tones()
