@@ -119,6 +119,10 @@ void ContentHosting::showAnalysis(const HookAnalysisResult& result, AnalysisProv
         logError(app) << QStringLiteral("content: no store for the analysis panel");
         return;
     }
+    logInfo(app) << QStringLiteral("panels: showAnalysisPanel — score: %1, hookType: %2, suggestions: %3, provenance: %4")
+            .arg(scoreText(result.score.overall), result.formula.hookType)
+            .arg(result.score.suggestions.size())
+            .arg(provenance.displayText().value_or(QStringLiteral("<none>")));
     const QString path = projectPath();
     m_tabs->setProjectPath(path);
     if (!provenance.projectName && !path.isEmpty())

@@ -27,6 +27,14 @@ public:
     // `animate` asks the window to glide there; how is the window's business.
     virtual void setFrame(const QRect& frame, bool animate) = 0;
     virtual QRect frame() const = 0;
+    // Shows the window at `frame`, raised and focused, entering from below
+    // while it fades in; how it moves is the window's business.
+    virtual void slideIn(const QRect& frame)
+    {
+        setFrame(frame, false);
+        showWithoutActivating();
+        activate();
+    }
     // While set, the window may be as low as a one-row bar (window managers
     // enforce the minimum size, so it must drop first).
     virtual void setCompactBar(bool) {}

@@ -164,7 +164,8 @@ private:
     BrowserPanelContent* browserContent() const;
     void showMemoryPanel(PanelType kind);
     // Puts the panel in its place for the layout (made there when missing), then shows it.
-    void showPlacedPanel(PanelType kind, PanelLayout layout);
+    // `slideIn`: the window enters from below, fading in, instead of appearing in place.
+    void showPlacedPanel(PanelType kind, PanelLayout layout, bool slideIn = false);
     void moveIfShown(PanelType kind, PanelLayout layout);
     void replaceSidePanels();
     void rememberAndHideMemoryPanels();

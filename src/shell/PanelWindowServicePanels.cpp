@@ -159,7 +159,7 @@ void PanelWindowService::hideProjectPanel()
 void PanelWindowService::showAnalysisPanel()
 {
     logDebug(app) << QStringLiteral("panels: showAnalysisPanel called");
-    showPlacedPanel(PanelType::analysis, currentLayout());
+    showPlacedPanel(PanelType::analysis, currentLayout(), true);
     emit panelShowRequested(PanelType::analysis);
 }
 
@@ -242,15 +242,20 @@ void PanelWindowService::showMemoryPanel(PanelType kind)
     showPlacedPanel(kind, env ? env->panelLayout() : PanelLayout::fullHeight);
 }
 
-// Every show puts the panel back in its place for the layout, without animation.
-void PanelWindowService::showPlacedPanel(PanelType kind, PanelLayout layout)
+// Every show puts the panel back in its place for the layout.
+void PanelWindowService::showPlacedPanel(PanelType kind, PanelLayout layout, bool slideIn)
 {
     if (!panel(kind))
         makePanel(kind, frameFor(layout, true, kind));
     if (PanelWindow* window = panel(kind)) {
-        window->setFrame(frameFor(layout, isProjectPanelVisible(), kind), false);
-        window->showWithoutActivating();
-        window->activate();
+        const QRect frame = frameFor(layout, isProjectPanelVisible(), kind);
+        if (slideIn) {
+            window->slideIn(frame);
+        } else {
+            window->setFrame(frame, false);
+            window->showWithoutActivating();
+            window->activate();
+        }
     }
     setFlag(kind, true);
 }

@@ -17,6 +17,8 @@ namespace {
 
 const QUrl kFloatingPanel(QStringLiteral("qrc:/qt/qml/Velmo/Shell/FloatingPanel.qml"));
 constexpr int kMoveDurationMs = 250;
+constexpr int kEntranceDistance = 30;
+constexpr int kEntranceDurationMs = 350;
 
 QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
     const QVariantMap& properties)
@@ -97,6 +99,7 @@ void QmlPanelWindow::setFrame(const QRect& frame, bool animate)
     if (!m_window)
         return;
     m_move.reset();
+    m_window->setOpacity(1); // an entrance cut short ends opaque
     if (!animate || !m_window->isVisible()) {
         m_window->setGeometry(frame);
         return;
@@ -111,6 +114,37 @@ void QmlPanelWindow::setFrame(const QRect& frame, bool animate)
             if (window)
                 window->setGeometry(value.toRect());
         });
+    m_move->start();
+}
+
+void QmlPanelWindow::slideIn(const QRect& frame)
+{
+    if (!m_window)
+        return;
+    m_move.reset();
+    const QRect below = frame.translated(0, kEntranceDistance);
+    m_window->setGeometry(below);
+    m_window->setOpacity(0);
+    activate();
+    m_move = std::make_unique<QVariantAnimation>();
+    m_move->setStartValue(0.0);
+    m_move->setEndValue(1.0);
+    m_move->setDuration(kEntranceDurationMs);
+    m_move->setEasingCurve(QEasingCurve::OutQuad);
+    QObject::connect(m_move.get(), &QVariantAnimation::valueChanged, m_window,
+        [window = m_window, below](const QVariant& value) {
+            if (!window)
+                return;
+            const double progress = value.toDouble();
+            window->setGeometry(below.translated(0, -qRound(progress * kEntranceDistance)));
+            window->setOpacity(progress);
+        });
+    QObject::connect(m_move.get(), &QVariantAnimation::finished, m_window, [window = m_window, frame] {
+        if (!window)
+            return;
+        window->setGeometry(frame);
+        window->setOpacity(1);
+    });
     m_move->start();
 }
 

@@ -36,6 +36,8 @@ public:
     bool isVisible() const override;
     void setFrame(const QRect& frame, bool animate) override;
     QRect frame() const override;
+    // From 30 points below the frame and transparent, to the frame and opaque, easing out.
+    void slideIn(const QRect& frame) override;
     void setCompactBar(bool compact) override;
 
     QQuickWindow* window() const override { return m_window.data(); }

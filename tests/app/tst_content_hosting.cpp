@@ -17,6 +17,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "support/FakeCollector.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -156,6 +157,7 @@ private slots:
     // shows the formulas.
     void agentResultsAreDecodedOnceAndShowTheSimilarFormulas()
     {
+        test::LogCapture logs;
         QTemporaryDir dir;
         AppStart app(dir.filePath(QStringLiteral("default.store")));
         test::FakeCollector collector;
@@ -214,6 +216,15 @@ private slots:
         QVERIFY(app.hosting.overlayPorts().showAnalysis(encodeHookAnalysisResult(scored)));
         QCOMPARE(app.hosting.tabStore()->tabs().size(), 2);
         QCOMPARE(app.hosting.tabStore()->tabs().last().result.similarFormulas.size(), 1);
+
+        // Each show logs its line with the score, the agent's one and the local one alike.
+        const QStringList shows = logs.lines().filter(QStringLiteral("panels: showAnalysisPanel — score: "));
+        QCOMPARE(shows.size(), 2);
+        const QString facts = QStringLiteral(", hookType: %1, suggestions: %2, provenance: ")
+                                  .arg(scored.formula.hookType).arg(scored.score.suggestions.size());
+        QVERIFY2(shows[0].endsWith(facts + QStringLiteral("Ivy")), qPrintable(shows[0]));
+        QVERIFY2(shows[1].endsWith(facts + QStringLiteral("<none>")), qPrintable(shows[1]));
+        QVERIFY(!shows[0].contains(QStringLiteral("score: ,")));
     }
 };
 

@@ -24,6 +24,7 @@ struct WindowRecord {
     bool closed = false;
     bool destroyed = false;
     int activations = 0;
+    int slideIns = 0;
     QRect frame;
     QList<FrameChange> frameChanges;
     // The browser panel's compact flag, and whether the window lowered its minimum for the bar.
@@ -67,6 +68,11 @@ public:
         m_record->frameChanges.append({frame, animate});
     }
     QRect frame() const override { return m_record->frame; }
+    void slideIn(const QRect& frame) override
+    {
+        ++m_record->slideIns;
+        PanelWindow::slideIn(frame);
+    }
     void setCompactBar(bool compact) override { m_record->compactBar = compact; }
     BrowserPanelContent* browserContent() override
     {

@@ -432,8 +432,9 @@ private slots:
         QVERIFY(!f.window(PanelType::memoryInspector)->frameChanges.last().animated);
     }
 
-    // Each result shows the analysis panel in its place for the current layout.
-    void analysisPanelTakesItsPlaceForTheLayoutAtEveryShow()
+    // Each result slides the analysis panel into its place for the current
+    // layout, also when it is on screen already; the library just appears.
+    void analysisPanelSlidesIntoItsPlaceForTheLayoutAtEveryShow()
     {
         Fixture f;
         f.environment.layout = PanelLayout::docked;
@@ -444,8 +445,10 @@ private slots:
         f.window(PanelType::analysis)->frame = QRect(5, 5, 800, 600);
         f.service.showAnalysisPanel();
         QCOMPARE(f.window(PanelType::analysis)->frame, f.frame(PanelType::analysis));
+        QCOMPARE(f.window(PanelType::analysis)->slideIns, 2);
         f.service.showLibraryPanel();
         f.service.showLibraryPanel();
+        QCOMPARE(f.window(PanelType::library)->slideIns, 0);
         QCOMPARE(shows.size(), 4);
         QCOMPARE(shows.last().first().value<PanelType>(), PanelType::library);
     }

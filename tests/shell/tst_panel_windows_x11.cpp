@@ -194,6 +194,36 @@ private slots:
         QVERIFY(handles->isVisible());
         panel.close();
     }
+
+    // A panel's entrance: from 30 points below its place and transparent, it
+    // eases up into its place while it turns opaque.
+    void aPanelSlidesIntoItsPlaceFadingIn()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+        QmlPanelWindow panel(engine, PanelType::analysis, nullptr, content, QVariantMap{}, QRect(200, 150, 400, 500));
+        QVERIFY(panel.window());
+        QList<qreal> opacities;
+        QList<int> tops;
+        QObject::connect(panel.window(), &QWindow::opacityChanged, [&](qreal opacity) { opacities << opacity; });
+        QObject::connect(panel.window(), &QWindow::yChanged, [&](int y) { tops << y; });
+        const QRect target(260, 180, 400, 500);
+        panel.slideIn(target);
+        QVERIFY(panel.isVisible());
+        QVERIFY(!opacities.isEmpty());
+        QCOMPARE(opacities.first(), 0.0);
+        QTRY_COMPARE(panel.window()->opacity(), 1.0);
+        QVERIFY2(opacities.size() > 3, "it fades in steps, not at once");
+        QVERIFY(std::is_sorted(opacities.cbegin(), opacities.cend()));
+        QVERIFY(!tops.isEmpty());
+        QCOMPARE(tops.first(), target.y() + 30);
+        QCOMPARE(tops.last(), target.y());
+        QVERIFY(std::is_sorted(tops.crbegin(), tops.crend()));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.frame().topLeft(), target.topLeft(), kWindowManagerWaitMs);
+        panel.close();
+    }
 };
 
 // Run with VELMO_ORDINARY_WINDOW set, the program is the other application:
