@@ -14,6 +14,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "ui/theme/IconImageProvider.h"
+#include "support/QuickItemSearch.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -94,16 +95,6 @@ struct CalendarApp {
     CalendarHosting hosting{engine};
 };
 
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 class TestCalendarHosting : public QObject {
@@ -152,8 +143,8 @@ private slots:
         QCOMPARE(model->editor()->mode(), int(CalendarEventEditor::ReadOnly));
         QCOMPARE(model->editor()->department(), QStringLiteral("sales"));
         auto* window = dynamic_cast<QmlPanelWindow*>(app.service.panel(PanelType::calendar))->window();
-        QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("departmentValue")));
-        QQuickItem* department = findItem(window->contentItem(), QStringLiteral("departmentValue"));
+        QTRY_VERIFY(velmo::test::findQuickItem(window->contentItem(), QStringLiteral("departmentValue")));
+        QQuickItem* department = velmo::test::findQuickItem(window->contentItem(), QStringLiteral("departmentValue"));
         QCOMPARE(department->property("text").toString(), QStringLiteral("sales"));
         QVERIFY(department->isVisible());
         model->closeSheet();
@@ -182,7 +173,7 @@ private slots:
         QVERIFY(panel && panel->window());
         auto* window = qobject_cast<QQuickWindow*>(panel->window());
         QVERIFY(window);
-        QQuickItem* banner = findItem(window->contentItem(), QStringLiteral("unreadableBanner"));
+        QQuickItem* banner = velmo::test::findQuickItem(window->contentItem(), QStringLiteral("unreadableBanner"));
         QVERIFY(banner);
         QTRY_VERIFY(banner->isVisible());
         QVERIFY(model->unreadableFilesText().endsWith(name));

@@ -8,6 +8,7 @@
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "support/TestFiles.h"
 #include "ui/theme/IconImageProvider.h"
+#include "support/QuickItemSearch.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -28,20 +29,6 @@ Q_IMPORT_QML_PLUGIN(Velmo_FileViewerPlugin)
 
 using namespace velmo;
 using namespace velmo::test;
-
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 class TestFileViewerBinding : public QObject {
     Q_OBJECT
@@ -89,7 +76,7 @@ private slots:
         viewer.show(project.filePath(QStringLiteral("notes.md")));
         QVERIFY(viewer.window());
         QQuickItem* codeText = nullptr;
-        QTRY_VERIFY((codeText = findItem(viewer.window()->contentItem(), QStringLiteral("codeText"))));
+        QTRY_VERIFY((codeText = velmo::test::findQuickItem(viewer.window()->contentItem(), QStringLiteral("codeText"))));
         QTextDocument* document = codeText->property("textDocument").value<QQuickTextDocument*>()->textDocument();
         QTRY_COMPARE(document->firstBlock().begin().fragment().charFormat().foreground().color(),
                      FakeCodeHighlighter::colourFor(code));

@@ -8,6 +8,7 @@
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
+#include "support/QuickItemSearch.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -32,16 +33,6 @@ public:
     QObject* asObject() override { return &object; }
     QObject object;
 };
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 bool moveMouse(QPoint to)
 {
@@ -68,7 +59,7 @@ private slots:
         QVERIFY(panel && panel->window());
         QVERIFY(QTest::qWaitForWindowExposed(panel->window(), kWindowManagerWaitMs));
         QQuickItem* toolbar = nullptr;
-        QTRY_VERIFY((toolbar = findItem(panel->window()->contentItem(), QStringLiteral("toolbar"))));
+        QTRY_VERIFY((toolbar = velmo::test::findQuickItem(panel->window()->contentItem(), QStringLiteral("toolbar"))));
         QTRY_VERIFY(toolbar->width() > 0);
 
         // Press on the toolbar's free space, seven moves 0.1 s apart, release.
