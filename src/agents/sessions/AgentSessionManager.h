@@ -196,6 +196,8 @@ private:
     // boot and stream
     QCoro::Task<std::optional<BootFailure>> boot(QPointer<RoutineExecution> thread, BootRequest request);
     void abortBoot(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
+    // Turn 1 of a manual boot: the briefing and the message, or the message alone on a resumed session.
+    QString openingTurn(const Agent& agent, const std::optional<QString>& message, bool resumed) const;
     void listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
     void handleMessage(RoutineExecution* thread, const AIMessage& message);
     void handleAssistant(RoutineExecution* thread, const AIMessage& message);

@@ -15,6 +15,14 @@ QString AgentSessionManager::contextPrompt(const Agent& agent) const
                                                             m_organizationFolder, QDateTime::currentDateTime()));
 }
 
+// A resumed tool session holds the briefing already: it gets the message alone.
+QString AgentSessionManager::openingTurn(const Agent& agent, const std::optional<QString>& message, bool resumed) const
+{
+    if (resumed && message && !message->isEmpty())
+        return *message;
+    return composeFirstTurn(contextPrompt(agent), message);
+}
+
 RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned)
 {
     auto* thread = newThread(agent, routine, std::nullopt);
@@ -104,7 +112,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     }
     listen(thread, service);
 
-    const QString firstTurn = request.firstTurn.value_or(composeFirstTurn(contextPrompt(agent), request.initialMessage));
+    const QString firstTurn = request.firstTurn.value_or(openingTurn(agent, request.initialMessage, resume.has_value()));
     thread->setStatus(ExecutionStatus::running);
     setProcessing(thread, true);
     setCurrentStep(thread, ProcessingStep::thinking());

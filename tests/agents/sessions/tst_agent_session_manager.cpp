@@ -525,6 +525,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!thread->isProcessing() && f.manager->agent("sales/hana")->sessionId, 10000);
     }
 
+    // After a stop the next message boots the thread again: a tool session
+    // that answered before is resumed and already knows the briefing; one
+    // that never answered left no session to resume, so it starts briefed.
+    void aRebootAfterAStopBriefsOnlyAFreshSession_data()
+    {
+        QTest::addColumn<int>("firstAnswerDelayMs");
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("stopped after an answer") << 0 << true;
+        QTest::newRow("stopped before the first answer") << 5000 << false;
+    }
+    void aRebootAfterAStopBriefsOnlyAFreshSession()
+    {
+        QFETCH(int, firstAnswerDelayMs);
+        QFETCH(bool, resumed);
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "are you there", {assistantText("Back."), resultEvent("Back.")}),
+                    rule("sales/hana", "", {assistantText("Hi."), resultEvent("Hi.")}, firstAnswerDelayMs)});
+        f.load();
+        RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(thread);
+        if (resumed)
+            QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hi."), 10000);
+        // What the chat's stop does: the listener goes, then the process.
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+        thread->cancelListener();
+        thread->setAIService(nullptr);
+        service->stop();
+
+        f.manager->deliverTurn(thread, "are you there?");
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Back."), 10000);
+        // A process stopped at once may not have read its first turn at all.
+        const QList<QJsonObject> turns = f.turnsOf("sales/hana");
+        QVERIFY(!turns.isEmpty());
+        const QString text = turns.last()["text"].toString();
+        const QStringList args = turns.last()["args"].toVariant().toStringList();
+        QCOMPARE(args.contains("--resume"), resumed);
+        if (resumed) {
+            QCOMPARE(text, QString("are you there?"));
+        } else {
+            QVERIFY2(text.startsWith("# Identity\nYou are Hana (id sales/hana)"), qPrintable(text.left(80)));
+            QVERIFY(text.endsWith("\n\n# User's First Message\nare you there?"));
+        }
+    }
+
     // The chat sends later turns on the running service itself and marks the
     // thread processing: the agent's status follows.
     void theAgentStatusFollowsEveryTurn()
