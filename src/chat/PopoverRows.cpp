@@ -1,6 +1,7 @@
 #include "chat/PopoverRows.h"
 
 #include "core/RelativeDate.h"
+#include "platform/TextMetrics.h"
 
 namespace velmo {
 
@@ -49,9 +50,9 @@ QList<PopoverRow> PopoverRowModel::slashRows(const QList<SlashCommand>& commands
 QString PopoverRowModel::threadTitle(const PersistedSession& session)
 {
     if (session.title() && !session.title()->isEmpty())
-        return *session.title();
+        return oneLine(*session.title());
     if (session.topic() && !session.topic()->isEmpty())
-        return *session.topic();
+        return oneLine(*session.topic());
     return QStringLiteral("Untitled Thread");
 }
 

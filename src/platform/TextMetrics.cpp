@@ -1,5 +1,6 @@
 #include "platform/TextMetrics.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace velmo {
@@ -30,6 +31,12 @@ QString graphemePrefix(const QString& text, qsizetype count)
         ++seen;
     }
     return text.left(end);
+}
+
+QString oneLine(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[ \\t]*(?:[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}][ \\t]*)+"));
+    return QString(text).replace(breaks, QStringLiteral(" "));
 }
 
 } // namespace velmo

@@ -1,5 +1,5 @@
 #pragma once
-// Counting what users see as characters.
+// Counting what users see as characters, and text meant for one line.
 #include <QString>
 
 namespace velmo {
@@ -8,5 +8,7 @@ namespace velmo {
 qsizetype graphemeCount(const QString& text);
 // The first `count` user-perceived characters; the whole text when it has no more.
 QString graphemePrefix(const QString& text, qsizetype count);
+// The text on one line: each run of line breaks, with the blanks beside it, becomes one space.
+QString oneLine(const QString& text);
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "agents/sessions/AgentSessionManager.h"
 #include "persistence/ModelContext.h"
+#include "platform/TextMetrics.h"
 
 #include <QLocale>
 
@@ -190,10 +191,11 @@ void ArchivedChatsModel::deletePermanently(const QString& sessionId)
 
 QString ArchivedChatsModel::titleOf(const PersistedSession& session)
 {
+    // Shown on one line, whatever a stored text holds.
     if (const auto topic = session.topic())
-        return *topic;
+        return oneLine(*topic);
     if (const auto title = session.title())
-        return *title;
+        return oneLine(*title);
     return QStringLiteral("Untitled Thread");
 }
 

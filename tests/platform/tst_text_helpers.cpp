@@ -24,6 +24,24 @@ private slots:
         QCOMPARE(graphemeCount(text), count);
     }
 
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one line stays") << "a  b\tc" << "a  b\tc";
+        QTest::newRow("each break kind") << QString::fromUtf8("a\nb\rc\r\nd\u2028e\u2029f\u0085g\vh\fi")
+                                         << "a b c d e f g h i";
+        QTest::newRow("blank lines and the blanks beside them") << "a  \n\n \t\n  b" << "a b";
+        QTest::newRow("breaks at the ends") << "\nab\n" << " ab ";
+        QTest::newRow("empty") << "" << "";
+    }
+    void oneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(velmo::oneLine(text), expected);
+    }
+
     void wholeMatch_data()
     {
         QTest::addColumn<QString>("pattern");

@@ -187,6 +187,24 @@ private slots:
         QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("SELECT AN AGENT"));
     }
 
+    // A thread named by its first message keeps that name on one line in the
+    // recent list, under its agent and in the thread bar, whatever follows.
+    void aMultiLineFirstMessageTitlesTheThreadOnOneLine()
+    {
+        SidebarFixture f;
+        f.row("sales/rex")->newThread();
+        RoutineExecution* thread = f.row("sales/rex")->threads()->threadAt(0);
+        thread->appendMessage(RichMessage::userMessage("Plan the launch\nwith dates\r\n\n  and owners", std::nullopt));
+        thread->appendMessage(RichMessage::userMessage("Now something\nelse entirely", std::nullopt));
+        const QString title = QStringLiteral("Plan the launch with dates and owners");
+        const auto titleIn = [](ThreadListModel* threads) {
+            return threads->data(threads->index(0), ThreadListModel::TitleRole).toString();
+        };
+        QCOMPARE(titleIn(f.sidebar->recentThreads()), title);
+        QCOMPARE(titleIn(f.row("sales/rex")->threads()), title);
+        QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("REX : ") + title.toUpper());
+    }
+
     void closeRequestAndButtonCloseTheSelectedThread()
     {
         SidebarFixture f;

@@ -125,6 +125,11 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
 {
     auto* thread = newThread(agent, std::nullopt, record->id());
     thread->setMessages(m_store.latestMessages(record->id()));
+    // The thread keeps the title it was saved with, even when the message that
+    // gave it is older than the restored ones.
+    const QString stored = record->title().value_or(QString());
+    if (!stored.trimmed().isEmpty() && stored != RoutineExecution::untitled() && stored != thread->title())
+        thread->setCustomTitle(stored);
     // Setting the messages stamps the thread now; it keeps its stored activity time.
     thread->setLastInteractionAt(record->lastActivityAt().toLocalTime());
     return thread;

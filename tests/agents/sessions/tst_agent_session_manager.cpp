@@ -37,6 +37,16 @@ RoutineExecution* bootStandby(SessionFixture& f, const QString& agentId, const Q
     return thread;
 }
 
+// The app starting again on the same store: a new manager loads the organization.
+void restartOn(SessionFixture& f)
+{
+    f.manager.reset();
+    f.storage.reopen();
+    f.manager = f.makeManager();
+    f.manager->setModelContext(f.storage.context.get());
+    f.load();
+}
+
 // Hana's first turn hands one chain step to the target: a background thread.
 QJsonObject chainTo(const QString& target)
 {
@@ -188,11 +198,7 @@ private slots:
         f.manager->saveThread(thread);
         const QString persistedId = thread->persistedId();
 
-        f.manager.reset();
-        f.storage.reopen();
-        f.manager = f.makeManager();
-        f.manager->setModelContext(f.storage.context.get());
-        f.load();
+        restartOn(f);
         auto* restored = f.manager->executionByPersistedId(persistedId);
         QVERIFY(restored);
         QCOMPARE(restored->agent().id, QString("sales/rex"));
@@ -208,6 +214,37 @@ private slots:
         QCOMPARE(f.manager->activeExecutions().size(), 1);
         QCOMPARE(f.manager->activeExecution()->persistedId(), persistedId);
         QVERIFY(f.manager->fetchArchivedSessions(std::nullopt, 20).isEmpty());
+    }
+
+    // A restored thread keeps the title it had: a generated one, and one its
+    // first message gave it when that message is older than the restored ones.
+    void restoredThreadsKeepTheirTitles()
+    {
+        SessionFixture f;
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent("sales/rex"), false, false);
+        auto* named = threadOf(*f.manager, "sales/rex");
+        RichMessage first = RichMessage::userMessage("first words", std::nullopt);
+        first.timestamp = first.timestamp.addSecs(-3600);
+        named->appendMessage(first);
+        for (int i = 0; i < ThreadStore::kRestoredMessageLimit; ++i)
+            named->appendMessage(RichMessage::make(QString("answer %1").arg(i), MessageRole::assistant, std::nullopt));
+        f.manager->saveThread(named);
+        f.manager->createStandbySession(*f.manager->agent("ops/olga"), false, false);
+        auto* generated = threadOf(*f.manager, "ops/olga");
+        generated->appendMessage(RichMessage::userMessage("hello", std::nullopt));
+        generated->setCustomTitle(QString("Quarterly Numbers"));
+        f.manager->saveThread(generated);
+        const QString namedId = named->persistedId();
+        const QString generatedId = generated->persistedId();
+
+        restartOn(f);
+        RoutineExecution* restoredNamed = f.manager->executionByPersistedId(namedId);
+        RoutineExecution* restoredGenerated = f.manager->executionByPersistedId(generatedId);
+        QVERIFY(restoredNamed && restoredGenerated);
+        QVERIFY(!hasTextMessage(*restoredNamed, MessageRole::user, "first words"));
+        QCOMPARE(restoredNamed->title(), QString("first words"));
+        QCOMPARE(restoredGenerated->title(), QString("Quarterly Numbers"));
     }
 
     void aRedirectSpawnsTheTargetAndReportsBack()

@@ -124,7 +124,16 @@ void TestRoutineExecution::titles_data()
     QTest::newRow("41 cut") << false << "" << QStringList{forty + "b"} << forty + "...";
     QTest::newRow("graphemes count") << false << "" << QStringList{QString(41, QChar(0x00E9)).replace(QChar(0x00E9), QString("e\u0301"))}
                                      << QString(40, 'e').replace("e", "e\u0301") + "...";
-    QTest::newRow("empty last user message") << false << "" << QStringList{"earlier", ""} << "New Thread";
+    QTest::newRow("a later empty message keeps the title") << false << "" << QStringList{"earlier", ""} << "earlier";
+    QTest::newRow("later messages keep the first title") << false << "" << QStringList{"first words", "second\nthoughts"}
+                                                         << "first words";
+    QTest::newRow("an empty first message names nothing") << false << "" << QStringList{"  \n", "later"} << "later";
+    QTest::newRow("line breaks become spaces") << false << "" << QStringList{"Fix the parser\r\n\n  and its\ttests\n"}
+                                               << "Fix the parser and its\ttests";
+    QTest::newRow("joined lines are cut at 40") << false << "" << QStringList{QString(30, 'a') + "\n" + QString(20, 'b')}
+                                                << QString(30, 'a') + " " + QString(9, 'b') + "...";
+    QTest::newRow("custom title on one line") << false << "Weekly\n\nReport\u2028draft" << QStringList{"hello"}
+                                              << "Weekly Report draft";
     QTest::newRow("nothing") << false << "" << QStringList{} << "New Thread";
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/TextMetrics.h"
 
-#include <QTextBoundaryFinder>
-
 namespace velmo {
 
 namespace {
@@ -15,20 +13,6 @@ void assign(RoutineExecution* self, T& field, const T& value, Signal signal)
         return;
     field = value;
     emit(self->*signal)();
-}
-
-// The first `count` user-perceived characters of the text.
-QString leadingGraphemes(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
 }
 
 } // namespace
@@ -184,20 +168,19 @@ QString RoutineExecution::title() const
 {
     if (m_routine)
         return m_routine->name;
+    // Every view shows the title on one line; a thread keeps the title its first words gave it.
     if (m_customTitle) {
-        const QString custom = m_customTitle->trimmed();
+        const QString custom = oneLine(*m_customTitle).trimmed();
         if (!custom.isEmpty())
             return custom;
     }
-    if (const std::optional<QString> text = lastUserText()) {
-        const QString trimmed = text->trimmed();
-        if (!trimmed.isEmpty()) {
-            if (graphemeCount(trimmed) > 40)
-                return leadingGraphemes(trimmed, 40) + QStringLiteral("...");
-            return trimmed;
-        }
+    if (const std::optional<QString> text = firstUserText()) {
+        const QString line = oneLine(*text).trimmed();
+        if (graphemeCount(line) > 40)
+            return graphemePrefix(line, 40) + QStringLiteral("...");
+        return line;
     }
-    return QStringLiteral("New Thread");
+    return untitled();
 }
 
 } // namespace velmo

@@ -144,7 +144,10 @@ public:
     // status and logs stay.
     void tearDown();
 
+    // The display title, on one line: the routine's name, else the custom
+    // title, else the start of the first user message, else "New Thread".
     QString title() const;
+    static QString untitled() { return QStringLiteral("New Thread"); }
 
 signals:
     void persistedIdChanged();
@@ -174,7 +177,8 @@ private:
     void setStepStatus(int index, StepStatus status);
     void resetCurrentStep();
     void dropAIService();
-    std::optional<QString> lastUserText() const;
+    // The text of the first user message that has any.
+    std::optional<QString> firstUserText() const;
 
     const QUuid m_id;
     QString m_persistedId;

@@ -70,11 +70,14 @@ void RoutineExecution::dropAIService()
     setAIService(nullptr);
 }
 
-std::optional<QString> RoutineExecution::lastUserText() const
+std::optional<QString> RoutineExecution::firstUserText() const
 {
-    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
-        if (it->role == MessageRole::user)
-            return it->textContent();
+    for (const RichMessage& message : m_messages) {
+        if (message.role != MessageRole::user)
+            continue;
+        const QString text = message.textContent();
+        if (!text.trimmed().isEmpty())
+            return text;
     }
     return std::nullopt;
 }
