@@ -91,6 +91,7 @@ QString badgeSymbol(ToolCallStatus status)
     case ToolCallStatus::executing: return QStringLiteral("gear");
     case ToolCallStatus::completed: return QStringLiteral("checkmark.circle.fill");
     case ToolCallStatus::failed: return QStringLiteral("xmark.circle.fill");
+    case ToolCallStatus::stopped: return QStringLiteral("stop.circle.fill");
     }
     return QStringLiteral("gear");
 }
@@ -115,6 +116,7 @@ QVariantMap toolGroupForView(const QList<ToolCallContent>& calls, const ToolResu
 {
     QVariantList running;
     QVariantList failed;
+    QVariantList stopped;
     QVariantList rows;
     QList<ToolCallContent> completed;
     for (const ToolCallContent& call : calls) {
@@ -123,6 +125,8 @@ QVariantMap toolGroupForView(const QList<ToolCallContent>& calls, const ToolResu
             running.append(badge(call, status, results));
         } else if (status == ToolCallStatus::failed) {
             failed.append(badge(call, status, results));
+        } else if (status == ToolCallStatus::stopped) {
+            stopped.append(badge(call, status, results));
         } else if (status == ToolCallStatus::completed) {
             completed.append(call);
             const auto result = results.constFind(call.id);
@@ -131,11 +135,12 @@ QVariantMap toolGroupForView(const QList<ToolCallContent>& calls, const ToolResu
     }
     return {{"running", running},
         {"failed", failed},
+        {"stopped", stopped},
         {"completed", rows},
         {"completedCount", int(completed.size())},
         {"summaryText", summaryText(completed)},
         {"showsAnalysisButton", showsAnalysisButton(calls)},
-        {"isEmpty", running.isEmpty() && failed.isEmpty() && completed.isEmpty()}};
+        {"isEmpty", running.isEmpty() && failed.isEmpty() && stopped.isEmpty() && completed.isEmpty()}};
 }
 
 } // namespace velmo

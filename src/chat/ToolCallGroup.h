@@ -1,7 +1,7 @@
 #pragma once
-// What a group of tool calls shows: running calls as badges, failed calls with
-// their error, completed calls folded into one summary pill that opens into a
-// row per call. Pure functions of the calls and their results.
+// What a group of tool calls shows: running and stopped calls as badges, failed
+// calls with their error, completed calls folded into one summary pill that
+// opens into a row per call. Pure functions of the calls and their results.
 #include "model/RichMessage.h"
 
 #include <QHash>
@@ -40,10 +40,10 @@ QList<ToolGroup> groupedTools(const QList<ToolCallContent>& completed);
 // "Read, +2, +2 more" for three Reads then two Bashes; empty without completed calls.
 QString summaryText(const QList<ToolCallContent>& completed);
 
-// The badge symbol of a status: "clock", "gear", "checkmark.circle.fill", "xmark.circle.fill".
+// The badge symbol of a status: "clock", "gear", "checkmark.circle.fill", "xmark.circle.fill", "stop.circle.fill".
 QString badgeSymbol(ToolCallStatus status);
 
-// Everything the group view lays out: {running, failed, completed (rows),
+// Everything the group view lays out: {running, failed, stopped, completed (rows),
 // completedCount, summaryText, showsAnalysisButton, isEmpty}.
 QVariantMap toolGroupForView(const QList<ToolCallContent>& calls, const ToolResults& results);
 

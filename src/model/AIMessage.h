@@ -22,7 +22,8 @@ struct AIMessage {
     std::optional<QString> toolResultId;
     std::optional<double> costUsd;
     std::optional<qint64> durationMs;
-    // A result that ends a failed turn (its content is the tool's reason).
+    // A result that ends a failed turn (its content is the tool's reason), or
+    // a tool result that reports its call failed.
     bool isError = false;
 
     // An error message stamped now with a new id, as the services put on the stream.

@@ -8,10 +8,10 @@ namespace {
 
 constexpr std::array<const char*, 4> kRoles{"user", "assistant", "system", "toolResult"};
 constexpr std::array<const char*, 4> kMessageStatuses{"sending", "streaming", "completed", "failed"};
-constexpr std::array<const char*, 4> kToolStatuses{"pending", "executing", "completed", "failed"};
+constexpr std::array<const char*, 5> kToolStatuses{"pending", "executing", "completed", "failed", "stopped"};
 
-template <typename E>
-std::optional<E> fromRaw(const std::array<const char*, 4>& names, const QString& raw)
+template <typename E, size_t N>
+std::optional<E> fromRaw(const std::array<const char*, N>& names, const QString& raw)
 {
     for (size_t i = 0; i < names.size(); ++i)
         if (raw == QLatin1String(names[i]))

@@ -13,7 +13,8 @@ enum class MessageRole { user, assistant, system, toolResult };
 Q_ENUM_NS(MessageRole)
 enum class MessageStatus { sending, streaming, completed, failed };
 Q_ENUM_NS(MessageStatus)
-enum class ToolCallStatus { pending, executing, completed, failed };
+// stopped: the call's turn ended before its result came.
+enum class ToolCallStatus { pending, executing, completed, failed, stopped };
 Q_ENUM_NS(ToolCallStatus)
 } // namespace MessageEnums
 

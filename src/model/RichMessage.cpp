@@ -4,6 +4,7 @@
 
 #include "model/AIMessage.h"
 
+#include <QHash>
 #include <QUuid>
 
 namespace velmo {
@@ -11,6 +12,44 @@ namespace velmo {
 QString newMessageId()
 {
     return newRecordIdText(true);
+}
+
+namespace {
+
+bool isUnsettled(const MessageContent& block)
+{
+    const auto* call = block.as<ToolCallContent>();
+    return call && (call->status == ToolCallStatus::pending || call->status == ToolCallStatus::executing);
+}
+
+} // namespace
+
+bool settleToolCalls(QList<RichMessage>& messages)
+{
+    // Read first: messages are shared with the views' copies, and only those with a call to settle are written.
+    QHash<QString, bool> failedById; // call id -> its result is an error
+    QList<qsizetype> unsettled;
+    const QList<RichMessage>& read = messages;
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        for (const MessageContent& block : read[i].content) {
+            if (const auto* result = block.as<ToolResultContent>())
+                failedById.insert(result->toolCallId, result->isError);
+            if (isUnsettled(block) && (unsettled.isEmpty() || unsettled.last() != i))
+                unsettled.append(i);
+        }
+    }
+    for (const qsizetype i : unsettled) {
+        for (MessageContent& block : messages[i].content) {
+            if (!isUnsettled(block))
+                continue;
+            auto* call = block.as<ToolCallContent>();
+            const auto result = failedById.constFind(call->id);
+            call->status = result == failedById.cend() ? ToolCallStatus::stopped
+                : *result                              ? ToolCallStatus::failed
+                                                       : ToolCallStatus::completed;
+        }
+    }
+    return !unsettled.isEmpty();
 }
 
 bool startsWithTranscriptPrefix(const QString& text)
@@ -82,9 +121,9 @@ RichMessage RichMessage::fromAIMessage(const AIMessage& ai)
     if (!ai.content.isEmpty())
         message.content.append(TextContent{newMessageId(), ai.content, false});
     for (const AIToolCall& call : ai.toolCalls)
-        message.content.append(ToolCallContent{call.id, call.name, call.input.displaySummary(), ToolCallStatus::completed});
+        message.content.append(ToolCallContent{call.id, call.name, call.input.displaySummary(), ToolCallStatus::executing});
     if (ai.toolResultId)
-        message.content.append(ToolResultContent{newMessageId(), *ai.toolResultId, ai.content, false});
+        message.content.append(ToolResultContent{newMessageId(), *ai.toolResultId, ai.content, ai.isError});
     return message;
 }
 

@@ -44,6 +44,11 @@ struct RichMessage {
     friend bool operator==(const RichMessage&, const RichMessage&) = default;
 };
 
+// Gives each call still pending or running the outcome of its result, or
+// stops it when no result came: for a thread whose turn is over. Returns
+// whether any call changed.
+bool settleToolCalls(QList<RichMessage>& messages);
+
 // Whether a text starts, after trimming, with a meeting transcript prefix
 // ("[USER]:" or "[ROOM]:").
 bool startsWithTranscriptPrefix(const QString& text);

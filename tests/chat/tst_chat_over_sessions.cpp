@@ -35,6 +35,20 @@ bool observes(const ChatViewModel& chat, const RoutineExecution* thread)
     return thread && chat.observedExecutionId() == thread->id();
 }
 
+// "completed ok; failed refused; running hanging" for the calls of the list's
+// tool groups, in the group's order: completed, failed, running, stopped.
+QString toolOutcomes(const ChatMessageListModel& list)
+{
+    QStringList shown;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QVariantMap group = list.index(row).data(ChatMessageListModel::ToolGroupRole).toMap();
+        for (const char* outcome : {"completed", "failed", "running", "stopped"})
+            for (const QVariant& call : group.value(outcome).toList())
+                shown << QString(outcome) + " " + call.toMap().value("id").toString();
+    }
+    return shown.join("; ");
+}
+
 // The session fixture's project and manager as the app's active workspace,
 // with one chat following it.
 struct ChatRig {
@@ -268,6 +282,31 @@ private slots:
         rig.activate(bare.get());
         QTRY_COMPARE(announced.size(), 2);
         QVERIFY(!rig.chat->hasOrganization());
+    }
+
+    // A call shows done only with a successful result: a Read refused for
+    // permission shows failed, an unanswered one runs while its turn does and
+    // shows stopped once the turn is stopped.
+    void toolRowsShowWhetherEachCallSucceededFailedOrStopped()
+    {
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "", {
+            toolUse("ok", "Read", QJsonObject{{"file_path", "/p/notes.md"}}),
+            toolResult("ok", "1\tnotes"),
+            toolUse("refused", "Read", QJsonObject{{"file_path", "/etc/shadow"}}),
+            toolResult("refused", "Claude requested permissions to read from /etc/shadow, but you haven't granted it yet.", true),
+            toolUse("hanging", "Read", QJsonObject{{"file_path", "/p/big.md"}})})});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        ChatMessageListModel list(rig.chat.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+
+        rig.send("read them");
+        QTRY_COMPARE_WITH_TIMEOUT(toolOutcomes(list), QString("completed ok; failed refused; running hanging"), 10000);
+        QVERIFY(rig.chat->isProcessing());
+        rig.chat->stopAgent();
+        QTRY_COMPARE(toolOutcomes(list), QString("completed ok; failed refused; stopped hanging"));
     }
 
     void aFailedBootGivesTheInputBackWithTheFailure()

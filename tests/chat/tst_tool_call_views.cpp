@@ -33,24 +33,27 @@ class TestToolCallViews : public QObject {
     Q_OBJECT
 
 private slots:
-    // Running calls are badges, completed ones fold into the pill, failed ones show
-    // as failed with their error; a pending call appears nowhere.
+    // Running and stopped calls are badges, completed ones fold into the pill,
+    // failed ones show as failed with their error; a pending call appears nowhere.
     void eachStatusShowsItsOwnWay_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("resultIsError");
         QTest::addColumn<QStringList>("running");
         QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<QStringList>("stopped");
         QTest::addColumn<QStringList>("completed");
         QTest::addColumn<QString>("pill");
         QTest::addColumn<bool>("isEmpty");
         const QStringList bash{"Bash"};
-        QTest::newRow("running") << int(ToolCallStatus::executing) << false << bash << QStringList{} << QStringList{} << "" << false;
-        QTest::newRow("completed") << int(ToolCallStatus::completed) << false << QStringList{} << QStringList{} << bash << "Bash" << false;
-        QTest::newRow("failed") << int(ToolCallStatus::failed) << true << QStringList{} << bash << QStringList{} << "" << false;
+        const QStringList none;
+        QTest::newRow("running") << int(ToolCallStatus::executing) << false << bash << none << none << none << "" << false;
+        QTest::newRow("completed") << int(ToolCallStatus::completed) << false << none << none << none << bash << "Bash" << false;
+        QTest::newRow("failed") << int(ToolCallStatus::failed) << true << none << bash << none << none << "" << false;
         QTest::newRow("completed with an error result")
-            << int(ToolCallStatus::completed) << true << QStringList{} << bash << QStringList{} << "" << false;
-        QTest::newRow("pending") << int(ToolCallStatus::pending) << false << QStringList{} << QStringList{} << QStringList{} << "" << true;
+            << int(ToolCallStatus::completed) << true << none << bash << none << none << "" << false;
+        QTest::newRow("stopped") << int(ToolCallStatus::stopped) << false << none << none << bash << none << "" << false;
+        QTest::newRow("pending") << int(ToolCallStatus::pending) << false << none << none << none << none << "" << true;
     }
     void eachStatusShowsItsOwnWay()
     {
@@ -61,6 +64,7 @@ private slots:
         const QVariantMap group = toolGroupForView({call}, results);
         QTEST(namesOf(group.value("running").toList()), "running");
         QTEST(namesOf(group.value("failed").toList()), "failed");
+        QTEST(namesOf(group.value("stopped").toList()), "stopped");
         QTEST(namesOf(group.value("completed").toList()), "completed");
         QTEST(group.value("summaryText").toString(), "pill");
         QTEST(group.value("isEmpty").toBool(), "isEmpty");
@@ -77,6 +81,7 @@ private slots:
         QCOMPARE(badgeSymbol(ToolCallStatus::executing), QStringLiteral("gear"));
         QCOMPARE(badgeSymbol(ToolCallStatus::completed), QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(badgeSymbol(ToolCallStatus::failed), QStringLiteral("xmark.circle.fill"));
+        QCOMPARE(badgeSymbol(ToolCallStatus::stopped), QStringLiteral("stop.circle.fill"));
     }
 
     void summaryNamesTheFirstToolAndCountsTheRest_data()

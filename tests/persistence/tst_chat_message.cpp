@@ -109,10 +109,58 @@ private slots:
         QCOMPARE(m.content.size(), 2);
         QCOMPARE(m.content[0].as<ToolCallContent>()->id, QStringLiteral("c1"));
         QCOMPARE(m.content[1].as<ToolCallContent>()->toolName, QStringLiteral("Read"));
+        // A call runs until its result comes.
         for (const MessageContent& block : m.content) {
-            QCOMPARE(block.as<ToolCallContent>()->status, ToolCallStatus::completed);
+            QCOMPARE(block.as<ToolCallContent>()->status, ToolCallStatus::executing);
             QVERIFY(block.as<ToolCallContent>()->toolInput.has_value());
         }
+    }
+
+    void fromAIMessageKeepsAFailedResult()
+    {
+        AIMessage ai = aiMessage(AIMessage::MessageType::user, QStringLiteral("permission refused"), QStringLiteral("c1"));
+        ai.isError = true;
+        const RichMessage m = RichMessage::fromAIMessage(ai);
+        QVERIFY(m.content.last().as<ToolResultContent>()->isError);
+    }
+
+    // A thread whose turn is over settles its calls: a running or pending call
+    // takes the outcome of its result (in any message), or stops without one;
+    // a settled call keeps its status.
+    void settlingToolCalls_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("result"); // "", "ok" or "error"
+        QTest::addColumn<int>("settled");
+        QTest::addColumn<bool>("changed");
+        using S = ToolCallStatus;
+        QTest::newRow("running, no result") << int(S::executing) << "" << int(S::stopped) << true;
+        QTest::newRow("pending, no result") << int(S::pending) << "" << int(S::stopped) << true;
+        QTest::newRow("running, result") << int(S::executing) << "ok" << int(S::completed) << true;
+        QTest::newRow("running, error result") << int(S::executing) << "error" << int(S::failed) << true;
+        QTest::newRow("completed stays") << int(S::completed) << "" << int(S::completed) << false;
+        QTest::newRow("failed stays") << int(S::failed) << "ok" << int(S::failed) << false;
+        QTest::newRow("stopped stays") << int(S::stopped) << "" << int(S::stopped) << false;
+    }
+
+    void settlingToolCalls()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, result);
+        QFETCH(int, settled);
+        QFETCH(bool, changed);
+        RichMessage call = RichMessage::make(QStringLiteral("Reading."), MessageRole::assistant, std::nullopt);
+        call.content.append(ToolCallContent{QStringLiteral("c1"), QStringLiteral("Read"), QStringLiteral("/a"), ToolCallStatus(status)});
+        QList<RichMessage> messages{call, RichMessage::make(QStringLiteral("between"), MessageRole::assistant, std::nullopt)};
+        if (!result.isEmpty()) {
+            RichMessage answer = RichMessage::make(QString(), MessageRole::toolResult, std::nullopt);
+            answer.content = {ToolResultContent{QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("out"), result == "error"}};
+            messages.append(answer);
+        }
+        const QList<RichMessage> before = messages;
+        QCOMPARE(settleToolCalls(messages), changed);
+        QCOMPARE(int(messages.first().content.last().as<ToolCallContent>()->status), settled);
+        QCOMPARE(messages.mid(1), before.mid(1));
     }
 
     void audioPrefix_data()
@@ -191,6 +239,8 @@ private slots:
         QCOMPARE(messageStatusFromRaw(QStringLiteral("completed")), std::optional(MessageStatus::completed));
         QCOMPARE(messageRoleFromRaw(QStringLiteral("toolResult")), std::optional(MessageRole::toolResult));
         QCOMPARE(toolCallStatusFromRaw(QStringLiteral("executing")), std::optional(ToolCallStatus::executing));
+        QCOMPARE(rawValue(ToolCallStatus::stopped), QStringLiteral("stopped"));
+        QCOMPARE(toolCallStatusFromRaw(QStringLiteral("stopped")), std::optional(ToolCallStatus::stopped));
     }
 
     void textAndCodeJson()

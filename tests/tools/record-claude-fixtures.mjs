@@ -63,6 +63,8 @@ const root = fs.mkdtempSync(path.join(os.tmpdir(), 'velmo-claude-fixtures-'));
 const project = path.join(root, 'project');
 fs.mkdirSync(project);
 fs.writeFileSync(path.join(project, 'hello.txt'), 'hello from file\n');
+// Outside the project: the tool asks for a permission that a run without a terminal never gets.
+fs.writeFileSync(path.join(root, 'outside.txt'), 'not yours\n');
 const baseEnv = {
   PATH: process.env.PATH,
   HOME: path.join(root, 'home'),
@@ -76,6 +78,7 @@ const withKey = { ...baseEnv, ANTHROPIC_API_KEY: 'sk-fake-key' };
 const scenarios = {
   'text-answer': [withKey, ['hello there']],
   'tool-use': [withKey, [`please [[read:${path.join(project, 'hello.txt')}]]`]],
+  'tool-refused': [withKey, [`please [[read:${path.join(root, 'outside.txt')}]]`]],
   'error-mid-stream': [withKey, ['now [[error]]']],
   'not-logged-in': [{ ...baseEnv, HOME: path.join(root, 'empty-home') }, ['hello']],
 };

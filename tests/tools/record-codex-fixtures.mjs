@@ -61,6 +61,7 @@ const bypass = ['--dangerously-bypass-approvals-and-sandbox'];
 const scenarios = {
   'text-answer': [env, [...base, '--', 'hello there']],
   'shell-command': [env, [...base, '--', 'run [[shell:echo velmo-shell-output]]']],
+  'shell-failed': [env, [...base, '--', 'run [[shell:ls velmo-missing-file]]']],
   'file-change': [env, [...base, ...bypass, '--', 'make [[patch:notes.txt]]']],
   'mcp-tool-call': [env, [...base, ...bypass, '--', 'call [[mcp:echo]]']],
   'failed-turn': [env, [...base, '--', 'now [[fail]]']],

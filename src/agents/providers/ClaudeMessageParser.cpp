@@ -55,6 +55,7 @@ void fillUser(const QJsonObject& event, AIMessage& message)
             continue;
         message.toolResultId = text(block, "tool_use_id");
         message.content = text(block, "content").value_or(QString());
+        message.isError = block.value(QLatin1String("is_error")).toBool();
     }
 }
 

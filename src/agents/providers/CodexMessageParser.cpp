@@ -117,10 +117,11 @@ private:
         m.toolCalls.append(call);
         return m;
     }
-    AIMessage resultMessage(const QString& resultId, const QString& content) const
+    AIMessage resultMessage(const QString& resultId, const QString& content, bool failed = false) const
     {
         AIMessage m = message(Type::user, content);
         m.toolResultId = resultId;
+        m.isError = failed;
         return m;
     }
 
@@ -235,6 +236,13 @@ QList<QPair<QString, QString>> changedFiles(const QJsonObject& item)
         if (auto path = textField(change, "path"))
             files.append({*path, textField(change, "kind").value_or(QStringLiteral("update"))});
     return files;
+}
+
+// The tool reports a call that failed, or that was refused, by the item's status.
+bool reportsFailure(const QJsonObject& item)
+{
+    const auto status = textField(item, "status");
+    return status == QLatin1String("failed") || status == QLatin1String("declined");
 }
 
 QString changeCallId(const QString& id, qsizetype index, qsizetype count)
@@ -368,7 +376,7 @@ Messages EventParser::commandResult(const QJsonObject& item) const
                   .arg(textField(item, "command").value_or(QString()).left(50))
                   .arg(exitCode)
                   .arg(output.size());
-    return only(resultMessage(itemId(item), output));
+    return only(resultMessage(itemId(item), output, reportsFailure(item)));
 }
 
 Messages EventParser::fileOperationResult(const QJsonObject& item, const QString& itemType) const
@@ -377,7 +385,8 @@ Messages EventParser::fileOperationResult(const QJsonObject& item, const QString
     const QString content = firstText(item, "content", "output").value_or(QString());
     logInfo(ai) << QStringLiteral("codex.parser: %1 completed: %2, status=%3")
                   .arg(itemType, path, textField(item, "status").value_or(QStringLiteral("completed")));
-    return only(resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content));
+    return only(resultMessage(itemId(item), content.isEmpty() ? QStringLiteral("Completed: ") + path : content,
+                              reportsFailure(item)));
 }
 
 Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
@@ -401,7 +410,7 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString verb = status == QLatin1String("completed") ? QStringLiteral("Completed: ")
                                                                   : status + QStringLiteral(": ");
-        messages.append(resultMessage(changeCallId(id, i, files.size()), verb + files[i].first));
+        messages.append(resultMessage(changeCallId(id, i, files.size()), verb + files[i].first, reportsFailure(item)));
     }
     return messages;
 }
@@ -412,9 +421,11 @@ Messages EventParser::mcpToolResult(const QJsonObject& item) const
     if (!content)
         content = textField(item, "error");
     // The real tool reports a failed call as {"error": {"message": ...}}.
-    if (!content && item.value(QLatin1String("error")).isObject())
-        content = textField(item.value(QLatin1String("error")).toObject(), "message");
-    return only(resultMessage(itemId(item), content.value_or(QString())));
+    const QJsonValue error = item.value(QLatin1String("error"));
+    if (!content && error.isObject())
+        content = textField(error.toObject(), "message");
+    const bool failed = reportsFailure(item) || error.isObject() || (error.isString() && !error.toString().isEmpty());
+    return only(resultMessage(itemId(item), content.value_or(QString()), failed));
 }
 
 Messages EventParser::functionCallOutput(const QJsonObject& item) const

@@ -130,6 +130,8 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
     const QString stored = record->title().value_or(QString());
     if (!stored.trimmed().isEmpty() && stored != RoutineExecution::untitled() && stored != thread->title())
         thread->setCustomTitle(stored);
+    // No turn runs in a restored thread; a call saved while it ran takes its outcome.
+    thread->settleToolCalls();
     // Setting the messages stamps the thread now; it keeps its stored activity time.
     thread->setLastInteractionAt(record->lastActivityAt().toLocalTime());
     return thread;

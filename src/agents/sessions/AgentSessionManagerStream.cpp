@@ -154,7 +154,7 @@ void AgentSessionManager::handleToolResult(RoutineExecution* thread, const AIMes
         for (auto it = messages.rbegin(); it != messages.rend() && !call; ++it)
             for (auto& block : it->content)
                 if (auto* tool = block.as<ToolCallContent>(); tool && tool->id == *message.toolResultId) {
-                    tool->status = ToolCallStatus::completed;
+                    tool->status = message.isError ? ToolCallStatus::failed : ToolCallStatus::completed;
                     call = *tool;
                     break;
                 }

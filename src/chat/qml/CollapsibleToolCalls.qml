@@ -2,8 +2,9 @@ import QtQuick
 import Velmo.Theme
 import Velmo.Controls
 
-// A message's tool calls as one block: running calls as badges, failed calls
-// with their error, completed calls folded into a pill that opens into rows.
+// A message's tool calls as one block: running and stopped calls as badges,
+// failed calls with their error, completed calls folded into a pill that opens
+// into rows.
 Column {
     id: group
 
@@ -11,6 +12,7 @@ Column {
     property bool isExpanded: false
     readonly property var running: toolGroup.running || []
     readonly property var failed: toolGroup.failed || []
+    readonly property var stopped: toolGroup.stopped || []
     readonly property var completed: toolGroup.completed || []
     readonly property int completedCount: toolGroup.completedCount || 0
     readonly property alias pill: pill
@@ -26,6 +28,16 @@ Column {
             toolName: group.running[index] ? group.running[index].toolName : ""
             status: "executing"
             symbol: "gear"
+        }
+    }
+
+    Repeater {
+        model: group.stopped.length
+        ToolCallBadge {
+            required property int index
+            toolName: group.stopped[index] ? group.stopped[index].toolName : ""
+            status: "stopped"
+            symbol: "stop.circle.fill"
         }
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import Velmo.Theme
 import Velmo.Controls
 
-// A pill for one tool call by its status: running with a spinner, failed in red.
+// A pill for one tool call by its status: running with a spinner, failed in
+// red, stopped in the secondary colour.
 Surface {
     id: badge
 

@@ -32,7 +32,7 @@ QStringList summarize(const QList<AIMessage>& messages)
         for (const AIToolCall& call : m.toolCalls)
             entry += " [" + call.name + " " + call.input.displaySummary() + "]";
         if (m.toolResultId)
-            entry += " (result of " + *m.toolResultId + ")";
+            entry += (m.isError ? " (failed result of " : " (result of ") + *m.toolResultId + ")";
         out << entry;
     }
     return out;
@@ -79,6 +79,13 @@ void TestClaudeParser::recordedRuns_data()
                                              "user:1\thello from file\n2\t (result of toolu_fake_2)",
                                              "assistant:Tool said: 1\thello from file\n2\t",
                                              "result:Tool said: 1\thello from file\n2\t"};
+    // A Read outside the project is refused for want of a permission nobody can grant.
+    QTest::newRow("tool refused") << "tool-refused"
+                                  << QStringList{"assistant:Reading the file.",
+                                                 "assistant: [Read /ROOT/outside.txt]",
+                                                 "user:Claude requested permissions to read fro (failed result of toolu_fake_4)",
+                                                 "assistant:Tool said: Claude requested permissions ",
+                                                 "result:Tool said: Claude requested permissions "};
     QTest::newRow("error mid-stream")
         << "error-mid-stream"
         << QStringList{"assistant:API Error: 400 Fake server refused the r", "result:API Error: 400 Fake server refused the r"};
@@ -95,8 +102,10 @@ void TestClaudeParser::recordedRuns()
     QFETCH(QStringList, expected);
     QStringList actual = summarize(parseFixture(fixture));
     // The recorded project folder was temporary.
-    for (QString& entry : actual)
+    for (QString& entry : actual) {
         entry.replace(QRegularExpression("/tmp/velmo-claude-fixtures-[^/]+/project"), "/PROJECT");
+        entry.replace(QRegularExpression("/tmp/velmo-claude-fixtures-[^/]+"), "/ROOT");
+    }
     QCOMPARE(actual, expected);
 }
 

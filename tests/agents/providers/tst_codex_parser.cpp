@@ -37,7 +37,7 @@ QStringList summarize(const QList<AIMessage>& messages)
         for (const AIToolCall& call : m.toolCalls)
             entry += " [" + call.name + " " + call.input.displaySummary() + "]";
         if (m.toolResultId)
-            entry += " (result of " + *m.toolResultId + ")";
+            entry += (m.isError ? " (failed result of " : " (result of ") + *m.toolResultId + ")";
         out << entry.replace(project, "/PROJECT");
     }
     return out;
@@ -71,6 +71,8 @@ private slots:
     void logLines();
     void mcpResults_data();
     void mcpResults();
+    void failedResults_data();
+    void failedResults();
     void functionCallOutputIds();
     void turnEnds();
     void outOfRangeNumbers_data();
@@ -86,6 +88,11 @@ void TestCodexParser::recordedRuns_data()
         << "shell-command"
         << QStringList{"assistant: [Bash 'echo velmo-shell-output']", "user:velmo-shell-output\n (result of item_1)",
                        "assistant:Tool said: Chunk ID: 37b702\nWa", "result:"};
+    QTest::newRow("failed shell command")
+        << "shell-failed"
+        << QStringList{"assistant: [Bash 'ls velmo-missing-file']",
+                       "user:ls: cannot access 'velmo-missi (failed result of item_1)",
+                       "assistant:Tool said: Chunk ID: 983832\nWa", "result:"};
     QTest::newRow("file change") << "file-change"
                                  << QStringList{"assistant: [Edit /PROJECT/notes.txt]",
                                                 "user:Completed: /PROJECT/notes.txt (result of item_1)",
@@ -335,6 +342,35 @@ void TestCodexParser::mcpResults()
     QCOMPARE(m.type, Type::user);
     QCOMPARE(m.content, content);
     QCOMPARE(m.toolResultId, std::optional<QString>("m1"));
+}
+
+// A result reports its call failed by the item's status, or for an MCP call by its error.
+void TestCodexParser::failedResults_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("command completed") << QByteArray(R"("type":"command_execution","exit_code":0,"status":"completed")") << false;
+    QTest::newRow("command failed") << QByteArray(R"("type":"command_execution","exit_code":1,"status":"failed")") << true;
+    QTest::newRow("command declined") << QByteArray(R"("type":"command_execution","status":"declined")") << true;
+    QTest::newRow("file read failed") << QByteArray(R"("type":"file_read","path":"/a","status":"failed")") << true;
+    QTest::newRow("file change completed")
+        << QByteArray(R"("type":"file_change","changes":[{"path":"/a","kind":"add"}],"status":"completed")") << false;
+    QTest::newRow("file change failed")
+        << QByteArray(R"("type":"file_change","changes":[{"path":"/a","kind":"add"}],"status":"failed")") << true;
+    QTest::newRow("mcp result") << QByteArray(R"("type":"mcp_tool_call","result":{"content":[]},"error":null,"status":"completed")")
+                                << false;
+    QTest::newRow("mcp error object") << QByteArray(R"("type":"mcp_tool_call","result":null,"error":{"message":"no"})") << true;
+    QTest::newRow("mcp error text") << QByteArray(R"("type":"mcp_tool_call","error":"boom")") << true;
+    QTest::newRow("mcp failed status") << QByteArray(R"("type":"mcp_tool_call","result":null,"status":"failed")") << true;
+}
+
+void TestCodexParser::failedResults()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(bool, failed);
+    const AIMessage m = single(R"({"type":"item.completed","item":{"id":"i1",)" + item + "}}");
+    QVERIFY(m.toolResultId);
+    QCOMPARE(m.isError, failed);
 }
 
 void TestCodexParser::functionCallOutputIds()

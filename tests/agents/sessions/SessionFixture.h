@@ -134,11 +134,12 @@ inline QJsonObject toolUse(const QString& id, const QString& name, const QJsonOb
                                                     {"type", "tool_use"}, {"id", id}, {"name", name}, {"input", input}}}}}},
                        {"session_id", "$SESSION"}};
 }
-inline QJsonObject toolResult(const QString& id, const QString& text)
+inline QJsonObject toolResult(const QString& id, const QString& text, bool isError = false)
 {
-    return QJsonObject{{"type", "user"},
-                       {"message", QJsonObject{{"content", QJsonArray{QJsonObject{
-                                                    {"type", "tool_result"}, {"tool_use_id", id}, {"content", text}}}}}}};
+    QJsonObject block{{"type", "tool_result"}, {"tool_use_id", id}, {"content", text}};
+    if (isError)
+        block["is_error"] = true;
+    return QJsonObject{{"type", "user"}, {"message", QJsonObject{{"content", QJsonArray{block}}}}};
 }
 inline QJsonObject resultEvent(const QString& text)
 {

@@ -55,7 +55,13 @@ void RoutineExecution::setLastInteractionAt(const QDateTime& at)
 }
 
 void RoutineExecution::setStatus(ExecutionStatus status) { assign(this, m_status, status, &RoutineExecution::statusChanged); }
-void RoutineExecution::setIsProcessing(bool value) { assign(this, m_isProcessing, value, &RoutineExecution::isProcessingChanged); }
+void RoutineExecution::setIsProcessing(bool value)
+{
+    // A turn that is over runs no call: those it never answered show as stopped.
+    if (!value)
+        settleToolCalls();
+    assign(this, m_isProcessing, value, &RoutineExecution::isProcessingChanged);
+}
 void RoutineExecution::setIsBooting(bool value) { assign(this, m_isBooting, value, &RoutineExecution::isBootingChanged); }
 void RoutineExecution::setIsLoopMode(bool value) { assign(this, m_isLoopMode, value, &RoutineExecution::isLoopModeChanged); }
 void RoutineExecution::setIsMeetingMode(bool value) { assign(this, m_isMeetingMode, value, &RoutineExecution::isMeetingModeChanged); }

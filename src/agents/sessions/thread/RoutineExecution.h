@@ -74,6 +74,8 @@ public:
     void setMessages(QList<RichMessage> messages);
     void appendMessage(RichMessage message);
     void mutateMessages(const std::function<void(QList<RichMessage>&)>& change);
+    // Settles the calls of a turn that is over (see velmo::settleToolCalls).
+    void settleToolCalls();
     // In meeting mode only the last 500 messages; otherwise all.
     QList<RichMessage> visibleMessages() const;
 
@@ -179,6 +181,7 @@ private:
     void dropAIService();
     // The text of the first user message that has any.
     std::optional<QString> firstUserText() const;
+    void messagesEdited();
 
     const QUuid m_id;
     QString m_persistedId;

@@ -16,22 +16,29 @@ void RoutineExecution::setAIService(std::shared_ptr<AIServiceProtocol> service)
 void RoutineExecution::setMessages(QList<RichMessage> messages)
 {
     m_messages = std::move(messages);
-    emit messagesChanged();
-    emit titleChanged();
-    notifyUpdate();
+    messagesEdited();
 }
 
 void RoutineExecution::appendMessage(RichMessage message)
 {
     m_messages.append(std::move(message));
-    emit messagesChanged();
-    emit titleChanged();
-    notifyUpdate();
+    messagesEdited();
 }
 
 void RoutineExecution::mutateMessages(const std::function<void(QList<RichMessage>&)>& change)
 {
     change(m_messages);
+    messagesEdited();
+}
+
+void RoutineExecution::settleToolCalls()
+{
+    if (velmo::settleToolCalls(m_messages))
+        messagesEdited();
+}
+
+void RoutineExecution::messagesEdited()
+{
     emit messagesChanged();
     emit titleChanged();
     notifyUpdate();
