@@ -102,10 +102,13 @@ QCoro::Task<> AIProviderSettingsModel::checkInstallation()
 QCoro::Task<> AIProviderSettingsModel::refresh()
 {
     QPointer<AIProviderSettingsModel> self(this);
+    // The window owns the update service and may close while this model
+    // waits for its deferred deletion.
+    QPointer<CLIUpdateService> updates(m_updates);
     co_await checkInstallation();
-    if (!self)
+    if (!self || !updates)
         co_return;
-    co_await m_updates->checkForUpdates();
+    co_await updates->checkForUpdates();
     if (self)
         emit changed();
 }
@@ -139,12 +142,13 @@ QCoro::Task<> AIProviderSettingsModel::update(AIProvider provider)
 QCoro::Task<> AIProviderSettingsModel::settleAfterInstall(AIProvider provider)
 {
     QPointer<AIProviderSettingsModel> self(this);
+    QPointer<CLIUpdateService> updates(m_updates);
     m_settling = provider;
     emit changed();
     co_await checkInstallation();
-    if (!self)
+    if (!self || !updates)
         co_return;
-    co_await m_updates->checkForUpdates();
+    co_await updates->checkForUpdates();
     if (!self)
         co_return;
     m_settling.reset();
