@@ -15,6 +15,7 @@
 #include "shell/PanelGeometry.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/PanelEnvironmentStub.h"
 #include "support/TestEnvironment.h"
 
 #include <QQuickItem>
@@ -46,13 +47,6 @@ const QByteArray kLatePage = "<html><head><title>Late</title></head><body style=
 // A page with nothing to draw.
 const QByteArray kBlankPage = "<html><head><title>Blank</title></head><body></body></html>";
 
-class LayoutOnly : public PanelEnvironment {
-public:
-    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
-    QObject* asObject() override { return &object; }
-    QObject object;
-};
-
 QByteArray token(const BrowserBridgeServer& server)
 {
     QFile file(server.tokenPath());
@@ -65,7 +59,7 @@ struct HostedBrowser {
     test::LoopbackPageServer pages;
     PanelViews views;
     std::unique_ptr<PanelWindowService> service = views.makePanelService();
-    LayoutOnly environment;
+    test::PanelEnvironmentStub environment;
     BrowserBridgeServer bridge;
     test::BridgeTestClient client;
     int sent = 0;

@@ -8,6 +8,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/PanelEnvironmentStub.h"
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
@@ -59,13 +60,6 @@ QObject* boundViewModel(QQuickWindow* window)
     return view ? view->property("viewModel").value<QObject*>() : nullptr;
 }
 
-class PanelEnvironmentStub : public PanelEnvironment {
-public:
-    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
-    QObject* asObject() override { return &object; }
-    QObject object;
-};
-
 } // namespace
 
 class TestCalendarPanelX11 : public QObject {
@@ -85,7 +79,7 @@ private slots:
         hosting.install(service);
         // Only the calendar has a maker: the other panels stay unmade, and the
         // service still follows the app's toggles.
-        PanelEnvironmentStub environment;
+        test::PanelEnvironmentStub environment;
         service.createPanels(&environment, nullptr);
 
         emit NotificationHub::shared().toggleCalendarPanel();

@@ -16,6 +16,7 @@
 #include "persistence/ObjectStore.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
+#include "support/PanelEnvironmentStub.h"
 #include "support/FakeCollector.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -47,13 +48,6 @@ QCoro::Task<> analyzeInto(OverlayActionPorts ports, QUrl url, QVariantMap data,
     *out = co_await ports.analyzeLocally(std::move(url), std::move(data));
 }
 
-class PanelEnvironmentStub : public PanelEnvironment {
-public:
-    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
-    QObject* asObject() override { return &object; }
-    QObject object;
-};
-
 // One start of the app: a store on the folder's file, the panels and the hosting.
 struct AppStart {
     explicit AppStart(const QString& storePath) : hosting(engine)
@@ -81,7 +75,7 @@ struct AppStart {
     std::unique_ptr<ObjectStore> store;
     PanelWindowService service;
     ContentHosting hosting;
-    PanelEnvironmentStub environment;
+    test::PanelEnvironmentStub environment;
 };
 
 } // namespace

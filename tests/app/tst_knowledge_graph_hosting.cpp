@@ -9,6 +9,7 @@
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
+#include "support/PanelEnvironmentStub.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -26,13 +27,6 @@ using namespace velmo;
 
 namespace {
 
-class PanelEnvironmentStub : public PanelEnvironment {
-public:
-    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
-    QObject* asObject() override { return &object; }
-    QObject object;
-};
-
 struct Hosted {
     Hosted() : hosting(engine)
     {
@@ -44,7 +38,7 @@ struct Hosted {
     QQmlEngine engine;
     PanelWindowService service;
     KnowledgeGraphHosting hosting;
-    PanelEnvironmentStub environment;
+    test::PanelEnvironmentStub environment;
 };
 
 } // namespace

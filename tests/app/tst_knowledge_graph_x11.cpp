@@ -5,6 +5,7 @@
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
 #include "shell/QmlPanelWindow.h"
+#include "support/PanelEnvironmentStub.h"
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
@@ -27,13 +28,6 @@ using velmo::test::xdotool;
 
 namespace {
 
-class PanelEnvironmentStub : public PanelEnvironment {
-public:
-    PanelLayout panelLayout() const override { return PanelLayout::fullHeight; }
-    QObject* asObject() override { return &object; }
-    QObject object;
-};
-
 bool moveMouse(QPoint to)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
@@ -52,7 +46,7 @@ private slots:
         PanelWindowService service;
         KnowledgeGraphHosting hosting(engine);
         hosting.install(service);
-        PanelEnvironmentStub environment;
+        test::PanelEnvironmentStub environment;
         service.createPanels(&environment, nullptr);
         service.showKnowledgeGraphPanel();
         auto* panel = dynamic_cast<QmlPanelWindow*>(service.panel(PanelType::knowledgeGraph));

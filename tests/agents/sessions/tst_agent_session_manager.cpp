@@ -60,6 +60,15 @@ bool answered(const RoutineExecution& thread, const QString& text)
     return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
 }
 
+// What the chat's Stop does: the listener goes, then the process.
+void stopAsTheChatDoes(RoutineExecution& thread)
+{
+    const std::shared_ptr<AIServiceProtocol> service = thread.aiService();
+    thread.cancelListener();
+    thread.setAIService(nullptr);
+    service->stop();
+}
+
 // Hana's standby thread with her first turn answered and her tool session
 // recorded; null when that did not happen.
 RoutineExecution* answeredHana(SessionFixture& f)
@@ -497,11 +506,7 @@ private slots:
         QCOMPARE(gate->activeSlots(), 2);
 
         if (ending == "stop") {
-            // What the chat's stop does: the listener goes, then the process.
-            const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-            thread->cancelListener();
-            thread->setAIService(nullptr);
-            service->stop();
+            stopAsTheChatDoes(*thread);
         } else if (ending == "stream end") {
             QTRY_VERIFY_WITH_TIMEOUT(!thread->isBooted(), 10000);
         } else if (ending == "teardown") {
@@ -522,10 +527,7 @@ private slots:
         f.load();
         RoutineExecution* thread = bootStandby(f, "sales/hana", "hello");
         QVERIFY(thread);
-        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-        thread->cancelListener();
-        thread->setAIService(nullptr);
-        service->stop();
+        stopAsTheChatDoes(*thread);
         f.manager->deliverTurn(thread, "are you there?");
         QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Back."), 10000);
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
@@ -544,10 +546,7 @@ private slots:
         RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
         ThreadStore store(f.storage.context.get());
-        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-        thread->cancelListener();
-        thread->setAIService(nullptr);
-        service->stop();
+        stopAsTheChatDoes(*thread);
 
         f.manager->deliverTurn(thread, "are you there?");
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
@@ -584,11 +583,7 @@ private slots:
         QVERIFY(thread);
         if (resumed)
             QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Hi."), 10000);
-        // What the chat's stop does: the listener goes, then the process.
-        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-        thread->cancelListener();
-        thread->setAIService(nullptr);
-        service->stop();
+        stopAsTheChatDoes(*thread);
 
         f.manager->deliverTurn(thread, "are you there?");
         QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Back."), 10000);
