@@ -345,8 +345,11 @@ bool JourneyApp::openAgent(const QString& name)
     QQuickItem* button = nullptr;
     if (!QTest::qWaitFor([&] { return (button = agentButton(name)) != nullptr; }, 60000))
         return false;
-    click(button);
-    return QTest::qWaitFor([&] { return !chatRows().isEmpty() && inputField(); }, 60000);
+    const bool opened = clickUntil(button, [&] { return !chatRows().isEmpty() && inputField(); });
+    if (!opened)
+        qWarning() << "journey: agent" << name << "visible:" << button->isVisible() << "size:" << button->size()
+                   << "at" << button->mapToScene(QPointF(0, 0)) << "window height:" << (button->window() ? button->window()->height() : -1);
+    return opened;
 }
 
 bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done) const
