@@ -212,15 +212,23 @@ private slots:
         const QRect target(260, 180, 400, 500);
         panel.slideIn(target);
         QVERIFY(panel.isVisible());
+        QCOMPARE(panel.frame().topLeft(), target.topLeft() + QPoint(0, 30));
         QVERIFY(!opacities.isEmpty());
         QCOMPARE(opacities.first(), 0.0);
         QTRY_COMPARE(panel.window()->opacity(), 1.0);
         QVERIFY2(opacities.size() > 3, "it fades in steps, not at once");
         QVERIFY(std::is_sorted(opacities.cbegin(), opacities.cend()));
-        QVERIFY(!tops.isEmpty());
-        QCOMPARE(tops.first(), target.y() + 30);
-        QCOMPARE(tops.last(), target.y());
-        QVERIFY(std::is_sorted(tops.crbegin(), tops.crend()));
+        // The window manager reports its own positions while it frames the
+        // new window (0 relative to its frame, say); the slide's lie in the band.
+        QList<int> slideTops;
+        for (int top : std::as_const(tops))
+            if (top >= target.y() && top <= target.y() + 30)
+                slideTops << top;
+        QStringList seen;
+        for (int top : std::as_const(tops))
+            seen << QString::number(top);
+        QVERIFY2(!slideTops.isEmpty(), qPrintable(QStringLiteral("tops seen: ") + seen.join(u' ')));
+        QVERIFY(std::is_sorted(slideTops.crbegin(), slideTops.crend()));
         QTRY_COMPARE_WITH_TIMEOUT(panel.frame().topLeft(), target.topLeft(), kWindowManagerWaitMs);
         panel.close();
     }
