@@ -23,23 +23,33 @@ bool xdotool(const QStringList& arguments)
 
 namespace {
 
+// The X= and Y= lines of an xdotool query run with --shell; `fallback` when
+// the tool does not answer.
+QPoint queriedPoint(const QString& command, const QStringList& arguments, QPoint fallback)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), QStringList{command, QStringLiteral("--shell")} + arguments);
+    if (!tool.waitForFinished(10000))
+        return fallback;
+    QPoint point = fallback;
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            point.setX(line.mid(2).toInt());
+        else if (line.startsWith("Y="))
+            point.setY(line.mid(2).toInt());
+    }
+    return point;
+}
+
 // Where the X server has the window: a window manager may have placed it
 // elsewhere than the app asked.
 QPoint windowOrigin(const QWindow* window)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window->winId())});
-    if (!tool.waitForFinished(10000))
-        return window->position();
-    QPoint origin = window->position();
-    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("X="))
-            origin.setX(line.mid(2).toInt());
-        else if (line.startsWith("Y="))
-            origin.setY(line.mid(2).toInt());
-    }
-    return origin;
+    return queriedPoint(QStringLiteral("getwindowgeometry"), {QString::number(window->winId())}, window->position());
 }
+
+// Where the pointer is on the screen; a point off every screen when unknown.
+QPoint pointerPosition() { return queriedPoint(QStringLiteral("getmouselocation"), {}, QPoint(-1, -1)); }
 
 // Moves the pointer onto the item at `at`; false without a window.
 bool moveTo(QQuickItem* item, QPointF at)
@@ -51,7 +61,10 @@ bool moveTo(QQuickItem* item, QPointF at)
     const QWindow* window = item->window();
     const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
     const QPoint global = origin + item->mapToScene(at).toPoint();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
+    // xdotool's --sync waits for a motion, which never comes when the pointer
+    // is already there: it would then sit out its own time-out.
+    if (pointerPosition() != global)
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())});
     return true;
 }
 

@@ -474,6 +474,9 @@ void TestJourneys::wheelOverLongAnswers()
     QVERIFY(app.waitUntilSteady(list));
 
     GuiWatchdog watchdog(std::chrono::seconds(30), qint64(1) << 30);
+    // The wheel reaches the list: it leaves the newest answer.
+    wheel(list, 6, 1, 15);
+    QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
     for (int round = 0; round < 5; ++round) {
         wheel(list, 12, 1, 15);
         wheel(list, 12, -1, 15);

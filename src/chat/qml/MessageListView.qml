@@ -93,6 +93,10 @@ Item {
         bottomMargin: 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // A list view's hidden highlight glides after its current row at a
+        // slow pace whenever that row's height settles, and keeps the window
+        // drawing for many seconds at a time: it stays put here.
+        highlightFollowsCurrentItem: false
         Controls.ScrollBar.vertical: Controls.ScrollBar {
             id: scrollBar
             onPressedChanged: if (!pressed) list.followsNewest = list.atYEnd
