@@ -1,6 +1,7 @@
 #include "memory/ui/MemoryEntityDetail.h"
 
 #include "memory/store/MemoryService.h"
+#include "memory/ui/MemoryDateText.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryTypeColors.h"
 #include "memory/ui/MemoryValueText.h"

@@ -1,6 +1,5 @@
 #include "memory/ui/MemoryEntityText.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace velmo {
@@ -51,26 +50,6 @@ QList<QPair<QString, AnyCodable>> sortedAttributePairs(const QByteArray& attribu
 QString otherEndId(const MemoryRelation& relation, const QString& anchorId)
 {
     return relation.sourceId == anchorId ? relation.targetId : relation.sourceId;
-}
-
-QString shortDateTimeText(const QDateTime& time)
-{
-    const QLocale locale;
-    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    // The short form of many locales keeps only two digits of the year.
-    if (!dateFormat.contains(QLatin1String("yyyy")))
-        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    const QDateTime local = time.toLocalTime();
-    return locale.toString(local.date(), dateFormat) + QLatin1String(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
-}
-
-QString abbreviatedDateTimeText(const QDateTime& time)
-{
-    const QLocale locale;
-    const QDateTime local = time.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 } // namespace velmo

@@ -1,9 +1,8 @@
 #pragma once
 // The texts and rules the inspector's entity views derive from stored records:
-// row titles, short ids, the search match, attribute pairs and dates.
+// row titles, short ids, the search match and attribute pairs.
 #include "memory/store/MemoryRecords.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,9 +21,5 @@ bool matchesEntitySearch(const QString& id, const QString& typeName, const QStri
 // The attributes sorted by name (code points); empty when they cannot be decoded.
 QList<QPair<QString, AnyCodable>> sortedAttributePairs(const QByteArray& attributesJSON);
 QString otherEndId(const MemoryRelation& relation, const QString& anchorId);
-// Numeric date with a four-digit year and short time, in the user's locale.
-QString shortDateTimeText(const QDateTime& time);
-// Abbreviated date and short time ("May 14, 2025 3:07 PM" in US English).
-QString abbreviatedDateTimeText(const QDateTime& time);
 
 } // namespace velmo

@@ -2,6 +2,7 @@
 
 #include "memory/store/MemoryRelationListing.h"
 #include "memory/store/MemoryService.h"
+#include "memory/ui/MemoryDateText.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
 #include "memory/ui/MemoryTypeColors.h"

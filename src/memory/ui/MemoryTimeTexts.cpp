@@ -1,6 +1,6 @@
 #include "memory/ui/MemoryTimeTexts.h"
 
-#include "memory/ui/MemoryEntityText.h"
+#include "memory/ui/MemoryDateText.h"
 
 #include <QLocale>
 #include <QTimeZone>

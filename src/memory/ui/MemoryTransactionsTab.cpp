@@ -2,7 +2,7 @@
 
 #include "memory/store/MemoryService.h"
 #include "memory/store/MemoryTransactionListing.h"
-#include "memory/ui/MemoryEntityText.h"
+#include "memory/ui/MemoryDateText.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
 #include "memory/ui/MemoryTimeTexts.h"
 #include "memory/ui/MemoryValueText.h"

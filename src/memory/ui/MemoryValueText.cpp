@@ -1,5 +1,7 @@
 #include "memory/ui/MemoryValueText.h"
 
+#include "memory/ui/MemoryDateText.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -87,7 +89,7 @@ bool writeJson(const AnyCodable& value, int depth, QString& out)
 QString describe(const AnyCodable& value)
 {
     switch (value.kind()) {
-    case AnyCodable::Kind::dateTime: return value.toDateTime().toString(Qt::ISODate);
+    case AnyCodable::Kind::dateTime: return shortDateTimeText(value.toDateTime());
     case AnyCodable::Kind::url: return value.toUrl().toString();
     case AnyCodable::Kind::unsupported: return QStringLiteral("<%1>").arg(value.unsupportedTypeName());
     case AnyCodable::Kind::array: {
@@ -137,8 +139,7 @@ QString formatAttributeValue(const AnyCodable& value)
     case AnyCodable::Kind::boolean: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case AnyCodable::Kind::integer: return QString::number(value.toInteger());
     case AnyCodable::Kind::double_: return shortestDoubleText(value.toDouble());
-    case AnyCodable::Kind::dateTime:
-        return QLocale().toString(value.toDateTime().toLocalTime(), QLocale::ShortFormat);
+    case AnyCodable::Kind::dateTime: return shortDateTimeText(value.toDateTime());
     default: break;
     }
     if (auto json = prettyMemoryJson(value))

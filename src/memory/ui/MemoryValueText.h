@@ -1,6 +1,6 @@
 #pragma once
 // The text a memory view shows for one attribute value: texts bare, numbers in
-// their shortest form, dates in the locale's short form, lists and maps as
+// their shortest form, dates as the detail rows show them, lists and maps as
 // pretty JSON in the memory views' own layout.
 #include "memory/ontology/AnyCodable.h"
 

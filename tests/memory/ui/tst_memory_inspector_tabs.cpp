@@ -1,7 +1,7 @@
 #include "../store/MemoryServiceFixture.h"
 #include "ManualRefreshTimer.h"
 #include "memory/store/MemoryStoreReader.h"
-#include "memory/ui/MemoryEntityText.h"
+#include "memory/ui/MemoryDateText.h"
 #include "memory/ui/MemoryEntitiesTab.h"
 #include "memory/ui/MemoryInspectorViewModel.h"
 #include "memory/ui/MemoryRelationsTab.h"

@@ -1,5 +1,6 @@
 #include "memory/store/PaletteAssignment.h"
 #include "ui/controls/FlowArrangement.h"
+#include "memory/ui/MemoryDateText.h"
 #include "memory/ui/MemoryEntityText.h"
 #include "memory/ui/MemoryListedRows.h"
 #include "memory/ui/MemoryTimeTexts.h"
@@ -45,6 +46,51 @@ private slots:
         QFETCH(AnyCodable, value);
         QFETCH(QString, text);
         QCOMPARE(formatAttributeValue(value), text);
+    }
+
+    // Every date the memory views show reads in one of two forms, each made
+    // by one helper: detail rows and attribute values (alone or inside a list
+    // that JSON cannot hold) in the numeric form, list and audit rows in the
+    // abbreviated one.
+    void dateTexts_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("time"); // UTC
+        QTest::addColumn<QString>("numeric");
+        QTest::addColumn<QString>("abbreviated"); // empty: not checked
+        QTest::newRow("US English") << QByteArray("UTC") << "en_US" << "2025-05-14T15:07:00Z"
+                                    << "5/14/2025, 3:07 PM" << "May 14, 2025 3:07 PM";
+        QTest::newRow("morning, in local time") << QByteArray("America/New_York") << "en_US" << "2025-01-02T14:05:00Z"
+                                                << "1/2/2025, 9:05 AM" << "Jan 2, 2025 9:05 AM";
+        QTest::newRow("German, summer time") << QByteArray("Europe/Berlin") << "de_DE" << "2025-05-14T15:07:00Z"
+                                             << "14.05.2025, 17:07" << "";
+        QTest::newRow("British English") << QByteArray("Europe/London") << "en_GB" << "2025-12-31T23:59:00Z"
+                                         << "31/12/2025, 23:59" << "";
+    }
+    void dateTexts()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, locale);
+        QFETCH(QString, time);
+        QFETCH(QString, numeric);
+        QFETCH(QString, abbreviated);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        const QLocale localeBefore;
+        qputenv("TZ", zone);
+        QLocale::setDefault(QLocale(locale));
+        const QDateTime at = QDateTime::fromString(time, Qt::ISODate);
+        const QString shortText = shortDateTimeText(at);
+        const QString abbreviatedText = abbreviatedDateTimeText(at);
+        const QString valueText = formatAttributeValue(AnyCodable(at));
+        const QString listText = formatAttributeValue(AnyCodable(AnyCodable::Array{AnyCodable(at)}));
+        QLocale::setDefault(localeBefore);
+        zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", zoneBefore);
+        QCOMPARE(shortText, numeric);
+        QCOMPARE(valueText, numeric);
+        QCOMPARE(listText, QLatin1Char('[') + numeric + QLatin1Char(']'));
+        if (!abbreviated.isEmpty())
+            QCOMPARE(abbreviatedText, abbreviated);
     }
 
     void nonFiniteInsideListFallsBackToDescription()
