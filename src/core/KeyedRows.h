@@ -1,9 +1,11 @@
 #pragma once
 // A list model's rows brought to a new list by removes, moves and inserts
-// keyed by each row's `key`; only rows whose content changed are redrawn. Keys
-// are looked up in a hash, so a refresh of thousands of rows stays linear when
-// rows keep their relative order (the usual case: new writes at the top). A
-// key may repeat: its rows keep their order among themselves.
+// keyed by each row's `key`; only rows whose content changed are redrawn, and
+// neighbouring new rows arrive as one insert, so a view takes a first fill of
+// thousands of rows in one change. Keys are looked up in a hash, so a refresh
+// of thousands of rows stays linear when rows keep their relative order (the
+// usual case: new writes at the top). A key may repeat: its rows keep their
+// order among themselves.
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -35,6 +37,15 @@ protected:
         // The very list shown, handed back: nothing changed.
         if (rows.constData() == m_rows.constData() && rows.size() == m_rows.size())
             return;
+        if (m_rows.isEmpty()) {
+            // A first fill: every row in one insert, with no keys to match.
+            if (!rows.isEmpty()) {
+                beginInsertRows({}, 0, int(rows.size()) - 1);
+                m_rows = std::move(rows);
+                endInsertRows();
+            }
+            return;
+        }
         if (sameKeys(rows)) {
             // The usual refresh: the same rows in the same order, some changed.
             for (int i = 0; i < rows.size(); ++i)
@@ -65,9 +76,7 @@ protected:
                 continue;
             }
             if (ahead.value(key) == 0) {
-                beginInsertRows({}, i, i);
-                m_rows.insert(i, std::move(rows[i]));
-                endInsertRows();
+                i = insertRun(rows, i, ahead) - 1;
                 continue;
             }
             // The key is ahead, and not at `i`: a later row holds it.
@@ -94,6 +103,22 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Inserts the new rows from `first` on that hold no key still ahead, as
+    // one change: a view takes a block of new rows at once, not row by row.
+    // Returns the position after them.
+    int insertRun(QList<Row>& rows, int first, const QHash<QString, int>& ahead)
+    {
+        int end = first + 1;
+        while (end < rows.size() && ahead.value(std::as_const(rows)[end].key) == 0)
+            ++end;
+        beginInsertRows({}, first, end - 1);
+        m_rows.insert(first, end - first, Row());
+        for (int i = first; i < end; ++i)
+            m_rows[i] = std::move(rows[i]);
+        endInsertRows();
+        return end;
     }
 
     // Drops the rows of keys the new list lacks, and a key's rows beyond its

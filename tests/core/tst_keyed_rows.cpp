@@ -83,6 +83,35 @@ private slots:
         QCOMPARE(model.rows(), parseRows(after));
     }
 
+    // New rows that stand together arrive as one insert: a long list reaches
+    // a view in one change, not one per row.
+    void newRowsArriveInRuns_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("inserts");
+        QTest::newRow("into empty") << "" << "a b c d e" << 1;
+        QTest::newRow("on top") << "d e" << "a b c d e" << 1;
+        QTest::newRow("at the end") << "a b" << "a b c d e" << 1;
+        QTest::newRow("between kept rows") << "b d" << "a b c d e" << 3;
+        QTest::newRow("a repeated key's new rows") << "a" << "a a a b" << 1;
+        QTest::newRow("after a moved row") << "c a" << "a b x c d" << 2;
+    }
+    void newRowsArriveInRuns()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, inserts);
+        TextRows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.set(parseRows(before));
+        int seen = 0;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&] { ++seen; });
+        model.set(parseRows(after));
+        QCOMPARE(shown(model), after);
+        QCOMPARE(seen, inserts);
+    }
+
     // A list sharing the model's rows: handed back unchanged it redraws
     // nothing, with one row changed that row alone; the lists stay apart.
     void sharedListsRedrawOnlyWhatChanged()

@@ -107,6 +107,39 @@ private slots:
         QCOMPARE(reset.count(), 0);
     }
 
+    // A first read reaches an empty list as one insert of every row, each
+    // row showing what its record says.
+    void aFirstReadFillsTheListInOneChange()
+    {
+        Inspector i;
+        QStringList documents;
+        for (int n = 0; n < 30; ++n)
+            documents.prepend(i.f.document(QStringLiteral("Doc %1").arg(n), {QStringLiteral("q%1").arg(n)}));
+        for (int n = 0; n + 1 < documents.size(); ++n)
+            i.f.relate(QStringLiteral("references"), documents[n], documents[n + 1]);
+        QSignalSpy entitiesInserted(i.entities.entities(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy relationsInserted(i.relations.relations(), &QAbstractItemModel::rowsInserted);
+        i.viewModel.refresh();
+        i.settle();
+        QCOMPARE(entitiesInserted.count(), 1);
+        QCOMPARE(entitiesInserted.first().mid(1), (QVariantList{0, 29}));
+        QCOMPARE(relationsInserted.count(), 1);
+        QCOMPARE(relationsInserted.first().mid(1), (QVariantList{0, 28}));
+        const RecordRowModel* list = i.entities.entities();
+        QCOMPARE(list->keys(), documents);
+        for (int row = 0; row < list->count(); ++row) {
+            const QString id = documents[row];
+            const QVariantList shown{QStringLiteral("document"), i.colors.color(QStringLiteral("document")),
+                                     QStringLiteral("Doc %1").arg(29 - row), id.left(8) + QChar(0x2026),
+                                     QStringLiteral("q%1").arg(29 - row), false};
+            QCOMPARE(list->rows()[row].values, shown);
+        }
+        const RecordRowModel* relations = i.relations.relations();
+        QCOMPARE(relations->count(), 29);
+        QCOMPARE(relations->value(0, QStringLiteral("sourceType")), QVariant(QStringLiteral("document")));
+        QCOMPARE(relations->value(0, QStringLiteral("targetFound")), QVariant(true));
+    }
+
     void updatedAndDeletedEntitiesRedrawTheirRows()
     {
         Inspector i;
