@@ -1,4 +1,5 @@
-// Each inspector tab's refresh (store read, filter, row diff) against a bare
+// Each inspector tab's refresh (store read, filter, row diff), and the first
+// showing of the entity and relation lists in a new panel, against a bare
 // read of the rows and columns it shows (for the entity, relation and
 // transaction lists, SQLite's own interface on a connection of its own), on a store of 10,000
 // entities, 20,000 relations and 5,000 write transactions. A refresh reads on a worker and
@@ -220,6 +221,39 @@ void refreshTab(benchmark::State& state, Tab tab, const std::function<void()>& b
     }
     state.counters["gui_longest_stall_us"] = double(longestStallNs) / 1000.0;
 }
+
+// A tab's first showing in a new panel: the read, the rows built and the
+// whole list published into the empty model, against the same bare read.
+void openTab(benchmark::State& state, Tab tab, const std::function<void()>& bareRead)
+{
+    Store& store = sharedStore();
+    qint64 longestStallNs = 0;
+    for (auto _ : state) {
+        const auto result = runRatioRounds(
+            kRounds,
+            [&] {
+                MemoryInspectorPanel panel;
+                panel.viewModel()->setSelectedTab(tab);
+                runUntilShown([&] { panel.setService(store.service.get()); }, [&] { return !panel.busy(); },
+                              longestStallNs);
+            },
+            bareRead);
+        reportTime(state, result);
+    }
+    state.counters["gui_longest_stall_us"] = double(longestStallNs) / 1000.0;
+}
+
+void BM_EntitiesTabFirstOpen(benchmark::State& state)
+{
+    openTab(state, Tab::entities, bareEntityRows);
+}
+BENCHMARK(BM_EntitiesTabFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RelationsTabFirstOpen(benchmark::State& state)
+{
+    openTab(state, Tab::relations, bareRelationRows);
+}
+BENCHMARK(BM_RelationsTabFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shared type colours, read again once per refresh for every tab and the graph.
 void BM_TypeColoursReload(benchmark::State& state)
