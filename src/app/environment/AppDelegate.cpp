@@ -87,11 +87,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::makeTrayItem()
 {
-    if (m_menu)
+    if (m_trayItem)
         return;
-    m_menu = new QMenu;
-    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
-    rebuildMenu();
+    makeMenu();
     if (!m_parts.showTrayItem || !QSystemTrayIcon::isSystemTrayAvailable()) {
         logInfo(app) << QStringLiteral("delegate: no system tray available; menu-bar item not shown");
         return;
@@ -105,16 +103,33 @@ void AppDelegate::makeTrayItem()
             toggleApp();
     });
     // Shown or hidden live with the "Show in menu bar" preference.
-    const QString key = QLatin1String(SettingsViewModel::kShowInMenuBarKey);
-    const auto follow = [this, key] {
-        if (m_trayItem)
-            m_trayItem->setVisible(m_parts.settings->boolValue(key, true));
-    };
-    connect(m_parts.settings, &SettingsStore::valueChanged, m_trayItem, [follow, key](const QString& changed) {
-        if (changed == key)
-            follow();
+    connect(m_parts.settings, &SettingsStore::valueChanged, m_trayItem, [this](const QString& changed) {
+        if (changed == QLatin1String(SettingsViewModel::kShowInMenuBarKey))
+            followTrayPreference();
     });
-    follow();
+    followTrayPreference();
+}
+
+void AppDelegate::makeMenu()
+{
+    if (m_menu)
+        return;
+    m_menu = new QMenu;
+    connect(m_menu, &QMenu::aboutToShow, this, &AppDelegate::rebuildMenu);
+    rebuildMenu();
+}
+
+void AppDelegate::followTrayPreference()
+{
+    const bool wasShown = isTrayItemShown();
+    m_trayItem->setVisible(m_parts.settings->boolValue(QLatin1String(SettingsViewModel::kShowInMenuBarKey), true));
+    if (isTrayItemShown() != wasShown)
+        emit trayItemShownChanged();
+}
+
+bool AppDelegate::isTrayItemShown() const
+{
+    return m_trayItem && m_trayItem->isVisible();
 }
 
 // The menu is built anew at every opening.

@@ -48,6 +48,7 @@ class AppDelegate : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAppVisible READ isAppVisible NOTIFY isAppVisibleChanged)
     Q_PROPERTY(bool isInSetupMode READ isInSetupMode NOTIFY isInSetupModeChanged)
+    Q_PROPERTY(bool isTrayItemShown READ isTrayItemShown NOTIFY trayItemShownChanged)
 
 public:
     static constexpr int kPanelWaitStepMs = 50;
@@ -65,8 +66,8 @@ public:
     // Handed over by the root view.
     void setEnvironment(AppEnvironment* environment);
     void setObjectStore(ObjectStore* store) { m_store = store; }
-    // Its close button quits in setup mode (there is no tray item to come
-    // back by) and hides it afterwards; the window itself is never closed.
+    // Its close button quits in setup mode (there are no panels to come back
+    // to yet) and hides it afterwards; the window itself is never closed.
     void setMainWindow(QWindow* window);
 
     // Normal start: waits for the panel service, then services, store, panels, bridge.
@@ -108,6 +109,12 @@ public:
     // The zen hotkey and the toggle notification: off when on, else on.
     void toggleZenMode();
     QSystemTrayIcon* trayItem() const { return m_trayItem; }
+    // Makes the tray item and its menu unless it exists: at launch once set
+    // up, when the onboarding reaches the hand-off step that points at it, and
+    // at the hand-off itself when the desktop had no tray until then.
+    void makeTrayItem();
+    // The tray item exists and is not hidden by the user's preference.
+    bool isTrayItemShown() const;
     // The tray menu's entries as shown now ("-" for a separator).
     QStringList menuEntries() const;
     // The tray menu itself, built anew at every opening.
@@ -116,12 +123,14 @@ public:
 signals:
     void isAppVisibleChanged();
     void isInSetupModeChanged();
+    void trayItemShownChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void makeTrayItem();
+    void makeMenu();
+    void followTrayPreference();
     void rebuildMenu();
     void addZenEntries();
     void registerHotkeys();
