@@ -278,7 +278,7 @@ void AppComposition::Parts::wireGate()
 {
     gate.setSetupComplete(environment.isAISetupComplete());
     gate.setSetupModelMaker([this](QObject* parent) -> QObject* {
-        SetupViewModel* model = makeSetupViewModel(environment, QCoreApplication::arguments(), parent);
+        SetupViewModel* model = makeSetupViewModel(environment, delegate, QCoreApplication::arguments(), parent);
         model->begin();
         return model;
     });

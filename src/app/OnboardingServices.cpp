@@ -3,6 +3,7 @@
 #include "agents/providers/AIConfigurationService.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "app/analytics/AnalyticsService.h"
+#include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
 #include "platform/HotkeyBinding.h"
 #include "core/SettingsStore.h"
@@ -12,7 +13,6 @@
 #include "provisioning/ReleaseHosts.h"
 
 #include <QDesktopServices>
-#include <QSystemTrayIcon>
 
 namespace velmo {
 
@@ -79,7 +79,13 @@ private:
 
 class EnvironmentHost : public SetupHost {
 public:
-    EnvironmentHost(AppEnvironment& environment, QObject* parent) : SetupHost(parent), m_environment(&environment) {}
+    EnvironmentHost(AppEnvironment& environment, AppDelegate& delegate, QObject* parent)
+        : SetupHost(parent)
+        , m_environment(&environment)
+        , m_delegate(&delegate)
+    {
+        connect(&delegate, &AppDelegate::trayItemShownChanged, this, &SetupHost::trayIconShownChanged);
+    }
     bool analyticsEnabled() const override { return m_environment && m_environment->analyticsService()->isEnabled(); }
     void track(const std::optional<QString>& event, const QString& path, const QString& title,
                const QVariantMap& data) override
@@ -105,14 +111,21 @@ public:
     LayoutStyle layoutStyle() const override { return m_environment->layoutStyle(); }
     void setLayoutStyle(LayoutStyle style) override { m_environment->setLayoutStyle(style); }
     void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    void showTrayIcon() override
+    {
+        if (m_delegate)
+            m_delegate->makeTrayItem();
+    }
+    bool isTrayIconShown() const override { return m_delegate && m_delegate->isTrayItemShown(); }
 
 private:
     QPointer<AppEnvironment> m_environment;
+    QPointer<AppDelegate> m_delegate;
 };
 
 } // namespace
 
-SetupKeyGuide setupKeyGuide(const SettingsStore& settings, bool trayAvailable)
+SetupKeyGuide setupKeyGuide(const SettingsStore& settings)
 {
     const auto keys = [&settings](HotkeyAction action) {
         return SetupKeyGuide::chips(HotkeyBinding::stored(settings, action).displayText());
@@ -122,14 +135,14 @@ SetupKeyGuide setupKeyGuide(const SettingsStore& settings, bool trayAvailable)
     guide.focusChatKeys = keys(HotkeyAction::focusChatInput);
     guide.toggleLayoutKeys = keys(HotkeyAction::toggleLayout);
     guide.pushToTalkKeys = keys(HotkeyAction::pushToTalk);
-    guide.trayAvailable = trayAvailable;
     return guide;
 }
 
-SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringList& arguments, QObject* parent)
+SetupViewModel* makeSetupViewModel(AppEnvironment& environment, AppDelegate& delegate, const QStringList& arguments,
+                                   QObject* parent)
 {
     static const SetupDebugOptions debug = SetupDebugOptions::fromArguments(arguments);
-    auto* host = new EnvironmentHost(environment, nullptr);
+    auto* host = new EnvironmentHost(environment, delegate, nullptr);
     SetupViewModelParts parts;
     parts.agentTool = host->agentTool();
     parts.configurator = host->configurator();
@@ -137,7 +150,7 @@ SetupViewModel* makeSetupViewModel(AppEnvironment& environment, const QStringLis
     parts.downloader = std::make_shared<Downloader>();
     parts.signIn = std::make_shared<CLIAuthSignIn>();
     parts.debug = debug;
-    parts.keys = setupKeyGuide(SettingsStore::shared(), QSystemTrayIcon::isSystemTrayAvailable());
+    parts.keys = setupKeyGuide(SettingsStore::shared());
     auto* model = new SetupViewModel(std::move(parts), parent);
     host->setParent(model);
     return model;

@@ -54,14 +54,14 @@ QList<SetupShortcut> SetupKeyGuide::handoffShortcuts() const
     };
 }
 
-QString SetupKeyGuide::handoffTitle() const
+QString SetupKeyGuide::handoffTitle(bool trayIconShown)
 {
-    return trayAvailable ? QObject::tr("Velmo lives in your system tray") : QObject::tr("Velmo lives behind a hotkey");
+    return trayIconShown ? QObject::tr("Velmo lives in your system tray") : QObject::tr("Velmo lives behind a hotkey");
 }
 
-QString SetupKeyGuide::handoffMessage() const
+QString SetupKeyGuide::handoffMessage(bool trayIconShown)
 {
-    if (trayAvailable)
+    if (trayIconShown)
         return QObject::tr("Press the hotkey above anywhere on your desktop to summon Velmo.\n"
                            "Look for the icon in your panel's system tray.");
     return QObject::tr("Press the hotkey above anywhere on your desktop to summon Velmo.\n"

@@ -22,8 +22,6 @@ struct SetupKeyGuide {
     QStringList focusChatKeys{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("`")};
     QStringList toggleLayoutKeys{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Shift"), QStringLiteral("L")};
     QStringList pushToTalkKeys{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("A")};
-    // Whether the desktop has a status area for the tray icon.
-    bool trayAvailable = true;
 
     // "Ctrl+Alt+Space" → "Ctrl", "Alt", "Space"; a lone "+" key stays one chip.
     static QStringList chips(const QString& displayText);
@@ -32,8 +30,9 @@ struct SetupKeyGuide {
     QList<SetupShortcut> layoutShortcuts() const;
     // The hand-off step's further shortcuts: focus chat, cycle mode, push to talk.
     QList<SetupShortcut> handoffShortcuts() const;
-    QString handoffTitle() const;
-    QString handoffMessage() const;
+    // Where Velmo lives afterwards: the tray while its icon shows, else the hotkey.
+    static QString handoffTitle(bool trayIconShown);
+    static QString handoffMessage(bool trayIconShown);
 };
 
 QVariantList toVariantList(const QList<SetupShortcut>& shortcuts);

@@ -1,7 +1,8 @@
 #pragma once
 // What the onboarding asks of the rest of the app, as small interfaces: the
 // selected agent tool, its MCP configuration, the tool's sign-in, the tool
-// download, the app (provider, layout, analytics, opening pages) and a clock.
+// download, the app (provider, layout, analytics, opening pages, the tray
+// icon) and a clock.
 // The app adapts its real services; tests give fakes.
 #include "core/PanelLayout.h"
 #include "model/AIProvider.h"
@@ -80,6 +81,14 @@ public:
     virtual LayoutStyle layoutStyle() const = 0;
     virtual void setLayoutStyle(LayoutStyle style) = 0;
     virtual void openUrl(const QUrl& url) = 0;
+    // The tray icon the hand-off step points at. Asked for when the step is
+    // reached (a desktop without a tray gets none); whether it shows follows
+    // the tray and the user's choice to hide it.
+    virtual void showTrayIcon() = 0;
+    virtual bool isTrayIconShown() const = 0;
+
+signals:
+    void trayIconShownChanged();
 };
 
 class SetupClock {

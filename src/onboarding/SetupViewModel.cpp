@@ -32,6 +32,8 @@ SetupViewModel::SetupViewModel(SetupViewModelParts parts, QObject* parent)
     if (m_host) {
         m_selectedPanelLayout = m_host->panelLayout();
         m_selectedLayoutStyle = m_host->layoutStyle();
+        m_trayIconShown = m_host->isTrayIconShown();
+        connect(m_host, &SetupHost::trayIconShownChanged, this, &SetupViewModel::followTrayIcon);
     }
 }
 
@@ -74,7 +76,21 @@ void SetupViewModel::transition(const SetupState& to)
 void SetupViewModel::setState(const SetupState& state)
 {
     m_state = state;
+    // The hand-off step points at the tray icon: the icon is made before the step shows.
+    if (state.kind == K::handoff && m_host && !m_shutDown) {
+        m_host->showTrayIcon();
+        followTrayIcon();
+    }
     emit stateChanged();
+}
+
+void SetupViewModel::followTrayIcon()
+{
+    const bool shown = m_host && m_host->isTrayIconShown();
+    if (shown == m_trayIconShown)
+        return;
+    m_trayIconShown = shown;
+    emit trayIconShownChanged();
 }
 
 void SetupViewModel::appendOutput(const QString& text)

@@ -62,8 +62,10 @@ class SetupViewModel : public QObject {
     Q_PROPERTY(QVariantList layoutShortcuts READ layoutShortcuts CONSTANT)
     Q_PROPERTY(QVariantList handoffShortcuts READ handoffShortcuts CONSTANT)
     Q_PROPERTY(QStringList toggleKeys READ toggleKeys CONSTANT)
-    Q_PROPERTY(QString handoffTitle READ handoffTitle CONSTANT)
-    Q_PROPERTY(QString handoffMessage READ handoffMessage CONSTANT)
+    // The hand-off step speaks of the tray icon only while the icon shows.
+    Q_PROPERTY(bool trayIconShown READ trayIconShown NOTIFY trayIconShownChanged)
+    Q_PROPERTY(QString handoffTitle READ handoffTitle NOTIFY trayIconShownChanged)
+    Q_PROPERTY(QString handoffMessage READ handoffMessage NOTIFY trayIconShownChanged)
 
 public:
     static constexpr int kDownloadPollMs = 100;
@@ -146,8 +148,9 @@ public:
     QVariantList layoutShortcuts() const { return toVariantList(m_keys.layoutShortcuts()); }
     QVariantList handoffShortcuts() const { return toVariantList(m_keys.handoffShortcuts()); }
     QStringList toggleKeys() const { return m_keys.toggleKeys; }
-    QString handoffTitle() const { return m_keys.handoffTitle(); }
-    QString handoffMessage() const { return m_keys.handoffMessage(); }
+    bool trayIconShown() const { return m_trayIconShown; }
+    QString handoffTitle() const { return SetupKeyGuide::handoffTitle(m_trayIconShown); }
+    QString handoffMessage() const { return SetupKeyGuide::handoffMessage(m_trayIconShown); }
     QSizeF lastReportedPanelSize() const { return m_lastPanelSize; }
 
     // Sizes in SI units ("1.2 MB").
@@ -162,8 +165,10 @@ signals:
     void selectionChanged();
     void servicesChanged();
     void loginUrlChanged();
+    void trayIconShownChanged();
 
 private:
+    void followTrayIcon();
     void track(const std::optional<QString>& event, const QString& path, const QString& title,
                const QVariantMap& data = {});
     void pageView(const QString& path, const QString& title) { track(std::nullopt, path, title); }
@@ -199,6 +204,7 @@ private:
     qint64 m_downloadedBytes = 0;
     qint64 m_totalBytes = 0;
     bool m_existingCLIDetected = false;
+    bool m_trayIconShown = false;
     PanelLayout m_selectedPanelLayout = PanelLayout::fullHeight;
     LayoutStyle m_selectedLayoutStyle = LayoutStyle::deepOcean;
     AIProvider m_selectedSetupProvider = AIProvider::claude;

@@ -192,6 +192,25 @@ public:
     void setLayoutStyle(LayoutStyle s) override { style = s; }
     void openUrl(const QUrl& url) override { opened.append(url); }
 
+    // A desktop with a tray gets the icon on the first request.
+    bool hasTray = false;
+    int trayIconRequests = 0;
+    void showTrayIcon() override
+    {
+        ++trayIconRequests;
+        if (hasTray)
+            setTrayIconShown(true);
+    }
+    bool isTrayIconShown() const override { return trayIcon; }
+    void setTrayIconShown(bool shown)
+    {
+        if (shown == trayIcon)
+            return;
+        trayIcon = shown;
+        emit trayIconShownChanged();
+    }
+    bool trayIcon = false;
+
     QStringList events() const
     {
         QStringList out;

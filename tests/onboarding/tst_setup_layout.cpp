@@ -12,6 +12,23 @@
 
 using namespace velmo;
 using namespace velmo::test;
+using K = SetupState::Kind;
+
+namespace {
+
+SetupViewModelParts partsOver(FakeHost& host)
+{
+    SetupViewModelParts parts;
+    parts.agentTool = host.tool;
+    parts.configurator = host.config;
+    parts.host = &host;
+    parts.downloader = std::make_shared<FakeDownloader>();
+    parts.signIn = std::make_shared<FakeSignIn>();
+    parts.clock = std::make_shared<FakeClock>();
+    return parts;
+}
+
+} // namespace
 
 class TestSetupLayout : public QObject {
     Q_OBJECT
@@ -57,12 +74,53 @@ private slots:
 
     void handoffTextSaysWhereVelmoLives()
     {
-        SetupKeyGuide guide;
-        guide.trayAvailable = true;
-        QVERIFY(guide.handoffMessage().contains(QStringLiteral("tray")));
-        guide.trayAvailable = false;
-        QVERIFY(guide.handoffMessage().contains(QStringLiteral("hotkey is the way back")));
-        QVERIFY(guide.handoffTitle() != SetupKeyGuide{}.handoffTitle());
+        QVERIFY(SetupKeyGuide::handoffMessage(true).contains(QStringLiteral("tray")));
+        QVERIFY(SetupKeyGuide::handoffMessage(false).contains(QStringLiteral("hotkey is the way back")));
+        QVERIFY(SetupKeyGuide::handoffTitle(false) != SetupKeyGuide::handoffTitle(true));
+    }
+
+    // The hand-off step points at the tray icon: the icon is asked for as the
+    // step is reached, before it shows, and the step's words follow whether
+    // the icon shows from then on.
+    void handoffHintFollowsTheTrayIcon_data()
+    {
+        QTest::addColumn<bool>("hasTray");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+    void handoffHintFollowsTheTrayIcon()
+    {
+        QFETCH(bool, hasTray);
+        FakeHost host;
+        host.hasTray = hasTray;
+        SetupViewModel model(partsOver(host));
+        model.setState(SetupState::of(K::layoutHotkeys));
+        QCOMPARE(host.trayIconRequests, 0);
+        QVERIFY(!model.trayIconShown());
+
+        QString titleAsShown;
+        QString messageAsShown;
+        connect(&model, &SetupViewModel::stateChanged, this, [&] {
+            titleAsShown = model.handoffTitle();
+            messageAsShown = model.handoffMessage();
+        });
+        model.proceedToHandoff();
+        QCOMPARE(model.state().kind, K::handoff);
+        QCOMPARE(host.trayIconRequests, 1);
+        QCOMPARE(model.trayIconShown(), hasTray);
+        QCOMPARE(titleAsShown, SetupKeyGuide::handoffTitle(hasTray));
+        QCOMPARE(messageAsShown.contains(QStringLiteral("Look for the icon")), hasTray);
+
+        // The icon goes (hidden in the settings, or its tray ended) or comes later.
+        QSignalSpy changed(&model, &SetupViewModel::trayIconShownChanged);
+        host.setTrayIconShown(!hasTray);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.handoffTitle(), SetupKeyGuide::handoffTitle(!hasTray));
+        QCOMPARE(model.handoffMessage(), SetupKeyGuide::handoffMessage(!hasTray));
+
+        // A window shown again reads the icon as it is.
+        SetupViewModel again(partsOver(host));
+        QCOMPARE(again.trayIconShown(), !hasTray);
     }
 
     void headerFrames_data()
@@ -130,14 +188,7 @@ private slots:
     void panelSizeIsPostedOnlyWhenUsableAndNew()
     {
         FakeHost host;
-        SetupViewModelParts parts;
-        parts.agentTool = host.tool;
-        parts.configurator = host.config;
-        parts.host = &host;
-        parts.downloader = std::make_shared<FakeDownloader>();
-        parts.signIn = std::make_shared<FakeSignIn>();
-        parts.clock = std::make_shared<FakeClock>();
-        SetupViewModel model(std::move(parts));
+        SetupViewModel model(partsOver(host));
         QSignalSpy posted(&NotificationHub::shared(), &NotificationHub::setupPanelDidResize);
         model.reportPanelSize(620, 520);
         model.reportPanelSize(620, 520);
