@@ -486,6 +486,16 @@ void TestJourneys::wheelOverLongAnswers()
         QTest::qWait(400);
     }
 
+    // Once the wheel rests, nothing but the input's caret draws: no hidden
+    // row or status keeps a window busy.
+    QTest::qWait(2000);
+    QHash<QQuickWindow*, int> frames;
+    for (QQuickWindow* window : app.shownWindows())
+        connect(window, &QQuickWindow::frameSwapped, window, [&frames, window] { ++frames[window]; });
+    QTest::qWait(3000);
+    for (auto drawn = frames.cbegin(); drawn != frames.cend(); ++drawn)
+        QVERIFY2(drawn.value() < 20, qPrintable(QStringLiteral("a resting window drew %1 frames in 3 s").arg(drawn.value())));
+
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatList(); };
     press(QStringLiteral("ctrl+alt+space"));
     QVERIFY(QTest::qWaitFor(panelsHidden, 30000));

@@ -138,7 +138,8 @@ FocusScope {
                         symbol: root.chat ? root.chat.activitySymbol : "circle"
                         description: root.chat ? root.chat.activityDescription : ""
                         stepKey: root.chat ? root.chat.activityStepKey : 0
-                        idle: false
+                        // Kept once made: hidden between turns, it rests.
+                        idle: !controller.showsStatusRow
                     }
                 }
             }

@@ -317,5 +317,19 @@ Item {
             compare(row.description, "/src/main.cpp")
             tryVerify(() => row.pulseRestarts > restarts)
         }
+
+        // The row is kept once made; hidden after the turn, its pulse rests,
+        // or the window would go on drawing every frame for it.
+        function test_theActivityRowRestsWhileHidden() {
+            const panel = makePanel()
+            Fixture.runTool("Bash", "make -j4")
+            const row = findChild(panel, "statusRow")
+            tryVerify(() => row.visible && row.isAnimating)
+            Fixture.setProcessing(false)
+            tryVerify(() => !row.visible)
+            tryVerify(() => !row.isAnimating, 1000, "the hidden row still pulses")
+            Fixture.runTool("Read", "/src/main.cpp")
+            tryVerify(() => row.visible && row.isAnimating)
+        }
     }
 }
