@@ -1,6 +1,7 @@
 #include "chat/MessagePresentation.h"
 
 #include "chat/ToolCallGroup.h"
+#include "core/LocaleDateFormat.h"
 #include "speech/TranscriptSpeaker.h"
 
 #include <QFileInfo>
@@ -80,7 +81,7 @@ QVariantMap bubbleForView(const RichMessage& message)
         {"hasToolCalls", !calls.isEmpty()},
         {"toolGroup", calls.isEmpty() ? QVariantMap() : toolGroupForView(calls, toolResultsOf(one))},
         {"showsAnalysisButton", showsAnalysisButton(calls)},
-        {"timeText", QLocale().toString(message.timestamp.toLocalTime().time(), QLocale::ShortFormat)},
+        {"timeText", QLocale().toString(message.timestamp.toLocalTime().time(), shortTimeFormat(QLocale()))},
         {"costText", costText(message.costUsd)},
         {"status", rawValue(message.status)},
         {"statusSymbol", statusSymbol(message.status)},

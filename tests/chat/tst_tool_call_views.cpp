@@ -197,6 +197,30 @@ private slots:
         QCOMPARE(changedFilesText(3), QStringLiteral("3 files changed"));
     }
 
+    // A message's time reads as the locale writes a short time, never with
+    // seconds (the C locale's own short time has them).
+    void footerTimeWithoutSeconds_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("C") << "C" << "15:07";
+        QTest::newRow("US English") << "en_US" << "3:07 PM";
+        QTest::newRow("German") << "de_DE" << "15:07";
+    }
+    void footerTimeWithoutSeconds()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, time);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        RichMessage message;
+        message.timestamp = QDateTime(QDate(2025, 5, 14), QTime(15, 7, 42)).toUTC();
+        const QString shown = bubbleForView(message).value(QStringLiteral("timeText")).toString();
+        QLocale::setDefault(before);
+        // Newer locale data puts a narrow space before "PM".
+        QCOMPARE(QString(shown).replace(QChar(0x202f), u' '), QString(time).replace(QChar(0x202f), u' '));
+    }
+
     void voiceCardBySpeaker_data()
     {
         QTest::addColumn<QString>("text");

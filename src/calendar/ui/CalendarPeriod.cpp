@@ -1,30 +1,13 @@
 #include "calendar/ui/CalendarPeriod.h"
 
 #include "calendar/CalendarWallClock.h"
+#include "core/LocaleDateFormat.h"
 
 #include <QRegularExpression>
 
 namespace velmo {
 
 namespace {
-
-// The locale's long date format with its weekday and year left out and its
-// month abbreviated: "MMM d" in American English, "d. MMM" in German.
-QString dayMonthFormat(const QLocale& locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,.\\s]*"));
-    static const QRegularExpression year(QStringLiteral("[,.\\s]*y+(\\s*'[^']*')?[^dMy']*"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(weekday).remove(year).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
-// The locale's short time format without its seconds.
-QString timeFormat(const QLocale& locale)
-{
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
-}
 
 // The days of one month from first to last: "Mar 4–10" where the month
 // comes first, "4.–10. März" where the day does.
@@ -128,7 +111,7 @@ QDateTime step(CalendarViewMode mode, const QDateTime& selected, int direction)
 
 QString timeText(const QTime& time, const QLocale& locale)
 {
-    return locale.toString(time, timeFormat(locale));
+    return locale.toString(time, shortTimeFormat(locale));
 }
 
 QString dayText(const QDate& day, const QLocale& locale)

@@ -1,5 +1,7 @@
 #include "memory/ui/MemoryDateText.h"
 
+#include "core/LocaleDateFormat.h"
+
 #include <QLocale>
 
 namespace velmo {
@@ -13,15 +15,15 @@ QString shortDateTimeText(const QDateTime& time)
         dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     const QDateTime local = time.toLocalTime();
     return locale.toString(local.date(), dateFormat) + QLatin1String(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+        + locale.toString(local.time(), shortTimeFormat(locale));
 }
 
 QString abbreviatedDateTimeText(const QDateTime& time)
 {
     const QLocale locale;
     const QDateTime local = time.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return locale.toString(local.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ')
+        + locale.toString(local.time(), shortTimeFormat(locale));
 }
 
 } // namespace velmo

@@ -58,15 +58,18 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("time"); // UTC
         QTest::addColumn<QString>("numeric");
-        QTest::addColumn<QString>("abbreviated"); // empty: not checked
+        QTest::addColumn<QString>("abbreviated");
         QTest::newRow("US English") << QByteArray("UTC") << "en_US" << "2025-05-14T15:07:00Z"
                                     << "5/14/2025, 3:07 PM" << "May 14, 2025 3:07 PM";
         QTest::newRow("morning, in local time") << QByteArray("America/New_York") << "en_US" << "2025-01-02T14:05:00Z"
                                                 << "1/2/2025, 9:05 AM" << "Jan 2, 2025 9:05 AM";
         QTest::newRow("German, summer time") << QByteArray("Europe/Berlin") << "de_DE" << "2025-05-14T15:07:00Z"
-                                             << "14.05.2025, 17:07" << "";
+                                             << "14.05.2025, 17:07" << "14. Mai 2025 17:07";
         QTest::newRow("British English") << QByteArray("Europe/London") << "en_GB" << "2025-12-31T23:59:00Z"
-                                         << "31/12/2025, 23:59" << "";
+                                         << "31/12/2025, 23:59" << "31 Dec 2025 23:59";
+        // A system without a language: no seconds either.
+        QTest::newRow("C locale") << QByteArray("UTC") << "C" << "2025-05-14T15:07:00Z"
+                                  << "14 May 2025, 15:07" << "14 May 2025 15:07";
     }
     void dateTexts()
     {
@@ -89,8 +92,7 @@ private slots:
         QCOMPARE(shortText, numeric);
         QCOMPARE(valueText, numeric);
         QCOMPARE(listText, QLatin1Char('[') + numeric + QLatin1Char(']'));
-        if (!abbreviated.isEmpty())
-            QCOMPARE(abbreviatedText, abbreviated);
+        QCOMPARE(abbreviatedText, abbreviated);
     }
 
     void nonFiniteInsideListFallsBackToDescription()
