@@ -182,8 +182,18 @@ private slots:
         QVERIFY(!host->hostedView());
         QCOMPARE(view->window(), WebEnginePage::parkingWindow());
 
-        // What the compact bar's expand button runs.
-        browser.views.browser()->panelModel().expand();
+        // The pointer rests on the expand button until its tip shows: in the
+        // low bar the tip sits beside the button, and the click expands.
+        auto* expand = window->findChild<QQuickItem*>(QStringLiteral("expandButton"));
+        QVERIFY(expand);
+        const QPoint onExpand = expand->mapToScene(expand->boundingRect().center()).toPoint();
+        QTest::mouseMove(window, onExpand);
+        QObject* tip = nullptr;
+        QTRY_VERIFY((tip = expand->property("toolTip").value<QObject*>()) && tip->property("opened").toBool());
+        const QRectF tipArea(expand->mapToScene(QPointF(tip->property("x").toReal(), tip->property("y").toReal())),
+            QSizeF(tip->property("width").toReal(), tip->property("height").toReal()));
+        QVERIFY2(!tipArea.intersects(expand->mapRectToScene(expand->boundingRect())), "the tip covers its button");
+        QTest::mouseClick(window, Qt::LeftButton, {}, onExpand);
         QTRY_VERIFY2(host->hostedView() == view, qPrintable(QStringLiteral("window %1 high, host %2x%3")
             .arg(window->height()).arg(host->width()).arg(host->height())));
         QCOMPARE(view->window(), window);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Velmo.Theme
+import Velmo.Controls
 
 // A borderless button with no platform look: an optional symbol and text, the
 // pointing-hand cursor and a tooltip after a short hover. `fill` is drawn
@@ -66,11 +67,22 @@ T.AbstractButton {
             T.ToolTip {
                 id: tip
                 parent: button
-                x: (button.width - width) / 2
-                y: button.height + 4
                 visible: button.hovered && button.toolTipText.length > 0
                 delay: button.toolTipDelay
                 text: button.toolTipText
+                // Placed as it shows, where it leaves the button clear.
+                readonly property point placed: visible ? placement() : Qt.point(0, 0)
+                x: placed.x
+                y: placed.y
+                function placement() {
+                    const window = button.Window.window
+                    if (!window)
+                        return Qt.point(0, button.height + 4)
+                    const anchor = button.mapToItem(null, 0, 0, button.width, button.height)
+                    const at = ToolTipPlacement.place(anchor, Qt.size(implicitWidth, implicitHeight),
+                                                      Qt.size(window.width, window.height), 4)
+                    return Qt.point(at.x - anchor.x, at.y - anchor.y)
+                }
                 padding: 6
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
