@@ -16,6 +16,30 @@
 
 using namespace velmo;
 
+namespace {
+
+// The time zone and default locale of one test row, put back as it ends,
+// also when a comparison fails.
+class ZoneAndLocale {
+public:
+    ZoneAndLocale(const QByteArray& zone, const QString& locale) : m_zoneBefore(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        QLocale::setDefault(QLocale(locale));
+    }
+    ~ZoneAndLocale()
+    {
+        QLocale::setDefault(m_localeBefore);
+        m_zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", m_zoneBefore);
+    }
+
+private:
+    const QByteArray m_zoneBefore;
+    const QLocale m_localeBefore;
+};
+
+} // namespace
+
 class MemoryViewHelpersTest : public QObject {
     Q_OBJECT
 private slots:
@@ -78,17 +102,12 @@ private slots:
         QFETCH(QString, time);
         QFETCH(QString, numeric);
         QFETCH(QString, abbreviated);
-        const QByteArray zoneBefore = qgetenv("TZ");
-        const QLocale localeBefore;
-        qputenv("TZ", zone);
-        QLocale::setDefault(QLocale(locale));
+        const ZoneAndLocale scope(zone, locale);
         const QDateTime at = QDateTime::fromString(time, Qt::ISODate);
         const QString shortText = shortDateTimeText(at);
         const QString abbreviatedText = abbreviatedDateTimeText(at);
         const QString valueText = formatAttributeValue(AnyCodable(at));
         const QString listText = formatAttributeValue(AnyCodable(AnyCodable::Array{AnyCodable(at)}));
-        QLocale::setDefault(localeBefore);
-        zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", zoneBefore);
         QCOMPARE(shortText, numeric);
         QCOMPARE(valueText, numeric);
         QCOMPARE(listText, QLatin1Char('[') + numeric + QLatin1Char(']'));
@@ -252,17 +271,12 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(QString, locale);
         QFETCH(QString, times);
-        const QByteArray zoneBefore = qgetenv("TZ");
-        const QLocale localeBefore;
-        qputenv("TZ", zone);
-        QLocale::setDefault(QLocale(locale));
+        const ZoneAndLocale scope(zone, locale);
         MemoryTimeTexts texts;
         for (const QString& text : times.split(QLatin1Char(' '))) {
             const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
             QCOMPARE(texts.text(time), abbreviatedDateTimeText(time));
         }
-        QLocale::setDefault(localeBefore);
-        zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", zoneBefore);
     }
 
     // Text from the store reaches the screen only through the shared
