@@ -78,10 +78,19 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     const QStringList command = m_builder.buildExecCommand(text, imagePaths, execOptions);
     logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
 
-    // One child at a time, its output buffer its own: an overlapping message ends the earlier child.
+    // One child at a time, its output buffer its own. A message sent while the
+    // earlier child still runs (its turn answered, the tool still ending, or a
+    // turn still going) waits for that child; a stop meanwhile ends both.
     if (process()) {
-        retireProcess();
-        emit execFinished();
+        while (process()) {
+            co_await qCoro(this, &CodexService::execFinished);
+            if (!self)
+                co_return AIServiceError::processNotRunning();
+        }
+        if (!isRunning()) {
+            logInfo(ai) << QStringLiteral("codex: stopped while a message waited for the earlier exec");
+            co_return AIServiceError::failedToSend(QStringLiteral("Codex was stopped"));
+        }
     }
     m_lastPlainText.reset();
     m_lastExitStatus = -1;
@@ -121,9 +130,10 @@ void CodexService::stop()
     logInfo(ai) << QStringLiteral("codex: Stopping OpenAI Codex service");
     const bool childRunning = process() != nullptr;
     retireProcess();
+    // Not running before the waiting messages hear of the exit, so none of them starts another child.
+    setRunning(false);
     if (childRunning)
         emit execFinished();
-    setRunning(false);
     finishMessageStream();
 }
 

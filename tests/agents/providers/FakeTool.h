@@ -45,6 +45,12 @@ case "$FAKE_MODE" in
     wait;;
   ok)
     exit 0;;
+  lingers)
+    # Answers the turn, then takes a while to end, as a tool closing its servers does.
+    echo start >> "$out/runs"
+    printf '{"type":"turn.completed","usage":{"input_tokens":1,"output_tokens":1}}\n'
+    sleep 1
+    echo end >> "$out/runs";;
 esac
 )SH");
     file.close();

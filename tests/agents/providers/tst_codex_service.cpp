@@ -1,7 +1,7 @@
 // CodexService with a stand-in `codex`: one child per message in the thread's
 // folder, a failed exit fails the message and is reported on the stream, tool
 // results are refused, a restart keeps the folder, each turn carries the
-// conversation before it.
+// conversation before it, and a message never overlaps the earlier child.
 #include "FakeTool.h"
 #include "agents/providers/CodexService.h"
 #include "support/TestEnvironment.h"
@@ -21,6 +21,8 @@ private slots:
     void toolResultsAreRefused();
     void restartKeepsTheFolder();
     void notInstalled();
+    void aMessageWaitsForTheEarlierChildToEnd();
+    void stopEndsAWaitingMessage();
     void turnCarriesTheConversationBeforeIt_data();
     void turnCarriesTheConversationBeforeIt();
 
@@ -35,6 +37,21 @@ void TestCodexService::init()
     test::installFakeTool("codex");
     m_out = std::make_unique<QTemporaryDir>();
 }
+
+namespace {
+
+// Waits for the turn's result on the stream, as the chat does before the user sends again.
+bool answered(AIMessageStream& stream)
+{
+    return QTest::qWaitFor([&] {
+        while (stream.hasPending())
+            if (stream.takeNext()->type == Type::result)
+                return true;
+        return false;
+    });
+}
+
+} // namespace
 
 std::unique_ptr<CodexService> TestCodexService::makeService(const QString& mode)
 {
@@ -119,6 +136,44 @@ void TestCodexService::notInstalled()
     QCOMPARE(QCoro::waitFor(service->sendMessage("hi")),
              AIServiceFailure(AIServiceError::notInstalled(AIProvider::codex)));
     QVERIFY(!QFile::exists(m_out->path() + "/args"));
+}
+
+// The user sends again once an answer shows, while the tool is still ending:
+// the new message runs after it, and neither is cut off.
+void TestCodexService::aMessageWaitsForTheEarlierChildToEnd()
+{
+    auto service = makeService("lingers");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    auto first = service->sendMessage("one");
+    QVERIFY(answered(*stream));
+    auto second = service->sendMessage("two");
+    QCOMPARE(QCoro::waitFor(std::move(first)), AIServiceFailure{});
+    QCOMPARE(QCoro::waitFor(std::move(second)), AIServiceFailure{});
+    QFile runs(m_out->path() + "/runs");
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    QCOMPARE(runs.readAll(), QByteArray("start\nend\nstart\nend\n"));
+    QVERIFY(service->isRunning());
+}
+
+// Stop while a message waits for the earlier child: both end, no child follows.
+void TestCodexService::stopEndsAWaitingMessage()
+{
+    auto service = makeService("lingers");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    auto first = service->sendMessage("one");
+    QVERIFY(answered(*stream));
+    auto second = service->sendMessage("two");
+    service->stop();
+    const AIServiceFailure stopped = AIServiceError::failedToSend("Codex was stopped");
+    QCOMPARE(QCoro::waitFor(std::move(first)), stopped);
+    QCOMPARE(QCoro::waitFor(std::move(second)), stopped);
+    QTest::qWait(1500); // a child started after the stop would have written by now
+    QFile runs(m_out->path() + "/runs");
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    QCOMPARE(runs.readAll(), QByteArray("start\n"));
+    QCOMPARE(service->processId(), -1);
 }
 
 void TestCodexService::turnCarriesTheConversationBeforeIt_data()
