@@ -146,15 +146,21 @@ private slots:
         // Covered through the advertisement, whose skip button is clicked.
         ZenPlayer* player = service.videoPlayer();
         QSignalSpy ready(player, &ZenPlayer::ready);
+        // The skip click ends the advertisement and the content may reveal at
+        // once, so what is checked is that no reveal came while it showed.
+        bool revealedDuringAd = false;
+        connect(&service, &ZenModeWindowService::revealChanged, this, [&] {
+            revealedDuringAd = revealedDuringAd || (service.isVideoRevealed() && player->isAdShowing());
+        });
         QCOMPARE(overlayOpacity(service), 1.0);
         QTRY_VERIFY_WITH_TIMEOUT(player->isAdShowing(), 15000);
         QVERIFY(!service.window()->flags().testFlag(Qt::WindowTransparentForInput));
         QVERIFY(!service.isVideoRevealed());
         QTRY_VERIFY_WITH_TIMEOUT(pageState(service).value(QStringLiteral("clicks")).toInt() >= 1, 5000);
-        QVERIFY(!service.isVideoRevealed());
 
         // Real content plays: the cover fades, once.
         QTRY_VERIFY_WITH_TIMEOUT(service.isVideoRevealed(), 15000);
+        QVERIFY(!revealedDuringAd);
         QVERIFY(service.window()->flags().testFlag(Qt::WindowTransparentForInput));
         QTRY_COMPARE(overlayOpacity(service), 0.0);
         QCOMPARE(ready.count(), 1);

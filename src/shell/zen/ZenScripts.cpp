@@ -98,9 +98,20 @@ document.head.appendChild(style);
     var player = document.getElementById('movie_player');
     return !!player && player.classList.contains('ad-showing');
   }
+  // The app hears of an advertisement's end before the content it reveals,
+  // also when the video's own event comes before the next look at the page.
+  function reportAd() {
+    var ad = adShowing();
+    if (ad !== lastAd) {
+      if (lastAd !== null || ad) velmoPost(ad ? 'ad_start' : 'ad_end');
+      lastAd = ad;
+    }
+    return ad;
+  }
   function signalReady(video) {
     if (ready) return;
     ready = true;
+    reportAd();
     if (keepMuted) velmoGuardMute(video, true); else video.muted = false;
     velmoPost('playing');
   }
@@ -111,12 +122,7 @@ document.head.appendChild(style);
     var started = video.play();
     if (started && started.catch) started.catch(function () {});
     setInterval(function () {
-      var ad = adShowing();
-      if (ad !== lastAd) {
-        if (lastAd !== null || ad) velmoPost(ad ? 'ad_start' : 'ad_end');
-        lastAd = ad;
-      }
-      if (ad) {
+      if (reportAd()) {
         var skip = document.querySelector('.ytp-skip-ad-button, .ytp-ad-skip-button, .ytp-ad-skip-button-modern');
         if (skip) skip.click();
       }
