@@ -210,15 +210,21 @@ bool JourneyApp::waitUntilSteady(QQuickItem* item) const
 {
     const QPointer<QQuickItem> target(item);
     QPointF last(-1e9, -1e9);
-    return QTest::qWaitFor([&] {
+    QPointF before = last;
+    const bool steady = QTest::qWaitFor([&] {
         if (!target)
             return false;
         const QPointF now = item->mapToScene(QPointF(0, 0));
-        const bool steady = now == last && item->opacity() == 1.0;
+        const bool still = now == last && item->opacity() == 1.0;
+        before = last;
         last = now;
         QTest::qWait(150);
-        return steady;
+        return still;
     }, 20000);
+    if (!steady && target)
+        qWarning() << "journey:" << item << "did not come to rest: at" << before << "then" << last
+                   << "opacity:" << item->opacity() << "visible:" << item->isVisible();
+    return steady;
 }
 
 QQuickItem* JourneyApp::inputField() const
@@ -357,7 +363,8 @@ bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done)
     // A click that worked can take the item away with its window.
     const QPointer<QQuickItem> target(item);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!target || !waitUntilSteady(target))
+        // An item that never comes to rest is clicked where it is, as a user would.
+        if (!target || (!waitUntilSteady(target) && !target))
             return done();
         click(target);
         if (QTest::qWaitFor(done, 15000))

@@ -4,6 +4,7 @@
 // chat list's rows, the sidebar, the panels shown) and what the store holds.
 #include "GuiWatchdog.h"
 #include "JourneyApp.h"
+#include "JourneyLog.h"
 #include "UserInput.h"
 
 #include "app/AppComposition.h"
@@ -19,6 +20,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 using namespace velmo;
 using namespace velmo::journey;
@@ -69,6 +72,14 @@ const QString kGreeting = QStringLiteral("assistant [completed]: Hello, I am **A
 class TestJourneys : public QObject {
     Q_OBJECT
 private slots:
+    void init() { m_log.emplace(); }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_log->print();
+        m_log.reset();
+    }
+
     void firstStart();
     void projectBootstrap();
     void claudeThread();
@@ -80,6 +91,9 @@ private slots:
     void bootstrapOpensTheFirstContactAgent();
     void chatRoomInEveryLayout();
     void wheelOverLongAnswers();
+
+private:
+    std::optional<JourneyLog> m_log;
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
