@@ -7,6 +7,7 @@
 #include "app/environment/SingleInstance.h"
 #include "chat/ChatViewModel.h"
 #include "persistence/ObjectStore.h"
+#include "platform/SharedGraphicsContext.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -95,6 +96,10 @@ JourneyApp::~JourneyApp()
 // API key, Codex by a model provider in its configuration.
 void JourneyApp::prepareTools()
 {
+    // The variables set below can move the process's environment while another
+    // thread reads it: the graphics driver does as it loads on the shared
+    // context's thread, which the test's start began. That read crashed.
+    SharedGraphicsContext::waitUntilMade();
     if (!m_server.start())
         qFatal("the fake model server did not start");
     const QString bin = QDir(m_folders.path()).filePath(QStringLiteral("bin"));
