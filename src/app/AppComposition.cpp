@@ -166,14 +166,15 @@ void AppComposition::prepareProcess()
 {
     // Named before the application object, so that it makes no context of its own.
     SharedGraphicsContext::reserve();
-    // The fonts' configuration loads beside the application object's making.
-    preloadFontconfig();
     // The in-app browser, the file viewer's Markdown diagrams and its HTML
     // previews use Qt WebEngine, which must be readied once, before the
     // application object exists.
     prepareMermaidWebEngine();
     // File and folder dialogs are the desktop's own where its portal is on the session bus.
     g_portalTheme = choosePlatformTheme();
+    // The fonts' configuration loads beside the application object's making,
+    // on a thread of its own: after every change to the environment above.
+    preloadFontconfig();
 }
 
 void AppComposition::prepareApplication(QApplication& application)

@@ -9,6 +9,12 @@ namespace velmo {
 
 void prepareMermaidWebEngine()
 {
+    // Qt WebEngine sets this Mesa option as its first page starts, when other
+    // threads read the environment: adding a variable then can move the
+    // environment under them (a crash). Set while no thread runs, that later
+    // write only replaces the value.
+    if (!qEnvironmentVariableIsSet("force_s3tc_enable"))
+        qputenv("force_s3tc_enable", "true");
     QWebEngineUrlScheme scheme(kMermaidDocumentScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);

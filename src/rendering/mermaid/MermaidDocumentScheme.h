@@ -11,8 +11,9 @@ namespace velmo {
 
 inline constexpr char kMermaidDocumentScheme[] = "velmo-diagram";
 
-// Registers the scheme and readies Qt WebEngine for Qt Quick; call once before
-// the application object is created.
+// Registers the scheme and readies Qt WebEngine for Qt Quick and its
+// environment; call once before the application object is created, while no
+// other thread runs.
 void prepareMermaidWebEngine();
 
 class MermaidDocumentScheme : public QWebEngineUrlSchemeHandler {

@@ -1,5 +1,6 @@
 // Diagrams through the real renderer page in Qt WebEngine: every diagram kind
-// under every style, failures, hostile sources and the once-per-source rule.
+// under every style, failures, hostile sources and the once-per-source rule;
+// and a running engine adds no variable to the process's environment.
 #include "rendering/mermaid/MermaidDiagram.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "rendering/mermaid/MermaidRenderer.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -46,6 +49,18 @@ double svgHeight(const QString& svg)
     const auto match = QRegularExpression(QStringLiteral("viewBox=\"[-\\d.]+ [-\\d.]+ [\\d.]+ ([\\d.]+)\"")).match(svg);
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
+
+// The names of the process's environment variables.
+QStringList environmentNames()
+{
+    QStringList names;
+    for (char** entry = environ; *entry; ++entry)
+        names.append(QString::fromLocal8Bit(*entry).section(u'=', 0, 0));
+    names.sort();
+    return names;
+}
+
+QStringList g_namesBeforeThreads;
 
 const QList<LayoutStyle> kStyles{LayoutStyle::deepOcean, LayoutStyle::liquidGlass, LayoutStyle::matrix,
     LayoutStyle::solidSnake, LayoutStyle::roseGold, LayoutStyle::neutralGlass};
@@ -173,6 +188,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!card.copied(), 3000);
     }
 
+    // Adding a variable can move the environment while other threads read it,
+    // so the engine, started and rendering, must have found all it sets.
+    void runningEngineAddsNoVariable()
+    {
+        QVERIFY(renderAndWait(QStringLiteral("flowchart LR\n  Env --> Kept"), LayoutStyle::deepOcean));
+        const QStringList now = environmentNames();
+        QStringList added;
+        for (const QString& name : now)
+            if (!g_namesBeforeThreads.contains(name) && name != QLatin1String("QT_QTESTLIB_RUNNING")) // the harness's own
+                added.append(name);
+        QVERIFY2(added.isEmpty(), qPrintable(added.join(u' ')));
+    }
+
     void failedCardHasTheErrorAtDefaultHeight()
     {
         MermaidDiagram card;
@@ -188,6 +216,7 @@ private slots:
 int main(int argc, char** argv)
 {
     prepareMermaidWebEngine();
+    g_namesBeforeThreads = environmentNames();
     QGuiApplication app(argc, argv);
     TestMermaidRender test;
     return QTest::qExec(&test, argc, argv);
