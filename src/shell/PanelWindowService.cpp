@@ -134,6 +134,10 @@ void PanelWindowService::teardown()
              PanelType::library, PanelType::calendar})
         closePanel(kind);
     stopObserving();
+    // The closed panels' views end now, before the models they show, which
+    // their owners drop next; left to the event loop, their bindings would
+    // read null meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Connected once for the life of the panels, whatever the number of

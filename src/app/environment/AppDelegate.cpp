@@ -513,12 +513,8 @@ void AppDelegate::applicationWillTerminate()
     // A recording would otherwise be cut off when its writer is killed with the environment.
     if (m_environment)
         m_environment->demoRecordingService()->finishBeforeQuit();
-    if (m_panelService) {
+    if (m_panelService)
         m_panelService->teardown();
-        // The closed panels' views end now, before the models they show, which
-        // would otherwise leave their bindings reading null until the next turn.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     if (m_zenMode)
         m_zenMode->shutdown();
     // Phones stop reaching the sessions before the bridge and the workspaces go.
