@@ -81,11 +81,13 @@ namespace {
 // Whether the process chose the desktop portal's platform theme for Qt to read.
 bool g_portalTheme = false;
 
-AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime)
+AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime,
+                                     const ReleaseHosts& releaseHosts)
 {
     SettingsStore& settings = SettingsStore::shared();
     AppEnvironmentParts parts;
     parts.settings = &settings;
+    parts.releaseHosts = releaseHosts;
     parts.launchArguments = QCoreApplication::arguments();
     parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     parts.wipeSecrets = &KeychainHelper::deleteAll;
@@ -130,11 +132,11 @@ AppDelegateParts delegateParts(PanelViews& panelViews, std::function<void()> sta
 // highlighter colours the code of every view and outlives them; the chat
 // state goes before the environment it reads.
 struct AppComposition::Parts {
-    explicit Parts(SingleInstance& instance)
+    Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts)
         : instance(instance)
         , mcpConflicts(SettingsStore::shared())
         , delegate(delegateParts(panelViews, [this] { startRelay(); }, [this] { stopRelay(); }))
-        , environment(environmentParts(&mcpConflicts, &chime))
+        , environment(environmentParts(&mcpConflicts, &chime, releaseHosts))
     {
     }
 
@@ -191,8 +193,8 @@ void AppComposition::prepareApplication(QApplication& application)
     FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
 }
 
-AppComposition::AppComposition(SingleInstance& instance)
-    : m(std::make_unique<Parts>(instance))
+AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts)
+    : m(std::make_unique<Parts>(instance, releaseHosts))
 {
     // The engine's loader thread compiles the first views while this thread
     // opens the store, which waits for the graphics driver to finish loading.

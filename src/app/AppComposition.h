@@ -4,6 +4,8 @@
 // active workspace, the settings window and the setup gate with its root
 // window. `main` makes one for the process; a test can make one, drive it
 // and make another over the same files, as a restart would.
+#include "provisioning/ReleaseHosts.h"
+
 #include <QString>
 #include <memory>
 
@@ -23,8 +25,9 @@ class SingleInstance;
 class AppComposition {
 public:
     // Makes the delegate and the environment (which honours -factoryReset
-    // before any setting is read); `instance` answers later launches.
-    explicit AppComposition(SingleInstance& instance);
+    // before any setting is read); `instance` answers later launches. The
+    // version service is asked at `releaseHosts` (a test's own server).
+    explicit AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts = ReleaseHosts::defaults());
     // What the process readies once: before the application object exists,
     // and right after.
     static void prepareProcess();

@@ -130,7 +130,9 @@ void JourneyApp::prepareTools()
 bool JourneyApp::start()
 {
     m_instance = std::make_unique<SingleInstance>();
-    m_app = std::make_unique<AppComposition>(*m_instance);
+    // The version service is asked on loopback, never at the public host.
+    const QUrl server(m_server.baseUrl());
+    m_app = std::make_unique<AppComposition>(*m_instance, ReleaseHosts{server, server, server, server, server});
     m_failure = m_app->start();
     return m_failure.isEmpty();
 }
