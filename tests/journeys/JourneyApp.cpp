@@ -370,8 +370,11 @@ bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done)
     // A click that worked can take the item away with its window.
     const QPointer<QQuickItem> target(item);
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!target)
+            return done();
         // An item that never comes to rest is clicked where it is, as a user would.
-        if (!target || (!waitUntilSteady(target) && !target))
+        waitUntilSteady(target);
+        if (!target)
             return done();
         click(target);
         if (QTest::qWaitFor(done, 15000))

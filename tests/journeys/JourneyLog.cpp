@@ -1,5 +1,6 @@
 #include "JourneyLog.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 #include <cstdio>

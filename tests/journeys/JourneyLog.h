@@ -3,7 +3,6 @@
 // runs and prints them after a failure. A journey's app logs hundreds of
 // lines; a report that shows only the head of a failed test's output would
 // otherwise cut off the failure itself. Warnings and worse go through at once.
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QtGlobal>
 
