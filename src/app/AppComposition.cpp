@@ -103,7 +103,8 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, Completi
     return parts;
 }
 
-AppDelegateParts delegateParts(PanelViews& panelViews, std::function<void()> startRelay, std::function<void()> stopRelay)
+AppDelegateParts delegateParts(PanelViews& panelViews, const ZenSite& zenSite, std::function<void()> startRelay,
+    std::function<void()> stopRelay)
 {
     AppDelegateParts parts;
     parts.startMobileRelay = std::move(startRelay);
@@ -118,8 +119,8 @@ AppDelegateParts delegateParts(PanelViews& panelViews, std::function<void()> sta
         return service;
     };
     parts.makeHotkeyBackend = [] { return std::make_unique<X11HotkeyBackend>(); };
-    parts.zenMode = [&panelViews] {
-        return std::make_unique<ZenModeWindowService>(&panelViews.engine(), &SettingsStore::shared());
+    parts.zenMode = [&panelViews, zenSite] {
+        return std::make_unique<ZenModeWindowService>(&panelViews.engine(), &SettingsStore::shared(), zenSite);
     };
     return parts;
 }
@@ -132,10 +133,10 @@ AppDelegateParts delegateParts(PanelViews& panelViews, std::function<void()> sta
 // highlighter colours the code of every view and outlives them; the chat
 // state goes before the environment it reads.
 struct AppComposition::Parts {
-    Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts)
+    Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite)
         : instance(instance)
         , mcpConflicts(SettingsStore::shared())
-        , delegate(delegateParts(panelViews, [this] { startRelay(); }, [this] { stopRelay(); }))
+        , delegate(delegateParts(panelViews, zenSite, [this] { startRelay(); }, [this] { stopRelay(); }))
         , environment(environmentParts(&mcpConflicts, &chime, releaseHosts))
     {
     }
@@ -193,8 +194,8 @@ void AppComposition::prepareApplication(QApplication& application)
     FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
 }
 
-AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts)
-    : m(std::make_unique<Parts>(instance, releaseHosts))
+AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite)
+    : m(std::make_unique<Parts>(instance, releaseHosts, zenSite))
 {
     // The engine's loader thread compiles the first views while this thread
     // opens the store, which waits for the graphics driver to finish loading.
@@ -264,8 +265,12 @@ void AppComposition::Parts::makeSettingsWindow()
 
 void AppComposition::Parts::startRelay()
 {
-    if (!mobileRelay)
-        mobileRelay = startMobileRelay(environment, panelViews.engine());
+    if (mobileRelay)
+        return;
+    mobileRelay = startMobileRelay(environment, panelViews.engine());
+    // A settings window opened earlier (from the tray, or at set-up's hand-off) shows it.
+    if (settingsWindow)
+        settingsWindow->mobileRelayChanged();
 }
 
 // Stopped, not released: a settings window still open at quit keeps its object.

@@ -5,6 +5,7 @@
 // window. `main` makes one for the process; a test can make one, drive it
 // and make another over the same files, as a restart would.
 #include "provisioning/ReleaseHosts.h"
+#include "shell/zen/ZenSite.h"
 
 #include <QString>
 #include <memory>
@@ -26,8 +27,10 @@ class AppComposition {
 public:
     // Makes the delegate and the environment (which honours -factoryReset
     // before any setting is read); `instance` answers later launches. The
-    // version service is asked at `releaseHosts` (a test's own server).
-    explicit AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts = ReleaseHosts::defaults());
+    // version service is asked at `releaseHosts` and zen mode plays from
+    // `zenSite` (a test's own servers).
+    explicit AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts = ReleaseHosts::defaults(),
+        const ZenSite& zenSite = ZenSite::standard());
     // What the process readies once: before the application object exists,
     // and right after.
     static void prepareProcess();

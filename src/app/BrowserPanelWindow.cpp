@@ -26,6 +26,12 @@ void BrowserPanelWindow::attachBridgeServer(BrowserBridgeServer* server)
     m_browser.controller().setBridgeServer(server);
 }
 
+void BrowserPanelWindow::openInActiveTab(const QUrl& url)
+{
+    if (BrowserTab* tab = m_browser.controller().tabManager()->activeTab())
+        tab->navigateTo(url, [](const PageOutcome&) {});
+}
+
 int BrowserPanelWindow::softResetTabs()
 {
     return m_browser.controller().tabManager()->softReset();

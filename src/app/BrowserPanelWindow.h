@@ -15,6 +15,7 @@ public:
     BrowserPanelContent* browserContent() override { return this; }
     BrowserBridgeDelegate* controller() const override;
     void attachBridgeServer(BrowserBridgeServer* server) override;
+    void openInActiveTab(const QUrl& url) override;
     int softResetTabs() override;
     void retireTabs(const QString& threadId) override;
     bool isCompact() const override;

@@ -84,6 +84,9 @@ void CalendarHosting::follow(AppEnvironment* environment)
     m_environment = environment;
     connect(this, &CalendarHosting::calendarDidChange, environment, &AppEnvironment::calendarDidChange);
     connect(environment, &AppEnvironment::agentSessionManagerChanged, this, &CalendarHosting::followSessionManager);
+    // Switching a routine's schedule in the overview marks or unmarks its occurrences.
+    if (RoutineSchedulerService* scheduler = environment->routineScheduler())
+        connect(scheduler, &RoutineSchedulerService::enabledIdsChanged, this, &CalendarHosting::refeedRoutines);
     followSessionManager();
 }
 
@@ -117,11 +120,14 @@ void CalendarHosting::refeedRoutines()
         feedRoutines(*model);
 }
 
-// Every routine of the active organization, none without one.
+// Every routine of the active organization, none without one, and which of
+// them the scheduler runs by itself.
 void CalendarHosting::feedRoutines(CalendarViewModel& model) const
 {
     const AgentSessionManager* manager = m_environment ? m_environment->activeFullSessionManager() : nullptr;
     const std::optional<Template> organization = manager ? manager->organization() : std::nullopt;
+    const RoutineSchedulerService* scheduler = m_environment ? m_environment->routineScheduler() : nullptr;
+    model.setScheduledRoutineIds(scheduler ? scheduler->enabledIds() : QSet<QString>());
     model.setRoutines(organization ? RoutineSchedulerService::allRoutines(organization->departments) : QList<Routine>());
 }
 

@@ -96,7 +96,7 @@ QString scrollScript(ScrollDirection direction, std::optional<qint64> amount)
 QString paintedScript()
 {
     return QStringLiteral("(function(){var p=window.performance;"
-                          "return {ok:true,value:String(p?p.getEntriesByType('paint').length:0)};})()");
+                          "return {ok:true,value:String(p?p.getEntriesByName('first-contentful-paint','paint').length:0)};})()");
 }
 
 QString pageHeightScript()

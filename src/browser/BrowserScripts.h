@@ -21,8 +21,9 @@ QString extractScript(BrowserExtractType type, const std::optional<QString>& sel
 QString pageScript();
 QString profileScript();
 QString scrollScript(ScrollDirection direction, std::optional<qint64> amount);
-// Yields {ok, value} with the number of paint entries of the page's
-// document: "0" until the document's first drawn frame reached the screen.
+// Yields {ok, value} with the number of first-contentful-paint entries of the
+// page's document: "0" until a frame with its text, images or other content
+// reached the screen (a background alone gives only a first paint).
 QString paintedScript();
 QString pageHeightScript();
 QString pageWidthScript();

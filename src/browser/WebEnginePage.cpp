@@ -185,8 +185,10 @@ void WebEnginePage::grab(const QSize& pageSize, GrabDone done)
     QTimer::singleShot(kResizeSettleMs, this, [this, grab] { grabWhenDrawn(grab); });
 }
 
-// A page reports its first paint once that frame is on the screen, that is,
-// in the view's scene; a frame grabbed before it shows the empty view.
+// A page reports its first contentful paint once a frame with its content is
+// on the screen, that is, in the view's scene; a frame grabbed before it shows
+// the empty view or the page's background alone. A page that never draws
+// content fails the grab at the content wait.
 void WebEnginePage::grabWhenDrawn(int grab)
 {
     if (!m_grabs.contains(grab))

@@ -7,19 +7,25 @@
 #include "chat/MessageListItem.h"
 #include "chat/TouchedFile.h"
 
-#include <QAbstractListModel>
+#include "chat/KeyedRowListModel.h"
+
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace velmo {
 
+// A row: the message (or group) and the files of the turn it closes.
+struct MessageListRow {
+    MessageListItem item;
+    QList<TouchedFile> turnFiles;
+    QString rowId() const { return item.id; }
+    friend bool operator==(const MessageListRow&, const MessageListRow&) = default;
+};
 
-class ChatMessageListModel : public QAbstractListModel {
+class ChatMessageListModel : public KeyedRowListModel<MessageListRow> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* chat READ chatObject WRITE setChatObject NOTIFY chatChanged)
-    // Newest row first, for a list laid out from the bottom up.
-    Q_PROPERTY(bool newestFirst READ newestFirst WRITE setNewestFirst NOTIFY newestFirstChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -38,7 +44,6 @@ public:
     explicit ChatMessageListModel(QObject* parent = nullptr);
     explicit ChatMessageListModel(ChatViewModel* chat, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -46,8 +51,6 @@ public:
     void setChat(ChatViewModel* chat);
     QObject* chatObject() const;
     void setChatObject(QObject* chat);
-    bool newestFirst() const { return m_newestFirst; }
-    void setNewestFirst(bool newestFirst);
     int count() const { return int(m_rows.size()); }
 
     // Brings the rows up to the chat's messages and turn files.
@@ -55,29 +58,16 @@ public:
 
 signals:
     void chatChanged();
-    void newestFirstChanged();
     void countChanged();
     // A sync kept none of the earlier rows: another thread (or the first rows
     // of one) is shown, and the list opens it at its newest row.
     void rowsReplaced();
 
 private:
-    struct Row {
-        MessageListItem item;
-        QList<TouchedFile> turnFiles;
-        friend bool operator==(const Row&, const Row&) = default;
-    };
-
-    QList<Row> buildRows() const;
-    // Applies rows whose ids match the current ones one for one; false when the order changed.
-    bool updateInPlace(const QList<Row>& rows);
-    void removeMissing(const QList<Row>& rows);
-    void insertBlock(int at, const QList<Row>& rows);
-    void moveUp(int from, int to);
+    QList<MessageListRow> buildRows() const;
 
     QPointer<ChatViewModel> m_chat;
-    bool m_newestFirst = false;
-    QList<Row> m_rows;
+
 };
 
 } // namespace velmo

@@ -435,7 +435,7 @@ void ChatPanelController::handleInputTextChange(const QString& text)
     if (text == old)
         return;
     const ChatPasteHandler handler(m_clipboard, &m_images);
-    const ChatPasteHandler::Outcome outcome = handler.divertTextChange(old, text);
+    const ChatPasteHandler::Outcome outcome = handler.divertTextChange(old, text, m_pasting);
     if (outcome.action == ChatPasteHandler::Action::keep) {
         m_chat->setInputText(text);
         return;
@@ -450,8 +450,12 @@ bool ChatPanelController::handlePasteKey()
         return false;
     const ChatPasteHandler handler(m_clipboard, &m_images);
     const ChatPasteHandler::Outcome outcome = handler.divertPasteKey();
-    if (outcome.action == ChatPasteHandler::Action::keep)
+    if (outcome.action == ChatPasteHandler::Action::keep) {
+        // The field pastes at once, before the event loop turns again.
+        m_pasting = true;
+        QTimer::singleShot(0, this, [this] { m_pasting = false; });
         return false;
+    }
     applyOutcome(outcome);
     return true;
 }

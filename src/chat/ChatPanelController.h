@@ -119,7 +119,8 @@ public:
     // Every edit of the field's text passes through here.
     Q_INVOKABLE void handleInputTextChange(const QString& text);
     // An explicit paste (Ctrl+V, Shift+Insert, the input menu's Paste) before
-    // the field pastes; true when taken.
+    // the field pastes; true when taken. Otherwise the field's edits until the
+    // event loop turns again are that paste's.
     Q_INVOKABLE bool handlePasteKey();
     // A drop on the input section: its addresses and any image data by MIME type.
     Q_INVOKABLE void handleDropped(const QList<QUrl>& urls, const QVariantMap& imageData);
@@ -195,6 +196,7 @@ private:
     QPointer<ChatViewModel> m_chat;
     PastedImageStore m_images;
     std::function<const QMimeData*()> m_clipboard;
+    bool m_pasting = false; // the field pastes what handlePasteKey let through
     PopoverRowModel m_slashRows;
     PopoverRowModel m_resumeRows;
     InputChipModel m_chips;

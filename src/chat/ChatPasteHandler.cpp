@@ -74,24 +74,42 @@ std::optional<QString> ChatPasteHandler::savePastedImage() const
     return m_images->save(bytes, QStringLiteral("pasted_"));
 }
 
-ChatPasteHandler::Outcome ChatPasteHandler::divertTextChange(const QString& old, const QString& now) const
+QString ChatPasteHandler::insertedText(const QString& old, const QString& now)
 {
-    const QString pasted = clipboardText();
-    if (now.toUtf8().size() - old.toUtf8().size() > kLargePasteBytes && !pasted.isEmpty())
-        return {Action::clip, pasted};
+    const qsizetype shorter = std::min(old.size(), now.size());
+    qsizetype head = 0;
+    while (head < shorter && old.at(head) == now.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && old.at(old.size() - 1 - tail) == now.at(now.size() - 1 - tail))
+        ++tail;
+    // Never split a character made of two UTF-16 units.
+    if (head > 0 && now.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && now.at(now.size() - tail).isLowSurrogate())
+        --tail;
+    return now.mid(head, now.size() - head - tail);
+}
+
+ChatPasteHandler::Outcome ChatPasteHandler::divertTextChange(const QString& old, const QString& now,
+                                                             bool explicitPaste) const
+{
+    if (explicitPaste && now.toUtf8().size() - old.toUtf8().size() > kLargePasteBytes)
+        return {Action::clip, insertedText(old, now)};
     const int growth = graphemeCount(now) - graphemeCount(old);
     if (growth < kLeastGrowth)
         return {};
     // The grown text is the clipboard's text or the user's own (an input
     // method's commit, a completion): a picture on the clipboard never replaces it.
+    const QString pasted = clipboardText();
     if (pasted.isEmpty() || graphemeCount(pasted) != growth)
         return {};
     const QString path = pasted.trimmed();
     if (isImagePath(path) && QFileInfo(path).isFile())
         return {Action::attach, QFileInfo(path).absoluteFilePath()};
-    if (growth <= kShortTextChars && pasted.count('\n') < kShortTextLines)
+    if (!explicitPaste || (growth <= kShortTextChars && pasted.count('\n') < kShortTextLines))
         return {};
-    return {Action::clip, pasted};
+    return {Action::clip, insertedText(old, now)};
 }
 
 ChatPasteHandler::Outcome ChatPasteHandler::divertPasteKey() const

@@ -1,7 +1,9 @@
 #pragma once
-// What the chat input does with a paste or a drop: long pasted text becomes a
-// clip, pictures pasted explicitly and the paths of existing image files become
-// attachments, short text stays in the field. Dropped local files are attached
+// What the chat input does with a paste or a drop: long text of an explicit
+// paste (the paste key, the input menu's Paste) becomes a clip of the text
+// inserted, pictures pasted explicitly and the paths of existing image files
+// become attachments, short text stays in the field. Text inserted otherwise (a
+// middle-click of the selection, an input method, a drop) stays in the field. Dropped local files are attached
 // in place; a drop without one has its image data saved; remote addresses are
 // never fetched. The handler only decides; the panel applies the outcome.
 #include <QString>
@@ -30,9 +32,10 @@ public:
     // `clipboard` gives the clipboard's current content (may be null).
     ChatPasteHandler(std::function<const QMimeData*()> clipboard, const PastedImageStore* images);
 
-    // A change of the field's text from `old` to `now`: keep stores `now`; clip
-    // and attach keep `old` in the field. Only the clipboard's text is diverted.
-    Outcome divertTextChange(const QString& old, const QString& now) const;
+    // A change of the field's text from `old` to `now`, made by an explicit
+    // paste or not: keep stores `now`; clip and attach keep `old` in the field.
+    // A clip holds the inserted text; only an explicit paste becomes one.
+    Outcome divertTextChange(const QString& old, const QString& now, bool explicitPaste) const;
     // An explicit paste (Ctrl+V, the input's Paste action) before the field
     // sees it: the clipboard's picture or very long text; keep lets the field paste.
     Outcome divertPasteKey() const;
@@ -42,6 +45,9 @@ public:
     static QStringList imageTypes(const QStringList& formats);
 
     static int graphemeCount(const QString& text);
+    // What an edit from `old` to `now` put in: `now` without the start and
+    // the end it shares with `old`.
+    static QString insertedText(const QString& old, const QString& now);
     static bool isImagePath(const QString& path);
 
 private:

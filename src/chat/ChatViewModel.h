@@ -145,7 +145,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask confirmSlashCommand() { return confirmSlashSelection(); }
     QCoro::Task<> executeSlashCommand(SlashCommand command);
     void compactMessages();
-    void resetChatState();
+    void resetChatState(bool emptyThread);
     void openResumePicker();
     bool showResumeSessionPicker() const { return m_showResumeSessionPicker; }
     const QList<std::shared_ptr<PersistedSession>>& resumeSessions() const { return m_resumeSessions; }

@@ -100,8 +100,11 @@ QCoro::Task<> ChatViewModel::executeSlashCommand(SlashCommand command)
         co_return;
     }
     if (command.name == QLatin1String("clear")) {
-        resetChatState();
-        if (ChatSessions* manager = sessions())
+        // The session manager archives the thread as it stands, under the title
+        // its messages gave it; without one the chat empties it here.
+        ChatSessions* manager = sessions();
+        resetChatState(manager == nullptr);
+        if (manager)
             co_await manager->clearCurrentSession();
     } else if (command.name == QLatin1String("compact")) {
         compactMessages();
@@ -132,9 +135,9 @@ void ChatViewModel::compactMessages()
     thread->setMessages(kept);
 }
 
-void ChatViewModel::resetChatState()
+void ChatViewModel::resetChatState(bool emptyThread)
 {
-    if (RoutineExecution* thread = activeThread())
+    if (RoutineExecution* thread = activeThread(); thread && emptyThread)
         thread->setMessages({});
     setError(std::nullopt);
     m_observedExecutionId.reset();

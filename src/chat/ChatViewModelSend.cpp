@@ -19,6 +19,17 @@ namespace {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// The conversation a turn's prompt carries: the thread's own messages (the
+// view's copy of them lags by an update) without the turn's own message, so
+// the last answer is in it and the request is not repeated, even when that
+// answer came in after the message was sent.
+QList<RichMessage> conversationBefore(const RoutineExecution& thread, const QString& sentId)
+{
+    QList<RichMessage> earlier = thread.visibleMessages();
+    earlier.removeIf([&](const RichMessage& message) { return message.id == sentId; });
+    return earlier;
+}
+
 } // namespace
 
 bool ChatViewModel::TurnInput::isEmpty() const
@@ -158,7 +169,9 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     const bool needsTitle = !thread->customTitle()
         && std::none_of(thread->messages().cbegin(), thread->messages().cend(),
                         [](const RichMessage& m) { return m.role == MessageRole::user; });
-    thread->appendMessage(userMessage(input, attached, composed));
+    RichMessage sent = userMessage(input, attached, composed);
+    const QString sentId = sent.id;
+    thread->appendMessage(std::move(sent));
     logDebug(chat) << QStringLiteral("User message added to history instantly");
     if (needsTitle)
         startThreadTitleGeneration(thread, composed);
@@ -202,9 +215,7 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     persistThread(turnThread);
     logDebug(chat) << QStringLiteral("Calling targetService.send()...");
 
-    // The mirror's last message is left out of the conversation before this turn.
-    const QList<RichMessage> earlier = m_messages.mid(0, std::max<qsizetype>(m_messages.size() - 1, 0));
-    const QString prompt = service->promptForTurn(earlier, composed);
+    const QString prompt = service->promptForTurn(conversationBefore(*turnThread, sentId), composed);
     AIServiceFailure failure;
     if (attached.isEmpty())
         failure = co_await service->sendMessage(prompt);

@@ -43,6 +43,9 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     // Tears every thread down, stops its agent service and empties the list and the selection.
     virtual void tearDownThreads() = 0;
+    // Archives, under that project path, the conversations of a manager that
+    // runs the default organization (a later start would never restore them).
+    virtual void archiveDefaultConversations(const QString& projectPath) {}
     virtual void setSelectedExecutionId(const std::optional<QUuid>& id) = 0;
 
     // Runs the routine as a fresh agent thread once it holds a process slot.

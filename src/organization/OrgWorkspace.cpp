@@ -4,6 +4,7 @@
 #include "core/NotificationHub.h"
 #include "organization/FolderBookmark.h"
 #include "organization/ProjectScaffolder.h"
+#include "organization/TemplateParserService.h"
 #include "organization/WorkspaceEnvironment.h"
 #include "organization/WorkspaceManager.h"
 
@@ -30,6 +31,14 @@ bool occupied(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The project path a manager of the folder files its threads under: its
+// organization's folder, or none while the folder holds no organization.
+QString threadsProjectPath(const QString& folder)
+{
+    const QString organization = OrgWorkspace::organizationFolderURL(folder);
+    return TemplateParserService::parseOrganization(organization) ? organization : QString();
 }
 
 QString choiceName(bool velmoOnly)
@@ -122,8 +131,12 @@ void OrgWorkspace::stopAccessingSecurityScope()
 
 void OrgWorkspace::setProjectDirectory(const QString& folder)
 {
-    if (m_sessionManager)
+    if (m_sessionManager) {
+        // What was said before a folder was open stays among the folder's archived chats.
+        m_sessionManager->archiveDefaultConversations(
+            threadsProjectPath(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
         teardown();
+    }
     const auto bookmark = FolderBookmark::create(folder);
     if (!bookmark) {
         logError(workspace) << QStringLiteral("org: Failed to create bookmark: ") + describe(bookmark.error());

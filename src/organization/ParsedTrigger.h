@@ -1,7 +1,7 @@
 #pragma once
-// The one trigger grammar: a time of day ("08:00") for daily, weekly and monthly
-// routines; an interval with an optional daily window ("15m @ 08:00-18:00") for
-// continuous ones.
+// The one trigger grammar: a time of day ("08:00", "9:30 PM") for daily, weekly
+// and monthly routines; an interval with an optional daily window
+// ("15m @ 08:00-18:00") for continuous ones.
 #include "organization/OrganizationEnums.h"
 
 #include <QString>
@@ -33,11 +33,18 @@ struct ParsedTrigger {
 
 namespace trigger {
 
-std::optional<ParsedTrigger> parse(const std::optional<QString>& text, RoutineCadence cadence);
-std::optional<ParsedTrigger> parseTimeOfDay(const QString& text);
+// Why a trigger text was refused, for the routine's diagnostics.
+enum class Refusal { unreadable, twelveHourHourOutOfRange };
+
+// `why`, when given, is set whenever the answer is none.
+std::optional<ParsedTrigger> parse(const std::optional<QString>& text, RoutineCadence cadence, Refusal* why = nullptr);
+// "h:mm" or "hh:mm" at the start of the text, in 24-hour form or followed by
+// AM or PM (any case, dots and a blank allowed; 12 AM is midnight, 12 PM noon).
+// Other text after the time is ignored.
+std::optional<ParsedTrigger> parseTimeOfDay(const QString& text, Refusal* why = nullptr);
 std::optional<double> parseInterval(const QString& text);
-std::optional<ParsedTrigger> parseIntervalTrigger(const QString& lowerTrimmed);
-std::optional<TriggerWindow> parseWindow(const QString& text);
+std::optional<ParsedTrigger> parseIntervalTrigger(const QString& lowerTrimmed, Refusal* why = nullptr);
+std::optional<TriggerWindow> parseWindow(const QString& text, Refusal* why = nullptr);
 
 } // namespace trigger
 } // namespace velmo

@@ -234,11 +234,13 @@ QList<RoutineDiagnostic> RoutineDiagnostic::lintRoutine(const Routine& routine, 
             add(Rule::missingTrigger,
                 QStringLiteral("Cadence is `%1` but no `Trigger:` is set — routine will never auto-fire.").arg(cadence),
                 triggerFix(routine.cadence));
-        } else if (!trigger::parse(trigger, routine.cadence)) {
-            add(Rule::invalidTrigger,
-                QStringLiteral("Trigger `%1` can't be parsed for cadence `%2` — routine will never auto-fire.")
-                    .arg(*trigger, cadence),
-                triggerFix(routine.cadence));
+        } else if (trigger::Refusal why{}; !trigger::parse(trigger, routine.cadence, &why)) {
+            const QString message = why == trigger::Refusal::twelveHourHourOutOfRange
+                ? QStringLiteral("Trigger `%1` has an hour outside 1 to 12 with AM or PM — routine will never auto-fire.")
+                      .arg(*trigger)
+                : QStringLiteral("Trigger `%1` can't be parsed for cadence `%2` — routine will never auto-fire.")
+                      .arg(*trigger, cadence);
+            add(Rule::invalidTrigger, message, triggerFix(routine.cadence));
         }
     }
 

@@ -24,7 +24,7 @@ ApprovedDeviceRow ApprovedDevicesModel::rowFor(const ApprovedDevice& device, con
 
 void ApprovedDevicesModel::refresh()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_allowlist->now();
     QList<ApprovedDeviceRow> rows;
     for (const ApprovedDevice& device : m_allowlist->devices())
         rows.append(rowFor(device, now));

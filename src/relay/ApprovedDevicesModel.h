@@ -1,6 +1,8 @@
 #pragma once
 // The approved phones as the Mobile tab lists them, kept in step with the
-// allow-list by row diffs keyed by device id.
+// allow-list by row diffs keyed by device id. "Last seen" counts from the
+// allow-list's clock at the last refresh: the tab refreshes as it shows and
+// while it stays open.
 #include "core/KeyedRows.h"
 
 #include <QDateTime>
@@ -32,8 +34,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-private:
+    // Works every row out again from the allow-list, "Last seen" from now.
     void refresh();
+
+private:
     DeviceAllowlist* m_allowlist;
 };
 

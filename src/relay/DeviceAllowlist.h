@@ -45,14 +45,14 @@ public:
     const QList<ApprovedDevice>& devices() const { return m_devices; }
     const ApprovedDevice* find(const QString& deviceId) const;
     bool contains(const QString& deviceId) const { return find(deviceId) != nullptr; }
+    // The list's clock: when phones are approved and seen.
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
 signals:
     void devicesChanged();
     void deviceRevoked(const QString& deviceId);
 
 private:
-    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
-
     SettingsStore& m_settings;
     Clock m_clock;
     QList<ApprovedDevice> m_devices;

@@ -39,7 +39,7 @@ QString computerName()
 
 MobileRelayService::MobileRelayService(MobileRelayLinks* links, SettingsStore& settings, QQmlEngine* engine, Options options,
                                        QObject* parent)
-    : QObject(parent), m_allowlist(settings), m_handler(links, &m_allowlist), m_devices(&m_allowlist), m_engine(engine),
+    : QObject(parent), m_allowlist(settings, options.clock), m_handler(links, &m_allowlist), m_devices(&m_allowlist), m_engine(engine),
       m_options(std::move(options))
 {
     m_allowlist.load();

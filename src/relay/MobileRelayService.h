@@ -53,6 +53,8 @@ public:
         // The stored "relay.local.enabled" setting; its change restarts or stops the server.
         std::function<bool()> localRelayEnabled;
         std::function<void(bool)> setLocalRelayEnabled;
+        // The allow-list's clock; the system's when not set.
+        DeviceAllowlist::Clock clock;
     };
 
     MobileRelayService(MobileRelayLinks* links, SettingsStore& settings, QQmlEngine* engine, Options options,
@@ -82,6 +84,8 @@ public:
     bool cloudCanCancel() const;
     bool cloudCanDisconnect() const;
     QAbstractItemModel* devices() { return &m_devices; }
+    // The Mobile tab shows: its rows' "Last seen" counts from now.
+    Q_INVOKABLE void refreshDevices() { m_devices.refresh(); }
 
     Q_INVOKABLE void revoke(const QString& deviceId) { m_allowlist.revoke(deviceId); }
     Q_INVOKABLE void revokeAll() { m_allowlist.revokeAll(); }

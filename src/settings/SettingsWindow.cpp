@@ -84,6 +84,12 @@ void SettingsWindow::open()
     emit opened();
 }
 
+void SettingsWindow::mobileRelayChanged()
+{
+    if (m_window)
+        m_window->setProperty("mobile", QVariant::fromValue<QObject*>(m_mobileRelay ? m_mobileRelay() : nullptr));
+}
+
 void SettingsWindow::close()
 {
     if (m_window)

@@ -56,6 +56,8 @@ public:
 
     // The phone relay the Mobile tab shows, once the app has one.
     void setMobileRelay(std::function<QObject*()> source) { m_mobileRelay = std::move(source); }
+    // The relay came (or went): an open window's Mobile tab follows it.
+    void mobileRelayChanged();
 
     // Opens on the app's settings request (the tray's "Settings...", the chat's command).
     void followSettingsRequests();

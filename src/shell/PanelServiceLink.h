@@ -2,6 +2,7 @@
 // What the environment and the delegate use of the floating panels.
 #include <QString>
 #include <QRect>
+#include <QUrl>
 #include <optional>
 
 class QWindow;
@@ -34,6 +35,8 @@ public:
     virtual BrowserBridgeDelegate* browserController() const = 0;
     // Gives the browser controller a weak reference to the bridge server.
     virtual void attachBridgeServer(BrowserBridgeServer* server) = 0;
+    // Loads the address in the in-app browser's active tab; nothing without a browser panel.
+    virtual void openInActiveBrowserTab(const QUrl& url) { Q_UNUSED(url); }
     // Closes every agent tab; answers how many closed.
     virtual int softResetBrowserTabs() = 0;
     // Closes the tabs of a finished agent thread, so their pages do not stay loaded.

@@ -92,6 +92,7 @@ public:
     // The in-app browser comes with the browser panel's window (its maker builds it).
     BrowserBridgeDelegate* browserController() const override;
     void attachBridgeServer(BrowserBridgeServer* server) override;
+    void openInActiveBrowserTab(const QUrl& url) override;
     int softResetBrowserTabs() override;
     void retireBrowserTabs(const QString& threadId) override;
     void teardown() override;

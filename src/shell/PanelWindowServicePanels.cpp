@@ -102,6 +102,12 @@ void PanelWindowService::attachBridgeServer(BrowserBridgeServer* server)
         content->attachBridgeServer(server);
 }
 
+void PanelWindowService::openInActiveBrowserTab(const QUrl& url)
+{
+    if (BrowserPanelContent* content = browserContent())
+        content->openInActiveTab(url);
+}
+
 int PanelWindowService::softResetBrowserTabs()
 {
     BrowserPanelContent* content = browserContent();

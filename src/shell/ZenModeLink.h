@@ -1,5 +1,6 @@
 #pragma once
 // What the delegate uses of zen mode.
+#include <QUrl>
 #include <functional>
 
 namespace velmo {
@@ -15,8 +16,10 @@ public:
     virtual void pauseForHide() = 0;
     virtual void resumeAfterShow() = 0;
     virtual void shutdown() = 0;
-    // Kept until the service goes; the service itself never calls it.
+    // Called when the video site asks the viewer to sign in; kept until the service goes.
     virtual void setOnLoginRequired(std::function<void()> handler) = 0;
+    // The video site's home page, where the viewer signs in.
+    virtual QUrl siteHomePage() const = 0;
 };
 
 } // namespace velmo

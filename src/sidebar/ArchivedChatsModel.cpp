@@ -52,10 +52,13 @@ QList<ArchivedChatsModel::Record> ArchivedChatsModel::fetchArchived() const
     return found ? found.value() : QList<Record>{};
 }
 
+// The records filed under the workspace's project path. A workspace without an
+// organization files its conversations under the empty path: it lists those,
+// as /resume does, not every other workspace's.
 QList<ArchivedChatsModel::Record> ArchivedChatsModel::projectRecords(const QList<Record>& all) const
 {
     const AgentSessionManager* manager = m_services->manager;
-    if (!manager || manager->projectPath().isEmpty())
+    if (!manager)
         return all;
     QList<Record> mine;
     for (const Record& record : all)
@@ -145,36 +148,12 @@ bool ArchivedChatsModel::isAgentMissing(const PersistedSession& session) const
     return !agentId || !manager->agent(*agentId);
 }
 
-std::optional<QString> ArchivedChatsModel::defaultAgentId() const
-{
-    const AgentSessionManager* manager = m_services->manager;
-    if (!manager)
-        return std::nullopt;
-    const auto organization = manager->organization();
-    const auto preferred = {organization ? organization->defaultAgentId : std::nullopt, manager->firstContactAgentId()};
-    for (const std::optional<QString>& id : preferred)
-        if (id && manager->agent(*id))
-            return id;
-    for (const Agent& agent : manager->agents())
-        if (!agent.isSystem)
-            return agent.id;
-    return std::nullopt;
-}
-
 void ArchivedChatsModel::restore(const QString& sessionId)
 {
     AgentSessionManager* manager = m_services->manager;
     const Record record = recordOf(sessionId);
     if (!manager || !record)
         return;
-    // Un-archiving alone would drop a thread whose agent is gone from both
-    // lists; it comes back live with the default agent instead.
-    if (isAgentMissing(*record)) {
-        const std::optional<QString> fallback = defaultAgentId();
-        if (!fallback)
-            return;
-        record->setAgentId(fallback);
-    }
     manager->restoreArchivedSession(record);
     reload();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The archived threads of the current project, newest first, read from the
-// store and kept current by its saves; the search narrows the rows. Restoring
-// or deleting goes through the session manager. A record whose agent is no
-// longer in the organization stays listed, marked, and restores to the
-// organization's default agent.
+// The archived threads of the active workspace's project, newest first, read
+// from the store and kept current by its saves; the search narrows the rows.
+// Without a session manager every project's are listed. Restoring or deleting
+// goes through the session manager. A record whose agent is no longer in the
+// organization stays listed, marked, and restores to the organization's
+// default agent.
 #include "persistence/PersistedSession.h"
 #include "sidebar/SidebarServices.h"
 
@@ -74,7 +75,6 @@ private:
     QList<Record> projectRecords(const QList<Record>& all) const;
     bool matchesSearch(const PersistedSession& session) const;
     bool isAgentMissing(const PersistedSession& session) const;
-    std::optional<QString> defaultAgentId() const;
     Record recordOf(const QString& sessionId) const;
     int rowOf(const QString& sessionId) const;
     void applyRows(const QList<Record>& records);

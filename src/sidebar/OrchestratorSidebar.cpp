@@ -38,8 +38,10 @@ void OrchestratorSidebar::setSessionManager(AgentSessionManager* manager)
 {
     if (m_services.manager == manager)
         return;
-    if (m_services.manager)
+    if (m_services.manager) {
         disconnect(m_services.manager, nullptr, this, nullptr);
+        disconnect(m_services.manager, nullptr, &m_archived, nullptr);
+    }
     m_services.manager = manager;
     if (manager) {
         for (auto signal : {&AgentSessionManager::activeExecutionsChanged,

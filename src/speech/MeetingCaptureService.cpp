@@ -30,12 +30,33 @@ MeetingCaptureService::MeetingCaptureService(MeetingCaptureParts parts, MeetingT
     updateSettings(t.silenceDuration, t.silenceThreshold, t.roomFlushInterval, t.forceBuiltInMic);
 }
 
+// A start still under way keeps its coroutine and its streams; stopped here,
+// they call nothing of this service again, and the start frees them once
+// their open is done.
 MeetingCaptureService::~MeetingCaptureService()
 {
+    stopHeldStreams();
     if (m_mic)
         m_mic->stop();
-    if (m_parts.systemAudio)
-        m_parts.systemAudio->stop();
+    if (m_systemAudio)
+        m_systemAudio->stop();
+}
+
+QCoro::Task<std::optional<AudioInputError>> MeetingCaptureService::startHeld(AudioInput& stream,
+    AudioInput::BlockHandler blocks, AudioInput::ErrorHandler errors)
+{
+    QPointer<MeetingCaptureService> self(this);
+    m_heldByStarts.append(&stream);
+    const std::optional<AudioInputError> error = co_await stream.start(std::move(blocks), std::move(errors));
+    if (self)
+        m_heldByStarts.removeOne(&stream);
+    co_return error;
+}
+
+void MeetingCaptureService::stopHeldStreams()
+{
+    for (AudioInput* stream : std::exchange(m_heldByStarts, {}))
+        stream->stop();
 }
 
 MeetingTuning MeetingCaptureService::tuning() const
@@ -105,7 +126,7 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
         logError(speech) << QStringLiteral("capture: microphone stream error: ") + audioInputErrorText(error);
     };
     if (mic)
-        micError = co_await mic->start(std::move(micBlocks), std::move(micErrors));
+        micError = co_await startHeld(*mic, std::move(micBlocks), std::move(micErrors));
     if (!self)
         co_return std::nullopt;
     if (token != m_captureToken) {
@@ -138,6 +159,9 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
     logInfo(speech) << QStringLiteral("Mic active, isCapturing=true");
     logDebug(speech) << QStringLiteral("Starting system audio capture...");
 
+    // The room stream is this start's own until it runs: a stop while it opens
+    // closes it, never the stream of a later start.
+    std::unique_ptr<AudioInput> room = m_parts.makeSystemAudio ? m_parts.makeSystemAudio() : nullptr;
     std::optional<AudioInputError> roomError = AudioInputError::noInputDevice;
     AudioInput::BlockHandler roomBlocks = [this](AudioBlock block) { handleSystemAudioBlock(std::move(block)); };
     AudioInput::ErrorHandler roomErrors = [this, self](AudioInputError error) {
@@ -146,20 +170,25 @@ QCoro::Task<std::optional<CaptureError>> MeetingCaptureService::startCapture(QSt
                 self->handleSystemAudioError(error);
         }, Qt::QueuedConnection);
     };
-    if (m_parts.systemAudio)
-        roomError = co_await m_parts.systemAudio->start(std::move(roomBlocks), std::move(roomErrors));
-    if (!self || token != m_captureToken) {
-        if (self && !roomError)
-            m_parts.systemAudio->stop(); // stopped while the room stream was opening
+    if (room)
+        roomError = co_await startHeld(*room, std::move(roomBlocks), std::move(roomErrors));
+    if (!self)
+        co_return std::nullopt;
+    if (token != m_captureToken) {
+        if (room)
+            room->stop(); // stopped while the room stream was opening
         co_return std::nullopt;
     }
     if (!roomError) {
+        m_systemAudio = std::move(room);
         m_roomCaptureActive = true;
         emit stateChanged();
         logInfo(speech) << QStringLiteral("System audio capture active (interleaved recognition)");
         startFlushTimer();
         logInfo(speech) << QStringLiteral("capture: meeting capture started (mic + system audio)");
     } else {
+        if (room)
+            room->stop();
         m_roomCaptureActive = false;
         const QString text = audioInputErrorText(*roomError);
         logWarning(speech) << QStringLiteral("capture: system audio unavailable — the sound server's monitor could not be opened: ") + text;
@@ -330,7 +359,8 @@ void MeetingCaptureService::handleSystemAudioError(AudioInputError error)
         return;
     logWarning(speech) << QStringLiteral("capture: system audio stream ended (%1), continuing with the microphone")
                               .arg(audioInputErrorText(error));
-    m_parts.systemAudio->stop();
+    if (m_systemAudio)
+        m_systemAudio->stop();
     m_roomCaptureActive = false;
     m_flushTimerActive = false;
     ++m_flushToken;
@@ -444,15 +474,18 @@ void MeetingCaptureService::setPhase(RecognitionPhase phase) { m_phase = phase; 
 QCoro::Task<> MeetingCaptureService::stopCapture()
 {
     if (m_isStarting) {
-        // The start still awaits its microphone: it closes it once it resumes.
+        // The start still awaits its microphone: its stream stops now and the
+        // start frees it once it resumes.
         ++m_captureToken;
         m_isStarting = false;
+        stopHeldStreams();
         logInfo(speech) << QStringLiteral("capture: meeting capture stopped while starting");
         co_return;
     }
     if (!m_isCapturing)
         co_return;
     ++m_captureToken;
+    stopHeldStreams(); // a room stream still opening
     if (m_mic)
         m_mic->stop();
     pauseMicRecognition();
@@ -460,8 +493,9 @@ QCoro::Task<> MeetingCaptureService::stopCapture()
     m_flushTimerActive = false;
     ++m_flushToken;
     setPhase(RecognitionPhase::idle);
-    if (m_parts.systemAudio)
-        m_parts.systemAudio->stop();
+    if (m_systemAudio)
+        m_systemAudio->stop();
+    m_systemAudio.reset();
     if (m_roomGeneration != 0 && m_recognizer)
         m_recognizer->cancel(m_roomGeneration);
     m_roomGeneration = 0;

@@ -30,7 +30,8 @@ QString phaseName(RecognitionPhase phase);
 struct MeetingCaptureParts {
     // The microphone; a PulseAudio source name, or none for the default input.
     std::function<std::unique_ptr<AudioInput>(std::optional<QString> device)> makeMic;
-    std::unique_ptr<AudioInput> systemAudio;
+    // What the computer plays; each start opens its own stream.
+    std::function<std::unique_ptr<AudioInput>()> makeSystemAudio;
     std::function<std::unique_ptr<SpeechRecognizer>(QString locale)> makeRecognizer;
     // The built-in microphone's source name, when there is one; asked without
     // waiting on the GUI thread.
@@ -57,7 +58,9 @@ public:
 
     // None once the capture runs (with or without room audio), else why not;
     // a failed start leaves nothing running. A stop while the start awaits the
-    // microphone cancels it: none, and no stream stays open.
+    // microphone or the system audio cancels it: none, and no stream of that
+    // start stays open. A start owns the streams it opens until they run or it
+    // is cancelled; the service's end stops whatever a start still holds.
     QCoro::Task<std::optional<CaptureError>> startCapture(QString locale);
     QCoro::Task<> stopCapture();
     bool isStarting() const { return m_isStarting; }
@@ -104,9 +107,17 @@ private:
     void finishRoomTurn();
     void emitSegment(const QString& label, const QString& text);
     void setPhase(RecognitionPhase phase);
+    // Starts a stream the calling start holds until its open is done.
+    QCoro::Task<std::optional<AudioInputError>> startHeld(AudioInput& stream, AudioInput::BlockHandler blocks,
+                                                          AudioInput::ErrorHandler errors);
+    void stopHeldStreams();
 
     MeetingCaptureParts m_parts;
     std::unique_ptr<AudioInput> m_mic;
+    std::unique_ptr<AudioInput> m_systemAudio;
+    // Streams a start opened and awaits: stopped when the start is cancelled
+    // or the service ends, freed only by the start once their open is done.
+    QList<AudioInput*> m_heldByStarts;
     std::unique_ptr<SpeechRecognizer> m_recognizer;
     std::mutex m_micLock;
     MicState m_micState;

@@ -1,10 +1,13 @@
 // The calendar as the app hosts it, over the real environment and session
 // managers: agents' writes reach the overview's today count from the start,
-// the panel's routine occurrences follow organization loads and workspace
-// switches, and day files that cannot be read are named and count nothing.
+// the panel's routine occurrences follow organization loads, workspace
+// switches and the routines' schedules, and day files that cannot be read are
+// named and count nothing.
 #include "app/CalendarHosting.h"
 #include "EnvironmentFakes.h"
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/RoutineSchedulerService.h"
+#include "calendar/CalendarCodec.h"
 #include "calendar/ui/CalendarViewModel.h"
 #include "organization/ui/OrganizationOverviewViewModel.h"
 #include "organization/ui/TodayEventCounter.h"
@@ -151,6 +154,38 @@ private slots:
 
         const auto secondManager = app.activate(second, true);
         QTRY_COMPARE(app.routineTitles(), QStringList{QStringLiteral("Audit")});
+    }
+
+    // A routine whose schedule is off still shows in the panel, its block
+    // marked; switching a schedule in the scheduler marks or unmarks its
+    // blocks at once. The routines run hours from now, so no pass fires them.
+    void unscheduledRoutinesAreMarked()
+    {
+        CalendarApp app;
+        const int hour = (QTime::currentTime().hour() + 6) % 24;
+        const QString at = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+        Project project({QStringLiteral("Standup|Daily|") + at, QStringLiteral("Audit|Daily|") + at});
+        RoutineSchedulerService* scheduler = app.env->routineScheduler();
+        scheduler->setEnabled(QStringLiteral("sales/standup"), true);
+        const auto manager = app.activate(project, true);
+        app.service.showCalendarPanel();
+        auto* window = dynamic_cast<QmlPanelWindow*>(app.service.panel(PanelType::calendar))->window();
+        // "marked", "unmarked", or "no block" for the routine's block today.
+        const auto mark = [&](const QString& routineId) {
+            QQuickItem* block = velmo::test::findQuickItem(window->contentItem(),
+                QStringLiteral("block_routine_") + routineId + QLatin1Char('_') + CalendarCodec::dayKey(QDate::currentDate()));
+            if (!block)
+                return QStringLiteral("no block");
+            QQuickItem* mark = velmo::test::findQuickItem(block, QStringLiteral("unscheduledMark"));
+            return mark && mark->isVisible() ? QStringLiteral("marked") : QStringLiteral("unmarked");
+        };
+        QTRY_COMPARE(mark(QStringLiteral("sales/audit")), QStringLiteral("marked"));
+        QCOMPARE(mark(QStringLiteral("sales/standup")), QStringLiteral("unmarked"));
+
+        scheduler->setEnabled(QStringLiteral("sales/audit"), true);
+        scheduler->setEnabled(QStringLiteral("sales/standup"), false);
+        QTRY_COMPARE(mark(QStringLiteral("sales/audit")), QStringLiteral("unmarked"));
+        QCOMPARE(mark(QStringLiteral("sales/standup")), QStringLiteral("marked"));
     }
 
     // Today's file written with keys the calendar does not read: the panel

@@ -1,6 +1,7 @@
 // Real WebEngine tabs against a loopback HTTP server: navigate, extract,
-// a stalled page's bounded wait, a screenshot of a tab no panel shows, and
-// imported HttpOnly cookies kept from page scripts.
+// a stalled page's bounded wait, a screenshot of a tab no panel shows, a
+// screenshot of content drawn late, and imported HttpOnly cookies kept from
+// page scripts.
 #include "bridge/CookieImportService.h"
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
@@ -29,6 +30,7 @@ private slots:
     void commandsReachARealTab();
     void importedHttpOnlyCookieStaysOutOfPageScripts();
     void aHiddenPanelsTabIsParkedAndStillGrabbed();
+    void aScreenshotWaitsForTheContent();
 
 private:
     QList<BrowserResponse> m_replies;
@@ -40,6 +42,24 @@ private:
         message.threadId = QStringLiteral("T");
         message.command = command;
         controller.bridgeDidReceiveMessage(message);
+    }
+    // A controller whose tabs are real pages of `profile`, replying into m_replies.
+    std::unique_ptr<InAppBrowserController> makeController(QQmlEngine& engine, BrowserProfile& profile)
+    {
+        auto controller = std::make_unique<InAppBrowserController>([&](QObject* request) {
+            return std::make_unique<WebEnginePage>(engine, profile.profile(), request);
+        });
+        controller->tabManager()->setLoadTimeout(15000);
+        controller->setReplySink([this](const BrowserResponse& r) { m_replies << r; });
+        return controller;
+    }
+    BrowserResponse navigate(InAppBrowserController& controller, const QString& url, const QString& id)
+    {
+        BrowserCommand command;
+        command.type = BrowserCommandType::navigate;
+        command.url = url;
+        send(controller, command, id);
+        return waitFor(id);
     }
     // The tab's screenshot as a PNG image; a null image when it failed.
     QImage screenshot(InAppBrowserController& controller, const QString& id)
@@ -137,16 +157,9 @@ void TstBrowserWebEngine::importedHttpOnlyCookieStaysOutOfPageScripts()
     QVERIFY(imported.success);
     QCOMPARE(imported.count, 2);
 
-    InAppBrowserController controller([&](QObject* request) {
-        return std::make_unique<WebEnginePage>(engine, profile.profile(), request);
-    });
-    controller.tabManager()->setLoadTimeout(15000);
-    controller.setReplySink([this](const BrowserResponse& r) { m_replies << r; });
-    BrowserCommand navigate;
-    navigate.type = BrowserCommandType::navigate;
-    navigate.url = server.url("/page");
-    send(controller, navigate, "cookie-nav");
-    QVERIFY(waitFor("cookie-nav").success);
+    const std::unique_ptr<InAppBrowserController> browser = makeController(engine, profile);
+    InAppBrowserController& controller = *browser;
+    QVERIFY(navigate(controller, server.url("/page"), "cookie-nav").success);
 
     // The page's request carries both cookies, so both are in the store...
     const QByteArray request = server.requests().constLast();
@@ -202,6 +215,33 @@ void TstBrowserWebEngine::aHiddenPanelsTabIsParkedAndStillGrabbed()
     panel.show();
     QTRY_COMPARE(host.hostedView(), view);
     QCOMPARE(view->window(), &panel);
+}
+
+// A page whose coloured background draws at once and whose content arrives
+// only later: the screenshot waits for the content, not for the first frame.
+void TstBrowserWebEngine::aScreenshotWaitsForTheContent()
+{
+    test::LoopbackPageServer server;
+    server.setPage(QStringLiteral("/late"),
+                   "<html><head><title>Late</title></head><body style='margin:0;background:#0a0'><script>"
+                   "setTimeout(function(){document.body.innerHTML="
+                   "\"<div style='background:#c00;height:600px;font-size:40px'>Late content</div>\";},2500);"
+                   "</script></body></html>");
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    BrowserProfile profile(dir.filePath("profile"));
+    const std::unique_ptr<InAppBrowserController> controller = makeController(engine, profile);
+    QVERIFY(navigate(*controller, server.url("/late"), "late-nav").success);
+
+    const QImage png = screenshot(*controller, "late-shot");
+    QVERIFY(!png.isNull());
+    qsizetype red = 0;
+    for (int y = 0; y < png.height(); y += 5)
+        for (int x = 0; x < png.width(); x += 5) {
+            const QColor c = png.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        }
+    QVERIFY2(red > 100, "the screenshot shows the page's background without its content");
 }
 
 int main(int argc, char** argv)

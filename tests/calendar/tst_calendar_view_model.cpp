@@ -92,8 +92,23 @@ private slots:
         QTest::newRow("one-digit hour") << RoutineCadence::weekly << "7:05" << 7 * 60 + 5;
         QTest::newRow("interval window") << RoutineCadence::continuous << "15m @ 08:00-18:00" << 8 * 60;
         QTest::newRow("interval window from the evening") << RoutineCadence::continuous << "every 1h @ 22:00" << 22 * 60;
-        QTest::newRow("pm is not read") << RoutineCadence::daily << "9:30 PM" << 9 * 60 + 30;
-        QTest::newRow("12 am is not read") << RoutineCadence::monthly << "12:15 am" << 12 * 60 + 15;
+        QTest::newRow("pm") << RoutineCadence::daily << "9:30 PM" << 21 * 60 + 30;
+        QTest::newRow("pm in lower case, no blank") << RoutineCadence::daily << "9:30pm" << 21 * 60 + 30;
+        QTest::newRow("p.m. with dots") << RoutineCadence::weekly << "09:30 p.m." << 21 * 60 + 30;
+        QTest::newRow("P.M without the last dot") << RoutineCadence::daily << "9:30 P.M" << 21 * 60 + 30;
+        QTest::newRow("am") << RoutineCadence::daily << "9:30 AM" << 9 * 60 + 30;
+        QTest::newRow("a.m. without a blank") << RoutineCadence::daily << "9:30a.m." << 9 * 60 + 30;
+        QTest::newRow("12 am is midnight") << RoutineCadence::monthly << "12:15 am" << 15;
+        QTest::newRow("12 pm is noon") << RoutineCadence::daily << "12:00 PM" << 12 * 60;
+        QTest::newRow("pm then other text") << RoutineCadence::daily << "7:05 PM daily" << 19 * 60 + 5;
+        QTest::newRow("pm window") << RoutineCadence::continuous << "30m @ 6:00 PM-11:00 PM" << 18 * 60;
+        QTest::newRow("24-hour time kept") << RoutineCadence::daily << "21:30" << 21 * 60 + 30;
+        QTest::newRow("other text after the time kept") << RoutineCadence::daily << "08:30 more" << 8 * 60 + 30;
+        QTest::newRow("a word after the time is not pm") << RoutineCadence::daily << "9:30 Pacific" << 9 * 60 + 30;
+        QTest::newRow("hour 13 with pm") << RoutineCadence::daily << "13:00 PM" << -1;
+        QTest::newRow("hour 0 with am") << RoutineCadence::daily << "0:30 AM" << -1;
+        QTest::newRow("hour 00 with pm") << RoutineCadence::weekly << "00:30pm" << -1;
+        QTest::newRow("hour 0 with am in a window") << RoutineCadence::continuous << "30m @ 0:00 am" << -1;
         QTest::newRow("time not first") << RoutineCadence::daily << "at 9:30" << -1;
         QTest::newRow("interval without window") << RoutineCadence::continuous << "every 2h" << -1;
         QTest::newRow("time for a continuous routine") << RoutineCadence::continuous << "08:00" << -1;
@@ -117,6 +132,8 @@ private slots:
         QCOMPARE(shown, QDateTime(day, QTime(minutes / 60, minutes % 60)));
         QVERIFY(RoutineSchedulerService::shouldFire(r, shown, std::nullopt));
         QVERIFY(!RoutineSchedulerService::shouldFire(r, shown.addSecs(-60), std::nullopt));
+        // Twelve hours away the routine is not due.
+        QVERIFY(!RoutineSchedulerService::shouldFire(r, shown.addSecs(12 * 3600), std::nullopt));
     }
 
     void durations()
@@ -201,6 +218,49 @@ private slots:
         QCOMPARE(cont->start.time(), QTime(8, 0));
         QVERIFY(cont->title.endsWith(QStringLiteral("every 15m")));
         QCOMPARE(events.first().id, QStringLiteral("routine_d/daily_2024-03-04"));
+    }
+
+    // A routine's occurrences show whether its schedule is on or not; the
+    // blocks of one whose schedule is off are marked, a folded group only
+    // when none of its routines is scheduled.
+    void blocksMarkRoutinesWhoseScheduleIsOff_data()
+    {
+        QTest::addColumn<QStringList>("triggers"); // of the daily routines d/r0, d/r1, ...
+        QTest::addColumn<QStringList>("scheduled");
+        QTest::addColumn<QStringList>("blocks"); // "title: on" or "title: off", by start
+        QTest::newRow("schedule on") << QStringList{"09:00"} << QStringList{"d/r0"} << QStringList{"d/r0: on"};
+        QTest::newRow("schedule off") << QStringList{"09:00"} << QStringList{} << QStringList{"d/r0: off"};
+        QTest::newRow("each by its own schedule") << QStringList{"09:00", "14:00"} << QStringList{"d/r1"}
+                                                  << QStringList{"d/r0: off", "d/r1: on"};
+        QTest::newRow("a group with one scheduled") << QStringList{"09:00", "09:10", "09:20"} << QStringList{"d/r1"}
+                                                    << QStringList{"3 routines: on"};
+        QTest::newRow("a group with none scheduled") << QStringList{"09:00", "09:10", "09:20"} << QStringList{}
+                                                     << QStringList{"3 routines: off"};
+    }
+
+    void blocksMarkRoutinesWhoseScheduleIsOff()
+    {
+        QFETCH(QStringList, triggers);
+        QFETCH(QStringList, scheduled);
+        QFETCH(QStringList, blocks);
+        const QDateTime now = local(2024, 3, 6, 12);
+        CalendarViewModel model([now] { return now; });
+        model.setViewMode(CalendarViewMode::day);
+        CalendarBlockListModel grid;
+        grid.setViewModel(&model);
+        QList<Routine> routines;
+        for (int i = 0; i < triggers.size(); ++i)
+            routines << routine(QStringLiteral("d/r%1").arg(i), RoutineCadence::daily, triggers[i]);
+        model.setRoutines(routines);
+        model.setScheduledRoutineIds(QSet<QString>(scheduled.cbegin(), scheduled.cend()));
+        grid.toggleRoutineDay(0); // a crowded day shows its routines once asked
+        QStringList shown;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QModelIndex index = grid.index(row);
+            shown << grid.data(index, CalendarBlockListModel::TitleRole).toString()
+                    + (grid.data(index, CalendarBlockListModel::IsUnscheduledRole).toBool() ? ": off" : ": on");
+        }
+        QCOMPARE(shown, blocks);
     }
 
     void filtersAndGroups()

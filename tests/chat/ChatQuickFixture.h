@@ -118,6 +118,14 @@ public:
         QGuiApplication::clipboard()->setMimeData(data);
     }
     Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+    Q_INVOKABLE void copyText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+    Q_INVOKABLE QStringList clipTexts() const
+    {
+        QStringList texts;
+        for (const PastedTextClip& clip : m_chat->pastedTextClips())
+            texts.append(clip.text);
+        return texts;
+    }
     // The version service says this version may no longer be used: the blocking screen shows.
     Q_INVOKABLE void requireUpdate() { m_gateCheck = m_gate->checkForUpdate(); }
 

@@ -379,9 +379,11 @@ private slots:
                 mic = made.get();
                 return std::unique_ptr<AudioInput>(std::move(made));
             };
-            auto systemAudio = std::make_unique<test::FakeAudioInput>();
-            room = systemAudio.get();
-            parts.systemAudio = std::move(systemAudio);
+            parts.makeSystemAudio = [&room] {
+                auto systemAudio = std::make_unique<test::FakeAudioInput>();
+                room = systemAudio.get();
+                return std::unique_ptr<AudioInput>(std::move(systemAudio));
+            };
             parts.makeRecognizer = [](QString) { return std::make_unique<test::FakeRecognizer>(); };
             return parts;
         });
@@ -407,7 +409,7 @@ private slots:
         QVERIFY(!meeting.isCapturing());
         QVERIFY(!meeting.isStarting());
         QCOMPARE(meeting.recognitionPhase(), RecognitionPhase::idle);
-        QCOMPARE(room->starts, 0);
+        QVERIFY(!room); // no system audio was opened
         QVERIFY(!thread->isMeetingMode());
         QVERIFY(!panel.meetingListenPending());
         QVERIFY(!panel.isRecordingRoomAudio());

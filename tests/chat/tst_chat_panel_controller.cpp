@@ -144,6 +144,7 @@ private slots:
         m_chat->setInputText("draft");
         m_clipboard.setText(QString(150, 'p'));
         QSignalSpy restored(m_panel.get(), &ChatPanelController::fieldTextRestored);
+        QVERIFY(!m_panel->handlePasteKey()); // the field pastes
         m_panel->handleInputTextChange("draft" + QString(150, 'p'));
         QCOMPARE(m_chat->inputText(), QString("draft"));
         QCOMPARE(m_chat->pastedTextClips().size(), 1);
@@ -153,6 +154,30 @@ private slots:
         m_clipboard.setText(QString(5001, 'q'));
         QVERIFY(m_panel->handlePasteKey());
         QCOMPARE(m_chat->pastedTextClips().size(), 2);
+    }
+
+    // Text inserted without an explicit paste (a middle-click of the primary
+    // selection, an input method, a drop) stays in the field whatever the
+    // clipboard holds; a paste's edits count as the paste only until the event
+    // loop turns.
+    void aLargeInsertionThatIsNoPasteStaysInTheField()
+    {
+        m_chat->setInputText("draft ");
+        m_clipboard.setText("other text on the clipboard");
+        QSignalSpy restored(m_panel.get(), &ChatPanelController::fieldTextRestored);
+        const QString inserted = "draft " + QString(6 * 1024, 'm');
+        m_panel->handleInputTextChange(inserted);
+        QCOMPARE(m_chat->inputText(), inserted);
+        QVERIFY(m_chat->pastedTextClips().isEmpty());
+
+        m_clipboard.setText(QString(150, 'p'));
+        QVERIFY(!m_panel->handlePasteKey());
+        QCoreApplication::processEvents();
+        m_panel->handleInputTextChange(inserted + QString(150, 'p'));
+        QCOMPARE(m_chat->inputText(), inserted + QString(150, 'p'));
+        QVERIFY(m_chat->pastedTextClips().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(restored.size(), 0);
     }
 
     // A past thread's row: its title (else its topic, else "Untitled Thread"),

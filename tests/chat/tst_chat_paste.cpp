@@ -43,6 +43,7 @@ class TestChatPaste : public QObject {
 private slots:
     void init() { m_clipboard.clear(); }
 
+    // An explicit paste of the clipboard's text into the field.
     void textChange_data()
     {
         QTest::addColumn<QString>("old");
@@ -66,10 +67,51 @@ private slots:
         QFETCH(int, action);
         m_clipboard.setText(pasted);
         const PastedImageStore store(m_dir.filePath("images"));
-        const auto outcome = handler(store).divertTextChange(old, old + pasted);
+        const auto outcome = handler(store).divertTextChange(old, old + pasted, true);
         QCOMPARE(int(outcome.action), action);
         if (outcome.action == ChatPasteHandler::Action::clip)
             QCOMPARE(outcome.payload, pasted);
+    }
+
+    // Only an explicit paste becomes a clip, and a clip holds what was
+    // inserted, whatever the clipboard holds: a middle-click of the selection,
+    // an input method's commit or a drop stays in the field.
+    void onlyAnExplicitPasteBecomesAClip_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<bool>("explicitPaste");
+        QTest::addColumn<QString>("clip"); // "-": kept in the field
+        const QString large = QString(6000, 'm');
+        const QString mid = QString(150, 'c');
+        QTest::newRow("6 KB inserted, other text on the clipboard")
+            << "draft " << "draft " + large << "other text" << false << "-";
+        QTest::newRow("6 KB inserted in the middle, other text on the clipboard")
+            << "ab" << "a" + large + "b" << "other text" << false << "-";
+        QTest::newRow("the clipboard's long text inserted, not pasted") << "" << mid << mid << false << "-";
+        QTest::newRow("6 KB pasted") << "draft " << "draft " + large << "other text" << true << large;
+        QTest::newRow("6 KB pasted in the middle") << "ab" << "a" + large + "b" << large << true << large;
+        QTest::newRow("long text pasted after an emoji")
+            << QString::fromUtf8("\U0001F600") << QString::fromUtf8("\U0001F600\U0001F601") + mid
+            << QString::fromUtf8("\U0001F601") + mid << true << QString::fromUtf8("\U0001F601") + mid;
+    }
+    void onlyAnExplicitPasteBecomesAClip()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, now);
+        QFETCH(QString, clipboard);
+        QFETCH(bool, explicitPaste);
+        QFETCH(QString, clip);
+        m_clipboard.setText(clipboard);
+        const PastedImageStore store(m_dir.filePath("images"));
+        const auto outcome = handler(store).divertTextChange(old, now, explicitPaste);
+        if (clip == "-") {
+            QCOMPARE(outcome.action, ChatPasteHandler::Action::keep);
+            return;
+        }
+        QCOMPARE(outcome.action, ChatPasteHandler::Action::clip);
+        QCOMPARE(outcome.payload, clip);
     }
 
     void replacedSelectionStaysInField()
@@ -78,7 +120,7 @@ private slots:
         m_clipboard.setText(QString(150, 'y'));
         const PastedImageStore store(m_dir.filePath("images"));
         const QString old = QString(149, 'z');
-        const auto outcome = handler(store).divertTextChange(old, QString(150, 'y'));
+        const auto outcome = handler(store).divertTextChange(old, QString(150, 'y'), true);
         QCOMPARE(outcome.action, ChatPasteHandler::Action::keep);
     }
 
@@ -91,12 +133,12 @@ private slots:
         file.close();
         m_clipboard.setText("  " + path + "\n");
         const PastedImageStore store(m_dir.filePath("images"));
-        auto outcome = handler(store).divertTextChange("", m_clipboard.text());
+        auto outcome = handler(store).divertTextChange("", m_clipboard.text(), true);
         QCOMPARE(outcome.action, ChatPasteHandler::Action::attach);
         QCOMPARE(outcome.payload, path);
 
         m_clipboard.setText(m_dir.filePath("missing.png"));
-        outcome = handler(store).divertTextChange("", m_clipboard.text());
+        outcome = handler(store).divertTextChange("", m_clipboard.text(), true);
         QCOMPARE(outcome.action, ChatPasteHandler::Action::keep);
     }
 

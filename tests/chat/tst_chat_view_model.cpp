@@ -29,6 +29,14 @@ QString lastText(const RoutineExecution& thread)
     return thread.messages().isEmpty() ? QString() : thread.messages().last().textContent();
 }
 
+QStringList texts(const QList<RichMessage>& messages)
+{
+    QStringList out;
+    for (const RichMessage& message : messages)
+        out << message.textContent();
+    return out;
+}
+
 std::shared_ptr<FakeService> giveService(RoutineExecution* thread)
 {
     auto service = std::make_shared<FakeService>();
@@ -408,11 +416,30 @@ private slots:
         m_model->setInputText("next");
         auto task = m_model->sendMessage();
         QCoro::waitFor(std::move(task));
-        // The mirror held two messages; the last of them is the current one's predecessor.
+        // Every message before the turn's own, the last answer too.
         QCOMPARE(service->promptHistories.size(), 1);
-        QCOMPARE(service->promptHistories[0].size(), 1);
-        QCOMPARE(service->promptHistories[0][0].textContent(), QString("earlier"));
-        QCOMPARE(service->sent.value(0), QString("[1] next"));
+        QCOMPARE(texts(service->promptHistories[0]), QStringList({"earlier", "answer"}));
+        QCOMPARE(service->sent.value(0), QString("[2] next"));
+    }
+
+    // A message sent while the thread boots: the answer that comes in during
+    // the wait is in the conversation, the message itself only as the request.
+    void aTurnSentDuringABootHoldsTheAnswerThatCameMeanwhile()
+    {
+        auto service = giveService(m_thread);
+        service->prefixesHistory = true;
+        m_thread->appendMessage(RichMessage::userMessage("earlier", std::nullopt));
+        m_model->syncWithActiveExecution();
+        m_thread->setIsBooting(true);
+        QTimer::singleShot(150, m_thread, [this] {
+            m_thread->appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
+            m_model->syncWithActiveExecution();
+            m_thread->setIsBooting(false);
+        });
+        send("next");
+        QCOMPARE(service->promptHistories.size(), 1);
+        QCOMPARE(texts(service->promptHistories[0]), QStringList({"earlier", "answer"}));
+        QCOMPARE(service->sent.value(0), QString("[2] next"));
     }
 
     void picturesGoAsFilesToAServiceThatTakesThem()
@@ -650,7 +677,8 @@ private slots:
 
         m_model->syncWithActiveExecution();
         QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("clear")));
-        QVERIFY(m_thread->messages().isEmpty());
+        // The session manager archives the cleared thread whole, under the title its messages give it.
+        QCOMPARE(m_thread->messageCount(), 31);
         QCOMPARE(m_sessions->clearCalls, 1);
         QVERIFY(!m_model->observedExecutionId());
 

@@ -1,9 +1,11 @@
-// The message list's rows: grouping of tool-only runs and row diffs per sync.
+// The message list's rows: grouping of tool-only runs, row diffs per sync, and
+// the pieces the list lays each message out in.
 #include "ChatFakes.h"
 #include "MessageFixtures.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MessageListItem.h"
+#include "chat/MessagePartListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -39,6 +41,40 @@ QStringList rowIds(const QAbstractItemModel& model)
     for (int row = 0; row < model.rowCount(); ++row)
         out << model.index(row, 0).data(ChatMessageListModel::IdRole).toString();
     return out;
+}
+
+// "kind" per piece, with "first"/"last" on a long text's slices.
+QStringList pieceKinds(const QAbstractItemModel& model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        QString kind = index.data(MessagePartListModel::PartKindRole).toString();
+        const QVariantMap part = index.data(MessagePartListModel::PartRole).toMap();
+        if (part.value("isFirst").toBool())
+            kind += "(first)";
+        if (part.value("isLast").toBool())
+            kind += "(last)";
+        out << kind;
+    }
+    return out;
+}
+
+QStringList pieceIds(const QAbstractItemModel& model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(MessagePartListModel::PartIdRole).toString();
+    return out;
+}
+
+// A text of `paragraphs` Markdown paragraphs, well over a short text's length.
+QString longText(int paragraphs)
+{
+    QStringList blocks;
+    for (int i = 0; i < paragraphs; ++i)
+        blocks << QStringLiteral("Paragraph %1 ").arg(i) + QString("words ").repeated(40);
+    return blocks.join("\n\n");
 }
 
 } // namespace
@@ -120,7 +156,7 @@ private slots:
         QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
         QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
 
-        for (const QString& chunk : {"Hel", "Hello", "Hello, world"}) {
+        for (const char* chunk : {"Hel", "Hello", "Hello, world"}) {
             messages.last().content = {TextContent{"M499-t", chunk, true}};
             messages.last().status = MessageStatus::streaming;
             show(messages);
@@ -183,24 +219,6 @@ private slots:
         QCOMPARE(rowIds(list), (QStringList{"A", "toolgroup-T4", "B"}));
     }
 
-    // Newest first, for the list laid out from the bottom: an append lands on row 0.
-    void newestFirstInsertsAtTheTop()
-    {
-        QList<RichMessage> messages = messagesOf("A B");
-        show(messages);
-        ChatMessageListModel list;
-        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        list.setNewestFirst(true);
-        list.setChatObject(m_chat.get());
-        QCOMPARE(rowIds(list), (QStringList{"B", "A"}));
-        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
-        messages << textMessage("C", "c");
-        show(messages);
-        QCOMPARE(inserted.size(), 1);
-        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
-        QCOMPARE(rowIds(list), (QStringList{"C", "B", "A"}));
-    }
-
     // Another thread shares no ids: rows go and come without a reset, in the new order.
     void switchingThreadsReplacesRows()
     {
@@ -233,12 +251,102 @@ private slots:
         QFETCH(QString, after);
         QFETCH(bool, replaced);
         show(messagesOf(before));
-        ChatMessageListModel list;
-        list.setNewestFirst(true);
-        list.setChatObject(m_chat.get());
+        ChatMessageListModel list(m_chat.get());
         QSignalSpy spy(&list, &ChatMessageListModel::rowsReplaced);
         show(messagesOf(after));
         QCOMPARE(spy.size(), replaced ? 1 : 0);
+    }
+
+    // Each message is laid out in pieces: a long text a Markdown block at a
+    // time, a short one whole; a folded tool group is one piece.
+    void messagesSplitIntoPieces_data()
+    {
+        QTest::addColumn<QList<RichMessage>>("messages");
+        QTest::addColumn<QStringList>("pieces");
+        RichMessage withTools = toolMessage("W", {toolCall("c", "Read", "/a"), TextContent{"W-t", "done", false}});
+        RichMessage withCode = toolMessage("C", {TextContent{"C-t", "see", false}, CodeBlockContent{"C-k", "cpp", "x", false}});
+        RichMessage voice = textMessage("V", "[ROOM]: ship it", MessageRole::user);
+        voice.isAudioMessage = true;
+        QTest::newRow("short text") << QList{textMessage("A", "hello")} << QStringList{"text", "footer"};
+        QTest::newRow("long text") << QList{textMessage("A", longText(3))}
+                                   << QStringList{"markdown(first)", "markdown", "markdown(last)", "footer"};
+        QTest::newRow("long text of one block") << QList{textMessage("A", QString("word ").repeated(100))}
+                                                << QStringList{"markdown(first)(last)", "footer"};
+        QTest::newRow("tool calls and text") << QList{withTools} << QStringList{"toolCalls", "text", "footer"};
+        QTest::newRow("text and code") << QList{withCode} << QStringList{"text", "code", "footer"};
+        QTest::newRow("voice") << QList{voice} << QStringList{"audio", "footer"};
+        QTest::newRow("folded tools") << messagesOf("T1 T2") << QStringList{"toolGroup"};
+    }
+    void messagesSplitIntoPieces()
+    {
+        QFETCH(QList<RichMessage>, messages);
+        QFETCH(QStringList, pieces);
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        QAbstractItemModelTester tester(&parts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        parts.setSource(&list);
+        QCOMPARE(pieceKinds(parts), pieces);
+        QCOMPARE(parts.count(), pieces.size());
+    }
+
+    // A long answer streaming in grows at its end: the slices it already had
+    // stay as they are (and keep their views), new ones are inserted after them.
+    void aStreamingLongAnswerGrowsAtItsEnd()
+    {
+        QList<RichMessage> messages = messagesOf("Q");
+        messages.append(textMessage("A", longText(2)));
+        messages.last().content = {TextContent{"A-t", longText(2), true}};
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        parts.setSource(&list);
+        QAbstractItemModelTester tester(&parts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList before = pieceIds(parts);
+        QCOMPARE(before.size(), 5); // Q's text and footer, two slices, A's footer
+        QVERIFY(parts.index(3).data(MessagePartListModel::PartRole).toMap().value("isStreaming").toBool());
+        QSignalSpy changed(&parts, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&parts, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&parts, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&parts, &QAbstractItemModel::modelReset);
+
+        messages.last().content = {TextContent{"A-t", longText(4), false}};
+        show(messages);
+        const QStringList after = pieceIds(parts);
+        QCOMPARE(after.size(), 7);
+        QCOMPARE(after.mid(0, 4), before.mid(0, 4));
+        QCOMPARE(after.last(), before.last());
+        QCOMPARE(removed.size() + resets.size(), 0);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 4);
+        // The old last slice loses its cursor; nothing before it changes.
+        for (const auto& signal : changed)
+            QVERIFY2(signal.at(0).toModelIndex().row() >= 3, qPrintable(after.value(signal.at(0).toModelIndex().row())));
+        QVERIFY(!parts.index(3).data(MessagePartListModel::PartRole).toMap().value("isStreaming").toBool());
+    }
+
+    // The pieces follow messages that come, go and give way to another thread.
+    void piecesFollowTheMessages()
+    {
+        QList<RichMessage> messages = messagesOf("A B");
+        show(messages);
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        parts.setSource(&list);
+        QAbstractItemModelTester tester(&parts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(pieceIds(parts), (QStringList{"A/A-t", "A/footer", "B/B-t", "B/footer"}));
+
+        messages << toolMessage("T1") << toolMessage("T2") << textMessage("C", "c");
+        show(messages);
+        QCOMPARE(pieceIds(parts), (QStringList{"A/A-t", "A/footer", "B/B-t", "B/footer", "toolgroup-T1/group",
+            "C/C-t", "C/footer"}));
+        messages.remove(0);
+        show(messages);
+        QCOMPARE(pieceIds(parts).first(), QStringLiteral("B/B-t"));
+        show(messagesOf("X"));
+        QCOMPARE(pieceIds(parts), (QStringList{"X/X-t", "X/footer"}));
+        show({});
+        QCOMPARE(parts.count(), 0);
     }
 
     // The summary sits under the message that closed a turn, and under nothing else.

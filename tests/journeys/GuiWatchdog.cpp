@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,6 +50,7 @@ void GuiWatchdog::watch()
     while (!m_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const qint64 silentMs = nowMs() - m_lastBeatMs;
+        m_longestSilenceMs = std::max(m_longestSilenceMs.load(), silentMs);
         const qint64 growth = residentBytes() - m_startBytes;
         if (silentMs > m_stall.count() || growth > m_maxGrowthBytes) {
             // The GUI thread cannot report this: say it here and end the run.

@@ -21,6 +21,8 @@ public:
     // The process's resident memory, from /proc/self/status.
     static qint64 residentBytes();
     qint64 startBytes() const { return m_startBytes; }
+    // The longest the GUI thread has been silent so far, as the watch saw it.
+    qint64 longestSilenceMs() const { return m_longestSilenceMs; }
 
 private:
     void watch();
@@ -30,6 +32,7 @@ private:
     const qint64 m_startBytes;
     QTimer m_beat;
     std::atomic<qint64> m_lastBeatMs;
+    std::atomic<qint64> m_longestSilenceMs {0};
     std::atomic<bool> m_stop {false};
     std::thread m_thread;
 };

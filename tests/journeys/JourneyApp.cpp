@@ -132,7 +132,7 @@ bool JourneyApp::start()
     m_instance = std::make_unique<SingleInstance>();
     // The version service is asked on loopback, never at the public host.
     const QUrl server(m_server.baseUrl());
-    m_app = std::make_unique<AppComposition>(*m_instance, ReleaseHosts{server, server, server, server, server});
+    m_app = std::make_unique<AppComposition>(*m_instance, ReleaseHosts{server, server, server, server, server}, m_zenSite);
     m_failure = m_app->start();
     return m_failure.isEmpty();
 }
@@ -239,10 +239,15 @@ QQuickItem* JourneyApp::inputField() const
     return findItem(QStringLiteral("inputField"));
 }
 
-QStringList JourneyApp::chatRows() const
+const QAbstractItemModel* JourneyApp::chatModel() const
 {
     QQuickItem* list = findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
-    const auto* model = list ? qobject_cast<QAbstractItemModel*>(list->property("messageModel").value<QObject*>()) : nullptr;
+    return list ? qobject_cast<QAbstractItemModel*>(list->property("messageModel").value<QObject*>()) : nullptr;
+}
+
+QStringList JourneyApp::chatRows() const
+{
+    const QAbstractItemModel* model = chatModel();
     if (!model)
         return {};
     QStringList rows;
@@ -257,9 +262,29 @@ QStringList JourneyApp::chatRows() const
                 + bubble.value(QStringLiteral("status")).toString() + QStringLiteral("]: ")
                 + bubble.value(QStringLiteral("text")).toString()
                 + toolsOf(bubble.value(QStringLiteral("toolGroup")).toMap());
-        rows.prepend(line); // the list is kept newest first
+        rows.append(line);
     }
     return rows;
+}
+
+QStringList JourneyApp::toolOutputs() const
+{
+    const QAbstractItemModel* model = chatModel();
+    if (!model)
+        return {};
+    QStringList outputs;
+    for (int row = model->rowCount() - 1; row >= 0; --row) { // the list is kept newest first
+        const QModelIndex index = model->index(row, 0);
+        QVariantMap group = model->data(index, roleOf(model, "toolGroup")).toMap();
+        if (group.isEmpty())
+            group = model->data(index, roleOf(model, "bubble")).toMap().value(QStringLiteral("toolGroup")).toMap();
+        for (const QVariant& call : group.value(QStringLiteral("completed")).toList()) {
+            const QVariantMap shown = call.toMap();
+            outputs << shown.value(QStringLiteral("toolName")).toString() + QStringLiteral(": ")
+                    + shown.value(QStringLiteral("output")).toString();
+        }
+    }
+    return outputs;
 }
 
 QList<std::shared_ptr<PersistedSession>> JourneyApp::storedThreads() const
@@ -358,7 +383,16 @@ bool JourneyApp::openAgent(const QString& name)
     QQuickItem* button = nullptr;
     if (!QTest::qWaitFor([&] { return (button = agentButton(name)) != nullptr; }, 60000))
         return false;
-    const bool opened = clickUntil(button, [&] { return !chatRows().isEmpty() && inputField(); });
+    // One click, as a person gives it, once the row stands still; the chat
+    // then shows the agent's thread.
+    waitUntilSteady(button);
+    click(button);
+    const auto selected = [&] {
+        QQuickItem* row = findItemWhere([&](QQuickItem* item) { return item->property("mainButton").value<QQuickItem*>() == button; });
+        auto* model = row ? row->property("row").value<QObject*>() : nullptr;
+        return model && model->property("isSelected").toBool();
+    };
+    const bool opened = QTest::qWaitFor([&] { return selected() && !chatRows().isEmpty() && inputField(); }, 15000);
     if (!opened)
         qWarning() << "journey: agent" << name << "visible:" << button->isVisible() << "size:" << button->size()
                    << "at" << button->mapToScene(QPointF(0, 0)) << "window height:" << (button->window() ? button->window()->height() : -1);
@@ -417,6 +451,24 @@ bool JourneyApp::sendAndWait(const QString& text)
     }
     QTest::qWait(500); // what a finished turn still brings in
     return answered();
+}
+
+QStringList JourneyApp::archivedUserMessages() const
+{
+    ModelContext* context = m_app && m_app->store() ? &m_app->store()->mainContext() : nullptr;
+    if (!context)
+        return {};
+    auto found = context->fetch<PersistedSession>(FetchDescriptor{Predicate::equals("isArchived", true), {}, {}});
+    QStringList threads;
+    for (const auto& session : found ? found.value() : QList<std::shared_ptr<PersistedSession>>{}) {
+        QStringList said;
+        for (const RichMessage& message : ThreadStore(context).latestMessages(session->id()))
+            if (message.role == MessageRole::user)
+                said << message.textContent();
+        threads << said.join(QStringLiteral(" | "));
+    }
+    threads.sort();
+    return threads;
 }
 
 } // namespace velmo::journey

@@ -5,6 +5,7 @@
 // what the user sees (items by object name, the chat list's rows, the sidebar's
 // agents) and what the store holds.
 #include "agents/providers/FakeModelServer.h"
+#include "shell/zen/ZenSite.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+class QAbstractItemModel;
 
 namespace velmo {
 class AppComposition;
@@ -57,11 +60,16 @@ public:
     // line each: "role [status]: text", with the tool calls of a row.
     QQuickItem* inputField() const;
     QStringList chatRows() const;
+    // The completed tool rows of the chat list in thread order: "tool: output".
+    QStringList toolOutputs() const;
     // The store's only live thread (its agent and folder first) and its messages, one line each.
     QStringList storedThread() const;
     int storedThreadCount() const;
     // The titles the sidebar's archived chats list.
     QStringList archivedChats() const;
+    // What the user said in each archived thread of the store, one sorted line
+    // per thread, the messages joined by " | ".
+    QStringList archivedUserMessages() const;
     // The sidebar's agent rows by name, and one by its name.
     QStringList sidebarAgents() const;
     // The sidebar's department headers, and the project panel's overview rows ("title count").
@@ -69,7 +77,7 @@ public:
     QStringList overviewRows() const;
     QQuickItem* agentButton(const QString& name) const;
 
-    // Clicks the agent and waits for its greeting.
+    // Clicks the agent once and waits until the chat shows its thread.
     bool openAgent(const QString& name);
     // Clicks the input, types the text, sends it with Return and waits until
     // the turn is over: the message and an answer shown, the agent idle.
@@ -81,9 +89,13 @@ public:
     bool focusByClick(QQuickItem* item) const;
 
     test::FakeModelServer& server() { return m_server; }
+    // Where zen mode plays from at the next start (a journey's loopback site).
+    void setZenSite(const ZenSite& site) { m_zenSite = site; }
 
 private:
     QList<std::shared_ptr<PersistedSession>> storedThreads() const;
+    // The chat list's model, rows newest first.
+    const QAbstractItemModel* chatModel() const;
 
 public:
 
@@ -96,6 +108,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppComposition> m_app;
     QString m_failure;
+    ZenSite m_zenSite = ZenSite::standard();
 };
 
 } // namespace velmo::journey

@@ -29,7 +29,8 @@ QPoint queriedPoint(const QString& command, const QStringList& arguments, QPoint
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), QStringList{command, QStringLiteral("--shell")} + arguments);
-    if (!tool.waitForFinished(10000))
+    // Waited for in the app's own loop: a blocked loop would count as the app's stall.
+    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000) || tool.exitCode() != 0)
         return fallback;
     QPoint point = fallback;
     for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {

@@ -87,6 +87,13 @@ void TestRoutineLinter::routineRules_data()
     QTest::newRow("invalidTrigger daily") << replaced(kGood, "08:00", "10m") << "invalidTrigger" << "error"
         << "Trigger `10m` can't be parsed for cadence `daily` — routine will never auto-fire."
         << "Use time-of-day like `- **Trigger:** 08:00` (24h local time).";
+    QTest::newRow("invalidTrigger hour 13 with pm") << replaced(kGood, "08:00", "13:00 PM") << "invalidTrigger" << "error"
+        << "Trigger `13:00 PM` has an hour outside 1 to 12 with AM or PM — routine will never auto-fire."
+        << "Use time-of-day like `- **Trigger:** 08:00` (24h local time).";
+    QTest::newRow("invalidTrigger hour 0 with am in a window") << replaced(replaced(kGood, "Daily", "Continuous"), "08:00", "15m @ 0:30 am")
+        << "invalidTrigger" << "error"
+        << "Trigger `15m @ 0:30 am` has an hour outside 1 to 12 with AM or PM — routine will never auto-fire."
+        << "Use interval form like `- **Trigger:** 10m` or `15m @ 08:00-18:00`.";
     QTest::newRow("invalidTrigger continuous") << replaced(kGood, "Daily", "Continuous") << "invalidTrigger" << "error"
         << "Trigger `08:00` can't be parsed for cadence `continuous` — routine will never auto-fire."
         << "Use interval form like `- **Trigger:** 10m` or `15m @ 08:00-18:00`.";
@@ -113,6 +120,7 @@ void TestRoutineLinter::routineRules()
 void TestRoutineLinter::cleanRoutineHasNoFindings()
 {
     QVERIFY(lintText(kGood).isEmpty());
+    QVERIFY(lintText(replaced(kGood, "08:00", "9:30 PM")).isEmpty());
     QVERIFY(lintText(replaced(replaced(kGood, "Daily", "On Demand"), "- **Trigger:** 08:00\n", "")).isEmpty());
 }
 

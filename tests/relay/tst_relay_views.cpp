@@ -28,6 +28,19 @@ Q_IMPORT_QML_PLUGIN(Velmo_RelayPlugin)
 
 using namespace velmo;
 
+namespace {
+
+// What a relay for the Mobile tab stands on: its settings, its links and the tab's engine.
+struct TabFixture {
+    TabFixture() { engine.addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    QTemporaryDir dir;
+    SettingsStore settings{dir.filePath("settings.json")};
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+};
+
+} // namespace
+
 class TestRelayViews : public QObject {
     Q_OBJECT
 private slots:
@@ -35,6 +48,7 @@ private slots:
     void mobileTabListsAndRevokesDevices();
     void deviceRows_data();
     void deviceRows();
+    void lastSeenCountsFromWhenTheTabShows();
     void mobileTabFollowsTheCloudRelay();
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
@@ -69,16 +83,14 @@ void TestRelayViews::promptShowsTheKeyAndRejectsByDefault()
 
 void TestRelayViews::mobileTabListsAndRevokesDevices()
 {
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("settings.json"));
-    test::FakeRelayLinks links;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    TabFixture f;
+    SettingsStore& settings = f.settings;
+    QQmlEngine& engine = f.engine;
     bool enabled = false;
     MobileRelayService::Options options;
     options.localRelayEnabled = [&] { return enabled; };
     options.setLocalRelayEnabled = [&](bool on) { enabled = on; };
-    MobileRelayService relay(&links, settings, &engine, options);
+    MobileRelayService relay(&f.links, settings, &engine, options);
     QAbstractItemModelTester tester(relay.devices());
     relay.allowlist().approve("PHONE-1", QByteArray(65, '\x04'));
     relay.allowlist().approve("PHONE-2", QByteArray(65, '\x04'));
@@ -175,6 +187,40 @@ void TestRelayViews::deviceRows()
     QCOMPARE(row.idText, shownId);
     QCOMPARE(row.lastSeenText, lastSeen);
     QVERIFY(!row.fingerprint.isEmpty());
+}
+
+// The relay lives for the whole run: a phone seen at 09:00 reads "just now"
+// only until time moves on. The tab works the rows out again as it shows and
+// every minute while it stays open.
+void TestRelayViews::lastSeenCountsFromWhenTheTabShows()
+{
+    TabFixture f;
+    QDateTime clock(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC);
+    MobileRelayService::Options options;
+    options.clock = [&] { return clock; };
+    MobileRelayService relay(&f.links, f.settings, &f.engine, options);
+    QAbstractItemModelTester tester(relay.devices());
+    relay.allowlist().approve("PHONE-1", QByteArray(65, '\x04')); // seen as it is approved
+    const auto lastSeen = [&] {
+        return relay.devices()->index(0, 0).data(ApprovedDevicesModel::lastSeenRole).toString();
+    };
+    QCOMPARE(lastSeen(), QStringLiteral("Last seen: just now"));
+
+    clock = clock.addSecs(8 * 3600); // 17:00
+    QQmlComponent component(&f.engine, QUrl("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml"));
+    std::unique_ptr<QObject> view(component.createWithInitialProperties({{"relay", QVariant::fromValue(&relay)}}));
+    QVERIFY2(view, qPrintable(component.errorString()));
+    QCOMPARE(lastSeen(), QStringLiteral("Last seen: 8 hours ago"));
+
+    // Open for a day more: the minute's tick moves the row on.
+    auto* tick = view->findChild<QObject*>("lastSeenTick");
+    QVERIFY(tick);
+    QCOMPARE(tick->property("interval").toInt(), 60000);
+    QVERIFY(tick->property("running").toBool());
+    clock = clock.addDays(1);
+    QCOMPARE(lastSeen(), QStringLiteral("Last seen: 8 hours ago"));
+    QMetaObject::invokeMethod(tick, "triggered");
+    QCOMPARE(lastSeen(), QStringLiteral("Last seen: yesterday"));
 }
 
 void TestRelayViews::mobileTabFollowsTheCloudRelay()

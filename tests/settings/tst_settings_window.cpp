@@ -1,6 +1,7 @@
 // The settings window over the real environment: tab order, the Developer tab
 // following developer mode live, one fixed size on every tab, the General
-// tab's sections, and a second opening raising the same window.
+// tab's sections, a second opening raising the same window, and the recording
+// form's fields and lists.
 #include "../provisioning/FakeReleaseHost.h"
 #include "app/environment/EnvironmentFakes.h"
 #include "provisioning/ReleaseLookup.h"
@@ -72,6 +73,7 @@ private slots:
     void escapeClosesTheWindowUnlessAHotkeyIsRecorded();
     void minAISegmentField_data();
     void minAISegmentField();
+    void aspectRatioListShowsEachChoiceWhole();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -439,6 +441,48 @@ void TestSettingsWindow::minAISegmentField()
     QLocale::setDefault(previous);
     QCOMPARE(text, shown);
     QCOMPARE(stored, seconds);
+}
+
+// The recording form's aspect ratio list is as wide as its longest choice, so
+// no choice is cut short, and lies within the window.
+void TestSettingsWindow::aspectRatioListShowsEachChoiceWhole()
+{
+    WindowFixture f;
+    f.environment->setDeveloperMode(true);
+    f.window.open();
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("developer")));
+    QQuickItem* combo = nullptr;
+    QTRY_VERIFY((combo = findItem(window->contentItem(), QStringLiteral("aspectRatio"))) != nullptr);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    // The list's rows, without the other items it keeps under them.
+    const auto rows = [content] {
+        QList<QQuickItem*> found;
+        for (QQuickItem* child : content->childItems()) {
+            if (child->property("text").isValid())
+                found.append(child);
+        }
+        return found;
+    };
+    QTRY_COMPARE(rows().size(), DemoRecordingSettingsModel::aspectRatioLabels().size());
+    for (QQuickItem* row : rows()) {
+        const QString text = row->property("text").toString();
+        QVERIFY2(row->implicitWidth() > 0, qPrintable(text));
+        QVERIFY2(row->width() >= row->implicitWidth(), qPrintable(text));
+    }
+    const QRectF shown(combo->mapToScene(QPointF(popup->property("x").toReal(), popup->property("y").toReal())),
+                       QSizeF(popup->property("width").toReal(), popup->property("height").toReal()));
+    QVERIFY(QRectF(QPointF(0, 0), window->size()).contains(shown));
+    QMetaObject::invokeMethod(popup, "close");
+    f.window.close();
 }
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)

@@ -40,6 +40,7 @@ public:
     explicit FakeBrowserContent(WindowRecord* record) : m_record(record) {}
     BrowserBridgeDelegate* controller() const override { return nullptr; }
     void attachBridgeServer(BrowserBridgeServer*) override {}
+    void openInActiveTab(const QUrl&) override {}
     int softResetTabs() override { return ++m_record->softResets; }
     void retireTabs(const QString& threadId) override { m_record->retiredThreads.append(threadId); }
     bool isCompact() const override { return m_record->compact; }

@@ -118,6 +118,28 @@ private slots:
         QVERIFY(remote.isCatalogueUrl(QUrl(QStringLiteral("https://example.com/"))));
     }
 
+    // The site's sign-in page is off the catalogue (a player never goes there)
+    // and is told apart from any other foreign page; its home page is where
+    // the viewer signs in instead.
+    void signInPage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("sign-in page") << "https://accounts.google.com/ServiceLogin?service=youtube" << true;
+        QTest::newRow("sign-in subdomain") << "https://eu.accounts.google.com/x" << true;
+        QTest::newRow("lookalike") << "https://accounts.google.com.evil.example/" << false;
+        QTest::newRow("other site") << "https://example.com/" << false;
+        QTest::newRow("the site itself") << "https://www.youtube.com/watch?v=x" << false;
+    }
+    void signInPage()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, signIn);
+        QCOMPARE(ZenSite::standard().isSignInUrl(QUrl(url)), signIn);
+        QVERIFY(!ZenSite::standard().allowsNavigation(QUrl(url), true) || !signIn);
+        QCOMPARE(ZenSite::standard().homePage(), QUrl(QStringLiteral("https://www.youtube.com/")));
+    }
+
     void userAgentLosesTheQtToken()
     {
         const QString engine = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "

@@ -1,6 +1,6 @@
-// The archived chats over a temporary store: the project filter, the
-// case-insensitive search, the counts and texts, restore and delete, and a
-// record whose agent is gone.
+// The archived chats over a temporary store: the project filter (a workspace
+// without an organization included), the case-insensitive search, the counts
+// and texts, restore and delete, and a record whose agent is gone.
 #include "SidebarFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -32,11 +32,20 @@ private slots:
         f.archive("a", project, QStringLiteral("Older"), QStringLiteral("sales/rex"), 3);
         f.archive("b", project, QStringLiteral("Newer"), QStringLiteral("sales/rex"), 1);
         f.archive("c", QStringLiteral("/elsewhere"), QStringLiteral("Other project"), QStringLiteral("sales/rex"));
+        f.archive("d", QString(), QStringLiteral("Without an organization"), QStringLiteral("general/assistant"));
         QCOMPARE(titles(model), (QStringList{"Newer", "Older"}));
         QCOMPARE(model.projectCount(), 2);
 
+        // A workspace without an organization: the records filed without one.
+        const auto unorganized = f.session.makeManager();
+        f.sidebar->setSessionManager(unorganized.get());
+        QCOMPARE(titles(model), QStringList{"Without an organization"});
+        QCOMPARE(model.projectCount(), 1);
+        f.sidebar->setSessionManager(&f.manager());
+        QCOMPARE(titles(model), (QStringList{"Newer", "Older"}));
+
         f.sidebar->setSessionManager(nullptr); // no manager: every project's records
-        QCOMPARE(model.count(), 3);
+        QCOMPARE(model.count(), 4);
     }
 
     void searchIsCaseInsensitiveAndKeepsTheCount()

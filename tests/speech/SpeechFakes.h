@@ -43,25 +43,32 @@ public:
     std::optional<AudioInputError> startError;
     bool holdStart = false; // the start resolves only at releaseStart()
     bool running = false;
+    bool opening = false; // a start awaits its release
     int starts = 0;
     std::optional<QString> device;
 
     QCoro::Task<std::optional<AudioInputError>> start(BlockHandler blocks, ErrorHandler errors) override
     {
         ++starts;
+        m_stopped = false;
+        opening = true;
         m_blocks = std::move(blocks);
         m_errors = std::move(errors);
         if (holdStart)
             co_await qCoro(this, &FakeAudioInput::released);
-        running = !startError;
+        opening = false;
+        running = !startError && !m_stopped; // a stop during the open wins
         co_return startError;
     }
     void stop() override
     {
+        m_stopped = true;
         running = false;
         m_blocks = nullptr;
         m_errors = nullptr;
     }
+    // Whether anything can still reach the stream's owner.
+    bool hasHandlers() const { return m_blocks || m_errors; }
     void push(const AudioBlock& block)
     {
         if (m_blocks)
@@ -80,6 +87,7 @@ signals:
 private:
     BlockHandler m_blocks;
     ErrorHandler m_errors;
+    bool m_stopped = false;
 };
 
 class FakeRecognizer : public SpeechRecognizer {

@@ -36,7 +36,9 @@ class TestMeetingCapture : public QObject {
 
     FakeClock m_clock;
     QPointer<FakeAudioInput> m_mic;
-    FakeAudioInput* m_room = nullptr;
+    QPointer<FakeAudioInput> m_room; // the system audio of the latest start
+    int m_roomsMade = 0;
+    bool m_holdRoom = false;
     QPointer<FakeRecognizer> m_recognizer;
     std::optional<AudioInputError> m_micError;
     bool m_holdMic = false;
@@ -56,9 +58,13 @@ class TestMeetingCapture : public QObject {
             m_mic = mic.get();
             return std::unique_ptr<AudioInput>(std::move(mic));
         };
-        auto room = std::make_unique<FakeAudioInput>();
-        m_room = room.get();
-        parts.systemAudio = std::move(room);
+        parts.makeSystemAudio = [this] {
+            auto room = std::make_unique<FakeAudioInput>();
+            room->holdStart = m_holdRoom;
+            m_room = room.get();
+            ++m_roomsMade;
+            return std::unique_ptr<AudioInput>(std::move(room));
+        };
         parts.makeRecognizer = [this](QString) {
             auto recognizer = std::make_unique<FakeRecognizer>();
             recognizer->available = m_recognizerAvailable;
@@ -92,6 +98,8 @@ private slots:
         m_clock = FakeClock();
         m_micError.reset();
         m_holdMic = false;
+        m_holdRoom = false;
+        m_roomsMade = 0;
         m_lookupGate.reset();
         m_recognizerAvailable = true;
         m_segments.clear();
@@ -189,7 +197,7 @@ private slots:
         QVERIFY(!m_service->isCapturing());
         QVERIFY(!m_mic);        // no stream
         QVERIFY(!m_recognizer); // no recogniser
-        QCOMPARE(m_room->starts, 0);
+        QCOMPARE(m_roomsMade, 0);
         QCOMPARE(m_service->recognitionPhase(), RecognitionPhase::idle);
 
         m_recognizerAvailable = true;
@@ -240,7 +248,7 @@ private slots:
         if (restartMeanwhile) {
             QVERIFY(m_service->isCapturing());
             QVERIFY(laterMic && laterMic->running);
-            QCOMPARE(m_room->starts, 1);
+            QCOMPARE(m_roomsMade, 1);
             pushMic(kSpeech, 2);
             QCOMPARE(m_recognizer->fed(m_recognizer->last), 2);
             return;
@@ -248,7 +256,7 @@ private slots:
         QVERIFY(!m_service->isCapturing());
         QVERIFY(!m_service->roomCaptureActive());
         QCOMPARE(m_service->recognitionPhase(), RecognitionPhase::idle);
-        QCOMPARE(m_room->starts, 0);
+        QCOMPARE(m_roomsMade, 0);
         // Capture starts as usual afterwards.
         m_holdMic = false;
         m_lookupGate.reset();
@@ -257,13 +265,86 @@ private slots:
         QVERIFY(m_mic && m_mic->running);
     }
 
+    // The service ends while a start awaits a stream (the app quits while the
+    // microphone starts or the system audio opens): the stream is stopped at
+    // once, so it calls nothing of the freed service, and the start frees it
+    // only once its open is done.
+    void endingDuringAStartStopsItsStream_data()
+    {
+        QTest::addColumn<bool>("holdRoom");
+        QTest::newRow("while the microphone starts") << false;
+        QTest::newRow("while the system audio opens") << true;
+    }
+    void endingDuringAStartStopsItsStream()
+    {
+        QFETCH(bool, holdRoom);
+        m_holdMic = !holdRoom;
+        m_holdRoom = holdRoom;
+        QCoro::Task<std::optional<CaptureError>> starting = m_service->startCapture(QStringLiteral("en"));
+        QPointer<FakeAudioInput> held = holdRoom ? m_room : m_mic;
+        QVERIFY(held && held->opening);
+        m_service.reset();
+        QVERIFY2(held, "a stream is freed while its open is under way");
+        QVERIFY2(!held->hasHandlers(), "the opening stream still calls the freed service");
+        held->releaseStart();
+        QVERIFY(!QCoro::waitFor(std::move(starting)));
+        QVERIFY(!held);
+    }
+
+    // A stop while the system audio opens ends the capture at once; the
+    // opening stream is stopped, never freed under its open, and let go once
+    // the open is done.
+    void stopDuringTheSystemAudioOpen()
+    {
+        m_holdRoom = true;
+        QCoro::Task<std::optional<CaptureError>> starting = m_service->startCapture(QStringLiteral("en"));
+        QVERIFY(m_service->isCapturing()); // the microphone runs
+        QPointer<FakeAudioInput> room = m_room;
+        QVERIFY(room && room->opening);
+        stop();
+        QVERIFY(!m_service->isCapturing());
+        QVERIFY(room);
+        QVERIFY(!room->hasHandlers());
+        room->releaseStart();
+        QVERIFY(!QCoro::waitFor(std::move(starting)));
+        QVERIFY(!room);
+        QVERIFY(!m_service->roomCaptureActive());
+        QCOMPARE(m_service->recognitionPhase(), RecognitionPhase::idle);
+    }
+
+    // A start cancelled while its system audio opens and a new capture
+    // meanwhile: each has its own stream, and the cancelled start closes only
+    // its own, so the new capture keeps hearing the room.
+    void aCancelledStartLeavesTheNextCapturesStream()
+    {
+        m_holdRoom = true;
+        QCoro::Task<std::optional<CaptureError>> first = m_service->startCapture(QStringLiteral("en"));
+        QPointer<FakeAudioInput> firstRoom = m_room;
+        QVERIFY(firstRoom && firstRoom->opening);
+        stop();
+        m_holdRoom = false;
+        QVERIFY(!start());
+        QPointer<FakeAudioInput> secondRoom = m_room;
+        QVERIFY(secondRoom && secondRoom != firstRoom);
+        QVERIFY(m_service->roomCaptureActive());
+
+        firstRoom->releaseStart();
+        QVERIFY(!QCoro::waitFor(std::move(first)));
+        QVERIFY(!firstRoom);
+        QVERIFY(m_service->isCapturing());
+        QVERIFY(m_service->roomCaptureActive());
+        QVERIFY(secondRoom && secondRoom->running);
+        pushRoom(kSpeech, 3);
+        QCOMPARE(m_service->roomBuffer().bufferCount(), 3);
+    }
+
     void roomStreamErrorKeepsTheMicrophone()
     {
         QVERIFY(!start());
         pushRoom(kSpeech, 5);
         m_room->fail(AudioInputError::streamFailed);
         QTRY_VERIFY(!m_service->roomCaptureActive());
-        QVERIFY(!m_room->running);
+        QVERIFY(m_room && !m_room->running);
         QVERIFY(m_service->isCapturing());
         const quint64 mic = m_recognizer->last;
         pushMic(kSpeech, 4);
@@ -311,7 +392,7 @@ private slots:
         QVERIFY(!m_service->isCapturing());
         QVERIFY(!m_service->roomCaptureActive());
         QCOMPARE(m_service->roomBuffer().bufferCount(), 0);
-        QVERIFY(!m_room->running);
+        QVERIFY(!m_room); // closed and let go
         QVERIFY(!m_mic);
     }
 

@@ -9,6 +9,7 @@
 #include "support/PrivatePulse.h"
 
 #include <QFile>
+#include <atomic>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -44,7 +45,9 @@ class TestSpeechPulse : public QObject {
         parts.makeMic = [](std::optional<QString> device) -> std::unique_ptr<AudioInput> {
             return std::make_unique<MicInput>(MicInput::kMeetingBlockFrames, device.value_or(QString()));
         };
-        parts.systemAudio = std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
+        parts.makeSystemAudio = []() -> std::unique_ptr<AudioInput> {
+            return std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
+        };
         parts.makeRecognizer = [this](QString) { return std::make_unique<PocketSphinxRecognizer>(m_files); };
         parts.findBuiltInMic = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         parts.clock = &EventLoopClock::shared();
@@ -160,6 +163,30 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(m_meeting->roomSegmentCount(), 0);
         QCOMPARE(m_meeting->recognitionPhase(), RecognitionPhase::micActive);
+    }
+
+    // A stop while the monitor stream still opens on its pool thread (the
+    // user stops just after starting): the opener closes the stream once its
+    // open is done, the start reports it never ran, nothing is delivered, and
+    // the server keeps no recording of ours.
+    void stopWhileTheMonitorOpens()
+    {
+        const auto recordings = [this] {
+            const QString listed = m_pulse->pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                   QStringLiteral("source-outputs")}).value_or(QStringLiteral("?"));
+            return listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+        };
+        for (int round = 0; round < 5; ++round) {
+            auto delivered = std::make_shared<std::atomic<int>>(0);
+            MonitorInput monitor(MicInput::kMeetingBlockFrames);
+            QCoro::Task<std::optional<AudioInputError>> opening =
+                monitor.start([delivered](AudioBlock) { ++*delivered; }, [delivered](AudioInputError) { ++*delivered; });
+            monitor.stop();
+            QVERIFY(QCoro::waitFor(std::move(opening)));
+            QTRY_COMPARE(recordings(), 0);
+            QTest::qWait(100);
+            QCOMPARE(delivered->load(), 0);
+        }
     }
 
     void losingTheRoomStreamKeepsTheMicrophone()

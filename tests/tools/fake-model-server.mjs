@@ -6,13 +6,14 @@
 //   [[read:<absolute path>]]  ask for the Read tool (claude) on that file
 //   [[shell:<command>]]       ask for the shell tool (codex)
 //   [[patch:<file>]]          ask codex to add <file> through apply_patch
-//   [[mcp:<tool>]]            ask codex to call the MCP tool <tool> of server "velmo"
+//   [[mcp:<tool>]]            ask for the MCP tool <tool> of server "velmo" (claude and codex)
 //   [[mcp:<server>/<tool>]]   the same for another configured MCP server
 //   [[mcp:<tool> {json}]]     with those arguments (default {"text":"ping"})
 //   [[error]]                 break the stream with an error event
 //   [[fail]]                  answer HTTP 400 with an error body
 //   [[slow]]                  wait 60 s before answering
 //   [[markdown]]              answer about 12 KB of Markdown (headings, lists, tables, code)
+//   [[streaming]]             the same Markdown (claude) in 40 pieces over about 10 s
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
@@ -59,19 +60,29 @@ function lastAnthropicTurn(body) {
   return { text: texts.length ? texts[texts.length - 1] : '' };
 }
 
+// "[[mcp:server/tool {json}]]": the server (default "velmo"), the tool and its arguments.
+function mcpMarker(text) {
+  const mcp = text.match(/\[\[mcp:(?:([\w-]+)\/)?([\w-]+)(?: (\{.*\}))?\]\]/);
+  return mcp ? { server: mcp[1] || 'velmo', tool: mcp[2], args: mcp[3] ? JSON.parse(mcp[3]) : { text: 'ping' } } : null;
+}
+
 function anthropicPlan(body) {
   const turn = lastAnthropicTurn(body);
   if (turn.toolResult !== undefined) return { text: `Tool said: ${turn.toolResult.slice(0, 200)}` };
   const text = turn.text || '';
   const read = text.match(/\[\[read:([^\]]+)\]\]/);
   if (read) return { text: 'Reading the file.', tool: { name: 'Read', input: { file_path: read[1] } } };
+  const mcp = mcpMarker(text);
+  if (mcp) return { text: 'Calling the tool.', tool: { name: `mcp__${mcp.server}__${mcp.tool}`, input: mcp.args } };
   if (text.includes('[[error]]')) return { text: 'Partial answer', error: true };
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[markdown]]')) return { text: longMarkdown() };
+  if (text.includes('[[streaming]]')) return { text: longMarkdown(), pieces: 40 };
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
 
 function anthropicStream(res, body, plan) {
+  if (plan.pieces) return anthropicTrickle(res, body, plan);
   const id = `msg_fake_${++counter}`;
   const model = body.model || 'claude-fake';
   res.writeHead(200, { 'content-type': 'text/event-stream', 'cache-control': 'no-cache' });
@@ -94,6 +105,29 @@ function anthropicStream(res, body, plan) {
   sse(res, 'message_delta', { type: 'message_delta', delta: { stop_reason: plan.tool ? 'tool_use' : 'end_turn', stop_sequence: null }, usage: { output_tokens: 5 } });
   sse(res, 'message_stop', { type: 'message_stop' });
   res.end();
+}
+
+// The text in `plan.pieces` deltas a quarter of a second apart, as a model writes.
+function anthropicTrickle(res, body, plan) {
+  const id = `msg_fake_${++counter}`;
+  res.writeHead(200, { 'content-type': 'text/event-stream', 'cache-control': 'no-cache' });
+  sse(res, 'message_start', { type: 'message_start', message: { id, type: 'message', role: 'assistant', model: body.model || 'claude-fake', content: [], stop_reason: null, stop_sequence: null, usage: { input_tokens: 10, output_tokens: 1 } } });
+  sse(res, 'content_block_start', { type: 'content_block_start', index: 0, content_block: { type: 'text', text: '' } });
+  const size = Math.ceil(plan.text.length / plan.pieces);
+  let at = 0;
+  const next = () => {
+    if (at < plan.text.length) {
+      sse(res, 'content_block_delta', { type: 'content_block_delta', index: 0, delta: { type: 'text_delta', text: plan.text.slice(at, at + size) } });
+      at += size;
+      setTimeout(next, 250);
+      return;
+    }
+    sse(res, 'content_block_stop', { type: 'content_block_stop', index: 0 });
+    sse(res, 'message_delta', { type: 'message_delta', delta: { stop_reason: 'end_turn', stop_sequence: null }, usage: { output_tokens: 5 } });
+    sse(res, 'message_stop', { type: 'message_stop' });
+    res.end();
+  };
+  next();
 }
 
 function anthropicJson(res, body, plan) {
@@ -135,12 +169,10 @@ function responsesPlan(body) {
     if (names.includes('exec_command')) return { call: { name: 'exec_command', arguments: { cmd: `apply_patch <<'EOF'\n${diff}EOF\n` } } };
     return { call: { name: 'shell', arguments: { command: ['apply_patch', diff] } } };
   }
-  const mcp = text.match(/\[\[mcp:(?:([\w-]+)\/)?([\w-]+)(?: (\{.*\}))?\]\]/);
+  const mcp = mcpMarker(text);
   if (mcp) {
     // MCP tools arrive grouped in a namespace per server ("mcp__velmo").
-    const server = mcp[1] || 'velmo';
-    const tool = mcp[2];
-    const args = mcp[3] ? JSON.parse(mcp[3]) : { text: 'ping' };
+    const { server, tool, args } = mcp;
     const space = tools.find((t) => t.type === 'namespace' && t.name === `mcp__${server}`);
     if (space) return { call: { name: tool, namespace: space.name, arguments: args } };
     const wanted = names.find((n) => n === `mcp__${server}__${tool}`) || `mcp__${server}__${tool}`;

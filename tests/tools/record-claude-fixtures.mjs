@@ -28,9 +28,10 @@ function userLine(text) {
 }
 
 // Runs one conversation: each turn is sent after the result of the previous one.
-function converse(env, cwd, turns) {
+function converse(env, cwd, turns, extraArgs = []) {
   return new Promise((resolve) => {
-    const child = spawn(claude, ['-p', '--input-format', 'stream-json', '--output-format', 'stream-json', '--verbose'], { env, cwd });
+    const args = ['-p', '--input-format', 'stream-json', '--output-format', 'stream-json', '--verbose', ...extraArgs];
+    const child = spawn(claude, args, { env, cwd });
     const lines = [];
     let buffer = '';
     let next = 0;
@@ -74,6 +75,10 @@ const baseEnv = {
 };
 fs.mkdirSync(baseEnv.HOME);
 const withKey = { ...baseEnv, ANTHROPIC_API_KEY: 'sk-fake-key' };
+// The stand-in for the app's MCP server, its tools allowed as the app allows them.
+const mcpConfig = path.join(root, 'mcp.json');
+fs.writeFileSync(mcpConfig, JSON.stringify({ mcpServers: { velmo: { type: 'stdio', command: process.execPath, args: [path.join(here, 'fake-mcp-server.mjs')] } } }));
+const withMcp = ['--mcp-config', mcpConfig, '--allowedTools', 'mcp__velmo__echo', 'mcp__velmo__picture'];
 
 const scenarios = {
   'text-answer': [withKey, ['hello there']],
@@ -81,11 +86,12 @@ const scenarios = {
   'tool-refused': [withKey, [`please [[read:${path.join(root, 'outside.txt')}]]`]],
   'error-mid-stream': [withKey, ['now [[error]]']],
   'not-logged-in': [{ ...baseEnv, HOME: path.join(root, 'empty-home') }, ['hello']],
+  'mcp-tool-call': [withKey, ['call [[mcp:echo]]', 'look [[mcp:picture]]'], withMcp],
 };
 fs.mkdirSync(scenarios['not-logged-in'][0].HOME);
 fs.mkdirSync(out, { recursive: true });
-for (const [name, [env, turns]] of Object.entries(scenarios)) {
-  const { lines, code } = await converse(env, project, turns);
+for (const [name, [env, turns, extraArgs]] of Object.entries(scenarios)) {
+  const { lines, code } = await converse(env, project, turns, extraArgs);
   fs.writeFileSync(path.join(out, `${name}.jsonl`), lines.join('\n') + '\n');
   console.log(`${name}: ${lines.length} lines, exit ${code}`);
   // The tool's opening line alone: protocol that names no message.

@@ -48,13 +48,34 @@ void fillAssistant(const QJsonObject& event, AIMessage& message)
     }
 }
 
+// A tool result's "content": text, or (from MCP tools) a list of blocks whose
+// texts are joined line by line; a block of another kind shows as its kind in
+// brackets ("[image]"), so a result never reads as empty when it was not.
+QString toolResultText(const QJsonValue& content)
+{
+    if (content.isString())
+        return content.toString();
+    QStringList pieces;
+    for (const QJsonValue& element : content.toArray()) {
+        const QJsonObject block = element.toObject();
+        const auto type = text(block, "type");
+        if (!type)
+            continue;
+        if (*type != QLatin1String("text"))
+            pieces << u'[' + *type + u']';
+        else if (auto value = text(block, "text"))
+            pieces << *value;
+    }
+    return pieces.join(u'\n');
+}
+
 void fillUser(const QJsonObject& event, AIMessage& message)
 {
     for (const QJsonObject& block : contentBlocks(event)) {
         if (text(block, "type") != QLatin1String("tool_result"))
             continue;
         message.toolResultId = text(block, "tool_use_id");
-        message.content = text(block, "content").value_or(QString());
+        message.content = toolResultText(block.value(QLatin1String("content")));
         message.isError = block.value(QLatin1String("is_error")).toBool();
     }
 }

@@ -51,6 +51,18 @@ std::optional<Agent> AgentSessionManager::agent(const QString& agentId) const
     return std::nullopt;
 }
 
+std::optional<Agent> AgentSessionManager::defaultAgent() const
+{
+    const auto preferred = {m_organization ? m_organization->defaultAgentId : std::nullopt, m_firstContactAgentId};
+    for (const std::optional<QString>& id : preferred)
+        if (auto found = id ? agent(*id) : std::nullopt)
+            return found;
+    for (const Agent& candidate : m_agents)
+        if (!candidate.isSystem)
+            return candidate;
+    return std::nullopt;
+}
+
 // ---- statuses and selection ----
 
 void AgentSessionManager::setAgentStatus(const QString& agentId, AgentStatus status)
@@ -276,6 +288,8 @@ void AgentSessionManager::closeSelectedThread()
         return;
     const Agent agent = thread->agent();
     stopThread(thread);
+    // A closed conversation stays findable among the archived chats and never comes back live.
+    fileAway(thread, m_projectPath);
     removeExecution(thread);
     moveChatOff(thread, agent);
 }
@@ -301,14 +315,16 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
         co_return;
     Agent agent = thread->agent();
     logInfo(agent) << QStringLiteral("Clearing current session for %1 (%2)").arg(agent.name, thread->persistedId());
-    agent.sessionId.reset();
-    replaceAgentEverywhere(agent);
-    if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
-        logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
+    // A dispatched thread's tool session is its own: the agent's stays.
+    if (!m_dispatchedThreads.contains(thread)) {
+        agent.sessionId.reset();
+        replaceAgentEverywhere(agent);
+        if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
+            logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
+    }
     stopThread(thread);
     // The cleared conversation stays findable among the archived chats and never comes back live.
-    if (auto failure = storeArchived(thread))
-        logError(agent) << QStringLiteral("Could not archive the cleared thread: ") + failure->description();
+    fileAway(thread, m_projectPath);
     removeExecution(thread);
     co_await createStandbySession(agent, true, true);
 }

@@ -73,6 +73,9 @@ public:
     const QList<RoutineDiagnostic>& routineDiagnostics() const { return m_routineDiagnostics; }
     OrganizationFolderWatch& folderWatch() { return m_watch; }
     std::optional<Agent> agent(const QString& agentId) const;
+    // The organization's default agent, else the first-contact one, else its
+    // first agent that is not a system agent.
+    std::optional<Agent> defaultAgent() const;
 
     // ---- agents and selection ----
     AgentStatus agentStatus(const QString& agentId) const { return m_agentStatuses.value(agentId, AgentStatus::idle); }
@@ -120,6 +123,10 @@ public:
     void deleteArchivedSession(const std::shared_ptr<PersistedSession>& record);
     void finalizeExecution(RoutineExecution* thread, FinalizationReason reason);
     void saveThread(RoutineExecution* thread);
+    // Before the workspace leaves the default organization for a folder: its
+    // conversations, which no later start restores, are archived where the
+    // folder's threads are found.
+    void archiveDefaultConversations(const QString& projectPath) override;
 
     // ---- stopping ----
     void stopBackgroundProcesses();
@@ -186,6 +193,15 @@ private:
     ThreadSnapshot snapshotOf(const RoutineExecution& thread) const;
     // Saves the thread as it stands and archives its record: it leaves the live list for good.
     std::optional<StoreFailure> storeArchived(RoutineExecution* thread);
+    std::optional<StoreFailure> storeArchived(RoutineExecution* thread, const QString& projectPath);
+    // A conversation that leaves the live list for good (closed, cleared, its
+    // agent gone): archived under the project path, or, when it holds nothing
+    // but its greeting, removed from the store with nothing filed.
+    void fileAway(RoutineExecution* thread, const QString& projectPath);
+    static bool holdsOnlyGreetings(const RoutineExecution& thread);
+    // The tool session a boot of the thread resumes: a dispatched thread's
+    // own, else a manual thread's agent's.
+    std::optional<QString> resumableSession(const RoutineExecution& thread) const;
     // Selects another live manual thread of the agent, else a fresh standby one.
     void moveChatOff(const RoutineExecution* leaving, const Agent& agent);
     void stopThread(RoutineExecution* thread);
@@ -239,9 +255,9 @@ private:
     std::optional<QString> m_firstContactAgentId;
     std::optional<AISessionOptions> m_pendingOptions;
     QHash<const RoutineExecution*, ThreadActivity> m_activity;
-    // Threads made for a routine, a redirect or a chain step: their tool
-    // sessions are their own, never the agent's stored one.
-    QSet<const RoutineExecution*> m_dispatchedThreads;
+    // Threads made for a routine, a redirect or a chain step, with their own
+    // tool session id ("" until their tool names one), never the agent's.
+    QHash<const RoutineExecution*, QString> m_dispatchedThreads;
 };
 
 } // namespace velmo

@@ -27,8 +27,15 @@ RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std:
 {
     auto* thread = newThread(agent, routine, std::nullopt);
     thread->setIsChainSpawned(chainSpawned);
-    m_dispatchedThreads.insert(thread);
+    m_dispatchedThreads.insert(thread, QString());
     return thread;
+}
+
+std::optional<QString> AgentSessionManager::resumableSession(const RoutineExecution& thread) const
+{
+    if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
+        return own->isEmpty() ? std::nullopt : std::optional(*own);
+    return isManual(thread) ? thread.agent().sessionId : std::nullopt;
 }
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootExecution(RoutineExecution* thread,
@@ -66,8 +73,11 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
         co_return std::nullopt;
     }
     thread->setIsBooting(true);
-    if (request.initialMessage)
+    if (request.initialMessage) {
         thread->setPendingInitialMessage(request.initialMessage);
+        // The message that boots the thread is kept even if the app ends before the answer.
+        saveThread(thread);
+    }
 
     auto service = m_environment->makeAIService(m_environment->selectedProvider());
     service->agentId = agent.id;
@@ -97,8 +107,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     if (request.options)
         m_pendingOptions.reset();
     std::optional<QString> resume;
-    if (request.resume && isManual(*thread))
-        resume = agent.sessionId;
+    if (request.resume)
+        resume = resumableSession(*thread);
     // Each boot learns anew whether its tool session answers.
     m_activity[thread] = ThreadActivity{.sawResult = false, .resumed = resume.has_value()};
 

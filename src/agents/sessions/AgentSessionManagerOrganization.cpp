@@ -124,6 +124,9 @@ void AgentSessionManager::restoreAgentSessions()
 RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record)
 {
     auto* thread = newThread(agent, std::nullopt, record->id());
+    // A dispatched thread goes on in its own tool session after a restart too.
+    if (const auto own = record->toolSessionId())
+        m_dispatchedThreads.insert(thread, *own);
     thread->setMessages(m_store.latestMessages(record->id()));
     // The thread keeps the title it was saved with, even when the message that
     // gave it is older than the restored ones.
@@ -149,7 +152,8 @@ void AgentSessionManager::restoreThreads()
 }
 
 // Threads of agents the loaded organization does not have (the default
-// organization's, once a template replaced it) end, as a restart would drop them.
+// organization's, once a template replaced it) end, as a restart would drop
+// them; their conversations stay findable among the project's archived chats.
 void AgentSessionManager::dropThreadsOfMissingAgents()
 {
     for (RoutineExecution* thread : activeExecutions()) {
@@ -157,6 +161,7 @@ void AgentSessionManager::dropThreadsOfMissingAgents()
             continue;
         logInfo(agent) << QStringLiteral("Closing %1's thread: the agent is not in the organization").arg(thread->agent().name);
         stopThread(thread);
+        fileAway(thread, m_projectPath);
         removeExecution(thread);
     }
     if (m_selectedExecutionId && !execution(*m_selectedExecutionId))

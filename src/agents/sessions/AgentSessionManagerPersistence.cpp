@@ -2,6 +2,8 @@
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 void AgentSessionManager::saveThread(RoutineExecution* thread)
@@ -17,18 +19,58 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
 
 ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
 {
-    return ThreadSnapshot{thread.persistedId(), thread.title(), thread.agent().id, m_projectPath, thread.messages()};
+    ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_projectPath, thread.messages()};
+    if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
+        snapshot.toolSessionId = *own;
+    return snapshot;
 }
 
 std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution* thread)
 {
+    return storeArchived(thread, m_projectPath);
+}
+
+std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution* thread, const QString& projectPath)
+{
     if (!m_store.context())
         return std::nullopt;
     // A thread never stored is stored first, so that it can be archived.
-    auto failure = m_store.saveThread(snapshotOf(*thread));
+    ThreadSnapshot snapshot = snapshotOf(*thread);
+    snapshot.projectPath = projectPath;
+    auto failure = m_store.saveThread(snapshot);
     if (!failure)
         failure = m_store.archive(thread->persistedId());
     return failure;
+}
+
+bool AgentSessionManager::holdsOnlyGreetings(const RoutineExecution& thread)
+{
+    const auto& messages = thread.messages();
+    return std::all_of(messages.cbegin(), messages.cend(),
+                       [](const RichMessage& message) { return message.id.startsWith(QLatin1String("greeting-")); });
+}
+
+void AgentSessionManager::fileAway(RoutineExecution* thread, const QString& projectPath)
+{
+    const auto failure = holdsOnlyGreetings(*thread) ? m_store.remove(thread->persistedId())
+                                                     : storeArchived(thread, projectPath);
+    if (failure)
+        logError(agent) << QStringLiteral("Could not archive the thread %1: %2")
+                .arg(thread->persistedId(), failure->description());
+}
+
+void AgentSessionManager::archiveDefaultConversations(const QString& projectPath)
+{
+    if (!m_isDefaultOrganization)
+        return;
+    for (auto* thread : activeExecutions()) {
+        if (!isManual(*thread))
+            continue;
+        logInfo(agent) << QStringLiteral("Archiving %1's thread: the workspace moves to a project").arg(thread->agent().name);
+        // Stopped first, so that the archived copy holds all a running turn showed.
+        stopThread(thread);
+        fileAway(thread, projectPath);
+    }
 }
 
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
@@ -42,17 +84,25 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
     if (!record || !m_store.context())
         return;
     logInfo(agent) << QStringLiteral("Restoring archived session: ") + record->id();
+    auto* live = executionByPersistedId(record->id());
+    std::optional<Agent> owner = live ? std::optional(live->agent()) : agent(record->agentId().value_or(QString()));
+    if (!owner) {
+        // Un-archived under an agent the organization lacks, the chat would be
+        // listed nowhere; the default agent takes it, also for later starts.
+        owner = defaultAgent();
+        if (!owner)
+            return;
+        logInfo(agent) << QStringLiteral("%1 goes to %2: its agent is not in the organization").arg(record->id(), owner->name);
+        record->setAgentId(owner->id);
+    }
     record->setIsArchived(false);
     if (auto failure = m_store.context()->save())
         logError(agent) << QStringLiteral("persistence: could not restore %1: %2").arg(record->id(), failure->description());
-    if (auto* live = executionByPersistedId(record->id())) {
+    if (live) {
         setActiveAgent(live->agent());
         setSelectedExecutionId(live->id());
         return;
     }
-    const auto owner = agent(record->agentId().value_or(QString()));
-    if (!owner)
-        return; // it comes back at the next load if its agent exists then
     auto* thread = buildStoredThread(*owner, record);
     appendExecution(thread);
     setActiveAgent(*owner);

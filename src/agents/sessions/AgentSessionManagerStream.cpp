@@ -202,8 +202,11 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
         thread->setStatus(ExecutionStatus::idle);
     m_environment->recordAIFinished();
     m_environment->agentTurnCompleted();
+    const bool dispatched = m_dispatchedThreads.contains(thread);
+    if (message.sessionId && dispatched)
+        m_dispatchedThreads.insert(thread, *message.sessionId);
     saveThread(thread);
-    if (message.sessionId && isManual(*thread) && !m_dispatchedThreads.contains(thread))
+    if (message.sessionId && isManual(*thread) && !dispatched)
         recordSessionId(thread, *message.sessionId);
     applyPendingOptions(thread);
     if (!guarded)
@@ -248,7 +251,11 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
     setCurrentStep(thread, ProcessingStep::idle());
     thread->cancelListener();
     const auto activity = m_activity.value(thread);
-    if (activity.resumed && !activity.sawResult) {
+    if (activity.resumed && !activity.sawResult && m_dispatchedThreads.contains(thread)) {
+        // The thread's own tool session could not be resumed: its next boot starts fresh.
+        m_dispatchedThreads.insert(thread, QString());
+        saveThread(thread);
+    } else if (activity.resumed && !activity.sawResult) {
         // The stored tool session could not be resumed: the next boot starts fresh.
         Agent agent = thread->agent();
         agent.sessionId.reset();

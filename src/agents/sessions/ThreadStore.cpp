@@ -40,6 +40,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     record->setTitle(thread.title);
     record->setAgentId(thread.agentId);
     record->setProjectPath(thread.projectPath);
+    if (thread.toolSessionId)
+        record->setToolSessionId(thread.toolSessionId);
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 

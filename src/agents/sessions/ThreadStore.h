@@ -18,6 +18,8 @@ struct ThreadSnapshot {
     QString agentId;
     QString projectPath;
     QList<RichMessage> messages;
+    // A dispatched thread's own tool session ("" until known); left as stored when absent.
+    std::optional<QString> toolSessionId = std::nullopt;
 };
 
 // What one save did, for its caller's log lines.

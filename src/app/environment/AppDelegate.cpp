@@ -71,6 +71,11 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_parts.makePanelService)
         m_panelService = m_parts.makePanelService();
     registerHotkeys();
+    if (m_zenMode)
+        m_zenMode->setOnLoginRequired([self = QPointer(this)] {
+            if (self)
+                self->openVideoSiteForLogin();
+        });
     if (m_mainWindow && m_isInSetupMode) {
         // The onboarding window opens at its launch size in the middle of the screen.
         QRect frame(0, 0, SetupWindowFit::kLaunchWidth, SetupWindowFit::kLaunchHeight);
@@ -274,6 +279,22 @@ void AppDelegate::hideApp()
     }
     setAppVisible(false);
     trackIfEnabled(QStringLiteral("app-hide"));
+}
+
+// The video site asked the zen viewer to sign in: the browser panel shows
+// its home page, where the user signs in; a failed load is dropped.
+void AppDelegate::openVideoSiteForLogin()
+{
+    if (!m_panelService || !m_zenMode)
+        return;
+    m_panelService->showBrowserPanel();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_panelService || !m_zenMode)
+            return;
+        if (!m_panelService->hasBrowserPanel())
+            m_panelService->createBrowserPanel();
+        m_panelService->openInActiveBrowserTab(m_zenMode->siteHomePage());
+    });
 }
 
 void AppDelegate::openSettings()

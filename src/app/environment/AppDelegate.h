@@ -89,6 +89,8 @@ public:
     Q_INVOKABLE void showApp();
     Q_INVOKABLE void hideApp();
     Q_INVOKABLE void openSettings();
+    // The zen-mode service's login handler.
+    void openVideoSiteForLogin();
     Q_INVOKABLE void quitApp();
 
     // Hotkey actions.

@@ -19,7 +19,9 @@ MeetingCaptureParts soundServerMeetingParts()
     parts.makeMic = [](std::optional<QString> device) -> std::unique_ptr<AudioInput> {
         return std::make_unique<MicInput>(MicInput::kMeetingBlockFrames, device.value_or(QString()));
     };
-    parts.systemAudio = std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
+    parts.makeSystemAudio = []() -> std::unique_ptr<AudioInput> {
+        return std::make_unique<MonitorInput>(MicInput::kMeetingBlockFrames);
+    };
     parts.makeRecognizer = makeRecognizer;
     parts.findBuiltInMic = [] { return findBuiltInSource(); };
     return parts;

@@ -28,7 +28,7 @@ QHash<int, QByteArray> CalendarBlockListModel::roleNames() const
         {TimeTextRole, "timeText"}, {ToneRole, "tone"}, {DayIndexRole, "dayIndex"}, {BlockYRole, "blockY"},
         {BlockHeightRole, "blockHeight"}, {ColumnRole, "column"}, {ColumnsRole, "columns"},
         {IsProposedRole, "isProposed"}, {IsRoutineRole, "isRoutine"}, {IsGroupRole, "isGroup"},
-        {ShowTimeRole, "showTime"}};
+        {ShowTimeRole, "showTime"}, {IsUnscheduledRole, "isUnscheduled"}};
 }
 
 QVariant CalendarBlockListModel::data(const QModelIndex& index, int role) const
@@ -52,6 +52,7 @@ QVariant CalendarBlockListModel::data(const QModelIndex& index, int role) const
     case IsRoutineRole: return row.isRoutine;
     case IsGroupRole: return row.isGroup;
     case ShowTimeRole: return row.showTime;
+    case IsUnscheduledRole: return row.isUnscheduled;
     default: return {};
     }
 }
@@ -154,22 +155,23 @@ QList<CalendarBlockListModel::Item> CalendarBlockListModel::itemsForDay(const QD
         if (event.source == CalendarEventSource::routine)
             routines.append(event);
         else
-            items.append({event, {}, 0});
+            items.append({event, {}, 0, false});
     }
     const QString dayKey = day.toString(QStringLiteral("yyyy-MM-dd"));
     const bool crowded = routines.size() >= 3;
     const bool shown = m_expandedDays.contains(dayKey);
     info[QStringLiteral("routineCount")] = crowded ? int(routines.size()) : 0;
     info[QStringLiteral("routinesShown")] = shown;
+    const auto unscheduled = [this](const CalendarEvent& event) { return m_viewModel->isUnscheduled(event); };
     if (!crowded) {
         for (const CalendarEvent& event : routines)
-            items.append({event, {}, 0});
+            items.append({event, {}, 0, unscheduled(event)});
     } else if (shown) {
         for (const RoutineTimeGroup& group : CalendarEventRules::groupRoutineEvents(routines)) {
             const QString key = dayKey + QLatin1Char('_') + group.id();
             if (group.events.size() < 2 || m_expandedGroups.contains(key)) {
                 for (const CalendarEvent& event : group.events)
-                    items.append({event, {}, 0});
+                    items.append({event, {}, 0, unscheduled(event)});
                 continue;
             }
             CalendarEvent standIn = group.events.first();
@@ -177,7 +179,8 @@ QList<CalendarBlockListModel::Item> CalendarBlockListModel::itemsForDay(const QD
             standIn.start = group.anchorTime;
             standIn.durationMinutes = group.averageDurationMinutes();
             standIn.end = standIn.start.addSecs(standIn.durationMinutes * 60);
-            items.append({standIn, key, int(group.events.size())});
+            items.append({standIn, key, int(group.events.size()),
+                std::all_of(group.events.cbegin(), group.events.cend(), unscheduled)});
         }
     }
     std::stable_sort(items.begin(), items.end(),
@@ -195,6 +198,7 @@ CalendarBlockRow CalendarBlockListModel::rowFor(const Item& item, const Calendar
     row.column = block.column;
     row.columns = block.columns;
     row.isRoutine = event.source == CalendarEventSource::routine;
+    row.isUnscheduled = item.isUnscheduled;
     if (!item.groupKey.isEmpty()) {
         row.key = QStringLiteral("group:") + item.groupKey;
         row.groupKey = item.groupKey;

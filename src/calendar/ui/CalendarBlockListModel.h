@@ -27,6 +27,8 @@ struct CalendarBlockRow {
     int columns = 1;
     bool isProposed = false;
     bool isRoutine = false;
+    // A routine occurrence (or a group of them) whose schedule is off: it shows, marked.
+    bool isUnscheduled = false;
     bool isGroup = false;
     bool showTime = false;
 
@@ -48,7 +50,7 @@ public:
     enum Role {
         KeyRole = Qt::UserRole + 1, EventIdRole, GroupKeyRole, TitleRole, TimeTextRole, ToneRole, DayIndexRole,
         BlockYRole, BlockHeightRole, ColumnRole, ColumnsRole, IsProposedRole, IsRoutineRole, IsGroupRole,
-        ShowTimeRole
+        ShowTimeRole, IsUnscheduledRole
     };
 
     explicit CalendarBlockListModel(QObject* parent = nullptr);
@@ -92,6 +94,7 @@ private:
         CalendarEvent event; // a group's stand-in: its anchor and average duration
         QString groupKey;
         int groupCount = 0;
+        bool isUnscheduled = false;
     };
     void rebuild();
     QList<Item> itemsForDay(const QDate& day, QVariantMap& info) const;

@@ -87,6 +87,20 @@ void CalendarViewModel::setRoutines(const QList<Routine>& routines)
     rebuildRoutineEvents();
 }
 
+void CalendarViewModel::setScheduledRoutineIds(const QSet<QString>& ids)
+{
+    if (ids == m_scheduledRoutineIds)
+        return;
+    m_scheduledRoutineIds = ids;
+    emit eventsChanged();
+}
+
+bool CalendarViewModel::isUnscheduled(const CalendarEvent& event) const
+{
+    return event.source == CalendarEventSource::routine
+        && !m_scheduledRoutineIds.contains(event.sourceRoutine.value_or(QString()));
+}
+
 void CalendarViewModel::rebuildRoutineEvents()
 {
     const CalendarRange range = dateRange();

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -44,6 +45,10 @@ public:
     // ---- folder and routines ----
     void setOrg(const std::optional<QString>& path);
     void setRoutines(const QList<Routine>& routines);
+    // The routines whose automatic schedule is on; the others' occurrences are marked.
+    void setScheduledRoutineIds(const QSet<QString>& ids);
+    // A routine occurrence whose routine the scheduler does not run by itself.
+    bool isUnscheduled(const CalendarEvent& event) const;
     // The bar's "N today" comes from the host's cached count.
     void setTodayCountSource(TodayCount source);
     Q_INVOKABLE void refreshTodayCount();
@@ -137,6 +142,7 @@ private:
     std::optional<QString> m_orgPath;
     CalendarFileWatcher m_watcher;
     QList<Routine> m_routines;
+    QSet<QString> m_scheduledRoutineIds;
     TodayCount m_todayCountSource;
     int m_todayCount = 0;
     QPointer<CalendarEventEditor> m_editor;

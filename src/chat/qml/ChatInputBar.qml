@@ -22,6 +22,10 @@ Item {
     readonly property alias dropArea: dropArea
     readonly property alias inputMenu: inputMenu
     readonly property alias voiceRing: voiceRing
+    // The most a popover may take: the chat gives it the room above the input
+    // that a few lines of messages leave.
+    property real popoverRoom: 300
+    readonly property bool showsPopover: resumePicker.visible || slashPopover.visible
 
     function focusField() { field.forceActiveFocus() }
     // An explicit paste: a picture on the clipboard is attached, very long
@@ -60,6 +64,7 @@ Item {
             model: bar.controller.resumeRows
             currentIndex: bar.chat ? bar.chat.resumeSelectedIndex : -1
             focus: false
+            maximumHeight: Math.min(300, bar.popoverRoom)
             Layout.fillWidth: true
             Layout.preferredHeight: count > 0 ? implicitHeight : emptyLabel.implicitHeight + 32
             Layout.leftMargin: 16
@@ -96,6 +101,7 @@ Item {
             model: bar.controller.slashRows
             currentIndex: bar.chat ? bar.chat.slashSelectedIndex : -1
             focus: false
+            maximumHeight: Math.min(300, bar.popoverRoom)
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             Layout.leftMargin: 16
@@ -220,15 +226,33 @@ Item {
 
                         TapHandler {
                             acceptedButtons: Qt.RightButton
-                            onTapped: {
+                            onTapped: (point) => {
                                 field.forceActiveFocus()
-                                inputMenu.popup()
+                                inputMenu.pressedAt = point.position
+                                inputMenu.open()
                             }
                         }
 
                         Menu {
                             id: inputMenu
                             objectName: "inputMenu"
+                            // Where the field was pressed, in the field.
+                            property point pressedAt
+                            // At the pressed point, or above or left of it where the
+                            // window has no room; placed as it shows and as it grows.
+                            readonly property point placed: visible ? placement() : Qt.point(0, 0)
+                            x: placed.x
+                            y: placed.y
+                            margins: Theme.spacingSmall
+                            function placement() {
+                                const window = field.Window.window
+                                if (!window)
+                                    return pressedAt
+                                const at = MenuPlacement.place(field.mapToItem(null, pressedAt),
+                                                               Qt.size(implicitWidth, implicitHeight),
+                                                               Qt.size(window.width, window.height), margins)
+                                return field.mapFromItem(null, at)
+                            }
                             MenuItem {
                                 objectName: "cutItem"
                                 text: "Cut"

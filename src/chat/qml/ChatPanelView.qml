@@ -31,7 +31,23 @@ FocusScope {
     readonly property real minimumMessagesHeight: 140
     // The least height that shows the header, those lines and the input: the
     // panel that hosts the chat gives it at least this much.
-    readonly property real minimumHeight: headerHeight + minimumMessagesHeight + lowerSection.implicitHeight
+    readonly property real minimumHeight: headerHeight + minimumMessagesHeight + restingLowerHeight
+    // The input and the bars around it as they stand without a popover. A
+    // popover over the input takes its room from the messages, down to a line
+    // or two, so neither the least height nor the popover's own room follows it.
+    // It is taken once the lower section has laid itself out without one
+    // (between two popovers the section still holds the first).
+    property real restingLowerHeight: 0
+    function takeRestingLowerHeight() {
+        if (!inputBar.showsPopover)
+            restingLowerHeight = lowerSection.implicitHeight
+    }
+    Component.onCompleted: takeRestingLowerHeight()
+    Connections {
+        target: lowerSection
+        function onImplicitHeightChanged() { root.takeRestingLowerHeight() }
+    }
+    readonly property real messagesBesidePopover: 40
     readonly property real headerHeight: activeAgentHeader.visible ? activeAgentHeader.implicitHeight : 0
     // What is left for the agent browser (and its divider) once the rest has its room;
     // a browser without room for a department row gives way to the messages.
@@ -76,7 +92,7 @@ FocusScope {
             browser: controller.agentBrowser
             visible: controller.agentBrowser.isShown && root.browserRoom >= 40
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(implicitHeight, 220, root.browserRoom)
+            Layout.preferredHeight: agentBrowser.heightWithin(Math.min(220, root.browserRoom))
         }
 
         Divider {
@@ -162,6 +178,7 @@ FocusScope {
                 visible: controller.showsInputSection
                 chat: root.chat
                 controller: controller
+                popoverRoom: Math.max(0, root.height - root.headerHeight - root.restingLowerHeight - root.messagesBesidePopover)
                 enabled: !controller.hasPendingQuestions
                 opacity: controller.hasPendingQuestions ? 0.3 : 1
                 Layout.fillWidth: true

@@ -5,8 +5,8 @@ import Velmo.Controls
 import Velmo.Chat
 
 // The active thread's messages from the chat view model `chat`, newest at the
-// bottom: the list is laid out from the bottom up, opens a thread at its newest
-// row and keeps that row in view while the user has not scrolled away.
+// bottom: the list opens a thread at its newest row and keeps that row in view
+// while the user has not scrolled away.
 Item {
     id: root
 
@@ -14,6 +14,7 @@ Item {
     property bool showCompletionPulse: false
     readonly property alias listView: list
     readonly property alias messageModel: rows
+    readonly property alias partModel: parts
     readonly property alias emptyState: emptyState
     readonly property bool showsBanner: !!root.chat && root.chat.hasError
     readonly property bool processing: !!root.chat && root.chat.isProcessing
@@ -38,10 +39,16 @@ Item {
         }
     }
 
+    // Oldest first: the newest message is the last one.
     ChatMessageListModel {
         id: rows
-        newestFirst: true
         chat: root.chat || null
+    }
+    // The list lays messages out a piece at a time: a long answer is many
+    // short rows, of which it builds those in view.
+    MessagePartListModel {
+        id: parts
+        source: rows
     }
 
     Rectangle {
@@ -86,11 +93,18 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        model: rows
-        verticalLayoutDirection: ListView.BottomToTop
-        spacing: 8
+        model: parts
+        // Laid out from the top down, so a row whose height settles after it
+        // is made (wrapped text, tables, code) only moves the rows below it.
+        // Laid out from the bottom up, the view moves its lowest built row by
+        // each change of that row's height: a row made at the lower edge that
+        // settled shorter was moved out of view, released and made again,
+        // within one layout and for ever.
+        // Each piece carries the space under it.
+        spacing: 0
         topMargin: 16
-        bottomMargin: 16
+        // The newest message's footer carries 8 more.
+        bottomMargin: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // A list view's hidden highlight glides after its current row at a
@@ -106,84 +120,92 @@ Item {
         // whenever a thread is opened and once the user scrolls back to it. A
         // scroll away (wheel, drag, scroll bar) leaves the view where it is.
         property bool followsNewest: true
-        readonly property bool userMoves: moving || scrollBar.pressed
+        readonly property bool userMoves: moving || scrollBar.pressed || wheelGlide.running
+        readonly property real topY: originY - topMargin
+        readonly property real bottomY: Math.max(topY, originY + contentHeight + bottomMargin - height)
 
         // The newest row sits at the bottom, above the list's bottom margin.
+        // Rows that arrive while the user reads older ones come below them and
+        // leave the rows in view where they are.
         function keepNewestInView() {
             if (followsNewest && !userMoves && count > 0)
                 contentY = originY + contentHeight + bottomMargin - height
         }
         onMovementEnded: followsNewest = atYEnd
-        // Rows arrive, an answer streams or the panel resizes: the view goes
-        // back to the newest row once the layout has run.
-        onCountChanged: Qt.callLater(keepNewestInView)
-        onContentHeightChanged: Qt.callLater(keepNewestInView)
-        onHeightChanged: Qt.callLater(keepNewestInView)
+
+        // A wheel turn moves the list a fixed step, eased, and stops there. A
+        // flick's momentum is not used: over rows whose heights the list only
+        // estimates, the list keeps correcting a flick near its end and can
+        // stay in motion for seconds.
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: event => list.glideByWheel(event.angleDelta.y, event.pixelDelta.y)
+        }
+        NumberAnimation {
+            id: wheelGlide
+            target: list
+            property: "contentY"
+            duration: 120
+            easing.type: Easing.OutCubic
+            onFinished: list.settleAfterWheel()
+        }
+        function glideByWheel(angleDelta, pixelDelta) {
+            const from = wheelGlide.running ? wheelGlide.to : contentY
+            followsNewest = false
+            wheelGlide.stop()
+            wheelGlide.from = contentY
+            wheelGlide.to = WheelSteps.scrolledTo(from, angleDelta, pixelDelta, topY, bottomY)
+            wheelGlide.start()
+        }
+        // The ends were estimated when the glide began: back within them, and
+        // following the newest row again when the wheel brought the list to it.
+        function settleAfterWheel() {
+            followsNewest = contentY >= bottomY - 1
+            if (followsNewest)
+                keepNewestInView()
+            else if (contentY < topY)
+                contentY = topY
+        }
+        // Once the layout has run (rows arrived, an answer streamed, the panel
+        // resized): rows shorter than the list sit at its bottom, above the
+        // input, and the view goes back to the newest row. The margin is set
+        // here, not bound: the list's estimate of its content height follows
+        // the margin within a layout.
+        function settleLayout() {
+            topMargin = Math.max(16, height - contentHeight - bottomMargin)
+            keepNewestInView()
+        }
+        onCountChanged: Qt.callLater(settleLayout)
+        onContentHeightChanged: Qt.callLater(settleLayout)
+        onOriginYChanged: Qt.callLater(settleLayout)
+        onHeightChanged: Qt.callLater(settleLayout)
         Connections {
             target: rows
             function onRowsReplaced() {
+                wheelGlide.stop()
                 list.followsNewest = true
-                Qt.callLater(list.keepNewestInView)
+                Qt.callLater(list.settleLayout)
             }
-            function onRowsAboutToBeInserted() { list.holdPlace() }
-            function onRowsInserted() { list.restorePlace() }
         }
 
-        // Rows that arrive while the user reads older ones leave those where
-        // they are: the row at the middle of the view is put back in its place.
-        property var heldPlace: null
-        function holdPlace() {
-            const row = followsNewest ? null : itemAt(width / 2, contentY + height / 2)
-            heldPlace = row ? { row: row, y: row.mapToItem(list, 0, 0).y } : null
-        }
-        function restorePlace() {
-            const place = heldPlace
-            heldPlace = null
-            if (!place)
-                return
-            forceLayout()
-            if (place.row && place.row.parent === contentItem)
-                contentY += place.row.mapToItem(list, 0, 0).y - place.y
+        // The message under the pointer, for its footer's Quote and Copy.
+        property string hoveredPartId
+        property string hoveredMessageId
+        function notePointer(piece) {
+            if (piece.isHovered) {
+                hoveredPartId = piece.partId
+                hoveredMessageId = piece.messageId
+            } else if (hoveredPartId === piece.partId) {
+                hoveredPartId = ""
+                hoveredMessageId = ""
+            }
         }
 
-        delegate: Column {
-            id: row
-            required property string messageId
-            required property string kind
-            required property var bubble
-            required property var toolGroup
-            required property var turnFiles
-            required property string changedFilesText
-            required property bool showsAnalysisButton
-
+        delegate: MessagePartView {
             x: 16
             width: list.width - 32
-            spacing: 4
-
-            Loader {
-                width: parent.width
-                sourceComponent: row.kind === "single" ? bubbleView : groupView
-            }
-            ChangedFilesSummaryView {
-                visible: row.kind === "single" && row.turnFiles.length > 0
-                width: Math.min(parent.width - 60, 420)
-                files: row.turnFiles
-                title: row.changedFilesText
-            }
-
-            Component {
-                id: bubbleView
-                RichMessageBubble {
-                    message: row.bubble || ({})
-                }
-            }
-            Component {
-                id: groupView
-                CompactedToolMessagesView {
-                    toolGroup: row.toolGroup || ({})
-                    showsAnalysisButton: row.showsAnalysisButton
-                }
-            }
+            hoveredMessageId: list.hoveredMessageId
+            onIsHoveredChanged: list.notePointer(this)
         }
     }
 

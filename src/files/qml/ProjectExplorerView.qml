@@ -167,7 +167,8 @@ Item {
             objectName: "trashMessage"
             text: explorer.viewModel.deleteMessage
             wrapMode: Text.Wrap
-            color: Theme.textSecondary
+            // The dialog's own colours, as its title's: readable on its background.
+            color: trashDialog.palette.windowText
         }
         footer: DialogButtonBox {
             Button {

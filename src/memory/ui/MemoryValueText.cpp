@@ -86,6 +86,19 @@ bool writeJson(const AnyCodable& value, int depth, QString& out)
     }
 }
 
+QString describe(const AnyCodable& value);
+
+// An item of a list or a map: a date or a text is quoted, so the ", " inside a
+// date ("5/14/2025, 3:07 PM") never reads as the gap between two items.
+QString describeItem(const AnyCodable& value)
+{
+    switch (value.kind()) {
+    case AnyCodable::Kind::dateTime: return QLatin1Char('"') + shortDateTimeText(value.toDateTime()) + QLatin1Char('"');
+    case AnyCodable::Kind::string: return quoted(value.toString());
+    default: return describe(value);
+    }
+}
+
 QString describe(const AnyCodable& value)
 {
     switch (value.kind()) {
@@ -95,13 +108,13 @@ QString describe(const AnyCodable& value)
     case AnyCodable::Kind::array: {
         QStringList parts;
         for (const auto& item : value.toArray())
-            parts.append(describe(item));
+            parts.append(describeItem(item));
         return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
     }
     case AnyCodable::Kind::object: {
         QStringList parts;
         for (auto it = value.toObject().cbegin(); it != value.toObject().cend(); ++it)
-            parts.append(quoted(it.key()) + QLatin1String(": ") + describe(it.value()));
+            parts.append(quoted(it.key()) + QLatin1String(": ") + describeItem(it.value()));
         return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
     }
     case AnyCodable::Kind::double_: return shortestDoubleText(value.toDouble());

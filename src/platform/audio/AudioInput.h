@@ -22,8 +22,10 @@ public:
     using ErrorHandler = std::function<void(AudioInputError)>;
     virtual ~AudioInput() = default;
     // Resolves once the stream runs (none) or could not start (the error).
+    // The stream is not destroyed before its start has resolved.
     virtual QCoro::Task<std::optional<AudioInputError>> start(BlockHandler blocks, ErrorHandler errors) = 0;
-    // After stop returns no handler is called again.
+    // After stop returns no handler is called again. A stop while the start is
+    // under way leaves the stream closed once its open is done.
     virtual void stop() = 0;
 };
 

@@ -19,24 +19,52 @@ MonitorInput::MonitorInput(int blockFrames, QString sourceName)
 {
 }
 
-MonitorInput::~MonitorInput() { stop(); }
+MonitorInput::~MonitorInput()
+{
+    stop();
+    // The opener still uses this object until its open is done.
+    m_open.waitForFinished();
+}
 
 QCoro::Task<std::optional<AudioInputError>> MonitorInput::start(BlockHandler blocks, ErrorHandler errors)
 {
+    {
+        std::lock_guard lock(m_openLock);
+        if (m_opening) // one open at a time
+            co_return AudioInputError::streamFailed;
+    }
     stop();
     {
         std::lock_guard lock(m_handlerLock);
         m_blocks = std::move(blocks);
         m_errors = std::move(errors);
     }
+    {
+        std::lock_guard lock(m_openLock);
+        m_opening = true;
+        m_stopWhenOpened = false;
+    }
     // Connecting waits on the server: off the GUI thread.
-    const std::optional<AudioInputError> error = co_await QtConcurrent::run(&MonitorInput::openBlocking, this);
+    m_open = QtConcurrent::run(&MonitorInput::openBlocking, this);
+    const std::optional<AudioInputError> error = co_await QFuture<std::optional<AudioInputError>>(m_open);
     if (error)
         stop();
     co_return error;
 }
 
 std::optional<AudioInputError> MonitorInput::openBlocking()
+{
+    std::optional<AudioInputError> error = connectBlocking();
+    std::lock_guard lock(m_openLock);
+    m_opening = false;
+    if (!m_stopWhenOpened)
+        return error;
+    // Stopped while it opened: a stream that never runs.
+    closeLocked();
+    return error.value_or(AudioInputError::streamFailed);
+}
+
+std::optional<AudioInputError> MonitorInput::connectBlocking()
 {
     m_loop = pa_threaded_mainloop_new();
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "velmo");
@@ -122,12 +150,22 @@ void MonitorInput::onRead(std::size_t)
 
 void MonitorInput::stop()
 {
-    if (!m_loop) {
-        std::lock_guard lock(m_handlerLock);
-        m_blocks = nullptr;
-        m_errors = nullptr;
-        return;
+    {
+        std::lock_guard lock(m_openLock);
+        if (m_opening)
+            m_stopWhenOpened = true;
+        else
+            closeLocked();
     }
+    std::lock_guard lock(m_handlerLock);
+    m_blocks = nullptr;
+    m_errors = nullptr;
+}
+
+void MonitorInput::closeLocked()
+{
+    if (!m_loop)
+        return;
     pa_threaded_mainloop_lock(m_loop);
     m_running = false;
     if (m_stream) {
@@ -145,10 +183,8 @@ void MonitorInput::stop()
     pa_threaded_mainloop_free(m_loop);
     m_context = nullptr;
     m_loop = nullptr;
-    m_collector.reset();
     std::lock_guard lock(m_handlerLock);
-    m_blocks = nullptr;
-    m_errors = nullptr;
+    m_collector.reset();
 }
 
 } // namespace velmo

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/BlockCollector.h"
 
+#include <QFuture>
 #include <mutex>
 
 struct pa_threaded_mainloop;
@@ -30,6 +31,9 @@ public:
 
 private:
     std::optional<AudioInputError> openBlocking();
+    std::optional<AudioInputError> connectBlocking();
+    // Frees the stream, its context and its loop; m_openLock held.
+    void closeLocked();
     void failOnce(AudioInputError error);
 
     QString m_sourceName;
@@ -37,6 +41,12 @@ private:
     std::mutex m_handlerLock;
     BlockHandler m_blocks;
     ErrorHandler m_errors;
+    // The open runs on a pool thread and waits on the loop: a stop meanwhile
+    // only asks the opener to close the stream once it is done.
+    std::mutex m_openLock;
+    bool m_opening = false;
+    bool m_stopWhenOpened = false;
+    QFuture<std::optional<AudioInputError>> m_open;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;

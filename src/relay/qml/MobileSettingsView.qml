@@ -27,9 +27,22 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
 
+    // "Last seen" counts from now: the rows are worked out again as the tab
+    // shows, when the relay arrives and every minute while the tab is open.
+    onRelayChanged: if (hasRelay) relay.refreshDevices()
+    Component.onCompleted: if (hasRelay) relay.refreshDevices()
+
     ColumnLayout {
         width: tab.availableWidth
         spacing: 14
+
+        Timer {
+            objectName: "lastSeenTick"
+            interval: 60000
+            repeat: true
+            running: tab.hasRelay && tab.visible
+            onTriggered: tab.relay.refreshDevices()
+        }
 
         ColumnLayout {
             Layout.fillWidth: true

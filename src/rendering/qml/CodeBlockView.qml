@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic as Controls
-import Qt5Compat.GraphicalEffects
 import Velmo.Theme
 import Velmo.Controls
 import Velmo.Rendering
@@ -36,28 +35,32 @@ Item {
         id: hover
     }
 
+    // The corners are rounded by the shapes themselves, not by a mask over a
+    // layer: a layer costs every block its own texture and an extra pass on
+    // each frame, which long answers with many blocks could not afford.
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: content.width
-                height: content.height
-                radius: 8
-            }
-        }
 
         Rectangle {
             anchors.fill: parent
+            radius: 8
             color: Theme.codeBackground
         }
 
-        Rectangle {
+        Item {
             id: header
             width: parent.width
             height: Math.max(label.implicitHeight, copyButton.implicitHeight) + 16
-            color: Qt.rgba(Theme.backgroundPrimary.r, Theme.backgroundPrimary.g, Theme.backgroundPrimary.b, 0.5)
+            clip: true
+
+            // Rounded at the top only: the lower corners fall outside the header.
+            Rectangle {
+                width: parent.width
+                height: parent.height + 8
+                radius: 8
+                color: Qt.rgba(Theme.backgroundPrimary.r, Theme.backgroundPrimary.g, Theme.backgroundPrimary.b, 0.5)
+            }
 
             PlainLabel {
                 id: label
@@ -112,10 +115,19 @@ Item {
             Row {
                 id: codeRow
 
-                Rectangle {
+                Item {
                     width: Math.max(30, gutter.implicitWidth) + 16
                     height: codeRow.height
-                    color: Qt.rgba(Theme.backgroundPrimary.r, Theme.backgroundPrimary.g, Theme.backgroundPrimary.b, 0.3)
+                    clip: true
+
+                    // Rounded at the block's lower left corner only.
+                    Rectangle {
+                        y: -8
+                        width: parent.width + 8
+                        height: parent.height + 8
+                        radius: 8
+                        color: Qt.rgba(Theme.backgroundPrimary.r, Theme.backgroundPrimary.g, Theme.backgroundPrimary.b, 0.3)
+                    }
 
                     Text {
                         id: gutter

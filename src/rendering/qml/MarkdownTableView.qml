@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmo.Theme
 import Velmo.Rendering
 
@@ -38,23 +37,25 @@ Item {
             width: Math.max(tableLayout.totalWidth, view.width)
             height: rows.height
 
+            // The corners are rounded by the shapes themselves, not by a mask
+            // over a layer, which costs each table a texture and a pass a frame.
             Column {
                 id: rows
                 width: parent.width
-                layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle {
-                        width: rows.width
-                        height: rows.height
-                        radius: 6
-                    }
-                }
 
-                Rectangle {
-                    id: headerBackground
+                Item {
                     width: parent.width
                     height: headerRow.height
-                    color: Theme.cardBackground
+                    clip: true
+
+                    // Rounded at the top only: its lower corners fall outside.
+                    Rectangle {
+                        id: headerBackground
+                        width: parent.width
+                        height: parent.height + 6
+                        radius: 6
+                        color: Theme.cardBackground
+                    }
 
                     Row {
                         id: headerRow
@@ -90,12 +91,13 @@ Item {
 
                         Rectangle {
                             objectName: "rowBackground"
+                            readonly property bool tinted: tableLayout.isTinted(dataRow.index)
+                            readonly property color tint: Qt.rgba(Theme.cardBackground.r, Theme.cardBackground.g,
+                                                                  Theme.cardBackground.b, Theme.cardBackground.a * 0.5)
+                            readonly property bool last: dataRow.index === dataRows.count - 1
                             width: parent.width
                             height: cells.height
-                            color: tableLayout.isTinted(dataRow.index)
-                                   ? Qt.rgba(Theme.cardBackground.r, Theme.cardBackground.g, Theme.cardBackground.b,
-                                             Theme.cardBackground.a * 0.5)
-                                   : "transparent"
+                            color: tinted && !last ? tint : "transparent"
 
                             Row {
                                 id: cells
@@ -108,6 +110,21 @@ Item {
                                         markdown: modelData
                                         horizontalAlignment: tableLayout.alignment(index)
                                     }
+                                }
+                            }
+
+                            // The last row's tint is rounded at the bottom only.
+                            Item {
+                                z: -1
+                                visible: parent.tinted && parent.last
+                                anchors.fill: parent
+                                clip: true
+                                Rectangle {
+                                    y: -6
+                                    width: parent.width
+                                    height: parent.height + 6
+                                    radius: 6
+                                    color: parent.parent.tint
                                 }
                             }
                         }

@@ -84,6 +84,19 @@ SettingsForm {
                 model: tab.recording.aspectRatioLabels
                 currentIndex: tab.recording.aspectRatioIndex
                 onActivated: index => tab.recording.aspectRatioIndex = index
+                // The list is as wide as its widest choice, so none is cut short,
+                // and moves in from the window's edge it would pass.
+                popup.width: Math.min(Math.max(width, widestChoice() + popup.leftPadding + popup.rightPadding),
+                                      Window.width - popup.leftMargin - popup.rightMargin)
+                popup.leftMargin: Theme.spacingSmall
+                popup.rightMargin: Theme.spacingSmall
+                function widestChoice() {
+                    const rows = popup.contentItem.contentItem.children
+                    let widest = 0
+                    for (let i = 0; i < rows.length; ++i)
+                        widest = Math.max(widest, rows[i].implicitWidth)
+                    return widest
+                }
             }
         }
         SettingsSwitch {

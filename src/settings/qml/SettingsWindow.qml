@@ -123,6 +123,8 @@ Window {
         Loader {
             objectName: "mobileTab"
             Component.onCompleted: setSource("qrc:/qt/qml/Velmo/Relay/MobileSettingsView.qml", { relay: root.mobile })
+            // A relay that starts while the tab is open shows at once.
+            onLoaded: item.relay = Qt.binding(() => root.mobile)
         }
     }
     Component { id: hotkeyTab; HotkeySettingsView { hotkeys: root.hotkeys } }

@@ -21,6 +21,7 @@ Item {
     }
 
     Rectangle {
+        objectName: "projectPanelBackground"
         anchors.fill: parent
         radius: 16
         color: Theme.panelBackground

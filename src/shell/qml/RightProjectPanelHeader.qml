@@ -23,6 +23,7 @@ Item {
         spacing: 8
 
         Icon {
+            objectName: "projectFolderIcon"
             name: "folder.fill"
             color: Theme.projectFolderColor
             size: 14

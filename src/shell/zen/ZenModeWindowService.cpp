@@ -59,6 +59,8 @@ void ZenModeWindowService::buildWindow()
     connect(m_audioPlayer, &ZenPlayer::ready, this, [] { logInfo(zen) << QStringLiteral("window: zen audio is playing"); });
     connect(m_videoPlayer, &ZenPlayer::ready, this, &ZenModeWindowService::revealVideo);
     connect(m_videoPlayer, &ZenPlayer::isAdShowingChanged, this, &ZenModeWindowService::followAdState);
+    for (ZenPlayer* player : {m_videoPlayer.data(), m_audioPlayer.data()})
+        connect(player, &ZenPlayer::signInRequested, this, &ZenModeWindowService::requestLogin);
 
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Zen/ZenWindow.qml")));
     QObject* made = component.createWithInitialProperties(
@@ -249,6 +251,14 @@ void ZenModeWindowService::setActive(bool active)
         return;
     m_isActive = active;
     emit isActiveChanged();
+}
+
+// The zen window cannot take a sign-in (it takes no input): the handler
+// opens the site where the viewer can sign in.
+void ZenModeWindowService::requestLogin()
+{
+    if (m_onLoginRequired)
+        m_onLoginRequired();
 }
 
 // Only while an advertisement shows can its skip button take a click.

@@ -3,7 +3,8 @@
 // one zen window (made at the first activation) with its video player, hidden
 // audio player and the black cover that stays until the video really plays;
 // turns zen mode on and off, follows the app being hidden and shown, mutes,
-// ends zen mode on Escape and switches videos when the choice changes.
+// ends zen mode on Escape, switches videos when the choice changes and calls
+// the login handler when the video site asks the viewer to sign in.
 // Main thread only.
 #include "shell/ZenModeLink.h"
 #include "shell/zen/ZenPlayer.h"
@@ -55,6 +56,7 @@ public:
     void shutdown() override;
     void setOnLoginRequired(std::function<void()> handler) override { m_onLoginRequired = std::move(handler); }
     const std::function<void()>& onLoginRequired() const { return m_onLoginRequired; }
+    QUrl siteHomePage() const override { return m_site.homePage(); }
 
     void handleVideoChange();
 
@@ -76,6 +78,7 @@ private:
     void setCover(bool covered, bool animated);
     void setActive(bool active);
     void followAdState();
+    void requestLogin();
 
     QQmlEngine* m_engine;
     SettingsStore* m_settings;

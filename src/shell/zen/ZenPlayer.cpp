@@ -47,6 +47,7 @@ void ZenPlayer::loadVideo(const ZenVideo& video)
     m_url = watchURL(video, m_site.watchBase);
     logInfo(zen) << QStringLiteral("webView: loading zen video: ") << m_url.toString();
     setAdShowing(false);
+    m_signInReported = false;
     emit loadRequested(m_url);
 }
 
@@ -54,6 +55,7 @@ void ZenPlayer::loadPlaylist(const QUrl& address)
 {
     m_url = address;
     logInfo(zen) << QStringLiteral("audioWebView: loading zen audio playlist: ") << address.toString();
+    m_signInReported = false;
     emit loadRequested(m_url);
 }
 
@@ -65,11 +67,17 @@ void ZenPlayer::applyMute(bool muted)
 
 void ZenPlayer::evaluate(const QString& script) { emit evaluateRequested(script); }
 
-bool ZenPlayer::allowsNavigation(const QUrl& url, bool isMainFrame) const
+bool ZenPlayer::allowsNavigation(const QUrl& url, bool isMainFrame)
 {
     const bool allowed = m_site.allowsNavigation(url, isMainFrame);
     if (!allowed)
         logInfo(zen) << QStringLiteral("webView: navigation refused: ") << url.toDisplayString(QUrl::RemoveQuery);
+    if (!allowed && isMainFrame && !m_signInReported && m_site.isSignInUrl(url)) {
+        m_signInReported = true;
+        logInfo(zen) << QStringLiteral("webView: the video site asks to sign in");
+        // Handed on one turn later, as the engine's navigation call is still on the stack.
+        QTimer::singleShot(0, this, &ZenPlayer::signInRequested);
+    }
     return allowed;
 }
 

@@ -58,8 +58,9 @@ public:
     void applyMute(bool muted);
     void evaluate(const QString& script);
 
-    // Called by the view.
-    Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool isMainFrame) const;
+    // Called by the view. A page sent to the site's sign-in page stays where
+    // it is, and the player reports once per load that the site asks to sign in.
+    Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool isMainFrame);
     // The script to run once a page has loaded: empty for pages of other hosts.
     Q_INVOKABLE QString pageLoaded(const QUrl& url);
     Q_INVOKABLE void navigationFailed(const QString& description);
@@ -70,6 +71,7 @@ public:
 signals:
     void ready();
     void isAdShowingChanged();
+    void signInRequested();
     void loadRequested(const QUrl& url);
     void evaluateRequested(const QString& script);
 
@@ -83,6 +85,7 @@ private:
     QUrl m_url;
     bool m_isMuted = false;
     bool m_isAdShowing = false;
+    bool m_signInReported = false;
 };
 
 } // namespace velmo

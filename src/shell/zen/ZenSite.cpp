@@ -23,7 +23,21 @@ bool hostMatches(const QString& host, const QString& catalogueHost)
 
 ZenSite ZenSite::standard()
 {
-    return {QUrl(QStringLiteral("https://www.youtube.com/watch")), {QStringLiteral("youtube.com")}};
+    return {QUrl(QStringLiteral("https://www.youtube.com/watch")), {QStringLiteral("youtube.com")},
+        {QStringLiteral("accounts.google.com")}};
+}
+
+QUrl ZenSite::homePage() const
+{
+    return watchBase.resolved(QUrl(QStringLiteral("/")));
+}
+
+bool ZenSite::isSignInUrl(const QUrl& url) const
+{
+    const QString host = url.host().toLower();
+    return !host.isEmpty()
+        && std::any_of(signInHosts.begin(), signInHosts.end(),
+            [&host](const QString& h) { return hostMatches(host, h.toLower()); });
 }
 
 bool ZenSite::isCatalogueUrl(const QUrl& url) const

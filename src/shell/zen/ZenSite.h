@@ -11,8 +11,15 @@ struct ZenSite {
     QUrl watchBase;
     // A host matches itself and its subdomains, nothing else.
     QStringList hosts;
+    // Where the site sends a viewer it asks to sign in; never a catalogue host.
+    QStringList signInHosts;
 
     static ZenSite standard();
+
+    // The site's home page, where a viewer signs in with the in-app browser.
+    QUrl homePage() const;
+    // A page on a sign-in host.
+    bool isSignInUrl(const QUrl& url) const;
 
     // https on a catalogue host (plain http only when the host is loopback).
     bool isCatalogueUrl(const QUrl& url) const;

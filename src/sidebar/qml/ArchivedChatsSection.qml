@@ -42,6 +42,7 @@ ColumnLayout {
                 color: Qt.rgba(1, 1, 1, 0.1)
                 PlainLabel {
                     id: countLabel
+                    objectName: "archivedCount"
                     anchors.centerIn: parent
                     text: section.archived.projectCount
                     font.pixelSize: 9

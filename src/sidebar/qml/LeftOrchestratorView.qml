@@ -64,10 +64,16 @@ Item {
             // room for a row or two it gives way until the panel is taller.
             readonly property real room: root.height - threadBar.implicitHeight - 16 - root.chatMinimumHeight
                                          - (workspaceStrip.visible ? 49 : 0) - 1
+            // Only a change of the share (the agent asking questions, or done
+            // asking) eases; every other height is taken at once, so rows
+            // that stand in the window are inside the area from the start
+            // (easing from nothing as the panel came up left a row drawn
+            // where a click still missed it).
+            property real share: root.sidebar.heightShare
+            Behavior on share { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             visible: !root.sidebar.isChatExpanded && room >= 60
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(content.implicitHeight + 32, root.height * root.sidebar.heightShare, room)
-            Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            Layout.preferredHeight: Math.min(content.implicitHeight + 32, root.height * share, room)
             contentHeight: content.implicitHeight + 32
             clip: true
             boundsBehavior: Flickable.StopAtBounds

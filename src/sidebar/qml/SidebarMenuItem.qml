@@ -7,6 +7,6 @@ MenuItem {
     property string iconName
     property bool destructive: false
 
-    icon.source: iconName.length > 0 ? "image://icon/" + iconName + "?color=" + (destructive ? Theme.error : Theme.textPrimary) : ""
+    icon.source: Theme.iconSource(iconName, destructive ? Theme.error : Theme.textPrimary)
     icon.color: "transparent"
 }

@@ -22,6 +22,18 @@ bool isTooLarge(QSize size)
         || qint64(size.width()) * size.height() > RemotePicture::kMaxSourcePixels;
 }
 
+// The size the reader's pixels come out at. A GIF's reader reports its first
+// frame but draws every frame onto the logical screen its header declares, so
+// that screen is read from the header (bytes 6 to 9, little-endian) before any
+// pixel is decoded.
+QSize decodedSize(const QByteArray& bytes, const QByteArray& format, QSize reported)
+{
+    if (format != "gif" || bytes.size() < 10)
+        return reported;
+    const auto word = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    return reported.expandedTo(QSize(word(6), word(8)));
+}
+
 } // namespace
 
 QSize RemotePicture::scaledSize(QSize source, QSize requested)
@@ -46,9 +58,10 @@ RemotePicture RemotePicture::decode(const QByteArray& bytes, QSize requested)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(kMaxSourcePixels * 4 / (1024 * 1024)));
-    const QSize source = reader.size();
-    if (!source.isValid())
+    const QSize reported = reader.size();
+    if (!reported.isValid())
         return refused("Not a picture");
+    const QSize source = decodedSize(bytes, format, reported);
     if (isTooLarge(source))
         return refused("Picture too large");
     const QSize scaled = scaledSize(source, requested);
@@ -59,9 +72,8 @@ RemotePicture RemotePicture::decode(const QByteArray& bytes, QSize requested)
     QImage image = reader.read();
     if (image.isNull())
         return refused("Not a picture");
-    // A reader may report one size and decode another (a GIF reports its first
-    // frame and decodes its whole screen), so the pixels are held to the same
-    // rules as the size was.
+    // The pixels are held to the same rules as the size was, should a reader
+    // still decode at a size other than the one worked out above.
     if (image.size() != scaled) {
         if (isTooLarge(image.size()))
             return refused("Picture too large");

@@ -6,7 +6,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 
 namespace velmo {
 
@@ -91,6 +93,38 @@ void setGroup(QPalette& palette, QPalette::ColorGroup group, const StyleColors& 
     set(QPalette::Shadow, Qt::black);
 }
 
+// Sets every role of every group of the QML palette that `owner` holds.
+void setPaletteOf(QObject* owner, const QPalette& palette)
+{
+    QObject* target = owner->property("palette").value<QObject*>();
+    if (!target)
+        return;
+    for (const GroupName& group : kGroupNames) {
+        QObject* colors = target->property(group.name).value<QObject*>();
+        if (!colors)
+            continue;
+        for (const RoleName& role : kRoleNames)
+            colors->setProperty(role.name, palette.color(group.group, role.role));
+    }
+}
+
+// The popups (menus, dialogs, tool tips) declared anywhere under `object`. A
+// view's delegates are reached as child items, its popups as child objects.
+void collectPopups(QObject* object, QSet<QObject*>& seen, QList<QObject*>& popups)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    if (object->inherits("QQuickPopup"))
+        popups.append(object);
+    for (QObject* child : object->children())
+        collectPopups(child, seen, popups);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems())
+            collectPopups(child, seen, popups);
+    }
+}
+
 } // namespace
 
 QPalette controlPalette(LayoutStyle style)
@@ -108,16 +142,17 @@ QPalette controlPalette(LayoutStyle style)
 void applyControlPalette(QWindow* window, const QPalette& palette)
 {
     auto* quickWindow = qobject_cast<QQuickWindow*>(window);
-    QObject* target = quickWindow ? quickWindow->property("palette").value<QObject*>() : nullptr;
-    if (!target)
+    if (!quickWindow)
         return;
-    for (const GroupName& group : kGroupNames) {
-        QObject* colors = target->property(group.name).value<QObject*>();
-        if (!colors)
-            continue;
-        for (const RoleName& role : kRoleNames)
-            colors->setProperty(role.name, palette.color(group.group, role.role));
-    }
+    setPaletteOf(quickWindow, palette);
+    // A closed popup is outside the item tree, so the window's palette does not
+    // reach it; one made before its window was shown would keep Qt's light default.
+    QSet<QObject*> seen;
+    QList<QObject*> popups;
+    collectPopups(quickWindow, seen, popups);
+    collectPopups(quickWindow->contentItem(), seen, popups);
+    for (QObject* popup : popups)
+        setPaletteOf(popup, palette);
 }
 
 ControlPaletteFollower::ControlPaletteFollower(Theme& theme, QObject* parent)

@@ -17,8 +17,8 @@ class Theme;
 // Every role a control may draw with, opaque, for each colour group.
 QPalette controlPalette(LayoutStyle style);
 
-// Gives a Qt Quick window the palette; its controls and popups inherit it.
-// Other windows are left alone.
+// Gives a Qt Quick window the palette, which its controls inherit, and each
+// of its popups, which would not while closed. Other windows are left alone.
 void applyControlPalette(QWindow* window, const QPalette& palette);
 
 // Keeps every window of the process on the theme's control palette: each Qt

@@ -107,6 +107,14 @@ IconRequest parseIconRequest(const QString& id)
     return request;
 }
 
+QString iconSource(const QString& symbolName, const QColor& color)
+{
+    if (symbolName.isEmpty())
+        return {};
+    const QString hex = color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    return QStringLiteral("image://icon/%1?color=%2").arg(symbolName, hex);
+}
+
 IconImageProvider::IconImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)
 {

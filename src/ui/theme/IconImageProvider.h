@@ -23,6 +23,10 @@ struct IconRequest {
 };
 IconRequest parseIconRequest(const QString& id);
 
+// The image source of `symbolName` in `color`: "#RRGGBB" when it is opaque,
+// "#AARRGGBB" when not; empty for no name.
+QString iconSource(const QString& symbolName, const QColor& color);
+
 class IconImageProvider : public QQuickImageProvider {
 public:
     IconImageProvider();

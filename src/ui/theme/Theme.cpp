@@ -2,6 +2,7 @@
 
 #include "ui/theme/PanelChrome.h"
 #include "ui/theme/HexColor.h"
+#include "ui/theme/IconImageProvider.h"
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/ThemeTokens.h"
 
@@ -64,7 +65,7 @@ Theme::Theme(QObject* parent)
 
 Theme* Theme::instance()
 {
-    static Theme* theme = new Theme;
+    static Theme* theme = new Theme(nullptr);
     return theme;
 }
 
@@ -103,6 +104,11 @@ QColor Theme::projectFolderColor() const { return velmo::projectFolderColor(m_la
 QColor Theme::hexColor(const QString& text) const
 {
     return colorFromHex(text).value_or(QColor());
+}
+
+QString Theme::iconSource(const QString& name, const QColor& color) const
+{
+    return velmo::iconSource(name, color);
 }
 
 } // namespace velmo

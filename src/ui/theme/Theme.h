@@ -133,7 +133,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor projectFolderColor READ projectFolderColor NOTIFY layoutStyleChanged)
 
 public:
-    explicit Theme(QObject* parent = nullptr);
+    // No default constructor: QML would make each engine a theme of its own
+    // with it, and not ask create() for the one the app sets.
+    explicit Theme(QObject* parent);
 
     // The one theme of the process, shared by every QML engine.
     static Theme* instance();
@@ -183,6 +185,11 @@ public:
 
     // The colour of a six-digit hex text; an invalid colour when it is not one.
     Q_INVOKABLE QColor hexColor(const QString& text) const;
+
+    // The icon image of `name` in `color`. Built here rather than by adding a
+    // colour to a text in a binding: the engine's conversion of a colour to
+    // text, run in bindings of rows being made and freed, has crashed the app.
+    Q_INVOKABLE QString iconSource(const QString& name, const QColor& color) const;
 
 signals:
     void layoutStyleChanged();

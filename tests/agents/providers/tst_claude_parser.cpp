@@ -59,6 +59,7 @@ private slots:
     void assistantConcatenatesTextAndKeepsToolOrder();
     void toolUseDefaults();
     void lastToolResultWins();
+    void mcpResultKeepsEveryBlock();
     void errorEvents_data();
     void errorEvents();
     void dispatchTools();
@@ -86,6 +87,19 @@ void TestClaudeParser::recordedRuns_data()
                                                  "user:Claude requested permissions to read fro (failed result of toolu_fake_4)",
                                                  "assistant:Tool said: Claude requested permissions ",
                                                  "result:Tool said: Claude requested permissions "};
+    // MCP tools answer a list of blocks: texts joined line by line, a picture by its kind.
+    QTest::newRow("mcp tool call")
+        << "mcp-tool-call"
+        << QStringList{"assistant:Calling the tool.",
+                       "assistant: [mcp__velmo__echo Executing...]",
+                       "user:echo: ping from nobody (result of toolu_fake_7)",
+                       "assistant:Tool said: echo: ping from nobody",
+                       "result:Tool said: echo: ping from nobody",
+                       "assistant:Calling the tool.",
+                       "assistant: [mcp__velmo__picture Executing...]",
+                       "user:picture: ping from nobody\n[image]\n[Image (result of toolu_fake_9)",
+                       "assistant:Tool said: picture: ping from nobody[Ima",
+                       "result:Tool said: picture: ping from nobody[Ima"};
     QTest::newRow("error mid-stream")
         << "error-mid-stream"
         << QStringList{"assistant:API Error: 400 Fake server refused the r", "result:API Error: 400 Fake server refused the r"};
@@ -184,7 +198,32 @@ void TestClaudeParser::lastToolResultWins()
         R"({"type":"tool_result","tool_use_id":"b","content":[{"type":"text","text":"x"}]}]}})");
     QVERIFY(message);
     QCOMPARE(message->toolResultId, std::optional<QString>("b"));
-    QCOMPARE(message->content, QString());
+    QCOMPARE(message->content, QString("x"));
+}
+
+// The whole text of a recorded MCP result with a picture: every text block in
+// order, the picture in its place, nothing else of the block.
+void TestClaudeParser::mcpResultKeepsEveryBlock()
+{
+    const QList<AIMessage> messages = parseFixture("mcp-tool-call");
+    QStringList results;
+    for (const AIMessage& message : messages)
+        if (message.toolResultId)
+            results << message.content;
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0], QString("echo: ping from nobody"));
+    const QStringList lines = results[1].split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("picture: ping from nobody"));
+    QCOMPARE(lines[1], QString("[image]"));
+    QVERIFY2(lines[2].startsWith("[Image: source: "), qPrintable(lines[2]));
+    QCOMPARE(lines[3], QString("end of picture"));
+    // Odd elements of the list are skipped, never the blocks around them.
+    const auto odd = ClaudeMessageParser().parse(
+        R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"a","content":)"
+        R"([{"type":"text","text":"one"},5,{"text":"untyped"},{"type":"text","text":7},{"type":"text","text":"two"}]}]}})");
+    QVERIFY(odd);
+    QCOMPARE(odd->content, QString("one\ntwo"));
 }
 
 void TestClaudeParser::errorEvents_data()

@@ -225,6 +225,36 @@ private slots:
         QVERIFY(f.manager->fetchArchivedSessions(std::nullopt, 20).isEmpty());
     }
 
+    // An archived chat whose agent the organization lacks (the default
+    // Assistant's, once a folder's organization replaced it) comes back with
+    // the default agent, shown and selected, and stays with it after a restart.
+    void anArchivedChatOfAMissingAgentRestoresToTheDefaultAgent()
+    {
+        SessionFixture f;
+        f.load();
+        ThreadStore store(f.storage.context.get());
+        QVERIFY(!store.saveThread(ThreadSnapshot{"orphan", "Plums", "general/assistant", f.manager->projectPath(),
+                                                 {RichMessage::userMessage("remember the plums", std::nullopt)}}));
+        QVERIFY(!store.archive("orphan"));
+        const auto archived = f.manager->fetchArchivedSessions(std::nullopt, 20);
+        QCOMPARE(archived.size(), 1);
+
+        f.manager->restoreArchivedSession(archived.first());
+        RoutineExecution* restored = f.manager->executionByPersistedId("orphan");
+        QVERIFY(restored);
+        QCOMPARE(restored->agent().id, QString("sales/hana"));
+        QVERIFY(hasTextMessage(*restored, MessageRole::user, "remember the plums"));
+        QCOMPARE(f.manager->activeAgent()->id, QString("sales/hana"));
+        QCOMPARE(f.manager->selectedExecutionId(), std::optional(restored->id()));
+        QVERIFY(f.manager->fetchArchivedSessions(std::nullopt, 20).isEmpty());
+
+        restartOn(f);
+        restored = f.manager->executionByPersistedId("orphan");
+        QVERIFY(restored);
+        QCOMPARE(restored->agent().id, QString("sales/hana"));
+        QVERIFY(hasTextMessage(*restored, MessageRole::user, "remember the plums"));
+    }
+
     // A restored thread keeps the title it had: a generated one, and one its
     // first message gave it when that message is older than the restored ones.
     void restoredThreadsKeepTheirTitles()
@@ -285,6 +315,67 @@ private slots:
         QVERIFY(sessions.contains("sales/hana"));
         QVERIFY(!sessions.contains("ops/olga"));
         QVERIFY(!f.manager->agent("ops/olga")->sessionId);
+    }
+
+    // A redirected task booted again (a message from the chat, a report) goes
+    // on in its own tool session, also after a restart; a resume of it that
+    // fails forgets only that session, never the agent's own.
+    void aRedirectedTaskGoesOnInItsOwnSession()
+    {
+        SessionFixture f;
+        QJsonObject lost = rule("ops/olga", "are you there", {});
+        lost["exit"] = 1;
+        f.useRules({rule("sales/hana", "# User's First Message",
+                         {toolUse("r1", "mcp__velmo__RedirectToAgent",
+                                  QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}, {"reason", "Stock check"}}),
+                          toolResult("r1", "Dispatched."), assistantText("Asked Olga."), resultEvent("Asked Olga.")}),
+                    lost, rule("ops/olga", "", {assistantText("42 boxes"), resultEvent("42 boxes")})});
+        QVERIFY(!ThreadStore(f.storage.context.get()).recordAgentSession("ops/olga", "olga-own", "claude", f.orgFolder()));
+        f.load();
+        QCOMPARE(f.manager->agent("ops/olga")->sessionId, std::optional<QString>("olga-own"));
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        f.manager->bootExecution(f.manager->activeExecution(), QString("how many boxes?"));
+        RoutineExecution* child = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")) && answered(*child, "42 boxes"), 15000);
+        const QString taskSession = f.turnsOf("ops/olga").first()["session"].toString();
+        QVERIFY(taskSession != "olga-own");
+        const QString persistedId = child->persistedId();
+        const auto resumedSession = [&f] {
+            const QStringList args = f.turnsOf("ops/olga").last()["args"].toVariant().toStringList();
+            const auto at = args.indexOf("--resume");
+            return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+        };
+
+        // The user writes in the task's thread after its process was stopped.
+        stopAsTheChatDoes(*child);
+        f.manager->deliverTurn(child, "and the crates?");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("ops/olga").size(), 2, 10000);
+        QCOMPARE(resumedSession(), taskSession);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isProcessing(), 10000);
+
+        // After a restart, a boot from the chat resumes the task's session too.
+        restartOn(f);
+        child = f.manager->executionByPersistedId(persistedId);
+        QVERIFY(child);
+        std::optional<std::optional<BootFailure>> booted;
+        awaitInto(f.manager->bootExecution(child, QString("and the pallets?")), &booted);
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("ops/olga").size(), 3, 10000);
+        QCOMPARE(resumedSession(), taskSession);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isProcessing(), 10000);
+
+        // A resume that fails leaves Olga's own session as it was.
+        stopAsTheChatDoes(*child);
+        f.manager->deliverTurn(child, "are you there?");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("ops/olga").size(), 4, 10000);
+        QCOMPARE(resumedSession(), taskSession);
+        QTRY_VERIFY_WITH_TIMEOUT(!child->isBooted() && !child->isProcessing(), 10000);
+        QCOMPARE(f.manager->agent("ops/olga")->sessionId, std::optional<QString>("olga-own"));
+        QCOMPARE(ThreadStore(f.storage.context.get()).agentSessionIds("claude", f.orgFolder()).value("ops/olga"),
+                 QString("olga-own"));
+        // The task's thread then starts a fresh session of its own.
+        f.manager->deliverTurn(child, "hello again");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("ops/olga").size(), 5, 10000);
+        QCOMPARE(resumedSession(), QString());
     }
 
     void aMultiRedirectReportsOnceAllAreDone()
@@ -706,6 +797,35 @@ private slots:
         f.manager = f.makeManager();
         f.manager->setModelContext(f.storage.context.get());
         f.load();
+        QVERIFY(!f.manager->executionByPersistedId(persistedId));
+        const auto archived = f.manager->fetchArchivedSessions(std::nullopt, 20);
+        QCOMPARE(archived.size(), 1);
+        QCOMPARE(archived.first()->id(), persistedId);
+    }
+
+    // A closed conversation is archived for good; a thread that holds nothing
+    // but its greeting, closed or cleared, leaves nothing in the store.
+    void aClosedThreadIsArchivedAndAnUnusedOneFilesNothing()
+    {
+        SessionFixture f;
+        f.load();
+        RoutineExecution* thread = answeredHana(f);
+        QVERIFY(thread);
+        const QString persistedId = thread->persistedId();
+        f.manager->closeSelectedThread();
+        ThreadStore store(f.storage.context.get());
+        QVERIFY(store.session(persistedId) && store.session(persistedId)->isArchived());
+
+        RoutineExecution* fresh = f.manager->activeExecution();
+        QVERIFY(fresh && fresh != thread);
+        f.manager->saveThread(fresh); // as the sidebar's "+" stores a new thread
+        f.manager->closeSelectedThread();
+        QCoro::waitFor(f.manager->clearCurrentSession());
+        QCoro::waitFor(f.manager->clearCurrentSession());
+        QCOMPARE(f.manager->fetchArchivedSessions(std::nullopt, 20).size(), 1);
+        QCOMPARE(store.liveSessions(f.orgFolder()).size(), 0);
+
+        restartOn(f);
         QVERIFY(!f.manager->executionByPersistedId(persistedId));
         const auto archived = f.manager->fetchArchivedSessions(std::nullopt, 20);
         QCOMPARE(archived.size(), 1);

@@ -82,6 +82,13 @@ void TestRoutineScheduler::triggerGrammar_data()
     QTest::newRow("08:00") << "08:00" << daily << "8:0";
     QTest::newRow("8:30") << "8:30" << daily << "8:30";
     QTest::newRow("trailing text") << "08:30 more" << daily << "8:30";
+    QTest::newRow("pm") << "9:30 PM" << daily << "21:30";
+    QTest::newRow("am") << "9:30 am" << daily << "9:30";
+    QTest::newRow("12 am") << "12:05 AM" << daily << "0:5";
+    QTest::newRow("12 pm") << "12:05 p.m." << daily << "12:5";
+    QTest::newRow("13 pm") << "13:00 PM" << daily << "none";
+    QTest::newRow("0 am") << "0:10 am" << daily << "none";
+    QTest::newRow("pm window") << "15m @ 8:00 am-6:00 pm" << cont << "i900@480-1080";
     QTest::newRow("blank around") << " \t08:30\t" << daily << "8:30";
     QTest::newRow("24:00") << "24:00" << daily << "none";
     QTest::newRow("08:60") << "08:60" << daily << "none";

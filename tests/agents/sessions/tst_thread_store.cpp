@@ -2,6 +2,8 @@
 #include "agents/sessions/ThreadStore.h"
 #include "support/TestEnvironment.h"
 
+#include <QProcess>
+
 using namespace velmo;
 
 namespace {
@@ -128,6 +130,30 @@ private slots:
         QVERIFY(!store.forgetAgentSession("sales/rep", "claude", "/org"));
         QVERIFY(store.agentSessionIds("claude", "/org").isEmpty());
         QCOMPARE(store.agentSessionIds("codex", "/org").value("sales/rep"), QString("x"));
+    }
+
+    // A store file from before threads kept their own tool session opens with
+    // its threads; an own session, once saved, outlives saves that do not name it.
+    void aThreadsOwnToolSessionIsKeptAlsoInAnOlderStore()
+    {
+        StoreFixture f;
+        QVERIFY(!ThreadStore(f.context.get()).saveThread(snapshot("T1")));
+        f.context.reset();
+        f.store.reset();
+        QProcess sqlite;
+        sqlite.start("sqlite3", {f.dir.filePath("default.store"), "ALTER TABLE PersistedSession DROP COLUMN toolSessionId"});
+        QVERIFY(sqlite.waitForFinished(10000) && sqlite.exitCode() == 0);
+
+        f.reopen();
+        ThreadStore store(f.context.get());
+        QCOMPARE(store.liveSessions("/org").size(), 1);
+        QCOMPARE(store.session("T1")->toolSessionId(), std::nullopt);
+        ThreadSnapshot dispatched = snapshot("T1");
+        dispatched.toolSessionId = "sess-own";
+        QVERIFY(!store.saveThread(dispatched));
+        QVERIFY(!store.saveThread(snapshot("T1")));
+        f.reopen();
+        QCOMPARE(ThreadStore(f.context.get()).session("T1")->toolSessionId(), std::optional<QString>("sess-own"));
     }
 
     void withoutContextNothingHappens()

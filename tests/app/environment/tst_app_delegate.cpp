@@ -53,6 +53,7 @@ struct FakeZenMode : ZenModeLink {
     void resumeAfterShow() override { *events << QStringLiteral("zen.resumeAfterShow"); }
     void shutdown() override { *events << QStringLiteral("zen.shutdown"); }
     void setOnLoginRequired(std::function<void()>) override {}
+    QUrl siteHomePage() const override { return {}; }
     QStringList* events;
     bool active = false;
     bool muted = false;

@@ -19,7 +19,7 @@ struct Fixture {
     QTemporaryDir dir;
     SettingsStore store{dir.filePath(QStringLiteral("settings.json"))};
     AppEnvironmentSettings settings{store};
-    Theme theme;
+    Theme theme{nullptr};
 };
 
 } // namespace

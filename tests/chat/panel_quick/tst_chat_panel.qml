@@ -189,6 +189,51 @@ Item {
             compare(field.text, "hello")
         }
 
+        // Pressed near the window's bottom edge, the input's menu opens at the
+        // pressed point, above it, wholly inside the window.
+        function test_inputMenuOpensWhereItFits() {
+            const panel = makePanel()
+            const field = panel.inputBar.field
+            const menu = panel.inputBar.inputMenu
+            const window = stage.Window.window
+            const pressed = Qt.point(20, field.height - 2)
+            mouseClick(field, pressed.x, pressed.y, Qt.RightButton)
+            tryVerify(() => menu.opened)
+            const at = field.mapToItem(null, pressed.x, pressed.y)
+            const shown = field.mapToItem(null, menu.x, menu.y)
+            verify(at.y + menu.height > window.height, "no room below the pressed point")
+            fuzzyCompare(shown.x, at.x, 0.5)
+            verify(shown.y + menu.height <= at.y, "above the pressed point, not at " + shown.y)
+            verify(shown.x >= 0 && shown.y >= 0, "inside the window")
+            verify(shown.x + menu.width <= window.width && shown.y + menu.height <= window.height, "inside the window")
+            menu.close()
+            tryVerify(() => !menu.visible)
+        }
+
+        // Text put into the field without a paste (a middle-click of the
+        // selection inserts it so) stays there with other text on the
+        // clipboard; the paste key makes a clip of the long text it pastes.
+        function test_onlyAnExplicitPasteBecomesAClip() {
+            const panel = makePanel()
+            const field = panel.inputBar.field
+            Fixture.copyText("other text on the clipboard")
+            const large = "m".repeat(6 * 1024)
+            field.insert(0, large)
+            compare(field.text, large)
+            compare(Fixture.chat.inputText, large)
+            wait(0)
+            compare(field.text, large)
+            compare(Fixture.clipTexts().length, 0)
+
+            const pasted = "p".repeat(150)
+            Fixture.copyText(pasted)
+            field.cursorPosition = field.length
+            keyClick("v", Qt.ControlModifier)
+            compare(Fixture.clipTexts(), [pasted])
+            tryCompare(field, "text", large)
+            compare(Fixture.chat.inputText, large)
+        }
+
         // Each past thread: its title over its agent's capsule and its age, and
         // its message count at the end; without agent or messages no capsule.
         function test_resumePickerRowsShowAgentAgeAndCount() {

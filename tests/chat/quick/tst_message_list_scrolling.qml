@@ -30,7 +30,7 @@ Item {
         function init() {
             fixture.loadLongAnswers(3)
             view = createTemporaryObject(listComponent, root, {chat: fixture.chat})
-            tryCompare(view.listView, "count", 6)
+            tryCompare(view.messageModel, "count", 6)
             waitForRendering(view)
         }
 
@@ -47,22 +47,22 @@ Item {
         }
 
         // Where the newest row ends, in the list's coordinates; null while it is not built.
+        // The list lays messages out a piece at a time: the newest piece is the last one.
         function newestBottom() {
-            const newest = view.listView.itemAtIndex(0)
+            const newest = view.listView.itemAtIndex(view.listView.count - 1)
             return newest ? newest.mapToItem(view.listView, 0, newest.height).y : null
         }
 
         function verifyNewestAtTheBottom(what) {
-            // The list's bottom margin is 16.
             tryVerify(() => {
                 const bottom = newestBottom()
-                return bottom !== null && Math.abs(bottom - (view.listView.height - 16)) < 1.5
+                return bottom !== null && Math.abs(bottom - (view.listView.height - view.listView.bottomMargin)) < 1.5
             }, 3000, what + ": the newest row ends at " + newestBottom() + " in a list " + view.listView.height + " high")
         }
 
         function scrollAway() {
             wheel(6, 1, 30)
-            tryVerify(() => !view.listView.moving, 5000)
+            tryVerify(() => !view.listView.userMoves, 5000)
             verify(!view.listView.atYEnd, "scrolled away from the newest row")
         }
 
@@ -108,7 +108,8 @@ Item {
         }
 
         function test_wheelBurstsStayBounded() {
-            let most = heldRows()
+            const atRest = heldRows()
+            let most = atRest
             for (let round = 0; round < 4; ++round) {
                 wheel(12, 1, 15)
                 wheel(12, -1, 15)
@@ -119,8 +120,8 @@ Item {
                 wait(400)
                 most = Math.max(most, heldRows())
             }
-            // Six rows in all: the list never holds more than a few copies of them.
-            verify(most <= 12, "the list held " + most + " rows")
+            // The list never holds more than a few screens of pieces.
+            verify(most <= 3 * atRest, "the list held " + most + " pieces, " + atRest + " at rest")
             // Still laid out: a row is built where the list shows.
             tryVerify(() => view.listView.itemAt(view.width / 2, view.listView.contentY + view.height / 2) !== null)
         }

@@ -3,8 +3,8 @@ import QtTest
 import Velmo.Chat
 import ChatFixture
 
-// The message list over a fixture thread: what each row draws, Copy, the
-// tool group's expansion, the changed files, the pulse and the bottom anchor.
+// The message list over a fixture thread: the pieces each message draws, Copy,
+// the tool group's expansion, the changed files, the pulse and the bottom anchor.
 Item {
     id: root
     width: 480
@@ -28,36 +28,43 @@ Item {
 
         property var view
 
-        // Newest first: 0 voice, 1 missing image, 2 image, 3 answer, 4 tool group, 5 question.
-        function content(row) {
-            const entry = view.listView.itemAtIndex(row)
-            verify(entry, "row " + row + " is built")
-            return entry.children[0].item
+        // The built pieces of message `id`, in list order.
+        function pieces(id) {
+            const found = []
+            for (let i = 0; i < view.listView.count; ++i) {
+                const item = view.listView.itemAtIndex(i)
+                if (item && item.messageId === id)
+                    found.push(item)
+            }
+            return found
+        }
+
+        // The view inside message `id`'s piece of `kind`, or null.
+        function content(id, kind) {
+            const piece = pieces(id).find(p => p.partKind === kind)
+            return piece ? piece.content : null
         }
 
         function init() {
             fixture.loadThread()
             view = createTemporaryObject(listComponent, root, {chat: fixture.chat})
-            tryCompare(view.listView, "count", 6)
+            tryCompare(view.messageModel, "count", 6)
             waitForRendering(view)
         }
 
-        function test_rowsDrawTheirDelegates() {
-            compare(content(3).message.id, "A1")
-            compare(content(3).message.blocks.length, 1)
-            compare(content(3).message.costText, "$0.0123")
-            compare(content(4).group.toolGroup.summaryText, "Read, +2 more")
-            compare(content(4).group.failed.length, 1)
-            compare(content(0).message.audio.title, "Room message")
-            compare(content(5).message.isUser, true)
+        // Oldest first: U1 question, the tool group, A1 answer, U2 image, U3 missing image, V1 voice.
+        function test_messagesDrawTheirPieces() {
+            compare(pieces("A1").map(p => p.partKind), ["text", "footer"])
+            compare(pieces("A1")[1].part.costText, "$0.0123")
+            compare(content("toolgroup-T1", "toolGroup").group.toolGroup.summaryText, "Read, +2 more")
+            compare(content("toolgroup-T1", "toolGroup").group.failed.length, 1)
+            compare(content("V1", "audio").card.audio.title, "Room message")
+            verify(pieces("U1")[0].isUser)
+            verify(!pieces("A1")[0].isUser)
         }
 
         function test_imagesLoadOrShowThePlaceholder() {
-            const images = []
-            for (const row of [2, 1]) {
-                const entry = view.listView.itemAtIndex(row)
-                images.push(findImageView(entry))
-            }
+            const images = ["U2", "U3"].map(id => findImageView(content(id, "image")))
             tryVerify(() => images[0].isLoaded, 5000)
             verify(images[0].image.width <= 300 && images[0].image.height <= 200)
             verify(!images[1].isLoaded)
@@ -87,34 +94,44 @@ Item {
         }
 
         function test_onlyTheVoiceMessageShowsTheVoiceCard_data() {
-            return [{tag: "voice", row: 0, voice: true}, {tag: "answer", row: 3, voice: false},
-                    {tag: "question", row: 5, voice: false}]
+            return [{tag: "voice", id: "V1", voice: true}, {tag: "answer", id: "A1", voice: false},
+                    {tag: "question", id: "U1", voice: false}]
         }
 
         function test_onlyTheVoiceMessageShowsTheVoiceCard(data) {
-            const bubble = content(data.row)
-            const card = findWith(bubble, "audio")
+            const card = content(data.id, "audio")
             if (data.voice) {
-                verify(card && card.visible)
-                compare(card.audio.title, "Room message")
+                verify(card && card.card.visible)
+                compare(card.card.audio.title, "Room message")
                 verify(card.height > 0)
             } else {
-                verify(!card || !card.visible)
+                verify(!card)
             }
-            verify(!bubble.toolCalls || !bubble.toolCalls.visible, "no tool calls in a plain message")
+            verify(!content(data.id, "toolCalls"), "no tool calls in a plain message")
         }
 
-        function test_copyPutsTheTextOnTheClipboard() {
-            const bubble = content(5)
-            mouseMove(bubble, 10, 10)
-            mouseClick(bubble.copyButton)
+        function test_copyShowsOnHoverAndPutsTheTextOnTheClipboard() {
+            // The first question in view: the list opens at the newest message,
+            // and the pictures below it can push it out of a 900 px view.
+            view.listView.followsNewest = false
+            view.listView.positionViewAtBeginning()
+            waitForRendering(view)
+            const footer = content("U1", "footer")
+            const buttons = footer.copyButton.parent
+            compare(buttons.opacity, 0)
+            mouseMove(content("U1", "text"), 10, 10)
+            tryCompare(buttons, "opacity", 1)
+            mouseClick(footer.copyButton)
             pasteTarget.text = ""
             pasteTarget.paste()
             compare(pasteTarget.text, "Can you fix the failing build and explain it?")
+            // Over another message, this one's buttons go.
+            mouseMove(content("A1", "text"), 10, 10)
+            tryCompare(buttons, "opacity", 0)
         }
 
         function test_theToolPillOpensIntoRows() {
-            const group = content(4).group
+            const group = content("toolgroup-T1", "toolGroup").group
             verify(group.pill.visible)
             mouseClick(group.pill)
             verify(group.isExpanded)
@@ -125,8 +142,7 @@ Item {
         }
 
         function test_changedFilesOpenIntoTheirList() {
-            const entry = view.listView.itemAtIndex(3)
-            const summary = entry.children[1]
+            const summary = content("A1", "footer").changedFiles
             verify(summary.visible)
             compare(summary.title, "1 file changed")
             verify(!summary.fileList.visible)
@@ -148,20 +164,22 @@ Item {
         function test_staysAtTheBottomWhileRowsArrive() {
             for (let i = 0; i < 20; ++i)
                 fixture.appendText("N" + i, "Line " + i + " of a long reply that wraps over the width of the list.")
-            tryCompare(view.listView, "count", 26)
+            tryCompare(view.messageModel, "count", 26)
             waitForRendering(view)
-            const newest = view.listView.itemAtIndex(0)
-            verify(newest, "the newest row is built")
+            const newest = view.listView.itemAtIndex(view.listView.count - 1)
+            verify(newest, "the newest piece is built")
+            compare(newest.messageId, "N19")
             const bottom = newest.mapToItem(view.listView, 0, newest.height).y
-            verify(bottom <= view.listView.height && bottom > view.listView.height - 60,
-                   "the newest row ends at the bottom: " + bottom)
-            // Lazy: far fewer delegates than rows.
-            verify(!view.listView.itemAtIndex(25))
+            verify(Math.abs(bottom - (view.listView.height - view.listView.bottomMargin)) < 1.5,
+                   "the newest piece ends at the bottom: " + bottom)
+            // Lazy: the oldest pieces are not built.
+            verify(!view.listView.itemAtIndex(0))
         }
 
         function test_anEmptyThreadShowsTheEmptyState() {
             fixture.clear()
-            tryCompare(view.listView, "count", 0)
+            tryCompare(view.messageModel, "count", 0)
+            compare(view.listView.count, 0)
             verify(view.emptyState.visible)
             compare(view.emptyState.hasOrganization, false)
         }
@@ -192,11 +210,11 @@ Item {
 
         function test_longWordsWrapInsideTheBubble(data) {
             fixture.appendText("L1", data.text)
-            tryCompare(view.listView, "count", 7)
+            tryCompare(view.messageModel, "count", 7)
             waitForRendering(view)
-            const row = view.listView.itemAtIndex(0)
-            verify(row)
-            const texts = textItems(row, [])
+            const texts = []
+            for (const piece of pieces("L1"))
+                textItems(piece, texts)
             verify(texts.length > 0)
             for (const text of texts) {
                 const right = text.mapToItem(view, text.contentWidth, 0).x

@@ -147,6 +147,37 @@ Item {
             compare(picture.paintedWidth, picture.implicitWidth)
         }
 
+        // Folding and unfolding a container animate over 0.15 s, ease in and
+        // out: the chevron turns, the child rows fade out or in and the rows
+        // below slide into place.
+        function test_jsonFoldAnimates() {
+            const card = open("f.json", "{\"a\": {\"b\": 1, \"c\": 2}, \"d\": 3}")
+            let list = null
+            tryVerify(() => (list = findChild(card, "jsonList")) !== null && list.count === 5, 5000)
+            verify(list.add !== null && list.remove !== null && list.displaced !== null)
+            compare(list.foldAnimations.length, 3)
+            for (const animation of list.foldAnimations) {
+                compare(animation.duration, 150)
+                compare(animation.easing.type, Easing.InOutQuad)
+            }
+            let chevron = null
+            tryVerify(() => (chevron = visibleNamed(list, "jsonChevron", []).find(c => c.parent.parent.index === 1)) !== undefined, 5000)
+            compare(chevron.rotation, 90)
+            verify(!chevron.turning)
+
+            mouseClick(chevron)
+            verify(chevron.turning)
+            verify(chevron.rotation > 0)
+            tryCompare(chevron, "rotation", 0, 2000)
+            compare(list.count, 3)
+            tryVerify(() => !chevron.turning, 2000)
+
+            mouseClick(chevron)
+            verify(chevron.turning)
+            tryCompare(chevron, "rotation", 90, 2000)
+            compare(list.count, 5)
+        }
+
         function test_unsupportedShowsTheType() {
             const card = open("c.zip", "PK")
             tryVerify(() => findChild(card, "unsupportedPanel") !== null)

@@ -78,6 +78,9 @@ Item {
             compare(findChild(view, "trashDialog").title, "Move \"box\" to Trash?")
             compare(findChild(view, "trashMessage").text,
                     "This folder contains 2 item(s). You can recover it from the Trash.")
+            // Drawn in the dialog's own text colour, the one its background is made for.
+            const dialog = findChild(view, "trashDialog")
+            verify(Qt.colorEqual(findChild(view, "trashMessage").color, dialog.palette.windowText))
             findChild(view, "trashDialog").reject()
             compare(model.nodeToDelete, "")
         }

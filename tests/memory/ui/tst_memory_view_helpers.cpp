@@ -110,8 +110,23 @@ private slots:
         const QString listText = formatAttributeValue(AnyCodable(AnyCodable::Array{AnyCodable(at)}));
         QCOMPARE(shortText, numeric);
         QCOMPARE(valueText, numeric);
-        QCOMPARE(listText, QLatin1Char('[') + numeric + QLatin1Char(']'));
+        QCOMPARE(listText, QStringLiteral("[\"%1\"]").arg(numeric));
         QCOMPARE(abbreviatedText, abbreviated);
+    }
+
+    // A list JSON cannot hold is described item by item: each date and text
+    // stays one quoted item, whatever commas it holds.
+    void describedListKeepsEachItemWhole()
+    {
+        const ZoneAndLocale scope("UTC", QStringLiteral("en_US"));
+        const AnyCodable first(QDateTime::fromString(QStringLiteral("2025-05-14T15:07:00Z"), Qt::ISODate));
+        const AnyCodable second(QDateTime::fromString(QStringLiteral("2025-05-15T16:00:00Z"), Qt::ISODate));
+        QCOMPARE(formatAttributeValue(AnyCodable(AnyCodable::Array{first, second})),
+                 QStringLiteral("[\"5/14/2025, 3:07 PM\", \"5/15/2025, 4:00 PM\"]"));
+        QCOMPARE(formatAttributeValue(AnyCodable(AnyCodable::Array{AnyCodable("red, green"), first, AnyCodable(qint64(2))})),
+                 QStringLiteral("[\"red, green\", \"5/14/2025, 3:07 PM\", 2]"));
+        QCOMPARE(formatAttributeValue(AnyCodable(AnyCodable::Object{{"at", first}, {"tags", AnyCodable(AnyCodable::Array{second})}})),
+                 QStringLiteral("[\"at\": \"5/14/2025, 3:07 PM\", \"tags\": [\"5/15/2025, 4:00 PM\"]]"));
     }
 
     void nonFiniteInsideListFallsBackToDescription()

@@ -232,6 +232,19 @@ private slots:
         QCOMPARE(request.color.rgba(), color.rgba());
     }
 
+    // The source the views bind to reads back as the same name and colour,
+    // a translucent colour with its alpha.
+    void sourcesReadBackAsTheirRequest()
+    {
+        for (const QColor& color : {QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56, 0x40)}) {
+            const IconRequest request = parseIconRequest(iconSource(QStringLiteral("folder.fill"), color)
+                                                             .mid(QStringLiteral("image://icon/").size()));
+            QCOMPARE(request.name, QStringLiteral("folder.fill"));
+            QCOMPARE(request.color.rgba(), color.rgba());
+        }
+        QVERIFY(iconSource(QString(), Qt::red).isEmpty());
+    }
+
     void tintsOnlyTheDrawnPixels_data()
     {
         QTest::addColumn<QString>("name");

@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(styleButtonColor(style), button);
         QCOMPARE(projectFolderColor(style), folder);
 
-        Theme theme;
+        Theme theme(nullptr);
         theme.setLayoutStyle(style);
         QCOMPARE(theme.property("styleAccent").value<QColor>(), accent);
         QCOMPARE(theme.property("styleButtonColor").value<QColor>(), button);
@@ -294,7 +294,7 @@ private slots:
             QCOMPARE(parsed->alpha(), 255);
         }
         // As QML calls it: an invalid colour stands for none.
-        Theme theme;
+        Theme theme(nullptr);
         QColor fromTheme;
         QVERIFY(QMetaObject::invokeMethod(&theme, "hexColor", Q_RETURN_ARG(QColor, fromTheme), Q_ARG(QString, text)));
         QCOMPARE(fromTheme, expected);
@@ -332,7 +332,7 @@ private slots:
         QFETCH(QString, alias);
         QFETCH(QString, token);
         QFETCH(QVariant, value);
-        Theme theme;
+        Theme theme(nullptr);
         const QMetaObject* meta = theme.metaObject();
         const QMetaProperty aliasProperty = meta->property(meta->indexOfProperty(qPrintable(alias)));
         QVERIFY(aliasProperty.isValid());
@@ -379,7 +379,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, pixelSize);
         QFETCH(int, weight);
-        Theme theme;
+        Theme theme(nullptr);
         const QMetaObject* meta = theme.metaObject();
         const QMetaProperty property = meta->property(meta->indexOfProperty(qPrintable(name)));
         QVERIFY(property.isValid());
@@ -394,7 +394,7 @@ private slots:
     // at 0.7) stays readable right over it.
     void overlayBackdropHidesWhatLiesUnder()
     {
-        Theme theme;
+        Theme theme(nullptr);
         for (LayoutStyle style : kAllStyles) {
             theme.setLayoutStyle(style);
             const QColor backdrop = theme.property("overlayBackdrop").value<QColor>();
@@ -413,7 +413,7 @@ private slots:
     void panelTintKeepsTextReadableOverAnyDesktop()
     {
         const QList<QColor> desktops = {Qt::white, Qt::black, rgb(0.5, 0.5, 0.5), Qt::yellow, Qt::cyan, rgb(1, 0.8, 0.9)};
-        Theme theme;
+        Theme theme(nullptr);
         for (LayoutStyle style : kAllStyles) {
             theme.setLayoutStyle(style);
             const QColor tint = theme.property("panelTint").value<QColor>();
@@ -454,7 +454,7 @@ private slots:
 
     void themeSwitchesStyleLive()
     {
-        Theme theme;
+        Theme theme(nullptr);
         QCOMPARE(theme.layoutStyle(), LayoutStyle::deepOcean);
         QSignalSpy changed(&theme, &Theme::layoutStyleChanged);
         for (LayoutStyle style : kAllStyles) {

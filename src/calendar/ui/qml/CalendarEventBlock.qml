@@ -5,7 +5,8 @@ import Velmo.Controls
 
 // One event block, or a folded group of routine occurrences: a leading bar,
 // the title and time, and the routine and proposed marks. A proposed event is
-// outlined by an orange dashed line.
+// outlined by an orange dashed line; a routine whose schedule is off is dimmed
+// and marked with the overview's crossed clock.
 Item {
     id: block
 
@@ -14,6 +15,7 @@ Item {
     property string tone: "accent"
     property bool isProposed: false
     property bool isRoutine: false
+    property bool isUnscheduled: false
     property bool isGroup: false
     property bool showTime: false
 
@@ -26,6 +28,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
+        opacity: block.isUnscheduled ? 0.55 : 1
         radius: 4
         color: Qt.rgba(block.toneColor.r, block.toneColor.g, block.toneColor.b,
                        block.tone === "orange" || block.tone === "tertiary" ? 0.08 : 0.12)
@@ -89,11 +92,18 @@ Item {
             spacing: 4
 
             Icon {
-                visible: block.isRoutine && !block.isGroup
+                visible: block.isRoutine && !block.isGroup && !block.isUnscheduled
                 name: "arrow.triangle.2.circlepath"
                 size: 8
                 color: block.textColor
                 opacity: 0.5
+            }
+            Icon {
+                objectName: "unscheduledMark"
+                visible: block.isUnscheduled
+                name: "clock.badge.xmark"
+                size: 8
+                color: block.textColor
             }
             Icon {
                 visible: block.isProposed

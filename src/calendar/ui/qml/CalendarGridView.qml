@@ -149,6 +149,7 @@ Item {
                 tone: model.tone
                 isProposed: model.isProposed
                 isRoutine: model.isRoutine
+                isUnscheduled: model.isUnscheduled
                 isGroup: model.isGroup
                 showTime: model.showTime
                 onClicked: isGroup ? blockModel.expandGroup(groupKey) : grid.viewModel.selectEvent(eventId)

@@ -5,11 +5,14 @@ import Velmo.Controls
 import Velmo.Files
 import Velmo.FileViewer
 
-// The JSON preview: a lazy list of the visible rows; containers fold.
+// The JSON preview: a lazy list of the visible rows; containers fold with an
+// ease-in-out animation (the chevron turns, the child rows fade in or out and
+// the rows below slide).
 Item {
     id: view
 
     property alias content: tree.content
+    readonly property int foldDuration: 150
 
     JsonTreeModel { id: tree }
 
@@ -26,6 +29,17 @@ Item {
         contentWidth: Math.max(width, contentItem.childrenRect.width)
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar {}
+
+        readonly property var foldAnimations: [fadeIn, fadeOut, slide]
+        add: Transition {
+            NumberAnimation { id: fadeIn; property: "opacity"; from: 0; to: 1; duration: view.foldDuration; easing.type: Easing.InOutQuad }
+        }
+        remove: Transition {
+            NumberAnimation { id: fadeOut; property: "opacity"; to: 0; duration: view.foldDuration; easing.type: Easing.InOutQuad }
+        }
+        displaced: Transition {
+            NumberAnimation { id: slide; property: "y"; duration: view.foldDuration; easing.type: Easing.InOutQuad }
+        }
 
         delegate: Row {
             required property int index
@@ -51,9 +65,16 @@ Item {
                 width: 14; height: 14
                 anchors.verticalCenter: parent.verticalCenter
                 IconButton {
+                    objectName: "jsonChevron"
+                    readonly property bool turning: turn.running
                     anchors.centerIn: parent
                     visible: expandable
-                    iconName: expanded ? "chevron.down" : "chevron.right"
+                    // The right-pointing chevron turned a quarter points down.
+                    iconName: "chevron.right"
+                    rotation: expanded ? 90 : 0
+                    Behavior on rotation {
+                        NumberAnimation { id: turn; duration: view.foldDuration; easing.type: Easing.InOutQuad }
+                    }
                     iconSize: 9
                     frameSize: 14
                     iconColor: Theme.textTertiary

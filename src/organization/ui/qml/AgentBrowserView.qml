@@ -20,6 +20,22 @@ ListView {
     implicitHeight: contentHeight + topMargin + bottomMargin
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+    // The height the list takes given at most `limit`: all of it when it fits,
+    // else down to the last row that shows whole, so its lower edge never cuts
+    // through a row at the seam with what lies below.
+    function heightWithin(limit) {
+        if (implicitHeight <= limit)
+            return implicitHeight
+        let whole = 0
+        const rows = contentItem.children
+        for (let i = 0; i < rows.length; ++i) {
+            const bottom = topMargin + rows[i].y + rows[i].height
+            if (rows[i].visible && bottom <= limit)
+                whole = Math.max(whole, bottom)
+        }
+        return whole > 0 ? whole : limit
+    }
+
     delegate: Loader {
         id: entry
         required property var row

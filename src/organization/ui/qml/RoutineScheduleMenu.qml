@@ -16,13 +16,19 @@ Menu {
     required property string routineId
     required property var entries
 
+    // Every text starts in one column: a row without an icon keeps the icon's room.
+    component ColumnItem: MenuItem {
+        leftPadding: padding + (icon.source.toString().length > 0 ? 0 : icon.width + spacing)
+    }
+    delegate: ColumnItem {}
+
     Component {
         id: actionItem
-        MenuItem {
+        ColumnItem {
             property var entry
             text: entry.title
             enabled: entry.kind === "action"
-            icon.source: entry.icon ? "image://icon/" + entry.icon + "?color=" + Theme.textPrimary : ""
+            icon.source: Theme.iconSource(entry.icon || "", Theme.textPrimary)
             onTriggered: menu.menuKind === "routine"
                          ? menu.overview.performRoutineAction(menu.routineId, entry.action, entry.argument)
                          : menu.overview.performIntegrationAction(menu.routineId, entry.action, entry.argument)
@@ -34,7 +40,7 @@ Menu {
     }
     Component {
         id: submenu
-        Menu {}
+        Menu { delegate: ColumnItem {} }
     }
 
     // Adds one level of entries to `target`, recursing into submenus.

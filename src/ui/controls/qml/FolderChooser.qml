@@ -5,9 +5,9 @@ import Velmo.Theme
 import Velmo.Controls
 
 // A folder chooser. Where the platform has a native one it is shown; else Qt
-// Quick's dialog opens in a window of its own, sized for the dialog and in the
-// app's dark colours, never inside the panel that asked for it. It starts in
-// the home folder unless the view names one.
+// Quick's dialog opens in a window of its own, sized for the dialog, centred
+// over the window that asked and in the app's dark colours, never inside the
+// panel that asked for it. It starts in the home folder unless the view names one.
 Item {
     id: chooser
 
@@ -27,7 +27,7 @@ Item {
             host.show()
         dialog.open()
         if (!FileDialogs.native) {
-            FileDialogs.fitWindowToDialog(host)
+            FileDialogs.fitWindowToDialog(host, chooser.Window.window)
             host.raise()
             host.requestActivate()
         }

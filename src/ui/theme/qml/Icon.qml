@@ -11,5 +11,5 @@ Image {
     height: size
     sourceSize: Qt.size(size, size)
     fillMode: Image.PreserveAspectFit
-    source: name.length > 0 ? "image://icon/" + name + "?color=" + color : ""
+    source: Theme.iconSource(name, color)
 }

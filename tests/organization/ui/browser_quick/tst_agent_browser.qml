@@ -62,6 +62,37 @@ Item {
             tryVerify(() => rowsOf(view)["agent/sales/rex"] === undefined)
         }
 
+        // Given less room than all its rows need, the list ends below the
+        // last row that shows whole, never through one.
+        function test_heightEndsBelowAWholeRow_data() {
+            return [
+                { tag: "all rows fit", row: -1, part: 0 },
+                { tag: "halfway through the second row", row: 1, part: 0.5 },
+                { tag: "just into the third row", row: 2, part: 0.05 },
+                { tag: "just short of the third row's end", row: 2, part: 0.95 },
+                { tag: "at the third row's end", row: 2, part: 1 }
+            ]
+        }
+
+        function test_heightEndsBelowAWholeRow(data) {
+            const view = createTemporaryObject(browserComponent, root, { browser: Fixture.browser })
+            mouseClick(rowsOf(view)["dept/sales"])
+            tryVerify(() => Object.keys(rowsOf(view)).length === 4)
+            const rows = Object.values(rowsOf(view)).sort((a, b) => a.y - b.y)
+            const bottom = (i) => view.topMargin + rows[i].y + rows[i].height
+            if (data.row < 0) {
+                compare(view.heightWithin(view.implicitHeight + 50), view.implicitHeight)
+                return
+            }
+            const limit = view.topMargin + rows[data.row].y + rows[data.row].height * data.part
+            const height = view.heightWithin(limit)
+            compare(height, data.part >= 1 ? bottom(data.row) : bottom(data.row - 1))
+            for (const row of rows) {
+                const top = view.topMargin + row.y
+                verify(top >= height || top + row.height <= height, "a row crosses the list's lower edge")
+            }
+        }
+
         function test_headerNamesTheActiveAgent() {
             const header = createTemporaryObject(headerComponent, root, { model: Fixture.header })
             verify(header)

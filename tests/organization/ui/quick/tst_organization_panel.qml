@@ -94,6 +94,57 @@ Item {
             menu.close()
         }
 
+        // Where an item's text starts in its menu: the text item its label draws.
+        function textStart(menu, item) {
+            const parts = item.contentItem.children
+            for (let i = 0; i < parts.length; ++i) {
+                if (parts[i].text === item.text)
+                    return Math.round(parts[i].mapToItem(menu.contentItem, 0, 0).x)
+            }
+            return -1
+        }
+
+        // Rows with an icon and rows without, submenus' titles and their
+        // items: every text of the menu starts in one column.
+        function test_routineMenuTextsShareOneColumn() {
+            const view = makeView()
+            open(view, "Routines")
+            tryVerify(() => rowsOf(view)["Daily Report"] !== undefined)
+            mouseClick(rowsOf(view)["Daily Report"], 40, 5, Qt.RightButton)
+            let menu = null
+            tryVerify(() => (menu = findChild(view, "routineScheduleMenu")) !== null)
+            tryVerify(() => menu.opened)
+            const starts = {}
+            let withIcon = 0
+            let withoutIcon = 0
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                if (!item || !item.text)
+                    continue
+                starts[item.text] = textStart(menu, item)
+                if (item.icon.source.toString().length > 0)
+                    ++withIcon
+                else
+                    ++withoutIcon
+            }
+            verify(withIcon > 0 && withoutIcon > 0, JSON.stringify(starts))
+            const column = starts["Enable Schedule"]
+            verify(column > 0)
+            for (const text in starts)
+                compare(starts[text], column, text + " in " + JSON.stringify(starts))
+            const cadence = menu.menuAt(menu.count - 4)
+            verify(cadence && cadence.title === "Cadence")
+            cadence.open()
+            tryVerify(() => cadence.opened)
+            for (let i = 0; i < cadence.count; ++i) {
+                const item = cadence.itemAt(i)
+                if (item && item.text)
+                    compare(textStart(cadence, item), column, item.text)
+            }
+            cadence.close()
+            menu.close()
+        }
+
         function test_integrationsListTheSite() {
             const view = makeView()
             open(view, "Integrations")

@@ -5,11 +5,32 @@ import Velmo.Theme
 import "LayoutStyles.js" as LayoutStyles
 
 // Qt's own controls draw with the theme's colours in every style: dark fills
-// under light text, never Qt's light default.
+// under light text, never Qt's light default, also in the menus and dialogs a
+// view makes before its window is shown.
 Item {
     id: stage
     width: 400
     height: 500
+
+    // Made with the stage, before its window is shown, as a view makes its
+    // right-click menu and its confirmation dialog.
+    Menu {
+        id: viewMenu
+        MenuItem { text: "Cut" }
+        MenuItem { text: "Paste" }
+    }
+    Dialog {
+        id: viewDialog
+        anchors.centerIn: parent
+        width: 320
+        modal: true
+        title: "Move \u201cbox\u201d to Trash?"
+        contentItem: Label {
+            text: "This folder contains 2 item(s). You can recover it from the Trash."
+            wrapMode: Text.Wrap
+        }
+        standardButtons: Dialog.Cancel
+    }
 
     TestCase {
         name: "ControlPalette"
@@ -74,6 +95,36 @@ Item {
             tryCompare(m, "opened", true)
             verifyThemed(m.background.color, m.itemAt(0).contentItem.color, "menu")
             m.close()
+        }
+
+        // The roles a popup's drawing reads are the style's, not those of the
+        // style before nor Qt's default.
+        function verifyStylePalette(popup, what) {
+            const style = stage.Window.window.palette
+            for (const role of ["window", "windowText", "base", "text", "button", "buttonText"])
+                verify(Qt.colorEqual(popup.palette[role], style[role]),
+                       what + ": " + role + " " + popup.palette[role] + " is the style's " + style[role])
+        }
+
+        function test_menuMadeWithItsView(data) {
+            useStyle(data.style)
+            viewMenu.open()
+            tryCompare(viewMenu, "opened", true)
+            verifyStylePalette(viewMenu, "menu")
+            verifyThemed(viewMenu.background.color, viewMenu.itemAt(0).contentItem.color, "menu")
+            viewMenu.close()
+            tryCompare(viewMenu, "visible", false)
+        }
+
+        function test_dialogMadeWithItsView(data) {
+            useStyle(data.style)
+            viewDialog.open()
+            tryCompare(viewDialog, "opened", true)
+            verifyStylePalette(viewDialog, "dialog")
+            verifyThemed(viewDialog.background.color, viewDialog.contentItem.color, "dialog message")
+            verifyThemed(viewDialog.header.background.color, viewDialog.header.color, "dialog title")
+            viewDialog.close()
+            tryCompare(viewDialog, "visible", false)
         }
 
         function test_toolTip(data) {

@@ -6,7 +6,8 @@ import Velmo.Theme
 
 // The folder chooser where the platform has no native dialog (as offscreen):
 // Qt Quick's dialog opens in a window of its own, not inside the 320-pixel
-// panel that asked for it, sized for the dialog and starting at home.
+// panel that asked for it, sized for the dialog, centred over the window that
+// asked and starting at home.
 Item {
     id: stage
     width: 320
@@ -19,6 +20,16 @@ Item {
         Component { id: chooserComponent; FolderChooser { title: "Select Project Folder"; acceptLabel: "Open" } }
         SignalSpy { id: acceptedSpy; signalName: "accepted" }
         SignalSpy { id: rejectedSpy; signalName: "rejected" }
+
+        // Where the test's own window was before a test moved it.
+        property var askingWasAt: null
+        function cleanup() {
+            if (!askingWasAt)
+                return
+            stage.Window.window.x = askingWasAt.x
+            stage.Window.window.y = askingWasAt.y
+            askingWasAt = null
+        }
 
         function openChooser(properties) {
             const chooser = createTemporaryObject(chooserComponent, stage, properties || {})
@@ -87,6 +98,47 @@ Item {
             chooser = openChooser({ currentFolder: "file:///tmp" })
             list = findChild(chooser.fallbackWindow.Overlay.overlay, "folderDialogListView")
             tryVerify(() => list.model.folder.toString() === "file:///tmp")
+        }
+
+        // Centred over the window that asked, as far as the screen lets it:
+        // never partly off the screen, wherever that window lies.
+        function test_opensCentredOverTheWindowThatAsked_data() {
+            return [
+                { tag: "room all around", x: 240, y: 50 },
+                { tag: "near the screen's far corner", x: 470, y: 90 },
+            ]
+        }
+        function test_opensCentredOverTheWindowThatAsked(data) {
+            const asking = stage.Window.window
+            askingWasAt = Qt.point(asking.x, asking.y)
+            asking.x = data.x
+            asking.y = data.y
+            tryVerify(() => asking.x === data.x && asking.y === data.y)
+            const window = openChooser().fallbackWindow
+            const screenWidth = window.screen.desktopAvailableWidth
+            const screenHeight = window.screen.desktopAvailableHeight
+            const centred = (start, length, size, room) => Math.max(0, Math.min(start + (length - size) / 2, room - size))
+            tryVerify(() => Math.abs(window.x - centred(asking.x, asking.width, window.width, screenWidth)) <= 1
+                      && Math.abs(window.y - centred(asking.y, asking.height, window.height, screenHeight)) <= 1,
+                      5000, "at " + window.x + "," + window.y)
+            verify(window.x >= 0 && window.x + window.width <= screenWidth)
+            verify(window.y >= 0 && window.y + window.height <= screenHeight)
+        }
+
+        // Each folder's time of change as the app writes times, without seconds.
+        function test_listsTimesWithoutSeconds() {
+            // This test's folder holds "quick", a folder of its own.
+            const chooser = openChooser({ currentFolder: Qt.resolvedUrl("..") })
+            const overlay = chooser.fallbackWindow.Overlay.overlay
+            let row = null
+            // The list fills as the folder is read: the rows of the folder it
+            // showed before can come first.
+            tryVerify(() => (row = findChild(overlay, "folderDialogDelegate0")) !== null && row.fileName === "quick",
+                      5000, row ? row.fileName : "no row")
+            const time = findItem(row.contentItem, item => item.text !== undefined && item.text !== row.fileName)
+            verify(time)
+            tryCompare(time, "text", FileDialogs.changeTimeText(row.fileModified))
+            verify(!/\d:\d\d:\d\d/.test(time.text), time.text)
         }
 
         function test_choosingOrClosingHidesTheWindow() {
