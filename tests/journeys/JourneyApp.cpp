@@ -273,7 +273,7 @@ QStringList JourneyApp::toolOutputs() const
     if (!model)
         return {};
     QStringList outputs;
-    for (int row = model->rowCount() - 1; row >= 0; --row) { // the list is kept newest first
+    for (int row = 0; row < model->rowCount(); ++row) { // oldest first, as the thread reads
         const QModelIndex index = model->index(row, 0);
         QVariantMap group = model->data(index, roleOf(model, "toolGroup")).toMap();
         if (group.isEmpty())

@@ -94,7 +94,7 @@ public:
 
 private:
     QList<std::shared_ptr<PersistedSession>> storedThreads() const;
-    // The chat list's model, rows newest first.
+    // The chat list's model, rows oldest first.
     const QAbstractItemModel* chatModel() const;
 
 public:

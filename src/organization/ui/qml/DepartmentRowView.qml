@@ -35,7 +35,7 @@ Item {
                 MenuItem {
                     objectName: "showInProject"
                     text: "Show in Project"
-                    icon.source: "image://icon/folder?color=" + Theme.textPrimary
+                    icon.source: Theme.iconSource("folder", Theme.textPrimary)
                     onTriggered: rowView.selected()
                 }
             }
