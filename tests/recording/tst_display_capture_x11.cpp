@@ -71,6 +71,16 @@ QString record(DisplayCaptureEngine& engine, const QString& folder, int millisec
     return QCoro::waitFor(stop).value_or(QString());
 }
 
+// The video codec of a movie and the frames a player reads from it.
+std::pair<QString, int> framesIn(const QString& movie)
+{
+    QByteArray out;
+    runTool(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+        "stream=codec_name,nb_read_frames", "-of", "json", movie}, &out);
+    const QJsonObject stream = QJsonDocument::fromJson(out).object()[QStringLiteral("streams")].toArray().first().toObject();
+    return {stream[QStringLiteral("codec_name")].toString(), stream[QStringLiteral("nb_read_frames")].toString().toInt()};
+}
+
 // The id of this process's child running `name`, or 0.
 qint64 childNamed(const QString& name)
 {
@@ -195,7 +205,9 @@ private slots:
         const CaptureStart started = QCoro::waitFor(start);
         QVERIFY(std::holds_alternative<QString>(started));
         const QString movie = std::get<QString>(started);
-        QTest::qWait(3000);
+        // Killed once a second of frames is on disk, however long a busy
+        // machine takes to get there.
+        QVERIFY(QTest::qWaitFor([&] { return framesIn(movie).second >= 30; }, 120000));
         const qint64 pid = childNamed(QStringLiteral("ffmpeg"));
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
@@ -204,13 +216,9 @@ private slots:
             qPrintable(failures.first()));
         QVERIFY(!engine.isCapturing());
 
-        QByteArray out;
-        runTool(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-            "stream=codec_name,nb_read_frames", "-of", "json", movie}, &out);
-        const QJsonObject stream = QJsonDocument::fromJson(out).object()[QStringLiteral("streams")].toArray().first().toObject();
-        QCOMPARE(stream[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
-        const int frames = stream[QStringLiteral("nb_read_frames")].toString().toInt();
-        QVERIFY2(frames >= 30, qPrintable(QString::fromUtf8(out)));
+        const auto [codec, frames] = framesIn(movie);
+        QCOMPARE(codec, QStringLiteral("h264"));
+        QVERIFY2(frames >= 30, qPrintable(QString::number(frames)));
     }
 
     // A second start while capturing names the same movie, and the stop still hands it back.

@@ -116,6 +116,16 @@ Item {
             view.listView.followsNewest = false
             view.listView.positionViewAtBeginning()
             waitForRendering(view)
+            // Pictures still loading move the rows: the pointer goes to the
+            // question once it stands still, as a hand would.
+            let still = 0
+            let lastY = NaN
+            tryVerify(() => {
+                const y = content("U1", "text").mapToItem(view, 0, 0).y
+                still = y === lastY ? still + 1 : 0
+                lastY = y
+                return still >= 5
+            }, 10000)
             const footer = content("U1", "footer")
             const buttons = footer.copyButton.parent
             compare(buttons.opacity, 0)
