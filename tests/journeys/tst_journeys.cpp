@@ -155,6 +155,7 @@ private slots:
     void panelKeysOpenSettingsAndQuit();
     void closedAndClearedThreadsStayArchived();
     void conversationBeforeAFolderIsArchived();
+    void answeringConversationBeforeAFolderIsArchived();
     void conversationBeforeAnOrganizationIsArchived();
     void firstMessageOutlivesAQuit();
     void readingSendingAndReshowingLongAnswers();
@@ -1032,10 +1033,12 @@ void TestJourneys::closedAndClearedThreadsStayArchived()
 namespace {
 
 // A folder whose organization has Rex (sales) as its default agent; the app
-// starts without it, the user says "remember the plums" to the default
-// Assistant, then chooses the folder: Rex replaces the Assistant, and the
-// conversation is archived.
-void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organization)
+// starts without it, the user says `message` to the default Assistant, then
+// chooses the folder (once the answer came, or while it is on its way): Rex
+// replaces the Assistant, and the conversation is archived.
+enum class Answer { awaited, onItsWay };
+void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organization,
+    const QString& message = QStringLiteral("remember the plums"), Answer answer = Answer::awaited)
 {
     test::writeFile(organization + QStringLiteral("/_template.json"),
         R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
@@ -1045,7 +1048,16 @@ void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organ
     QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    if (answer == Answer::awaited) {
+        QVERIFY2(app.sendAndWait(message), shown(app.chatRows()));
+    } else {
+        QVERIFY(app.focusByClick(app.inputField()));
+        type(message);
+        QTRY_COMPARE(app.inputField()->property("text").toString(), message);
+        press(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.chatRows().contains(QStringLiteral("user [completed]: ") + message), 30000);
+        QTest::qWait(2000); // the agent is on its way, its answer a minute off
+    }
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
@@ -1072,6 +1084,26 @@ void TestJourneys::conversationBeforeAFolderIsArchived()
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     QCOMPARE(app.storedThreadCount(), 0);
+}
+
+// The same while the Assistant still answers: the turn is stopped, and the
+// conversation is archived with the message, also after a restart.
+void TestJourneys::answeringConversationBeforeAFolderIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    const QString message = QStringLiteral("remember the plums [[slow]]");
+    archiveAConversationByChoosingAFolder(app, organization, message, Answer::onItsWay);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{message});
+    QCOMPARE(app.storedThreadCount(), 0);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{message});
 }
 
 // A conversation with the default Assistant in a folder without an
