@@ -150,6 +150,19 @@ void JourneyApp::quit()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool JourneyApp::startWithAssistant()
+{
+    if (!start())
+        return false;
+    if (!openProjectWithTemplate(QStringLiteral("minimal")))
+        m_failure = QStringLiteral("the minimal template's project did not open");
+    else if (!openAgent(QStringLiteral("Assistant")))
+        m_failure = QStringLiteral("the Assistant's chat did not open");
+    else
+        return true;
+    return false;
+}
+
 bool JourneyApp::openProjectWithTemplate(const QString& templateId)
 {
     QObject* model = nullptr;

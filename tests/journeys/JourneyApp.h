@@ -43,6 +43,9 @@ public:
     // Opens the folder as the folder chooser does, then lays the template's
     // organization into it as its card does.
     bool openProjectWithTemplate(const QString& templateId);
+    // The start most journeys make: the app, its project with the minimal
+    // template, and the Assistant's chat open; false with the step that failed.
+    bool startWithAssistant();
     // The shown project panel's view model.
     QObject* projectPanelModel() const;
 

@@ -121,6 +121,15 @@ void restartAndOpen(JourneyApp& app, const QString& agent, const QStringList& ex
 
 const QString kGreeting = QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?");
 
+// A "Shop" organization in `organization` whose default agent is Rex, of its
+// sales department; `agents` is that department's list.
+void writeShopOrganization(const QString& organization, const char* agents = "# Agents\n## Rex\nSells\n")
+{
+    test::writeFile(organization + QStringLiteral("/_template.json"),
+        R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
+    test::writeFile(organization + QStringLiteral("/sales/_agents.md"), agents);
+}
+
 } // namespace
 
 class TestJourneys : public QObject {
@@ -296,9 +305,7 @@ void TestJourneys::claudeThread()
 void TestJourneys::codexThread()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QCOMPARE(app.chatRows(), QStringList{kGreeting});
 
     QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
@@ -332,9 +339,7 @@ void TestJourneys::codexThread()
 void TestJourneys::chatInput()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QQuickItem* field = app.inputField();
     QVERIFY(field);
     QVERIFY(app.focusByClick(field));
@@ -374,9 +379,7 @@ void TestJourneys::chatInput()
 void TestJourneys::failingTool()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
 
     QVERIFY2(app.sendAndWait(QStringLiteral("now [[fail]]")), shown(app.chatRows()));
     QVERIFY2(app.sendAndWait(QStringLiteral("then [[error]]")), shown(app.chatRows()));
@@ -401,9 +404,7 @@ void TestJourneys::folderChosenWhileRunning()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
-    test::writeFile(organization + QStringLiteral("/_template.json"),
-        R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
-    test::writeFile(organization + QStringLiteral("/sales/_agents.md"), "# Agents\n## Rex\nSells\n");
+    writeShopOrganization(organization);
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
@@ -434,9 +435,7 @@ void TestJourneys::folderChosenWhileRunning()
 void TestJourneys::clearedThreadIsArchived()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     QCOMPARE(app.storedThreadCount(), 1);
 
@@ -490,9 +489,7 @@ void TestJourneys::bootstrapOpensTheFirstContactAgent()
 void TestJourneys::chatRoomInEveryLayout()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
     SettingsViewModel settings(SettingsStore::shared(), &app.app().environment(), nullptr);
     QCOMPARE(settings.panelLayout(), PanelLayout::fullHeight);
@@ -539,9 +536,7 @@ void TestJourneys::chatRoomInEveryLayout()
 void TestJourneys::wheelOverLongAnswers()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     for (int answer = 1; answer <= 3; ++answer)
         QVERIFY2(app.sendAndWait(QStringLiteral("answer %1 [[markdown]]").arg(answer)), shown(app.chatRows()));
 
@@ -595,9 +590,7 @@ void TestJourneys::claudeMcpToolAnswerShown()
     const QString tool = QStringLiteral("mcp__velmo__calendar_list_events");
     test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
         QStringLiteral(R"({"permissions":{"allow":["%1"]}})").arg(tool).toUtf8());
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
 
     const QString call = QStringLiteral(R"(list [[mcp:calendar_list_events {"from":"2026-01-01"}]])");
     QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
@@ -631,9 +624,7 @@ void TestJourneys::claudeMcpToolAnswerShown()
 void TestJourneys::codexTurnCarriesTheWholeConversation()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("first message")), shown(app.chatRows()));
     QVERIFY2(app.sendAndWait(QStringLiteral("second message")), shown(app.chatRows()));
 
@@ -844,9 +835,7 @@ void TestJourneys::agentOpensAtFirstClickAfterRestart()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
-    test::writeFile(organization + QStringLiteral("/_template.json"),
-        R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
-    test::writeFile(organization + QStringLiteral("/sales/_agents.md"), "# Agents\n## Rex\nSells\n## Ada\nBuys\n");
+    writeShopOrganization(organization, "# Agents\n## Rex\nSells\n## Ada\nBuys\n");
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
@@ -895,9 +884,7 @@ void TestJourneys::popoverKeepsTheDockedSidebar()
     QJsonObject settings = setUpFor(QStringLiteral("claude"));
     settings[QStringLiteral("panelLayout")] = QStringLiteral("docked");
     JourneyApp app(settings);
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
 
     QQuickItem* sidebar = nullptr;
     const auto inside = [](QQuickItem* item) {
@@ -953,9 +940,7 @@ void TestJourneys::panelKeysOpenSettingsAndQuit()
 {
     test::LogCapture logged(test::LogCapture::Output::passedOn);
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     const auto settingsWindow = [&]() -> QQuickWindow* {
         for (QQuickWindow* window : app.shownWindows())
             if (window->title() == QLatin1String("Settings"))
@@ -984,9 +969,7 @@ void TestJourneys::panelKeysOpenSettingsAndQuit()
 void TestJourneys::closedAndClearedThreadsStayArchived()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     const QStringList fresh{QStringLiteral("assistant [completed]: Hi! What shall we work on?")};
     const auto clearChat = [&] {
         QVERIFY(app.focusByClick(app.inputField()));
@@ -1040,9 +1023,7 @@ enum class Answer { awaited, onItsWay };
 void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organization,
     const QString& message = QStringLiteral("remember the plums"), Answer answer = Answer::awaited)
 {
-    test::writeFile(organization + QStringLiteral("/_template.json"),
-        R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
-    test::writeFile(organization + QStringLiteral("/sales/_agents.md"), "# Agents\n## Rex\nSells\n");
+    writeShopOrganization(organization);
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
@@ -1147,9 +1128,7 @@ void TestJourneys::conversationBeforeAnOrganizationIsArchived()
 void TestJourneys::firstMessageOutlivesAQuit()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("wait for me [[slow]]"));
     QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"));
@@ -1306,9 +1285,7 @@ bool twoThreadsOfLongAnswers(JourneyApp& app, int answers)
 void TestJourneys::readingSendingAndReshowingLongAnswers()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     for (int answer = 1; answer <= 3; ++answer)
         QVERIFY2(app.sendAndWait(QStringLiteral("answer %1 [[markdown]]").arg(answer)), shown(app.chatRows()));
     QQuickItem* list = chatListView(app);
@@ -1507,9 +1484,7 @@ void TestJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
 void TestJourneys::archivedChatsFollowTheWorkspace()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("/clear"));

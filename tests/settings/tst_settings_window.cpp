@@ -115,6 +115,13 @@ struct WindowFixture {
         installIconProvider(&engine);
         window.setEnvironment(environment.get(), environment->workspaceManager());
     }
+    // Opens the window and waits until it shows; null when it does not.
+    QQuickWindow* openShown()
+    {
+        window.open();
+        auto* shown = qobject_cast<QQuickWindow*>(window.window());
+        return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
+    }
     // The window's tool updates go to `host`, and install into `bin`.
     void useReleaseHost(FakeReleaseHost& host, const QString& bin)
     {
@@ -136,10 +143,8 @@ void TestSettingsWindow::windowKeepsItsSizeOnEveryTab()
 {
     WindowFixture f;
     f.environment->setDeveloperMode(true);
-    f.window.open();
-    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QQuickWindow* window = f.openShown();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (const SettingsTab& tab : SettingsTabsModel::allTabs()) {
         auto* button = findItem(window->contentItem(), QStringLiteral("tab_") + tab.key);
         QVERIFY2(button, qPrintable(tab.key));
@@ -156,10 +161,8 @@ void TestSettingsWindow::generalTabSectionsAndDeveloperSwitch()
 {
     WindowFixture f;
     f.environment->setDeveloperMode(false);
-    f.window.open();
-    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QQuickWindow* window = f.openShown();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QStringList sections{QStringLiteral("sectionStart"), QStringLiteral("sectionFeatures"),
         QStringLiteral("sectionNotifications"), QStringLiteral("sectionWorkspaces"), QStringLiteral("sectionAdvanced"),
         QStringLiteral("sectionPrivacy")};
@@ -381,10 +384,8 @@ void TestSettingsWindow::unknownUpstreamIsInTheAppsFace()
 void TestSettingsWindow::escapeClosesTheWindowUnlessAHotkeyIsRecorded()
 {
     WindowFixture f;
-    f.window.open();
-    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QQuickWindow* window = f.openShown();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(window));
 
@@ -449,10 +450,8 @@ void TestSettingsWindow::aspectRatioListShowsEachChoiceWhole()
 {
     WindowFixture f;
     f.environment->setDeveloperMode(true);
-    f.window.open();
-    QQuickWindow* window = qobject_cast<QQuickWindow*>(f.window.window());
+    QQuickWindow* window = f.openShown();
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->setProperty("currentKey", QStringLiteral("developer")));
     QQuickItem* combo = nullptr;
     QTRY_VERIFY((combo = findItem(window->contentItem(), QStringLiteral("aspectRatio"))) != nullptr);
