@@ -110,6 +110,12 @@ void setPaletteOf(QObject* owner, const QPalette& palette)
 
 // The popups (menus, dialogs, tool tips) declared anywhere under `object`. A
 // view's delegates are reached as child items, its popups as child objects.
+// The walk also meets Qt WebEngine's own items, whose library is built without
+// type information: the undefined-behaviour sanitizer cannot check their type
+// at a member call and reports them, so it leaves this walk out.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
 void collectPopups(QObject* object, QSet<QObject*>& seen, QList<QObject*>& popups)
 {
     if (!object || seen.contains(object))
