@@ -113,6 +113,16 @@ void setPaletteOf(QObject* owner, const QPalette& palette)
 // The walk also meets Qt WebEngine's own items, whose library is built without
 // type information: the undefined-behaviour sanitizer cannot check their type
 // at a member call and reports them, so it leaves this walk out.
+// The type is read from the object's meta-object: QObject::inherits would make
+// its member call in Qt's header, where the walk's exemption does not reach.
+bool isPopupType(const QMetaObject* type)
+{
+    for (; type; type = type->superClass())
+        if (qstrcmp(type->className(), "QQuickPopup") == 0)
+            return true;
+    return false;
+}
+
 #if defined(__GNUC__)
 __attribute__((no_sanitize("vptr")))
 #endif
@@ -121,12 +131,13 @@ void collectPopups(QObject* object, QSet<QObject*>& seen, QList<QObject*>& popup
     if (!object || seen.contains(object))
         return;
     seen.insert(object);
-    if (object->inherits("QQuickPopup"))
+    if (isPopupType(object->metaObject()))
         popups.append(object);
     for (QObject* child : object->children())
         collectPopups(child, seen, popups);
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-        for (QQuickItem* child : item->childItems())
+    // Cast by the meta-object, as above: qobject_cast asks the object itself.
+    if (QObject* item = QQuickItem::staticMetaObject.cast(object)) {
+        for (QQuickItem* child : static_cast<QQuickItem*>(item)->childItems())
             collectPopups(child, seen, popups);
     }
 }
