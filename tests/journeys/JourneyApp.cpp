@@ -453,6 +453,10 @@ bool JourneyApp::sendAndWait(const QString& text)
     if (!focusByClick(field))
         return false;
     type(text);
+    if (!QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000)) {
+        qWarning() << "journey: typed" << text << "; the input shows" << field->property("text");
+        return false;
+    }
     press(QStringLiteral("Return"));
     // The message and at least one answer, and the agent idle again.
     ChatViewModel* chat = m_app->chat();

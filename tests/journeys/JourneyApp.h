@@ -82,8 +82,9 @@ public:
 
     // Clicks the agent once and waits until the chat shows its thread.
     bool openAgent(const QString& name);
-    // Clicks the input, types the text, sends it with Return and waits until
-    // the turn is over: the message and an answer shown, the agent idle.
+    // Clicks the input, types the text, sends it with Return once the input
+    // shows it, and waits until the turn is over: the message and an answer
+    // shown, the agent idle.
     bool sendAndWait(const QString& text);
     // Clicks the item once it stays in place until `done` holds; a click that
     // lands while a window still resizes is repeated, as a person would.

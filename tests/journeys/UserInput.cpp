@@ -1,5 +1,6 @@
 #include "UserInput.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -69,6 +70,41 @@ bool moveTo(QQuickItem* item, QPointF at)
     return true;
 }
 
+// Counts the events of one type that reach a window.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type)
+        : m_type(type)
+    {
+        if (target)
+            target->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int m_count = 0;
+};
+
+// The list a wheel over the item turns: the item itself or the first flickable inside it.
+QQuickItem* flickableIn(QQuickItem* item)
+{
+    if (item->inherits("QQuickFlickable"))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = flickableIn(child))
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 void clickAt(QQuickItem* item, QPointF at)
@@ -78,13 +114,39 @@ void clickAt(QQuickItem* item, QPointF at)
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
-void wheel(QQuickItem* item, int clicks, int direction, int gapMs)
+bool wheel(QQuickItem* item, int clicks, int direction, int gapMs)
 {
     if (!moveTo(item, QPointF(item->width() / 2, item->height() / 2)))
-        return;
+        return false;
+    const QPointer<QQuickItem> list(flickableIn(item));
+    const qreal before = list ? list->property("contentY").toReal() : 0;
+    const bool atThatEnd = list && list->property(direction > 0 ? "atYBeginning" : "atYEnd").toBool();
+    EventCounter turns(item->window(), QEvent::Wheel);
     // X reports the wheel as buttons 4 (up) and 5 (down).
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
              QString::number(gapMs), direction > 0 ? QStringLiteral("4") : QStringLiteral("5")});
+    const bool reached = QTest::qWaitFor([&] {
+        return turns.count() > 0 && (!list || atThatEnd || list->property("contentY").toReal() != before);
+    }, 5000);
+    if (!reached)
+        qWarning() << "journey:" << clicks << (direction > 0 ? "wheel clicks up" : "wheel clicks down") << "over" << item
+                   << "reached its window" << turns.count() << "times; the list at" << before << "stayed at"
+                   << (list ? list->property("contentY").toReal() : before);
+    return reached;
+}
+
+bool resize(QWindow* window, QSize size)
+{
+    const QPointer<QWindow> target(window);
+    // The window manager keeps the window within the sizes it allows.
+    const QSize allowed = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+    xdotool({QStringLiteral("windowsize"), QString::number(window->winId()), QString::number(size.width()),
+             QString::number(size.height())});
+    const bool resized = QTest::qWaitFor([&] { return target && target->size() == allowed; }, 10000);
+    if (!resized && target)
+        qWarning() << "journey: the window stays" << target->size() << "after a resize to" << size << "(allowed"
+                   << allowed << ")";
+    return resized;
 }
 
 void click(QQuickItem* item)

@@ -4,9 +4,11 @@
 // would; the app's event loop runs while they are delivered.
 #include <QPoint>
 #include <QString>
+#include <QSize>
 #include <QStringList>
 
 class QQuickItem;
+class QWindow;
 
 namespace velmo::journey {
 
@@ -14,8 +16,13 @@ namespace velmo::journey {
 void click(QQuickItem* item);
 void clickAt(QQuickItem* item, QPointF at);
 // Points at the item's centre and turns the wheel `clicks` times, `gapMs` apart:
-// up for a positive direction, down for a negative one.
-void wheel(QQuickItem* item, int clicks, int direction, int gapMs);
+// up for a positive direction, down for a negative one. True once the turns
+// reached the app: its window took them and the list they turn (the item or
+// the first flickable in it) moved, unless it stood at that end already.
+bool wheel(QQuickItem* item, int clicks, int direction, int gapMs);
+// Sizes the window as the window manager does at a person's drag; true once
+// the app has the window at that size (within its minimum and maximum).
+bool resize(QWindow* window, QSize size);
 // Types the text as key presses into the focused window.
 void type(const QString& text);
 // Presses keys as xdotool names them, one after the other ("Home", "Left Left", "ctrl+alt+space").

@@ -16,6 +16,7 @@
 #include "browser/InAppBrowserController.h"
 #include "relay/MobileRelayService.h"
 #include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
 #include "shell/PanelWindowService.h"
 #include "ui/theme/PanelChrome.h"
@@ -35,11 +36,13 @@
 #include <QQmlProperty>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -551,20 +554,20 @@ void TestJourneys::wheelOverLongAnswers()
     QVERIFY(app.waitUntilSteady(list));
 
     GuiWatchdog watchdog(std::chrono::seconds(30), qint64(1) << 30);
-    // The wheel reaches the list: it leaves the newest answer.
-    wheel(list, 6, 1, 15);
+    // The wheel reaches the list: it leaves the newest answer, and each burst moves it.
+    QVERIFY(wheel(list, 6, 1, 15));
     QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
     for (int round = 0; round < 5; ++round) {
-        wheel(list, 12, 1, 15);
-        wheel(list, 12, -1, 15);
+        QVERIFY2(wheel(list, 12, 1, 15), qPrintable(QStringLiteral("round %1 up").arg(round)));
+        QVERIFY2(wheel(list, 12, -1, 15), qPrintable(QStringLiteral("round %1 down").arg(round)));
     }
     for (int pair = 0; pair < 12; ++pair) {
-        wheel(list, 2, pair % 2 ? -1 : 1, 15);
+        QVERIFY2(wheel(list, 2, pair % 2 ? -1 : 1, 15), qPrintable(QStringLiteral("pair %1").arg(pair)));
         QTest::qWait(400);
     }
 
-    // Once the wheel rests, nothing but the input's caret draws: no hidden
-    // row or status keeps a window busy.
+    // Once the wheel rests, each window draws fewer than 20 frames in 3 s (the
+    // input's caret blinks): no hidden row or status keeps it drawing.
     QTest::qWait(2000);
     QHash<QQuickWindow*, int> frames;
     for (QQuickWindow* window : app.shownWindows())
@@ -815,7 +818,7 @@ void TestJourneys::panelStyleReachesThePanels()
         QQuickItem* option = app.waitForItem(QStringLiteral("option_") + QLatin1String(label), 10000);
         QVERIFY(option);
         // The styles sit below the fold: the wheel brings them up.
-        wheel(app.findItem(QStringLiteral("tabContent")), 10, -1, 15);
+        QVERIFY(wheel(app.findItem(QStringLiteral("tabContent")), 10, -1, 15));
         QVERIFY(app.waitUntilSteady(option));
         QVERIFY(app.clickUntil(option, [&] { return app.app().environment().layoutStyle() == style; }));
         QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(style), 10000);
@@ -978,9 +981,12 @@ void TestJourneys::closedAndClearedThreadsStayArchived()
         press(QStringLiteral("Return"));
         QTRY_COMPARE(app.inputField()->property("text").toString(), QString());
     };
+    // The key reaches the panel even where the chat looks the same after it.
     const auto closeThread = [&] {
         QVERIFY(app.focusByClick(app.inputField()));
+        QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
         press(QStringLiteral("ctrl+w"));
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
     };
 
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
@@ -1293,7 +1299,7 @@ void TestJourneys::readingSendingAndReshowingLongAnswers()
     QVERIFY(app.waitUntilSteady(list));
 
     GuiWatchdog watchdog(std::chrono::seconds(5), qint64(300) << 20);
-    wheel(list, 6, 1, 15);
+    QVERIFY(wheel(list, 6, 1, 15));
     QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
     QVERIFY2(app.sendAndWait(QStringLiteral("a question while reading")), shown(app.chatRows()));
 
@@ -1306,10 +1312,10 @@ void TestJourneys::readingSendingAndReshowingLongAnswers()
     for (int round = 0; round < 3; ++round) {
         if (round > 0)
             QVERIFY2(app.sendAndWait(QStringLiteral("short %1").arg(round)), shown(app.chatRows()));
-        wheel(list, 6, 1, 15);
-        wheel(list, 14, -1, 15);
-        wheel(list, 8, 1, 15);
-        wheel(list, 15, -1, 15);
+        QVERIFY2(wheel(list, 6, 1, 15), qPrintable(QStringLiteral("round %1: six up").arg(round)));
+        QVERIFY2(wheel(list, 14, -1, 15), qPrintable(QStringLiteral("round %1: fourteen down").arg(round)));
+        QVERIFY2(wheel(list, 8, 1, 15), qPrintable(QStringLiteral("round %1: eight up").arg(round)));
+        QVERIFY2(wheel(list, 15, -1, 15), qPrintable(QStringLiteral("round %1: fifteen down").arg(round)));
     }
 
     const QString drawing = framesAtRest(app);
@@ -1330,10 +1336,15 @@ void TestJourneys::readingSendingAndReshowingLongAnswers()
 
 // A person's hand over long answers for a minute: seeded random wheel bursts
 // up and down (often past either end), the panels hidden and shown, the panel
-// made small and big again, messages sent while scrolled up, the thread
-// switched, while an answer streams in. The GUI thread never stalls for 2 s,
-// the memory grows by less than 300 MB, and once the hand rests no window
-// draws. VELMO_JOURNEY_SEED replays a run; each run prints its seed.
+// made small and big again, messages sent wherever the wheel left the list,
+// the thread switched, while a long answer comes in as four messages with a
+// tool call between them (`claude` hands over each message whole), so the
+// thread grows by rows under the hand. Each step checks it reached the app:
+// the list moved (unless at that end), the panels hid and came back, the
+// window took its size, the message was sent, the thread switched. The GUI
+// thread never stalls for 2 s, the memory grows by less than 300 MB, and once
+// every thread has answered each window draws fewer than 20 frames in 3 s.
+// VELMO_JOURNEY_SEED replays a run; each run prints its seed.
 void TestJourneys::aPersonsHand()
 {
     const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED") ? qgetenv("VELMO_JOURNEY_SEED").toUInt()
@@ -1368,7 +1379,7 @@ void TestJourneys::aPersonsHand()
             const int clicks = 1 + random.bounded(16);
             const int direction = random.bounded(2) ? 1 : -1;
             act(QStringLiteral("wheel %1%2").arg(direction > 0 ? "+" : "-").arg(clicks));
-            wheel(list, clicks, direction, 10 + random.bounded(40));
+            QVERIFY2(wheel(list, clicks, direction, 10 + random.bounded(40)), qPrintable(QStringLiteral("seed %1").arg(seed)));
         } else if (action < 55) {
             act(QStringLiteral("hide and show"));
             QVERIFY(togglePanels(app, false));
@@ -1379,9 +1390,9 @@ void TestJourneys::aPersonsHand()
             const int height = window->height();
             const int small = 300 + random.bounded(200);
             act(QStringLiteral("resize to %1 and back").arg(small));
-            window->resize(window->width(), small);
+            QVERIFY(resize(window, QSize(window->width(), small)));
             QTest::qWait(100 + random.bounded(400));
-            window->resize(window->width(), height);
+            QVERIFY(resize(window, QSize(window->width(), height)));
             QTest::qWait(100);
         } else if (action < 80) {
             if (chat->isProcessing())
@@ -1392,8 +1403,20 @@ void TestJourneys::aPersonsHand()
             // Now and then a long answer streams in while the hand goes on.
             const bool streams = random.bounded(3) == 0;
             act(streams ? QStringLiteral("send, answered by a stream") : QStringLiteral("send"));
-            type(streams ? QStringLiteral("more please [[streaming]]") : QStringLiteral("short one"));
+            const QString text = streams ? QStringLiteral("more please [[streaming]]") : QStringLiteral("short one");
+            const auto sentRows = [&] {
+                const QStringList rows = app.chatRows();
+                return std::count_if(rows.cbegin(), rows.cend(), [&](const QString& row) {
+                    return row.startsWith(QStringLiteral("user [")) && row.endsWith(QStringLiteral("]: ") + text);
+                });
+            };
+            const auto sentBefore = sentRows();
+            type(text);
+            QVERIFY2(QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000),
+                     qPrintable(QStringLiteral("typed \"%1\", the input shows \"%2\"").arg(text, field->property("text").toString())));
             press(QStringLiteral("Return"));
+            QVERIFY2(QTest::qWaitFor([&] { return sentRows() > sentBefore; }, 10000),
+                     qPrintable(QStringLiteral("\"%1\" not sent; the input shows \"%2\"").arg(text, field->property("text").toString())));
         } else {
             shownAgent = 1 - shownAgent;
             act(QStringLiteral("switch to ") + kTwoAgents[shownAgent].keys);

@@ -13,7 +13,8 @@
 //   [[fail]]                  answer HTTP 400 with an error body
 //   [[slow]]                  wait 60 s before answering
 //   [[markdown]]              answer about 12 KB of Markdown (headings, lists, tables, code)
-//   [[streaming]]             the same Markdown (claude) in 40 pieces over about 10 s
+//   [[streaming]]             the same Markdown (claude) in four assistant messages, each in
+//                             ten pieces over 2.5 s, a ToolSearch call after each but the last
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
@@ -54,7 +55,7 @@ function lastAnthropicTurn(body) {
   const last = messages[messages.length - 1] || { content: '' };
   const blocks = Array.isArray(last.content) ? last.content : [{ type: 'text', text: String(last.content) }];
   const result = blocks.find((b) => b.type === 'tool_result');
-  if (result) return { toolResult: typeof result.content === 'string' ? result.content : textOf(result.content) };
+  if (result) return { toolResult: typeof result.content === 'string' ? result.content : textOf(result.content), toolUseId: result.tool_use_id || '' };
   // A turn after failed ones carries their texts too: the newest one is the message.
   const texts = blocks.filter((b) => b.type === 'text').map((b) => b.text).filter((t) => !t.startsWith('<system-reminder>'));
   return { text: texts.length ? texts[texts.length - 1] : '' };
@@ -66,8 +67,22 @@ function mcpMarker(text) {
   return mcp ? { server: mcp[1] || 'velmo', tool: mcp[2], args: mcp[3] ? JSON.parse(mcp[3]) : { text: 'ping' } } : null;
 }
 
+// Part `part` of a streamed answer. `claude`, run without partial messages,
+// hands over each assistant message once it is whole: a tool call between the
+// parts lets the thread grow by rows while the answer comes in.
+const kStreamParts = 4;
+function streamingPart(part) {
+  const sections = longMarkdown().split(/(?=## Part )/);
+  const size = Math.ceil(sections.length / kStreamParts);
+  const text = sections.slice(part * size, (part + 1) * size).join('');
+  const tool = part + 1 < kStreamParts ? { name: 'ToolSearch', input: { query: 'select:Read' } } : undefined;
+  return { text, pieces: 10, tool, toolId: `toolu_stream_${part}_` };
+}
+
 function anthropicPlan(body) {
   const turn = lastAnthropicTurn(body);
+  const streamed = turn.toolUseId && turn.toolUseId.match(/^toolu_stream_(\d+)_/);
+  if (streamed) return streamingPart(Number(streamed[1]) + 1);
   if (turn.toolResult !== undefined) return { text: `Tool said: ${turn.toolResult.slice(0, 200)}` };
   const text = turn.text || '';
   const read = text.match(/\[\[read:([^\]]+)\]\]/);
@@ -77,7 +92,7 @@ function anthropicPlan(body) {
   if (text.includes('[[error]]')) return { text: 'Partial answer', error: true };
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[markdown]]')) return { text: longMarkdown() };
-  if (text.includes('[[streaming]]')) return { text: longMarkdown(), pieces: 40 };
+  if (text.includes('[[streaming]]')) return streamingPart(0);
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
 
@@ -123,7 +138,12 @@ function anthropicTrickle(res, body, plan) {
       return;
     }
     sse(res, 'content_block_stop', { type: 'content_block_stop', index: 0 });
-    sse(res, 'message_delta', { type: 'message_delta', delta: { stop_reason: 'end_turn', stop_sequence: null }, usage: { output_tokens: 5 } });
+    if (plan.tool) {
+      sse(res, 'content_block_start', { type: 'content_block_start', index: 1, content_block: { type: 'tool_use', id: `${plan.toolId}${counter}`, name: plan.tool.name, input: {} } });
+      sse(res, 'content_block_delta', { type: 'content_block_delta', index: 1, delta: { type: 'input_json_delta', partial_json: JSON.stringify(plan.tool.input) } });
+      sse(res, 'content_block_stop', { type: 'content_block_stop', index: 1 });
+    }
+    sse(res, 'message_delta', { type: 'message_delta', delta: { stop_reason: plan.tool ? 'tool_use' : 'end_turn', stop_sequence: null }, usage: { output_tokens: 5 } });
     sse(res, 'message_stop', { type: 'message_stop' });
     res.end();
   };
@@ -132,7 +152,7 @@ function anthropicTrickle(res, body, plan) {
 
 function anthropicJson(res, body, plan) {
   const content = [{ type: 'text', text: plan.text }];
-  if (plan.tool) content.push({ type: 'tool_use', id: `toolu_fake_${++counter}`, name: plan.tool.name, input: plan.tool.input });
+  if (plan.tool) content.push({ type: 'tool_use', id: `${plan.toolId || 'toolu_fake_'}${++counter}`, name: plan.tool.name, input: plan.tool.input });
   res.writeHead(200, { 'content-type': 'application/json' });
   res.end(JSON.stringify({ id: `msg_fake_${++counter}`, type: 'message', role: 'assistant', model: body.model || 'claude-fake', content, stop_reason: plan.tool ? 'tool_use' : 'end_turn', stop_sequence: null, usage: { input_tokens: 10, output_tokens: 5 } }));
 }
