@@ -399,7 +399,8 @@ bool JourneyApp::openAgent(const QString& name)
     // One click, as a person gives it, once the row stands still; the chat
     // then shows the agent's thread.
     waitUntilSteady(button);
-    click(button);
+    if (!click(button))
+        return false;
     const auto selected = [&] {
         QQuickItem* row = findItemWhere([&](QQuickItem* item) { return item->property("mainButton").value<QQuickItem*>() == button; });
         auto* model = row ? row->property("row").value<QObject*>() : nullptr;
@@ -423,8 +424,7 @@ bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done)
         waitUntilSteady(target);
         if (!target)
             return done();
-        click(target);
-        if (QTest::qWaitFor(done, 15000))
+        if (click(target) && QTest::qWaitFor(done, 15000))
             return true;
     }
     if (target) {

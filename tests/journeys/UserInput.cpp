@@ -107,11 +107,18 @@ QQuickItem* flickableIn(QQuickItem* item)
 
 } // namespace
 
-void clickAt(QQuickItem* item, QPointF at)
+bool clickAt(QQuickItem* item, QPointF at)
 {
     // The pointer arrives first, then the press and release.
-    if (moveTo(item, at))
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    if (!moveTo(item, at))
+        return false;
+    // The click can take the item away with its window.
+    EventCounter presses(item->window(), QEvent::MouseButtonPress);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const bool reached = QTest::qWaitFor([&] { return presses.count() > 0; }, 5000);
+    if (!reached)
+        qWarning() << "journey: a click at" << at << "did not reach the item's window";
+    return reached;
 }
 
 bool wheel(QQuickItem* item, int clicks, int direction, int gapMs)
@@ -149,10 +156,9 @@ bool resize(QWindow* window, QSize size)
     return resized;
 }
 
-void click(QQuickItem* item)
+bool click(QQuickItem* item)
 {
-    if (item)
-        clickAt(item, QPointF(item->width() / 2, item->height() / 2));
+    return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
 void type(const QString& text)

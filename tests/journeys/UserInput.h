@@ -12,9 +12,10 @@ class QWindow;
 
 namespace velmo::journey {
 
-// Moves the pointer to the item's centre (or to `at`, in item coordinates) and clicks.
-void click(QQuickItem* item);
-void clickAt(QQuickItem* item, QPointF at);
+// Moves the pointer to the item's centre (or to `at`, in item coordinates) and
+// clicks; true once the item's window took the press.
+bool click(QQuickItem* item);
+bool clickAt(QQuickItem* item, QPointF at);
 // Points at the item's centre and turns the wheel `clicks` times, `gapMs` apart:
 // up for a positive direction, down for a negative one. True once the turns
 // reached the app: its window took them and the list they turn (the item or

@@ -358,7 +358,7 @@ void TestJourneys::chatInput()
     // A click before " big" puts the caret there.
     QRectF place;
     QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, place), Q_ARG(int, 7));
-    clickAt(field, QPointF(place.left() + 1, place.center().y()));
+    QVERIFY(clickAt(field, QPointF(place.left() + 1, place.center().y())));
     QTRY_COMPARE(field->property("cursorPosition").toInt(), 7);
     type(QStringLiteral(">"));
     QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello> big world"));
@@ -872,7 +872,7 @@ void TestJourneys::agentOpensAtFirstClickAfterRestart()
                 before = now;
             }
             QVERIFY(app.waitUntilSteady(button));
-            click(button);
+            QVERIFY(click(button));
             const bool opened = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == rows; }, 15000);
             QVERIFY2(opened, qPrintable(name + QStringLiteral(" after one click:") + shown(app.chatRows())));
         }
