@@ -348,11 +348,16 @@ void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
     downloads->cancel();
     QCOMPARE(providers->updating(), std::nullopt);
     host.set(root + "1.2.3/" + key + "/claude", 200, binary);
+    // The tab's state as the tool is placed: its settling may be over by the
+    // time the outcome is read.
+    std::optional<AIProvider> updatingWhenPlaced;
+    connect(downloads, &CLIDownloadService::installed, providers,
+        [&updatingWhenPlaced, providers] { updatingWhenPlaced = providers->updating(); });
     std::optional<CLIDownloadOutcome> outcome;
     QCoro::Task<> run = awaitInto(downloads->downloadAndInstall(AIProvider::claude), &outcome);
     QTRY_VERIFY(outcome.has_value());
     QVERIFY(*outcome);
-    QCOMPARE(providers->updating(), AIProvider::claude);
+    QCOMPARE(updatingWhenPlaced, AIProvider::claude);
     QTRY_COMPARE(providers->updating(), std::nullopt);
     const std::optional<CLIVersionStatus> status = f.window.updateService()->status(AIProvider::claude);
     QVERIFY(status);
