@@ -2,6 +2,7 @@
 // following developer mode live, one fixed size on every tab, the General
 // tab's sections, a second opening raising the same window, and the recording
 // form's fields and lists.
+#include "support/PublicHostGuard.h"
 #include "../provisioning/FakeReleaseHost.h"
 #include "app/environment/EnvironmentFakes.h"
 #include "provisioning/ReleaseLookup.h"
@@ -114,6 +115,11 @@ struct WindowFixture {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installIconProvider(&engine);
         window.setEnvironment(environment.get(), environment->workspaceManager());
+        // Tool updates go to a closed loopback port unless a test gives a host.
+        window.setUpdateServiceMaker([this] {
+            return new CLIUpdateService(closedReleaseHosts(), &fixture.settings, std::nullopt,
+                fixture.dir.filePath(QStringLiteral("bin")));
+        });
     }
     // Opens the window and waits until it shows; null when it does not.
     QQuickWindow* openShown()

@@ -1,4 +1,6 @@
 #include "support/TestEnvironment.h"
+#include "support/PublicHostGuard.h"
+#include "core/FatalSignalTrace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@ QString isolateHome()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", testBus);
+    guardPublicHosts();
+    installFatalSignalTrace();
     return home;
 }
 
