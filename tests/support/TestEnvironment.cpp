@@ -1,9 +1,10 @@
 #include "support/TestEnvironment.h"
 #include "support/PublicHostGuard.h"
-#include "core/FatalSignalTrace.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <sys/prctl.h>
 
 namespace velmo::test {
 
@@ -31,7 +32,9 @@ QString isolateHome()
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", testBus);
     guardPublicHosts();
-    installFatalSignalTrace();
+    // Qt Test prints a crashed test's stacks through gdb, which it starts as
+    // a child; where ptrace is kept to ancestors, that child may attach.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     return home;
 }
 
