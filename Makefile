@@ -18,8 +18,9 @@ build: configure
 run: build
 	$(BUILD_DIR)/velmo
 
+# The suite runs without a network but loopback where the machine allows it (scripts/offline).
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && $(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=ON >/dev/null

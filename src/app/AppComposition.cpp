@@ -82,12 +82,13 @@ namespace {
 bool g_portalTheme = false;
 
 AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, CompletionSound* chime,
-                                     const ReleaseHosts& releaseHosts)
+                                     const ReleaseHosts& releaseHosts, const AnalyticsConfig& analytics)
 {
     SettingsStore& settings = SettingsStore::shared();
     AppEnvironmentParts parts;
     parts.settings = &settings;
     parts.releaseHosts = releaseHosts;
+    parts.analytics = analytics;
     parts.launchArguments = QCoreApplication::arguments();
     parts.storeFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     parts.wipeSecrets = &KeychainHelper::deleteAll;
@@ -133,11 +134,12 @@ AppDelegateParts delegateParts(PanelViews& panelViews, const ZenSite& zenSite, s
 // highlighter colours the code of every view and outlives them; the chat
 // state goes before the environment it reads.
 struct AppComposition::Parts {
-    Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite)
+    Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite,
+        const AnalyticsConfig& analytics)
         : instance(instance)
         , mcpConflicts(SettingsStore::shared())
         , delegate(delegateParts(panelViews, zenSite, [this] { startRelay(); }, [this] { stopRelay(); }))
-        , environment(environmentParts(&mcpConflicts, &chime, releaseHosts))
+        , environment(environmentParts(&mcpConflicts, &chime, releaseHosts, analytics))
     {
     }
 
@@ -194,8 +196,9 @@ void AppComposition::prepareApplication(QApplication& application)
     FileOpener::setHandler([](const QString& path) { FileViewerWindowController::shared().show(path); });
 }
 
-AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite)
-    : m(std::make_unique<Parts>(instance, releaseHosts, zenSite))
+AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite,
+    const AnalyticsConfig& analytics)
+    : m(std::make_unique<Parts>(instance, releaseHosts, zenSite, analytics))
 {
     // The engine's loader thread compiles the first views while this thread
     // opens the store, which waits for the graphics driver to finish loading.

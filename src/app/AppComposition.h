@@ -4,6 +4,7 @@
 // active workspace, the settings window and the setup gate with its root
 // window. `main` makes one for the process; a test can make one, drive it
 // and make another over the same files, as a restart would.
+#include "app/analytics/AnalyticsConfig.h"
 #include "provisioning/ReleaseHosts.h"
 #include "shell/zen/ZenSite.h"
 
@@ -27,10 +28,10 @@ class AppComposition {
 public:
     // Makes the delegate and the environment (which honours -factoryReset
     // before any setting is read); `instance` answers later launches. The
-    // version service is asked at `releaseHosts` and zen mode plays from
-    // `zenSite` (a test's own servers).
+    // version service is asked at `releaseHosts`, zen mode plays from
+    // `zenSite` and usage events go to `analytics` (a test's own servers).
     explicit AppComposition(SingleInstance& instance, const ReleaseHosts& releaseHosts = ReleaseHosts::defaults(),
-        const ZenSite& zenSite = ZenSite::standard());
+        const ZenSite& zenSite = ZenSite::standard(), const AnalyticsConfig& analytics = AnalyticsConfig::builtIn());
     // What the process readies once: before the application object exists,
     // and right after.
     static void prepareProcess();

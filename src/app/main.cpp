@@ -4,6 +4,7 @@
 #include "app/AppComposition.h"
 #include "platform/LoginEnvironment.h"
 #include "core/AppLogging.h"
+#include "core/FatalSignalTrace.h"
 #include "core/Log.h"
 #include "app/environment/SingleInstance.h"
 
@@ -67,6 +68,8 @@ void keepBrokenPipesFromEndingTheApp()
 
 int main(int argc, char** argv)
 {
+    // A crash prints its stack, also where the app runs under a test.
+    installFatalSignalTrace();
     // Before any thread or child starts: no child inherits the app's secrets.
     LoginEnvironment::withholdSecrets();
     keepBrokenPipesFromEndingTheApp();

@@ -161,13 +161,14 @@ CalendarRangeLoad CalendarStorageService::loadEvents(const QDateTime& from, cons
         const QString base = name.chopped(5);
         if (base < startKey || endKey < base)
             continue;
-        const auto day = readDay(folder.filePath(name));
+        auto day = readDay(folder.filePath(name));
         if (!day) {
             load.unreadableFiles.append(name);
             continue;
         }
+        // Moved, not copied: a month holds hundreds of events.
         if (day.value())
-            load.events.append(day.value()->events);
+            load.events.append(std::move(day.value()->events));
     }
     sortByStart(load.events);
     return load;

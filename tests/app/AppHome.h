@@ -1,6 +1,8 @@
 #pragma once
 // A throwaway home for one run of the real executable, so that a test never
 // touches the tester's own settings, store or running app.
+#include <QDebug>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -18,5 +20,24 @@ inline QProcessEnvironment isolatedAppEnvironment(const QTemporaryDir& home)
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
     return env;
 }
+
+// When the test function ends, however it ends: an app that crashed has its
+// output, with the stack its crash handler printed, put in the test's log.
+// `output` is what the test has read of the app's output so far.
+class AppCrashReport {
+public:
+    AppCrashReport(QProcess& app, const QByteArray& output) : m_app(app), m_output(output) {}
+    ~AppCrashReport()
+    {
+        if (m_app.state() == QProcess::NotRunning && m_app.exitStatus() == QProcess::CrashExit)
+            qWarning().noquote() << "the app crashed; its output:\n" + QString::fromUtf8(m_output + m_app.readAll());
+    }
+    AppCrashReport(const AppCrashReport&) = delete;
+    AppCrashReport& operator=(const AppCrashReport&) = delete;
+
+private:
+    QProcess& m_app;
+    const QByteArray& m_output;
+};
 
 } // namespace velmo::test

@@ -68,6 +68,7 @@ private slots:
         // The chat and project panels, and the global keys grabbed (a press
         // before the grab would go to another window).
         QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         const auto hotkeysGrabbed = [&] {
             app.waitForReadyRead(100);
             output += app.readAll();

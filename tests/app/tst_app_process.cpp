@@ -68,9 +68,11 @@ private slots:
         QProcess app;
         app.setProcessEnvironment(velmo::test::isolatedAppEnvironment(home));
         app.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
-        QByteArray output = readUntil(app, "[App] app: starting");
+        output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting Velmo \xe2\x80\x94 "), output.constData());
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
@@ -80,6 +82,26 @@ private slots:
         QVERIFY2(output.contains("[App] app: terminated cleanly"), output.constData());
         // The store was opened in the throwaway home, not in the tester's own.
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
+    }
+
+    // A crash prints the app's stack into its output and ends it by the signal.
+    void aCrashPrintsItsStack()
+    {
+        QTemporaryDir home;
+        QProcess app;
+        app.setProcessEnvironment(velmo::test::isolatedAppEnvironment(home));
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VELMO_APP_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        QByteArray output = readUntil(app, "[App] app: starting");
+        QVERIFY2(output.contains("[App] app: starting"), output.constData());
+        ::kill(pid_t(app.processId()), SIGSEGV);
+        QVERIFY2(app.waitForFinished(60000), output.constData());
+        output += app.readAll();
+        QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(app.exitCode(), int(SIGSEGV));
+        QVERIFY2(output.contains("=== velmo: fatal signal 11 (Segmentation fault)"), output.constData());
+        QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
     }
 
     // Xlib and Qt's xcb plugin notice a lost server on whichever thread talks
@@ -108,11 +130,13 @@ private slots:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
         // Once it says it is starting the app is connected: a display lost
         // before that is Qt's own failure to start.
-        QByteArray output = readUntil(app, "[App] app: starting");
+        output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting"), output.constData());
         QTest::qWait(delayMs);
 

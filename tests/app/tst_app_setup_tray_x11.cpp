@@ -2,6 +2,7 @@
 // manager: its hint points at the tray icon only while that icon shows. With
 // a tray host the icon is made as the step comes up and kept by the hand-off
 // (the same one icon); without one the step names the hotkey instead.
+#include "support/PublicHostGuard.h"
 #include "FakeTrayHost.h"
 #include "support/QuickItemSearch.h"
 #include "support/TestEnvironment.h"
@@ -55,7 +56,7 @@ QString shownText(const QString& name)
 // The app as the executable composes it, quit as it quits.
 struct RunningApp {
     SingleInstance instance;
-    AppComposition app{instance};
+    AppComposition app{instance, closedReleaseHosts(), ZenSite::standard(), closedAnalytics()};
     ~RunningApp()
     {
         app.terminate();

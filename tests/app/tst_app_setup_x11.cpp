@@ -56,6 +56,7 @@ private slots:
         startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
         QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         const auto read = [&] {
             app.waitForReadyRead(50);
             output += app.readAll();
@@ -107,6 +108,8 @@ private slots:
         QTemporaryDir home;
         writeEmptySetup(home);
         QProcess app;
+        QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
         const QStringList windows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 90000);
@@ -115,7 +118,7 @@ private slots:
 
         velmo::test::runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windows.constFirst()});
         const bool ended = app.waitForFinished(30000);
-        const QByteArray output = app.readAll();
+        output = app.readAll();
         if (!ended) {
             ::kill(pid_t(app.processId()), SIGKILL);
             app.waitForFinished(5000);

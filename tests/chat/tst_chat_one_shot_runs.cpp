@@ -2,6 +2,7 @@
 // archive summaries (confined runs, failures, codex), the pruning of the
 // app's chat environment archiving with such a summary, and thread titles
 // run in the project folder.
+#include "support/PublicHostGuard.h"
 #include "agents/providers/OneShotStandIn.h"
 #include "agents/sessions/StoreFixture.h"
 
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
+using velmo::test::closedReleaseHosts;
 using velmo::test::installOneShotStandIn;
 using velmo::test::oneShotEnvironment;
 
@@ -55,6 +57,7 @@ std::unique_ptr<AppEnvironment> makeEnvironment(SettingsStore& settings)
     AppEnvironmentParts parts;
     parts.settings = &settings;
     parts.analytics = {};
+    parts.releaseHosts = closedReleaseHosts();
     return std::make_unique<AppEnvironment>(std::move(parts));
 }
 

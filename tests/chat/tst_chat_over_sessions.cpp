@@ -3,6 +3,7 @@
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
 // a meeting capture stopped while its microphone starts never records.
+#include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "speech/SpeechFakes.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 
 using namespace velmo;
+using velmo::test::closedReleaseHosts;
 
 namespace {
 
@@ -62,6 +64,7 @@ struct ChatRig {
         AppEnvironmentParts parts;
         parts.settings = f.settings.get();
         parts.analytics = {};
+        parts.releaseHosts = closedReleaseHosts();
         parts.makeMeetingCaptureParts = std::move(meetingParts);
         environment = std::make_unique<AppEnvironment>(std::move(parts));
         chatEnvironment = std::make_unique<AppChatEnvironment>(*environment, f.storage.context.get());

@@ -8,6 +8,7 @@
 #include "chat/ChatViewModel.h"
 #include "persistence/ObjectStore.h"
 #include "platform/SharedGraphicsContext.h"
+#include "support/PublicHostGuard.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -130,9 +131,11 @@ void JourneyApp::prepareTools()
 bool JourneyApp::start()
 {
     m_instance = std::make_unique<SingleInstance>();
-    // The version service is asked on loopback, never at the public host.
+    // The version service is asked on loopback and usage events go to a
+    // closed loopback port, never to the public hosts.
     const QUrl server(m_server.baseUrl());
-    m_app = std::make_unique<AppComposition>(*m_instance, ReleaseHosts{server, server, server, server, server}, m_zenSite);
+    m_app = std::make_unique<AppComposition>(
+        *m_instance, ReleaseHosts{server, server, server, server, server}, m_zenSite, test::closedAnalytics());
     m_failure = m_app->start();
     return m_failure.isEmpty();
 }

@@ -1,10 +1,12 @@
 // The Hotkey tab on a real X display: a combination recorded in the settings
 // window works at once, the switch hands the keys back to other clients, and
 // keys another client holds are reported as taken.
+#include "support/PublicHostGuard.h"
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "core/SettingsStore.h"
 #include "platform/X11HotkeyBackend.h"
 #include "settings/HotkeySettingsViewModel.h"
+#include "provisioning/CLIUpdateService.h"
 #include "settings/SettingsWindow.h"
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
@@ -25,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Velmo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_RecordingPlugin)
 
 using namespace velmo;
+using velmo::test::closedReleaseHosts;
 
 namespace {
 
@@ -74,6 +77,9 @@ struct Fixture {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installIconProvider(&engine);
         window.setHotkeyControl([this]() -> HotkeyControl* { return &manager; });
+        window.setUpdateServiceMaker([this] {
+            return new CLIUpdateService(closedReleaseHosts(), &settings, std::nullopt, dir.filePath(QStringLiteral("bin")));
+        });
     }
     QQuickItem* openHotkeyTab()
     {

@@ -2,6 +2,7 @@
 // following developer mode live, one fixed size on every tab, the General
 // tab's sections, a second opening raising the same window, and the recording
 // form's fields and lists.
+#include "support/PublicHostGuard.h"
 #include "../provisioning/FakeReleaseHost.h"
 #include "app/environment/EnvironmentFakes.h"
 #include "provisioning/ReleaseLookup.h"
@@ -114,6 +115,11 @@ struct WindowFixture {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installIconProvider(&engine);
         window.setEnvironment(environment.get(), environment->workspaceManager());
+        // Tool updates go to a closed loopback port unless a test gives a host.
+        window.setUpdateServiceMaker([this] {
+            return new CLIUpdateService(closedReleaseHosts(), &fixture.settings, std::nullopt,
+                fixture.dir.filePath(QStringLiteral("bin")));
+        });
     }
     // Opens the window and waits until it shows; null when it does not.
     QQuickWindow* openShown()
@@ -348,11 +354,16 @@ void TestSettingsWindow::reopenedWindowShowsTheRunningUpdateAndStartsNoOther()
     downloads->cancel();
     QCOMPARE(providers->updating(), std::nullopt);
     host.set(root + "1.2.3/" + key + "/claude", 200, binary);
+    // The tab's state as the tool is placed: its settling may be over by the
+    // time the outcome is read.
+    std::optional<AIProvider> updatingWhenPlaced;
+    connect(downloads, &CLIDownloadService::installed, providers,
+        [&updatingWhenPlaced, providers] { updatingWhenPlaced = providers->updating(); });
     std::optional<CLIDownloadOutcome> outcome;
     QCoro::Task<> run = awaitInto(downloads->downloadAndInstall(AIProvider::claude), &outcome);
     QTRY_VERIFY(outcome.has_value());
     QVERIFY(*outcome);
-    QCOMPARE(providers->updating(), AIProvider::claude);
+    QCOMPARE(updatingWhenPlaced, AIProvider::claude);
     QTRY_COMPARE(providers->updating(), std::nullopt);
     const std::optional<CLIVersionStatus> status = f.window.updateService()->status(AIProvider::claude);
     QVERIFY(status);

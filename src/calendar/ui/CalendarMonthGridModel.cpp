@@ -3,6 +3,8 @@
 #include "calendar/ui/CalendarBlockListModel.h"
 #include "calendar/CalendarCodec.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -15,16 +17,32 @@ QString cellKey(const QDate& day)
     return key.isEmpty() ? day.toString(QStringLiteral("yyyy-MM-dd")) : key;
 }
 
-// One pass over the events in start order, each counted in its local day's
-// cell; `cells` stand for consecutive days from the first.
+// The cell whose local day holds `start`; -1 outside the cells. `dayStarts`
+// holds each cell's local start of day and the end of the last, in msecs
+// since the epoch: comparing instants costs no time zone lookup per event.
+qsizetype cellOf(const QList<qint64>& dayStarts, const QDateTime& start)
+{
+    const qint64 at = start.toMSecsSinceEpoch();
+    const auto after = std::upper_bound(dayStarts.begin(), dayStarts.end(), at);
+    if (after == dayStarts.begin() || after == dayStarts.end())
+        return -1;
+    return after - dayStarts.begin() - 1;
+}
+
+// One pass over the events, each counted in its local day's cell; `cells`
+// stand for consecutive days from the first.
 void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events)
 {
     if (cells.isEmpty())
         return;
-    const QDate first = cells.first().date;
+    QList<qint64> dayStarts;
+    dayStarts.reserve(cells.size() + 1);
+    for (const CalendarMonthCell& cell : cells)
+        dayStarts.append(cell.date.startOfDay().toMSecsSinceEpoch());
+    dayStarts.append(cells.last().date.addDays(1).startOfDay().toMSecsSinceEpoch());
     for (const CalendarEvent& event : events) {
-        const qint64 row = first.daysTo(event.start.toLocalTime().date());
-        if (row < 0 || row >= cells.size())
+        const qsizetype row = cellOf(dayStarts, event.start);
+        if (row < 0)
             continue;
         CalendarMonthCell& cell = cells[row];
         if (cell.dotTones.size() < kDots)

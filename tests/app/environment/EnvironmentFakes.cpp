@@ -1,5 +1,7 @@
 #include "EnvironmentFakes.h"
 
+#include "support/PublicHostGuard.h"
+
 #include <QDir>
 
 namespace velmo::test {
@@ -35,6 +37,7 @@ AppEnvironmentParts EnvironmentFixture::parts()
     };
     p.makeCaptureEngine = makeCaptureEngine;
     p.analytics = {};
+    p.releaseHosts = closedReleaseHosts();
     p.playCompletionSound = [this] { ++completionSounds; };
     return p;
 }

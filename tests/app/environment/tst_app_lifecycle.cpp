@@ -84,6 +84,7 @@ private slots:
         QProcess app;
         home.start(app);
         QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         readUntil(app, output, "delegate: app initialized and panels shown");
         QVERIFY2(output.contains("delegate: app initialized and panels shown"), output.constData());
         QVERIFY(output.contains("[App] Starting browser bridge server..."));
@@ -109,12 +110,16 @@ private slots:
         QProcess first;
         home.start(first);
         QByteArray output;
+        const velmo::test::AppCrashReport report(first, output);
         readUntil(first, output, "delegate: hotkey manager started");
         QProcess second;
+        QByteArray secondOutput;
+        const velmo::test::AppCrashReport secondReport(second, secondOutput);
         home.start(second);
         QVERIFY(second.waitForFinished(10000));
+        secondOutput = second.readAll();
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(second.readAll().contains("app: Velmo is already running"));
+        QVERIFY(secondOutput.contains("app: Velmo is already running"));
         readUntil(first, output, "delegate: showApp called", 5000);
         QVERIFY2(output.contains("delegate: showApp called"), output.constData());
         terminate(first, output);
@@ -133,6 +138,7 @@ private slots:
         QProcess app;
         home.start(app, {QStringLiteral("-factoryReset")});
         QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         readUntil(app, output, "delegate: hotkey manager started");
         QVERIFY2(output.contains("Factory reset complete — app will start fresh"), output.constData());
         terminate(app, output);
@@ -152,9 +158,11 @@ private slots:
         store.write(QByteArray(4096, 'x'));
         store.close();
         QProcess app;
+        QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
         home.start(app);
         QVERIFY(app.waitForFinished(15000));
-        const QByteArray output = app.readAll();
+        output = app.readAll();
         QVERIFY2(output.contains("[App] Could not create ModelContainer: "), output.constData());
         QCOMPARE(app.exitCode(), 1);
     }
