@@ -100,6 +100,10 @@ private slots:
         QTest::newRow("a.m. without a blank") << RoutineCadence::daily << "9:30a.m." << 9 * 60 + 30;
         QTest::newRow("12 am is midnight") << RoutineCadence::monthly << "12:15 am" << 15;
         QTest::newRow("12 pm is noon") << RoutineCadence::daily << "12:00 PM" << 12 * 60;
+        QTest::newRow("pm after two blanks") << RoutineCadence::daily << "9:30  PM" << 21 * 60 + 30;
+        QTest::newRow("pm after a no-break space") << RoutineCadence::daily << QStringLiteral("9:30\u00a0PM") << 21 * 60 + 30;
+        QTest::newRow("pm after a narrow no-break space")
+            << RoutineCadence::weekly << QStringLiteral("9:30\u202fp.m.") << 21 * 60 + 30;
         QTest::newRow("pm then other text") << RoutineCadence::daily << "7:05 PM daily" << 19 * 60 + 5;
         QTest::newRow("pm window") << RoutineCadence::continuous << "30m @ 6:00 PM-11:00 PM" << 18 * 60;
         QTest::newRow("24-hour time kept") << RoutineCadence::daily << "21:30" << 21 * 60 + 30;
