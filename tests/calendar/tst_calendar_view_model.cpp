@@ -267,6 +267,38 @@ private slots:
         QCOMPARE(shown, blocks);
     }
 
+    // The month's dots and the event sheet show a routine whose schedule is
+    // off as the day and week grids do: its dot a ring, its sheet a badge.
+    void monthAndSheetMarkRoutinesWhoseScheduleIsOff()
+    {
+        const QDateTime now = local(2024, 3, 6, 12);
+        CalendarViewModel model([now] { return now; });
+        model.setViewMode(CalendarViewMode::month);
+        CalendarMonthGridModel month;
+        month.setViewModel(&model);
+        model.setRoutines({routine(QStringLiteral("d/on"), RoutineCadence::daily, QStringLiteral("09:00")),
+                           routine(QStringLiteral("d/off"), RoutineCadence::daily, QStringLiteral("10:00"))});
+        model.setScheduledRoutineIds({QStringLiteral("d/on")});
+        const QModelIndex today = month.index(month.indexOfKey(QStringLiteral("2024-03-06")));
+        QCOMPARE(month.data(today, CalendarMonthGridModel::DotTonesRole).toStringList(),
+                 (QStringList{"tertiary", "tertiary"}));
+        QCOMPARE(month.data(today, CalendarMonthGridModel::UnscheduledDotsRole).value<QList<bool>>(),
+                 (QList<bool>{false, true}));
+        for (const auto& [id, off] : {std::pair{"d/on", false}, std::pair{"d/off", true}}) {
+            const auto& events = model.routineEvents();
+            const auto occurrence = std::find_if(events.cbegin(), events.cend(), [id = id](const CalendarEvent& e) {
+                return e.sourceRoutine == QString::fromLatin1(id);
+            });
+            QVERIFY(occurrence != events.cend());
+            model.selectEvent(occurrence->id);
+            QVERIFY(model.editor());
+            QCOMPARE(model.editor()->isUnscheduled(), off);
+        }
+        model.setScheduledRoutineIds({QStringLiteral("d/on"), QStringLiteral("d/off")});
+        QCOMPARE(month.data(today, CalendarMonthGridModel::UnscheduledDotsRole).value<QList<bool>>(),
+                 (QList<bool>{false, false}));
+    }
+
     void filtersAndGroups()
     {
         CalendarEvent proposed = makeEvent("p", local(2024, 3, 4, 9));

@@ -17,7 +17,8 @@ QString cellKey(const QDate& day)
 
 // One pass over the events in start order, each counted in its local day's
 // cell; `cells` stand for consecutive days from the first.
-void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events)
+void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events,
+                 const CalendarViewModel& viewModel)
 {
     if (cells.isEmpty())
         return;
@@ -27,9 +28,10 @@ void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& ev
         if (row < 0 || row >= cells.size())
             continue;
         CalendarMonthCell& cell = cells[row];
-        if (cell.dotTones.size() < kDots)
+        if (cell.dotTones.size() < kDots) {
             cell.dotTones.append(CalendarBlockListModel::toneOf(event));
-        else
+            cell.unscheduledDots.append(viewModel.isUnscheduled(event));
+        } else
             ++cell.moreCount;
     }
 }
@@ -43,7 +45,8 @@ CalendarMonthGridModel::CalendarMonthGridModel(QObject* parent)
 QHash<int, QByteArray> CalendarMonthGridModel::roleNames() const
 {
     return {{KeyRole, "key"}, {DayNumberRole, "dayNumber"}, {IsTodayRole, "isToday"},
-        {IsCurrentMonthRole, "isCurrentMonth"}, {DotTonesRole, "dotTones"}, {MoreTextRole, "moreText"}};
+        {IsCurrentMonthRole, "isCurrentMonth"}, {DotTonesRole, "dotTones"}, {MoreTextRole, "moreText"},
+        {UnscheduledDotsRole, "unscheduledDots"}};
 }
 
 QVariant CalendarMonthGridModel::data(const QModelIndex& index, int role) const
@@ -58,6 +61,7 @@ QVariant CalendarMonthGridModel::data(const QModelIndex& index, int role) const
     case IsCurrentMonthRole: return cell.isCurrentMonth;
     case DotTonesRole: return cell.dotTones;
     case MoreTextRole: return cell.moreCount > 0 ? QStringLiteral("+%1").arg(cell.moreCount) : QString();
+    case UnscheduledDotsRole: return QVariant::fromValue(cell.unscheduledDots);
     default: return {};
     }
 }
@@ -91,9 +95,9 @@ void CalendarMonthGridModel::rebuild()
         const QDate today = m_viewModel->now().toLocalTime().date();
         for (const QDate& day : m_viewModel->monthGridDays()) {
             cells.append({cellKey(day), day, day == today,
-                day.year() == selected.year() && day.month() == selected.month(), {}, 0});
+                day.year() == selected.year() && day.month() == selected.month(), {}, {}, 0});
         }
-        countEvents(cells, m_viewModel->filteredEvents());
+        countEvents(cells, m_viewModel->filteredEvents(), *m_viewModel);
     }
     applyRows(cells);
 }
