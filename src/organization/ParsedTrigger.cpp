@@ -29,11 +29,13 @@ std::optional<ParsedTrigger> refused(trigger::Refusal* why, trigger::Refusal rea
 }
 
 // An AM or PM at `at`, right after the minutes: "PM", "pm", "p.m." or " P.M",
-// ended by the text's end or by anything but a letter or digit ("9:30 Pacific"
-// has none). The answer is the hours it adds: 12 for PM, 0 for AM.
+// after any run of horizontal blanks (locales print a no-break or a narrow
+// no-break space there), ended by the text's end or by anything but a letter
+// or digit ("9:30 Pacific" has none). The answer is the hours it adds: 12 for
+// PM, 0 for AM.
 std::optional<int> twelveHourOffset(const QString& text, qsizetype at)
 {
-    static const QRegularExpression marker(QStringLiteral("[ \\t]?([ap])\\.?m\\.?(?![\\p{L}\\p{N}])"),
+    static const QRegularExpression marker(QStringLiteral("\\h*([ap])\\.?m\\.?(?![\\p{L}\\p{N}])"),
                                            QRegularExpression::CaseInsensitiveOption
                                                | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = marker.match(text, at, QRegularExpression::NormalMatch,

@@ -15,8 +15,10 @@ ApprovedDevicesModel::ApprovedDevicesModel(DeviceAllowlist* allowlist, QObject* 
 
 ApprovedDeviceRow ApprovedDevicesModel::rowFor(const ApprovedDevice& device, const QDateTime& now)
 {
+    // The allow-list's clock is UTC; a date a week or more back is the user's own.
     const QString seen = device.lastSeenAt
-        ? QStringLiteral("Last seen: ") + relativeDateText(*device.lastSeenAt, now, RelativeDateStyle::named)
+        ? QStringLiteral("Last seen: ")
+            + relativeDateText(*device.lastSeenAt, now.toLocalTime(), RelativeDateStyle::named)
         : QString();
     return {device.deviceId, device.name.value_or(QStringLiteral("iPhone")),
         idPrefix(device.deviceId) + QStringLiteral("..."), keyFingerprint(device.publicKey), seen};

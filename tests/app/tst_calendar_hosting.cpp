@@ -186,6 +186,35 @@ private slots:
         scheduler->setEnabled(QStringLiteral("sales/standup"), false);
         QTRY_COMPARE(mark(QStringLiteral("sales/audit")), QStringLiteral("unmarked"));
         QCOMPARE(mark(QStringLiteral("sales/standup")), QStringLiteral("marked"));
+
+        // The event sheet of each says whether its schedule is off.
+        CalendarViewModel* model = app.hosting.viewModel();
+        for (const auto& [id, shown] : {std::pair{"sales/standup", true}, std::pair{"sales/audit", false}}) {
+            const auto& events = model->routineEvents();
+            const auto occurrence = std::find_if(events.cbegin(), events.cend(), [id = id](const CalendarEvent& e) {
+                return e.sourceRoutine == QString::fromLatin1(id);
+            });
+            QVERIFY(occurrence != events.cend());
+            model->selectEvent(occurrence->id);
+            const auto badge = [&](const char* name) {
+                QQuickItem* item = velmo::test::findQuickItem(window->contentItem(), QString::fromLatin1(name));
+                return item && item->isVisible();
+            };
+            QTRY_VERIFY(badge("routineBadge"));
+            QCOMPARE(badge("unscheduledBadge"), shown);
+            model->closeSheet();
+            QTRY_VERIFY(!badge("routineBadge"));
+        }
+
+        // Today's cell of the month: a ring for the routine whose schedule is off.
+        model->setViewModeValue(int(CalendarViewMode::month));
+        const QString todayCell = QStringLiteral("cell_") + CalendarCodec::dayKey(QDate::currentDate());
+        QQuickItem* cell = nullptr;
+        QTRY_VERIFY((cell = velmo::test::findQuickItem(window->contentItem(), todayCell)));
+        QTRY_VERIFY(velmo::test::findQuickItem(cell, QStringLiteral("unscheduledDot")));
+        QVERIFY(velmo::test::findQuickItem(cell, QStringLiteral("dot")));
+        scheduler->setEnabled(QStringLiteral("sales/standup"), true);
+        QTRY_VERIFY(!velmo::test::findQuickItem(cell, QStringLiteral("unscheduledDot")));
     }
 
     // Today's file written with keys the calendar does not read: the panel

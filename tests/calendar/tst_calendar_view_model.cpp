@@ -100,6 +100,10 @@ private slots:
         QTest::newRow("a.m. without a blank") << RoutineCadence::daily << "9:30a.m." << 9 * 60 + 30;
         QTest::newRow("12 am is midnight") << RoutineCadence::monthly << "12:15 am" << 15;
         QTest::newRow("12 pm is noon") << RoutineCadence::daily << "12:00 PM" << 12 * 60;
+        QTest::newRow("pm after two blanks") << RoutineCadence::daily << "9:30  PM" << 21 * 60 + 30;
+        QTest::newRow("pm after a no-break space") << RoutineCadence::daily << QStringLiteral("9:30\u00a0PM") << 21 * 60 + 30;
+        QTest::newRow("pm after a narrow no-break space")
+            << RoutineCadence::weekly << QStringLiteral("9:30\u202fp.m.") << 21 * 60 + 30;
         QTest::newRow("pm then other text") << RoutineCadence::daily << "7:05 PM daily" << 19 * 60 + 5;
         QTest::newRow("pm window") << RoutineCadence::continuous << "30m @ 6:00 PM-11:00 PM" << 18 * 60;
         QTest::newRow("24-hour time kept") << RoutineCadence::daily << "21:30" << 21 * 60 + 30;
@@ -261,6 +265,38 @@ private slots:
                     + (grid.data(index, CalendarBlockListModel::IsUnscheduledRole).toBool() ? ": off" : ": on");
         }
         QCOMPARE(shown, blocks);
+    }
+
+    // The month's dots and the event sheet show a routine whose schedule is
+    // off as the day and week grids do: its dot a ring, its sheet a badge.
+    void monthAndSheetMarkRoutinesWhoseScheduleIsOff()
+    {
+        const QDateTime now = local(2024, 3, 6, 12);
+        CalendarViewModel model([now] { return now; });
+        model.setViewMode(CalendarViewMode::month);
+        CalendarMonthGridModel month;
+        month.setViewModel(&model);
+        model.setRoutines({routine(QStringLiteral("d/on"), RoutineCadence::daily, QStringLiteral("09:00")),
+                           routine(QStringLiteral("d/off"), RoutineCadence::daily, QStringLiteral("10:00"))});
+        model.setScheduledRoutineIds({QStringLiteral("d/on")});
+        const QModelIndex today = month.index(month.indexOfKey(QStringLiteral("2024-03-06")));
+        QCOMPARE(month.data(today, CalendarMonthGridModel::DotTonesRole).toStringList(),
+                 (QStringList{"tertiary", "tertiary"}));
+        QCOMPARE(month.data(today, CalendarMonthGridModel::UnscheduledDotsRole).value<QList<bool>>(),
+                 (QList<bool>{false, true}));
+        for (const auto& [id, off] : {std::pair{"d/on", false}, std::pair{"d/off", true}}) {
+            const auto& events = model.routineEvents();
+            const auto occurrence = std::find_if(events.cbegin(), events.cend(), [id = id](const CalendarEvent& e) {
+                return e.sourceRoutine == QString::fromLatin1(id);
+            });
+            QVERIFY(occurrence != events.cend());
+            model.selectEvent(occurrence->id);
+            QVERIFY(model.editor());
+            QCOMPARE(model.editor()->isUnscheduled(), off);
+        }
+        model.setScheduledRoutineIds({QStringLiteral("d/on"), QStringLiteral("d/off")});
+        QCOMPARE(month.data(today, CalendarMonthGridModel::UnscheduledDotsRole).value<QList<bool>>(),
+                 (QList<bool>{false, false}));
     }
 
     void filtersAndGroups()

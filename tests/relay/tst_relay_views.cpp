@@ -17,10 +17,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
@@ -49,6 +52,7 @@ private slots:
     void deviceRows_data();
     void deviceRows();
     void lastSeenCountsFromWhenTheTabShows();
+    void lastSeenDatesAreTheUsersOwn();
     void mobileTabFollowsTheCloudRelay();
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
@@ -221,6 +225,30 @@ void TestRelayViews::lastSeenCountsFromWhenTheTabShows()
     QCOMPARE(lastSeen(), QStringLiteral("Last seen: 8 hours ago"));
     QMetaObject::invokeMethod(tick, "triggered");
     QCOMPARE(lastSeen(), QStringLiteral("Last seen: yesterday"));
+}
+
+// A phone seen more than a week ago shows the day it was seen where the
+// user is, not in UTC: 09:00 UTC on March 4 is the evening of March 3 in
+// Pago Pago (UTC-11).
+void TestRelayViews::lastSeenDatesAreTheUsersOwn()
+{
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        zoneBefore.isNull() ? qunsetenv("TZ") : qputenv("TZ", zoneBefore);
+        tzset();
+    });
+    qputenv("TZ", "Pacific/Pago_Pago");
+    tzset();
+    TabFixture f;
+    QDateTime clock(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC);
+    MobileRelayService::Options options;
+    options.clock = [&] { return clock; };
+    MobileRelayService relay(&f.links, f.settings, &f.engine, options);
+    relay.allowlist().approve("PHONE-1", QByteArray(65, '\x04')); // seen as it is approved
+    clock = clock.addDays(10);
+    qobject_cast<ApprovedDevicesModel*>(relay.devices())->refresh(); // as the tab does when it shows
+    QCOMPARE(relay.devices()->index(0, 0).data(ApprovedDevicesModel::lastSeenRole).toString(),
+             QStringLiteral("Last seen: Mar 3"));
 }
 
 void TestRelayViews::mobileTabFollowsTheCloudRelay()

@@ -27,6 +27,8 @@ public:
     Q_PROPERTY(QString tagsText MEMBER m_tagsText NOTIFY changed)
     Q_PROPERTY(bool isProposed READ isProposed CONSTANT)
     Q_PROPERTY(bool isRoutine READ isRoutine CONSTANT)
+    // A routine occurrence whose schedule is off; set before the sheet shows it.
+    Q_PROPERTY(bool isUnscheduled READ isUnscheduled CONSTANT)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
@@ -56,6 +58,8 @@ public:
     void setNotes(const QString& notes);
     bool isProposed() const { return m_event.status == CalendarEventStatus::proposed; }
     bool isRoutine() const { return m_event.source == CalendarEventSource::routine; }
+    bool isUnscheduled() const { return m_unscheduled; }
+    void setUnscheduled(bool unscheduled) { m_unscheduled = unscheduled; }
     bool canSave() const { return validationMessage().isEmpty(); }
     QString validationMessage() const;
     QString timeText() const;
@@ -80,6 +84,7 @@ private:
     Mode m_mode;
     QString m_participantsText;
     QString m_tagsText;
+    bool m_unscheduled = false;
 };
 
 } // namespace velmo

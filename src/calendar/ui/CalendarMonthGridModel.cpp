@@ -31,7 +31,8 @@ qsizetype cellOf(const QList<qint64>& dayStarts, const QDateTime& start)
 
 // One pass over the events, each counted in its local day's cell; `cells`
 // stand for consecutive days from the first.
-void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events)
+void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events,
+                 const CalendarViewModel& viewModel)
 {
     if (cells.isEmpty())
         return;
@@ -45,9 +46,10 @@ void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& ev
         if (row < 0)
             continue;
         CalendarMonthCell& cell = cells[row];
-        if (cell.dotTones.size() < kDots)
+        if (cell.dotTones.size() < kDots) {
             cell.dotTones.append(CalendarBlockListModel::toneOf(event));
-        else
+            cell.unscheduledDots.append(viewModel.isUnscheduled(event));
+        } else
             ++cell.moreCount;
     }
 }
@@ -61,7 +63,8 @@ CalendarMonthGridModel::CalendarMonthGridModel(QObject* parent)
 QHash<int, QByteArray> CalendarMonthGridModel::roleNames() const
 {
     return {{KeyRole, "key"}, {DayNumberRole, "dayNumber"}, {IsTodayRole, "isToday"},
-        {IsCurrentMonthRole, "isCurrentMonth"}, {DotTonesRole, "dotTones"}, {MoreTextRole, "moreText"}};
+        {IsCurrentMonthRole, "isCurrentMonth"}, {DotTonesRole, "dotTones"}, {MoreTextRole, "moreText"},
+        {UnscheduledDotsRole, "unscheduledDots"}};
 }
 
 QVariant CalendarMonthGridModel::data(const QModelIndex& index, int role) const
@@ -76,6 +79,7 @@ QVariant CalendarMonthGridModel::data(const QModelIndex& index, int role) const
     case IsCurrentMonthRole: return cell.isCurrentMonth;
     case DotTonesRole: return cell.dotTones;
     case MoreTextRole: return cell.moreCount > 0 ? QStringLiteral("+%1").arg(cell.moreCount) : QString();
+    case UnscheduledDotsRole: return QVariant::fromValue(cell.unscheduledDots);
     default: return {};
     }
 }
@@ -109,9 +113,9 @@ void CalendarMonthGridModel::rebuild()
         const QDate today = m_viewModel->now().toLocalTime().date();
         for (const QDate& day : m_viewModel->monthGridDays()) {
             cells.append({cellKey(day), day, day == today,
-                day.year() == selected.year() && day.month() == selected.month(), {}, 0});
+                day.year() == selected.year() && day.month() == selected.month(), {}, {}, 0});
         }
-        countEvents(cells, m_viewModel->filteredEvents());
+        countEvents(cells, m_viewModel->filteredEvents(), *m_viewModel);
     }
     applyRows(cells);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The month view's 42 day cells, Monday first: the day number, whether it is
 // today or in the selected month, up to three event dots and the count beyond.
+// A dot of a routine whose schedule is off is marked as such.
 #include "core/KeyedRows.h"
 #include "calendar/ui/CalendarViewModel.h"
 
@@ -14,6 +15,7 @@ struct CalendarMonthCell {
     bool isToday = false;
     bool isCurrentMonth = false;
     QStringList dotTones; // at most three, by start
+    QList<bool> unscheduledDots; // one per dot: a routine whose schedule is off
     int moreCount = 0;
 
     bool operator==(const CalendarMonthCell&) const = default;
@@ -24,7 +26,8 @@ class CalendarMonthGridModel : public KeyedRows<CalendarMonthCell> {
     QML_ELEMENT
     Q_PROPERTY(velmo::CalendarViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
 public:
-    enum Role { KeyRole = Qt::UserRole + 1, DayNumberRole, IsTodayRole, IsCurrentMonthRole, DotTonesRole, MoreTextRole };
+    enum Role { KeyRole = Qt::UserRole + 1, DayNumberRole, IsTodayRole, IsCurrentMonthRole, DotTonesRole, MoreTextRole,
+        UnscheduledDotsRole };
 
     explicit CalendarMonthGridModel(QObject* parent = nullptr);
 

@@ -290,7 +290,9 @@ void CalendarViewModel::selectEvent(const QString& id)
         return;
     const auto mode = event->source == CalendarEventSource::routine ? CalendarEventEditor::ReadOnly
                                                                      : CalendarEventEditor::Edit;
-    openEditor(new CalendarEventEditor(*event, mode, this));
+    auto* editor = new CalendarEventEditor(*event, mode, this);
+    editor->setUnscheduled(isUnscheduled(*event));
+    openEditor(editor);
 }
 
 std::optional<CalendarEvent> CalendarViewModel::findEvent(const QString& id) const

@@ -147,6 +147,8 @@ Item {
             property: "contentY"
             duration: 120
             easing.type: Easing.OutCubic
+            // The list's end when the glide began: rows may arrive during it.
+            property real bottomAtStart
             onFinished: list.settleAfterWheel()
         }
         function glideByWheel(angleDelta, pixelDelta) {
@@ -155,12 +157,14 @@ Item {
             wheelGlide.stop()
             wheelGlide.from = contentY
             wheelGlide.to = WheelSteps.scrolledTo(from, angleDelta, pixelDelta, topY, bottomY)
+            wheelGlide.bottomAtStart = bottomY
             wheelGlide.start()
         }
         // The ends were estimated when the glide began: back within them, and
-        // following the newest row again when the wheel brought the list to it.
+        // following the newest row again when the wheel brought the list to it,
+        // also when rows arrived during the glide and moved the end on.
         function settleAfterWheel() {
-            followsNewest = contentY >= bottomY - 1
+            followsNewest = WheelSteps.followsAfterGlide(contentY, wheelGlide.to, wheelGlide.bottomAtStart, bottomY)
             if (followsNewest)
                 keepNewestInView()
             else if (contentY < topY)

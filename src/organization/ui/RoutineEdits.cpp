@@ -62,20 +62,11 @@ bool triggerIsValidFor(const QString& trigger, RoutineCadence cadence)
 
 std::optional<std::pair<int, int>> sheetTimeFromTrigger(const std::optional<QString>& trigger)
 {
-    if (!trigger)
+    // The sheet reads a time as the scheduler does, with AM/PM and any text after it.
+    const auto parsed = RoutineSchedulerService::parseTrigger(trigger, RoutineCadence::daily);
+    if (!parsed)
         return std::nullopt;
-    QString text = *trigger;
-    text.remove(QStringLiteral(" UTC"));
-    const QStringList parts = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = parts.at(0).toInt(&hourOk);
-    const int minute = parts.at(1).toInt(&minuteOk);
-    if (!hourOk || !minuteOk || hour < 0 || hour > 23 || minute < 0 || minute > 59)
-        return std::nullopt;
-    return std::pair{hour, minute};
+    return std::pair{parsed->hour, parsed->minute};
 }
 
 } // namespace velmo

@@ -4,6 +4,8 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -32,6 +34,17 @@ QSize decodedSize(const QByteArray& bytes, const QByteArray& format, QSize repor
         return reported;
     const auto word = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
     return reported.expandedTo(QSize(word(6), word(8)));
+}
+
+// Whether decoding the whole of `source` costs far more than `requested` needs.
+bool tooLargeToDecodeWhole(QSize source, QSize requested)
+{
+    if (!requested.isValid() || requested.isEmpty())
+        return false;
+    const qint64 budget = std::max(RemotePicture::kMinWholeDecodePixels,
+                                   qint64(RemotePicture::kMaxWholeDecodeOverRequest) * requested.width()
+                                       * requested.height());
+    return qint64(source.width()) * source.height() > budget;
 }
 
 } // namespace
@@ -66,9 +79,14 @@ RemotePicture RemotePicture::decode(const QByteArray& bytes, QSize requested)
         return refused("Picture too large");
     const QSize scaled = scaledSize(source, requested);
     // A reader that decodes at a smaller size itself is asked to; the others
-    // decode the whole picture, which is scaled once its size is known.
-    if (scaled != source && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(scaled);
+    // decode the whole picture, which is scaled once its size is known, and
+    // only when that costs not far more than the asked size needs.
+    if (scaled != source) {
+        if (reader.supportsOption(QImageIOHandler::ScaledSize))
+            reader.setScaledSize(scaled);
+        else if (tooLargeToDecodeWhole(source, requested))
+            return refused("Picture too large");
+    }
     QImage image = reader.read();
     if (image.isNull())
         return refused("Not a picture");

@@ -3,7 +3,8 @@
 // them. Only raster kinds are read, decided by the bytes (an SVG could name
 // local files); the picture's own size is checked before any pixel is
 // allocated and the decoded pixels again after, and the result is never much
-// larger than what was asked for.
+// larger than what was asked for. A reader decodes at the asked size where it
+// can; a picture it must decode whole is refused well beyond that size.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -20,6 +21,12 @@ struct RemotePicture {
     // A picture filling the asked size may overflow it on one side, up to this
     // many times the asked area; beyond that it is fitted inside it instead.
     static constexpr int kMaxAreaOverRequest = 4;
+    // A reader that cannot decode at a smaller size (a GIF's) decodes the
+    // whole picture before it is scaled: for an asked size it may decode this
+    // many times the asked area, or kMinWholeDecodePixels if that is more;
+    // a larger picture is refused.
+    static constexpr int kMaxWholeDecodeOverRequest = 16;
+    static constexpr qint64 kMinWholeDecodePixels = 1024 * 1024;
 
     // `requested` invalid or empty: the picture's own size.
     static RemotePicture decode(const QByteArray& bytes, QSize requested);

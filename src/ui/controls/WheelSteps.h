@@ -22,6 +22,12 @@ public:
     // of a degree (120 a notch, up is positive) or `pixelDeltaY` pixels (a
     // touchpad's, preferred when given), kept within `top` and `bottom`.
     Q_INVOKABLE static qreal scrolledTo(qreal from, qreal angleDeltaY, qreal pixelDeltaY, qreal top, qreal bottom);
+
+    // Whether a list follows its newest row once a wheel glide has ended at
+    // `endedAt`: the glide aimed at `aimedAt`, the end being `bottomAtStart`
+    // when it began and `bottomNow` now. Rows that arrive during the glide
+    // move the end; a glide that reached the end it aimed at still follows.
+    Q_INVOKABLE static bool followsAfterGlide(qreal endedAt, qreal aimedAt, qreal bottomAtStart, qreal bottomNow);
 };
 
 } // namespace velmo

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -142,6 +143,38 @@ void collectPopups(QObject* object, QSet<QObject*>& seen, QList<QObject*>& popup
     }
 }
 
+// The engine that made the window or its items.
+QQmlEngine* engineOf(QQuickWindow* window)
+{
+    if (QQmlEngine* engine = qmlEngine(window))
+        return engine;
+    for (QQuickItem* item : window->contentItem()->childItems()) {
+        if (QQmlEngine* engine = qmlEngine(item))
+            return engine;
+    }
+    return nullptr;
+}
+
+// The popups an engine keeps for all its windows: the one tool tip every
+// attached `ToolTip.text` shows is the engine's child, outside every window
+// while closed, and keeps the palette it was last opened with. The engine's
+// children may be Qt WebEngine's, as in the walk above.
+#if defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
+void collectEnginePopups(QQuickWindow* window, QSet<QObject*>& seen, QList<QObject*>& popups)
+{
+    QQmlEngine* engine = engineOf(window);
+    if (!engine)
+        return;
+    for (QObject* child : engine->children()) {
+        if (!seen.contains(child) && isPopupType(child->metaObject())) {
+            seen.insert(child);
+            popups.append(child);
+        }
+    }
+}
+
 } // namespace
 
 QPalette controlPalette(LayoutStyle style)
@@ -168,6 +201,7 @@ void applyControlPalette(QWindow* window, const QPalette& palette)
     QList<QObject*> popups;
     collectPopups(quickWindow, seen, popups);
     collectPopups(quickWindow->contentItem(), seen, popups);
+    collectEnginePopups(quickWindow, seen, popups);
     for (QObject* popup : popups)
         setPaletteOf(popup, palette);
 }

@@ -87,6 +87,12 @@ void TestRoutineScheduler::triggerGrammar_data()
     QTest::newRow("12 am") << "12:05 AM" << daily << "0:5";
     QTest::newRow("12 pm") << "12:05 p.m." << daily << "12:5";
     QTest::newRow("13 pm") << "13:00 PM" << daily << "none";
+    QTest::newRow("pm after two blanks") << "9:30  PM" << daily << "21:30";
+    QTest::newRow("pm after a tab and a blank") << "9:30\t PM" << daily << "21:30";
+    QTest::newRow("pm after a no-break space") << QStringLiteral("9:30\u00a0PM") << daily << "21:30";
+    QTest::newRow("am after a narrow no-break space") << QStringLiteral("11:15\u202fam") << daily << "11:15";
+    QTest::newRow("window with no-break spaces")
+        << QStringLiteral("15m @ 8:00\u202fam-6:00\u00a0pm") << cont << "i900@480-1080";
     QTest::newRow("0 am") << "0:10 am" << daily << "none";
     QTest::newRow("pm window") << "15m @ 8:00 am-6:00 pm" << cont << "i900@480-1080";
     QTest::newRow("blank around") << " \t08:30\t" << daily << "8:30";

@@ -83,6 +83,21 @@ Item {
             }
         }
 
+        // A wheel turn down at the newest row, and a row arriving during the
+        // glide: the list still follows, also the rows after it.
+        function test_followsNewRowsAfterAWheelTurnAtTheNewest() {
+            verifyNewestAtTheBottom("opened")
+            for (let i = 0; i < 2; ++i) {
+                mouseWheel(view.listView, view.width / 2, view.height / 2, 0, -120)
+                verify(view.listView.userMoves, "the wheel glides")
+                fixture.appendText("reply" + i, fixture.longMarkdown(i + 5))
+                tryVerify(() => !view.listView.userMoves, 5000)
+                verifyNewestAtTheBottom("a row arrived during glide " + i)
+            }
+            fixture.appendText("ask", "One more question?")
+            verifyNewestAtTheBottom("a row after the glides")
+        }
+
         function test_followsAStreamedAnswer() {
             fixture.appendText("stream", "Part")
             verifyNewestAtTheBottom("started")

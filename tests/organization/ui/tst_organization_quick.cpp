@@ -9,6 +9,7 @@
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QFile>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -21,7 +22,8 @@ using namespace velmo;
 using namespace velmo::test;
 
 // A fresh model over an organization of two departments, one agent, two
-// routines, one calendar event today and one site integration.
+// routines (each in its own file), one calendar event today and one site
+// integration.
 class OrganizationFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject* model READ model NOTIFY modelChanged)
@@ -52,6 +54,9 @@ public:
             routine.cadence = RoutineCadence::daily;
             routine.trigger = QStringLiteral("08:00");
             routine.fileURL = org + QStringLiteral("/sales/") + name + QStringLiteral(".md");
+            writeWeftFile(routine.fileURL, "# Routine: " + name.toUtf8()
+                                               + "\n\n## Metadata\n- **Cadence:** Daily\n- **Agent:** Lead\n"
+                                                 "- **Trigger:** 08:00\n\n## Workflow\n1. **Read** the inbox\n");
             sales.routines.append(routine);
         }
         Department empty;
@@ -69,6 +74,14 @@ public:
         m_model->setEnvironment(m_env.get());
         emit modelChanged();
     }
+
+    Q_INVOKABLE QString routineFileText(const QString& name) const
+    {
+        QFile file(m_dir->filePath(QStringLiteral("org/sales/") + name + QStringLiteral(".md")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    Q_INVOKABLE int maxRuns(const QString& routineId) const { return int(m_env->scheduler.maxRuns().value(routineId)); }
 
 signals:
     void modelChanged();

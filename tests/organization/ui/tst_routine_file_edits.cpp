@@ -45,6 +45,13 @@ private slots:
         QTest::newRow("trigger 25:99 applied as opened") << QByteArray("Daily") << QByteArray("25:99") << "sheet"
                                                          << QVariant() << routineFile("Daily", "12:00")
                                                          << int(RoutineCadence::daily) << "12:00";
+        // The sheet reads the time as the scheduler does, AM/PM after any blanks included.
+        QTest::newRow("trigger 9:30 PM applied as opened") << QByteArray("Daily") << QByteArray("9:30 PM") << "sheet"
+                                                           << QVariant() << routineFile("Daily", "21:30")
+                                                           << int(RoutineCadence::daily) << "21:30";
+        QTest::newRow("trigger 7:05 AM after a narrow no-break space applied as opened")
+            << QByteArray("Weekly") << QByteArray("7:05\u202fAM") << "sheet" << QVariant()
+            << routineFile("Weekly", "07:05") << int(RoutineCadence::weekly) << "07:05";
         QTest::newRow("dollar-one and backslash stay literal")
             << QByteArray("Daily") << QByteArray("08:00") << "agent" << QVariant(QStringLiteral("$1 \\1 R\\ep"))
             << routineFile("Daily", "08:00").replace("**Agent:** Rep", "**Agent:** $1 \\1 R\\ep")
@@ -122,8 +129,9 @@ private slots:
             QVERIFY(model.sheetOpen());
             const QStringList hm = argument.toStringList();
             if (hm.isEmpty()) {
-                QCOMPARE(model.customTriggerHour(), 12);
-                QCOMPARE(model.customTriggerMinute(), 0);
+                // Applied as opened: the sheet opened at the time the file gets.
+                QCOMPARE(QString::asprintf("%02d:%02d", model.customTriggerHour(), model.customTriggerMinute()),
+                         expectedTrigger);
             } else {
                 model.setCustomTriggerHour(hm.at(0).toInt());
                 model.setCustomTriggerMinute(hm.at(1).toInt());

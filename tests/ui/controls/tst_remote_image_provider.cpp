@@ -252,6 +252,15 @@ private slots:
                                                                       << "" << QSize(300, 100);
         QTest::newRow("gif screen 100x8000 around one pixel fits inside the avatar") << test::gifWithScreen(100, 8000, 1, 1)
                                                                                     << QSize(56, 56) << "" << QSize(1, 56);
+        // A reader that cannot decode at the asked size decodes a picture
+        // whole only up to 16 times the asked area, or 1024x1024 if more.
+        QTest::newRow("gif screen 1024x1024 around one pixel for an avatar") << test::gifWithScreen(1024, 1024, 1, 1)
+                                                                            << QSize(56, 56) << "" << QSize(56, 56);
+        QTest::newRow("gif screen 1025x1024 around one pixel for an avatar") << test::gifWithScreen(1025, 1024, 1, 1)
+                                                                            << QSize(56, 56) << "Picture too large"
+                                                                            << QSize(0, 0);
+        QTest::newRow("gif screen 2048x2048 around one pixel for a large view")
+            << test::gifWithScreen(2048, 2048, 1, 1) << QSize(600, 600) << "" << QSize(600, 600);
         QTest::newRow("svg") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>") << QSize(8, 8)
                              << "Not a picture" << QSize(0, 0);
         QTest::newRow("svg naming a local file") << svgNaming("/etc/hostname") << QSize(8, 8) << "Not a picture" << QSize(0, 0);

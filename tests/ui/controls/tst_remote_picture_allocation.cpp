@@ -99,6 +99,12 @@ private slots:
                                                       << "Picture too large";
         QTest::newRow("screen 4097x4096, own size") << test::gifWithScreen(4097, 4096, 1, 1) << QSize()
                                                     << "Picture too large";
+        // Within the limits for its own size, but a GIF's reader decodes the
+        // whole screen: far more than an avatar needs.
+        QTest::newRow("screen 4096x4096, for an avatar") << test::gifWithScreen(4096, 4096, 1, 1) << QSize(56, 56)
+                                                         << "Picture too large";
+        QTest::newRow("screen 1025x1024, for an avatar") << test::gifWithScreen(1025, 1024, 1, 1) << QSize(56, 56)
+                                                         << "Picture too large";
     }
     void refusedBeforeDecoding()
     {

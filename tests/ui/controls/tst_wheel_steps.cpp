@@ -40,6 +40,31 @@ private slots:
         QFETCH(qreal, to);
         QCOMPARE(WheelSteps::scrolledTo(from, angle, pixels, top, bottom), to);
     }
+
+    void followsAfterGlide_data()
+    {
+        QTest::addColumn<qreal>("endedAt");
+        QTest::addColumn<qreal>("aimedAt");
+        QTest::addColumn<qreal>("bottomAtStart");
+        QTest::addColumn<qreal>("bottomNow");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("ended at the end") << 1000.0 << 1000.0 << 1000.0 << 1000.0 << true;
+        QTest::newRow("ended within a pixel of the end") << 999.4 << 999.4 << 1000.0 << 1000.0 << true;
+        QTest::newRow("a row arrived during a glide to the end") << 1000.0 << 1000.0 << 1000.0 << 1104.0 << true;
+        QTest::newRow("a glide up while a row arrived") << 940.0 << 940.0 << 1000.0 << 1104.0 << false;
+        QTest::newRow("a glide up") << 940.0 << 940.0 << 1000.0 << 1000.0 << false;
+        QTest::newRow("a glide to the end cut short") << 960.0 << 1000.0 << 1000.0 << 1104.0 << false;
+        QTest::newRow("a glide up that the end caught up with") << 940.0 << 940.0 << 1000.0 << 940.0 << true;
+    }
+    void followsAfterGlide()
+    {
+        QFETCH(qreal, endedAt);
+        QFETCH(qreal, aimedAt);
+        QFETCH(qreal, bottomAtStart);
+        QFETCH(qreal, bottomNow);
+        QFETCH(bool, follows);
+        QCOMPARE(WheelSteps::followsAfterGlide(endedAt, aimedAt, bottomAtStart, bottomNow), follows);
+    }
 };
 
 QTEST_MAIN(TestWheelSteps)

@@ -56,6 +56,7 @@ Item {
                 }
                 Badge { Layout.alignment: Qt.AlignTop; visible: sheet.editor !== null && sheet.editor.isProposed; text: "Proposed"; textColor: Theme.warning; fill: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12) }
                 Badge { objectName: "routineBadge"; Layout.alignment: Qt.AlignTop; visible: sheet.editor !== null && sheet.editor.isRoutine; text: "Routine"; textColor: Theme.textTertiary; fill: Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, 0.12) }
+                Badge { objectName: "unscheduledBadge"; Layout.alignment: Qt.AlignTop; visible: sheet.editor !== null && sheet.editor.isUnscheduled; text: "Schedule Off"; textColor: Theme.textTertiary; fill: Qt.rgba(Theme.textTertiary.r, Theme.textTertiary.g, Theme.textTertiary.b, 0.12) }
             }
             Divider { Layout.fillWidth: true; opacity: 0.3 }
 

@@ -55,6 +55,7 @@ Item {
                     required property bool isToday
                     required property bool isCurrentMonth
                     required property var dotTones
+                    required property var unscheduledDots
                     required property string moreText
                     objectName: "cell_" + key
                     width: parent.width / 7
@@ -79,10 +80,16 @@ Item {
                             spacing: 2
                             Repeater {
                                 model: cell.dotTones
+                                // A routine whose schedule is off: a ring, not a dot.
                                 Rectangle {
                                     required property string modelData
+                                    required property int index
+                                    readonly property bool unscheduled: cell.unscheduledDots[index] === true
+                                    objectName: unscheduled ? "unscheduledDot" : "dot"
                                     width: 5; height: 5; radius: 2.5
-                                    color: tones.color(modelData)
+                                    color: unscheduled ? "transparent" : tones.color(modelData)
+                                    border.width: unscheduled ? 1 : 0
+                                    border.color: tones.color(modelData)
                                 }
                             }
                             PlainLabel {

@@ -6,8 +6,10 @@ import Velmo.Theme
 // actions, dividers, text lines and nested submenus (Cadence, Trigger Time,
 // Max Runs, Agent). A chosen action goes back to the model. The entries are
 // set once, before the menu opens; the view makes a new menu for each popup.
+// Its id is not `menu`: inside a MenuItem that name is the item's own `menu`,
+// the submenu that holds it, which carries no overview.
 Menu {
-    id: menu
+    id: scheduleMenu
     objectName: "routineScheduleMenu"
 
     required property var overview
@@ -29,9 +31,10 @@ Menu {
             text: entry.title
             enabled: entry.kind === "action"
             icon.source: Theme.iconSource(entry.icon || "", Theme.textPrimary)
-            onTriggered: menu.menuKind === "routine"
-                         ? menu.overview.performRoutineAction(menu.routineId, entry.action, entry.argument)
-                         : menu.overview.performIntegrationAction(menu.routineId, entry.action, entry.argument)
+            onTriggered: scheduleMenu.menuKind === "routine"
+                         ? scheduleMenu.overview.performRoutineAction(scheduleMenu.routineId, entry.action, entry.argument)
+                         : scheduleMenu.overview.performIntegrationAction(scheduleMenu.routineId, entry.action,
+                                                                          entry.argument)
         }
     }
     Component {
@@ -57,5 +60,5 @@ Menu {
         }
     }
 
-    Component.onCompleted: fill(menu, entries)
+    Component.onCompleted: fill(scheduleMenu, entries)
 }

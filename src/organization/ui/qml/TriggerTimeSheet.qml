@@ -7,6 +7,7 @@ import Velmo.Controls
 // The "Set Trigger Time" sheet: a modal dialog over the model's sheet state.
 Dialog {
     id: sheet
+    objectName: "triggerTimeSheet"
 
     required property var overview
 

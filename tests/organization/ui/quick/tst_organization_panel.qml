@@ -145,6 +145,114 @@ Item {
             menu.close()
         }
 
+        // The routine menu of "Daily Report", opened by a right-click once the
+        // last one has gone.
+        function openRoutineMenu(view) {
+            tryVerify(() => findChild(view, "routineScheduleMenu") === null)
+            mouseClick(rowsOf(view)["Daily Report"], 40, 5, Qt.RightButton)
+            let menu = null
+            tryVerify(() => (menu = findChild(view, "routineScheduleMenu")) !== null && menu.opened)
+            return menu
+        }
+
+        function indexOf(menu, matches) {
+            for (let i = 0; i < menu.count; ++i) {
+                if (matches(menu.itemAt(i), menu.menuAt(i)))
+                    return i
+            }
+            return -1
+        }
+
+        // Moves the highlight of `menu` to row `index` by the Down key.
+        function keyDownTo(menu, index) {
+            for (let i = 0; i < 2 * menu.count && menu.currentIndex !== index; ++i)
+                keyClick(Qt.Key_Down)
+            compare(menu.currentIndex, index)
+        }
+
+        // A click on a row once the window has drawn it, as a user sees it
+        // before clicking: the pointer moves there, presses and releases.
+        function click(item) {
+            waitForRendering(item)
+            mouseMove(item)
+            mousePress(item)
+            mouseRelease(item)
+        }
+
+        // Picks `entry` of the submenu whose title starts with `submenuTitle`:
+        // by clicks, or by the arrow keys and Return.
+        function pick(view, submenuTitle, entry, byKeys) {
+            const menu = openRoutineMenu(view)
+            const at = indexOf(menu, (item, sub) => sub !== null && sub.title.startsWith(submenuTitle))
+            verify(at >= 0, submenuTitle)
+            const sub = menu.menuAt(at)
+            if (byKeys) {
+                keyDownTo(menu, at)
+                keyClick(Qt.Key_Right)
+            } else {
+                click(menu.itemAt(at))
+            }
+            tryVerify(() => sub.opened, 3000, submenuTitle)
+            const target = indexOf(sub, item => item !== null && item.text === entry)
+            verify(target >= 0, entry)
+            if (byKeys) {
+                keyDownTo(sub, target)
+                keyClick(Qt.Key_Return)
+            } else {
+                click(sub.itemAt(target))
+            }
+            tryVerify(() => !menu.visible)
+        }
+
+        function test_routineSubmenuEntriesReachTheRoutine_data() {
+            return [
+                { tag: "trigger time by mouse", submenu: "Trigger Time", entry: "20:00", byKeys: false,
+                  line: "- **Trigger:** 20:00" },
+                { tag: "trigger time by keys", submenu: "Trigger Time", entry: "22:00", byKeys: true,
+                  line: "- **Trigger:** 22:00" },
+                { tag: "cadence by mouse", submenu: "Cadence", entry: "Weekly", byKeys: false,
+                  line: "- **Cadence:** Weekly" },
+                { tag: "cadence by keys", submenu: "Cadence", entry: "Monthly", byKeys: true,
+                  line: "- **Cadence:** Monthly" },
+                { tag: "agent by mouse", submenu: "Agent", entry: "Rep", byKeys: false, line: "- **Agent:** Rep" },
+                { tag: "agent by keys", submenu: "Agent", entry: "Rep", byKeys: true, line: "- **Agent:** Rep" },
+                { tag: "run limit by mouse", submenu: "Max Runs", entry: "5 runs", byKeys: false, maxRuns: 5 },
+                { tag: "run limit by keys", submenu: "Max Runs", entry: "10 runs", byKeys: true, maxRuns: 10 },
+                { tag: "custom time by mouse", submenu: "Trigger Time", entry: "Custom...", byKeys: false, sheet: true },
+                { tag: "custom time by keys", submenu: "Trigger Time", entry: "Custom...", byKeys: true, sheet: true },
+            ]
+        }
+
+        // Each submenu's entries reach the routine: a time, a cadence and an
+        // agent land in its file, a run limit in the scheduler, and Custom...
+        // opens the time sheet at the routine's time.
+        function test_routineSubmenuEntriesReachTheRoutine(data) {
+            const view = makeView()
+            open(view, "Routines")
+            tryVerify(() => rowsOf(view)["Daily Report"] !== undefined)
+            const before = Fixture.routineFileText("Daily Report")
+            verify(before.length > 0)
+            pick(view, data.submenu, data.entry, data.byKeys)
+            if (data.line) {
+                tryVerify(() => Fixture.routineFileText("Daily Report").split("\n").includes(data.line), 3000,
+                          Fixture.routineFileText("Daily Report"))
+            } else {
+                compare(Fixture.routineFileText("Daily Report"), before)
+            }
+            if (data.maxRuns)
+                compare(Fixture.maxRuns("sales/Daily Report"), data.maxRuns)
+            const sheet = findChild(view, "triggerTimeSheet")
+            if (data.sheet) {
+                tryVerify(() => sheet.opened)
+                compare(Fixture.model.sheetRoutineName, "Daily Report")
+                compare(Fixture.model.customTriggerHour, 8)
+                sheet.close()
+                tryVerify(() => !Fixture.model.sheetOpen)
+            } else {
+                verify(!Fixture.model.sheetOpen)
+            }
+        }
+
         function test_integrationsListTheSite() {
             const view = makeView()
             open(view, "Integrations")

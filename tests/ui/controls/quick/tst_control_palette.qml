@@ -32,6 +32,14 @@ Item {
         standardButtons: Dialog.Cancel
     }
 
+    // A control with an attached tool tip: every one shares the engine's tool tip.
+    Item {
+        id: tipOwner
+        width: 40
+        height: 20
+        ToolTip.text: "Agents"
+    }
+
     TestCase {
         name: "ControlPalette"
         when: windowShown
@@ -125,6 +133,20 @@ Item {
             verifyThemed(viewDialog.header.background.color, viewDialog.header.color, "dialog title")
             viewDialog.close()
             tryCompare(viewDialog, "visible", false)
+        }
+
+        // The engine's one tool tip is outside the window while closed: shown
+        // under one style, then under another, it takes the new one's colours.
+        function test_attachedToolTipAfterAStyleChange(data) {
+            const tip = tipOwner.ToolTip.toolTip
+            for (const style of [(data.style + 1) % 6, data.style]) {
+                useStyle(style)
+                tipOwner.ToolTip.visible = true
+                tryCompare(tip, "opened", true)
+                verifyStylePalette(tip, "attached tool tip under style " + style)
+                tipOwner.ToolTip.visible = false
+                tryCompare(tip, "visible", false)
+            }
         }
 
         function test_toolTip(data) {
