@@ -155,6 +155,7 @@ private slots:
     void chatRoomInEveryLayout();
     void wheelOverLongAnswers();
     void claudeMcpToolAnswerShown();
+    void chiefOfStaffRedirectReachesItsChild();
     void codexTurnCarriesTheWholeConversation();
     void zenSignInOpensTheVideoSite();
     void settingsFollowTheRelayAsItStarts();
@@ -580,16 +581,16 @@ void TestJourneys::wheelOverLongAnswers()
     QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
 }
 
-// The real `claude` calls one of the app's own MCP tools (the calendar's
-// list, answered as a list of blocks): its row shows the tool's answer, the
-// store keeps it, and both are the same after a restart.
+// The real `claude` in the default mode calls one of the app's own MCP tools
+// (the calendar's list, answered as a list of blocks) with no permission
+// written anywhere: its row shows the tool's answer, the store keeps it, and
+// both are the same after a restart.
 void TestJourneys::claudeMcpToolAnswerShown()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    // The user has allowed the tool: `claude` asks for no permission, which no one could answer here.
+    // No permission file: the launch itself allows the app's own tools in the default mode.
+    QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/.claude/settings.json")));
     const QString tool = QStringLiteral("mcp__velmo__calendar_list_events");
-    test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
-        QStringLiteral(R"({"permissions":{"allow":["%1"]}})").arg(tool).toUtf8());
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
 
     const QString call = QStringLiteral(R"(list [[mcp:calendar_list_events {"from":"2026-01-01"}]])");
@@ -616,6 +617,43 @@ void TestJourneys::claudeMcpToolAnswerShown()
         return;
     COMPARE_ROWS(app.toolOutputs(), QStringList{tool + QStringLiteral(": ") + answer});
     COMPARE_ROWS(sortedStoredThread(app), expectedStored);
+}
+
+// The Chief of Staff hands a task to the Lead Engineer through the app's own
+// redirect tool, in the default mode with no permission file: the tool row
+// completes with the tool's answer, and the Lead Engineer's thread receives
+// the task and answers it.
+void TestJourneys::chiefOfStaffRedirectReachesItsChild()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString chief = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{chief}, 30000);
+
+    const QString call = QStringLiteral(
+        R"(ask [[mcp:RedirectToAgent {"target":"engineering/lead-engineer","context":"Fix the flaky build","fireAndForget":true}]])");
+    QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
+    const QString tool = QStringLiteral("mcp__velmo__RedirectToAgent");
+    const QString answer = QStringLiteral(
+        "Redirected to engineering/lead-engineer. Fire-and-forget: Velmo starts the work and no result comes back to this thread.");
+    COMPARE_ROWS(app.chatRows(), (QStringList{chief, QStringLiteral("user [completed]: ") + call,
+        QStringLiteral("assistant [completed]: Calling the tool."),
+        QStringLiteral("tools {completed 1: %1}").arg(tool),
+        QStringLiteral("assistant [completed]: Tool said: ") + answer}));
+    COMPARE_ROWS(app.toolOutputs(), QStringList{tool + QStringLiteral(": ") + answer});
+
+    // The child: a thread of the Lead Engineer whose agent answered the task.
+    const auto childAnswer = [&] {
+        for (RoutineExecution* thread : app.app().environment().activeFullSessionManager()->activeExecutions())
+            if (thread->agent().id == QStringLiteral("engineering/lead-engineer") && !thread->isProcessing())
+                for (const RichMessage& message : thread->messages())
+                    if (message.role == MessageRole::assistant && message.textContent().startsWith(QStringLiteral("Echo: ")))
+                        return message.textContent();
+        return QString();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !childAnswer().isEmpty(); }, 120000));
+    QVERIFY2(childAnswer().contains(QStringLiteral("Fix the flaky build")), qPrintable(childAnswer()));
 }
 
 // Three messages to a Codex thread: the third turn's prompt, which the fake
