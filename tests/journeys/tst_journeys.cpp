@@ -16,6 +16,7 @@
 #include "browser/InAppBrowserController.h"
 #include "relay/MobileRelayService.h"
 #include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
 #include "shell/PanelWindowService.h"
 #include "ui/theme/PanelChrome.h"
@@ -156,6 +157,7 @@ private slots:
     void wheelOverLongAnswers();
     void claudeMcpToolAnswerShown();
     void chiefOfStaffRedirectReachesItsChild();
+    void shownPanelsComeBackAfterAHide();
     void codexTurnCarriesTheWholeConversation();
     void zenSignInOpensTheVideoSite();
     void settingsFollowTheRelayAsItStarts();
@@ -1608,6 +1610,32 @@ void TestJourneys::departmentListEndsOnARow()
                                     .arg(QLatin1String(name)).arg(edge).arg(box.top()).arg(box.bottom())));
         }
     }
+}
+
+// The calendar and the browser panel open beside the chat, then
+// Ctrl+Alt+Space twice: every panel that was shown is on screen again.
+void TestJourneys::shownPanelsComeBackAfterAHide()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(NotificationHub::shared().post(QStringLiteral("toggleCalendarPanel")));
+    panels->showBrowserPanel();
+    const auto onScreen = [&](PanelType kind) {
+        const PanelWindow* panel = panels->panel(kind);
+        return panel && panel->window() && panel->window()->isExposed();
+    };
+    const QList<PanelType> shown{PanelType::chat, PanelType::project, PanelType::browser, PanelType::calendar};
+    const auto allOnScreen = [&] { return std::all_of(shown.cbegin(), shown.cend(), onScreen); };
+    QVERIFY(QTest::qWaitFor(allOnScreen, 60000));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY(QTest::qWaitFor([&] { return std::none_of(shown.cbegin(), shown.cend(), onScreen); }, 30000));
+    QVERIFY(togglePanels(app, true));
+    const bool back = QTest::qWaitFor(allOnScreen, 30000);
+    QVERIFY2(back, qPrintable(QStringLiteral("calendar %1, browser %2").arg(onScreen(PanelType::calendar)).arg(onScreen(PanelType::browser))));
+    QVERIFY(panels->isCalendarPanelVisible() && panels->isBrowserPanelVisible());
 }
 
 int main(int argc, char** argv)
