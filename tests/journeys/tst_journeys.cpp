@@ -23,6 +23,7 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -158,6 +159,7 @@ private slots:
     void claudeMcpToolAnswerShown();
     void chiefOfStaffRedirectReachesItsChild();
     void shownPanelsComeBackAfterAHide();
+    void settingsOpenWholeAboveThePanels();
     void codexTurnCarriesTheWholeConversation();
     void zenSignInOpensTheVideoSite();
     void settingsFollowTheRelayAsItStarts();
@@ -1636,6 +1638,46 @@ void TestJourneys::shownPanelsComeBackAfterAHide()
     const bool back = QTest::qWaitFor(allOnScreen, 30000);
     QVERIFY2(back, qPrintable(QStringLiteral("calendar %1, browser %2").arg(onScreen(PanelType::calendar)).arg(onScreen(PanelType::browser))));
     QVERIFY(panels->isCalendarPanelVisible() && panels->isBrowserPanelVisible());
+}
+
+// Settings opened from the tray while the browser panel is open: the window
+// opens whole on the screen's free area and above every panel.
+void TestJourneys::settingsOpenWholeAboveThePanels()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    panels->showBrowserPanel();
+    QVERIFY(QTest::qWaitFor([&] { return panels->panel(PanelType::browser)->window()->isExposed(); }, 60000));
+    QStringList panelIds;
+    for (QQuickWindow* window : app.shownWindows())
+        panelIds << test::windowIdOf(window);
+
+    app.app().delegate().openSettings(); // the tray's "Settings..."
+    QQuickWindow* settings = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QQuickWindow* window : app.shownWindows())
+            if (window->title() == QLatin1String("Settings") && window->isExposed())
+                settings = window;
+        return settings != nullptr;
+    }, 30000));
+    const QRect available = settings->screen()->availableGeometry();
+    const auto whole = [&] { return settings->frameMargins().top() > 0 && available.contains(settings->frameGeometry()); };
+    const bool placed = QTest::qWaitFor(whole, test::kWindowManagerWaitMs);
+    QVERIFY2(placed, qPrintable(QStringLiteral("settings at %1,%2 %3x%4 (frame top %5) on %6,%7 %8x%9")
+        .arg(settings->frameGeometry().x()).arg(settings->frameGeometry().y()).arg(settings->frameGeometry().width())
+        .arg(settings->frameGeometry().height()).arg(settings->frameMargins().top()).arg(available.x()).arg(available.y())
+        .arg(available.width()).arg(available.height())));
+    const QString settingsId = test::windowIdOf(settings);
+    const auto above = [&] {
+        const QStringList order = test::stackingOrder();
+        return std::all_of(panelIds.cbegin(), panelIds.cend(),
+            [&](const QString& panel) { return order.indexOf(settingsId) > order.indexOf(panel); });
+    };
+    const bool onTop = QTest::qWaitFor(above, test::kWindowManagerWaitMs);
+    QVERIFY2(onTop, qPrintable(QStringLiteral("stacking %1; settings %2; panels %3")
+        .arg(test::stackingOrder().join(u' '), settingsId, panelIds.join(u' '))));
 }
 
 int main(int argc, char** argv)

@@ -30,23 +30,13 @@ using velmo::test::kWindowManagerWaitMs;
 using velmo::test::runTool;
 using velmo::test::xdotool;
 using velmo::test::windowIdOf;
+using velmo::test::stackingOrder;
 
 namespace {
 
 QmlPanelWindow* panelOf(PanelWindowService& service, PanelType kind)
 {
     return dynamic_cast<QmlPanelWindow*>(service.panel(kind));
-}
-
-// The X window that the window manager shows on top, by its stacking list.
-QStringList stackingOrder()
-{
-    const QString out = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    QStringList ids;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (const auto& m : id.globalMatch(out))
-        ids << m.captured(0);
-    return ids;
 }
 
 // The _NET_WM_PID of a window given as "0x..."; 0 without one.
