@@ -11,6 +11,7 @@
 #include "settings/HotkeySettingsViewModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
+#include "ui/controls/UserWindows.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -77,10 +78,9 @@ void SettingsWindow::open()
             if (m_window && !m_window->isVisible())
                 release();
         });
+        placeUserWindow(*m_window);
     }
-    m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+    presentUserWindow(*m_window);
     emit opened();
 }
 

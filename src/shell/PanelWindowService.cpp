@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 namespace velmo {
 
 namespace {
@@ -80,6 +82,7 @@ void PanelWindowService::showPanels()
         showPanel(PanelType::browser);
         setFlag(PanelType::browser, true);
     }
+    showPanelsShownBeforeHide();
     if (m_memoryInspectorWasVisible)
         showMemoryInspectorPanel();
     if (m_knowledgeGraphWasVisible)
@@ -89,8 +92,7 @@ void PanelWindowService::showPanels()
     setArePanelsVisible(true);
 }
 
-// The analysis, library and calendar panels are closed for good here: showing
-// the panels again does not bring them back.
+// Every panel shown now comes back with the next showPanels.
 void PanelWindowService::hidePanels()
 {
     logDebug(app) << QStringLiteral("panels: hidePanels called, currently visible: ") << trueOrFalse(m_arePanelsVisible);
@@ -101,10 +103,26 @@ void PanelWindowService::hidePanels()
         if (flag(kind)) {
             hidePanel(kind);
             setFlag(kind, false);
+            if (kind != PanelType::browser)
+                m_shownBeforeHide[index(kind)] = true;
         }
     }
     rememberAndHideMemoryPanels();
     setArePanelsVisible(false);
+}
+
+// The analysis panel takes its place for the layout of now; the library and
+// calendar stay where they were.
+void PanelWindowService::showPanelsShownBeforeHide()
+{
+    for (PanelType kind : {PanelType::analysis, PanelType::library, PanelType::calendar}) {
+        if (!std::exchange(m_shownBeforeHide[index(kind)], false) || !panel(kind))
+            continue;
+        if (kind == PanelType::analysis)
+            panel(kind)->setFrame(frameFor(currentLayout(), isProjectPanelVisible(), kind), false);
+        showPanel(kind);
+        setFlag(kind, true);
+    }
 }
 
 void PanelWindowService::focusChatPanel()

@@ -169,6 +169,7 @@ private:
     void showPlacedPanel(PanelType kind, PanelLayout layout, bool slideIn = false);
     void moveIfShown(PanelType kind, PanelLayout layout);
     void replaceSidePanels();
+    void showPanelsShownBeforeHide();
     void rememberAndHideMemoryPanels();
     void teardownMemoryPanels();
     void observeNotifications();
@@ -180,6 +181,8 @@ private:
     // Visibility per kind; the chat panel's slot is unused.
     std::array<bool, 8> m_flags{};
     bool m_arePanelsVisible = false;
+    // The analysis, library and calendar panels that hidePanels hid, for the next showPanels.
+    std::array<bool, 8> m_shownBeforeHide{};
     bool m_browserPanelWasVisible = false;
     bool m_browserPanelUserDismissed = false;
     bool m_memoryInspectorWasVisible = false;

@@ -174,6 +174,7 @@ void PanelWindowService::hideAnalysisPanel()
     logDebug(app) << QStringLiteral("panels: hideAnalysisPanel called");
     hidePanel(PanelType::analysis);
     setFlag(PanelType::analysis, false);
+    m_shownBeforeHide[index(PanelType::analysis)] = false; // closed by the user: it stays closed
 }
 
 void PanelWindowService::showLibraryPanel()
@@ -187,6 +188,7 @@ void PanelWindowService::hideLibraryPanel()
     logDebug(app) << QStringLiteral("panels: hideLibraryPanel called");
     hidePanel(PanelType::library);
     setFlag(PanelType::library, false);
+    m_shownBeforeHide[index(PanelType::library)] = false; // closed by the user: it stays closed
 }
 
 void PanelWindowService::showCalendarPanel()
@@ -200,6 +202,7 @@ void PanelWindowService::hideCalendarPanel()
     logDebug(app) << QStringLiteral("panels: hideCalendarPanel called");
     hidePanel(PanelType::calendar);
     setFlag(PanelType::calendar, false);
+    m_shownBeforeHide[index(PanelType::calendar)] = false; // closed by the user: it stays closed
 }
 
 // The library and calendar frames do not depend on the layout; a panel the

@@ -23,6 +23,7 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -158,6 +159,9 @@ private slots:
     void chatRoomInEveryLayout();
     void wheelOverLongAnswers();
     void claudeMcpToolAnswerShown();
+    void chiefOfStaffRedirectReachesItsChild();
+    void shownPanelsComeBackAfterAHide();
+    void settingsOpenWholeAboveThePanels();
     void codexTurnCarriesTheWholeConversation();
     void zenSignInOpensTheVideoSite();
     void settingsFollowTheRelayAsItStarts();
@@ -583,16 +587,16 @@ void TestJourneys::wheelOverLongAnswers()
     QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
 }
 
-// The real `claude` calls one of the app's own MCP tools (the calendar's
-// list, answered as a list of blocks): its row shows the tool's answer, the
-// store keeps it, and both are the same after a restart.
+// The real `claude` in the default mode calls one of the app's own MCP tools
+// (the calendar's list, answered as a list of blocks) with no permission
+// written anywhere: its row shows the tool's answer, the store keeps it, and
+// both are the same after a restart.
 void TestJourneys::claudeMcpToolAnswerShown()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    // The user has allowed the tool: `claude` asks for no permission, which no one could answer here.
+    // No permission file: the launch itself allows the app's own tools in the default mode.
+    QVERIFY(!QFile::exists(QDir::homePath() + QStringLiteral("/.claude/settings.json")));
     const QString tool = QStringLiteral("mcp__velmo__calendar_list_events");
-    test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
-        QStringLiteral(R"({"permissions":{"allow":["%1"]}})").arg(tool).toUtf8());
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
 
     const QString call = QStringLiteral(R"(list [[mcp:calendar_list_events {"from":"2026-01-01"}]])");
@@ -619,6 +623,43 @@ void TestJourneys::claudeMcpToolAnswerShown()
         return;
     COMPARE_ROWS(app.toolOutputs(), QStringList{tool + QStringLiteral(": ") + answer});
     COMPARE_ROWS(sortedStoredThread(app), expectedStored);
+}
+
+// The Chief of Staff hands a task to the Lead Engineer through the app's own
+// redirect tool, in the default mode with no permission file: the tool row
+// completes with the tool's answer, and the Lead Engineer's thread receives
+// the task and answers it.
+void TestJourneys::chiefOfStaffRedirectReachesItsChild()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString chief = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{chief}, 30000);
+
+    const QString call = QStringLiteral(
+        R"(ask [[mcp:RedirectToAgent {"target":"engineering/lead-engineer","context":"Fix the flaky build","fireAndForget":true}]])");
+    QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
+    const QString tool = QStringLiteral("mcp__velmo__RedirectToAgent");
+    const QString answer = QStringLiteral(
+        "Redirected to engineering/lead-engineer. Fire-and-forget: Velmo starts the work and no result comes back to this thread.");
+    COMPARE_ROWS(app.chatRows(), (QStringList{chief, QStringLiteral("user [completed]: ") + call,
+        QStringLiteral("assistant [completed]: Calling the tool."),
+        QStringLiteral("tools {completed 1: %1}").arg(tool),
+        QStringLiteral("assistant [completed]: Tool said: ") + answer}));
+    COMPARE_ROWS(app.toolOutputs(), QStringList{tool + QStringLiteral(": ") + answer});
+
+    // The child: a thread of the Lead Engineer whose agent answered the task.
+    const auto childAnswer = [&] {
+        for (RoutineExecution* thread : app.app().environment().activeFullSessionManager()->activeExecutions())
+            if (thread->agent().id == QStringLiteral("engineering/lead-engineer") && !thread->isProcessing())
+                for (const RichMessage& message : thread->messages())
+                    if (message.role == MessageRole::assistant && message.textContent().startsWith(QStringLiteral("Echo: ")))
+                        return message.textContent();
+        return QString();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !childAnswer().isEmpty(); }, 120000));
+    QVERIFY2(childAnswer().contains(QStringLiteral("Fix the flaky build")), qPrintable(childAnswer()));
 }
 
 // Three messages to a Codex thread: the third turn's prompt, which the fake
@@ -1593,6 +1634,72 @@ void TestJourneys::departmentListEndsOnARow()
                                     .arg(QLatin1String(name)).arg(edge).arg(box.top()).arg(box.bottom())));
         }
     }
+}
+
+// The calendar and the browser panel open beside the chat, then
+// Ctrl+Alt+Space twice: every panel that was shown is on screen again.
+void TestJourneys::shownPanelsComeBackAfterAHide()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(NotificationHub::shared().post(QStringLiteral("toggleCalendarPanel")));
+    panels->showBrowserPanel();
+    const auto onScreen = [&](PanelType kind) {
+        const PanelWindow* panel = panels->panel(kind);
+        return panel && panel->window() && panel->window()->isExposed();
+    };
+    const QList<PanelType> shown{PanelType::chat, PanelType::project, PanelType::browser, PanelType::calendar};
+    const auto allOnScreen = [&] { return std::all_of(shown.cbegin(), shown.cend(), onScreen); };
+    QVERIFY(QTest::qWaitFor(allOnScreen, 60000));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY(QTest::qWaitFor([&] { return std::none_of(shown.cbegin(), shown.cend(), onScreen); }, 30000));
+    QVERIFY(togglePanels(app, true));
+    const bool back = QTest::qWaitFor(allOnScreen, 30000);
+    QVERIFY2(back, qPrintable(QStringLiteral("calendar %1, browser %2").arg(onScreen(PanelType::calendar)).arg(onScreen(PanelType::browser))));
+    QVERIFY(panels->isCalendarPanelVisible() && panels->isBrowserPanelVisible());
+}
+
+// Settings opened from the tray while the browser panel is open: the window
+// opens whole on the screen's free area and above every panel.
+void TestJourneys::settingsOpenWholeAboveThePanels()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    panels->showBrowserPanel();
+    QVERIFY(QTest::qWaitFor([&] { return panels->panel(PanelType::browser)->window()->isExposed(); }, 60000));
+    QStringList panelIds;
+    for (QQuickWindow* window : app.shownWindows())
+        panelIds << test::windowIdOf(window);
+
+    app.app().delegate().openSettings(); // the tray's "Settings..."
+    QQuickWindow* settings = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QQuickWindow* window : app.shownWindows())
+            if (window->title() == QLatin1String("Settings") && window->isExposed())
+                settings = window;
+        return settings != nullptr;
+    }, 30000));
+    const QRect available = settings->screen()->availableGeometry();
+    const auto whole = [&] { return settings->frameMargins().top() > 0 && available.contains(settings->frameGeometry()); };
+    const bool placed = QTest::qWaitFor(whole, test::kWindowManagerWaitMs);
+    QVERIFY2(placed, qPrintable(QStringLiteral("settings at %1,%2 %3x%4 (frame top %5) on %6,%7 %8x%9")
+        .arg(settings->frameGeometry().x()).arg(settings->frameGeometry().y()).arg(settings->frameGeometry().width())
+        .arg(settings->frameGeometry().height()).arg(settings->frameMargins().top()).arg(available.x()).arg(available.y())
+        .arg(available.width()).arg(available.height())));
+    const QString settingsId = test::windowIdOf(settings);
+    const auto above = [&] {
+        const QStringList order = test::stackingOrder();
+        return std::all_of(panelIds.cbegin(), panelIds.cend(),
+            [&](const QString& panel) { return order.indexOf(settingsId) > order.indexOf(panel); });
+    };
+    const bool onTop = QTest::qWaitFor(above, test::kWindowManagerWaitMs);
+    QVERIFY2(onTop, qPrintable(QStringLiteral("stacking %1; settings %2; panels %3")
+        .arg(test::stackingOrder().join(u' '), settingsId, panelIds.join(u' '))));
 }
 
 int main(int argc, char** argv)

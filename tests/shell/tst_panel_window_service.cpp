@@ -125,15 +125,17 @@ private slots:
         QCOMPARE(f.window(PanelType::project)->activations, 0);
     }
 
-    // Browser and memory panels come back; analysis, library and calendar stay closed.
-    void hideThenShowRemembersBrowserAndMemoryPanels()
+    // Every panel shown when the panels are hidden comes back with them.
+    void hideThenShowBringsBackEveryShownPanel()
     {
         Fixture f;
         f.createAndShow();
         f.service.showBrowserPanel();
         f.service.showCalendarPanel();
         f.service.showLibraryPanel();
+        f.service.showAnalysisPanel();
         f.service.showKnowledgeGraphPanel();
+        const QRect calendarFrame = f.window(PanelType::calendar)->frame;
 
         f.service.hidePanels();
         QVERIFY(!f.service.arePanelsVisible());
@@ -151,11 +153,36 @@ private slots:
         QVERIFY(f.service.isBrowserPanelVisible());
         QVERIFY(f.window(PanelType::browser)->visible);
         QVERIFY(f.window(PanelType::knowledgeGraph)->visible);
+        QVERIFY(f.service.isCalendarPanelVisible());
+        QVERIFY(f.window(PanelType::calendar)->visible);
+        QCOMPARE(f.window(PanelType::calendar)->frame, calendarFrame);
+        QVERIFY(f.service.isLibraryPanelVisible());
+        QVERIFY(f.window(PanelType::library)->visible);
+        QVERIFY(f.service.isAnalysisPanelVisible());
+        QVERIFY(f.window(PanelType::analysis)->visible);
+        QCOMPARE(f.window(PanelType::analysis)->frame, f.frame(PanelType::analysis));
+        QVERIFY(!f.fakes.alive(PanelType::memoryInspector).size());
+        // The chat keeps the focus the panels come back with.
+        QCOMPARE(f.window(PanelType::chat)->activations, 2);
+    }
+
+    // A panel the user closed stays closed through a hide and show, also one
+    // closed after a hide that would have brought it back.
+    void hideThenShowLeavesClosedPanelsClosed()
+    {
+        Fixture f;
+        f.createAndShow();
+        f.service.showCalendarPanel();
+        f.service.showLibraryPanel();
+        f.service.hideLibraryPanel();
+        f.service.hidePanels();
+        f.service.hideCalendarPanel();
+        f.service.showPanels();
         QVERIFY(!f.service.isCalendarPanelVisible());
         QVERIFY(!f.window(PanelType::calendar)->visible);
         QVERIFY(!f.service.isLibraryPanelVisible());
         QVERIFY(!f.window(PanelType::library)->visible);
-        QVERIFY(!f.fakes.alive(PanelType::memoryInspector).size());
+        QVERIFY(f.window(PanelType::chat)->visible);
     }
 
     void hideThenShowKeepsAProjectPanelTheUserHid()

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,23 +31,13 @@ using velmo::test::kWindowManagerWaitMs;
 using velmo::test::runTool;
 using velmo::test::xdotool;
 using velmo::test::windowIdOf;
+using velmo::test::stackingOrder;
 
 namespace {
 
 QmlPanelWindow* panelOf(PanelWindowService& service, PanelType kind)
 {
     return dynamic_cast<QmlPanelWindow*>(service.panel(kind));
-}
-
-// The X window that the window manager shows on top, by its stacking list.
-QStringList stackingOrder()
-{
-    const QString out = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    QStringList ids;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (const auto& m : id.globalMatch(out))
-        ids << m.captured(0);
-    return ids;
 }
 
 // The _NET_WM_PID of a window given as "0x..."; 0 without one.
@@ -136,6 +127,56 @@ private slots:
         service.teardown();
         other.kill();
         other.waitForFinished();
+    }
+
+    // A window the user opens from a view (as a diagram's own window is),
+    // asked for partly off the screen's corner where the panels are: it opens
+    // whole on the screen's free area and above every panel.
+    void aWindowTheUserOpensIsWholeAboveThePanels()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+        PanelWindowService service;
+        for (PanelType kind : {PanelType::chat, PanelType::project})
+            service.windowFactory().setMaker(kind, [&engine, &content](const PanelWindowRequest& request) {
+                return std::make_unique<QmlPanelWindow>(engine, request.kind, request.service, content, QVariantMap{},
+                    request.frame);
+            });
+        PanelEnvironmentStub environment;
+        service.createPanels(&environment, nullptr);
+        service.showPanels();
+        QStringList panelIds;
+        for (PanelType kind : {PanelType::chat, PanelType::project}) {
+            QVERIFY(QTest::qWaitForWindowExposed(panelOf(service, kind)->window(), kWindowManagerWaitMs));
+            panelIds << windowIdOf(panelOf(service, kind)->window());
+        }
+
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Velmo.Controls
+Window {
+    width: 700; height: 500
+    x: Screen.width - 200; y: Screen.height - 100
+    Component.onCompleted: UserWindows.open(this)
+})", QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto* window = qobject_cast<QWindow*>(made.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kWindowManagerWaitMs));
+        const QRect available = window->screen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameMargins().top() > 0 && available.contains(window->frameGeometry()),
+            kWindowManagerWaitMs);
+        const auto above = [&] {
+            const QStringList order = stackingOrder();
+            return std::all_of(panelIds.cbegin(), panelIds.cend(),
+                [&](const QString& panel) { return order.indexOf(windowIdOf(window)) > order.indexOf(panel); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(above(), kWindowManagerWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), kWindowManagerWaitMs);
+        made.reset();
+        service.teardown();
     }
 
     // A frameless panel still resizes from its edges and corners, through the

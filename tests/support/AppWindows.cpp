@@ -19,6 +19,16 @@ QString windowIdOf(const QWindow* window)
     return QStringLiteral("0x%1").arg(window->winId(), 0, 16);
 }
 
+QStringList stackingOrder()
+{
+    const QString out = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (const auto& m : id.globalMatch(out))
+        ids << m.captured(0);
+    return ids;
+}
+
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;

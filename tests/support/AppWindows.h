@@ -18,6 +18,9 @@ QString activeWindowId();
 // A window's X id in the same form.
 QString windowIdOf(const QWindow* window);
 
+// The client windows by X id, bottom first, as the window manager stacks them.
+QStringList stackingOrder();
+
 // Runs a short helper program and returns its trimmed standard output.
 QString runTool(const QString& program, const QStringList& arguments);
 

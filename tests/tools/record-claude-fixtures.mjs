@@ -75,10 +75,11 @@ const baseEnv = {
 };
 fs.mkdirSync(baseEnv.HOME);
 const withKey = { ...baseEnv, ANTHROPIC_API_KEY: 'sk-fake-key' };
-// The stand-in for the app's MCP server, its tools allowed as the app allows them.
+// The stand-in for the app's MCP server, its tools allowed as the app allows them:
+// one rule naming the server allows every tool of it.
 const mcpConfig = path.join(root, 'mcp.json');
 fs.writeFileSync(mcpConfig, JSON.stringify({ mcpServers: { velmo: { type: 'stdio', command: process.execPath, args: [path.join(here, 'fake-mcp-server.mjs')] } } }));
-const withMcp = ['--mcp-config', mcpConfig, '--allowedTools', 'mcp__velmo__echo', 'mcp__velmo__picture'];
+const withMcp = ['--mcp-config', mcpConfig, '--allowedTools', 'mcp__velmo'];
 
 const scenarios = {
   'text-answer': [withKey, ['hello there']],

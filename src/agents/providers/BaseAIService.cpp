@@ -19,6 +19,9 @@ namespace velmo {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+// How much of a child's plain output a failed exit repeats: its last lines, each cut short.
+constexpr qsizetype kPlainTailLines = 6;
+constexpr qsizetype kPlainTailLineChars = 300;
 
 QString modelText(const AISessionOptions& options)
 {
@@ -295,6 +298,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
     });
 
     m_splitter.clear();
+    m_plainTail.clear();
     if (!m_stream || m_stream->isFinished()) {
         m_stream = std::make_shared<AIMessageStream>();
         m_streamClaimed = false;
@@ -370,8 +374,10 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
 // when it names an error.
 void BaseAIService::handlePlainOutputLine(const QByteArray& bytes)
 {
-    if (!bytes.contains("error") && !bytes.contains("Error"))
+    if (!bytes.contains("error") && !bytes.contains("Error")) {
+        rememberPlainLine(bytes);
         return;
+    }
     const QString line = QString::fromUtf8(bytes);
     logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
     logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
@@ -396,10 +402,31 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
     handleProcessExit(exitCode);
 }
 
+void BaseAIService::rememberPlainLine(const QByteArray& line)
+{
+    if (m_plainTail.size() == kPlainTailLines)
+        m_plainTail.removeFirst();
+    m_plainTail.append(QString::fromUtf8(line.left(kPlainTailLineChars * 4)).left(kPlainTailLineChars));
+}
+
+std::optional<QString> BaseAIService::plainOutputTail() const
+{
+    if (m_plainTail.isEmpty())
+        return std::nullopt;
+    return m_plainTail.join(QLatin1Char('\n'));
+}
+
+// A failed exit says why in the tool's own words where it said any: a tool
+// that refuses to start prints the reason and nothing else.
 void BaseAIService::handleProcessExit(int status)
 {
-    if (status != 0)
-        yieldMessage(AIMessage::makeError(QStringLiteral("AI process exited with error code %1").arg(status), m_sessionId));
+    if (status != 0) {
+        QString text = QStringLiteral("AI process exited with error code %1").arg(status);
+        if (const std::optional<QString> said = plainOutputTail())
+            text += QStringLiteral(":\n") + *said;
+        logError(ai) << text;
+        yieldMessage(AIMessage::makeError(text, m_sessionId));
+    }
     setRunning(false);
     finishMessageStream();
 }

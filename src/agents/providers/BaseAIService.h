@@ -74,6 +74,10 @@ public:
 
     // Reads the child's output bytes (also how recorded output is replayed).
     void handleOutputData(const QByteArray& bytes);
+    // The last lines the current child printed that were neither protocol nor
+    // shown (its error output among them), oldest first and bounded: why a
+    // failed start failed, in the tool's own words. Nothing when it said nothing.
+    std::optional<QString> plainOutputTail() const;
 
 protected:
     // Awaits the login environment once; false when the service was destroyed meanwhile.
@@ -87,6 +91,8 @@ protected:
     virtual void handleOutputLine(const QByteArray& line);
     // What happens once the current child has exited and its output was read.
     virtual void handleProcessExit(int status);
+    // Keeps a plain output line for plainOutputTail().
+    void rememberPlainLine(const QByteArray& line);
     void yieldMessage(const AIMessage& message);
     void yieldMessage(AIMessage&& message);
     void finishMessageStream();
@@ -121,6 +127,7 @@ private:
     bool m_streamClaimed = false; // m_stream was handed to a reader
     QPointer<QProcess> m_process;
     OutputLineSplitter m_splitter;
+    QStringList m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;
     AISessionOptions m_options;

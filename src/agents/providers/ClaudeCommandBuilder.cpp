@@ -10,6 +10,9 @@ namespace velmo {
 
 namespace {
 
+// Every tool of the server registered as "velmo", as `claude` reads a rule that names a server.
+const QString kOwnServerTools = QStringLiteral("mcp__velmo");
+
 QByteArray userLine(const QJsonObject& block)
 {
     const QJsonObject message{{QStringLiteral("role"), QStringLiteral("user")},
@@ -35,6 +38,10 @@ QStringList ClaudeCommandBuilder::buildCommand(const std::optional<QString>& res
         words << QStringLiteral("--dangerously-skip-permissions");
     else if (options.permissionMode != AIPermissionMode::default_)
         words << QStringLiteral("--permission-mode") << rawValue(options.permissionMode);
+    // The app's own server's tools are the organization's memory, calendar,
+    // browser and dispatch: allowed in every mode, as no one could answer a
+    // permission question for them. Other tools keep the tool's own rules.
+    words << QStringLiteral("--allowedTools") << kOwnServerTools;
     if (options.model)
         words << QStringLiteral("--model") << rawValue(*options.model);
     if (options.maxTurns)

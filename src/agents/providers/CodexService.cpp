@@ -92,7 +92,6 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
             co_return AIServiceError::failedToSend(QStringLiteral("Codex was stopped"));
         }
     }
-    m_lastPlainText.reset();
     m_lastExitStatus = -1;
     const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
     if (!self)
@@ -114,7 +113,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     if (status == 0)
         co_return std::nullopt;
     const QString reason = status == -1 ? QStringLiteral("Codex was stopped")
-                                        : lastPlainTextOutputLine().value_or(QStringLiteral("Codex exited with code %1").arg(status));
+                                        : plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status));
     logError(ai) << QStringLiteral("codex: exec error: ") + reason;
     co_return AIServiceError::failedToSend(reason);
 }
@@ -160,7 +159,7 @@ void CodexService::handleOutputLine(const QByteArray& line)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        m_lastPlainText = QByteArray(line.constData(), line.size()); // decoded when asked for
+        rememberPlainLine(line);
         return;
     }
     if (!document.isObject())
@@ -184,7 +183,7 @@ void CodexService::handleProcessExit(int status)
     m_lastExitStatus = status;
     if (status != 0)
         yieldMessage(AIMessage::makeError(
-            lastPlainTextOutputLine().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+            plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
     emit execFinished();
 }
 

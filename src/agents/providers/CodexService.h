@@ -30,11 +30,6 @@ public:
 
     // Whether Codex's configuration ($CODEX_HOME or ~/.codex) has a "velmo" server.
     bool velmoServerRegistered() const;
-    // The last output line of the current child that was not JSON.
-    std::optional<QString> lastPlainTextOutputLine() const
-    {
-        return m_lastPlainText ? std::optional(QString::fromUtf8(*m_lastPlainText)) : std::nullopt;
-    }
 
 signals:
     // The current child has exited, or was ended by stop().
@@ -47,7 +42,6 @@ protected:
 private:
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
-    std::optional<QByteArray> m_lastPlainText;
     int m_lastExitStatus = 0;
 };
 

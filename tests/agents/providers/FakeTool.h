@@ -11,6 +11,14 @@
 
 namespace velmo::test {
 
+// What the "refuses" mode's tool says last, as a failed exit repeats it: its
+// last six lines, the long one cut short.
+inline QString refusalLines()
+{
+    return QStringLiteral("checking 4\nchecking 5\nchecking 6\nchecking 7\n") + QString(300, u'x')
+        + QStringLiteral("\n--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons");
+}
+
 inline QString installFakeTool(const QString& word)
 {
     const QString folder = QDir::homePath() + "/.velmo/bin";
@@ -45,6 +53,12 @@ case "$FAKE_MODE" in
     wait;;
   ok)
     exit 0;;
+  refuses)
+    # A tool that will not start says why on its error output, after other lines.
+    for i in 0 1 2 3 4 5 6 7; do echo "checking $i" >&2; done
+    head -c 1000 /dev/zero | tr '\0' x >&2; echo >&2
+    echo '--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons' >&2
+    exit 1;;
   lingers)
     # Answers the turn, then takes a while to end, as a tool closing its servers does.
     echo start >> "$out/runs"

@@ -4,6 +4,7 @@
 // (also while the process is still starting). The real-CLI tests' turn
 // collector gives up at its deadline.
 #include "FakeTool.h"
+#include "LogLines.h"
 #include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
 #include "support/TestEnvironment.h"
@@ -65,6 +66,7 @@ private slots:
     void startRefusesWhenNotInstalled();
     void aToolOnlyOnTheAppsPathIsFound();
     void cleanExitEndsTheStreamSilently();
+    void aFailedStartSaysWhy();
     void stopWhileStartingEndsTheStart();
     void aQuietTurnEndsAtItsDeadline();
     void availabilityIsSignalledOncePerBatch();
@@ -137,8 +139,9 @@ void TestBaseAIService::outputLinesBecomeMessages()
         seen << rawValue(m.type) + ":" + m.content;
     // Only the plain line naming an error fails: JSON lines are protocol,
     // whatever their fields say.
+    // The failed exit repeats the plain lines not shown already.
     QCOMPARE(seen, QStringList({"assistant:Hi", "error:plain Error here", "result:done",
-                                "error:AI process exited with error code 1"}));
+                                "error:AI process exited with error code 1:\nnot json\nERROR upper"}));
     QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-1"));
     QCOMPARE(messages.last().sessionId, std::optional<QString>("sess-1"));
     QVERIFY(!service->isRunning());
@@ -248,6 +251,22 @@ void TestBaseAIService::cleanExitEndsTheStreamSilently()
     QVERIFY(drain(stream).isEmpty());
     QVERIFY(!service->isRunning());
     service->stop(); // harmless on an exited service
+}
+
+// A tool that refuses to start (as `claude` refuses to skip permissions for
+// root) says why on its error output: the failed exit shows its last lines,
+// bounded, on the stream and in the log.
+void TestBaseAIService::aFailedStartSaysWhy()
+{
+    const test::LogLines log;
+    auto service = makeService("refuses");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), true, {})), AIServiceFailure{});
+    const QList<AIMessage> messages = drain(service->messageStream());
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].type, Type::error);
+    const QString expected = "AI process exited with error code 1:\n" + test::refusalLines();
+    QCOMPARE(messages[0].content, expected);
+    QVERIFY2(log.problems().contains(expected), qPrintable(log.problems().join('\n')));
 }
 
 void TestBaseAIService::stopWhileStartingEndsTheStart()

@@ -20,20 +20,23 @@ void TestClaudeCommandBuilder::command_data()
     QTest::addColumn<bool>("allowAll");
     QTest::addColumn<QString>("resume");
     QTest::addColumn<QStringList>("expected");
-    const QStringList base{"claude", "--input-format", "stream-json", "--output-format", "stream-json", "--verbose"};
+    const QStringList start{"claude", "--input-format", "stream-json", "--output-format", "stream-json", "--verbose"};
+    // The app's own server's tools are allowed in every mode, after the mode's own words.
+    const QStringList own{"--allowedTools", "mcp__velmo"};
+    const QStringList base = start + own;
 
     QTest::newRow("defaults") << AISessionOptions{} << false << QString() << base;
     AISessionOptions plan;
     plan.permissionMode = AIPermissionMode::plan;
     QTest::newRow("all permissions win over the mode")
-        << plan << true << QString() << base + QStringList{"--dangerously-skip-permissions"};
+        << plan << true << QString() << start + QStringList{"--dangerously-skip-permissions"} + own;
     AISessionOptions full;
     full.permissionMode = AIPermissionMode::acceptEdits;
     full.model = AIModel::haiku;
     full.maxTurns = 5;
     full.maxBudgetUsd = 2.5;
     QTest::newRow("limits") << full << false << QString()
-                            << base + QStringList{"--permission-mode", "acceptEdits", "--model", "haiku",
+                            << start + QStringList{"--permission-mode", "acceptEdits"} + own + QStringList{"--model", "haiku",
                                                   "--max-turns", "5", "--max-budget-usd", "2.50"};
     AISessionOptions tools;
     tools.allowedTools = {"Read", "Bash(git log:*)"};

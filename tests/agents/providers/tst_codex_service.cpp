@@ -18,6 +18,7 @@ private slots:
     void init();
     void messageRunsInTheThreadFolderWithItsIdentity();
     void failedExitFailsTheMessage();
+    void aFailedStartSaysWhy();
     void toolResultsAreRefused();
     void restartKeepsTheFolder();
     void notInstalled();
@@ -90,8 +91,10 @@ void TestCodexService::failedExitFailsTheMessage()
     QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
     auto stream = service->messageStream();
     const AIServiceFailure failure = QCoro::waitFor(service->sendMessage("go"));
-    QCOMPARE(failure, AIServiceFailure(AIServiceError::failedToSend("ERROR upper")));
-    QCOMPARE(service->lastPlainTextOutputLine(), std::optional<QString>("ERROR upper"));
+    // The failure is the tool's own last plain lines.
+    const QString said = "not json\nplain Error here\nERROR upper";
+    QCOMPARE(failure, AIServiceFailure(AIServiceError::failedToSend(said)));
+    QCOMPARE(service->plainOutputTail(), std::optional<QString>(said));
     QCOMPARE(service->currentSessionId(), std::optional<QString>("sess-1"));
     QStringList seen;
     while (stream->hasPending()) {
@@ -99,9 +102,23 @@ void TestCodexService::failedExitFailsTheMessage()
         seen << rawValue(message.type) + ":" + message.content;
     }
     // Plain lines (even ones that say "error") are not messages; the failed exit is.
-    QCOMPARE(seen, QStringList({"error:ERROR upper"}));
+    QCOMPARE(seen, QStringList({"error:" + said}));
     QVERIFY(!stream->isFinished());
     QVERIFY(service->isRunning());
+}
+
+// A `codex` that will not run says why on its error output: the message
+// fails with its last lines, bounded, which the stream shows too.
+void TestCodexService::aFailedStartSaysWhy()
+{
+    auto service = makeService("refuses");
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), true, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    QCOMPARE(QCoro::waitFor(service->sendMessage("go")), AIServiceFailure(AIServiceError::failedToSend(test::refusalLines())));
+    QVERIFY(stream->hasPending());
+    const AIMessage shown = *stream->takeNext();
+    QCOMPARE(shown.type, Type::error);
+    QCOMPARE(shown.content, test::refusalLines());
 }
 
 void TestCodexService::toolResultsAreRefused()

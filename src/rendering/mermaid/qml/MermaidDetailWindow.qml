@@ -20,7 +20,8 @@ Window {
     minimumWidth: 900
     minimumHeight: 600
     color: Theme.backgroundPrimary
-    visible: true
+    // Opened above the panels, whole on the screen.
+    Component.onCompleted: UserWindows.open(window)
     onClosing: window.closed()
 
     MermaidDetail {
