@@ -666,8 +666,8 @@ bool sendNow(JourneyApp& app, const QString& text)
 } // namespace
 
 // Each Codex turn is a new exec, so it carries the conversation before it,
-// read as its exec starts: a message sent while the first turn still runs
-// carries that turn's answer, and the third turn carries both, each once.
+// read as its exec starts: messages sent while the turn before still runs
+// carry that turn's answer, and the last turn carries all, each once.
 void TestJourneys::codexTurnCarriesTheWholeConversation()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
@@ -679,24 +679,24 @@ void TestJourneys::codexTurnCarriesTheWholeConversation()
     QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 3; }, 30000));
     // The second message went while the first turn had not answered yet.
     QVERIFY2(app.chatRows().at(2) == QStringLiteral("user [completed]: second message"), shown(app.chatRows()));
-    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().size() == 5 && !chat->isProcessing(); }, 180000),
+    // The third goes once the first answer shows, while the second turn runs.
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 4; }, 180000));
+    QVERIFY2(sendNow(app, QStringLiteral("third message")), shown(app.chatRows()));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 5; }, 30000));
+    QVERIFY2(app.chatRows().at(4) == QStringLiteral("user [completed]: third message"), shown(app.chatRows()));
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 180000),
              shown(app.chatRows()));
     QTest::qWait(500); // what a finished turn still brings in
 
-    // The conversation so far as the thread holds it: the greeting, each
-    // message, each answer. The second turn's holds the first answer, which
-    // came in after the second message, and not the second message.
-    const QStringList held = app.storedThread();
-    QCOMPARE(held.size(), 6);
-    QStringList beforeSecond = held.mid(0, 5);
-    QVERIFY2(beforeSecond.removeOne(QStringLiteral("user [completed]: second message")), shown(held));
-    const QByteArray secondParted =
-        echoesConversation(app.chatRows().at(4), conversationOf(beforeSecond), QStringLiteral("second message"));
-    QVERIFY2(secondParted.isEmpty(), secondParted.constData());
-
-    QVERIFY2(app.sendAndWait(QStringLiteral("third message")), shown(app.chatRows()));
+    // The conversation as the thread holds it: the greeting, each message,
+    // each answer. The third turn's holds the second answer, which came in
+    // after the third message, and not the third message.
+    QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 8);
+    QVERIFY2(held.removeOne(QStringLiteral("user [completed]: third message")), shown(held));
     const QStringList rows = app.chatRows();
-    QCOMPARE(rows.size(), 7);
+    QVERIFY2(held.last() == rows.last(), shown(held) + shown(rows));
+    held.removeLast();
     const QByteArray parted = echoesConversation(rows.last(), conversationOf(held), QStringLiteral("third message"));
     QVERIFY2(parted.isEmpty(), parted.constData());
 }
