@@ -7,9 +7,9 @@
 
 namespace velmo {
 
-ChatMessageListModel::ChatMessageListModel(QObject* parent) : KeyedRowListModel(parent) {}
+ChatMessageListModel::ChatMessageListModel(QObject* parent) : KeyedRows(parent) {}
 
-ChatMessageListModel::ChatMessageListModel(ChatViewModel* chat, QObject* parent) : KeyedRowListModel(parent)
+ChatMessageListModel::ChatMessageListModel(ChatViewModel* chat, QObject* parent) : KeyedRows(parent)
 {
     setChat(chat);
 }

@@ -7,7 +7,7 @@
 #include "chat/MessageListItem.h"
 #include "chat/TouchedFile.h"
 
-#include "chat/KeyedRowListModel.h"
+#include "core/KeyedRows.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +22,7 @@ struct MessageListRow {
     friend bool operator==(const MessageListRow&, const MessageListRow&) = default;
 };
 
-class ChatMessageListModel : public KeyedRowListModel<MessageListRow> {
+class ChatMessageListModel : public KeyedRows<MessageListRow, &MessageListRow::rowId> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* chat READ chatObject WRITE setChatObject NOTIFY chatChanged)

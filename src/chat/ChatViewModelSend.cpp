@@ -19,17 +19,6 @@ namespace {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
-// The conversation a turn's prompt carries: the thread's own messages (the
-// view's copy of them lags by an update) without the turn's own message, so
-// the last answer is in it and the request is not repeated, even when that
-// answer came in after the message was sent.
-QList<RichMessage> conversationBefore(const RoutineExecution& thread, const QString& sentId)
-{
-    QList<RichMessage> earlier = thread.visibleMessages();
-    earlier.removeIf([&](const RichMessage& message) { return message.id == sentId; });
-    return earlier;
-}
-
 } // namespace
 
 bool ChatViewModel::TurnInput::isEmpty() const
@@ -215,14 +204,11 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     persistThread(turnThread);
     logDebug(chat) << QStringLiteral("Calling targetService.send()...");
 
-    const QString prompt = service->promptForTurn(conversationBefore(*turnThread, sentId), composed);
-    AIServiceFailure failure;
-    if (attached.isEmpty())
-        failure = co_await service->sendMessage(prompt);
-    else if (service->takesImageFiles())
-        failure = co_await service->sendMessageWithImages(prompt, attached);
-    else
-        failure = co_await service->sendMessage(attachmentText(prompt, attached));
+    // The service puts the conversation before the turn's message in front when it needs it.
+    const bool filesAsPictures = service->takesImageFiles();
+    const QString text = attached.isEmpty() || filesAsPictures ? composed : attachmentText(composed, attached);
+    const QStringList pictures = filesAsPictures ? attached : QStringList();
+    const AIServiceFailure failure = co_await service->sendTurn(text, pictures, sentId);
     if (!self)
         co_return;
     if (!failure) {

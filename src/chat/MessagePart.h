@@ -26,7 +26,6 @@ struct MessagePart {
     bool isUser = false;
     QVariantMap data;  // what the piece's view shows
 
-    QString rowId() const { return id; }
     friend bool operator==(const MessagePart&, const MessagePart&) = default;
 };
 

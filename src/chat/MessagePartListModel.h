@@ -3,8 +3,8 @@
 // ChatMessageListModel, each split into its pieces (see MessagePart). The
 // pieces of a changed message are worked out again, those of the others are
 // kept, and the view gets row diffs by piece id.
-#include "chat/KeyedRowListModel.h"
 #include "chat/MessagePart.h"
+#include "core/KeyedRows.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +13,7 @@ namespace velmo {
 
 class ChatMessageListModel;
 
-class MessagePartListModel : public KeyedRowListModel<MessagePart> {
+class MessagePartListModel : public KeyedRows<MessagePart, &MessagePart::id> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmo::ChatMessageListModel* source READ source WRITE setSource NOTIFY sourceChanged)
@@ -28,7 +28,7 @@ public:
         PartRole,     // the piece's data map
     };
 
-    using KeyedRowListModel::KeyedRowListModel;
+    using KeyedRows::KeyedRows;
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

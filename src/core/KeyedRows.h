@@ -6,14 +6,18 @@
 // of thousands of rows stays linear when rows keep their relative order (the
 // usual case: new writes at the top). A key may repeat: its rows keep their
 // order among themselves.
+//
+// `rowKey` reads a row's key: a member (by default `key`) or a const member
+// function, as `&Row::id` or `&Row::rowId`.
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <utility>
 
 namespace velmo {
 
-template <typename Row>
+template <typename Row, auto rowKey = &Row::key>
 class KeyedRows : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -25,70 +29,86 @@ public:
     int indexOfKey(const QString& key) const
     {
         for (int i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].key == key)
+            if (keyOf(m_rows[i]) == key)
                 return i;
         }
         return -1;
     }
 
 protected:
-    void applyRows(QList<Row> rows)
+    enum class Applied {
+        unchanged, // every row the same
+        inPlace,   // the same keys in the same order, some rows changed
+        reordered, // rows came, went or moved
+        replaced,  // none of the earlier rows kept, and some rows now
+    };
+
+    static QString keyOf(const Row& row) { return std::invoke(rowKey, row); }
+
+    Applied applyRows(QList<Row> rows)
     {
         // The very list shown, handed back: nothing changed.
         if (rows.constData() == m_rows.constData() && rows.size() == m_rows.size())
-            return;
+            return Applied::unchanged;
         if (m_rows.isEmpty()) {
             // A first fill: every row in one insert, with no keys to match.
-            if (!rows.isEmpty()) {
-                beginInsertRows({}, 0, int(rows.size()) - 1);
-                m_rows = std::move(rows);
-                endInsertRows();
-            }
-            return;
+            if (rows.isEmpty())
+                return Applied::unchanged;
+            beginInsertRows({}, 0, int(rows.size()) - 1);
+            m_rows = std::move(rows);
+            endInsertRows();
+            return Applied::replaced;
         }
         if (sameKeys(rows)) {
             // The usual refresh: the same rows in the same order, some changed.
+            bool changed = false;
             for (int i = 0; i < rows.size(); ++i)
-                updateRow(i, std::as_const(rows)[i]);
+                changed = updateRow(i, std::as_const(rows)[i]) || changed;
             // Equal now: the caller's list is kept, so handing it back again costs nothing.
             m_rows = std::move(rows);
-            return;
+            return changed ? Applied::inPlace : Applied::unchanged;
         }
         // A key may stand on several rows: rows are matched by key in order,
         // the n-th row of a key to its n-th row in the new list.
         QHash<QString, int> wanted;
         wanted.reserve(rows.size());
         for (const Row& row : rows)
-            ++wanted[row.key];
+            ++wanted[keyOf(row)];
         removeUnwanted(wanted);
+        const bool replaced = m_rows.isEmpty() && !rows.isEmpty();
 
         // How many rows of each key are still ahead of the position being placed.
         QHash<QString, int> ahead;
         ahead.reserve(m_rows.size());
         for (const Row& row : m_rows)
-            ++ahead[row.key];
+            ++ahead[keyOf(row)];
 
         for (int i = 0; i < rows.size(); ++i) {
-            const QString& key = rows[i].key;
-            if (i < m_rows.size() && m_rows[i].key == key) {
+            const QString key = keyOf(std::as_const(rows)[i]);
+            if (i < m_rows.size() && keyOf(std::as_const(m_rows)[i]) == key) {
                 --ahead[key];
                 updateRow(i, std::as_const(rows)[i]);
                 continue;
             }
-            if (ahead.value(key) == 0) {
+            // The key is ahead, and not at `i`: a later row holds it. The
+            // search stops at the end, whatever the counts say.
+            int from = i + 1;
+            if (ahead.value(key) > 0) {
+                while (from < m_rows.size() && keyOf(std::as_const(m_rows)[from]) != key)
+                    ++from;
+            }
+            if (ahead.value(key) == 0 || from == m_rows.size()) {
+                ahead.remove(key);
                 i = insertRun(rows, i, ahead) - 1;
                 continue;
             }
-            // The key is ahead, and not at `i`: a later row holds it.
-            int from = i + 1;
-            while (m_rows[from].key != key)
-                ++from;
             --ahead[key];
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
             endMoveRows();
             updateRow(i, std::as_const(rows)[i]);
         }
+        return replaced ? Applied::replaced : Applied::reordered;
     }
 
     QList<Row> m_rows;
@@ -99,7 +119,7 @@ private:
         if (rows.size() != m_rows.size())
             return false;
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows[i].key != m_rows[i].key)
+            if (keyOf(rows[i]) != keyOf(m_rows[i]))
                 return false;
         }
         return true;
@@ -111,7 +131,7 @@ private:
     int insertRun(QList<Row>& rows, int first, const QHash<QString, int>& ahead)
     {
         int end = first + 1;
-        while (end < rows.size() && ahead.value(std::as_const(rows)[end].key) == 0)
+        while (end < rows.size() && ahead.value(keyOf(std::as_const(rows)[end])) == 0)
             ++end;
         beginInsertRows({}, first, end - 1);
         m_rows.insert(first, end - first, Row());
@@ -128,8 +148,9 @@ private:
         QHash<QString, int> kept;
         QList<bool> keep(m_rows.size(), false);
         for (int i = 0; i < m_rows.size(); ++i) {
-            int& count = kept[m_rows[i].key];
-            keep[i] = count < wanted.value(m_rows[i].key);
+            const QString key = keyOf(std::as_const(m_rows)[i]);
+            int& count = kept[key];
+            keep[i] = count < wanted.value(key);
             if (keep[i])
                 ++count;
         }
@@ -146,12 +167,13 @@ private:
         }
     }
 
-    void updateRow(int i, const Row& row)
+    bool updateRow(int i, const Row& row)
     {
         if (std::as_const(m_rows)[i] == row)
-            return;
+            return false;
         m_rows[i] = row;
         emit dataChanged(index(i), index(i));
+        return true;
     }
 };
 

@@ -134,7 +134,8 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
         if (!(thread->currentStep() == ProcessingStep::thinking()))
             thread->setCurrentStep(ProcessingStep::thinking());
         const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-        if (const AIServiceFailure sent = co_await service->sendMessage(*text))
+        const AIServiceFailure sent = co_await service->sendTurn(*text, {}, messageId);
+        if (sent)
             error = describe(*sent);
     }
     if (error) {

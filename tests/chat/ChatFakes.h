@@ -21,8 +21,7 @@ public:
     bool stopped = false;
     int delayMs = 0; // a send that takes a while
     bool takesImages = false; // pictures go as files, as Codex takes them
-    bool prefixesHistory = false; // wants the conversation before a turn, as Codex does
-    mutable QList<QList<RichMessage>> promptHistories; // the conversation before each turn
+    QList<std::optional<QString>> turnMessages; // the thread's message each turn sends
 
     AIProvider provider() const override { return AIProvider::claude; }
     AIServiceStatus status() const override { return AIServiceStatus::installed(); }
@@ -48,13 +47,10 @@ public:
         sentImages.append(imagePaths);
         co_return co_await sendMessage(std::move(text));
     }
-    // When it wants the history, marks the turn's text with the number of earlier messages.
-    QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const override
+    QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths, std::optional<QString> messageId) override
     {
-        promptHistories.append(earlier);
-        if (!prefixesHistory || earlier.isEmpty())
-            return text;
-        return QStringLiteral("[%1] ").arg(earlier.size()) + text;
+        turnMessages.append(messageId);
+        co_return co_await AIServiceProtocol::sendTurn(std::move(text), std::move(imagePaths), messageId);
     }
     QCoro::Task<AIServiceFailure> sendToolResult(QString, QString, bool) override { co_return std::nullopt; }
     QCoro::Task<AIServiceFailure> restart(AISessionOptions) override { co_return std::nullopt; }

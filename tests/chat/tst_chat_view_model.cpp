@@ -29,14 +29,6 @@ QString lastText(const RoutineExecution& thread)
     return thread.messages().isEmpty() ? QString() : thread.messages().last().textContent();
 }
 
-QStringList texts(const QList<RichMessage>& messages)
-{
-    QStringList out;
-    for (const RichMessage& message : messages)
-        out << message.textContent();
-    return out;
-}
-
 std::shared_ptr<FakeService> giveService(RoutineExecution* thread)
 {
     auto service = std::make_shared<FakeService>();
@@ -406,28 +398,26 @@ private slots:
         QVERIFY(!m_model->isProcessing());
     }
 
-    void theServiceShapesTheTurnFromTheConversationSoFar()
+    // The turn names its own message, so a service that carries the
+    // conversation (as Codex's does) leaves it out of what came before.
+    void theTurnNamesItsMessage()
     {
         auto service = giveService(m_thread);
-        service->prefixesHistory = true;
         m_thread->appendMessage(RichMessage::userMessage("earlier", std::nullopt));
         m_thread->appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
         m_model->syncWithActiveExecution();
         m_model->setInputText("next");
         auto task = m_model->sendMessage();
         QCoro::waitFor(std::move(task));
-        // Every message before the turn's own, the last answer too.
-        QCOMPARE(service->promptHistories.size(), 1);
-        QCOMPARE(texts(service->promptHistories[0]), QStringList({"earlier", "answer"}));
-        QCOMPARE(service->sent.value(0), QString("[2] next"));
+        QCOMPARE(service->turnMessages, QList<std::optional<QString>>({m_thread->messages().last().id}));
+        QCOMPARE(m_thread->messages().last().textContent(), QString("next"));
+        QCOMPARE(service->sent, QStringList({"next"}));
     }
 
-    // A message sent while the thread boots: the answer that comes in during
-    // the wait is in the conversation, the message itself only as the request.
-    void aTurnSentDuringABootHoldsTheAnswerThatCameMeanwhile()
+    // A message sent while the thread boots goes once the boot ends, naming its message.
+    void aTurnSentDuringABootGoesWhenTheBootEnds()
     {
         auto service = giveService(m_thread);
-        service->prefixesHistory = true;
         m_thread->appendMessage(RichMessage::userMessage("earlier", std::nullopt));
         m_model->syncWithActiveExecution();
         m_thread->setIsBooting(true);
@@ -437,9 +427,10 @@ private slots:
             m_thread->setIsBooting(false);
         });
         send("next");
-        QCOMPARE(service->promptHistories.size(), 1);
-        QCOMPARE(texts(service->promptHistories[0]), QStringList({"earlier", "answer"}));
-        QCOMPARE(service->sent.value(0), QString("[2] next"));
+        QCOMPARE(service->turnMessages.size(), 1);
+        QCOMPARE(service->turnMessages[0], std::optional<QString>(m_thread->messages().at(1).id));
+        QCOMPARE(m_thread->messages().at(1).textContent(), QString("next"));
+        QCOMPARE(service->sent, QStringList({"next"}));
     }
 
     void picturesGoAsFilesToAServiceThatTakesThem()

@@ -231,6 +231,37 @@ private slots:
         QCOMPARE(list.rowCount(), 0);
     }
 
+    // A store or a peer that repeats a message id: each copy is a row of its
+    // own, rows and pieces end as asked, and every change is well formed.
+    void repeatedIdsEndAsAsked_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a kept id repeated") << "A B" << "A A B";
+        QTest::newRow("a repeated id moved up") << "A B" << "B A B";
+        QTest::newRow("a repeat dropped") << "A B A" << "B A";
+        QTest::newRow("repeats reordered") << "A B A C" << "C A A B";
+    }
+    void repeatedIdsEndAsAsked()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        show(messagesOf(before));
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        parts.setSource(&list);
+        QAbstractItemModelTester listTester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester partTester(&parts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        show(messagesOf(after));
+        QCOMPARE(rowIds(list), after.split(' '));
+        // The pieces as a list built afresh lays them out.
+        ChatMessageListModel fresh(m_chat.get());
+        MessagePartListModel freshParts;
+        freshParts.setSource(&fresh);
+        QVERIFY(parts.rowCount() > 0);
+        QCOMPARE(pieceIds(parts), pieceIds(freshParts));
+    }
+
     // Only a sync that keeps none of the shown rows opens a thread anew; a
     // new message, a pruned history or a streamed text keep the rows they share.
     void aThreadShownAnewIsReported_data()

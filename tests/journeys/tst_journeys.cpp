@@ -163,6 +163,7 @@ private slots:
     void shownPanelsComeBackAfterAHide();
     void settingsOpenWholeAboveThePanels();
     void codexTurnCarriesTheWholeConversation();
+    void codexConversationOutlivesARestartAndAStop();
     void zenSignInOpensTheVideoSite();
     void settingsFollowTheRelayAsItStarts();
     void panelStyleReachesThePanels();
@@ -662,42 +663,117 @@ void TestJourneys::chiefOfStaffRedirectReachesItsChild()
     QVERIFY2(childAnswer().contains(QStringLiteral("Fix the flaky build")), qPrintable(childAnswer()));
 }
 
-// Three messages to a Codex thread: the third turn's prompt, which the fake
-// model echoes, carries the whole conversation before it (both earlier answers
-// among it) once each, and then the request.
+namespace {
+
+// The stored thread's messages after its first line, as a Codex prompt lists
+// them: "User: <text>" or "Assistant: <text>", one a line.
+QString conversationOf(const QStringList& stored)
+{
+    QString conversation;
+    for (const QString& line : stored.mid(1)) {
+        const QString text = line.mid(line.indexOf(QStringLiteral("]: ")) + 3);
+        conversation += (line.startsWith(QStringLiteral("user ")) ? QStringLiteral("User: ") : QStringLiteral("Assistant: "))
+            + text + u'\n';
+    }
+    return conversation;
+}
+
+// Whether `answer` is the fake model's echo of a Codex prompt holding
+// `conversation` and then the request, which ends with `request`; the
+// report shows where they part.
+QByteArray echoesConversation(const QString& answer, const QString& conversation, const QString& request)
+{
+    const QString head = QStringLiteral("assistant [completed]: Echo: Previous conversation:\n") + conversation
+        + QStringLiteral("\nCurrent request:\nUser: ");
+    const QString tail = answer.mid(head.size());
+    if (answer.startsWith(head) && tail.endsWith(request) && !tail.contains(QStringLiteral("Previous conversation:")))
+        return {};
+    qsizetype at = 0;
+    while (at < answer.size() && at < head.size() && answer[at] == head[at])
+        ++at;
+    const qsizetype from = std::max<qsizetype>(at - 120, 0);
+    return QStringLiteral("shown and expected part at %1 of %2 characters (request \"%3\"):\nshown: ...%4\nexpected: ...%5")
+        .arg(at).arg(answer.size()).arg(request, answer.mid(from, 300), head.mid(from, 300)).toUtf8();
+}
+
+// Types and sends a message without waiting for its answer.
+bool sendNow(JourneyApp& app, const QString& text)
+{
+    QQuickItem* field = app.inputField();
+    if (!field || !app.focusByClick(field))
+        return false;
+    type(text);
+    press(QStringLiteral("Return"));
+    return true;
+}
+
+} // namespace
+
+// Each Codex turn is a new exec, so it carries the conversation before it,
+// read as its exec starts: messages sent while the turn before still runs
+// carry that turn's answer, and the last turn carries all, each once.
 void TestJourneys::codexTurnCarriesTheWholeConversation()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    ChatViewModel* chat = app.app().chat();
+    QVERIFY(sendNow(app, QStringLiteral("first message")));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 2; }, 30000));
+    QVERIFY2(sendNow(app, QStringLiteral("second message")), shown(app.chatRows()));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 3; }, 30000));
+    // The second message went while the first turn had not answered yet.
+    QVERIFY2(app.chatRows().at(2) == QStringLiteral("user [completed]: second message"), shown(app.chatRows()));
+    // The third goes once the first answer shows, while the second turn runs.
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 4; }, 180000));
+    QVERIFY2(sendNow(app, QStringLiteral("third message")), shown(app.chatRows()));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 5; }, 30000));
+    QVERIFY2(app.chatRows().at(4) == QStringLiteral("user [completed]: third message"), shown(app.chatRows()));
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 180000),
+             shown(app.chatRows()));
+    QTest::qWait(500); // what a finished turn still brings in
+
+    // The conversation as the thread holds it: the greeting, each message,
+    // each answer. The third turn's holds the second answer, which came in
+    // after the third message, and not the third message.
+    QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 8);
+    QVERIFY2(held.removeOne(QStringLiteral("user [completed]: third message")), shown(held));
+    const QStringList rows = app.chatRows();
+    QVERIFY2(held.last() == rows.last(), shown(held) + shown(rows));
+    held.removeLast();
+    const QByteArray parted = echoesConversation(rows.last(), conversationOf(held), QStringLiteral("third message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+}
+
+// A Codex thread keeps its conversation across a restart and a Stop: the
+// first turn after either carries the whole conversation before it, each
+// message once, though no exec of the tool holds any of it.
+void TestJourneys::codexConversationOutlivesARestartAndAStop()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("first message")), shown(app.chatRows()));
     QVERIFY2(app.sendAndWait(QStringLiteral("second message")), shown(app.chatRows()));
+    const QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 6);
 
-    // The conversation so far as the thread holds it: the greeting, each message, each answer.
-    const QStringList held = app.storedThread().mid(1);
-    QCOMPARE(held.size(), 5);
-    QString conversation;
-    for (const QString& line : held) {
-        const QString text = line.mid(line.indexOf(QStringLiteral("]: ")) + 3);
-        conversation += (line.startsWith(QStringLiteral("user ")) ? QStringLiteral("User: ") : QStringLiteral("Assistant: "))
-            + text + u'\n';
-    }
-    QVERIFY2(conversation.contains(QStringLiteral("\nAssistant: Echo: Previous conversation:")), qPrintable(conversation));
-
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 5; }, 30000));
     QVERIFY2(app.sendAndWait(QStringLiteral("third message")), shown(app.chatRows()));
-    const QString expected = QStringLiteral("assistant [completed]: Echo: Previous conversation:\n") + conversation
-        + QStringLiteral("\nCurrent request:\nUser: third message");
-    const QStringList rows = app.chatRows();
-    QCOMPARE(rows.size(), 7);
-    const QString answer = rows.last();
-    // Long texts: the report shows where they part.
-    qsizetype at = 0;
-    while (at < answer.size() && at < expected.size() && answer[at] == expected[at])
-        ++at;
-    const qsizetype from = std::max<qsizetype>(at - 120, 0);
-    QVERIFY2(answer == expected, qPrintable(QStringLiteral("shown and expected part at %1 of %2 and %3 characters:\n"
-                                                           "shown: ...%4\nexpected: ...%5")
-                                                .arg(at).arg(answer.size()).arg(expected.size())
-                                                .arg(answer.mid(from, 300), expected.mid(from, 300))));
+    QByteArray parted = echoesConversation(app.chatRows().last(), conversationOf(held), QStringLiteral("third message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+
+    const QStringList beforeStop = app.storedThread();
+    QCOMPARE(beforeStop.size(), 8);
+    app.app().chat()->stopAgent();
+    const QString notice = QStringLiteral("Stopped by user. Send a message to continue.");
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().last().endsWith(notice); }, 30000));
+    QVERIFY2(app.sendAndWait(QStringLiteral("fourth message")), shown(app.chatRows()));
+    parted = echoesConversation(app.chatRows().last(), conversationOf(beforeStop) + QStringLiteral("Assistant: ") + notice + u'\n',
+                                QStringLiteral("fourth message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
 }
 
 namespace {

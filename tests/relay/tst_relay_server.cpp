@@ -2,6 +2,7 @@
 // cut off by a revoke; the cloud path's signed requests go through the same
 // handler. Every server listens on a free loopback port.
 #include "FakeRelayLinks.h"
+#include "agents/providers/AIServiceProtocol.h"
 #include "RelayTestClient.h"
 #include "core/SettingsStore.h"
 #include "relay/DeviceAllowlist.h"
@@ -38,6 +39,31 @@ RichMessage assistantSays(const QString& text)
     RichMessage message = RichMessage::make(text, MessageRole::assistant, std::nullopt);
     return message;
 }
+
+// A running agent that records each turn: its text and the thread's message it sends.
+class TurnRecorder : public AIServiceProtocol {
+public:
+    QList<std::pair<QString, std::optional<QString>>> turns;
+
+    AIProvider provider() const override { return AIProvider::codex; }
+    AIServiceStatus status() const override { return AIServiceStatus::installed(); }
+    bool isRunning() const override { return true; }
+    std::optional<QString> currentSessionId() const override { return std::nullopt; }
+    std::optional<QString> binaryPath() const override { return std::nullopt; }
+    std::shared_ptr<AIMessageStream> messageStream() override { return nullptr; }
+    QCoro::Task<bool> checkInstallation() override { co_return true; }
+    QCoro::Task<AIServiceFailure> start(std::optional<QString>, QString, bool, AISessionOptions) override { co_return std::nullopt; }
+    QCoro::Task<AIServiceFailure> sendMessage(QString text) override { co_return co_await sendTurn(text, {}, std::nullopt); }
+    QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList, std::optional<QString> messageId) override
+    {
+        turns.append({text, messageId});
+        co_return std::nullopt;
+    }
+    QCoro::Task<AIServiceFailure> sendToolResult(QString, QString, bool) override { co_return std::nullopt; }
+    QCoro::Task<AIServiceFailure> restart(AISessionOptions) override { co_return std::nullopt; }
+    AISessionOptions currentOptions() const override { return AISessionOptions::defaults(); }
+    void stop() override {}
+};
 
 // One relay with its handler, fake application and a phone key.
 struct Rig {
@@ -166,6 +192,17 @@ void TestRelayServer::pairsOnApprovalThenDrivesAThread()
     QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
     QCOMPARE(rig.links.fakeSessions.bootedWith, QStringList{"Ship it"});
     QCOMPARE(first->messages().last().textContent(), QStringLiteral("Ship it"));
+
+    // To a running agent the turn names the message the thread shows, so a
+    // tool that remembers nothing between turns leaves it out of the conversation.
+    auto running = std::make_shared<TurnRecorder>();
+    first->setAIService(running);
+    phone.call("chat.sendMessage", {{"message", "And this"}});
+    QCOMPARE(running->turns.size(), 1);
+    QCOMPARE(running->turns.first().first, QStringLiteral("And this"));
+    QCOMPARE(first->messages().last().textContent(), QStringLiteral("And this"));
+    QCOMPARE(running->turns.first().second, std::optional<QString>(first->messages().last().id));
+    first->setAIService(nullptr);
 
     // Switch: the old thread goes quiet, the new one is followed.
     RoutineExecution* second = rig.links.fakeSessions.addThread("thread-2", makeAgent("ops/bob", "Bob"));

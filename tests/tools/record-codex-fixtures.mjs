@@ -64,6 +64,7 @@ const scenarios = {
   'shell-failed': [env, [...base, '--', 'run [[shell:ls velmo-missing-file]]']],
   'file-change': [env, [...base, ...bypass, '--', 'make [[patch:notes.txt]]']],
   'mcp-tool-call': [env, [...base, ...bypass, '--', 'call [[mcp:echo]]']],
+  'mcp-picture-call': [env, [...base, ...bypass, '--', 'look [[mcp:picture]]']],
   'failed-turn': [env, [...base, '--', 'now [[fail]]']],
   'not-logged-in': [{ ...env, FAKE_API_KEY: undefined }, [...base, '--', 'hello']],
 };

@@ -18,9 +18,9 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::sendMessageWithImages(QString t
     co_return co_await sendMessage(std::move(text));
 }
 
-QString AIServiceProtocol::promptForTurn(const QList<RichMessage>&, const QString& text) const
+QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringList imagePaths, std::optional<QString>)
 {
-    return text;
+    co_return co_await sendMessageWithImages(std::move(text), std::move(imagePaths));
 }
 
 } // namespace velmo

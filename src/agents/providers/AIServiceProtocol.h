@@ -8,6 +8,7 @@
 #include "model/RichMessage.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -45,9 +46,13 @@ public:
     // A turn with pictures given as absolute file paths; a tool that takes no
     // pictures answers unsupportedOperation.
     virtual QCoro::Task<AIServiceFailure> sendMessageWithImages(QString text, QStringList imagePaths);
-    // The text one turn sends after the conversation `earlier`. A tool that
-    // remembers nothing between turns needs that conversation in front of it.
-    virtual QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const;
+    // One turn of a thread: `text` sends the thread's message `messageId`
+    // (that message, maybe with the briefing or the attached files' list
+    // around it), or, when absent, a turn the thread does not show. A tool
+    // that remembers nothing between turns puts the conversation before that
+    // message (see `conversation`) in front, as it stands when the turn starts.
+    virtual QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
+                                                   std::optional<QString> messageId);
     virtual QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) = 0;
     // Stops and starts again with new options, resuming the current session;
     // read messageStream() again afterwards.
@@ -61,6 +66,8 @@ public:
     std::optional<QString> agentId;
     std::optional<QString> agentName;
     std::optional<QString> threadId;
+    // The thread's messages as they stand; set by the thread's owner.
+    std::function<QList<RichMessage>()> conversation;
 
 signals:
     void statusChanged();

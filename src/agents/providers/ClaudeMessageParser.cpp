@@ -2,6 +2,7 @@
 
 #include "core/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
+#include "agents/providers/ToolResultText.h"
 #include "core/Log.h"
 
 #include <QJsonArray>
@@ -48,25 +49,10 @@ void fillAssistant(const QJsonObject& event, AIMessage& message)
     }
 }
 
-// A tool result's "content": text, or (from MCP tools) a list of blocks whose
-// texts are joined line by line; a block of another kind shows as its kind in
-// brackets ("[image]"), so a result never reads as empty when it was not.
+// A tool result's "content": text, or (from MCP tools) a list of blocks.
 QString toolResultText(const QJsonValue& content)
 {
-    if (content.isString())
-        return content.toString();
-    QStringList pieces;
-    for (const QJsonValue& element : content.toArray()) {
-        const QJsonObject block = element.toObject();
-        const auto type = text(block, "type");
-        if (!type)
-            continue;
-        if (*type != QLatin1String("text"))
-            pieces << u'[' + *type + u']';
-        else if (auto value = text(block, "text"))
-            pieces << *value;
-    }
-    return pieces.join(u'\n');
+    return content.isString() ? content.toString() : toolResultBlocksText(content.toArray());
 }
 
 void fillUser(const QJsonObject& event, AIMessage& message)

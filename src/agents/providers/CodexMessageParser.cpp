@@ -2,6 +2,7 @@
 
 #include "core/LooseJsonFields.h"
 #include "agents/providers/ToolInputDecoder.h"
+#include "agents/providers/ToolResultText.h"
 #include "core/Log.h"
 
 #include <QJsonArray>
@@ -202,18 +203,7 @@ QString messageBlocksText(const QList<QJsonObject>& blocks)
     return joined;
 }
 
-// The texts of the "text" and "output_text" blocks, one after another.
-QString joinedText(const QList<QJsonObject>& blocks)
-{
-    QString joined;
-    for (const QJsonObject& block : blocks) {
-        const auto type = textField(block, "type");
-        if (isTextBlock(type) && textField(block, "text"))
-            joined += *textField(block, "text");
-    }
-    return joined;
-}
-
+// An MCP tool's answer: its content blocks, or a text.
 std::optional<QString> mcpResultText(const QJsonValue& value)
 {
     if (value.isString())
@@ -221,8 +211,8 @@ std::optional<QString> mcpResultText(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    if (auto blocks = objectList(object, "content")) {
-        const QString joined = joinedText(*blocks);
+    if (const QJsonValue blocks = object.value(QLatin1String("content")); blocks.isArray()) {
+        const QString joined = toolResultBlocksText(blocks.toArray());
         return joined.isEmpty() ? std::nullopt : std::optional(joined);
     }
     return nonEmptyText(object, "text");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 namespace velmo {
@@ -35,10 +36,39 @@ QCoro::Task<AIServiceFailure> CodexService::start(std::optional<QString> resumeS
 
 QCoro::Task<AIServiceFailure> CodexService::sendMessage(QString text)
 {
-    co_return co_await sendMessageWithImages(std::move(text), {});
+    co_return co_await sendTurn(std::move(text), {}, std::nullopt);
 }
 
-QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text) const
+QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, QStringList imagePaths)
+{
+    co_return co_await sendTurn(std::move(text), std::move(imagePaths), std::nullopt);
+}
+
+QList<RichMessage> CodexService::conversationBefore(const std::optional<QString>& messageId) const
+{
+    if (!conversation)
+        return {};
+    const QList<RichMessage> messages = conversation();
+    const auto own = std::find_if(messages.cbegin(), messages.cend(),
+                                  [&](const RichMessage& message) { return message.id == messageId; });
+    QList<RichMessage> earlier(messages.cbegin(), own);
+    for (auto later = own; later != messages.cend(); ++later) {
+        if (later->role != MessageRole::user)
+            earlier.append(*later);
+    }
+    // Before the user's first message there is no conversation, only the agent's greeting.
+    const bool conversed = std::any_of(earlier.cbegin(), earlier.cend(),
+                                       [](const RichMessage& message) { return message.role == MessageRole::user; });
+    return conversed ? earlier : QList<RichMessage>();
+}
+
+QCoro::Task<> CodexService::handlePostedEvents()
+{
+    QMetaObject::invokeMethod(this, &CodexService::postedEventsHandled, Qt::QueuedConnection);
+    co_await qCoro(this, &CodexService::postedEventsHandled);
+}
+
+QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text)
 {
     if (earlier.isEmpty())
         return text;
@@ -53,7 +83,8 @@ QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QSt
     return prompt + QStringLiteral("\nCurrent request:\nUser: ") + text;
 }
 
-QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, QStringList imagePaths)
+QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList imagePaths,
+                                                     std::optional<QString> messageId)
 {
     logInfo(ai) << QStringLiteral("codex: Sending message via Codex exec (%1, %2 characters)")
                  .arg(imagePaths.isEmpty() ? QStringLiteral("no images") : QStringLiteral("%1 images").arg(imagePaths.size()))
@@ -70,28 +101,33 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     const bool alive = co_await ensureEnvironment();
     if (!alive)
         co_return AIServiceError::processNotRunning();
-    const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(text);
-    CodexCommandBuilder::ExecOptions execOptions;
-    execOptions.allowAllPermissions = currentAllowAllPermissions();
-    execOptions.promptViaStdin = viaStdin;
-    execOptions.velmoServerRegistered = velmoServerRegistered();
-    const QStringList command = m_builder.buildExecCommand(text, imagePaths, execOptions);
-    logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
-
     // One child at a time, its output buffer its own. A message sent while the
     // earlier child still runs (its turn answered, the tool still ending, or a
-    // turn still going) waits for that child; a stop meanwhile ends both.
-    if (process()) {
-        while (process()) {
-            co_await qCoro(this, &CodexService::execFinished);
-            if (!self)
-                co_return AIServiceError::processNotRunning();
-        }
+    // turn still going) waits for that child; a stop meanwhile ends both. The
+    // answer of the exec waited for reaches the thread before this turn's
+    // prompt is made.
+    while (process()) {
+        co_await qCoro(this, &CodexService::execFinished);
+        if (!self)
+            co_return AIServiceError::processNotRunning();
+        if (isRunning() && !process())
+            co_await handlePostedEvents();
+        if (!self)
+            co_return AIServiceError::processNotRunning();
         if (!isRunning()) {
             logInfo(ai) << QStringLiteral("codex: stopped while a message waited for the earlier exec");
             co_return AIServiceError::failedToSend(QStringLiteral("Codex was stopped"));
         }
     }
+    // The prompt is made as the exec starts, from the conversation as it stands now.
+    const QString prompt = promptForTurn(conversationBefore(messageId), text);
+    const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(prompt);
+    CodexCommandBuilder::ExecOptions execOptions;
+    execOptions.allowAllPermissions = currentAllowAllPermissions();
+    execOptions.promptViaStdin = viaStdin;
+    execOptions.velmoServerRegistered = velmoServerRegistered();
+    const QStringList command = m_builder.buildExecCommand(prompt, imagePaths, execOptions);
+    logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
     m_lastExitStatus = -1;
     const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
     if (!self)
@@ -102,7 +138,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     }
     QPointer<QProcess> child = process();
     if (viaStdin && child) {
-        child->write(text.toUtf8());
+        child->write(prompt.toUtf8());
         child->closeWriteChannel();
     }
     if (child && child->state() != QProcess::NotRunning)

@@ -23,8 +23,13 @@ public:
     QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
     bool takesImageFiles() const override { return true; }
     QCoro::Task<AIServiceFailure> sendMessageWithImages(QString text, QStringList imagePaths) override;
-    // Each exec starts without memory of the chat: the conversation so far goes in front.
-    QString promptForTurn(const QList<RichMessage>& earlier, const QString& text) const override;
+    // Each exec starts without memory of the chat, so every turn carries the
+    // conversation before it, read when its exec starts: a turn that waited
+    // for the earlier exec carries that exec's answer too.
+    QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
+                                           std::optional<QString> messageId) override;
+    // The text one turn sends after the conversation `earlier`.
+    static QString promptForTurn(const QList<RichMessage>& earlier, const QString& text);
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     void stop() override;
 
@@ -34,12 +39,23 @@ public:
 signals:
     // The current child has exited, or was ended by stop().
     void execFinished();
+    // The events posted before a call of handlePostedEvents() have been handled.
+    void postedEventsHandled();
 
 protected:
     void handleOutputLine(const QByteArray& line) override;
     void handleProcessExit(int status) override;
 
 private:
+    // The conversation before the thread's message `messageId` (all of it for
+    // a turn the thread does not show): the messages shown before it and the
+    // answers that came after it; messages sent after it wait for their own
+    // turns. Empty until the user has said something.
+    QList<RichMessage> conversationBefore(const std::optional<QString>& messageId) const;
+    // Awaits the events already posted: the answer of an exec that just ended
+    // reaches the thread through them.
+    QCoro::Task<> handlePostedEvents();
+
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
     int m_lastExitStatus = 0;

@@ -23,6 +23,21 @@ QString AgentSessionManager::openingTurn(const Agent& agent, const std::optional
     return composeFirstTurn(contextPrompt(agent), message);
 }
 
+namespace {
+
+// The id of the thread's newest user message, if it has one.
+std::optional<QString> newestUserMessage(const RoutineExecution& thread)
+{
+    const QList<RichMessage>& messages = thread.messages();
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        if (message->role == MessageRole::user)
+            return message->id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned)
 {
     auto* thread = newThread(agent, routine, std::nullopt);
@@ -73,6 +88,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
         co_return std::nullopt;
     }
     thread->setIsBooting(true);
+    // Whoever boots a thread with a message shows it first, as the thread's newest.
+    const std::optional<QString> turnMessage = request.initialMessage ? newestUserMessage(*thread) : std::nullopt;
     if (request.initialMessage) {
         thread->setPendingInitialMessage(request.initialMessage);
         // The message that boots the thread is kept even if the app ends before the answer.
@@ -83,6 +100,9 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     service->agentId = agent.id;
     service->agentName = agent.name;
     service->threadId = thread->persistedId();
+    service->conversation = [guarded = QPointer<RoutineExecution>(thread)] {
+        return guarded ? guarded->visibleMessages() : QList<RichMessage>();
+    };
     thread->setAIService(service);
 
     const QString label = thread->routine() ? thread->routine()->name : agent.name;
@@ -126,7 +146,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     thread->setStatus(ExecutionStatus::running);
     setProcessing(thread, true);
     setCurrentStep(thread, ProcessingStep::thinking());
-    const auto sendFailure = co_await service->sendMessage(firstTurn);
+    const auto sendFailure = co_await service->sendTurn(firstTurn, {}, turnMessage);
     if (!self || !thread)
         co_return std::nullopt;
     if (sendFailure && thread->aiService() == service) {
@@ -155,7 +175,9 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(Routine
     if (!guarded)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     auto service = guarded->aiService();
-    guarded->appendMessage(RichMessage::userMessage(text, service ? service->currentSessionId() : std::nullopt));
+    RichMessage message = RichMessage::userMessage(text, service ? service->currentSessionId() : std::nullopt);
+    const QString messageId = message.id;
+    guarded->appendMessage(std::move(message));
     if (!service) {
         BootRequest request;
         request.initialMessage = text;
@@ -166,7 +188,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(Routine
     guarded->setStatus(ExecutionStatus::running);
     setProcessing(guarded, true);
     setCurrentStep(guarded, ProcessingStep::thinking());
-    const auto failure = co_await service->sendMessage(text);
+    const auto failure = co_await service->sendTurn(text, {}, messageId);
     if (!self)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     if (failure) {

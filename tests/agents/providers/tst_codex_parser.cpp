@@ -101,6 +101,11 @@ void TestCodexParser::recordedRuns_data()
                                    << QStringList{"assistant: [echo Executing...]",
                                                   "user:echo: ping from Ann (result of item_1)",
                                                   "assistant:Tool said: [{\"type\":\"input_tex", "result:"};
+    // Text, picture, text: one a line, the picture by its kind, as `claude` reads them.
+    QTest::newRow("mcp tool answering a picture")
+        << "mcp-picture-call"
+        << QStringList{"assistant: [picture Executing...]", "user:picture: ping from Ann\n[image] (result of item_1)",
+                       "assistant:Tool said: [{\"type\":\"input_tex", "result:"};
     QTest::newRow("failed turn")
         << "failed-turn"
         << QStringList{"error:{\"type\":\"error\",\"error\":{\"type", "error:{\"type\":\"error\",\"error\":{\"type",
@@ -328,8 +333,10 @@ void TestCodexParser::mcpResults_data()
 {
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("content");
-    QTest::newRow("blocks") << QByteArray(R"("result":{"content":[{"type":"text","text":"a"},{"type":"image"},{"type":"output_text","text":"b"}]})")
-                            << "ab";
+    QTest::newRow("blocks") << QByteArray(R"("result":{"content":[{"type":"text","text":"a"},{"type":"image","data":"AA==","mimeType":"image/png"},{"type":"text","text":"b"}]})")
+                            << "a\n[image]\nb";
+    QTest::newRow("only a picture") << QByteArray(R"("result":{"content":[{"type":"image","data":"AA==","mimeType":"image/png"}]})")
+                                    << "[image]";
     QTest::newRow("empty blocks, error text") << QByteArray(R"("result":{"content":[]},"error":"boom")") << "boom";
     QTest::newRow("error object") << QByteArray(R"("result":null,"error":{"message":"needs approval"})") << "needs approval";
 }

@@ -26,6 +26,7 @@ private slots:
     void stopEndsAWaitingMessage();
     void turnCarriesTheConversationBeforeIt_data();
     void turnCarriesTheConversationBeforeIt();
+    void aWaitingTurnCarriesTheAnswerItWaitedFor();
 
 private:
     std::unique_ptr<CodexService> makeService(const QString& mode);
@@ -214,6 +215,30 @@ void TestCodexService::turnCarriesTheConversationBeforeIt()
     QFETCH(QString, prompt);
     const CodexService service;
     QCOMPARE(service.promptForTurn(earlier, "next"), prompt);
+}
+
+// A turn carries the conversation as it stands when its exec starts: the
+// answer of the exec it waited for, without its own message or one sent after it.
+void TestCodexService::aWaitingTurnCarriesTheAnswerItWaitedFor()
+{
+    auto service = makeService("lingers");
+    QList<RichMessage> thread{RichMessage::userMessage("one", std::nullopt)};
+    service->conversation = [&thread] { return thread; };
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    auto first = service->sendTurn("one", {}, thread[0].id);
+    thread << RichMessage::userMessage("two", std::nullopt);
+    auto second = service->sendTurn("two", {}, thread[1].id);
+    QVERIFY(answered(*stream));
+    thread << RichMessage::make("answer", MessageRole::assistant, std::nullopt)
+           << RichMessage::userMessage("three", std::nullopt);
+    QCOMPARE(QCoro::waitFor(std::move(first)), AIServiceFailure{});
+    QCOMPARE(QCoro::waitFor(std::move(second)), AIServiceFailure{});
+    QFile args(m_out->path() + "/args");
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QStringList words = QString::fromUtf8(args.readAll()).split(QChar(0));
+    words.removeLast();
+    QCOMPARE(words.last(), QString("Previous conversation:\nUser: one\nAssistant: answer\n\nCurrent request:\nUser: two"));
 }
 
 VELMO_TEST_MAIN(TestCodexService)
