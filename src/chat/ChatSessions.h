@@ -43,6 +43,8 @@ public:
     virtual QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                             int limit) const = 0;
 
+    // The user stopped the thread's turn: whoever waits for its hand-off is told.
+    virtual void reportStopped(RoutineExecution* thread) {}
     // Brings an archived thread back as the active one.
     virtual void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) {}
 

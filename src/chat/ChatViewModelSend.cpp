@@ -162,6 +162,9 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     const QString sentId = sent.id;
     thread->appendMessage(std::move(sent));
     logDebug(chat) << QStringLiteral("User message added to history instantly");
+    // The message is kept from the moment it shows, whatever the turn then
+    // waits for (a boot, the turn before it) and however the app ends.
+    persistThread(thread);
     if (needsTitle)
         startThreadTitleGeneration(thread, composed);
 
@@ -201,7 +204,6 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
         co_return;
     }
     logDebug(chat) << QStringLiteral("User message added, total messages: %1").arg(m_messages.size());
-    persistThread(turnThread);
     logDebug(chat) << QStringLiteral("Calling targetService.send()...");
 
     // The service puts the conversation before the turn's message in front when it needs it.

@@ -45,6 +45,7 @@ void ChatViewModel::stopAgent()
                                            MessageRole::assistant, std::nullopt);
     notice.id = QStringLiteral("stopped-") + newMessageId();
     thread->appendMessage(notice);
+    manager->reportStopped(thread);
     m_globalIsProcessing = false;
     m_globalCurrentStep = ProcessingStep::idle();
     if (service) {

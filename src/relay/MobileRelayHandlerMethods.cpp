@@ -125,6 +125,8 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
     const QString messageId = message.id;
     thread->appendMessage(std::move(message));
     thread->notifyUpdate();
+    // Kept from the moment it shows, not only once its answer comes.
+    sessions->saveThread(thread);
 
     std::optional<QString> error;
     if (!thread->aiService()) {

@@ -40,6 +40,8 @@ public:
     virtual QCoro::Task<> createStandbySession(Agent agent) = 0;
     // Boots the thread with its first message; the failure's text, or none.
     virtual QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) = 0;
+    // Stores the thread with every message it shows.
+    virtual void saveThread(RoutineExecution* thread) = 0;
     virtual QCoro::Task<> dispatchRoutine(Routine routine) = 0;
 };
 

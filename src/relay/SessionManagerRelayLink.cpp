@@ -63,6 +63,12 @@ QCoro::Task<std::optional<QString>> SessionManagerRelayLink::bootExecution(Routi
     co_return describe(*failure);
 }
 
+void SessionManagerRelayLink::saveThread(RoutineExecution* thread)
+{
+    if (m_manager)
+        m_manager->saveThread(thread);
+}
+
 QCoro::Task<> SessionManagerRelayLink::dispatchRoutine(Routine routine)
 {
     if (m_manager)

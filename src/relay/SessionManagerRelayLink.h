@@ -28,6 +28,7 @@ public:
     void selectExecution(const QUuid& id) override;
     QCoro::Task<> createStandbySession(Agent agent) override;
     QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) override;
+    void saveThread(RoutineExecution* thread) override;
     QCoro::Task<> dispatchRoutine(Routine routine) override;
 
 private:

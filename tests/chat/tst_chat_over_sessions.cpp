@@ -129,6 +129,34 @@ private slots:
         QCOMPARE(store.session(thread->persistedId())->projectPath(), rig.f.manager->projectPath());
     }
 
+    // Messages sent while the thread boots and runs its first turn are in the
+    // store as soon as they show, long before any answer.
+    void messagesSentDuringTheFirstTurnAreStoredAtOnce()
+    {
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "", {assistantText("late"), resultEvent("late")}, 30000)});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        const ThreadStore store(rig.f.storage.context.get());
+        const auto stored = [&](const QString& text) {
+            const QList<RichMessage> messages = store.latestMessages(thread->persistedId());
+            return std::any_of(messages.cbegin(), messages.cend(), [&](const RichMessage& message) {
+                return message.role == MessageRole::user && message.textContent() == text;
+            });
+        };
+
+        rig.send("first");
+        QTRY_VERIFY(shows(*rig.chat, MessageRole::user, "first"));
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isBooted(), 10000);
+        rig.send("second");
+        QTRY_VERIFY(shows(*rig.chat, MessageRole::user, "second"));
+        QVERIFY(stored("first"));
+        QVERIFY(stored("second"));
+        QVERIFY(rig.chat->isProcessing()); // no answer yet
+    }
+
     // The list the chat panel shows grows by inserted rows as a turn goes on and
     // starts over only when another thread is shown.
     void theMessageListGrowsByRowsAndResetsOnlyForAnotherThread()

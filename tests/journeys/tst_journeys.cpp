@@ -34,9 +34,11 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QQmlProperty>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -44,8 +46,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::journey;
@@ -175,6 +179,8 @@ private slots:
     void answeringConversationBeforeAFolderIsArchived();
     void conversationBeforeAnOrganizationIsArchived();
     void firstMessageOutlivesAQuit();
+    void messagesTypedDuringTheFirstTurnOutliveASignal();
+    void closedChildIsReportedToItsCaller();
     void readingSendingAndReshowingLongAnswers();
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
@@ -1273,6 +1279,134 @@ void TestJourneys::firstMessageOutlivesAQuit()
 
 namespace {
 
+// Set in the second process of a journey that ends an app by a signal: that
+// process plays the part before the signal.
+constexpr char kSignalledPart[] = "VELMO_JOURNEY_SIGNALLED_PART";
+constexpr char kTypedLine[] = "journey: typed in ";
+
+// The part before the signal: a first message the model answers a minute
+// later, a second one two seconds after it; both shown, the process waits
+// for its end, its project's folder printed.
+void typeTwoMessagesDuringTheFirstTurn()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QStringList rows{kGreeting};
+    for (const QString& text : {QStringLiteral("wait for me [[slow]]"), QStringLiteral("and this too [[slow]]")}) {
+        QVERIFY(app.focusByClick(app.inputField()));
+        type(text);
+        QTRY_COMPARE(app.inputField()->property("text").toString(), text);
+        press(QStringLiteral("Return"));
+        rows << QStringLiteral("user [completed]: ") + text;
+        QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), rows, 30000);
+        QTest::qWait(2000);
+    }
+    // The signal ends the process as it ends the app, not through the test's own handler.
+    std::signal(SIGTERM, SIG_DFL);
+    std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
+    std::fflush(stdout);
+    QTest::qWait(300000); // ended by the signal
+}
+
+} // namespace
+
+// Two messages typed while the thread is on its first turn (booting, then
+// running), and the app ended by SIGTERM before any answer: after a restart
+// both are in the chat and the store. The app runs in a second process of
+// this test, so that the signal ends a whole app process.
+void TestJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
+{
+    if (qEnvironmentVariableIsSet(kSignalledPart)) {
+        typeTwoMessagesDuringTheFirstTurn();
+        return;
+    }
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own: the model server it started ends with it.
+    first.setChildProcessModifier([] { ::setpgid(0, 0); });
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("messagesTypedDuringTheFirstTurnOutliveASignal")});
+    QVERIFY(first.waitForStarted(30000));
+    const pid_t group = pid_t(first.processId());
+    QByteArray output;
+    const bool typed = QTest::qWaitFor([&] {
+        output += first.readAllStandardOutput();
+        return output.contains(kTypedLine) && output.endsWith('\n');
+    }, 240000);
+    ::kill(group, SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return first.state() == QProcess::NotRunning; }, 30000));
+    ::kill(-group, SIGKILL);
+    QVERIFY2(typed, output.constData());
+    const QByteArray folderLine = output.mid(output.indexOf(kTypedLine) + qsizetype(qstrlen(kTypedLine)));
+    const QString folder = QString::fromUtf8(folderLine.left(folderLine.indexOf('\n')));
+    // The second process's own folders outlive it; they go once the app has quit.
+    const auto removeFolders = qScopeGuard([&] {
+        app.quit();
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+    });
+
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]"),
+        QStringLiteral("user [completed]: and this too [[slow]]")};
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return app.chatRows() == sent; }, 30000);
+    COMPARE_ROWS(app.chatRows(), sent);
+    COMPARE_ROWS(app.storedThread(), (QStringList{
+        QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(folder),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: wait for me [[slow]]"),
+        QStringLiteral("user [completed]: and this too [[slow]]")}));
+}
+
+// The Chief of Staff hands a task to the Tester in a new thread; the user
+// opens that thread and closes it with Ctrl+W before its answer: the Chief is
+// told the user closed it, and the task's thread is among the archived chats.
+void TestJourneys::closedChildIsReportedToItsCaller()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    // The user has allowed the tool: `claude` asks for no permission, which no one could answer here.
+    test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
+        QByteArrayLiteral(R"({"permissions":{"allow":["mcp__velmo__RedirectToAgent"]}})"));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    QVERIFY(app.focusByClick(app.inputField()));
+    const QString ask = QStringLiteral(R"(test it [[mcp:RedirectToAgent {"target":"Tester","context":"check the login [[slow]]"}]])");
+    type(ask);
+    QTRY_COMPARE(app.inputField()->property("text").toString(), ask);
+    press(QStringLiteral("Return"));
+    // The Chief's thread and the Tester's new one, stored once it shows its task.
+    QTRY_COMPARE_WITH_TIMEOUT(app.storedThreadCount(), 2, 60000);
+
+    // The sidebar's card of the task's thread (the Chief's own is the selected one) opens it.
+    const QString task = QStringLiteral("[Task from Chief of Staff] check the login [[slow]]");
+    const QStringList taskRows{QStringLiteral("user [completed]: ") + task};
+    QQuickItem* card = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        card = app.findItemWhere([](QQuickItem* item) {
+            return item->property("threadId").isValid() && !item->property("isSelected").toBool();
+        });
+        return card != nullptr;
+    }, 30000));
+    QVERIFY2(app.clickUntil(card, [&] { return app.chatRows() == taskRows; }), shown(app.chatRows()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{task});
+
+    // The template binds 1 to the Chief of Staff.
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+1"));
+    const QString report = QStringLiteral("user [completed]: [Report from Tester] failed: the user closed the thread");
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
+}
+
+namespace {
+
 // The chat's message list view, or null while the panels are hidden.
 QQuickItem* chatListView(const JourneyApp& app)
 {
@@ -1780,7 +1914,9 @@ void TestJourneys::settingsOpenWholeAboveThePanels()
 
 int main(int argc, char** argv)
 {
-    test::isolateHome();
+    // The second process of a journey shares the first one's home.
+    if (!qEnvironmentVariableIsSet(kSignalledPart))
+        test::isolateHome();
     QApplication::setOrganizationName(QStringLiteral("Velmo"));
     QApplication::setOrganizationDomain(QStringLiteral("velmo.org"));
     QApplication::setApplicationName(QStringLiteral("Velmo"));

@@ -56,6 +56,7 @@ public:
         dispatched.append(routine.id);
         co_return;
     }
+    void saveThread(RoutineExecution*) override {}
 
     RoutineExecution* addThread(const QString& persistedId, const Agent& agent)
     {
@@ -75,7 +76,12 @@ public:
 
 class FakeRelayLinks : public QObject, public MobileRelayLinks {
 public:
-    RelaySessionLink* sessions() override { return hasSessions ? &fakeSessions : nullptr; }
+    RelaySessionLink* sessions() override
+    {
+        if (realSessions)
+            return realSessions;
+        return hasSessions ? &fakeSessions : nullptr;
+    }
     QList<RelayWorkspace> workspaces() override
     {
         return {RelayWorkspace{workspaceId, 0, QStringLiteral("shop"), projectDir, false, true, sessions()}};
@@ -99,6 +105,8 @@ public:
     void observeLayoutStyle(QObject*, std::function<void(LayoutStyle)> assigned) override { m_styleObservers.append(assigned); }
 
     FakeSessions fakeSessions;
+    // A real workspace's sessions, used instead of the fake ones when set.
+    RelaySessionLink* realSessions = nullptr;
     bool hasSessions = true;
     QUuid workspaceId = QUuid::createUuid();
     std::optional<QString> projectDir;

@@ -1,6 +1,7 @@
 // A phone on the loopback pairs with the local relay, drives a thread and is
 // cut off by a revoke; the cloud path's signed requests go through the same
 // handler. Every server listens on a free loopback port.
+#include "../agents/sessions/SessionFixture.h"
 #include "FakeRelayLinks.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "RelayTestClient.h"
@@ -9,6 +10,7 @@
 #include "relay/MobileRelayHandler.h"
 #include "relay/MobileRelayServer.h"
 #include "relay/RelayCrypto.h"
+#include "relay/SessionManagerRelayLink.h"
 #include "support/OverlongLink.h"
 
 #include <QSemaphore>
@@ -132,6 +134,8 @@ class TestRelayServer : public QObject {
     Q_OBJECT
 private slots:
     void pairsOnApprovalThenDrivesAThread();
+    void aPhoneMessageIsKeptBeforeItsAnswer_data();
+    void aPhoneMessageIsKeptBeforeItsAnswer();
     void userRejectsDevice();
     void handshakeRefusals_data();
     void handshakeRefusals();
@@ -224,6 +228,45 @@ void TestRelayServer::pairsOnApprovalThenDrivesAThread()
     phone.call("theme.set", {{"layoutStyle", "matrix"}});
     QTRY_COMPARE(phone.notificationsNamed("theme.changed").size(), 1);
     QCOMPARE(errorCode(phone.call("chat.toolCall")), -32600);
+}
+
+// The phone writes to the agent's thread, booting it or while it runs: the
+// message is in the store before any answer comes.
+void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("a running thread") << true;
+    QTest::newRow("a thread to boot") << false;
+}
+
+void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer()
+{
+    QFETCH(bool, running);
+    SessionFixture f;
+    f.useRules({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}, 30000),
+                rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")})});
+    f.load();
+    f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+    RoutineExecution* thread = f.manager->activeExecution();
+    if (running) {
+        f.manager->bootExecution(thread, QString("hello"));
+        QTRY_VERIFY_WITH_TIMEOUT(thread->aiService() && !thread->isProcessing()
+                                     && thread->messages().last().textContent() == QStringLiteral("hi"), 10000);
+    }
+    SessionManagerRelayLink link(f.manager.get());
+    Rig rig;
+    rig.links.realSessions = &link;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    rig.pairApproved(phone);
+
+    const QJsonObject sent = phone.call("chat.sendMessage", {{"message", "Ship it"}});
+    QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
+    QVERIFY(thread->isProcessing()); // the answer is half a minute off
+    const QList<RichMessage> stored = ThreadStore(f.storage.context.get()).latestMessages(thread->persistedId());
+    QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const RichMessage& message) {
+        return message.role == MessageRole::user && message.textContent() == QStringLiteral("Ship it");
+    }));
 }
 
 void TestRelayServer::userRejectsDevice()

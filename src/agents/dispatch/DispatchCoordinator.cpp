@@ -57,6 +57,13 @@ QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
     return {};
 }
 
+// A task that boots its thread shows in it as a delivered one does: the
+// thread reads as what it was asked, and is kept with it.
+void DispatchCoordinator::showTask(RoutineExecution* child, const QString& callerName, const QString& body)
+{
+    child->appendMessage(RichMessage::userMessage(routedTaskTurn(callerName, body), std::nullopt));
+}
+
 // A thread has one watch at a time: a new one replaces the last.
 ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread)
 {
@@ -163,14 +170,17 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
         completion = watch(child);
 
     std::optional<BootFailure> failure;
-    if (existing && existing->isBooted())
+    if (existing && existing->isBooted()) {
         failure = co_await m_host.deliverTurn(child, routedTaskTurn(from.name, body));
-    else
+    } else {
+        showTask(child, from.name, body);
         failure = co_await m_host.bootDispatched(child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, body),
                                                  DispatchKind::redirect);
+    }
     if (!self)
         co_return;
-    if (failure) {
+    // A thread the user ended while it booted reports that end, not the cancelled boot.
+    if (failure && !(completion && completion->isResolved())) {
         logWarning(agent) << QStringLiteral("routing: %1 could not start: %2").arg(agent->name, describe(*failure));
         if (child)
             unwatch(child.data());
@@ -198,12 +208,13 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
         co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
+    showTask(child, from.name, context);
     const auto completion = watch(child);
     const auto failure = co_await m_host.bootDispatched(
         child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, context), DispatchKind::chain);
     if (!self)
         co_return ThreadOutcome{false, QStringLiteral("cancelled")};
-    if (failure) {
+    if (failure && !completion.isResolved()) {
         if (child) {
             unwatch(child.data());
             m_host.failThread(child, describe(*failure));

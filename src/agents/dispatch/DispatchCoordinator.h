@@ -41,6 +41,7 @@ private:
                               bool wantsReport);
     // Starts one chain thread and waits for its first result.
     QCoro::Task<ThreadOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
+    static void showTask(RoutineExecution* child, const QString& callerName, const QString& body);
     void reportBack(QPointer<RoutineExecution> caller, const QString& childName, const ThreadOutcome& outcome);
     // Sends a turn into the caller that nothing waits on; a failed delivery is
     // logged and kept in the caller's thread log, never dropped.

@@ -287,11 +287,22 @@ void AgentSessionManager::closeSelectedThread()
     if (!thread)
         return;
     const Agent agent = thread->agent();
-    stopThread(thread);
     // A closed conversation stays findable among the archived chats and never comes back live.
+    endThread(thread, QStringLiteral("the user closed the thread"));
+    moveChatOff(thread, agent);
+}
+
+void AgentSessionManager::endThread(RoutineExecution* thread, const QString& reason)
+{
+    stopThread(thread);
+    m_dispatch.threadFailed(thread, reason);
     fileAway(thread, m_projectPath);
     removeExecution(thread);
-    moveChatOff(thread, agent);
+}
+
+void AgentSessionManager::reportStopped(RoutineExecution* thread)
+{
+    m_dispatch.threadFailed(thread, QStringLiteral("the user stopped the thread"));
 }
 
 void AgentSessionManager::moveChatOff(const RoutineExecution* leaving, const Agent& agent)
@@ -322,10 +333,8 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
         if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
             logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
     }
-    stopThread(thread);
     // The cleared conversation stays findable among the archived chats and never comes back live.
-    fileAway(thread, m_projectPath);
-    removeExecution(thread);
+    endThread(thread, QStringLiteral("the user cleared the thread"));
     co_await createStandbySession(agent, true, true);
 }
 

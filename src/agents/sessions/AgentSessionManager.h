@@ -96,6 +96,8 @@ public:
     void activateAgent(const QString& numberKey, bool newThread);
     void cycleRecentThread(bool backward);
     void closeSelectedThread();
+    // The user stopped the thread's turn: whoever waits for its hand-off is told.
+    void reportStopped(RoutineExecution* thread);
     QCoro::Task<> clearCurrentSession();
 
     // ---- number bindings and first contact ----
@@ -198,6 +200,9 @@ private:
     // agent gone): archived under the project path, or, when it holds nothing
     // but its greeting, removed from the store with nothing filed.
     void fileAway(RoutineExecution* thread, const QString& projectPath);
+    // Ends a live thread for good (closed, cleared, its agent gone): a caller
+    // waiting for its hand-off is told why, and its conversation is filed away.
+    void endThread(RoutineExecution* thread, const QString& reason);
     static bool holdsOnlyGreetings(const RoutineExecution& thread);
     // The tool session a boot of the thread resumes: a dispatched thread's
     // own, else a manual thread's agent's.

@@ -122,6 +122,9 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     thread->setHoldsProcessSlot(true);
     if (request.listWhenGranted)
         appendExecution(thread);
+    // Listed, a dispatched thread shows its task: it is kept from now on.
+    if (request.firstTurn && thread->messageCount() > 0)
+        saveThread(thread);
 
     AISessionOptions options = request.options.value_or(m_pendingOptions.value_or(AISessionOptions::defaults()));
     if (request.options)

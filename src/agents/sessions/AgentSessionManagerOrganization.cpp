@@ -160,9 +160,7 @@ void AgentSessionManager::dropThreadsOfMissingAgents()
         if (agent(thread->agent().id))
             continue;
         logInfo(agent) << QStringLiteral("Closing %1's thread: the agent is not in the organization").arg(thread->agent().name);
-        stopThread(thread);
-        fileAway(thread, m_projectPath);
-        removeExecution(thread);
+        endThread(thread, QStringLiteral("its agent left the organization"));
     }
     if (m_selectedExecutionId && !execution(*m_selectedExecutionId))
         setSelectedExecutionId(std::nullopt);

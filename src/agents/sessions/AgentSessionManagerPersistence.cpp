@@ -170,10 +170,13 @@ void AgentSessionManager::failThread(RoutineExecution* thread, const QString& re
         return;
     thread->fail(reason);
     m_dispatch.threadFailed(thread, reason);
-    if (execution(thread->id()))
+    if (execution(thread->id())) {
         finalizeExecution(thread, FinalizationReason::failed);
-    else
-        discardThread(thread);
+        return;
+    }
+    // Never listed, its task is still findable among the archived chats.
+    fileAway(thread, m_projectPath);
+    discardThread(thread);
 }
 
 void AgentSessionManager::discardThread(RoutineExecution* thread)
@@ -197,10 +200,10 @@ void AgentSessionManager::stopAllAIProcesses()
             logInfo(agent) << QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId());
         }
         thread->setHoldsProcessSlot(false);
+        // Also a kept thread (a redirected task) never answers what it was asked.
+        m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
         if (isManual(*thread))
             keep.append(thread);
-        else
-            m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
     }
     for (auto* thread : activeExecutions())
         if (!keep.contains(thread))

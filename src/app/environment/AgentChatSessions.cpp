@@ -121,6 +121,12 @@ QCoro::Task<> AgentChatSessions::createStandbySession(Agent agent, bool forceNew
         co_await manager->createStandbySession(agent, forceNew, focus);
 }
 
+void AgentChatSessions::reportStopped(RoutineExecution* thread)
+{
+    if (m_manager)
+        m_manager->reportStopped(thread);
+}
+
 void AgentChatSessions::restoreArchivedSession(const std::shared_ptr<PersistedSession>& record)
 {
     if (m_manager && record)

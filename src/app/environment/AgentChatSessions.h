@@ -35,6 +35,7 @@ public:
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override;
     QCoro::Task<> clearCurrentSession() override;
     QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus) override;
+    void reportStopped(RoutineExecution* thread) override;
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override;
     QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                     int limit) const override;

@@ -442,6 +442,97 @@ private slots:
         QCOMPARE(caller->pendingChildReportbacks(), 0);
     }
 
+    // However the user ends a thread that Hana waits for, she is told so, as
+    // of a failed hand-off; a thread that leaves the list is archived with its task.
+    void aChildTheUserEndsIsReportedBackAndKeptWithItsTask_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("closed") << "close" << "the user closed the thread" << true;
+        QTest::newRow("closed while it boots") << "close at once" << "the user closed the thread" << true;
+        QTest::newRow("cleared") << "clear" << "the user cleared the thread" << true;
+        QTest::newRow("stopped in the chat") << "stop" << "the user stopped the thread" << false;
+        QTest::newRow("every process stopped") << "stop all" << "stopped" << false;
+        QTest::newRow("its agent left the organization") << "template" << "its agent left the organization" << true;
+    }
+    void aChildTheUserEndsIsReportedBackAndKeptWithItsTask()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, reason);
+        QFETCH(bool, archived);
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "# User's First Message",
+                         {toolUse("r1", "mcp__velmo__RedirectToAgent", QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}}),
+                          resultEvent("Asked Olga.")}),
+                    rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 30000)});
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        auto* caller = f.manager->activeExecution();
+        f.manager->bootExecution(caller, QString("how many boxes?"));
+        RoutineExecution* child = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")), 10000);
+        const QString childId = child->persistedId();
+        const QString task = "[Task from Hana] Count the boxes";
+        QVERIFY(hasTextMessage(*child, MessageRole::user, task));
+        if (end != "close at once")
+            QTRY_VERIFY_WITH_TIMEOUT(f.turnsOf("ops/olga").size() == 1 && !caller->isProcessing(), 10000);
+
+        f.manager->setSelectedExecutionId(child->id());
+        if (end.startsWith("close")) {
+            f.manager->closeSelectedThread();
+        } else if (end == "clear") {
+            f.manager->clearCurrentSession();
+        } else if (end == "stop") {
+            stopAsTheChatDoes(*child);
+            f.manager->reportStopped(child);
+        } else if (end == "stop all") {
+            f.manager->stopAllAIProcesses();
+        } else {
+            f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n");
+            f.load();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed: " + reason), 10000);
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
+        const ThreadStore store(f.storage.context.get());
+        const auto record = store.session(childId);
+        QVERIFY(record);
+        QCOMPARE(record->isArchived(), archived);
+        const QList<RichMessage> stored = store.latestMessages(childId);
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const RichMessage& m) { return m.textContent() == task; }));
+    }
+
+    // A task whose thread never gets a process slot is reported back as
+    // failed, and its thread is archived with it.
+    void aTaskThatNeverBootsIsReportedBackAndArchived()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "hand over the count",
+                         {toolUse("r1", "mcp__velmo__RedirectToAgent", QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}}),
+                          resultEvent("Asked Olga.")}),
+                    rule("sales/hana", "", {assistantText("Hana done"), resultEvent("Hana done")})});
+        f.load();
+        RoutineExecution* caller = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(caller);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*caller, "Hana done"), 10000);
+        ProcessConcurrencyGate* gate = f.manager->processGate();
+        for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
+            gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+
+        f.manager->deliverTurn(caller, "hand over the count");
+        QTRY_COMPARE_WITH_TIMEOUT(gate->queueLength(), 1, 10000);
+        f.manager->stopBackgroundProcesses();
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed:"), 10000);
+        QVERIFY(!threadOf(*f.manager, "ops/olga"));
+        const ThreadStore store(f.storage.context.get());
+        const auto archived = store.archivedSessions(f.manager->projectPath(), std::nullopt, 10);
+        QCOMPARE(archived.size(), 1);
+        QCOMPARE(archived.first()->agentId(), std::optional<QString>("ops/olga"));
+        const QList<RichMessage> stored = store.latestMessages(archived.first()->id());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().textContent(), QString("[Task from Hana] Count the boxes"));
+    }
+
     void questionsAndMeetingRequestsAreActedOn()
     {
         SessionFixture f;
