@@ -237,7 +237,8 @@ QCoro::Task<AgentHandOffResult> ContentHosting::sendToActiveAgent(QString prompt
     if (!thread || !thread->aiService())
         co_return AgentHandOffResult{AgentHandOff::serviceUnavailable, {}};
     const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-    if (const auto failure = co_await service->sendMessage(std::move(prompt)))
+    const auto failure = co_await service->sendMessage(std::move(prompt));
+    if (failure)
         co_return AgentHandOffResult{AgentHandOff::sendFailed, describe(*failure)};
     co_return AgentHandOffResult{AgentHandOff::sent, {}};
 }

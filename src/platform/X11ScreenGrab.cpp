@@ -126,9 +126,11 @@ QCoro::Task<> X11ScreenGrab::stop()
         process->write("q");
         process->closeWriteChannel();
     }
-    if (!co_await qCoro(process.data()).waitForFinished(kQuitWait) && process) {
+    const bool quit = co_await qCoro(process.data()).waitForFinished(kQuitWait);
+    if (!quit && process) {
         process->terminate();
-        if (!co_await qCoro(process.data()).waitForFinished(kTerminateWait) && process) {
+        const bool terminated = co_await qCoro(process.data()).waitForFinished(kTerminateWait);
+        if (!terminated && process) {
             process->kill();
             co_await qCoro(process.data()).waitForFinished(kTerminateWait);
         }

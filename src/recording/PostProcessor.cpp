@@ -132,7 +132,8 @@ QCoro::Task<std::optional<ShellResult>> PostProcessor::shell(QString program, QS
     process.setProcessEnvironment(LoginEnvironment::forChild(QProcessEnvironment::systemEnvironment()));
     // QProcess reads both pipes as data arrives, so a chatty child never stalls.
     process.start();
-    if (!co_await qCoro(process).waitForStarted())
+    const bool started = co_await qCoro(process).waitForStarted();
+    if (!started)
         co_return std::nullopt;
     co_await qCoro(process).waitForFinished(-1);
     const auto text = [](const QByteArray& bytes) {
