@@ -289,7 +289,7 @@ void AgentSessionManager::closeSelectedThread()
     const Agent agent = thread->agent();
     stopThread(thread);
     // A closed conversation stays findable among the archived chats and never comes back live.
-    fileAway(thread, m_projectPath);
+    fileAway(thread, m_threads.filed);
     removeExecution(thread);
     moveChatOff(thread, agent);
 }
@@ -319,12 +319,12 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
     if (!m_dispatchedThreads.contains(thread)) {
         agent.sessionId.reset();
         replaceAgentEverywhere(agent);
-        if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
+        if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_threads.filed))
             logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
     }
     stopThread(thread);
     // The cleared conversation stays findable among the archived chats and never comes back live.
-    fileAway(thread, m_projectPath);
+    fileAway(thread, m_threads.filed);
     removeExecution(thread);
     co_await createStandbySession(agent, true, true);
 }
