@@ -1603,7 +1603,8 @@ QStringList recentThreads(const JourneyApp& app)
 // What "/resume" offers, by title ("No past threads found" shows none); Escape closes it.
 QStringList resumeOffers(JourneyApp& app)
 {
-    if (!app.focusByClick(app.inputField()))
+    QQuickItem* field = nullptr;
+    if (!QTest::qWaitFor([&] { return (field = app.inputField()) != nullptr; }, 30000) || !app.focusByClick(field))
         return {QStringLiteral("no input")};
     type(QStringLiteral("/resume"));
     if (!QTest::qWaitFor([&] { return app.inputField()->property("text").toString() == QStringLiteral("/resume"); }, 5000))
@@ -1666,6 +1667,7 @@ void TestJourneys::conversationArchivedIntoAnEmptyFolderIsListed()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     COMPARE_ROWS(resumeOffers(app), archived);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
 }
