@@ -26,7 +26,7 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     virtual std::optional<Agent> activeAgent() const = 0;
     virtual std::optional<Template> organization() const = 0;
-    // The project folder's path; empty without a project.
+    // The path the workspace stores its threads under; empty without a project.
     virtual QString projectPath() const = 0;
 
     // Gives the thread a new agent service and sends its first turn; the

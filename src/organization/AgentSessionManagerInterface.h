@@ -34,8 +34,9 @@ public:
 
     // Parses, lints and watches the organization folder; on failure logs and keeps the old one.
     virtual void loadOrganization(const QString& organizationFolder) = 0;
-    // Builds the default organization with its first-contact agent.
-    virtual QCoro::Task<> initializeDefaultAgent() = 0;
+    // Builds the default organization with its first-contact agent, and
+    // restores the threads of the workspace of that project folder (none: no folder).
+    virtual QCoro::Task<> initializeDefaultAgent(std::optional<QString> projectFolder) = 0;
     virtual void stopFileWatcher() = 0;
 
     virtual QList<RoutineExecution*> activeExecutions() const = 0;

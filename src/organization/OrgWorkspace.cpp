@@ -5,12 +5,14 @@
 #include "organization/FolderBookmark.h"
 #include "organization/ProjectScaffolder.h"
 #include "organization/TemplateParserService.h"
+#include "organization/ThreadPaths.h"
 #include "organization/WorkspaceEnvironment.h"
 #include "organization/WorkspaceManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace velmo {
 
@@ -33,12 +35,23 @@ bool occupied(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The project path a manager of the folder files its threads under: its
-// organization's folder, or none while the folder holds no organization.
+// Whether the folder's organization has agents: the workspace runs it, else
+// the default organization.
+bool runsOrganization(const QString& organizationFolder)
+{
+    const auto parsed = TemplateParserService::parseOrganization(organizationFolder);
+    if (!parsed)
+        return false;
+    return !parsed.value().systemAgents.isEmpty()
+        || std::any_of(parsed.value().departments.cbegin(), parsed.value().departments.cend(),
+                       [](const Department& department) { return !department.agents.isEmpty(); });
+}
+
+// The path the workspace of the folder files its threads under.
 QString threadsProjectPath(const QString& folder)
 {
     const QString organization = OrgWorkspace::organizationFolderURL(folder);
-    return TemplateParserService::parseOrganization(organization) ? organization : QString();
+    return ThreadPaths::of(folder, runsOrganization(organization) ? std::optional(organization) : std::nullopt).filed;
 }
 
 QString choiceName(bool velmoOnly)
@@ -200,9 +213,9 @@ void OrgWorkspace::initializeAgentSessions(ModelContext* context)
 namespace {
 
 QCoro::Task<> buildDefaultOrganization(std::shared_ptr<OrgWorkspace::SessionManagerPtr> manager,
-                                       std::function<void()> done)
+                                       std::optional<QString> projectFolder, std::function<void()> done)
 {
-    co_await (*manager)->initializeDefaultAgent();
+    co_await (*manager)->initializeDefaultAgent(projectFolder);
     done();
 }
 
@@ -218,8 +231,8 @@ void OrgWorkspace::startDefaultAgent(ModelContext* context, const QString& doneT
     QPointer<OrgWorkspace> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, manager, generation, doneText] {
-            buildDefaultOrganization(manager, [self, manager, generation, doneText] {
+        [self, manager, generation, doneText, folder = m_projectDirectory] {
+            buildDefaultOrganization(manager, folder, [self, manager, generation, doneText] {
                 // A workspace torn down or given another manager meanwhile keeps what it has.
                 if (!self || self->m_generation != generation || self->m_sessionManager || !*manager)
                     return;

@@ -52,9 +52,8 @@ QList<ArchivedChatsModel::Record> ArchivedChatsModel::fetchArchived() const
     return found ? found.value() : QList<Record>{};
 }
 
-// The records filed under the workspace's project path. A workspace without an
-// organization files its conversations under the empty path: it lists those,
-// as /resume does, not every other workspace's.
+// The records of the workspace: those filed under any path it reads its
+// threads from, as /resume lists them, not every other workspace's.
 QList<ArchivedChatsModel::Record> ArchivedChatsModel::projectRecords(const QList<Record>& all) const
 {
     const AgentSessionManager* manager = m_services->manager;
@@ -62,7 +61,7 @@ QList<ArchivedChatsModel::Record> ArchivedChatsModel::projectRecords(const QList
         return all;
     QList<Record> mine;
     for (const Record& record : all)
-        if (record->projectPath() == manager->projectPath())
+        if (manager->threadPaths().reads(record->projectPath()))
             mine.append(record);
     return mine;
 }

@@ -187,6 +187,9 @@ private slots:
     void archivedChatOfAGoneAgentRestoresToTheDefaultAgent();
     void archivedChatsFollowTheWorkspace();
     void departmentListEndsOnARow();
+    void conversationArchivedIntoAnEmptyFolderIsListed();
+    void folderWithoutAnOrganizationRestoresItsConversation();
+    void conversationKeptByTheMinimalTemplateOutlivesARestart();
 
 private:
     std::optional<JourneyLog> m_log;
@@ -1910,6 +1913,151 @@ void TestJourneys::settingsOpenWholeAboveThePanels()
     const bool onTop = QTest::qWaitFor(above, test::kWindowManagerWaitMs);
     QVERIFY2(onTop, qPrintable(QStringLiteral("stacking %1; settings %2; panels %3")
         .arg(test::stackingOrder().join(u' '), settingsId, panelIds.join(u' '))));
+}
+
+namespace {
+
+// The titles of a list model's rows.
+QStringList titlesOf(const QAbstractItemModel* model)
+{
+    QStringList titles;
+    const int role = model ? model->roleNames().key("title", -1) : -1;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        titles << model->data(model->index(row, 0), role).toString();
+    return titles;
+}
+
+// The sidebar's Recent Threads, by title.
+QStringList recentThreads(const JourneyApp& app)
+{
+    QObject* sidebar = nullptr;
+    app.findItemWhere([&](QQuickItem* item) {
+        QObject* candidate = item->property("sidebar").value<QObject*>();
+        if (candidate && candidate->property("recentThreads").value<QObject*>())
+            sidebar = candidate;
+        return sidebar != nullptr;
+    });
+    return titlesOf(sidebar ? qobject_cast<QAbstractItemModel*>(sidebar->property("recentThreads").value<QObject*>()) : nullptr);
+}
+
+// What "/resume" offers, by title ("No past threads found" shows none); Escape closes it.
+QStringList resumeOffers(JourneyApp& app)
+{
+    QQuickItem* field = nullptr;
+    if (!QTest::qWaitFor([&] { return (field = app.inputField()) != nullptr; }, 30000) || !app.focusByClick(field))
+        return {QStringLiteral("no input")};
+    type(QStringLiteral("/resume"));
+    if (!QTest::qWaitFor([&] { return app.inputField()->property("text").toString() == QStringLiteral("/resume"); }, 5000))
+        return {QStringLiteral("not typed")};
+    press(QStringLiteral("Return"));
+    QQuickItem* picker = app.waitForItem(QStringLiteral("resumePicker"), 15000);
+    if (!picker)
+        return {QStringLiteral("no picker")};
+    QTest::qWait(300); // the rows come with the picker
+    const QStringList offers = titlesOf(qobject_cast<QAbstractItemModel*>(picker->property("model").value<QObject*>()));
+    press(QStringLiteral("Escape"));
+    QTest::qWait(300);
+    return offers;
+}
+
+// Chooses the journey's empty project folder as the folder chooser does; the
+// default Assistant stays its agent.
+bool chooseTheEmptyFolder(JourneyApp& app, QObject* model)
+{
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    return QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000)
+        && QTest::qWaitFor([&] { return app.sidebarAgents() == QStringList{QStringLiteral("Assistant")}; }, 60000);
+}
+
+bool applyTemplate(QObject* model, const QString& templateId)
+{
+    QMetaObject::invokeMethod(model, "openTemplateSelector");
+    QTest::qWait(200);
+    bool applied = false;
+    QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, templateId));
+    return applied && QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000);
+}
+
+} // namespace
+
+// A conversation held before any folder, then an empty folder chosen: the
+// conversation is among that workspace's archived chats and offered by
+// /resume, before a template, after the Minimal one and after a restart.
+void TestJourneys::conversationArchivedIntoAnEmptyFolderIsListed()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+
+    QVERIFY(chooseTheEmptyFolder(app, model));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    const QStringList archived = app.archivedChats();
+    COMPARE_ROWS(resumeOffers(app), archived);
+
+    QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    COMPARE_ROWS(resumeOffers(app), archived);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    COMPARE_ROWS(resumeOffers(app), archived);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+}
+
+// Two Codex turns with the Assistant of a folder without an organization: a
+// restart lists the conversation in Recent Threads and opens it again.
+void TestJourneys::folderWithoutAnOrganizationRestoresItsConversation()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(chooseTheEmptyFolder(app, model));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
+    const QStringList conversation = withoutBriefing(app.chatRows());
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    const QStringList recent = recentThreads(app);
+
+    restartAndOpen(app, QStringLiteral("Assistant"), conversation);
+    COMPARE_ROWS(recentThreads(app), recent);
+    QCOMPARE(app.archivedChats().size(), 0);
+}
+
+// A conversation with the Assistant of an empty folder, then the Minimal
+// template, which keeps the Assistant: after a restart the conversation is in
+// Recent Threads and opens again; closed, it is archived and offered by /resume.
+void TestJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(chooseTheEmptyFolder(app, model));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    const QStringList conversation = withoutBriefing(app.chatRows());
+    QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    const QStringList recent = recentThreads(app);
+
+    restartAndOpen(app, QStringLiteral("Assistant"), conversation);
+    COMPARE_ROWS(recentThreads(app), recent);
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    COMPARE_ROWS(resumeOffers(app), app.archivedChats());
 }
 
 int main(int argc, char** argv)

@@ -25,7 +25,7 @@ public:
         if (onLoad)
             onLoad(*this, folder);
     }
-    QCoro::Task<> initializeDefaultAgent() override
+    QCoro::Task<> initializeDefaultAgent(std::optional<QString>) override
     {
         ++defaultAgentCalls;
         m_agents = {Agent{.id = "general/assistant", .name = "Assistant", .departmentId = "general"}};

@@ -1,5 +1,5 @@
 // The archived chats over a temporary store: the project filter (a workspace
-// without an organization included), the case-insensitive search, the counts
+// without a folder included), the case-insensitive search, the counts
 // and texts, restore and delete, and a record whose agent is gone.
 #include "SidebarFixture.h"
 
@@ -32,20 +32,24 @@ private slots:
         f.archive("a", project, QStringLiteral("Older"), QStringLiteral("sales/rex"), 3);
         f.archive("b", project, QStringLiteral("Newer"), QStringLiteral("sales/rex"), 1);
         f.archive("c", QStringLiteral("/elsewhere"), QStringLiteral("Other project"), QStringLiteral("sales/rex"));
-        f.archive("d", QString(), QStringLiteral("Without an organization"), QStringLiteral("general/assistant"));
-        QCOMPARE(titles(model), (QStringList{"Newer", "Older"}));
-        QCOMPARE(model.projectCount(), 2);
+        f.archive("d", QString(), QStringLiteral("Without a folder"), QStringLiteral("general/assistant"), 2);
+        f.archive("e", f.session.project.path(), QStringLiteral("Under the folder"), QStringLiteral("general/assistant"), 4);
+        // The project's own, and those its folder filed before it held the organization.
+        const QStringList listed{"Newer", "Without a folder", "Older", "Under the folder"};
+        QCOMPARE(titles(model), listed);
+        QCOMPARE(model.projectCount(), 4);
 
-        // A workspace without an organization: the records filed without one.
-        const auto unorganized = f.session.makeManager();
+        // A workspace without a folder: the records filed without one.
+        const auto unorganized = std::make_unique<AgentSessionManager>(&f.session.environment,
+            f.session.storage.context.get(), f.session.settings.get());
         f.sidebar->setSessionManager(unorganized.get());
-        QCOMPARE(titles(model), QStringList{"Without an organization"});
+        QCOMPARE(titles(model), QStringList{"Without a folder"});
         QCOMPARE(model.projectCount(), 1);
         f.sidebar->setSessionManager(&f.manager());
-        QCOMPARE(titles(model), (QStringList{"Newer", "Older"}));
+        QCOMPARE(titles(model), listed);
 
         f.sidebar->setSessionManager(nullptr); // no manager: every project's records
-        QCOMPARE(model.count(), 4);
+        QCOMPARE(model.count(), 5);
     }
 
     void searchIsCaseInsensitiveAndKeepsTheCount()

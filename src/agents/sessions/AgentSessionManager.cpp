@@ -296,7 +296,7 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
 {
     stopThread(thread);
     m_dispatch.threadFailed(thread, reason);
-    fileAway(thread, m_projectPath);
+    fileAway(thread, m_threads.filed);
     removeExecution(thread);
 }
 
@@ -330,7 +330,7 @@ QCoro::Task<> AgentSessionManager::clearCurrentSession()
     if (!m_dispatchedThreads.contains(thread)) {
         agent.sessionId.reset();
         replaceAgentEverywhere(agent);
-        if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath))
+        if (auto failure = m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_threads.filed))
             logError(agent) << QStringLiteral("Could not forget the agent session: ") + failure->description();
     }
     // The cleared conversation stays findable among the archived chats and never comes back live.

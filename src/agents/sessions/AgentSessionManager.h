@@ -16,6 +16,7 @@
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/OrganizationEnums.h"
 #include "organization/RoutineDiagnostic.h"
+#include "organization/ThreadPaths.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "model/PendingAIQuestion.h"
 #include "model/ProcessingStep.h"
@@ -53,7 +54,7 @@ public:
     std::optional<QString> projectDirectoryURL() const override { return m_projectDirectory; }
     void setProjectDirectoryURL(const std::optional<QString>& folder) override;
     void loadOrganization(const QString& organizationFolder) override;
-    QCoro::Task<> initializeDefaultAgent() override;
+    QCoro::Task<> initializeDefaultAgent(std::optional<QString> projectFolder) override;
     void stopFileWatcher() override;
     QList<RoutineExecution*> activeExecutions() const override;
     RoutineExecution* activeExecution() const override;
@@ -67,6 +68,8 @@ public:
     // ---- organization ----
     void reloadOrganization();
     QString projectPath() const { return m_projectPath; }
+    // Where this workspace stores its threads, and every path it lists and resumes them from.
+    const ThreadPaths& threadPaths() const { return m_threads; }
     QString organizationFolder() const { return m_organizationFolder; }
     bool isDefaultOrganization() const { return m_isDefaultOrganization; }
     const QList<Agent>& systemAgents() const { return m_systemAgents; }
@@ -246,6 +249,7 @@ private:
 
     std::optional<QString> m_projectDirectory;
     QString m_projectPath;
+    ThreadPaths m_threads;
     QString m_organizationFolder;
     std::optional<Template> m_organization;
     QList<Agent> m_agents;

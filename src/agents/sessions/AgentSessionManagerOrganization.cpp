@@ -73,6 +73,7 @@ void AgentSessionManager::loadOrganization(const QString& organizationFolder)
         return;
     }
     m_organizationFolder = organizationFolder;
+    m_threads = ThreadPaths::of(m_projectDirectory, organizationFolder);
     if (m_projectPath != organizationFolder) {
         m_projectPath = organizationFolder;
         emit projectPathChanged();
@@ -112,7 +113,7 @@ void AgentSessionManager::stopFileWatcher()
 
 void AgentSessionManager::restoreAgentSessions()
 {
-    const auto ids = m_store.agentSessionIds(rawValue(m_environment->selectedProvider()), m_projectPath);
+    const auto ids = m_store.agentSessionIds(rawValue(m_environment->selectedProvider()), m_threads.filed);
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         if (auto found = agent(it.key())) {
             found->sessionId = it.value();
@@ -142,7 +143,7 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
 
 void AgentSessionManager::restoreThreads()
 {
-    for (const auto& record : m_store.liveSessions(m_projectPath)) {
+    for (const auto& record : m_store.liveSessions(m_threads.read)) {
         if (executionByPersistedId(record->id()))
             continue;
         const auto owner = agent(record->agentId().value_or(QString()));
@@ -186,7 +187,7 @@ void AgentSessionManager::selectInitialAgent()
         createStandbySession(*chosen, true, true);
 }
 
-QCoro::Task<> AgentSessionManager::initializeDefaultAgent()
+QCoro::Task<> AgentSessionManager::initializeDefaultAgent(std::optional<QString> projectFolder)
 {
     Agent assistant;
     assistant.id = QStringLiteral("general/assistant");
@@ -204,7 +205,16 @@ QCoro::Task<> AgentSessionManager::initializeDefaultAgent()
     organization.defaultAgentId = assistant.id;
 
     m_isDefaultOrganization = true;
+    m_threads = ThreadPaths::of(projectFolder, std::nullopt);
     applyOrganization(organization, false);
+    // The workspace's conversations come back as an organization's do.
+    restoreAgentSessions();
+    restoreThreads();
+    if (auto* thread = firstManualThread(assistant.id)) {
+        setActiveAgent(agent(assistant.id));
+        setSelectedExecutionId(thread->id());
+        co_return;
+    }
     co_await createStandbySession(assistant, false, true);
 }
 

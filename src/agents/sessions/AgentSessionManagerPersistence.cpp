@@ -19,7 +19,7 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
 
 ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
 {
-    ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_projectPath, thread.messages()};
+    ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_threads.filed, thread.messages()};
     if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
         snapshot.toolSessionId = *own;
     return snapshot;
@@ -27,7 +27,7 @@ ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) c
 
 std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution* thread)
 {
-    return storeArchived(thread, m_projectPath);
+    return storeArchived(thread, m_threads.filed);
 }
 
 std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution* thread, const QString& projectPath)
@@ -76,7 +76,7 @@ void AgentSessionManager::archiveDefaultConversations(const QString& projectPath
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                                     int limit) const
 {
-    return m_store.archivedSessions(m_projectPath, searchText, limit);
+    return m_store.archivedSessions(m_threads.read, searchText, limit);
 }
 
 void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<PersistedSession>& record)
@@ -96,6 +96,8 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
         record->setAgentId(owner->id);
     }
     record->setIsArchived(false);
+    // Back in use, it is stored where this workspace stores its threads.
+    record->setProjectPath(m_threads.filed);
     if (auto failure = m_store.context()->save())
         logError(agent) << QStringLiteral("persistence: could not restore %1: %2").arg(record->id(), failure->description());
     if (live) {
@@ -175,7 +177,7 @@ void AgentSessionManager::failThread(RoutineExecution* thread, const QString& re
         return;
     }
     // Never listed, its task is still findable among the archived chats.
-    fileAway(thread, m_projectPath);
+    fileAway(thread, m_threads.filed);
     discardThread(thread);
 }
 

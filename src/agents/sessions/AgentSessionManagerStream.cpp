@@ -260,7 +260,7 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
         Agent agent = thread->agent();
         agent.sessionId.reset();
         replaceAgentEverywhere(agent);
-        m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_projectPath);
+        m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_threads.filed);
     }
     if (isManual(*thread)) {
         // The next user message boots the thread again.
@@ -282,7 +282,7 @@ void AgentSessionManager::recordSessionId(RoutineExecution* thread, const QStrin
         return;
     agent.sessionId = sessionId;
     replaceAgentEverywhere(agent);
-    if (auto failure = m_store.recordAgentSession(agent.id, sessionId, rawValue(m_environment->selectedProvider()), m_projectPath))
+    if (auto failure = m_store.recordAgentSession(agent.id, sessionId, rawValue(m_environment->selectedProvider()), m_threads.filed))
         logError(agent) << QStringLiteral("Could not record the agent session: ") + failure->description();
 }
 

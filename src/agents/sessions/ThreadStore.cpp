@@ -12,6 +12,14 @@ Predicate agentSessionMatch(const QString& agentId, const QString& provider, con
         && Predicate::equals("projectPath", projectPath);
 }
 
+Predicate filedUnderAny(const QStringList& projectPaths)
+{
+    QVariantList values;
+    for (const QString& path : projectPaths)
+        values.append(path);
+    return Predicate::in("projectPath", values);
+}
+
 } // namespace
 
 std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedId) const
@@ -102,23 +110,23 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     return m_context->save();
 }
 
-QList<std::shared_ptr<PersistedSession>> ThreadStore::liveSessions(const QString& projectPath) const
+QList<std::shared_ptr<PersistedSession>> ThreadStore::liveSessions(const QStringList& projectPaths) const
 {
     if (!m_context)
         return {};
     auto found = m_context->fetch<PersistedSession>(FetchDescriptor{
-        Predicate::equals("isArchived", false) && Predicate::equals("projectPath", projectPath),
+        Predicate::equals("isArchived", false) && filedUnderAny(projectPaths),
         {SortDescriptor{"lastActivityAt", false}}, {}});
     return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
 }
 
-QList<std::shared_ptr<PersistedSession>> ThreadStore::archivedSessions(const QString& projectPath,
+QList<std::shared_ptr<PersistedSession>> ThreadStore::archivedSessions(const QStringList& projectPaths,
                                                                       const std::optional<QString>& searchText,
                                                                       int limit) const
 {
     if (!m_context || limit <= 0)
         return {};
-    Predicate predicate = Predicate::equals("isArchived", true) && Predicate::equals("projectPath", projectPath);
+    Predicate predicate = Predicate::equals("isArchived", true) && filedUnderAny(projectPaths);
     const QString search = searchText.value_or(QString()).trimmed();
     if (!search.isEmpty())
         predicate = predicate

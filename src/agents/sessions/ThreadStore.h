@@ -46,11 +46,11 @@ public:
     std::optional<StoreFailure> remove(const QString& persistedId);
 
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
-    // Live records of the project, newest activity first.
-    QList<std::shared_ptr<PersistedSession>> liveSessions(const QString& projectPath) const;
-    // Archived records of the project, newest first; a search text filters by
-    // title, topic or agent id (any case).
-    QList<std::shared_ptr<PersistedSession>> archivedSessions(const QString& projectPath,
+    // Live records filed under any of the project paths, newest activity first.
+    QList<std::shared_ptr<PersistedSession>> liveSessions(const QStringList& projectPaths) const;
+    // Archived records filed under any of the project paths, newest first; a
+    // search text filters by title, topic or agent id (any case).
+    QList<std::shared_ptr<PersistedSession>> archivedSessions(const QStringList& projectPaths,
                                                              const std::optional<QString>& searchText,
                                                              int limit) const;
     // The latest stored messages of a thread, oldest first; undecodable ones skipped.

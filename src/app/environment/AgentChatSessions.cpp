@@ -73,7 +73,7 @@ std::optional<Template> AgentChatSessions::organization() const
 // prunes name the same threads.
 QString AgentChatSessions::projectPath() const
 {
-    return m_manager ? m_manager->projectPath() : QString();
+    return m_manager ? m_manager->threadPaths().filed : QString();
 }
 
 QCoro::Task<std::optional<QString>> AgentChatSessions::bootExecution(RoutineExecution* thread,

@@ -225,6 +225,61 @@ private slots:
         QVERIFY(f.manager->fetchArchivedSessions(std::nullopt, 20).isEmpty());
     }
 
+    // A workspace restores live, and lists among its archived chats, the
+    // threads filed under its own path and under the paths its project's
+    // earlier states filed them (the folder's own path while it held no
+    // organization, "" by the default organization), and no other project's.
+    void aWorkspaceReadsItsThreadsWhereverItsProjectFiledThem_data()
+    {
+        QTest::addColumn<QString>("workspace");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("no folder") << "none" << QStringList{"blank"};
+        QTest::newRow("folder without an organization") << "plain" << QStringList{"folder", "blank"};
+        QTest::newRow("folder with an organization") << "organization" << QStringList{"organization", "folder", "blank"};
+    }
+
+    void aWorkspaceReadsItsThreadsWhereverItsProjectFiledThem()
+    {
+        QFETCH(QString, workspace);
+        QFETCH(QStringList, found);
+        SessionFixture f;
+        QTemporaryDir plain;
+        const QString folder = workspace == "plain" ? plain.path() : f.project.path();
+        const QString agentId = workspace == "organization" ? "sales/rex" : "general/assistant";
+        const QList<std::pair<QString, QString>> filed{{"blank", ""}, {"folder", folder},
+            {"organization", QDir(folder).filePath(".velmo/organization")}, {"elsewhere", "/elsewhere"}};
+        ThreadStore store(f.storage.context.get());
+        for (const auto& [name, path] : filed) {
+            for (const QString state : {"live", "archived"}) {
+                const QString id = state + ":" + name;
+                QVERIFY(!store.saveThread(ThreadSnapshot{id, name, agentId, path,
+                                                         {RichMessage::userMessage("said " + id, std::nullopt)}}));
+                if (state == "archived")
+                    QVERIFY(!store.archive(id));
+            }
+        }
+
+        f.manager = std::make_unique<AgentSessionManager>(&f.environment, f.storage.context.get(), f.settings.get());
+        if (workspace == "organization") {
+            f.manager->setProjectDirectoryURL(folder);
+            f.load();
+        } else {
+            QCoro::waitFor(f.manager->initializeDefaultAgent(workspace == "plain" ? std::optional(folder) : std::nullopt));
+        }
+        QStringList live;
+        for (const RoutineExecution* thread : f.manager->activeExecutions())
+            if (thread->persistedId().startsWith("live:"))
+                live << thread->persistedId().mid(5);
+        QStringList archived;
+        for (const auto& record : f.manager->fetchArchivedSessions(std::nullopt, 20))
+            archived << record->id().mid(9);
+        live.sort();
+        archived.sort();
+        found.sort();
+        QCOMPARE(live, found);
+        QCOMPARE(archived, found);
+    }
+
     // An archived chat whose agent the organization lacks (the default
     // Assistant's, once a folder's organization replaced it) comes back with
     // the default agent, shown and selected, and stays with it after a restart.
@@ -914,7 +969,7 @@ private slots:
         QCoro::waitFor(f.manager->clearCurrentSession());
         QCoro::waitFor(f.manager->clearCurrentSession());
         QCOMPARE(f.manager->fetchArchivedSessions(std::nullopt, 20).size(), 1);
-        QCOMPARE(store.liveSessions(f.orgFolder()).size(), 0);
+        QCOMPARE(store.liveSessions({f.orgFolder()}).size(), 0);
 
         restartOn(f);
         QVERIFY(!f.manager->executionByPersistedId(persistedId));
@@ -1079,7 +1134,7 @@ private slots:
                 R"("defaultAgentId":"system/chief-of-staff","defaultHotkeys":{"1":"system/chief-of-staff","2":"sales/rex"}})");
         f.write(".velmo/organization/_system.md", "# System Agents\n\n## Chief of Staff\nRoutes requests\n");
         auto manager = std::make_unique<AgentSessionManager>(&f.environment, f.storage.context.get(), f.settings.get());
-        QCoro::waitFor(manager->initializeDefaultAgent());
+        QCoro::waitFor(manager->initializeDefaultAgent(std::nullopt));
         RoutineExecution* assistant = manager->activeExecution();
         QVERIFY(assistant && assistant->agent().id == "general/assistant");
         QPointer<RoutineExecution> earlier(assistant);

@@ -97,15 +97,18 @@ private slots:
         QVERIFY(!store.saveThread(snapshot("B")));
         QVERIFY(!store.saveThread({"C", "Other", "ops/x", "/elsewhere", {}}));
         QVERIFY(!store.archive("A"));
-        QCOMPARE(store.liveSessions("/org").size(), 1);
-        QCOMPARE(store.liveSessions("/org").first()->id(), QString("B"));
-        QCOMPARE(store.archivedSessions("/org", std::nullopt, 20).size(), 1);
-        QCOMPARE(store.archivedSessions("/org", QString("title a"), 20).size(), 1);
-        QCOMPARE(store.archivedSessions("/org", QString("zzz"), 20).size(), 0);
+        QCOMPARE(store.liveSessions({"/org"}).size(), 1);
+        QCOMPARE(store.liveSessions({"/org"}).first()->id(), QString("B"));
+        QCOMPARE(store.archivedSessions({"/org"}, std::nullopt, 20).size(), 1);
+        QCOMPARE(store.archivedSessions({"/org"}, QString("title a"), 20).size(), 1);
+        QCOMPARE(store.archivedSessions({"/org"}, QString("zzz"), 20).size(), 0);
+        // The records of several paths together.
+        QCOMPARE(store.liveSessions({"/org", "/elsewhere"}).size(), 2);
+        QCOMPARE(store.archivedSessions({"/elsewhere", "/org"}, std::nullopt, 20).size(), 1);
 
         // Saving a reopened thread brings its record back to life.
         QVERIFY(!store.saveThread(snapshot("A"), true));
-        QCOMPARE(store.liveSessions("/org").size(), 2);
+        QCOMPARE(store.liveSessions({"/org"}).size(), 2);
     }
 
     void removeDeletesRecordAndMessages()
@@ -146,7 +149,7 @@ private slots:
 
         f.reopen();
         ThreadStore store(f.context.get());
-        QCOMPARE(store.liveSessions("/org").size(), 1);
+        QCOMPARE(store.liveSessions({"/org"}).size(), 1);
         QCOMPARE(store.session("T1")->toolSessionId(), std::nullopt);
         ThreadSnapshot dispatched = snapshot("T1");
         dispatched.toolSessionId = "sess-own";
@@ -160,7 +163,7 @@ private slots:
     {
         ThreadStore store;
         QVERIFY(!store.saveThread(snapshot("T1")));
-        QVERIFY(store.liveSessions("/org").isEmpty());
+        QVERIFY(store.liveSessions({"/org"}).isEmpty());
         QVERIFY(!store.archive("T1"));
     }
 };

@@ -77,7 +77,7 @@ public:
     std::optional<QString> projectDirectoryURL() const override { return std::nullopt; }
     void setProjectDirectoryURL(const std::optional<QString>&) override {}
     void loadOrganization(const QString&) override {}
-    QCoro::Task<> initializeDefaultAgent() override { co_return; }
+    QCoro::Task<> initializeDefaultAgent(std::optional<QString>) override { co_return; }
     void stopFileWatcher() override {}
     QList<RoutineExecution*> activeExecutions() const override { return {}; }
     void tearDownThreads() override { m_events->append(QStringLiteral("tearDownThreads")); }
