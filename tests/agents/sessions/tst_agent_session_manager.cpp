@@ -580,7 +580,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed:"), 10000);
         QVERIFY(!threadOf(*f.manager, "ops/olga"));
         const ThreadStore store(f.storage.context.get());
-        const auto archived = store.archivedSessions(f.manager->projectPath(), std::nullopt, 10);
+        const auto archived = store.archivedSessions(f.manager->threadPaths().read, std::nullopt, 10);
         QCOMPARE(archived.size(), 1);
         QCOMPARE(archived.first()->agentId(), std::optional<QString>("ops/olga"));
         const QList<RichMessage> stored = store.latestMessages(archived.first()->id());
