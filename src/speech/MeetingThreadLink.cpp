@@ -7,8 +7,9 @@
 
 namespace velmo {
 
-MeetingThreadLink::MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale, QObject* parent)
-    : QObject(parent), m_service(&service), m_locale(std::move(locale))
+MeetingThreadLink::MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale,
+    std::function<void(RoutineExecution*)> keepThread, QObject* parent)
+    : QObject(parent), m_service(&service), m_locale(std::move(locale)), m_keepThread(std::move(keepThread))
 {
 }
 
@@ -51,6 +52,11 @@ void MeetingThreadLink::deliver(QPointer<RoutineExecution> thread, const QString
     RichMessage message = RichMessage::make(line, MessageRole::user, std::nullopt);
     message.isAudioMessage = true;
     thread->appendMessage(message);
+    // The line is on disk as soon as it shows, not only once the agent answers it.
+    if (m_keepThread)
+        m_keepThread(thread.data());
+    if (!thread)
+        return;
     const std::shared_ptr<AIServiceProtocol> agent = thread->aiService();
     if (!agent)
         return;

@@ -16,7 +16,9 @@ class RoutineExecution;
 class MeetingThreadLink : public QObject {
     Q_OBJECT
 public:
-    MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale, QObject* parent = nullptr);
+    // `keepThread` stores a thread once a transcript line shows in it.
+    MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale,
+        std::function<void(RoutineExecution*)> keepThread = {}, QObject* parent = nullptr);
 
     // None once capture runs for the thread (or it asked for nothing), else the error's text.
     QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread);
@@ -29,6 +31,7 @@ private:
 
     QPointer<MeetingCaptureService> m_service;
     std::function<QString()> m_locale;
+    std::function<void(RoutineExecution*)> m_keepThread;
     QPointer<RoutineExecution> m_thread;
     QMetaObject::Connection m_threadGone;
 };

@@ -157,6 +157,40 @@ private slots:
         QVERIFY(rig.chat->isProcessing()); // no answer yet
     }
 
+    // A meeting's transcript line is in the store as soon as it shows in the
+    // thread that asked to listen, long before the agent answers it.
+    void aMeetingLineIsStoredAsItShows()
+    {
+        ChatRig rig([] {
+            MeetingCaptureParts parts;
+            parts.makeMic = [](std::optional<QString>) { return std::unique_ptr<AudioInput>(std::make_unique<test::FakeAudioInput>()); };
+            parts.makeSystemAudio = [] { return std::unique_ptr<AudioInput>(std::make_unique<test::FakeAudioInput>()); };
+            parts.makeRecognizer = [](QString) { return std::make_unique<test::FakeRecognizer>(); };
+            return parts;
+        });
+        rig.f.useRules({rule("sales/hana", "", {assistantText("late"), resultEvent("late")}, 30000)});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        ChatPanelController panel;
+        panel.setChat(rig.chat.get());
+        thread->setMeetingListenPending(true);
+        panel.startListening();
+        MeetingCaptureService& meeting = rig.environment->speech()->meeting();
+        QTRY_VERIFY(meeting.isCapturing());
+
+        meeting.onSegment(QStringLiteral("USER"), QStringLiteral("status is green"));
+        QTRY_VERIFY(shows(*rig.chat, MessageRole::user, "[USER]: status is green"));
+        const ThreadStore store(rig.f.storage.context.get());
+        const QList<RichMessage> stored = store.latestMessages(thread->persistedId());
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const RichMessage& message) {
+            return message.role == MessageRole::user && message.textContent() == QStringLiteral("[USER]: status is green");
+        }));
+        panel.stopListening();
+        QTRY_VERIFY(!meeting.isCapturing());
+    }
+
     // The list the chat panel shows grows by inserted rows as a turn goes on and
     // starts over only when another thread is shown.
     void theMessageListGrowsByRowsAndResetsOnlyForAnotherThread()

@@ -1969,6 +1969,18 @@ bool chooseTheEmptyFolder(JourneyApp& app, QObject* model)
         && QTest::qWaitFor([&] { return app.sidebarAgents() == QStringList{QStringLiteral("Assistant")}; }, 60000);
 }
 
+// Starts the app, chooses the empty folder and opens its Assistant: the
+// project panel's model, or null where a step did not reach the app.
+QObject* assistantOfTheEmptyFolder(JourneyApp& app)
+{
+    QObject* model = nullptr;
+    if (!app.start() || !QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000))
+        return nullptr;
+    if (!chooseTheEmptyFolder(app, model) || !app.openAgent(QStringLiteral("Assistant")))
+        return nullptr;
+    return model;
+}
+
 bool applyTemplate(QObject* model, const QString& templateId)
 {
     QMetaObject::invokeMethod(model, "openTemplateSelector");
@@ -2017,11 +2029,8 @@ void TestJourneys::conversationArchivedIntoAnEmptyFolderIsListed()
 void TestJourneys::folderWithoutAnOrganizationRestoresItsConversation()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
-    QVERIFY(chooseTheEmptyFolder(app, model));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
     const QStringList conversation = withoutBriefing(app.chatRows());
@@ -2039,11 +2048,8 @@ void TestJourneys::folderWithoutAnOrganizationRestoresItsConversation()
 void TestJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QVERIFY2(app.start(), qPrintable(app.failure()));
-    QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
-    QVERIFY(chooseTheEmptyFolder(app, model));
-    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     const QStringList conversation = withoutBriefing(app.chatRows());
     QVERIFY(applyTemplate(model, QStringLiteral("minimal")));

@@ -56,6 +56,19 @@ public:
     QObject object;
 };
 
+// The chat and project panels of `service` show a plain typing field.
+void makeTypingPanels(PanelWindowService& service, QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installIconProvider(&engine);
+    const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+    for (PanelType kind : {PanelType::chat, PanelType::project})
+        service.windowFactory().setMaker(kind, [&engine, content](const PanelWindowRequest& request) {
+            return std::make_unique<QmlPanelWindow>(engine, request.kind, request.service, content, QVariantMap{},
+                request.frame);
+        });
+}
+
 } // namespace
 
 class TestPanelWindowsX11 : public QObject {
@@ -65,15 +78,8 @@ private slots:
     void panelsFloatOnEveryDesktopTakeFocusWhenClickedAndToggleTogether()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(&engine);
-        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
         PanelWindowService service;
-        for (PanelType kind : {PanelType::chat, PanelType::project})
-            service.windowFactory().setMaker(kind, [&engine, &content](const PanelWindowRequest& request) {
-                return std::make_unique<QmlPanelWindow>(engine, request.kind, request.service, content, QVariantMap{},
-                    request.frame);
-            });
+        makeTypingPanels(service, engine);
 
         // An ordinary window of another application, which the user works in.
         QProcess other;
@@ -135,15 +141,8 @@ private slots:
     void aWindowTheUserOpensIsWholeAboveThePanels()
     {
         QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(&engine);
-        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
         PanelWindowService service;
-        for (PanelType kind : {PanelType::chat, PanelType::project})
-            service.windowFactory().setMaker(kind, [&engine, &content](const PanelWindowRequest& request) {
-                return std::make_unique<QmlPanelWindow>(engine, request.kind, request.service, content, QVariantMap{},
-                    request.frame);
-            });
+        makeTypingPanels(service, engine);
         PanelEnvironmentStub environment;
         service.createPanels(&environment, nullptr);
         service.showPanels();

@@ -421,10 +421,14 @@ private slots:
     }
 
     // The user switches to another thread, then stops: the segments went to
-    // the asking thread, and stopping forgets its callback.
+    // the asking thread, which was kept as each showed, and stopping forgets
+    // its callback.
     void linkSendsSegmentsToTheAskingThread()
     {
-        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); });
+        QList<qsizetype> keptWithMessages;
+        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); }, [&](RoutineExecution* thread) {
+            keptWithMessages.append(thread ? thread->messages().size() : -1);
+        });
         RoutineExecution asking(std::nullopt, Agent{.id = "ops/a"});
         RoutineExecution other(std::nullopt, Agent{.id = "ops/b"});
         asking.setMeetingListenPending(true);
@@ -439,6 +443,7 @@ private slots:
         QCOMPARE(asking.messages().size(), 1);
         QCOMPARE(asking.messages().first().textContent(), QString("[USER]: status is green"));
         QVERIFY(asking.messages().first().isAudioMessage);
+        QCOMPARE(keptWithMessages, QList<qsizetype>{1});
         QCOMPARE(other.messages().size(), 0);
         QCoro::waitFor(link.stopMeetingCapture());
         QVERIFY(!m_service->isCapturing());

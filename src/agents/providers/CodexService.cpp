@@ -1,4 +1,5 @@
 #include "agents/providers/CodexService.h"
+#include "core/NextEmission.h"
 
 #include "core/Log.h"
 
@@ -65,7 +66,8 @@ QList<RichMessage> CodexService::conversationBefore(const std::optional<QString>
 QCoro::Task<> CodexService::handlePostedEvents()
 {
     QMetaObject::invokeMethod(this, &CodexService::postedEventsHandled, Qt::QueuedConnection);
-    co_await qCoro(this, &CodexService::postedEventsHandled);
+    NextEmission handled(this, &CodexService::postedEventsHandled);
+    co_await handled;
 }
 
 QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text)
@@ -107,7 +109,8 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     // answer of the exec waited for reaches the thread before this turn's
     // prompt is made.
     while (process()) {
-        co_await qCoro(this, &CodexService::execFinished);
+        NextEmission finished(this, &CodexService::execFinished);
+        co_await finished;
         if (!self)
             co_return AIServiceError::processNotRunning();
         if (isRunning() && !process())
@@ -141,8 +144,10 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         child->write(prompt.toUtf8());
         child->closeWriteChannel();
     }
-    if (child && child->state() != QProcess::NotRunning)
-        co_await qCoro(this, &CodexService::execFinished);
+    if (child && child->state() != QProcess::NotRunning) {
+        NextEmission finished(this, &CodexService::execFinished);
+        co_await finished;
+    }
     // A child ended by stop() never reaches handleProcessExit and stays at -1.
     const int status = m_lastExitStatus;
     logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);

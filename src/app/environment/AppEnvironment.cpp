@@ -77,6 +77,11 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
     m_speech = std::make_unique<AppSpeech>(store(), [this] { return rawValue(selectedLocale()); },
         [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); },
+        [this](RoutineExecution* thread) {
+            AgentSessionManager* manager = activeFullSessionManager();
+            if (manager && thread && manager->execution(thread->id()) == thread)
+                manager->saveThread(thread);
+        },
         m_parts.makeMeetingCaptureParts);
 
     if (m_parts.launchArguments.contains(QLatin1String(kFactoryResetArgument)))

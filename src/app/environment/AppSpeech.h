@@ -19,8 +19,10 @@ class AppSpeech : public QObject, public MeetingCaptureControl {
     Q_OBJECT
 public:
     // Without meeting parts, meeting capture records from the sound server.
+    // `keepThread` stores a thread once a meeting's transcript line shows in it.
     AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
-        std::function<MeetingCaptureParts()> makeMeetingParts = {}, QObject* parent = nullptr);
+        std::function<void(RoutineExecution*)> keepThread, std::function<MeetingCaptureParts()> makeMeetingParts = {},
+        QObject* parent = nullptr);
     ~AppSpeech() override;
 
     MeetingCaptureService& meeting() { return *m_meeting; }
