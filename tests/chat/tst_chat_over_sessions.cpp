@@ -92,6 +92,20 @@ struct ChatRig {
     }
 };
 
+// Hana's chat opened in the rig's panel, her thread asking to listen; null
+// when the chat did not come to observe it.
+RoutineExecution* openChatAskingToListen(ChatRig& rig, ChatPanelController& panel)
+{
+    rig.f.load();
+    rig.activate(rig.f.manager.get());
+    RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+    if (!QTest::qWaitFor([&] { return observes(*rig.chat, thread); }, 5000))
+        return nullptr;
+    panel.setChat(rig.chat.get());
+    thread->setMeetingListenPending(true);
+    return thread;
+}
+
 } // namespace
 
 class TestChatOverSessions : public QObject {
@@ -169,13 +183,9 @@ private slots:
             return parts;
         });
         rig.f.useRules({rule("sales/hana", "", {assistantText("late"), resultEvent("late")}, 30000)});
-        rig.f.load();
-        rig.activate(rig.f.manager.get());
-        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
-        QTRY_VERIFY(observes(*rig.chat, thread));
         ChatPanelController panel;
-        panel.setChat(rig.chat.get());
-        thread->setMeetingListenPending(true);
+        RoutineExecution* thread = openChatAskingToListen(rig, panel);
+        QVERIFY(thread);
         panel.startListening();
         MeetingCaptureService& meeting = rig.environment->speech()->meeting();
         QTRY_VERIFY(meeting.isCapturing());
@@ -452,13 +462,9 @@ private slots:
             parts.makeRecognizer = [](QString) { return std::make_unique<test::FakeRecognizer>(); };
             return parts;
         });
-        rig.f.load();
-        rig.activate(rig.f.manager.get());
-        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
-        QTRY_VERIFY(observes(*rig.chat, thread));
         ChatPanelController panel;
-        panel.setChat(rig.chat.get());
-        thread->setMeetingListenPending(true);
+        RoutineExecution* thread = openChatAskingToListen(rig, panel);
+        QVERIFY(thread);
         QVERIFY(panel.meetingListenPending());
 
         panel.startListening();
