@@ -88,7 +88,7 @@ public:
         return dateTime(key);
     }
     template <typename Enum>
-    Enum enumeration(const QString& key, std::optional<Enum> (*fromRaw)(const QString&))
+    Enum enumeration(const QString& key, std::optional<Enum> (*fromRaw)(QStringView))
     {
         const auto value = take(key);
         const auto parsed = value.isString() ? fromRaw(value.toString()) : std::nullopt;

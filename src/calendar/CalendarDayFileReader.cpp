@@ -243,15 +243,23 @@ bool CalendarDayFileReader::readOptionalText(std::optional<QString>& text)
     return true;
 }
 
-bool CalendarDayFileReader::readDateTime(QDateTime& date)
+bool CalendarDayFileReader::readAsciiText(QVarLengthArray<char16_t, 32>& text)
 {
     QByteArrayView bytes;
     bool escaped = false, ascii = true;
     if (!readStringBytes(bytes, escaped, ascii) || escaped || !ascii)
         return false;
-    QVarLengthArray<char16_t, 32> text(bytes.size());
+    text.resize(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         text[i] = char16_t(uchar(bytes[i]));
+    return true;
+}
+
+bool CalendarDayFileReader::readDateTime(QDateTime& date)
+{
+    QVarLengthArray<char16_t, 32> text;
+    if (!readAsciiText(text))
+        return false;
     const auto read = readIsoDateTime(QStringView(text.data(), text.size()), IsoFraction::allowed);
     if (!read)
         return false;
@@ -283,12 +291,12 @@ bool CalendarDayFileReader::readWholeNumber(qint64& number)
 }
 
 template <typename Enum>
-bool CalendarDayFileReader::readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(const QString&))
+bool CalendarDayFileReader::readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(QStringView))
 {
-    QString raw;
-    if (!readText(raw))
+    QVarLengthArray<char16_t, 32> raw;
+    if (!readAsciiText(raw))
         return false;
-    const std::optional<Enum> parsed = fromRaw(raw);
+    const std::optional<Enum> parsed = fromRaw(QStringView(raw.data(), raw.size()));
     if (!parsed)
         return false;
     value = *parsed;

@@ -7,6 +7,7 @@
 // returns is what that decoder would return.
 #include "calendar/CalendarMeta.h"
 #include <QByteArrayView>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace velmo {
@@ -45,7 +46,10 @@ private:
         return take(']');
     }
     template <typename Enum>
-    bool readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(const QString&));
+    bool readEnumeration(Enum& value, std::optional<Enum> (*fromRaw)(QStringView));
+    // A string of plain ASCII without escapes, widened for the parsers of
+    // dates and names; false for any other, which the general decoder reads.
+    bool readAsciiText(QVarLengthArray<char16_t, 32>& text);
 
     // A string's raw bytes between its quotes, whether they hold escapes or
     // other than ASCII; false for a string this reader leaves alone.

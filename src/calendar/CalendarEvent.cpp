@@ -22,7 +22,7 @@ const QStringList& statusNames()
 QString rawValue(CalendarEventSource source) { return sourceNames().at(static_cast<int>(source)); }
 QString rawValue(CalendarEventStatus status) { return statusNames().at(static_cast<int>(status)); }
 
-std::optional<CalendarEventSource> calendarEventSourceFromRaw(const QString& raw)
+std::optional<CalendarEventSource> calendarEventSourceFromRaw(QStringView raw)
 {
     const auto index = sourceNames().indexOf(raw);
     if (index < 0)
@@ -30,7 +30,7 @@ std::optional<CalendarEventSource> calendarEventSourceFromRaw(const QString& raw
     return static_cast<CalendarEventSource>(index);
 }
 
-std::optional<CalendarEventStatus> calendarEventStatusFromRaw(const QString& raw)
+std::optional<CalendarEventStatus> calendarEventStatusFromRaw(QStringView raw)
 {
     const auto index = statusNames().indexOf(raw);
     if (index < 0)

@@ -15,8 +15,8 @@ enum class CalendarEventStatus { proposed, confirmed, cancelled };
 QString rawValue(CalendarEventSource source);
 QString rawValue(CalendarEventStatus status);
 // Exact, lower-case match of the raw value.
-std::optional<CalendarEventSource> calendarEventSourceFromRaw(const QString& raw);
-std::optional<CalendarEventStatus> calendarEventStatusFromRaw(const QString& raw);
+std::optional<CalendarEventSource> calendarEventSourceFromRaw(QStringView raw);
+std::optional<CalendarEventStatus> calendarEventStatusFromRaw(QStringView raw);
 
 struct CalendarEvent {
     QString id;

@@ -22,10 +22,13 @@ using OptionalError = CalendarStorageService::OptionalError;
 Result<std::optional<QByteArray>, Error> readBytes(const QString& path)
 {
     QFile file(path);
-    if (!file.exists())
-        return std::optional<QByteArray>();
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened first: asking whether it exists only when the open fails saves
+    // a look-up per file of a month.
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            return std::optional<QByteArray>();
         return Error{Kind::unreadableFile, QFileInfo(path).fileName()};
+    }
     return std::optional<QByteArray>(file.readAll());
 }
 
@@ -155,6 +158,8 @@ CalendarRangeLoad CalendarStorageService::loadEvents(const QDateTime& from, cons
     const QString startKey = CalendarCodec::dayKey(from);
     const QString endKey = CalendarCodec::dayKey(to);
     const auto entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<QList<CalendarEvent>> days;
+    qsizetype eventCount = 0;
     for (const auto& name : entries) {
         if (!name.endsWith(QStringLiteral(".json")))
             continue;
@@ -166,10 +171,16 @@ CalendarRangeLoad CalendarStorageService::loadEvents(const QDateTime& from, cons
             load.unreadableFiles.append(name);
             continue;
         }
-        // Moved, not copied: a month holds hundreds of events.
-        if (day.value())
-            load.events.append(std::move(day.value()->events));
+        if (day.value()) {
+            eventCount += day.value()->events.size();
+            days.append(std::move(day.value()->events));
+        }
     }
+    // Moved, not copied, into a list sized once: a month holds hundreds of events.
+    load.events.reserve(eventCount);
+    for (QList<CalendarEvent>& events : days)
+        for (CalendarEvent& event : events)
+            load.events.append(std::move(event));
     sortByStart(load.events);
     return load;
 }

@@ -8,4 +8,8 @@ namespace velmo {
 
 QDateTime wallClockTime(const QDate& day, const QTime& time);
 
+// The first local instant of each of `days` days from `first`, and of the day
+// after the last, in msecs since the epoch.
+QList<qint64> localDayStarts(const QDate& first, int days);
+
 } // namespace velmo

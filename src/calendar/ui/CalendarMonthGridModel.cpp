@@ -2,6 +2,7 @@
 
 #include "calendar/ui/CalendarBlockListModel.h"
 #include "calendar/CalendarCodec.h"
+#include "calendar/CalendarWallClock.h"
 
 #include <algorithm>
 
@@ -34,13 +35,9 @@ qsizetype cellOf(const QList<qint64>& dayStarts, const QDateTime& start)
 void countEvents(QList<CalendarMonthCell>& cells, const QList<CalendarEvent>& events,
                  const CalendarViewModel& viewModel)
 {
-    if (cells.isEmpty())
+    if (cells.isEmpty() || events.isEmpty())
         return;
-    QList<qint64> dayStarts;
-    dayStarts.reserve(cells.size() + 1);
-    for (const CalendarMonthCell& cell : cells)
-        dayStarts.append(cell.date.startOfDay().toMSecsSinceEpoch());
-    dayStarts.append(cells.last().date.addDays(1).startOfDay().toMSecsSinceEpoch());
+    const QList<qint64> dayStarts = localDayStarts(cells.first().date, int(cells.size()));
     for (const CalendarEvent& event : events) {
         const qsizetype row = cellOf(dayStarts, event.start);
         if (row < 0)
