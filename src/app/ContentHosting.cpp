@@ -1,6 +1,7 @@
 #include "app/ContentHosting.h"
 
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/analytics/AnalyticsService.h"
 #include "app/environment/AppEnvironment.h"
@@ -20,7 +21,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <qcoro/qcorotimer.h>
 
 namespace velmo {
 
@@ -232,11 +232,9 @@ QCoro::Task<AgentHandOffResult> ContentHosting::sendToActiveAgent(QString prompt
         if (failure)
             co_return AgentHandOffResult{AgentHandOff::bootFailed, describe(*failure)};
     }
-    while (thread && thread->isBooting())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-    if (!thread || !thread->aiService())
+    const std::shared_ptr<AIServiceProtocol> service = co_await serviceOnceBooted(thread);
+    if (!service)
         co_return AgentHandOffResult{AgentHandOff::serviceUnavailable, {}};
-    const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
     const auto failure = co_await service->sendMessage(std::move(prompt));
     if (failure)
         co_return AgentHandOffResult{AgentHandOff::sendFailed, describe(*failure)};

@@ -4,6 +4,7 @@
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatViewModel.h"
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
 
@@ -131,8 +132,12 @@ QCoro::Task<> ChatPanelController::stopListeningTask()
                                     .arg(user)
                                     .arg(room);
         thread->appendMessage(RichMessage::make(summary, MessageRole::system, thread->agent().sessionId));
-        if (const std::shared_ptr<AIServiceProtocol> service = thread->aiService())
-            co_await service->sendMessage(summary);
+        // A thread still booting takes it once its process stands, as a typed message.
+        if (thread->aiService()) {
+            const std::shared_ptr<AIServiceProtocol> service = co_await serviceOnceBooted(thread);
+            if (service)
+                co_await service->sendMessage(summary);
+        }
     }
     if (self)
         self->refresh();

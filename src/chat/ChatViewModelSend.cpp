@@ -2,7 +2,7 @@
 // hand the turn to its running agent service.
 #include "agents/providers/AIServiceProtocol.h"
 #include "chat/AttachmentCopier.h"
-#include "chat/BootWait.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
@@ -190,12 +190,8 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
         co_return;
     }
 
-    while (turnThread && turnThread->isBooting()) {
-        co_await bootingChangedOrGone(turnThread);
-        if (!self)
-            co_return;
-    }
-    if (!turnThread)
+    co_await bootEnded(turnThread);
+    if (!self || !turnThread)
         co_return;
     const auto service = turnThread->aiService();
     if (!service) {

@@ -3,6 +3,7 @@
 #include "relay/MobileRelayHandler.h"
 
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
 #include "files/ProjectContainment.h"
@@ -129,7 +130,12 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
     sessions->saveThread(thread);
 
     std::optional<QString> error;
-    if (!thread->aiService()) {
+    // A thread whose process is still starting takes the message once it stands.
+    const bool booting = thread->aiService() && thread->isBooting();
+    const bool stands = co_await bootEnded(thread);
+    if (!stands || (booting && !thread->aiService())) {
+        error = QStringLiteral("the agent did not start");
+    } else if (!thread->aiService()) {
         error = co_await sessions->bootExecution(thread, *text);
     } else {
         thread->setIsProcessing(true);

@@ -1,11 +1,26 @@
 #include "speech/MeetingThreadLink.h"
 
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
 #include "speech/TranscriptSpeaker.h"
 
 namespace velmo {
+
+namespace {
+
+// A line for a thread still booting goes once its process stands, as a typed
+// message does; sent before, it would start a second process.
+QCoro::Task<AIServiceFailure> sendOnceBooted(QPointer<RoutineExecution> thread, QString line)
+{
+    const std::shared_ptr<AIServiceProtocol> agent = co_await serviceOnceBooted(thread);
+    if (!agent)
+        co_return AIServiceError::processNotRunning();
+    co_return co_await agent->sendMessage(line);
+}
+
+} // namespace
 
 MeetingThreadLink::MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale,
     std::function<void(RoutineExecution*)> keepThread, QObject* parent)
@@ -57,10 +72,9 @@ void MeetingThreadLink::deliver(QPointer<RoutineExecution> thread, const QString
         m_keepThread(thread.data());
     if (!thread)
         return;
-    const std::shared_ptr<AIServiceProtocol> agent = thread->aiService();
-    if (!agent)
+    if (!thread->aiService())
         return;
-    QCoro::connect(agent->sendMessage(line), this, [agent](const AIServiceFailure& failure) {
+    QCoro::connect(sendOnceBooted(thread, line), this, [](const AIServiceFailure& failure) {
         if (failure)
             logError(speech) << QStringLiteral("Failed to send segment: ") + describe(*failure);
     });

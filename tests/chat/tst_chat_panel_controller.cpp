@@ -399,6 +399,22 @@ private slots:
         QCOMPARE(m_thread->messages().last().role, MessageRole::system);
     }
 
+    // The stop's summary waits for a thread whose process is still starting.
+    void theStopSummaryForABootingThreadGoesWhenTheBootEnds()
+    {
+        m_thread->setMeetingListenPending(true);
+        m_panel->startListening();
+        QTRY_VERIFY(m_thread->isMeetingMode());
+        m_thread->setIsBooting(true);
+        m_panel->stopListening();
+        QTRY_VERIFY(!m_thread->isMeetingMode());
+        QTest::qWait(50);
+        QVERIFY(m_service->sent.isEmpty());
+        m_thread->setIsBooting(false);
+        QTRY_COMPARE(m_service->sent.size(), 1);
+        QVERIFY(m_service->sent[0].startsWith(QString("[SYSTEM]: Meeting capture stopped.")));
+    }
+
     void meetingDeclineAndUnavailableCapture()
     {
         FakeEnvironment plain;

@@ -136,6 +136,7 @@ private slots:
     void pairsOnApprovalThenDrivesAThread();
     void aPhoneMessageIsKeptBeforeItsAnswer_data();
     void aPhoneMessageIsKeptBeforeItsAnswer();
+    void aPhoneMessageToABootingThreadGoesWhenTheBootEnds();
     void userRejectsDevice();
     void handshakeRefusals_data();
     void handshakeRefusals();
@@ -267,6 +268,36 @@ void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer()
     QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const RichMessage& message) {
         return message.role == MessageRole::user && message.textContent() == QStringLiteral("Ship it");
     }));
+}
+
+// The thread's boot has its process still to start when the phone's message
+// comes: the message goes to that process once its first turn is answered,
+// and no second process starts beside it.
+void TestRelayServer::aPhoneMessageToABootingThreadGoesWhenTheBootEnds()
+{
+    SessionFixture f;
+    f.useRules({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}),
+                rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")}, 500)});
+    f.load();
+    f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+    RoutineExecution* thread = f.manager->activeExecution();
+    SessionManagerRelayLink link(f.manager.get());
+    Rig rig;
+    rig.links.realSessions = &link;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    rig.pairApproved(phone);
+
+    f.manager->bootExecution(thread, QString("hello"));
+    QVERIFY(thread->isBooting());
+    const QJsonObject sent = phone.call("chat.sendMessage", {{"message", "Ship it"}});
+    QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
+    QTRY_COMPARE_WITH_TIMEOUT(thread->messages().last().textContent(), QStringLiteral("shipped"), 10000);
+    const QList<QJsonObject> turns = f.turnsOf("sales/hana");
+    QCOMPARE(turns.size(), 2);
+    QVERIFY(turns[0]["text"].toString().contains("hello"));
+    QVERIFY(turns[1]["text"].toString().contains("Ship it"));
+    QCOMPARE(turns[1]["turn"].toInt(), 2); // the boot's own process
 }
 
 void TestRelayServer::userRejectsDevice()

@@ -4,6 +4,7 @@
 #include "SpeechFakes.h"
 #include "speech/MeetingCaptureService.h"
 #include "speech/MeetingThreadLink.h"
+#include "support/FakeAIService.h"
 
 #include <QLoggingCategory>
 #include <QTest>
@@ -449,6 +450,27 @@ private slots:
         QVERIFY(!m_service->isCapturing());
         QVERIFY(!m_service->onSegment);
         QVERIFY(!link.meetingThread());
+    }
+
+    // A line that shows while the thread's process is still starting goes to
+    // it once the boot ends: sent before, it would start a second process.
+    void aLineForABootingThreadGoesWhenTheBootEnds()
+    {
+        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); });
+        RoutineExecution asking(std::nullopt, Agent{.id = "ops/a"});
+        auto agent = std::make_shared<test::FakeService>();
+        asking.setAIService(agent);
+        asking.setIsBooting(true);
+        asking.setMeetingListenPending(true);
+        QVERIFY(!QCoro::waitFor(link.startMeetingCapture(&asking)));
+        partial(QStringLiteral("status is green"));
+        pushMic(kQuiet, kBlocksToEndUtterance);
+        QCOMPARE(asking.messages().size(), 1);
+        QTest::qWait(50);
+        QVERIFY(agent->sent.isEmpty());
+        asking.setIsBooting(false);
+        QTRY_COMPARE(agent->sent, QStringList{QStringLiteral("[USER]: status is green")});
+        QCoro::waitFor(link.stopMeetingCapture());
     }
 
     void closingTheMeetingThreadStopsCapture()

@@ -3,6 +3,7 @@
 #include "agents/dispatch/PromptContextLoader.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/BootWait.h"
 #include "core/Log.h"
 
 #include <QTimer>
@@ -188,6 +189,12 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(Routine
         co_return co_await boot(guarded, request);
     }
     saveThread(guarded);
+    // A thread still booting takes the task once its process stands.
+    const bool stands = co_await bootEnded(guarded);
+    if (!self || !stands)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    if (guarded->aiService() != service)
+        co_return BootFailure{BootFailure::Kind::startFailed, QStringLiteral("the agent did not start")};
     guarded->setStatus(ExecutionStatus::running);
     setProcessing(guarded, true);
     setCurrentStep(guarded, ProcessingStep::thinking());

@@ -756,6 +756,30 @@ private slots:
         QCOMPARE(gate->activeSlots(), 1);
     }
 
+    // A task delivered while the thread's process is still starting goes to
+    // that process once its first turn is answered: sent before, it found no
+    // process running and was lost.
+    void aTaskForABootingThreadGoesWhenTheBootEnds()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/hana", "are you there", {assistantText("Here."), resultEvent("Here.")}),
+                    rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")}, 500)});
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        RoutineExecution* thread = f.manager->activeExecution();
+        f.manager->bootExecution(thread, QString("hello"));
+        QVERIFY(thread->isBooting());
+        std::optional<std::optional<BootFailure>> delivered;
+        awaitInto(f.manager->deliverTurn(thread, "are you there?"), &delivered);
+        QTRY_VERIFY_WITH_TIMEOUT(delivered.has_value(), 10000);
+        QVERIFY2(!delivered->has_value(), qPrintable(describe(delivered->value_or(BootFailure{}))));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Here."), 10000);
+        const QList<QJsonObject> turns = f.turnsOf("sales/hana");
+        QCOMPARE(turns.size(), 2);
+        QVERIFY(turns[1]["text"].toString().contains("are you there?"));
+        QCOMPARE(turns[1]["turn"].toInt(), 2); // the boot's own process
+    }
+
     void aStoppedFirstAnswerLeavesNoSlotTakenForTheNextBoot()
     {
         SessionFixture f;
