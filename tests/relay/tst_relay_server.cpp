@@ -128,6 +128,28 @@ struct Rig {
     QList<DeviceApprovalRequest> prompts;
 };
 
+// Hana's standby thread in a real session manager, and a phone paired to
+// drive it through the relay.
+struct PhoneOnHana {
+    explicit PhoneOnHana(const QJsonArray& rules)
+    {
+        f.useRules(rules);
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        thread = f.manager->activeExecution();
+        rig.links.realSessions = &link;
+        paired = phone.open(rig.server.port())
+            && rig.pairApproved(phone).value("result").toObject().value("verified").toBool();
+    }
+
+    SessionFixture f;
+    RoutineExecution* thread = nullptr;
+    SessionManagerRelayLink link{f.manager.get()};
+    Rig rig;
+    RelayTestClient phone;
+    bool paired = false;
+};
+
 } // namespace
 
 class TestRelayServer : public QObject {
@@ -243,28 +265,20 @@ void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer_data()
 void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer()
 {
     QFETCH(bool, running);
-    SessionFixture f;
-    f.useRules({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}, 30000),
-                rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")})});
-    f.load();
-    f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
-    RoutineExecution* thread = f.manager->activeExecution();
+    PhoneOnHana hana({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}, 30000),
+                      rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")})});
+    QVERIFY(hana.paired);
+    RoutineExecution* thread = hana.thread;
     if (running) {
-        f.manager->bootExecution(thread, QString("hello"));
+        hana.f.manager->bootExecution(thread, QString("hello"));
         QTRY_VERIFY_WITH_TIMEOUT(thread->aiService() && !thread->isProcessing()
                                      && thread->messages().last().textContent() == QStringLiteral("hi"), 10000);
     }
-    SessionManagerRelayLink link(f.manager.get());
-    Rig rig;
-    rig.links.realSessions = &link;
-    RelayTestClient phone;
-    QVERIFY(phone.open(rig.server.port()));
-    rig.pairApproved(phone);
 
-    const QJsonObject sent = phone.call("chat.sendMessage", {{"message", "Ship it"}});
+    const QJsonObject sent = hana.phone.call("chat.sendMessage", {{"message", "Ship it"}});
     QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
     QVERIFY(thread->isProcessing()); // the answer is half a minute off
-    const QList<RichMessage> stored = ThreadStore(f.storage.context.get()).latestMessages(thread->persistedId());
+    const QList<RichMessage> stored = ThreadStore(hana.f.storage.context.get()).latestMessages(thread->persistedId());
     QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const RichMessage& message) {
         return message.role == MessageRole::user && message.textContent() == QStringLiteral("Ship it");
     }));
@@ -275,25 +289,16 @@ void TestRelayServer::aPhoneMessageIsKeptBeforeItsAnswer()
 // and no second process starts beside it.
 void TestRelayServer::aPhoneMessageToABootingThreadGoesWhenTheBootEnds()
 {
-    SessionFixture f;
-    f.useRules({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}),
-                rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")}, 500)});
-    f.load();
-    f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
-    RoutineExecution* thread = f.manager->activeExecution();
-    SessionManagerRelayLink link(f.manager.get());
-    Rig rig;
-    rig.links.realSessions = &link;
-    RelayTestClient phone;
-    QVERIFY(phone.open(rig.server.port()));
-    rig.pairApproved(phone);
-
-    f.manager->bootExecution(thread, QString("hello"));
+    PhoneOnHana hana({rule("sales/hana", "Ship it", {assistantText("shipped"), resultEvent("shipped")}),
+                      rule("sales/hana", "", {assistantText("hi"), resultEvent("hi")}, 500)});
+    QVERIFY(hana.paired);
+    RoutineExecution* thread = hana.thread;
+    hana.f.manager->bootExecution(thread, QString("hello"));
     QVERIFY(thread->isBooting());
-    const QJsonObject sent = phone.call("chat.sendMessage", {{"message", "Ship it"}});
+    const QJsonObject sent = hana.phone.call("chat.sendMessage", {{"message", "Ship it"}});
     QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
     QTRY_COMPARE_WITH_TIMEOUT(thread->messages().last().textContent(), QStringLiteral("shipped"), 10000);
-    const QList<QJsonObject> turns = f.turnsOf("sales/hana");
+    const QList<QJsonObject> turns = hana.f.turnsOf("sales/hana");
     QCOMPARE(turns.size(), 2);
     QVERIFY(turns[0]["text"].toString().contains("hello"));
     QVERIFY(turns[1]["text"].toString().contains("Ship it"));
