@@ -19,9 +19,11 @@ void TestCodexCommandBuilder::execCommand_data()
     QTest::addColumn<QStringList>("images");
     QTest::addColumn<bool>("allowAll");
     QTest::addColumn<QStringList>("tail"); // after "codex exec --json --skip-git-repo-check"
-    // The identity and the approval of the app's own tools come only with its registered server.
+    // The identity, the approval of the app's own tools and the wait for servers
+    // still starting come only with its registered server.
     const QStringList identity{"-c", R"(mcp_servers.velmo.env_vars=["VELMO_AGENT_ID","VELMO_AGENT_NAME","VELMO_THREAD_ID"])",
-                               "-c", R"(mcp_servers.velmo.default_tools_approval_mode="approve")"};
+                               "-c", R"(mcp_servers.velmo.default_tools_approval_mode="approve")",
+                               "-c", "mcp_optional_startup_grace_ms=10000"};
     QTest::newRow("empty prompt") << "" << QStringList{} << false << identity + QStringList{"--", ""};
     QTest::newRow("velmo not registered") << "p" << QStringList{} << false << QStringList{"--", "p"};
     QTest::newRow("dash and shell text") << "-x \"q\" $(rm) `id` \\ \nnext" << QStringList{} << false

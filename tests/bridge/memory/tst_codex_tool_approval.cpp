@@ -1,6 +1,7 @@
 // A Codex agent in the default mode (no bypass) reaches the app's own tools:
 // the real `codex exec` runs the bundled MCP script, which reaches the app's
 // bridge and memory store. A tool of another MCP server is still refused.
+// The app's server is there in the first turn even when it starts slowly.
 #include "MemoryStoreFixture.h"
 #include "agents/providers/CodexService.h"
 #include "agents/providers/FakeModelServer.h"
@@ -24,10 +25,15 @@ private slots:
     void defaultModeReachesTheAppsTools_data();
     void defaultModeReachesTheAppsTools();
     void memoryWriteLandsInTheStore();
+    void aSlowlyStartingServerServesTheFirstTurn();
 
 private:
+    // Codex's configuration in `home`: the fake model, the app's server run
+    // by `velmoCommand` and another server.
+    void writeCodexConfig(const QString& home, const QString& velmoCommand);
     // The tool's answer as the agent received it, from one turn on `prompt`.
-    QString toolAnswer(const QString& prompt);
+    QString toolAnswer(const QString& prompt, const QString& codexHome);
+    QString toolAnswer(const QString& prompt) { return toolAnswer(prompt, m_codexHome.path()); }
 
     test::FakeModelServer m_model;
     test::MemoryStoreFixture m_memory;
@@ -35,6 +41,7 @@ private:
     std::unique_ptr<BridgeCommandRouter> m_router;
     QTemporaryDir m_project;
     QTemporaryDir m_codexHome;
+    QString m_script;
 };
 
 void TestCodexToolApproval::initTestCase()
@@ -42,8 +49,8 @@ void TestCodexToolApproval::initTestCase()
     const QString codex = test::realTool("codex");
     if (codex.isEmpty())
         QFAIL("the real codex is not installed: run scripts/setup (npm ci in tests/tools)");
-    const QString script = test::buildDir() + "/resources/mcp-server/velmo-mcp.mjs";
-    QVERIFY2(QFile::exists(script), "the bundled MCP script is built");
+    m_script = test::buildDir() + "/resources/mcp-server/velmo-mcp.mjs";
+    QVERIFY2(QFile::exists(m_script), "the bundled MCP script is built");
     QVERIFY(m_model.start());
     QVERIFY(m_memory.open());
 
@@ -61,24 +68,29 @@ void TestCodexToolApproval::initTestCase()
     QDir().mkpath(BaseAIService::managedBinDirectory());
     QFile::remove(BaseAIService::managedBinDirectory() + "/codex");
     QVERIFY(QFile::link(codex, BaseAIService::managedBinDirectory() + "/codex"));
-    QFile config(m_codexHome.path() + "/config.toml");
+    writeCodexConfig(m_codexHome.path(), "command = \"node\"\nargs = [\"" + m_script + "\"]");
+}
+
+void TestCodexToolApproval::writeCodexConfig(const QString& home, const QString& velmoCommand)
+{
+    QFile config(home + "/config.toml");
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(QString("model = \"gpt-5.1-codex\"\nmodel_provider = \"fake\"\n\n[model_providers.fake]\n"
                          "name = \"fake\"\nbase_url = \"%1/v1\"\nwire_api = \"responses\"\nenv_key = \"FAKE_API_KEY\"\n\n"
-                         "[mcp_servers.velmo]\ncommand = \"node\"\nargs = [\"%2\"]\n"
+                         "[mcp_servers.velmo]\n%2\n"
                          "env = { VELMO_BRIDGE_PORT = \"%3\", HOME = \"%4\" }\n\n"
                          "[mcp_servers.other]\ncommand = \"node\"\nargs = [\"%5\"]\n")
-                     .arg(m_model.baseUrl(), script, QString::number(m_bridge->port()), QDir::homePath(),
+                     .arg(m_model.baseUrl(), velmoCommand, QString::number(m_bridge->port()), QDir::homePath(),
                           test::toolsFolder() + "/fake-mcp-server.mjs")
                      .toUtf8());
 }
 
-QString TestCodexToolApproval::toolAnswer(const QString& prompt)
+QString TestCodexToolApproval::toolAnswer(const QString& prompt, const QString& codexHome)
 {
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("HOME", QDir::homePath());
-    environment.insert("CODEX_HOME", m_codexHome.path());
+    environment.insert("CODEX_HOME", codexHome);
     environment.insert("FAKE_API_KEY", "fake");
     CodexService service;
     service.setProcessEnvironment(environment);
@@ -140,6 +152,16 @@ void TestCodexToolApproval::memoryWriteLandsInTheStore()
     const QList<MemoryWriteTransaction> audit = m_memory.service->auditEntity(id);
     QCOMPARE(audit.size(), 1);
     QCOMPARE(audit.first().agentId, QStringLiteral("eng/ann"));
+}
+
+// Codex starts a turn without a server that is still starting; the app's
+// server takes seconds to start on a busy machine.
+void TestCodexToolApproval::aSlowlyStartingServerServesTheFirstTurn()
+{
+    QTemporaryDir slowHome;
+    writeCodexConfig(slowHome.path(), "command = \"sh\"\nargs = [\"-c\", \"sleep 3; exec node '" + m_script + "'\"]");
+    const QString answer = toolAnswer("[[mcp:memory_get_meta_ontology {}]]", slowHome.path());
+    QVERIFY2(answer.startsWith("{"), qPrintable(answer));
 }
 
 VELMO_TEST_MAIN(TestCodexToolApproval)
