@@ -96,7 +96,9 @@ private slots:
         QByteArray output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting"), output.constData());
         ::kill(pid_t(app.processId()), SIGSEGV);
-        QVERIFY2(app.waitForFinished(60000), output.constData());
+        // gdb reads the app's and Qt's symbols before it prints: about a
+        // minute on a busy machine.
+        QVERIFY2(app.waitForFinished(240000), output.constData());
         output += app.readAll();
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
         QCOMPARE(app.exitCode(), int(SIGSEGV));

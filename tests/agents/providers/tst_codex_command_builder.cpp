@@ -67,7 +67,9 @@ void TestCodexCommandBuilder::longPromptsGoThroughStdin()
     QVERIFY(!CodexCommandBuilder::promptNeedsStdin("short"));
     CodexCommandBuilder::ExecOptions options;
     options.promptViaStdin = true;
-    QCOMPARE(CodexCommandBuilder().buildExecCommand(longPrompt, {}, options).mid(8), QStringList({"--", "-"}));
+    const QStringList words = CodexCommandBuilder().buildExecCommand(longPrompt, {}, options);
+    QCOMPARE(words.last(2), QStringList({"--", "-"}));
+    QVERIFY(!words.contains(longPrompt));
 }
 
 VELMO_TEST_MAIN(TestCodexCommandBuilder)
