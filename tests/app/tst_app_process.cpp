@@ -96,8 +96,8 @@ private slots:
         QByteArray output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting"), output.constData());
         ::kill(pid_t(app.processId()), SIGSEGV);
-        // gdb reads the app's and Qt's symbols before it prints: about a
-        // minute on a busy machine.
+        // gdb reads the app's and Qt's symbols before it prints: ten seconds
+        // alone, two minutes and more while the whole suite runs.
         QVERIFY2(app.waitForFinished(240000), output.constData());
         output += app.readAll();
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
