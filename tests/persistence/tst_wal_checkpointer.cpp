@@ -10,11 +10,14 @@
 
 namespace {
 
+// Opened as the store opens its own: a connection reading the log's header
+// while the writer changes it takes the write lock for a moment, so the
+// writer waits for it instead of failing with SQLITE_BUSY.
 sqlite3* openWal(const QString& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000;"
                      "CREATE TABLE IF NOT EXISTS rows (id INTEGER PRIMARY KEY, body BLOB)",
                  nullptr, nullptr, nullptr);
     return db;
