@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Velmo_ControlsPlugin)
@@ -30,11 +31,13 @@ class TestMessageListX11 : public QObject {
     // does not happen within `timeoutMs`.
     static bool waitUntilQuiet(QQuickWindow& window, int quietMs, int timeoutMs)
     {
-        QElapsedTimer sinceFrame;
-        sinceFrame.start();
+        // The render thread's frame signals come queued, and one posted before
+        // the disconnect is still delivered after it: the timer outlives this call.
+        const auto sinceFrame = std::make_shared<QElapsedTimer>();
+        sinceFrame->start();
         const QMetaObject::Connection counting =
-            connect(&window, &QQuickWindow::frameSwapped, &window, [&] { sinceFrame.restart(); });
-        const bool quiet = QTest::qWaitFor([&] { return sinceFrame.elapsed() >= quietMs; }, timeoutMs);
+            connect(&window, &QQuickWindow::frameSwapped, &window, [sinceFrame] { sinceFrame->restart(); });
+        const bool quiet = QTest::qWaitFor([&] { return sinceFrame->elapsed() >= quietMs; }, timeoutMs);
         disconnect(counting);
         return quiet;
     }

@@ -550,6 +550,12 @@ void TestJourneys::chatRoomInEveryLayout()
 // wheel as a person does: bursts of twelve clicks up and twelve down, then
 // pairs of clicks. The app keeps answering (the global key hides its panels)
 // and its memory stays bounded; a frozen GUI thread fails the run at once.
+namespace {
+// "" when every shown window, two seconds after the last input, draws fewer
+// than 20 frames in the next 3 s; else what kept one drawing.
+QString framesAtRest(const JourneyApp& app);
+} // namespace
+
 void TestJourneys::wheelOverLongAnswers()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
@@ -582,13 +588,8 @@ void TestJourneys::wheelOverLongAnswers()
 
     // Once the wheel rests, each window draws fewer than 20 frames in 3 s (the
     // input's caret blinks): no hidden row or status keeps it drawing.
-    QTest::qWait(2000);
-    QHash<QQuickWindow*, int> frames;
-    for (QQuickWindow* window : app.shownWindows())
-        connect(window, &QQuickWindow::frameSwapped, window, [&frames, window] { ++frames[window]; });
-    QTest::qWait(3000);
-    for (auto drawn = frames.cbegin(); drawn != frames.cend(); ++drawn)
-        QVERIFY2(drawn.value() < 20, qPrintable(QStringLiteral("a resting window drew %1 frames in 3 s").arg(drawn.value())));
+    const QString drawing = framesAtRest(app);
+    QVERIFY2(drawing.isEmpty(), qPrintable(drawing));
 
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatList(); };
     press(QStringLiteral("ctrl+alt+space"));
@@ -1475,19 +1476,26 @@ QString chatListPlace(const JourneyApp& app)
 QString framesAtRest(const JourneyApp& app)
 {
     QTest::qWait(2000);
-    QHash<QQuickWindow*, int> frames;
-    // Where the chat list was at each of the first frames: a list that still moves shows here.
-    QStringList places;
+    struct Count {
+        QHash<QQuickWindow*, int> frames;
+        // Where the chat list was at each of the first frames: a list that still moves shows here.
+        QStringList places;
+    };
+    // The render thread's frame signals come queued, and one posted before
+    // the disconnect is still delivered after it: the count outlives this call.
+    const auto count = std::make_shared<Count>();
     QList<QMetaObject::Connection> counting;
     for (QQuickWindow* window : app.shownWindows())
-        counting << QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, window] {
-            ++frames[window];
-            if (places.size() < 8)
-                places << chatListPlace(app);
+        counting << QObject::connect(window, &QQuickWindow::frameSwapped, window, [count, &app, window] {
+            ++count->frames[window];
+            if (count->places.size() < 8)
+                count->places << chatListPlace(app);
         });
     QTest::qWait(3000);
     for (const QMetaObject::Connection& connection : std::as_const(counting))
         QObject::disconnect(connection);
+    const QHash<QQuickWindow*, int> frames = count->frames;
+    const QStringList places = count->places;
     for (auto drawn = frames.cbegin(); drawn != frames.cend(); ++drawn)
         if (drawn.value() >= 20)
             return QStringLiteral("a resting window (%1) drew %2 frames in 3 s; running animations: %3; the chat list at %4")
