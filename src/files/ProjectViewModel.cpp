@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/NotificationHub.h"
+#include "core/OffThread.h"
 #include "files/FileManagerReveal.h"
 #include "files/ProjectContainment.h"
 #include "platform/FileService.h"
@@ -9,11 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLocale>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -34,18 +33,6 @@ std::optional<FileTreeNode> filterNode(const FileTreeNode& node, const QString& 
         return copy;
     }
     return matches ? std::optional<FileTreeNode>(node) : std::nullopt;
-}
-
-// Runs `work` on a worker and hands its result to `then` on this object's thread.
-template <typename T, typename Work, typename Then>
-void runOffThread(QObject* owner, Work work, Then then)
-{
-    auto* watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, owner, [watcher, then] {
-        then(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 } // namespace
@@ -137,7 +124,7 @@ void ProjectViewModel::loadDirectory(const QString& folder)
     setError({});
     logDebug(project) << "Building file tree at: " << target;
     ProjectTreeOptions options{m_visibility, m_internalSubfolders};
-    runOffThread<std::optional<FileTreeNode>>(
+    runOffThread(
         this, [target, options, lister = m_lister] { return ProjectTreeBuilder::build(target, options, lister); },
         [this, generation](std::optional<FileTreeNode> root) { publish(generation, std::move(root)); });
 }
@@ -413,7 +400,7 @@ void ProjectViewModel::requestDelete(const QString& id)
         emit deleteStateChanged();
         return;
     }
-    runOffThread<int>(this, [id] { return countContents(id, deleteCountCap); }, [this, request](int count) {
+    runOffThread(this, [id] { return countContents(id, deleteCountCap); }, [this, request](int count) {
         if (request != m_deleteRequest)
             return;
         m_deleteMessage = deleteMessageFor(true, count);
@@ -459,7 +446,7 @@ void ProjectViewModel::deleteNode(const QString& path, std::function<void(bool)>
         return;
     }
     using Outcome = std::optional<QString>; // the error text, none on success
-    runOffThread<Outcome>(
+    runOffThread(
         this,
         [path] {
             const auto result = FileService::moveToTrash(path);
@@ -497,7 +484,7 @@ bool ProjectViewModel::handleDrop(const QList<QUrl>& urls, const QString& target
         bool ok = true;
         QString error;
     };
-    runOffThread<Outcome>(
+    runOffThread(
         this,
         [sources, root, targetPath] {
             Outcome outcome;

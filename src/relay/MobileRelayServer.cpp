@@ -1,17 +1,16 @@
 #include "relay/MobileRelayServer.h"
 
 #include "core/Log.h"
+#include "core/OffThread.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/MobileRelayHandler.h"
 #include "relay/RelayCrypto.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QUuid>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
@@ -71,9 +70,9 @@ void MobileRelayServer::start(bool autoReclaimPorts)
     // Reclaiming waits on another process; it must not stall the GUI thread.
     logInfo(relay) << QStringLiteral("server: port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort);
     m_starting = true;
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
-        watcher->deleteLater();
+    const PortReclaimer reclaimer = m_reclaimer;
+    const quint16 port = m_listenPort;
+    runOffThread(this, [reclaimer, port] { return reclaimer(port); }, [this](bool reclaimed) {
         m_starting = false;
         // Switched off while the reclaim ran: stay off.
         if (!m_wantsListening) {
@@ -81,14 +80,11 @@ void MobileRelayServer::start(bool autoReclaimPorts)
             emit startFinished(false);
             return;
         }
-        const bool listening = watcher->result() && listenOnce();
+        const bool listening = reclaimed && listenOnce();
         if (!listening)
             logError(relay) << QStringLiteral("server: failed to start mobile relay server on port %1").arg(m_listenPort);
         emit startFinished(listening);
     });
-    const PortReclaimer reclaimer = m_reclaimer;
-    const quint16 port = m_listenPort;
-    watcher->setFuture(QtConcurrent::run([reclaimer, port] { return reclaimer(port); }));
 }
 
 bool MobileRelayServer::listenOnce()

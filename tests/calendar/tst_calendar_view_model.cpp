@@ -461,6 +461,31 @@ private slots:
         QVERIFY(model.events().isEmpty());
     }
 
+    // A view model dropped while its folder loads on a worker (the calendar
+    // panel makes a fresh one at every showing) is never called back: the
+    // worker's hand-over once posted into the freed model.
+    void aModelDroppedWhileItLoadsIsNeverCalledBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("x", local(2024, 3, 5, 10)), dir.path()));
+        const QDateTime now = local(2024, 3, 6, 12);
+        // Drops at spread moments around the load's end, where the race lies.
+        for (int i = 0; i < 5000; ++i) {
+            auto* model = new CalendarViewModel([now] { return now; });
+            model->setOrg(dir.path());
+            model->loadEvents();
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.nsecsElapsed() < (i * 7919) % 200'000) {
+            }
+            delete model;
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
     // A month cell shows its local day's first three events by start as tones
     // and counts the rest; routine occurrences join when shown.
     void monthCellsSummariseTheirDays()

@@ -1,9 +1,10 @@
 #include "calendar/ui/CalendarViewModel.h"
 
 #include "core/Log.h"
+#include "core/OffThread.h"
 
 #include <QRandomGenerator>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 namespace velmo {
 
@@ -63,13 +64,14 @@ void CalendarViewModel::setOrg(const std::optional<QString>& path)
     const CalendarRange range = dateRange();
     const quint64 generation = ++m_loadGeneration;
     const QString org = *path;
-    QtConcurrent::run([range, org] {
+    const auto read = [range, org] {
         LoadResult result;
         const auto meta = CalendarStorageService::readMeta(org);
         result.filters = meta && meta.value() ? meta.value()->filters : CalendarFilters{};
         result.load = CalendarStorageService::loadEvents(range.start, range.end, org);
         return result;
-    }).then(this, [this, generation](const LoadResult& result) {
+    };
+    runOffThread(this, read, [this, generation](const LoadResult& result) {
         if (generation != m_loadGeneration)
             return;
         m_filters = *result.filters;
@@ -216,17 +218,17 @@ void CalendarViewModel::loadEvents()
     const CalendarRange range = dateRange();
     const quint64 generation = ++m_loadGeneration;
     const QString org = *m_orgPath;
-    QtConcurrent::run([range, org] { return CalendarStorageService::loadEvents(range.start, range.end, org); })
-        .then(this, [this, generation, range](const CalendarRangeLoad& load) {
-            if (generation != m_loadGeneration)
-                return;
-            m_events = load.events;
-            m_unreadable = load.unreadableFiles;
-            logDebug(calendar) << QStringLiteral("loadEvents: %1 persisted events for %2 \u2013 %3")
-                                      .arg(m_events.size())
-                                      .arg(range.start.toUTC().toString(Qt::ISODate), range.end.toUTC().toString(Qt::ISODate));
-            emit eventsChanged();
-        });
+    const auto read = [range, org] { return CalendarStorageService::loadEvents(range.start, range.end, org); };
+    runOffThread(this, read, [this, generation, range](const CalendarRangeLoad& load) {
+        if (generation != m_loadGeneration)
+            return;
+        m_events = load.events;
+        m_unreadable = load.unreadableFiles;
+        logDebug(calendar) << QStringLiteral("loadEvents: %1 persisted events for %2 \u2013 %3")
+                                  .arg(m_events.size())
+                                  .arg(range.start.toUTC().toString(Qt::ISODate), range.end.toUTC().toString(Qt::ISODate));
+        emit eventsChanged();
+    });
 }
 
 // ---- filters ----
@@ -240,7 +242,7 @@ void CalendarViewModel::updateFilters(const CalendarFilters& filters)
         return;
     // An unreadable meta file is left as it is: the filters then live in memory only.
     const QString org = *m_orgPath;
-    QtConcurrent::run([filters, org] {
+    QThreadPool::globalInstance()->start([filters, org] {
         if (const auto error = CalendarStorageService::writeFilters(filters, org))
             logError(calendar) << QStringLiteral("storage: ") + error->description();
     });
@@ -372,8 +374,8 @@ void CalendarViewModel::runWrite(const QString& what, Write write)
     emit busyChanged();
     const QString org = *m_orgPath;
     QPointer<CalendarEventEditor> editor = m_editor;
-    QtConcurrent::run([write, org] { return write(org); })
-        .then(this, [this, what, editor](const CalendarStorageService::OptionalError& error) {
+    runOffThread(this, [write, org] { return write(org); },
+        [this, what, editor](const CalendarStorageService::OptionalError& error) {
             --m_pendingWrites;
             emit busyChanged();
             if (error) {

@@ -1,18 +1,17 @@
 #include "files/viewer/FileViewerViewModel.h"
 
 #include "core/Log.h"
+#include "core/OffThread.h"
 #include "core/RelativeDate.h"
 #include "files/viewer/FileContentLoader.h"
 #include "files/FileManagerReveal.h"
 #include "files/FileSizeText.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -130,12 +129,8 @@ void FileViewerViewModel::load()
     if (wasSource)
         emit viewModeChanged();
 
-    auto* watcher = new QFutureWatcher<FileLoadResult>(this);
-    connect(watcher, &QFutureWatcher<FileLoadResult>::finished, this, [this, watcher, generation] {
-        publish(generation, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([path = m_path] { return FileContentLoader::load(path); }));
+    runOffThread(this, [path = m_path] { return FileContentLoader::load(path); },
+                 [this, generation](const FileLoadResult& result) { publish(generation, result); });
 }
 
 void FileViewerViewModel::publish(quint64 generation, const FileLoadResult& result)

@@ -3,14 +3,13 @@
 // confirmed delete to the Trash.
 #include "organization/ui/OrganizationOverviewViewModel.h"
 
+#include "core/OffThread.h"
 #include "organization/ui/OrgPaths.h"
 #include "organization/ui/SiteIntegrationLoader.h"
 #include "platform/RecursiveFileWatcher.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmo {
 
@@ -44,19 +43,17 @@ void OrganizationOverviewViewModel::readIntegrations(bool startWatch)
     const QString folder = organizationFolder();
     m_integrationsLoading = true;
     const quint64 generation = m_integrationGeneration;
-    auto* watcher = new QFutureWatcher<QList<SiteIntegration>>(this);
-    connect(watcher, &QFutureWatcher<QList<SiteIntegration>>::finished, this, [this, watcher, generation, startWatch] {
-        watcher->deleteLater();
+    const auto read = [folder] { return loadSiteIntegrations(folder); };
+    runOffThread(this, read, [this, generation, startWatch](const QList<SiteIntegration>& integrations) {
         if (generation != m_integrationGeneration)
             return; // a refresh came in between
         m_integrationsLoading = false;
-        m_integrations = watcher->result();
+        m_integrations = integrations;
         if (startWatch)
             startBrowserWeftWatcher();
         scheduleRebuild();
         emit integrationsLoaded();
     });
-    watcher->setFuture(QtConcurrent::run(loadSiteIntegrations, folder));
 }
 
 QString OrganizationOverviewViewModel::browserWeftWatchRoot() const

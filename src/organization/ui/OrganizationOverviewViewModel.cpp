@@ -4,6 +4,7 @@
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/NotificationHub.h"
+#include "core/OffThread.h"
 #include "organization/RoutineMetadata.h"
 #include "organization/ui/FileReveal.h"
 #include "organization/ui/OrgPaths.h"
@@ -12,8 +13,6 @@
 #include "platform/RecursiveFileWatcher.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
@@ -170,17 +169,17 @@ void OrganizationOverviewViewModel::loadDepartmentFiles(const QString& departmen
         return;
     m_loadingDepartments.insert(departmentId);
     const quint64 generation = m_generation;
-    auto* watcher = new QFutureWatcher<DepartmentFiles>(this);
-    connect(watcher, &QFutureWatcher<DepartmentFiles>::finished, this, [this, watcher, departmentId, generation] {
-        watcher->deleteLater();
+    const auto read = [department = *it, known = org->runtimeKnownSubfolders] {
+        return readDepartmentFiles(department, known);
+    };
+    runOffThread(this, read, [this, departmentId, generation](const DepartmentFiles& files) {
         if (generation != m_generation)
             return; // a refresh came in between; its own read wins
         m_loadingDepartments.remove(departmentId);
-        m_departmentFiles.insert(departmentId, watcher->result());
+        m_departmentFiles.insert(departmentId, files);
         scheduleRebuild();
         emit departmentFilesLoaded(departmentId);
     });
-    watcher->setFuture(QtConcurrent::run(readDepartmentFiles, *it, org->runtimeKnownSubfolders));
 }
 
 std::optional<DepartmentFiles> OrganizationOverviewViewModel::departmentFiles(const QString& departmentId) const
