@@ -7,11 +7,12 @@
 #include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtWebEngineQuick/qquickwebengineprofile.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWindow>
+
+#include <atomic>
 
 using namespace velmo;
 
@@ -34,13 +35,16 @@ private slots:
 
     void aWindowSharesWithTheContext()
     {
+        // Counted as the render thread swaps: a signal spy's list is not
+        // for two threads. Made first, so it outlives the window.
+        std::atomic<int> swapped{0};
         QQuickWindow window;
         window.resize(120, 80);
         window.setColor(Qt::darkCyan);
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        connect(&window, &QQuickWindow::frameSwapped, &window, [&swapped] { ++swapped; }, Qt::DirectConnection);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(swapped.wait(10000) || !swapped.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(swapped > 0, 10000);
 
         auto* own = static_cast<QOpenGLContext*>(window.rendererInterface()->getResource(
             &window, QSGRendererInterface::OpenGLContextResource));
