@@ -42,7 +42,9 @@ void printStacksWithDebugger()
     // Where ptrace is kept to ancestors, the child may still attach to this
     // process, which ends right after.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    const pid_t child = ::fork();
+    // Not fork(): its handlers take the allocator's locks, and the signal may
+    // have come while this very thread held one, which then waits forever.
+    const pid_t child = ::_Fork();
     if (child < 0)
         return;
     if (child == 0) {
