@@ -187,7 +187,8 @@ endfunction()
 function(velmo_quick_test name)
   cmake_parse_arguments(Q "" "QML_DIR;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(Qt6 REQUIRED COMPONENTS QuickTest)
-  velmo_test(${name} SOURCES ${Q_SOURCES} LIBS Qt6::QuickTest ${Q_LIBS} LABELS ${Q_LABELS} TIMEOUT ${Q_TIMEOUT})
+  velmo_test(${name} SOURCES ${Q_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/QuickTestCrashTrace.cpp
+    LIBS Qt6::QuickTest velmo_core ${Q_LIBS} LABELS ${Q_LABELS} TIMEOUT ${Q_TIMEOUT})
   target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${Q_QML_DIR}")
 endfunction()
 
