@@ -22,10 +22,7 @@ void runOffThread(QObject* owner, Work&& work, Then&& then)
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
                      [watcher, then = std::forward<Then>(then)]() mutable {
                          watcher->deleteLater();
-                         if constexpr (std::is_void_v<Result>)
-                             then();
-                         else
-                             then(watcher->result());
+                         then(watcher->result());
                      });
     watcher->setFuture(QtConcurrent::run(std::forward<Work>(work)));
 }
