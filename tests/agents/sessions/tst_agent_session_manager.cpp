@@ -670,7 +670,11 @@ private slots:
         f.manager->deliverTurn(caller, "hand over the count");
         QTRY_COMPARE_WITH_TIMEOUT(gate->queueLength(), 1, 10000);
         f.manager->stopBackgroundProcesses();
-        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed:"), 10000);
+        const QString told = "[Report from Olga] failed: the user stopped the background processes";
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, told), 10000);
+        // Kept for Hana's next turn, not sent: the user stopped the work.
+        QCOMPARE(caller->messages().last().textContent(), told);
+        QCOMPARE(caller->messages().last().status, MessageStatus::sending);
         QVERIFY(!threadOf(*f.manager, "ops/olga"));
         const ThreadStore store(f.storage.context.get());
         const auto archived = store.archivedSessions(f.manager->threadPaths().read, std::nullopt, 10);
