@@ -294,10 +294,11 @@ void AgentSessionManager::closeSelectedThread()
 }
 
 void AgentSessionManager::endThread(RoutineExecution* thread, const QString& reason, Filing filing,
-                                    ReportDelivery delivery)
+                                    ReportDelivery delivery, Listing listing)
 {
     stopThread(thread);
-    m_dispatch.threadFailed(thread, reason, delivery);
+    if (!reason.isEmpty())
+        m_dispatch.threadFailed(thread, reason, delivery);
     std::optional<StoreFailure> failure;
     if (filing == Filing::deleted)
         failure = m_store.remove(thread->persistedId());
@@ -307,6 +308,8 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
         fileAway(thread, m_threads.filed);
     if (failure)
         logError(agent) << QStringLiteral("Could not file the thread %1: %2").arg(thread->persistedId(), failure->description());
+    if (listing == Listing::kept && execution(thread->id()))
+        return;
     if (execution(thread->id()))
         removeExecution(thread);
     else

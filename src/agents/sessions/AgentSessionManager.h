@@ -210,13 +210,16 @@ private:
     // nothing but its greeting (then left out), archived whatever it holds
     // (the user archived it), or deleted with its messages.
     enum class Filing { archivedIfUsed, archived, deleted };
+    // Where an ended thread goes: out of the list (or, never listed, dropped),
+    // or kept there as a finished record.
+    enum class Listing { removed, kept };
     // Ends a thread for good, however it ends (closed, cleared, archived or
     // deleted in the sidebar, its agent gone, stopped with everything, its
-    // wait left open by a quit): its process stops, a caller waiting for its
-    // hand-off is told why in words, its conversation is filed, and it leaves
-    // the list (or, never listed, is dropped).
+    // wait left open by a quit, finished, failed, its process gone): its
+    // process stops, a caller waiting for its hand-off is told why in words,
+    // and its conversation is filed.
     void endThread(RoutineExecution* thread, const QString& reason, Filing filing = Filing::archivedIfUsed,
-                   ReportDelivery delivery = ReportDelivery::now);
+                   ReportDelivery delivery = ReportDelivery::now, Listing listing = Listing::removed);
     // Ends the threads whose callers wait for them but that still wait for a
     // process slot: a stop refuses their boots.
     void endQueuedWaits(const QString& reason);

@@ -151,12 +151,11 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
         endThread(thread, endingText(reason),
                   reason == FinalizationReason::userDeleted ? Filing::deleted : Filing::archived);
     } else {
-        stopThread(thread);
+        // Finished, failed or without its process, the thread stays listed as a finished record.
         thread->setStatus(reason == FinalizationReason::failed ? ExecutionStatus::failed : ExecutionStatus::completed);
-        if (auto failure = storeArchived(thread))
-            logError(agent) << QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description();
-        if (reason != FinalizationReason::completed)
-            m_dispatch.threadFailed(thread, endingText(reason));
+        // A completed one answered whoever waited for it.
+        const QString ending = reason == FinalizationReason::completed ? QString() : endingText(reason);
+        endThread(thread, ending, Filing::archived, ReportDelivery::now, Listing::kept);
     }
     if (wasSelected)
         setSelectedExecutionId(std::nullopt);
@@ -181,8 +180,7 @@ void AgentSessionManager::failThread(RoutineExecution* thread, const QString& re
         return;
     }
     // Never listed, its task is still findable among the archived chats.
-    fileAway(thread, m_threads.filed);
-    discardThread(thread);
+    endThread(thread, reason);
 }
 
 void AgentSessionManager::discardThread(RoutineExecution* thread)
