@@ -42,6 +42,8 @@ public:
     // A dispatched thread's own tool session (empty until its tool names one);
     // absent for a thread that resumes its agent's session.
     VELMO_OPTIONAL_TEXT(toolSessionId, setToolSessionId, "toolSessionId")
+    // The persistedId of the thread that waits for this one's answer, while it waits.
+    VELMO_OPTIONAL_TEXT(waitingCallerId, setWaitingCallerId, "waitingCallerId")
 
     // The stored messages tied to this thread, oldest first (empty outside a context).
     QList<std::shared_ptr<PersistedMessage>> messages() const;

@@ -65,7 +65,7 @@ void DispatchCoordinator::showTask(RoutineExecution* child, const QString& calle
 }
 
 // A thread has one watch at a time: a new one replaces the last.
-ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread)
+ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread, RoutineExecution* caller)
 {
     unwatch(thread);
     ThreadCompletion completion;
@@ -77,22 +77,27 @@ ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread)
         completion.resolve(ThreadOutcome{true, finalAnswer(*guarded)});
     });
     m_watched.insert(thread, Watch{completion, handOff});
+    if (caller)
+        m_host.waitStarted(thread, caller);
     return completion;
 }
 
 void DispatchCoordinator::unwatch(RoutineExecution* thread)
 {
+    if (!m_watched.contains(thread))
+        return;
     const Watch watch = m_watched.take(thread);
     disconnect(watch.handOff);
+    m_host.waitEnded(thread);
 }
 
-void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& reason)
+void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& reason, ReportDelivery delivery)
 {
     const ThreadCompletion completion = m_watched.value(thread).completion;
     unwatch(thread);
     if (completion.isResolved())
         return;
-    completion.resolve(ThreadOutcome{false, reason});
+    completion.resolve(ThreadOutcome{false, reason, delivery});
 }
 
 void DispatchCoordinator::reportBack(QPointer<RoutineExecution> caller, const QString& childName,
@@ -102,7 +107,10 @@ void DispatchCoordinator::reportBack(QPointer<RoutineExecution> caller, const QS
         return;
     caller->setPendingChildReportbacks(caller->pendingChildReportbacks() - 1);
     const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
-    deliverToCaller(caller, turn);
+    if (outcome.delivery == ReportDelivery::atNextTurn)
+        m_host.holdTurn(caller, turn);
+    else
+        deliverToCaller(caller, turn);
 }
 
 QCoro::Task<> DispatchCoordinator::deliverToCaller(QPointer<RoutineExecution> caller, QString turn)
@@ -167,7 +175,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     QPointer<RoutineExecution> child = existing ? existing : m_host.makeThread(*agent, std::nullopt, false);
     std::optional<ThreadCompletion> completion;
     if (wantsReport)
-        completion = watch(child);
+        completion = watch(child, caller);
 
     std::optional<BootFailure> failure;
     if (existing && existing->isBooted()) {
@@ -209,7 +217,7 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
     showTask(child, from.name, context);
-    const auto completion = watch(child);
+    const auto completion = watch(child, caller);
     const auto failure = co_await m_host.bootDispatched(
         child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, context), DispatchKind::chain);
     if (!self)

@@ -26,7 +26,10 @@ public:
     QCoro::Task<> dispatchRoutine(Routine routine);
 
     // The host reports a watched thread that failed or ended without a result.
-    void threadFailed(RoutineExecution* thread, const QString& reason);
+    void threadFailed(RoutineExecution* thread, const QString& reason,
+                      ReportDelivery delivery = ReportDelivery::now);
+    // The threads whose callers wait for them, listed or still waiting for a slot.
+    QList<RoutineExecution*> watchedThreads() const { return m_watched.keys(); }
 
     // The child's final answer: the last assistant text of its thread.
     static QString finalAnswer(const RoutineExecution& thread);
@@ -46,7 +49,7 @@ private:
     // Sends a turn into the caller that nothing waits on; a failed delivery is
     // logged and kept in the caller's thread log, never dropped.
     QCoro::Task<> deliverToCaller(QPointer<RoutineExecution> caller, QString turn);
-    ThreadCompletion watch(RoutineExecution* thread);
+    ThreadCompletion watch(RoutineExecution* thread, RoutineExecution* caller);
     void unwatch(RoutineExecution* thread);
 
     struct Watch {

@@ -44,6 +44,13 @@ public:
     virtual void failThread(RoutineExecution* thread, const QString& reason) = 0;
     // Drops a thread that was never listed.
     virtual void discardThread(RoutineExecution* thread) = 0;
+    // Keeps a user turn in the thread without sending it: its agent gets it
+    // in front of its next turn.
+    virtual void holdTurn(RoutineExecution* thread, QString text) = 0;
+    // The caller waits for the thread's answer from now on, or no longer: the
+    // host keeps the wait where the next start finds it.
+    virtual void waitStarted(RoutineExecution* thread, RoutineExecution* caller) { Q_UNUSED(thread); Q_UNUSED(caller); }
+    virtual void waitEnded(RoutineExecution* thread) { Q_UNUSED(thread); }
 };
 
 } // namespace velmo

@@ -11,9 +11,15 @@
 
 namespace velmo {
 
+// How a caller hears how its child ended: at once (sent, booting the caller
+// when it has no process), or kept in its thread for its next turn, when the
+// user stopped everything and nothing may start.
+enum class ReportDelivery { now, atNextTurn };
+
 struct ThreadOutcome {
     bool succeeded = false;
     QString text; // the final answer, or the failure's reason
+    ReportDelivery delivery = ReportDelivery::now;
 };
 
 class ThreadCompletion {

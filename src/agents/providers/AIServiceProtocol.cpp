@@ -18,8 +18,10 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::sendMessageWithImages(QString t
     co_return co_await sendMessage(std::move(text));
 }
 
-QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringList imagePaths, std::optional<QString>)
+QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringList imagePaths, std::optional<QString> messageId)
 {
+    if (messageId && takeHeldTurns)
+        text = takeHeldTurns() + text;
     co_return co_await sendMessageWithImages(std::move(text), std::move(imagePaths));
 }
 

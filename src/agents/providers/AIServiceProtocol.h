@@ -68,6 +68,11 @@ public:
     std::optional<QString> threadId;
     // The thread's messages as they stand; set by the thread's owner.
     std::function<QList<RichMessage>()> conversation;
+    // The turns the thread kept for its agent while nothing was to run (each
+    // followed by a blank line), taken as sent; set by the thread's owner. A
+    // turn that sends one of the thread's messages puts them in front; a tool
+    // that remembers nothing between turns has them in the conversation.
+    std::function<QString()> takeHeldTurns;
 
 signals:
     void statusChanged();

@@ -122,7 +122,10 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
             co_return AIServiceError::failedToSend(QStringLiteral("Codex was stopped"));
         }
     }
-    // The prompt is made as the exec starts, from the conversation as it stands now.
+    // The prompt is made as the exec starts, from the conversation as it stands
+    // now; turns the thread held for the agent are in it.
+    if (messageId && takeHeldTurns)
+        takeHeldTurns();
     const QString prompt = promptForTurn(conversationBefore(messageId), text);
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(prompt);
     CodexCommandBuilder::ExecOptions execOptions;

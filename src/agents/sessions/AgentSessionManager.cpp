@@ -205,6 +205,7 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
     connect(thread, &QObject::destroyed, this, [this, thread] {
         m_activity.remove(thread);
         m_dispatchedThreads.remove(thread);
+        m_waitingCallers.remove(thread);
     });
     // The agent's status follows every turn, also those the chat sends itself.
     connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { refreshAgentStatus(thread->agent().id); });
@@ -292,12 +293,27 @@ void AgentSessionManager::closeSelectedThread()
     moveChatOff(thread, agent);
 }
 
-void AgentSessionManager::endThread(RoutineExecution* thread, const QString& reason)
+void AgentSessionManager::endThread(RoutineExecution* thread, const QString& reason, Filing filing,
+                                    ReportDelivery delivery, Listing listing)
 {
     stopThread(thread);
-    m_dispatch.threadFailed(thread, reason);
-    fileAway(thread, m_threads.filed);
-    removeExecution(thread);
+    if (!reason.isEmpty())
+        m_dispatch.threadFailed(thread, reason, delivery);
+    std::optional<StoreFailure> failure;
+    if (filing == Filing::deleted)
+        failure = m_store.remove(thread->persistedId());
+    else if (filing == Filing::archived)
+        failure = storeArchived(thread);
+    else
+        fileAway(thread, m_threads.filed);
+    if (failure)
+        logError(agent) << QStringLiteral("Could not file the thread %1: %2").arg(thread->persistedId(), failure->description());
+    if (listing == Listing::kept && execution(thread->id()))
+        return;
+    if (execution(thread->id()))
+        removeExecution(thread);
+    else
+        discardThread(thread);
 }
 
 void AgentSessionManager::reportStopped(RoutineExecution* thread)

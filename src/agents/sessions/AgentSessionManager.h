@@ -147,6 +147,9 @@ public:
     void completeThread(RoutineExecution* thread) override;
     void failThread(RoutineExecution* thread, const QString& reason) override;
     void discardThread(RoutineExecution* thread) override;
+    void holdTurn(RoutineExecution* thread, QString text) override;
+    void waitStarted(RoutineExecution* thread, RoutineExecution* caller) override;
+    void waitEnded(RoutineExecution* thread) override;
 
 signals:
     void organizationChanged();
@@ -203,9 +206,29 @@ private:
     // agent gone): archived under the project path, or, when it holds nothing
     // but its greeting, removed from the store with nothing filed.
     void fileAway(RoutineExecution* thread, const QString& projectPath);
-    // Ends a live thread for good (closed, cleared, its agent gone): a caller
-    // waiting for its hand-off is told why, and its conversation is filed away.
-    void endThread(RoutineExecution* thread, const QString& reason);
+    // How an ended thread's conversation is filed: archived unless it holds
+    // nothing but its greeting (then left out), archived whatever it holds
+    // (the user archived it), or deleted with its messages.
+    enum class Filing { archivedIfUsed, archived, deleted };
+    // Where an ended thread goes: out of the list (or, never listed, dropped),
+    // or kept there as a finished record.
+    enum class Listing { removed, kept };
+    // Ends a thread for good, however it ends (closed, cleared, archived or
+    // deleted in the sidebar, its agent gone, stopped with everything, its
+    // wait left open by a quit, finished, failed, its process gone): its
+    // process stops, a caller waiting for its hand-off is told why in words,
+    // and its conversation is filed.
+    void endThread(RoutineExecution* thread, const QString& reason, Filing filing = Filing::archivedIfUsed,
+                   ReportDelivery delivery = ReportDelivery::now, Listing listing = Listing::removed);
+    // Ends the threads whose callers wait for them but that still wait for a
+    // process slot: a stop refuses their boots.
+    void endQueuedWaits(const QString& reason);
+    // Callers of children a quit left without an answer hear so (kept for
+    // their next turn), and those children are archived with their tasks.
+    void reportWaitsLeftOpen();
+    // The turns held for the thread's agent, each followed by a blank line,
+    // marked as sent: they go in front of the turn about to be sent.
+    QString takeHeldTurns(RoutineExecution* thread);
     static bool holdsOnlyGreetings(const RoutineExecution& thread);
     // The tool session a boot of the thread resumes: a dispatched thread's
     // own, else a manual thread's agent's.
@@ -267,6 +290,9 @@ private:
     // Threads made for a routine, a redirect or a chain step, with their own
     // tool session id ("" until their tool names one), never the agent's.
     QHash<const RoutineExecution*, QString> m_dispatchedThreads;
+    // Threads a caller waits for -> that caller's persistedId, also stored
+    // with each thread's record so that a restart finds the waits left open.
+    QHash<const RoutineExecution*, QString> m_waitingCallers;
 };
 
 } // namespace velmo

@@ -104,6 +104,9 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     service->conversation = [guarded = QPointer<RoutineExecution>(thread)] {
         return guarded ? guarded->visibleMessages() : QList<RichMessage>();
     };
+    service->takeHeldTurns = [self, guarded = QPointer<RoutineExecution>(thread)] {
+        return self && guarded ? self->takeHeldTurns(guarded) : QString();
+    };
     thread->setAIService(service);
 
     const QString label = thread->routine() ? thread->routine()->name : agent.name;
@@ -126,6 +129,11 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     // Listed, a dispatched thread shows its task: it is kept from now on.
     if (request.firstTurn && thread->messageCount() > 0)
         saveThread(thread);
+    // A run is kept as it shows, archived from its start: a quit leaves it as it stood, never live.
+    if (thread->routine())
+        if (auto failure = storeArchived(thread))
+            logError(agent) << QStringLiteral("persistence: could not store the run %1: %2")
+                    .arg(thread->persistedId(), failure->description());
 
     AISessionOptions options = request.options.value_or(m_pendingOptions.value_or(AISessionOptions::defaults()));
     if (request.options)
@@ -236,6 +244,9 @@ void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr
             if (!message)
                 break;
             handleMessage(guarded, *message);
+            // A run is kept as it shows.
+            if (guarded && guarded->routine())
+                saveThread(guarded);
         }
     };
     auto finish = [this, guarded, drain, cancelled, stopListening] {

@@ -84,6 +84,7 @@ void AgentSessionManager::loadOrganization(const QString& organizationFolder)
     lintOrganization();
     restoreAgentSessions();
     restoreThreads();
+    reportWaitsLeftOpen();
     loadNumberBindings();
     selectInitialAgent();
     m_watch.start(organizationFolder);
@@ -210,6 +211,7 @@ QCoro::Task<> AgentSessionManager::initializeDefaultAgent(std::optional<QString>
     // The workspace's conversations come back as an organization's do.
     restoreAgentSessions();
     restoreThreads();
+    reportWaitsLeftOpen();
     if (auto* thread = firstManualThread(assistant.id)) {
         setActiveAgent(agent(assistant.id));
         setSelectedExecutionId(thread->id());

@@ -1,4 +1,5 @@
 // Saving, restoring, finalizing and stopping threads.
+#include "agents/dispatch/DispatchTexts.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
 
@@ -22,6 +23,8 @@ ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) c
     ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_threads.filed, thread.messages()};
     if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
         snapshot.toolSessionId = *own;
+    if (const auto caller = m_waitingCallers.constFind(&thread); caller != m_waitingCallers.cend())
+        snapshot.waitingCallerId = *caller;
     return snapshot;
 }
 
@@ -52,8 +55,9 @@ bool AgentSessionManager::holdsOnlyGreetings(const RoutineExecution& thread)
 
 void AgentSessionManager::fileAway(RoutineExecution* thread, const QString& projectPath)
 {
-    const auto failure = holdsOnlyGreetings(*thread) ? m_store.remove(thread->persistedId())
-                                                     : storeArchived(thread, projectPath);
+    // A run is kept as it stood, also one that showed nothing yet.
+    const bool unused = isManual(*thread) && holdsOnlyGreetings(*thread);
+    const auto failure = unused ? m_store.remove(thread->persistedId()) : storeArchived(thread, projectPath);
     if (failure)
         logError(agent) << QStringLiteral("Could not archive the thread %1: %2")
                 .arg(thread->persistedId(), failure->description());
@@ -137,25 +141,24 @@ void AgentSessionManager::finalizeExecution(RoutineExecution* thread, Finalizati
         return;
     QPointer<RoutineExecution> guarded(thread);
     const bool wasChatThread = activeExecution() == thread;
+    const bool wasSelected = m_selectedExecutionId == thread->id();
     const Agent agent = thread->agent();
     logInfo(agent) << QStringLiteral("♻️ FINALIZE: %1 [%2] reason=%3")
             .arg(thread->agent().name, thread->persistedId(), rawValue(reason));
     m_environment->retireBrowserTabs(thread->persistedId());
-    stopThread(thread);
-    thread->setStatus(reason == FinalizationReason::failed ? ExecutionStatus::failed : ExecutionStatus::completed);
-
-    if (reason == FinalizationReason::userDeleted) {
-        if (auto failure = m_store.remove(thread->persistedId()))
-            logError(agent) << QStringLiteral("♻️ FINALIZE: disk delete failed: ") + failure->description();
-    } else if (auto failure = storeArchived(thread)) {
-        logError(agent) << QStringLiteral("♻️ FINALIZE: disk archive failed: ") + failure->description();
+    if (reason == FinalizationReason::userArchived || reason == FinalizationReason::userDeleted) {
+        // Archived or deleted in the sidebar, the thread ends as a closed one does.
+        endThread(thread, endingText(reason),
+                  reason == FinalizationReason::userDeleted ? Filing::deleted : Filing::archived);
+    } else {
+        // Finished, failed or without its process, the thread stays listed as a finished record.
+        thread->setStatus(reason == FinalizationReason::failed ? ExecutionStatus::failed : ExecutionStatus::completed);
+        // A completed one answered whoever waited for it.
+        const QString ending = reason == FinalizationReason::completed ? QString() : endingText(reason);
+        endThread(thread, ending, Filing::archived, ReportDelivery::now, Listing::kept);
     }
-    if (m_selectedExecutionId == thread->id())
+    if (wasSelected)
         setSelectedExecutionId(std::nullopt);
-    if (reason != FinalizationReason::completed)
-        m_dispatch.threadFailed(thread, rawValue(reason));
-    if (guarded && (reason == FinalizationReason::userArchived || reason == FinalizationReason::userDeleted))
-        removeExecution(guarded);
     // A finished thread no longer reports to the chat: the chat moves on.
     if (wasChatThread)
         moveChatOff(guarded, agent);
@@ -177,8 +180,7 @@ void AgentSessionManager::failThread(RoutineExecution* thread, const QString& re
         return;
     }
     // Never listed, its task is still findable among the archived chats.
-    fileAway(thread, m_threads.filed);
-    discardThread(thread);
+    endThread(thread, reason);
 }
 
 void AgentSessionManager::discardThread(RoutineExecution* thread)
@@ -195,21 +197,22 @@ void AgentSessionManager::stopAllAIProcesses()
     logInfo(agent) << QStringLiteral("🛑 STOPPING ALL AI PROCESSES (manual + background)");
     // Queued boots are refused first, so that no slot freed below starts one.
     m_gate.reset();
-    QList<RoutineExecution*> keep;
+    // The user asked for everything to stop: a waiting caller hears at its next turn, nothing starts now.
+    const QString reason = QStringLiteral("the user stopped every agent process");
     for (auto* thread : activeExecutions()) {
-        if (thread->aiService()) {
-            stopThread(thread);
+        if (thread->aiService())
             logInfo(agent) << QStringLiteral("🛑 stopped %1 [%2]").arg(thread->agent().name, thread->persistedId());
+        if (!isManual(*thread)) {
+            endThread(thread, reason, Filing::archivedIfUsed, ReportDelivery::atNextTurn);
+            continue;
         }
+        if (thread->aiService())
+            stopThread(thread);
         thread->setHoldsProcessSlot(false);
         // Also a kept thread (a redirected task) never answers what it was asked.
-        m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
-        if (isManual(*thread))
-            keep.append(thread);
+        m_dispatch.threadFailed(thread, reason, ReportDelivery::atNextTurn);
     }
-    for (auto* thread : activeExecutions())
-        if (!keep.contains(thread))
-            removeExecution(thread);
+    endQueuedWaits(reason);
 }
 
 void AgentSessionManager::resetProcessGate()
@@ -222,17 +225,101 @@ void AgentSessionManager::stopBackgroundProcesses()
     logInfo(agent) << QStringLiteral("🛑 STOPPING ALL BACKGROUND PROCESSES");
     // Queued boots are refused first, so that no slot freed below starts one.
     m_gate.cancelQueued();
+    const QString reason = QStringLiteral("the user stopped the background processes");
     int stopped = 0;
     for (auto* thread : activeExecutions()) {
         if (isManual(*thread))
             continue;
-        stopThread(thread);
-        m_dispatch.threadFailed(thread, QStringLiteral("stopped"));
-        removeExecution(thread);
+        endThread(thread, reason, Filing::archivedIfUsed, ReportDelivery::atNextTurn);
         ++stopped;
     }
+    endQueuedWaits(reason);
     logInfo(agent) << QStringLiteral("Stopped %1 background thread(s); %2 slot(s) still active")
             .arg(stopped).arg(m_gate.activeSlots());
+}
+
+void AgentSessionManager::endQueuedWaits(const QString& reason)
+{
+    for (RoutineExecution* thread : m_dispatch.watchedThreads())
+        if (!execution(thread->id()))
+            endThread(thread, reason, Filing::archivedIfUsed, ReportDelivery::atNextTurn);
+}
+
+// ---- held turns and waits ----
+
+void AgentSessionManager::holdTurn(RoutineExecution* thread, QString text)
+{
+    if (!thread)
+        return;
+    RichMessage message = RichMessage::userMessage(text, std::nullopt);
+    message.status = MessageStatus::sending; // shown and stored, on its way with the next turn
+    thread->appendMessage(std::move(message));
+    saveThread(thread);
+}
+
+QString AgentSessionManager::takeHeldTurns(RoutineExecution* thread)
+{
+    const auto held = [](const RichMessage& message) {
+        return message.role == MessageRole::user && message.status == MessageStatus::sending;
+    };
+    const QList<RichMessage>& messages = thread->messages();
+    if (std::none_of(messages.cbegin(), messages.cend(), held))
+        return {};
+    QString turns;
+    QStringList ids;
+    thread->mutateMessages([&](QList<RichMessage>& all) {
+        for (RichMessage& message : all) {
+            if (!held(message))
+                continue;
+            turns += message.textContent() + QStringLiteral("\n\n");
+            ids << message.id;
+            message.status = MessageStatus::completed;
+        }
+    });
+    if (auto failure = m_store.markSent(ids))
+        logError(agent) << QStringLiteral("Could not mark held turns sent: ") + failure->description();
+    return turns;
+}
+
+void AgentSessionManager::waitStarted(RoutineExecution* thread, RoutineExecution* caller)
+{
+    m_waitingCallers.insert(thread, caller->persistedId());
+    if (auto failure = m_store.setWaitingCaller(thread->persistedId(), caller->persistedId()))
+        logError(agent) << QStringLiteral("Could not store the wait for %1: %2").arg(thread->persistedId(), failure->description());
+}
+
+void AgentSessionManager::waitEnded(RoutineExecution* thread)
+{
+    if (!m_waitingCallers.remove(thread))
+        return;
+    if (auto failure = m_store.setWaitingCaller(thread->persistedId(), std::nullopt))
+        logError(agent) << QStringLiteral("Could not clear the wait for %1: %2").arg(thread->persistedId(), failure->description());
+}
+
+void AgentSessionManager::reportWaitsLeftOpen()
+{
+    const QString reason = QStringLiteral("the app quit before it answered");
+    // Every caller hears first: a child that waited for another keeps that report in its archive.
+    QList<RoutineExecution*> children;
+    for (const auto& record : m_store.liveSessions(m_threads.read)) {
+        const std::optional<QString> callerId = record->waitingCallerId();
+        RoutineExecution* child = executionByPersistedId(record->id());
+        // A wait this run holds is still open, not left by a quit.
+        if (!callerId || !child || m_waitingCallers.contains(child))
+            continue;
+        if (RoutineExecution* caller = executionByPersistedId(*callerId))
+            holdTurn(caller, failedReportTurn(child->agent().name, reason));
+        else
+            logInfo(agent) << QStringLiteral("%1 had not answered before the app quit; its caller is not open").arg(record->id());
+        m_store.setWaitingCaller(record->id(), std::nullopt);
+        // The user's own thread, handed a task, stays theirs.
+        if (m_dispatchedThreads.contains(child))
+            children.append(child);
+    }
+    for (RoutineExecution* child : children) {
+        logInfo(agent) << QStringLiteral("Archiving %1's task: the app quit before it answered").arg(child->agent().name);
+        endThread(child, reason, Filing::archivedIfUsed, ReportDelivery::atNextTurn);
+    }
 }
 
 QCoro::Task<> AgentSessionManager::dispatchRoutine(Routine routine)

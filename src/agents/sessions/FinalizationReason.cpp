@@ -14,6 +14,18 @@ QString rawValue(FinalizationReason reason)
     return {};
 }
 
+QString endingText(FinalizationReason reason)
+{
+    switch (reason) {
+    case FinalizationReason::completed: return QStringLiteral("the thread completed");
+    case FinalizationReason::streamEnded: return QStringLiteral("the agent process ended");
+    case FinalizationReason::failed: return QStringLiteral("the thread failed");
+    case FinalizationReason::userArchived: return QStringLiteral("the user archived the thread");
+    case FinalizationReason::userDeleted: return QStringLiteral("the user deleted the thread");
+    }
+    return {};
+}
+
 std::optional<FinalizationReason> finalizationReasonFromRaw(const QString& raw)
 {
     for (auto r : {FinalizationReason::completed, FinalizationReason::streamEnded, FinalizationReason::failed,

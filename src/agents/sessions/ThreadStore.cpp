@@ -50,6 +50,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     record->setProjectPath(thread.projectPath);
     if (thread.toolSessionId)
         record->setToolSessionId(thread.toolSessionId);
+    if (thread.waitingCallerId)
+        record->setWaitingCallerId(thread.waitingCallerId);
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 
@@ -107,6 +109,30 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     auto sessions = m_context->removeAll(PersistedSession::modelSchema().className, Predicate::equals("id", persistedId));
     if (!sessions)
         return sessions.error();
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::setWaitingCaller(const QString& persistedId, const std::optional<QString>& callerId)
+{
+    auto record = session(persistedId);
+    if (!record || record->waitingCallerId() == callerId)
+        return std::nullopt;
+    record->setWaitingCallerId(callerId);
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::markSent(const QStringList& messageIds)
+{
+    if (!m_context || messageIds.isEmpty())
+        return std::nullopt;
+    const QString sent = rawValue(MessageStatus::completed);
+    for (const QString& id : messageIds) {
+        auto found = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", id));
+        if (!found)
+            return found.error();
+        if (found.value())
+            found.value()->setStatus(sent);
+    }
     return m_context->save();
 }
 

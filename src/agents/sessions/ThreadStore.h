@@ -20,6 +20,8 @@ struct ThreadSnapshot {
     QList<RichMessage> messages;
     // A dispatched thread's own tool session ("" until known); left as stored when absent.
     std::optional<QString> toolSessionId = std::nullopt;
+    // The thread that waits for this one's answer; left as stored when absent.
+    std::optional<QString> waitingCallerId = std::nullopt;
 };
 
 // What one save did, for its caller's log lines.
@@ -44,6 +46,12 @@ public:
     std::optional<StoreFailure> unarchive(const QString& persistedId);
     // Deletes the record and its messages.
     std::optional<StoreFailure> remove(const QString& persistedId);
+    // Notes (or, with none, clears) the thread that waits for this one's
+    // answer on its record; a thread not stored yet takes it at its first save.
+    std::optional<StoreFailure> setWaitingCaller(const QString& persistedId, const std::optional<QString>& callerId);
+    // The stored messages of those ids are marked sent: a held turn that went
+    // to its agent. The one change a stored message ever takes.
+    std::optional<StoreFailure> markSent(const QStringList& messageIds);
 
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
     // Live records filed under any of the project paths, newest activity first.

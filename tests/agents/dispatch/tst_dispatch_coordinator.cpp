@@ -47,11 +47,13 @@ public:
     void completeThread(RoutineExecution*) override {}
     void failThread(RoutineExecution* thread, const QString& reason) override { failed.append({thread, reason}); }
     void discardThread(RoutineExecution*) override {}
+    void holdTurn(RoutineExecution*, QString text) override { held.append(text); }
 
     Template organization;
     std::optional<BootFailure> bootFailure;
     std::optional<BootFailure> deliverFailure;
     QStringList delivered;
+    QStringList held;
     std::vector<std::unique_ptr<RoutineExecution>> threads;
     // The user's own thread of the target, offered to "existing" redirects.
     RoutineExecution* existing = nullptr;

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/SettingsStore.h"
+#include "support/FakeAIService.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -11,10 +12,26 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+// An agent service whose process cannot start.
+struct UnstartableService : velmo::test::FakeService {
+    QCoro::Task<velmo::AIServiceFailure> start(std::optional<QString>, QString, bool, velmo::AISessionOptions) override
+    {
+        co_return velmo::AIServiceError::failedToStart(QStringLiteral("no such program"));
+    }
+};
+
 // The default environment, counting the turns it is told were answered.
 struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
     int turnsCompleted = 0;
+    int servicesMade = 0;
+    int unstartableService = 0; // the number of the service that cannot start (1: the first made)
     void agentTurnCompleted() override { ++turnsCompleted; }
+    std::shared_ptr<velmo::AIServiceProtocol> makeAIService(velmo::AIProvider provider) override
+    {
+        if (++servicesMade == unstartableService)
+            return std::make_shared<UnstartableService>();
+        return DefaultSessionEnvironment::makeAIService(provider);
+    }
 };
 
 struct SessionFixture {

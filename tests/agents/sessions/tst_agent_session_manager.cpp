@@ -497,43 +497,89 @@ private slots:
         QCOMPARE(caller->pendingChildReportbacks(), 0);
     }
 
-    // However the user ends a thread that Hana waits for, she is told so, as
-    // of a failed hand-off; a thread that leaves the list is archived with its task.
-    void aChildTheUserEndsIsReportedBackAndKeptWithItsTask_data()
+    // However a thread that Hana waits for ends, she is told why in words. An
+    // end that stops everything starts nothing: her agent gets the report in
+    // front of her next turn; any other end sends it to her running process.
+    // The thread is filed with its task where its end puts it.
+    void aWaitedThreadsEndIsToldToItsCallerAndFiledWithItsTask_data()
     {
         QTest::addColumn<QString>("end");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("archived");
-        QTest::newRow("closed") << "close" << "the user closed the thread" << true;
-        QTest::newRow("closed while it boots") << "close at once" << "the user closed the thread" << true;
-        QTest::newRow("cleared") << "clear" << "the user cleared the thread" << true;
-        QTest::newRow("stopped in the chat") << "stop" << "the user stopped the thread" << false;
-        QTest::newRow("every process stopped") << "stop all" << "stopped" << false;
-        QTest::newRow("its agent left the organization") << "template" << "its agent left the organization" << true;
+        QTest::addColumn<bool>("chained");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("atNextTurn");
+        QTest::addColumn<QString>("filed");  // archived, live or deleted
+        QTest::addColumn<QString>("listed"); // gone, listed, or "" when either may hold
+        const QString failed = "[Report from Olga] failed: ";
+        const QString chainFailed = failed + "Olga: ";
+        QTest::newRow("closed") << "close" << false << failed + "the user closed the thread" << false << "archived" << "gone";
+        QTest::newRow("closed while it boots") << "close at once" << false << failed + "the user closed the thread" << false
+                                               << "archived" << "gone";
+        QTest::newRow("cleared") << "clear" << false << failed + "the user cleared the thread" << false << "archived" << "gone";
+        QTest::newRow("stopped in the chat") << "stop" << false << failed + "the user stopped the thread" << false << "live"
+                                             << "listed";
+        QTest::newRow("every process stopped") << "stop all" << false << failed + "the user stopped every agent process"
+                                               << true << "live" << "listed";
+        QTest::newRow("every process stopped, a chain step")
+            << "stop all" << true << chainFailed + "the user stopped every agent process" << true << "archived" << "gone";
+        QTest::newRow("soft reset") << "soft reset" << true << chainFailed + "the user stopped every agent process" << true
+                                    << "archived" << "gone";
+        QTest::newRow("background stopped") << "stop background" << true
+                                            << chainFailed + "the user stopped the background processes" << true
+                                            << "archived" << "gone";
+        QTest::newRow("archived in the sidebar") << "archive" << false << failed + "the user archived the thread" << false
+                                                 << "archived" << "gone";
+        QTest::newRow("deleted in the sidebar") << "delete" << false << failed + "the user deleted the thread" << false
+                                                << "deleted" << "gone";
+        QTest::newRow("its process ends, a chain step") << "process ends" << true << chainFailed + "the agent process ended"
+                                                        << false << "archived" << "listed";
+        QTest::newRow("a template without its agent") << "template" << false << failed + "its agent left the organization"
+                                                      << false << "archived" << "gone";
+        QTest::newRow("its agent removed on disk") << "removed on disk" << false
+                                                   << failed + "its agent left the organization" << false << "archived"
+                                                   << "gone";
+        QTest::newRow("its boot fails") << "boot fails" << false
+                                        << failed + "Failed to start AI service: no such program" << false << "archived"
+                                        << "";
+        QTest::newRow("the app quits and starts again") << "restart" << false << failed + "the app quit before it answered"
+                                                        << true << "archived" << "gone";
     }
-    void aChildTheUserEndsIsReportedBackAndKeptWithItsTask()
+    void aWaitedThreadsEndIsToldToItsCallerAndFiledWithItsTask()
     {
         QFETCH(QString, end);
-        QFETCH(QString, reason);
-        QFETCH(bool, archived);
+        QFETCH(bool, chained);
+        QFETCH(QString, told);
+        QFETCH(bool, atNextTurn);
+        QFETCH(QString, filed);
+        QFETCH(QString, listed);
         SessionFixture f;
-        f.useRules({rule("sales/hana", "# User's First Message",
-                         {toolUse("r1", "mcp__velmo__RedirectToAgent", QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}}),
-                          resultEvent("Asked Olga.")}),
-                    rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 30000)});
+        const QJsonObject redirect = rule(
+            "sales/hana", "# User's First Message",
+            {toolUse("r1", "mcp__velmo__RedirectToAgent", QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}}),
+             resultEvent("Asked Olga.")});
+        QJsonObject olga = rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 30000);
+        if (end == "process ends") {
+            olga = rule("ops/olga", "", {}, 300);
+            olga["exit"] = 1;
+        }
+        f.useRules({chained ? chainTo("Olga") : redirect, rule("sales/hana", "next?", {assistantText("Noted."), resultEvent("Noted.")}),
+                    olga});
+        if (end == "boot fails")
+            f.environment.unstartableService = 2; // Hana's starts, Olga's does not
         f.load();
         f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
-        auto* caller = f.manager->activeExecution();
+        RoutineExecution* caller = f.manager->activeExecution();
+        const QString callerId = caller->persistedId();
         f.manager->bootExecution(caller, QString("how many boxes?"));
         RoutineExecution* child = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((child = threadOf(*f.manager, "ops/olga")), 10000);
         const QString childId = child->persistedId();
-        const QString task = "[Task from Hana] Count the boxes";
+        const QString task = chained ? "[Task from Hana] Count" : "[Task from Hana] Count the boxes";
         QVERIFY(hasTextMessage(*child, MessageRole::user, task));
-        if (end != "close at once")
+        if (end != "close at once" && end != "boot fails" && end != "process ends")
             QTRY_VERIFY_WITH_TIMEOUT(f.turnsOf("ops/olga").size() == 1 && !caller->isProcessing(), 10000);
 
         f.manager->setSelectedExecutionId(child->id());
+        AgentSessionManagerInterface& sessions = *f.manager;
         if (end.startsWith("close")) {
             f.manager->closeSelectedThread();
         } else if (end == "clear") {
@@ -543,18 +589,65 @@ private slots:
             f.manager->reportStopped(child);
         } else if (end == "stop all") {
             f.manager->stopAllAIProcesses();
-        } else {
+        } else if (end == "soft reset") {
+            sessions.stopAllAIProcesses(); // as the app's soft reset does
+            sessions.resetProcessGate();
+        } else if (end == "stop background") {
+            f.manager->stopBackgroundProcesses();
+        } else if (end == "archive") {
+            f.manager->finalizeExecution(child, FinalizationReason::userArchived); // as the sidebar does
+        } else if (end == "delete") {
+            f.manager->finalizeExecution(child, FinalizationReason::userDeleted);
+        } else if (end == "template") {
             f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n");
             f.load();
+        } else if (end == "removed on disk") {
+            f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n");
+            f.manager->reloadOrganization(); // as the folder watch does
+            QEXPECT_FAIL("its agent removed on disk", "a reload does not end the threads of agents that left yet", Abort);
+        } else if (end == "restart") {
+            restartOn(f);
+            caller = f.manager->executionByPersistedId(callerId);
+            QVERIFY(caller);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed: " + reason), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, told), 10000);
         QCOMPARE(caller->pendingChildReportbacks(), 0);
+
+        if (atNextTurn) {
+            // Nothing went to Hana's agent: her next turn carries the report in front.
+            f.manager->deliverTurn(caller, "next?");
+            QTRY_VERIFY_WITH_TIMEOUT(answered(*caller, "Noted."), 10000);
+            const QList<QJsonObject> hana = f.turnsOf("sales/hana");
+            QCOMPARE(hana.size(), 2);
+            const QString sent = hana.last()["text"].toString();
+            QVERIFY2(sent.startsWith(told + "\n\n") && sent.endsWith("next?"), qPrintable(sent));
+            const QList<RichMessage> stored = ThreadStore(f.storage.context.get()).latestMessages(callerId);
+            QVERIFY(std::none_of(stored.cbegin(), stored.cend(), [](const RichMessage& m) {
+                return m.status == MessageStatus::sending;
+            })); // a restart does not send it again
+        } else {
+            // Her running process took the report: none started for it.
+            QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
+            const QJsonObject report = f.turnsOf("sales/hana").last();
+            QVERIFY2(report["text"].toString().startsWith(told), qPrintable(report["text"].toString()));
+            QCOMPARE(report["turn"].toInt(), 2);
+        }
+        QVERIFY(f.turnsOf("ops/olga").size() <= 1); // nothing started Olga again
+
         const ThreadStore store(f.storage.context.get());
         const auto record = store.session(childId);
-        QVERIFY(record);
-        QCOMPARE(record->isArchived(), archived);
-        const QList<RichMessage> stored = store.latestMessages(childId);
-        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const RichMessage& m) { return m.textContent() == task; }));
+        if (filed == "deleted") {
+            QVERIFY(!record);
+            QVERIFY(store.latestMessages(childId).isEmpty());
+        } else {
+            QVERIFY(record);
+            QCOMPARE(record->isArchived(), filed == "archived");
+            QVERIFY(!record->waitingCallerId()); // no later start reports it again
+            const QList<RichMessage> stored = store.latestMessages(childId);
+            QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [&](const RichMessage& m) { return m.textContent() == task; }));
+        }
+        if (!listed.isEmpty())
+            QCOMPARE(f.manager->executionByPersistedId(childId) != nullptr, listed == "listed");
     }
 
     // A task whose thread never gets a process slot is reported back as
@@ -577,7 +670,11 @@ private slots:
         f.manager->deliverTurn(caller, "hand over the count");
         QTRY_COMPARE_WITH_TIMEOUT(gate->queueLength(), 1, 10000);
         f.manager->stopBackgroundProcesses();
-        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Olga] failed:"), 10000);
+        const QString told = "[Report from Olga] failed: the user stopped the background processes";
+        QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, told), 10000);
+        // Kept for Hana's next turn, not sent: the user stopped the work.
+        QCOMPARE(caller->messages().last().textContent(), told);
+        QCOMPARE(caller->messages().last().status, MessageStatus::sending);
         QVERIFY(!threadOf(*f.manager, "ops/olga"));
         const ThreadStore store(f.storage.context.get());
         const auto archived = store.archivedSessions(f.manager->threadPaths().read, std::nullopt, 10);
@@ -638,6 +735,39 @@ private slots:
         ThreadStore store(f.storage.context.get());
         QVERIFY(store.session(run->persistedId())->isArchived());
         QVERIFY(store.latestMessages(run->persistedId()).size() >= 2);
+    }
+
+    // A run is stored as it shows, archived from its start: one a quit ends is
+    // kept as it stood, among the archived chats, and the next start neither
+    // lists nor runs it.
+    void aRunEndedByAQuitIsKeptAsItStood()
+    {
+        SessionFixture f;
+        f.useRules({rule("sales/rex", "# Routine: Brief",
+                         {assistantText("Collecting."), QJsonObject{{"pauseMs", 30000}}, resultEvent("Brief done.")})});
+        f.load();
+        const std::optional<Routine> brief = f.routine("Brief");
+        QVERIFY(brief);
+        f.manager->dispatchRoutine(*brief);
+        RoutineExecution* run = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((run = threadOf(*f.manager, "sales/rex")) && hasTextMessage(*run, MessageRole::assistant, "Collecting."),
+                                 10000);
+        const QString runId = run->persistedId();
+        const auto shown = [&f, &runId] {
+            const QList<RichMessage> stored = ThreadStore(f.storage.context.get()).latestMessages(runId);
+            return std::any_of(stored.cbegin(), stored.cend(), [](const RichMessage& m) { return m.textContent() == "Collecting."; });
+        };
+        QVERIFY(shown());
+
+        restartOn(f);
+        QVERIFY(!f.manager->executionByPersistedId(runId));
+        const auto record = ThreadStore(f.storage.context.get()).session(runId);
+        QVERIFY(record && record->isArchived());
+        QVERIFY(shown());
+        const auto archived = f.manager->fetchArchivedSessions(std::nullopt, 10);
+        QCOMPARE(archived.size(), 1);
+        QCOMPARE(archived.first()->id(), runId);
+        QCOMPARE(f.turnsOf("sales/rex").size(), 1);
     }
 
     void aFinishedThreadInTheChatHandsTheChatOn()

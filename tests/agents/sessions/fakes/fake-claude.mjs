@@ -1,7 +1,8 @@
 // A stand-in `claude`: reads stream-json user turns on standard input and
 // answers each with the events of the first matching rule of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
-// "events": [...], "exit"}]}). Without a match it answers "<agent name> done".
+// "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
+// written. Without a match it answers "<agent name> done".
 // Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl.
 import { appendFileSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
@@ -42,7 +43,10 @@ async function work() {
       { type: 'assistant', message: { content: [{ type: 'text', text: `$NAME done` }] }, session_id: '$SESSION' },
       { type: 'result', subtype: 'success', result: `$NAME done`, session_id: '$SESSION', total_cost_usd: 0.01, duration_ms: 5 },
     ];
-    for (const event of events) emit(fill(event, turn));
+    for (const event of events) {
+      if (event.pauseMs) await sleep(event.pauseMs);
+      else emit(fill(event, turn));
+    }
     if (rule?.exit !== undefined) process.exit(rule.exit);
   }
   busy = false;
