@@ -165,12 +165,12 @@ private slots:
                                          || image->property("status").toInt() == Error,
                                      20000);
         });
-        QCOMPARE(image->property("status").toInt() == Ready, shows);
         // The largest picture a view's budget lets through is four times its
         // area, and the reader's own buffers are small.
         const qint64 budget = qint64(4) * view.requested.width() * view.requested.height() * 4;
         QVERIFY2(block < std::size_t(std::max<qint64>(budget, 1024 * 1024)),
                  qPrintable(QStringLiteral("a block of %1 bytes").arg(block)));
+        QCOMPARE(image->property("status").toInt() == Ready, shows);
         if (shows) {
             const qint64 pixels = qint64(image->implicitWidth()) * image->implicitHeight();
             QVERIFY(pixels > 0);
