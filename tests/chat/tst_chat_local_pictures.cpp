@@ -1,15 +1,15 @@
 // The picture files the chat shows, through each view that shows one (an input
-// chip's thumbnail, a message's image), are decoded as remote pictures are: at
+// chip's thumbnail, a message's image) in the engine of the app's panels, are
+// decoded as remote pictures are: at
 // the size the view asks for, or refused from their header when that would
 // cost far more. A 35-byte GIF that declares a 4096x4096 screen is never
 // decoded whole: no block near its 64 MB of pixels is ever allocated.
+#include "app/PanelViews.h"
 #include "chat/InputChipModel.h"
 #include "chat/MessagePresentation.h"
 #include "model/RichMessage.h"
 #include "support/LargestAllocation.h"
 #include "support/TestImages.h"
-#include "ui/controls/LocalImageProvider.h"
-#include "ui/theme/IconImageProvider.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -145,10 +145,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(&engine);
-        installLocalImageProvider(&engine);
+        PanelViews panels;
+        QQmlEngine& engine = panels.engine();
         const PictureView view = viewFor(shown);
         QQmlComponent component(&engine);
         component.setData(view.qml, QUrl());
