@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "shell/QmlPanelWindow.h"
 #include "shell/SetupGate.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/controls/RemoteImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
@@ -41,6 +42,7 @@ PanelViews::PanelViews()
     m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installIconProvider(&m_engine);
     installRemoteImageProvider(&m_engine);
+    installLocalImageProvider(&m_engine);
     m_calendar = std::make_unique<CalendarHosting>(m_engine);
     m_graph = std::make_unique<KnowledgeGraphHosting>(m_engine);
     m_content = std::make_unique<ContentHosting>(m_engine);

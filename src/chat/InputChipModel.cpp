@@ -1,5 +1,7 @@
 #include "chat/InputChipModel.h"
 
+#include "ui/controls/LocalImageProvider.h"
+
 #include <QUrl>
 
 namespace velmo {
@@ -13,8 +15,10 @@ QVariant InputChipModel::data(const QModelIndex& index, int role) const
     case KeyRole: return chip.key;
     case KindRole: return chip.kind;
     case LabelRole: return chip.label;
-    // The thumbnail is the file itself; one that is no image shows the "doc" symbol.
-    case ImageUrlRole: return chip.kind == QLatin1String("file") ? QUrl::fromLocalFile(chip.key) : QUrl();
+    // The thumbnail is the file itself, decoded as every local picture is; one
+    // that is no picture shows the "doc" symbol.
+    case ImageUrlRole:
+        return chip.kind == QLatin1String("file") ? QUrl(LocalImageProvider::source(chip.key)) : QUrl();
     default: return {};
     }
 }

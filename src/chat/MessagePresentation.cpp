@@ -3,6 +3,7 @@
 #include "chat/ToolCallGroup.h"
 #include "core/LocaleDateFormat.h"
 #include "speech/TranscriptSpeaker.h"
+#include "ui/controls/LocalImageProvider.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -30,7 +31,8 @@ QString statusSymbol(MessageStatus status)
 QString localImageSource(const QUrl& url)
 {
     // A missing file keeps the placeholder without the image loader's complaint.
-    return url.isLocalFile() && QFileInfo::exists(url.toLocalFile()) ? url.toString() : QString();
+    return url.isLocalFile() && QFileInfo::exists(url.toLocalFile()) ? LocalImageProvider::source(url.toLocalFile())
+                                                                     : QString();
 }
 
 QString changedFilesText(int count)

@@ -15,7 +15,8 @@ namespace velmo {
 QString costText(const std::optional<double>& costUsd);
 // The status symbol of the footer; empty for a completed message.
 QString statusSymbol(MessageStatus status);
-// A file URL the bubble may load an image from; empty for anything but an existing local file.
+// The image source a bubble shows a picture file through (the local picture
+// provider's); empty for anything but an existing local file.
 QString localImageSource(const QUrl& url);
 // "1 file changed", "3 files changed".
 QString changedFilesText(int count);

@@ -10,6 +10,7 @@
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/OneShotSummarizer.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +26,9 @@ namespace {
 const QString kStandInArms = QStringLiteral(R"SH(  summary) printf '\n- Pricing talk\n- Settled on Blue\n\n';;
   title) printf 'Weekly sales report.\n';;
   fail) echo "half an answer"; exit 1;;
+  errors) echo "half an answer"; echo "API Error: 401 invalid x-api-key" >&2; exit 1;;
+  chatty) for i in 1 2 3 4 5 6 7 8; do echo "error line $i" >&2; done; exit 2;;
+  silent) exit 1;;
 )SH");
 
 OneShotRunner runner(const QString& mode)
@@ -44,6 +48,18 @@ QStringList recordedArguments(const QString& out)
     QStringList args = readText(out + "/args").split(QChar(0));
     args.removeLast();
     return args;
+}
+
+// Two threads of project "/p": "old", asked 10 minutes ago, and "new", 1 minute ago.
+void storeTwoThreads(ModelContext& context)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto& [id, minutesAgo] : {std::pair{QStringLiteral("old"), 10}, std::pair{QStringLiteral("new"), 1}}) {
+        context.insert(PersistedSession::create(id, now.addSecs(-60 * minutesAgo), id, 0, std::nullopt, std::nullopt,
+                                                {}, QStringLiteral("/p")));
+        context.insert(PersistedMessage::fromRichMessage(
+            RichMessage::make(QStringLiteral("question of ") + id, MessageRole::user, id)));
+    }
 }
 
 std::shared_ptr<PersistedSession> record(ModelContext& context, const QString& id)
@@ -86,7 +102,7 @@ private slots:
         QTest::newRow("claude answers") << AIProvider::claude << "summary" << true
                                         << "- Pricing talk\n- Settled on Blue" << QString();
         QTest::newRow("claude fails") << AIProvider::claude << "fail" << false << QString()
-                                      << describe(OneShotError::exitedWithError);
+                                      << describe(OneShotError::exitedWithError) + ":\nhalf an answer";
         // Codex summaries run the codex service (tested with the real tool elsewhere); here it is missing.
         QTest::newRow("codex not installed") << AIProvider::codex << "summary" << false << QString()
                                              << describe(AIServiceError::notInstalled(AIProvider::codex));
@@ -125,13 +141,7 @@ private slots:
         auto environment = makeEnvironment(settings);
         StoreFixture storage;
         ModelContext& context = *storage.context;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const auto& [id, minutesAgo] : {std::pair{QStringLiteral("old"), 10}, std::pair{QStringLiteral("new"), 1}}) {
-            context.insert(PersistedSession::create(id, now.addSecs(-60 * minutesAgo), id, 0, std::nullopt, std::nullopt,
-                                                    {}, QStringLiteral("/p")));
-            context.insert(PersistedMessage::fromRichMessage(
-                RichMessage::make(QStringLiteral("question of ") + id, MessageRole::user, id)));
-        }
+        storeTwoThreads(context);
         QVERIFY(!context.save());
 
         AppChatEnvironment chat(*environment, &context, runner("summary"));
@@ -143,6 +153,55 @@ private slots:
         QVERIFY(!record(context, QStringLiteral("new"))->isArchived());
         const QString prompt = recordedArguments(m_out->path()).last();
         QCOMPARE(prompt, ChatPersistenceService::summaryPrompt(QStringLiteral("User: question of old")));
+    }
+
+    void failedRunsLogTheToolsLastLines_data()
+    {
+        QTest::addColumn<QString>("run"); // "summary" or "title"
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("logged");
+        const QString summaryFailed = QStringLiteral("[Chat] persistence: Summarization failed: ")
+            + describe(OneShotError::exitedWithError);
+        const QString lastSix = QStringLiteral(":\nerror line 3\nerror line 4\nerror line 5\nerror line 6\n"
+                                               "error line 7\nerror line 8");
+        QTest::newRow("summary, an error on standard error")
+            << "summary" << "errors" << summaryFailed + ":\nhalf an answer\nAPI Error: 401 invalid x-api-key";
+        QTest::newRow("title, an error on standard error")
+            << "title" << "errors"
+            << "[Ai] title: CLI exited with status 1:\nhalf an answer\nAPI Error: 401 invalid x-api-key";
+        QTest::newRow("summary, eight error lines") << "summary" << "chatty" << summaryFailed + lastSix;
+        QTest::newRow("title, eight error lines") << "title" << "chatty"
+                                                  << "[Ai] title: CLI exited with status 2" + lastSix;
+        QTest::newRow("summary, nothing said") << "summary" << "silent" << summaryFailed;
+        QTest::newRow("title, nothing said") << "title" << "silent" << "[Ai] title: CLI exited with status 1";
+    }
+
+    // A summary or a title whose run fails logs why in the tool's own words:
+    // its last lines (its standard output, then its error output), at most six.
+    void failedRunsLogTheToolsLastLines()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, mode);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("settings.json"));
+        settings.setValue(QStringLiteral("chatCutoffLimit"), 1);
+        auto environment = makeEnvironment(settings);
+        StoreFixture storage;
+        storeTwoThreads(*storage.context);
+        QVERIFY(!storage.context->save());
+        AppChatEnvironment chat(*environment, storage.context.get(), runner(mode));
+        test::LogCapture log;
+        if (run == "summary")
+            QCoro::waitFor(chat.pruneSessions(QStringLiteral("/p")));
+        else
+            QVERIFY(!QCoro::waitFor(chat.generateThreadTitle(AIProvider::claude, "hello", dir.path())));
+        const QString prefix = logged.section(QLatin1Char(':'), 0, 1);
+        QStringList failures;
+        for (const QString& line : log.lines())
+            if (line.startsWith(prefix))
+                failures << line;
+        QCOMPARE(failures, QStringList{logged});
     }
 
     void titlesRunInTheProjectFolder()

@@ -2,6 +2,7 @@
 // from QML through the `Fixture` singleton of the ChatTest module.
 #include "ChatQuickFixture.h"
 #include "support/TestEnvironment.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>
@@ -27,6 +28,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         velmo::installIconProvider(engine);
+        velmo::installLocalImageProvider(engine);
         qmlRegisterUncreatableType<velmo::ChatViewModel>("Velmo.Chat", 1, 0, "ChatViewModel", QStringLiteral("made by the app"));
         qmlRegisterSingletonInstance("ChatTest", 1, 0, "Fixture", &m_fixture);
     }

@@ -7,6 +7,7 @@
 #include "shell/QmlPanelWindow.h"
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QImage>
@@ -62,6 +63,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installIconProvider(&engine);
+        installLocalImageProvider(&engine);
         qmlRegisterUncreatableType<ChatViewModel>("Velmo.Chat", 1, 0, "ChatViewModel", QStringLiteral("made by the app"));
         test::ChatQuickFixture fixture;
         fixture.reset();

@@ -3,6 +3,7 @@
 #include "chat/ChatFixture.h"
 #include "rendering/FakeCodeHighlighter.h"
 #include "rendering/highlight/SharedCodeHighlighter.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         installIconProvider(&engine);
+        installLocalImageProvider(&engine);
         engine.rootContext()->setContextProperty(QStringLiteral("fixture"), &fixture);
         QQmlComponent component(&engine);
         component.setData(R"(

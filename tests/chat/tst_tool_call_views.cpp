@@ -8,6 +8,7 @@
 #include "chat/ToolCallGroup.h"
 #include "chat/ToolCallRow.h"
 #include "chat/TouchedFile.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/ThemeTokens.h"
 
 #include <QSignalSpy>
@@ -238,12 +239,13 @@ private slots:
         QTEST(card.value("transcript").toString(), "transcript");
     }
 
-    // Only local files are loaded as images; anything else keeps the placeholder.
+    // Only local files are loaded as images, through the local picture
+    // provider; anything else keeps the placeholder.
     void imagesLoadOnlyFromLocalFiles()
     {
         QTemporaryFile file;
         QVERIFY(file.open());
-        QCOMPARE(localImageSource(QUrl::fromLocalFile(file.fileName())), QUrl::fromLocalFile(file.fileName()).toString());
+        QCOMPARE(localImageSource(QUrl::fromLocalFile(file.fileName())), LocalImageProvider::source(file.fileName()));
         QCOMPARE(localImageSource(QUrl::fromLocalFile(file.fileName() + ".gone")), QString());
         QCOMPARE(localImageSource(QUrl("https://example.com/a.png")), QString());
     }

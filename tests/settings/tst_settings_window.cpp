@@ -63,6 +63,8 @@ private slots:
     void tabsFollowDeveloperMode();
     void tabIconsAreInTheIconTable();
     void windowKeepsItsSizeOnEveryTab();
+    void tabLabelsAreWhole_data();
+    void tabLabelsAreWhole();
     void generalTabSectionsAndDeveloperSwitch();
     void reopeningRaisesTheSameWindow();
     void developerModeIsOnUnlessTurnedOff();
@@ -161,6 +163,38 @@ void TestSettingsWindow::windowKeepsItsSizeOnEveryTab()
         auto* content = findItem(window->contentItem(), QStringLiteral("tabContent"));
         QVERIFY(content && content->property("item").value<QQuickItem*>());
     }
+}
+
+void TestSettingsWindow::tabLabelsAreWhole_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    for (const SettingsTab& tab : SettingsTabsModel::allTabs())
+        QTest::newRow(qPrintable(tab.label)) << tab.key << tab.label;
+}
+
+// At the window's size every tab shows its whole label, inside its own button,
+// and the row of tabs stays inside the window.
+void TestSettingsWindow::tabLabelsAreWhole()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    WindowFixture f;
+    f.environment->setDeveloperMode(true);
+    QQuickWindow* window = f.openShown();
+    QVERIFY(window);
+    auto* button = findItem(window->contentItem(), QStringLiteral("tab_") + key);
+    QVERIFY(button);
+    auto* text = findItem(button, QStringLiteral("tabLabel"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), label);
+    QVERIFY2(!text->property("truncated").toBool(), qPrintable(label));
+    QVERIFY(text->width() >= text->implicitWidth());
+    const QRectF inButton = text->mapRectToItem(button, QRectF(0, 0, text->width(), text->height()));
+    QVERIFY2(inButton.left() >= 0 && inButton.right() <= button->width(),
+             qPrintable(QStringLiteral("%1 in a button %2 wide").arg(inButton.width()).arg(button->width())));
+    const QRectF inWindow = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    QVERIFY(inWindow.left() >= 0 && inWindow.right() <= window->width());
 }
 
 void TestSettingsWindow::generalTabSectionsAndDeveloperSwitch()

@@ -19,9 +19,6 @@ namespace velmo {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
-// How much of a child's plain output a failed exit repeats: its last lines, each cut short.
-constexpr qsizetype kPlainTailLines = 6;
-constexpr qsizetype kPlainTailLineChars = 300;
 
 QString modelText(const AISessionOptions& options)
 {
@@ -404,16 +401,12 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
 
 void BaseAIService::rememberPlainLine(const QByteArray& line)
 {
-    if (m_plainTail.size() == kPlainTailLines)
-        m_plainTail.removeFirst();
-    m_plainTail.append(QString::fromUtf8(line.left(kPlainTailLineChars * 4)).left(kPlainTailLineChars));
+    m_plainTail.append(line);
 }
 
 std::optional<QString> BaseAIService::plainOutputTail() const
 {
-    if (m_plainTail.isEmpty())
-        return std::nullopt;
-    return m_plainTail.join(QLatin1Char('\n'));
+    return m_plainTail.text();
 }
 
 // A failed exit says why in the tool's own words where it said any: a tool
@@ -421,9 +414,8 @@ std::optional<QString> BaseAIService::plainOutputTail() const
 void BaseAIService::handleProcessExit(int status)
 {
     if (status != 0) {
-        QString text = QStringLiteral("AI process exited with error code %1").arg(status);
-        if (const std::optional<QString> said = plainOutputTail())
-            text += QStringLiteral(":\n") + *said;
+        const QString text =
+            withToolOutput(QStringLiteral("AI process exited with error code %1").arg(status), plainOutputTail());
         logError(ai) << text;
         yieldMessage(AIMessage::makeError(text, m_sessionId));
     }

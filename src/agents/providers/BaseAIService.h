@@ -19,6 +19,7 @@
 #include "agents/providers/AIMessageParser.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "agents/providers/OutputLineSplitter.h"
+#include "agents/providers/OutputTail.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -127,7 +128,7 @@ private:
     bool m_streamClaimed = false; // m_stream was handed to a reader
     QPointer<QProcess> m_process;
     OutputLineSplitter m_splitter;
-    QStringList m_plainTail;
+    OutputTail m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;
     AISessionOptions m_options;

@@ -2,6 +2,7 @@
 
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/ChildProcessRunner.h"
+#include "agents/providers/OutputTail.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -19,6 +20,24 @@ QString describe(OneShotError error)
     }
     return {};
 }
+
+QString describe(const OneShotFailure& failure)
+{
+    return withToolOutput(describe(failure.error), failure.toolOutput);
+}
+
+namespace {
+
+// What a run that ran and failed printed, its error output last.
+std::optional<QString> lastLines(const ChildProcessOutcome& outcome)
+{
+    OutputTail tail;
+    tail.appendLines(outcome.standardOutput);
+    tail.appendLines(outcome.standardError);
+    return tail.text();
+}
+
+} // namespace
 
 OneShotRunner::OneShotRunner(std::optional<QProcessEnvironment> environment)
     : m_environment(std::move(environment))
@@ -76,11 +95,13 @@ QCoro::Task<Result<QString, OneShotFailure>> OneShotRunner::runWithDetails(OneSh
     }
     if (outcome.timedOut) {
         failure.error = OneShotError::timedOut;
+        failure.toolOutput = lastLines(outcome);
         co_return failure;
     }
     if (!outcome.succeeded()) {
         failure.error = OneShotError::exitedWithError;
         failure.exitStatus = outcome.exitCode;
+        failure.toolOutput = lastLines(outcome);
         co_return failure;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);

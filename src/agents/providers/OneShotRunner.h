@@ -7,6 +7,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velmo {
@@ -14,12 +15,17 @@ namespace velmo {
 enum class OneShotError { binaryNotFound, failedToLaunch, exitedWithError, timedOut, invalidOutput };
 QString describe(OneShotError error);
 
-// A failed run: its kind and what the system said about it.
+// A failed run: its kind and what the system and the tool said about it.
 struct OneShotFailure {
     OneShotError error = OneShotError::failedToLaunch;
     int exitStatus = 0;  // exitedWithError: the tool's exit status
     QString launchError; // failedToLaunch: why the process did not start
+    // exitedWithError, timedOut: the last lines the tool printed (its standard
+    // output, then its error output), none when it printed nothing.
+    std::optional<QString> toolOutput;
 };
+// The failure's kind, then the tool's last lines.
+QString describe(const OneShotFailure& failure);
 
 struct OneShotRequest {
     QString prompt;

@@ -1,5 +1,6 @@
 #include "agents/providers/ThreadTitleGenerator.h"
 
+#include "agents/providers/OutputTail.h"
 #include "core/Log.h"
 #include "platform/TextMetrics.h"
 
@@ -56,10 +57,12 @@ void logFailure(const OneShotFailure& failure)
         logTitle(QStringLiteral("failed to launch CLI: ") + failure.launchError);
         return;
     case OneShotError::exitedWithError:
-        logTitle(QStringLiteral("CLI exited with status %1").arg(failure.exitStatus));
+        logTitle(withToolOutput(QStringLiteral("CLI exited with status %1").arg(failure.exitStatus),
+                                failure.toolOutput));
         return;
     case OneShotError::timedOut:
-        logTitle(QStringLiteral("generation timed out after %1s").arg(kTitleTimeoutMs / 1000));
+        logTitle(withToolOutput(QStringLiteral("generation timed out after %1s").arg(kTitleTimeoutMs / 1000),
+                                failure.toolOutput));
         return;
     case OneShotError::invalidOutput:
         return; // not logged: the output just gives no title

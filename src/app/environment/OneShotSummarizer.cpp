@@ -1,6 +1,7 @@
 #include "app/environment/OneShotSummarizer.h"
 
 #include "agents/providers/AIServiceFactory.h"
+#include "agents/providers/OutputTail.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ QCoro::Task<SummaryRun> runClaudeSummary(OneShotRunner runner, QString prompt)
     OneShotRequest request;
     request.prompt = prompt;
     request.timeoutMs = kSummaryTimeoutMs;
-    const Result<QString, OneShotError> output = co_await runner.run(request);
+    const Result<QString, OneShotFailure> output = co_await runner.runWithDetails(request);
     if (!output) {
         SummaryRun failed = failedRun(describe(output.error()));
         co_return failed;
@@ -38,25 +39,30 @@ QCoro::Task<SummaryRun> runClaudeSummary(OneShotRunner runner, QString prompt)
 // The turn's answer from a finished stream: its assistant texts joined, or
 // else the result's text. Codex reports retries ("Reconnecting... 1/5") as
 // errors and may still answer, so only a turn whose last word before its end
-// is an error has failed, as has a turn that never ended.
+// is an error has failed, as has a turn that never ended; either failure
+// keeps what the errors since the last answer text said.
 QCoro::Task<SummaryRun> readTurn(std::shared_ptr<AIMessageStream> stream)
 {
     QString assistantText;
     bool endsInError = false;
+    OutputTail errors;
     for (;;) {
         const std::optional<AIMessage> message = co_await stream->next();
         if (!message)
             break;
-        if (message->type == Type::error)
+        if (message->type == Type::error) {
             endsInError = true;
+            errors.appendLines(message->content.toUtf8());
+        }
         if (message->type == Type::assistant && !message->content.isEmpty()) {
             assistantText += message->content;
             endsInError = false;
+            errors.clear();
         }
         if (message->type != Type::result)
             continue;
         if (endsInError) {
-            SummaryRun failed = failedRun(describe(CodexSummaryError::turnFailed));
+            SummaryRun failed = failedRun(withToolOutput(describe(CodexSummaryError::turnFailed), errors.text()));
             co_return failed;
         }
         SummaryRun run;
@@ -64,7 +70,7 @@ QCoro::Task<SummaryRun> readTurn(std::shared_ptr<AIMessageStream> stream)
         run.answer = (assistantText.isEmpty() ? message->content : assistantText).trimmed();
         co_return run;
     }
-    SummaryRun unfinished = failedRun(describe(CodexSummaryError::turnUnfinished));
+    SummaryRun unfinished = failedRun(withToolOutput(describe(CodexSummaryError::turnUnfinished), errors.text()));
     co_return unfinished;
 }
 

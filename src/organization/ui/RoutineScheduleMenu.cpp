@@ -1,6 +1,7 @@
 #include "organization/ui/RoutineScheduleMenu.h"
 
 #include "agents/sessions/RoutineSchedulerService.h"
+#include "organization/ParsedTrigger.h"
 #include "organization/ui/RoutineEdits.h"
 
 namespace velmo {
@@ -22,6 +23,33 @@ QVariantMap submenu(const QString& title, const QVariantList& items)
 }
 
 QString maxRunsTitle(int n) { return n == 0 ? QStringLiteral("Unlimited") : QString::number(n) + QStringLiteral(" runs"); }
+
+// The minute of the day a time text stands for, read as the sheet and the
+// scheduler read it: "8:00 PM", "20:00" and "20:00 UTC" are one time. None
+// for other text.
+std::optional<int> minuteOfDay(const std::optional<QString>& time)
+{
+    const auto parsed = sheetTimeFromTrigger(time);
+    if (!parsed)
+        return std::nullopt;
+    return parsed->first * 60 + parsed->second;
+}
+
+// The minute a continuous routine's window starts at, when the window is one
+// time and not a range.
+std::optional<int> windowStart(const std::optional<QString>& window)
+{
+    const auto parsed = window ? trigger::parseWindow(*window) : std::nullopt;
+    if (!parsed || parsed->end)
+        return std::nullopt;
+    return parsed->start;
+}
+
+// A time choice is ticked when it names the minute the routine's time names.
+bool isCurrentTime(const QString& choice, std::optional<int> current)
+{
+    return current && minuteOfDay(choice) == current;
+}
 
 } // namespace
 
@@ -71,13 +99,15 @@ QVariantList buildRoutineScheduleMenu(const Routine& routine, const RoutineMenuS
                                                  : QStringLiteral("Interval (%1)").arg(parts.interval),
                         intervals);
         QVariantList starts{action("Any time", "anyTime", {}, !parts.window), divider()};
+        const std::optional<int> start = windowStart(parts.window);
         for (const QString& choice : startTimeChoices())
-            starts << action(choice, "startTime", choice, parts.window == choice);
+            starts << action(choice, "startTime", choice, isCurrentTime(choice, start));
         menu << submenu(QStringLiteral("Start Time (%1)").arg(parts.window.value_or(QStringLiteral("any"))), starts);
     } else {
         QVariantList times;
+        const std::optional<int> time = minuteOfDay(routine.trigger);
         for (const QString& choice : triggerTimeChoices())
-            times << action(choice, "triggerTime", choice, routine.trigger && routine.trigger->startsWith(choice));
+            times << action(choice, "triggerTime", choice, isCurrentTime(choice, time));
         times << divider() << action("Custom...", "customTrigger", {}, false, "clock");
         menu << submenu(routine.trigger ? QStringLiteral("Trigger Time (%1)").arg(*routine.trigger)
                                         : QStringLiteral("Trigger Time"),

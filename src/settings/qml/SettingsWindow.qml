@@ -63,7 +63,8 @@ Window {
                     required property string label
                     required property string symbol
                     objectName: "tab_" + key
-                    width: 54
+                    // As wide as its label and a margin, so every label shows whole.
+                    width: Math.max(44, tabLabel.implicitWidth + 10)
                     height: 46
                     radius: Theme.radiusSmall
                     fill: root.currentKey === key ? Theme.fillStrong : "transparent"
@@ -76,11 +77,11 @@ Window {
                             color: root.currentKey === key ? Theme.accent : Theme.textSecondary
                         }
                         PlainLabel {
+                            id: tabLabel
+                            objectName: "tabLabel"
                             anchors.horizontalCenter: parent.horizontalCenter
-                            width: 54
                             horizontalAlignment: Text.AlignHCenter
                             text: label
-                            elide: Text.ElideRight
                             font.pixelSize: 10
                             color: root.currentKey === key ? Theme.textPrimary : Theme.textSecondary
                         }

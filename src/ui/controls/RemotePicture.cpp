@@ -28,11 +28,11 @@ bool isTooLarge(QSize size)
 // frame but draws every frame onto the logical screen its header declares, so
 // that screen is read from the header (bytes 6 to 9, little-endian) before any
 // pixel is decoded.
-QSize decodedSize(const QByteArray& bytes, const QByteArray& format, QSize reported)
+QSize decodedSize(const QByteArray& header, const QByteArray& format, QSize reported)
 {
-    if (format != "gif" || bytes.size() < 10)
+    if (format != "gif" || header.size() < 10)
         return reported;
-    const auto word = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    const auto word = [&](int at) { return int(uchar(header[at])) | int(uchar(header[at + 1])) << 8; };
     return reported.expandedTo(QSize(word(6), word(8)));
 }
 
@@ -65,16 +65,22 @@ RemotePicture RemotePicture::decode(const QByteArray& bytes, QSize requested)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return decode(&buffer, requested);
+}
+
+RemotePicture RemotePicture::decode(QIODevice* device, QSize requested)
+{
+    const QByteArray format = QImageReader::imageFormat(device);
     if (!isRasterKind(format))
         return refused("Not a picture");
-    QImageReader reader(&buffer, format);
+    const QByteArray header = device->peek(10);
+    QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(int(kMaxSourcePixels * 4 / (1024 * 1024)));
     const QSize reported = reader.size();
     if (!reported.isValid())
         return refused("Not a picture");
-    const QSize source = decodedSize(bytes, format, reported);
+    const QSize source = decodedSize(header, format, reported);
     if (isTooLarge(source))
         return refused("Picture too large");
     const QSize scaled = scaledSize(source, requested);

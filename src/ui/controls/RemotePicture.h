@@ -1,14 +1,17 @@
 #pragma once
-// Turns the bytes a server sent for a remote picture into pixels, or refuses
-// them. Only raster kinds are read, decided by the bytes (an SVG could name
-// local files); the picture's own size is checked before any pixel is
-// allocated and the decoded pixels again after, and the result is never much
-// larger than what was asked for. A reader decodes at the asked size where it
-// can; a picture it must decode whole is refused well beyond that size.
+// Turns the bytes of a picture the app did not make (a server's answer, a file
+// pasted or dropped into the chat) into pixels, or refuses them. Only raster
+// kinds are read, decided by the bytes (an SVG could name local files); the
+// picture's own size is checked before any pixel is allocated and the decoded
+// pixels again after, and the result is never much larger than what was asked
+// for. A reader decodes at the asked size where it can; a picture it must
+// decode whole is refused well beyond that size.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+class QIODevice;
 
 namespace velmo {
 
@@ -30,6 +33,8 @@ struct RemotePicture {
 
     // `requested` invalid or empty: the picture's own size.
     static RemotePicture decode(const QByteArray& bytes, QSize requested);
+    // The same for the bytes of an open device (a file), read as needed.
+    static RemotePicture decode(QIODevice* device, QSize requested);
     // The size a picture of `source` pixels is decoded at for `requested`.
     static QSize scaledSize(QSize source, QSize requested);
 };

@@ -112,8 +112,8 @@ void TestThreadTitle::runIsConfinedAndTitled()
 void TestThreadTitle::failedRunGivesNoTitle_data()
 {
     QTest::addColumn<QByteArray>("program"); // empty: the stand-in in "fail" mode
-    QTest::addColumn<QString>("logged");     // the warning's start
-    QTest::newRow("exit status") << QByteArray() << "title: CLI exited with status 1";
+    QTest::addColumn<QString>("logged");     // the warning
+    QTest::newRow("exit status") << QByteArray() << "title: CLI exited with status 1:\nSome title";
     QTest::newRow("launch error") << QByteArray("#!/nonexistent/interpreter\n")
                                   << "title: failed to launch CLI: execve: No such file or directory";
 }

@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("exits with an error") << "echo 'Not logged in'\nexit 1\n" << false << QString()
                                              << describe(AIServiceError::failedToSend("Not logged in"));
         QTest::newRow("turn ends in an error") << retry + "echo '{\"type\":\"turn.completed\"}'\n" << false << QString()
-                                               << describe(CodexSummaryError::turnFailed);
+                                               << describe(CodexSummaryError::turnFailed) + ":\nReconnecting... 1/5";
         QTest::newRow("ends without a turn") << "echo '{\"type\":\"thread.started\",\"thread_id\":\"t1\"}'\n" << false
                                              << QString() << describe(CodexSummaryError::turnUnfinished);
     }

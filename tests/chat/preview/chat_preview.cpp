@@ -1,5 +1,6 @@
 // Not a test: the message list over the fixture thread in a window, for a look.
 #include "chat/ChatFixture.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QGuiApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     velmo::installIconProvider(&engine);
+    velmo::installLocalImageProvider(&engine);
     qmlRegisterSingletonInstance("ChatFixture", 1, 0, "Fixture", &fixture);
     engine.load(QUrl::fromLocalFile(QStringLiteral(PREVIEW_QML)));
     return engine.rootObjects().isEmpty() ? 1 : app.exec();

@@ -3,6 +3,7 @@
 #include "rendering/FakeCodeHighlighter.h"
 #include "chat/ChatFixture.h"
 #include "rendering/highlight/SharedCodeHighlighter.h"
+#include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QQmlEngine>
@@ -22,6 +23,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         velmo::installIconProvider(engine);
+        velmo::installLocalImageProvider(engine);
         velmo::setSharedCodeHighlighter(&m_highlighter);
         qmlRegisterType<velmo::test::ChatFixture>("ChatFixture", 1, 0, "ChatFixture");
     }

@@ -30,7 +30,9 @@ class OrganizationFixture : public QObject {
 public:
     QObject* model() const { return m_model.get(); }
 
-    Q_INVOKABLE void reset()
+    // Both routines daily at 08:00 unless given another trigger; `continuous`
+    // makes them continuous routines.
+    Q_INVOKABLE void reset(const QString& trigger = QStringLiteral("08:00"), bool continuous = false)
     {
         m_model.reset();
         m_env = std::make_unique<FakeOverviewEnvironment>();
@@ -51,12 +53,13 @@ public:
             routine.id = QStringLiteral("sales/") + name;
             routine.name = name;
             routine.departmentId = sales.id;
-            routine.cadence = RoutineCadence::daily;
-            routine.trigger = QStringLiteral("08:00");
+            routine.cadence = continuous ? RoutineCadence::continuous : RoutineCadence::daily;
+            routine.trigger = trigger;
             routine.fileURL = org + QStringLiteral("/sales/") + name + QStringLiteral(".md");
-            writeWeftFile(routine.fileURL, "# Routine: " + name.toUtf8()
-                                               + "\n\n## Metadata\n- **Cadence:** Daily\n- **Agent:** Lead\n"
-                                                 "- **Trigger:** 08:00\n\n## Workflow\n1. **Read** the inbox\n");
+            writeWeftFile(routine.fileURL, "# Routine: " + name.toUtf8() + "\n\n## Metadata\n- **Cadence:** "
+                                               + (continuous ? "Continuous" : "Daily") + "\n- **Agent:** Lead\n"
+                                               + "- **Trigger:** " + trigger.toUtf8()
+                                               + "\n\n## Workflow\n1. **Read** the inbox\n");
             sales.routines.append(routine);
         }
         Department empty;

@@ -1,61 +1,15 @@
 // What a remote picture costs before it is refused: the largest single block
-// the decoder asks the C allocator for while it reads a picture. A picture's
-// pixels are one block, so a block the size of a logical screen means the
-// screen was decoded. The program's own malloc counts the blocks and hands
-// each on to the C library's allocator.
+// the decoder asks the C allocator for while it reads a picture.
 #include "ui/controls/RemotePicture.h"
+#include "support/LargestAllocation.h"
 #include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <atomic>
-#include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMO_OWN_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMO_OWN_MALLOC 0
-#endif
-#endif
-#ifndef VELMO_OWN_MALLOC
-#define VELMO_OWN_MALLOC 1
-#endif
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<std::size_t> largestBlock{0};
-
-// The largest block asked for while `read` runs.
-template<typename Read>
-std::size_t largestBlockWhile(Read read)
-{
-    largestBlock = 0;
-    counting = true;
-    read();
-    counting = false;
-    return largestBlock;
-}
-
-} // namespace
-
-#if VELMO_OWN_MALLOC
-extern "C" void* __libc_malloc(std::size_t size);
-
-extern "C" void* malloc(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) {
-        std::size_t seen = largestBlock.load(std::memory_order_relaxed);
-        while (size > seen && !largestBlock.compare_exchange_weak(seen, size)) {
-        }
-    }
-    return __libc_malloc(size);
-}
-#endif
 
 using namespace velmo;
+using velmo::test::largestBlockWhile;
 
 class RemotePictureAllocationTest : public QObject {
     Q_OBJECT

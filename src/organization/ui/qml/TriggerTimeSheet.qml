@@ -17,8 +17,52 @@ Dialog {
     width: 280
     padding: 24
     closePolicy: Popup.CloseOnEscape
+    focus: true
+    // The pickers stand at the routine's time as the sheet shows, rather than
+    // gliding there: a click while they glided would stop them on another entry.
+    onAboutToShow: {
+        hourPicker.positionViewAtIndex(overview.customTriggerHour, Tumbler.Center)
+        minutePicker.positionViewAtIndex(overview.customTriggerMinute, Tumbler.Center)
+    }
     onRejected: overview.cancelCustomTrigger()
     onClosed: if (overview.sheetOpen) overview.cancelCustomTrigger()
+
+    // A picker moved by dragging, by the wheel over it, and by the arrow keys
+    // once it has the focus (a click or Tab gives it); it hands the entry
+    // chosen to the model, whose value it shows.
+    component TimePicker: Tumbler {
+        id: picker
+
+        signal picked(int index)
+
+        function step(steps) {
+            if (steps !== 0)
+                picked(wheel.stepped(currentIndex, steps, count))
+        }
+
+        Layout.preferredWidth: 70
+        focusPolicy: Qt.StrongFocus
+        delegate: Component {
+            PlainLabel {
+                required property int modelData
+                text: String(modelData).padStart(2, "0")
+                horizontalAlignment: Text.AlignHCenter
+                // On the entries, so the drag stays the picker's own.
+                TapHandler { onTapped: picker.forceActiveFocus() }
+            }
+        }
+
+        PickerWheel { id: wheel }
+        WheelHandler {
+            target: null
+            onWheel: event => {
+                picker.forceActiveFocus()
+                picker.step(wheel.take(event.angleDelta.y))
+            }
+        }
+        Keys.onUpPressed: step(-1)
+        Keys.onDownPressed: step(1)
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -28,22 +72,24 @@ Dialog {
         PlainLabel { text: sheet.overview.sheetRoutineName; color: "#B3FFFFFF" }
         RowLayout {
             spacing: 4
-            Tumbler {
+            TimePicker {
+                id: hourPicker
                 objectName: "hourTumbler"
-                Layout.preferredWidth: 70
+                // The keys move the hours as soon as the sheet opens.
+                focus: true
                 model: 24
                 currentIndex: sheet.overview.customTriggerHour
                 onCurrentIndexChanged: sheet.overview.customTriggerHour = currentIndex
-                delegate: PlainLabel { required property int modelData; text: String(modelData).padStart(2, "0"); horizontalAlignment: Text.AlignHCenter }
+                onPicked: index => sheet.overview.customTriggerHour = index
             }
             PlainLabel { text: ":"; font.bold: true; color: "#B3FFFFFF" }
-            Tumbler {
+            TimePicker {
+                id: minutePicker
                 objectName: "minuteTumbler"
-                Layout.preferredWidth: 70
                 model: 60
                 currentIndex: sheet.overview.customTriggerMinute
                 onCurrentIndexChanged: sheet.overview.customTriggerMinute = currentIndex
-                delegate: PlainLabel { required property int modelData; text: String(modelData).padStart(2, "0"); horizontalAlignment: Text.AlignHCenter }
+                onPicked: index => sheet.overview.customTriggerMinute = index
             }
         }
         PlainLabel {

@@ -253,6 +253,106 @@ Item {
             }
         }
 
+        function test_timeSubmenusTickTheTimeTheRoutineRunsAt_data() {
+            return [
+                { tag: "08:00 PM", trigger: "08:00 PM", submenu: "Trigger Time", ticked: ["20:00"] },
+                { tag: "8:00 PM", trigger: "8:00 PM", submenu: "Trigger Time", ticked: ["20:00"] },
+                { tag: "8:00 p.m.", trigger: "8:00 p.m.", submenu: "Trigger Time", ticked: ["20:00"] },
+                { tag: "8:00", trigger: "8:00", submenu: "Trigger Time", ticked: ["08:00"] },
+                { tag: "08:00 UTC", trigger: "08:00 UTC", submenu: "Trigger Time", ticked: ["08:00"] },
+                { tag: "12:00 AM", trigger: "12:00 AM", submenu: "Trigger Time", ticked: ["00:00"] },
+                { tag: "08:30", trigger: "08:30", submenu: "Trigger Time", ticked: [] },
+                { tag: "no time", trigger: "soon", submenu: "Trigger Time", ticked: [] },
+                { tag: "start 9:00", trigger: "30m @ 9:00", continuous: true, submenu: "Start Time", ticked: ["09:00"] },
+                { tag: "start 09:00", trigger: "every 30m @ 09:00", continuous: true, submenu: "Start Time",
+                  ticked: ["09:00"] },
+                { tag: "start 8:00 PM", trigger: "30m @ 8:00 PM", continuous: true, submenu: "Start Time",
+                  ticked: ["20:00"] },
+                { tag: "start range", trigger: "30m @ 08:00-18:00", continuous: true, submenu: "Start Time",
+                  ticked: [] },
+                { tag: "start any time", trigger: "30m", continuous: true, submenu: "Start Time", ticked: ["Any time"] },
+            ]
+        }
+
+        // The submenu of the routine's time ticks the entry that names the
+        // time the routine runs at, however its file spells that time.
+        function test_timeSubmenusTickTheTimeTheRoutineRunsAt(data) {
+            Fixture.reset(data.trigger, data.continuous === true)
+            const view = makeView()
+            open(view, "Routines")
+            tryVerify(() => rowsOf(view)["Daily Report"] !== undefined)
+            const menu = openRoutineMenu(view)
+            const at = indexOf(menu, (item, sub) => sub !== null && sub.title.startsWith(data.submenu))
+            verify(at >= 0, data.submenu)
+            const sub = menu.menuAt(at)
+            click(menu.itemAt(at))
+            tryVerify(() => sub.opened)
+            const ticked = []
+            for (let i = 0; i < sub.count; ++i) {
+                const item = sub.itemAt(i)
+                if (item && item.text && item.icon.source.toString().startsWith("image://icon/checkmark?"))
+                    ticked.push(item.text)
+            }
+            compare(ticked, data.ticked)
+            menu.close()
+        }
+
+        // Turns the wheel over `item`: `notches` whole notches (down when
+        // positive) in events of `eighths` eighths of a degree each.
+        function turnWheel(item, notches, eighths) {
+            const events = Math.abs(notches) * 120 / eighths
+            for (let i = 0; i < events; ++i)
+                mouseWheel(item, item.width / 2, item.height / 2, 0, notches > 0 ? -eighths : eighths)
+        }
+
+        function test_timePickersMoveByWheelAndKeys_data() {
+            return [
+                { tag: "30 notches down on the minutes", picker: "minuteTumbler", wheel: 30, hour: 8, minute: 30 },
+                { tag: "3 notches down on the hours", picker: "hourTumbler", wheel: 3, hour: 11, minute: 0 },
+                { tag: "a notch up on the minutes wraps", picker: "minuteTumbler", wheel: -1, hour: 8, minute: 59 },
+                { tag: "a fine wheel's eighth steps make a notch", picker: "minuteTumbler", wheel: 2, eighths: 15,
+                  hour: 8, minute: 2 },
+                { tag: "a click then 30 Down on the minutes", picker: "minuteTumbler", click: true, keys: 30,
+                  hour: 8, minute: 30 },
+                { tag: "a click then 2 Up on the hours", picker: "hourTumbler", click: true, keys: -2, hour: 6,
+                  minute: 0 },
+                { tag: "Down as the sheet opens moves the hours", keys: 1, hour: 9, minute: 0 },
+                { tag: "Tab then Down moves the minutes", tab: true, keys: 1, hour: 8, minute: 1 },
+            ]
+        }
+
+        // The wheel over a picker and the arrow keys once it has the focus
+        // move its entries, and Apply writes the time they show.
+        function test_timePickersMoveByWheelAndKeys(data) {
+            const view = makeView()
+            const sheet = findChild(view, "triggerTimeSheet")
+            Fixture.model.beginCustomTrigger("sales/Daily Report")
+            tryVerify(() => sheet.opened)
+            compare(Fixture.model.customTriggerHour, 8)
+            compare(Fixture.model.customTriggerMinute, 0)
+            const hours = findChild(sheet.contentItem, "hourTumbler")
+            const minutes = findChild(sheet.contentItem, "minuteTumbler")
+            waitForRendering(sheet.contentItem)
+            const picker = data.picker ? findChild(sheet.contentItem, data.picker) : null
+            if (data.wheel)
+                turnWheel(picker, data.wheel, data.eighths || 120)
+            if (data.click)
+                mouseClick(picker)
+            if (data.tab)
+                keyClick(Qt.Key_Tab)
+            for (let i = 0; i < Math.abs(data.keys || 0); ++i)
+                keyClick(data.keys > 0 ? Qt.Key_Down : Qt.Key_Up)
+            compare(Fixture.model.customTriggerHour, data.hour)
+            compare(Fixture.model.customTriggerMinute, data.minute)
+            compare(hours.currentIndex, data.hour)
+            compare(minutes.currentIndex, data.minute)
+            Fixture.model.applyCustomTrigger()
+            const line = "- **Trigger:** " + String(data.hour).padStart(2, "0") + ":"
+                + String(data.minute).padStart(2, "0")
+            tryVerify(() => Fixture.routineFileText("Daily Report").split("\n").includes(line), 3000,
+                      Fixture.routineFileText("Daily Report"))
+        }
+
         function test_integrationsListTheSite() {
             const view = makeView()
             open(view, "Integrations")
