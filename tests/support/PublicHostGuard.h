@@ -8,7 +8,8 @@
 namespace velmo::test {
 
 // Every connection Qt makes is checked; one to a host other than this
-// machine ends the process. Called for every test process by isolateHome().
+// machine ends the process. Installed before main in every test program
+// (PublicHostGuardForEveryTest.cpp, linked by velmo_test).
 void guardPublicHosts();
 
 // Release and version hosts at a loopback port where nothing listens: a
