@@ -10,10 +10,16 @@
 #include "calendar/ui/CalendarViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -463,27 +469,33 @@ private slots:
 
     // A view model dropped while its folder loads on a worker (the calendar
     // panel makes a fresh one at every showing) is never called back: the
-    // worker's hand-over once posted into the freed model.
+    // worker's hand-over once posted into the freed model. The day's file is
+    // a pipe, which holds the load in its open until the test opens the
+    // other end, after the model is gone; the model lives in storage the test
+    // keeps and overwrites once it is destroyed, so a call into it crashes or
+    // shows there.
     void aModelDroppedWhileItLoadsIsNeverCalledBack()
     {
         QTemporaryDir dir;
-        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("x", local(2024, 3, 5, 10)), dir.path()));
         const QDateTime now = local(2024, 3, 6, 12);
-        // Drops at spread moments around the load's end, where the race lies.
-        for (int i = 0; i < 5000; ++i) {
-            auto* model = new CalendarViewModel([now] { return now; });
-            model->setOrg(dir.path());
-            model->loadEvents();
-            QElapsedTimer spin;
-            spin.start();
-            while (spin.nsecsElapsed() < (i * 7919) % 200'000) {
-            }
-            delete model;
-            if (i % 50 == 0)
-                QCoreApplication::processEvents();
-        }
+        QVERIFY(QDir().mkpath(CalendarStorageService::eventsFolder(dir.path())));
+        const QString day = CalendarStorageService::dayFilePath(local(2024, 3, 5, 10), dir.path());
+        QCOMPARE(::mkfifo(QFile::encodeName(day).constData(), 0600), 0);
+        alignas(CalendarViewModel) unsigned char storage[sizeof(CalendarViewModel)];
+        auto* model = new (storage) CalendarViewModel([now] { return now; });
+        model->setOrg(dir.path());
+        model->~CalendarViewModel();
+        constexpr unsigned char kFreed = 0xa5;
+        std::memset(storage, kFreed, sizeof storage);
+
+        // Opening the writing end waits for the load's open; closing it ends the load's read.
+        QFile pipe(day);
+        QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        pipe.close();
         QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        QVERIFY(std::all_of(std::begin(storage), std::end(storage), [](unsigned char byte) { return byte == kFreed; }));
     }
 
     // A month cell shows its local day's first three events by start as tones
