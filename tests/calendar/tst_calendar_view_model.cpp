@@ -16,9 +16,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
-#include <algorithm>
-#include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 using namespace velmo;
@@ -471,9 +470,9 @@ private slots:
     // panel makes a fresh one at every showing) is never called back: the
     // worker's hand-over once posted into the freed model. The day's file is
     // a pipe, which holds the load in its open until the test opens the
-    // other end, after the model is gone; the model lives in storage the test
-    // keeps and overwrites once it is destroyed, so a call into it crashes or
-    // shows there.
+    // other end, after the model is gone; the model lives in pages of its
+    // own, closed to every access once it is destroyed, so any call into it
+    // ends the test there.
     void aModelDroppedWhileItLoadsIsNeverCalledBack()
     {
         QTemporaryDir dir;
@@ -481,12 +480,13 @@ private slots:
         QVERIFY(QDir().mkpath(CalendarStorageService::eventsFolder(dir.path())));
         const QString day = CalendarStorageService::dayFilePath(local(2024, 3, 5, 10), dir.path());
         QCOMPARE(::mkfifo(QFile::encodeName(day).constData(), 0600), 0);
-        alignas(CalendarViewModel) unsigned char storage[sizeof(CalendarViewModel)];
-        auto* model = new (storage) CalendarViewModel([now] { return now; });
+        const std::size_t size = (sizeof(CalendarViewModel) / 4096 + 1) * 4096;
+        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(pages != MAP_FAILED);
+        auto* model = new (pages) CalendarViewModel([now] { return now; });
         model->setOrg(dir.path());
         model->~CalendarViewModel();
-        constexpr unsigned char kFreed = 0xa5;
-        std::memset(storage, kFreed, sizeof storage);
+        QCOMPARE(::mprotect(pages, size, PROT_NONE), 0);
 
         // Opening the writing end waits for the load's open; closing it ends the load's read.
         QFile pipe(day);
@@ -495,7 +495,7 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QVERIFY(std::all_of(std::begin(storage), std::end(storage), [](unsigned char byte) { return byte == kFreed; }));
+        ::munmap(pages, size);
     }
 
     // A month cell shows its local day's first three events by start as tones
