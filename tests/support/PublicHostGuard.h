@@ -12,6 +12,12 @@ namespace velmo::test {
 // (PublicHostGuardForEveryTest.cpp, linked by velmo_test).
 void guardPublicHosts();
 
+// Web pages take the application's proxy from the guard, which keeps Qt
+// WebEngine off its own settings (a --proxy-server flag among them): a test
+// whose loopback server answers for every host names its port here, before
+// the first web view.
+void proxyWebPagesThrough(quint16 loopbackPort);
+
 // Release and version hosts at a loopback port where nothing listens: a
 // lookup fails at once, as it would offline.
 inline QUrl closedLoopbackUrl() { return QUrl(QStringLiteral("http://127.0.0.1:9/")); }
