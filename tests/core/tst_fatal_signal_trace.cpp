@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <malloc.h>
@@ -28,7 +29,8 @@ namespace {
 {
     if (how == "--abort")
         std::abort();
-    volatile int* nowhere = nullptr;
+    // Not null, which the undefined behaviour sanitizer would stop first.
+    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t(16));
     *nowhere = 1;
 }
 
@@ -130,7 +132,7 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         // What the sanitizer prints instead; empty where it leaves the signal alone.
         QTest::addColumn<QByteArray>("sanitizerReport");
-        QTest::newRow("a write through a null pointer")
+        QTest::newRow("a write to an unmapped address")
             << "--segv" << int(SIGSEGV) << QByteArray("crashInsideNamedFunction") << QByteArray("AddressSanitizer: SEGV");
         QTest::newRow("an abort") << "--abort" << int(SIGABRT) << QByteArray("crashInsideNamedFunction") << QByteArray();
         QTest::newRow("a kill while the allocator is locked") << "--killed-while-allocating" << int(SIGSEGV)
