@@ -1,11 +1,15 @@
 #include "provisioning/ReleaseHosts.h"
 
+#include "core/ServiceRoot.h"
+
 #include <QHostAddress>
 
 namespace velmo {
 
 ReleaseHosts ReleaseHosts::defaults()
 {
+    if (const std::optional<QUrl> root = serviceRootOnThisMachine())
+        return ReleaseHosts{*root, *root, *root, *root, *root};
     return ReleaseHosts{
         QUrl(QStringLiteral("https://storage.googleapis.com/claude-code-dist-86c565f3-f756-42ad-8dfa-d59b1c096819/")),
         QUrl(QStringLiteral("https://api.github.com")),

@@ -18,6 +18,7 @@ struct ReleaseHosts {
     // The release page the update screens fall back to.
     QUrl releasePage;
 
+    // The public hosts, or all of them at VELMO_SERVICE_ROOT (core/ServiceRoot.h).
     static ReleaseHosts defaults();
 
     // "<root>/<path>" with exactly one slash between them.

@@ -1,6 +1,8 @@
 #pragma once
 // A throwaway home for one run of the real executable, so that a test never
 // touches the tester's own settings, store or running app.
+#include "support/PublicHostGuard.h"
+
 #include <QDebug>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,6 +12,8 @@ namespace velmo::test {
 
 // The system environment with HOME and the XDG folders inside `home`; the
 // single-instance socket follows the config folder, so a running app is not asked to show itself.
+// The app's own services (release and version hosts, usage events) are at
+// the closed loopback port the in-process tests use (core/ServiceRoot.h).
 inline QProcessEnvironment isolatedAppEnvironment(const QTemporaryDir& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -18,6 +22,7 @@ inline QProcessEnvironment isolatedAppEnvironment(const QTemporaryDir& home)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("VELMO_SERVICE_ROOT"), closedLoopbackUrl().toString());
     return env;
 }
 

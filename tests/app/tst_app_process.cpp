@@ -3,10 +3,15 @@
 #include "support/TestEnvironment.h"
 
 #include "AppHome.h"
+#include "core/FatalSignalTrace.h"
+#include "support/PrintedFrames.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -50,6 +55,15 @@ QByteArray readUntil(QProcess& process, const QByteArray& text)
     return output;
 }
 
+// Starts the real app with `env`, its output merged into one channel.
+bool startApp(QProcess& app, const QProcessEnvironment& env)
+{
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VELMO_APP_BINARY), {});
+    return app.waitForStarted();
+}
+
 } // namespace
 
 class TestAppProcess : public QObject {
@@ -66,12 +80,9 @@ private slots:
         QFETCH(int, signalNumber);
         QTemporaryDir home;
         QProcess app;
-        app.setProcessEnvironment(velmo::test::isolatedAppEnvironment(home));
-        app.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
         const velmo::test::AppCrashReport report(app, output);
-        app.start(QStringLiteral(VELMO_APP_BINARY), {});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startApp(app, velmo::test::isolatedAppEnvironment(home)));
         output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting Velmo \xe2\x80\x94 "), output.constData());
         ::kill(pid_t(app.processId()), signalNumber);
@@ -84,26 +95,61 @@ private slots:
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
     }
 
-    // A crash prints the app's stack into its output and ends it by the signal.
+    // The started app asks its own services at the root it is given, the
+    // way the tests keep it off the public hosts.
+    void asksItsServicesAtTheGivenRoot()
+    {
+        QTcpServer root;
+        QVERIFY(root.listen(QHostAddress::LocalHost));
+        QTemporaryDir home;
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        env.insert(QStringLiteral("VELMO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:%1/").arg(root.serverPort()));
+        QProcess app;
+        QByteArray output;
+        const velmo::test::AppCrashReport report(app, output);
+        QVERIFY(startApp(app, env));
+        // The update check, as the first window appears.
+        QVERIFY2(root.waitForNewConnection(60000), app.readAll().constData());
+        QTcpSocket* asked = root.nextPendingConnection();
+        QByteArray request;
+        while (!request.contains("\r\n") && asked->waitForReadyRead(30000))
+            request += asked->readAll();
+        QVERIFY2(request.startsWith("GET /") || request.startsWith("POST /"), request.constData());
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        output += app.readAll();
+        QCOMPARE(app.exitCode(), 0);
+    }
+
+    // A crash prints the app's stack into its output and ends it by the
+    // signal; the wait for gdb is bounded, and a report that froze the app
+    // fails here. A sanitized build reports through the sanitizer instead.
     void aCrashPrintsItsStack()
     {
         QTemporaryDir home;
         QProcess app;
-        app.setProcessEnvironment(velmo::test::isolatedAppEnvironment(home));
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMO_APP_BINARY), {});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startApp(app, velmo::test::isolatedAppEnvironment(home)));
         QByteArray output = readUntil(app, "[App] app: starting");
         QVERIFY2(output.contains("[App] app: starting"), output.constData());
         ::kill(pid_t(app.processId()), SIGSEGV);
-        // gdb reads the app's and Qt's symbols before it prints: ten seconds
-        // alone, two minutes and more while the whole suite runs.
-        QVERIFY2(app.waitForFinished(240000), output.constData());
+        const auto bound = std::chrono::milliseconds(velmo::kCrashDebuggerLimit) + std::chrono::seconds(60);
+        const bool ended = app.waitForFinished(int(bound.count()));
         output += app.readAll();
+        QVERIFY2(ended, ("the crash report froze the app:\n" + output).constData());
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
+        if (velmo::kSanitizerReportsCrashes) {
+            // abort_on_error: the sanitizer ends the process by abort after its report.
+            QCOMPARE(app.exitCode(), int(SIGABRT));
+            QVERIFY2(output.contains("ERROR: AddressSanitizer: SEGV"), output.constData());
+            QVERIFY2(output.contains("#0 0x"), output.constData());
+            return;
+        }
         QCOMPARE(app.exitCode(), int(SIGSEGV));
         QVERIFY2(output.contains("=== velmo: fatal signal 11 (Segmentation fault)"), output.constData());
-        QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
+        const QByteArray report = output.mid(output.indexOf("=== velmo: fatal signal"));
+        // The handler's own frames, before gdb's, the app's own among them.
+        QVERIFY2(velmo::test::printedFrames(report) >= 3 && report.contains("/velmo("), output.constData());
+        QVERIFY2(report.contains("=== velmo: end of stack ==="), output.constData());
     }
 
     // Xlib and Qt's xcb plugin notice a lost server on whichever thread talks
@@ -130,12 +176,9 @@ private slots:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("XDG_SESSION_TYPE"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray output;
         const velmo::test::AppCrashReport report(app, output);
-        app.start(QStringLiteral(VELMO_APP_BINARY), {});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(startApp(app, env));
         // Once it says it is starting the app is connected: a display lost
         // before that is Qt's own failure to start.
         output = readUntil(app, "[App] app: starting");

@@ -7,6 +7,7 @@
 #include "browser/LoopbackPageServer.h"
 #include "browser/TabScript.h"
 #include "browser/WebEnginePage.h"
+#include "support/PublicHostGuard.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -63,7 +64,7 @@ void TstBrowserOverlay::initTestCase()
     m_pages.setPage(QStringLiteral("/ada/"), kPostGrid);
     // Before the first web view: the loopback server is the proxy for every
     // host, so it answers for the site's host too.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QStringLiteral("--proxy-server=127.0.0.1:%1").arg(m_pages.serverPort()).toLatin1());
+    velmo::test::proxyWebPagesThrough(m_pages.serverPort());
 }
 
 void TstBrowserOverlay::overlayTakesOnlyRealClicksForSitePosts()

@@ -10,10 +10,15 @@
 #include "calendar/ui/CalendarViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -463,27 +468,34 @@ private slots:
 
     // A view model dropped while its folder loads on a worker (the calendar
     // panel makes a fresh one at every showing) is never called back: the
-    // worker's hand-over once posted into the freed model.
+    // worker's hand-over once posted into the freed model. The day's file is
+    // a pipe, which holds the load in its open until the test opens the
+    // other end, after the model is gone; the model lives in pages of its
+    // own, closed to every access once it is destroyed, so any call into it
+    // ends the test there.
     void aModelDroppedWhileItLoadsIsNeverCalledBack()
     {
         QTemporaryDir dir;
-        QVERIFY(!CalendarStorageService::saveEvent(makeEvent("x", local(2024, 3, 5, 10)), dir.path()));
         const QDateTime now = local(2024, 3, 6, 12);
-        // Drops at spread moments around the load's end, where the race lies.
-        for (int i = 0; i < 5000; ++i) {
-            auto* model = new CalendarViewModel([now] { return now; });
-            model->setOrg(dir.path());
-            model->loadEvents();
-            QElapsedTimer spin;
-            spin.start();
-            while (spin.nsecsElapsed() < (i * 7919) % 200'000) {
-            }
-            delete model;
-            if (i % 50 == 0)
-                QCoreApplication::processEvents();
-        }
+        QVERIFY(QDir().mkpath(CalendarStorageService::eventsFolder(dir.path())));
+        const QString day = CalendarStorageService::dayFilePath(local(2024, 3, 5, 10), dir.path());
+        QCOMPARE(::mkfifo(QFile::encodeName(day).constData(), 0600), 0);
+        const std::size_t size = (sizeof(CalendarViewModel) / 4096 + 1) * 4096;
+        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(pages != MAP_FAILED);
+        auto* model = new (pages) CalendarViewModel([now] { return now; });
+        model->setOrg(dir.path());
+        model->~CalendarViewModel();
+        QCOMPARE(::mprotect(pages, size, PROT_NONE), 0);
+
+        // Opening the writing end waits for the load's open; closing it ends the load's read.
+        QFile pipe(day);
+        QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        pipe.close();
         QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        ::munmap(pages, size);
     }
 
     // A month cell shows its local day's first three events by start as tones

@@ -1,13 +1,20 @@
 // A crashed process leaves its stack on standard error and still ends by the
-// signal that crashed it: the test runs itself as the crashing child.
+// signal that crashed it: the test runs itself as the crashing child. Under
+// AddressSanitizer the sanitizer's own handler reports instead.
 #include "core/FatalSignalTrace.h"
+#include "support/PrintedFrames.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <malloc.h>
@@ -22,7 +29,8 @@ namespace {
 {
     if (how == "--abort")
         std::abort();
-    volatile int* nowhere = nullptr;
+    // Not null, which the undefined behaviour sanitizer would stop first.
+    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t(16));
     *nowhere = 1;
 }
 
@@ -30,6 +38,15 @@ int runCrashingChild(const QByteArray& how)
 {
     velmo::installFatalSignalTrace();
     crashInsideNamedFunction(how);
+    return 0;
+}
+
+// gdb here never ends (the test puts a stand-in on PATH): the process still
+// ends by its signal once the limit passes.
+int runChildWithStuckDebugger()
+{
+    velmo::installFatalSignalTrace(std::chrono::seconds(2));
+    crashInsideNamedFunction("--segv");
     return 0;
 }
 
@@ -57,6 +74,52 @@ int runCrashingChild(const QByteArray& how)
     }
 }
 
+volatile int g_noDepthLimit = INT_MAX;
+
+// Large frames, so the overflow comes after a few hundred of them.
+[[gnu::noinline]] int recurseWithoutEnd(int depth)
+{
+    volatile char frame[16 * 1024];
+    frame[depth % sizeof frame] = char(depth);
+    if (depth >= g_noDepthLimit)
+        return frame[0];
+    return recurseWithoutEnd(depth + 1) + frame[0];
+}
+
+// A stack overflow on a thread started after the install, the way the app's
+// threads start.
+int runChildOverflowingOnAThread(const QByteArray& how)
+{
+    velmo::installFatalSignalTrace();
+    const auto overflow = [] { recurseWithoutEnd(0); };
+    if (how == "--overflow-on-std-thread") {
+        std::thread thread(overflow);
+        thread.join();
+    } else if (how == "--overflow-on-qthread") {
+        QThread* thread = QThread::create(overflow);
+        thread->start();
+        thread->wait();
+    } else {
+        QThreadPool::globalInstance()->start(overflow);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    return 0;
+}
+
+const QByteArrayList kChildModes = {"--segv", "--abort", "--killed-while-allocating", "--stuck-debugger",
+    "--overflow-on-std-thread", "--overflow-on-qthread", "--overflow-on-pool-thread"};
+
+int runChild(const QByteArray& how)
+{
+    if (how == "--killed-while-allocating")
+        return runChildKilledWhileAllocating();
+    if (how == "--stuck-debugger")
+        return runChildWithStuckDebugger();
+    if (how.startsWith("--overflow-on-"))
+        return runChildOverflowingOnAThread(how);
+    return runCrashingChild(how);
+}
+
 } // namespace
 
 class TestFatalSignalTrace : public QObject {
@@ -67,37 +130,93 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("signalNumber");
         QTest::addColumn<QByteArray>("frame");
-        QTest::newRow("a write through a null pointer") << "--segv" << int(SIGSEGV) << QByteArray("crashInsideNamedFunction");
-        QTest::newRow("an abort") << "--abort" << int(SIGABRT) << QByteArray("crashInsideNamedFunction");
-        QTest::newRow("a kill while the allocator is locked")
-            << "--killed-while-allocating" << int(SIGSEGV) << QByteArray("runChildKilledWhileAllocating");
+        // What the sanitizer prints instead; empty where it leaves the signal alone.
+        QTest::addColumn<QByteArray>("sanitizerReport");
+        QTest::newRow("a write to an unmapped address")
+            << "--segv" << int(SIGSEGV) << QByteArray("crashInsideNamedFunction") << QByteArray("AddressSanitizer: SEGV");
+        QTest::newRow("an abort") << "--abort" << int(SIGABRT) << QByteArray("crashInsideNamedFunction") << QByteArray();
+        QTest::newRow("a kill while the allocator is locked") << "--killed-while-allocating" << int(SIGSEGV)
+            << QByteArray("runChildKilledWhileAllocating") << QByteArray("AddressSanitizer: SEGV");
+        QTest::newRow("a stack overflow on a std::thread") << "--overflow-on-std-thread" << int(SIGSEGV)
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
+        QTest::newRow("a stack overflow on a QThread") << "--overflow-on-qthread" << int(SIGSEGV)
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
+        QTest::newRow("a stack overflow on a thread of the pool") << "--overflow-on-pool-thread" << int(SIGSEGV)
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
     }
     void aCrashPrintsItsStackAndEndsByItsSignal()
     {
         QFETCH(QString, how);
         QFETCH(int, signalNumber);
         QFETCH(QByteArray, frame);
+        QFETCH(QByteArray, sanitizerReport);
         QProcess child;
+        child.setProcessEnvironment(childEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {how});
-        QVERIFY(child.waitForFinished(60000));
+        // Beyond the wait for gdb: a report that froze the process fails here.
+        QVERIFY(child.waitForFinished(int(std::chrono::milliseconds(velmo::kCrashDebuggerLimit).count()) + 60000));
         const QByteArray output = child.readAllStandardError();
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, output.constData());
+        if (velmo::kSanitizerReportsCrashes) {
+            // The sanitizer ends a crash it reports by abort (abort_on_error).
+            QCOMPARE(child.exitCode(), sanitizerReport.isEmpty() ? signalNumber : int(SIGABRT));
+            QVERIFY2(output.contains(sanitizerReport), output.constData());
+            if (!sanitizerReport.isEmpty())
+                QVERIFY2(output.contains(frame), output.constData());
+            return;
+        }
         QCOMPARE(child.exitCode(), signalNumber);
         QVERIFY2(output.contains(QByteArray("=== velmo: fatal signal ") + QByteArray::number(signalNumber)), output.constData());
+        QVERIFY2(velmo::test::printedFrames(output) >= 3, output.constData());
         QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
+        QVERIFY2(!output.contains("gdb did not finish"), output.constData());
         if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
             QSKIP("gdb is needed to name the frames (scripts/setup installs it)");
         QVERIFY2(output.contains(frame), output.constData());
         QVERIFY2(output.contains(" main ("), output.constData());
     }
+
+    // gdb that never finishes cannot keep a crashed process from ending.
+    void aStuckDebuggerIsStoppedAndTheProcessEndsByItsSignal()
+    {
+        if (velmo::kSanitizerReportsCrashes)
+            QSKIP("the sanitizer's report asks no debugger");
+        QTemporaryDir bin;
+        QFile gdb(bin.filePath(QStringLiteral("gdb")));
+        QVERIFY(gdb.open(QIODevice::WriteOnly));
+        gdb.write("#!/bin/sh\nexec sleep 600\n");
+        gdb.close();
+        QVERIFY(gdb.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment env = childEnvironment();
+        env.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stuck-debugger")});
+        // The child waits two seconds for gdb; a wait without end fails here.
+        QVERIFY2(child.waitForFinished(60000), "the crashed process waited for gdb without end");
+        const QByteArray output = child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), int(SIGSEGV));
+        QVERIFY2(velmo::test::printedFrames(output) >= 3, output.constData());
+        QVERIFY2(output.contains("=== velmo: gdb did not finish within 2 s; it was stopped ==="), output.constData());
+        QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
+    }
+
+private:
+    static QProcessEnvironment childEnvironment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The sanitizer's options as the sanitized suite sets them: a report ends by abort.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("abort_on_error=1"));
+        return env;
+    }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (QByteArray(argv[1]) == "--segv" || QByteArray(argv[1]) == "--abort"))
-        return runCrashingChild(argv[1]);
-    if (argc == 2 && QByteArray(argv[1]) == "--killed-while-allocating")
-        return runChildKilledWhileAllocating();
+    if (argc == 2 && kChildModes.contains(QByteArray(argv[1])))
+        return runChild(argv[1]);
     velmo::test::isolateHome();
     QCoreApplication app(argc, argv);
     TestFatalSignalTrace test;

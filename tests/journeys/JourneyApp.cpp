@@ -130,6 +130,14 @@ void JourneyApp::prepareTools()
 
 bool JourneyApp::start()
 {
+    // The app's own allowance lets the tools call its MCP tools; a journey
+    // that allowed them in a permission file would pass without it.
+    for (const QString& folder : {QDir::homePath(), m_projectFolder})
+        for (const char* name : {"/.claude/settings.json", "/.claude/settings.local.json"})
+            if (QFile::exists(folder + QLatin1String(name))) {
+                m_failure = QStringLiteral("a journey wrote the permission file ") + folder + QLatin1String(name);
+                return false;
+            }
     m_instance = std::make_unique<SingleInstance>();
     // The version service is asked on loopback and usage events go to a
     // closed loopback port, never to the public hosts.

@@ -31,7 +31,8 @@ public:
     explicit JourneyApp(const QJsonObject& settings);
     ~JourneyApp();
 
-    // Makes and starts the app; false (with the reason in failure()) when it could not.
+    // Makes and starts the app; false (with the reason in failure()) when it could not,
+    // or when a journey wrote a permission file of its own for the tools.
     bool start();
     // Quits as the app quits and ends every part; start() again is a restart.
     void quit();

@@ -231,14 +231,18 @@ const QList<HotkeyAgent> kTwoAgents{
 bool switchTo(JourneyApp& app, const HotkeyAgent& agent)
 {
     const auto opened = [&] { return app.chatRows().value(0) == agent.greeting; };
-    for (int attempt = 0; attempt < 3 && !opened(); ++attempt) {
-        QQuickItem* field = app.inputField();
-        if (!field || (!field->hasActiveFocus() && !app.focusByClick(field)))
-            continue;
-        press(agent.keys);
-        [[maybe_unused]] const bool shown = QTest::qWaitFor(opened, 10000);
-    }
-    return opened();
+    if (opened())
+        return true;
+    QQuickItem* field = app.inputField();
+    if (!field || (!field->hasActiveFocus() && !app.focusByClick(field)))
+        return false;
+    // Pressed once: a press the app lost is a fault, never pressed again.
+    press(agent.keys);
+    if (QTest::qWaitFor(opened, 10000))
+        return true;
+    qWarning() << "journey:" << agent.keys << "in the input did not open its agent's thread; the chat shows"
+               << app.chatRows().value(0);
+    return false;
 }
 
 bool twoThreadsOfLongAnswers(JourneyApp& app, int answers)

@@ -112,7 +112,7 @@ struct HotkeyAgent {
 };
 extern const QList<HotkeyAgent> kTwoAgents;
 
-// Presses the agent's number key in the input until the chat shows its thread.
+// Presses the agent's number key once in the input; true once the chat shows its thread.
 bool switchTo(JourneyApp& app, const HotkeyAgent& agent);
 
 // Both agents' threads with long answers; the second one shown.

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace velmo::journey {
 
@@ -94,6 +95,30 @@ private:
     int m_count = 0;
 };
 
+// Adds up the wheel clicks that reach a window, up positive (a click turns
+// 120 eighths of a degree). Turns, not events: the platform may merge a
+// burst's clicks into fewer events.
+class WheelClicks : public QObject {
+public:
+    explicit WheelClicks(QObject* target)
+    {
+        if (target)
+            target->installEventFilter(this);
+    }
+    int clicks() const { return m_eighths / 120; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            m_eighths += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        return false;
+    }
+
+private:
+    int m_eighths = 0;
+};
+
 // The list a wheel over the item turns: the item itself or the first flickable inside it.
 QQuickItem* flickableIn(QQuickItem* item)
 {
@@ -128,16 +153,18 @@ bool wheel(QQuickItem* item, int clicks, int direction, int gapMs)
     const QPointer<QQuickItem> list(flickableIn(item));
     const qreal before = list ? list->property("contentY").toReal() : 0;
     const bool atThatEnd = list && list->property(direction > 0 ? "atYBeginning" : "atYEnd").toBool();
-    EventCounter turns(item->window(), QEvent::Wheel);
+    const int sign = direction > 0 ? 1 : -1;
+    WheelClicks turns(item->window());
     // X reports the wheel as buttons 4 (up) and 5 (down).
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
              QString::number(gapMs), direction > 0 ? QStringLiteral("4") : QStringLiteral("5")});
+    // Every click of the burst, no fewer and none the other way.
     const bool reached = QTest::qWaitFor([&] {
-        return turns.count() > 0 && (!list || atThatEnd || list->property("contentY").toReal() != before);
-    }, 5000);
+        return turns.clicks() * sign >= clicks && (!list || atThatEnd || list->property("contentY").toReal() != before);
+    }, 5000) && turns.clicks() * sign == clicks;
     if (!reached)
         qWarning() << "journey:" << clicks << (direction > 0 ? "wheel clicks up" : "wheel clicks down") << "over" << item
-                   << "reached its window" << turns.count() << "times; the list at" << before << "stayed at"
+                   << "reached its window as" << turns.clicks() * sign << "clicks; the list at" << before << "stayed at"
                    << (list ? list->property("contentY").toReal() : before);
     return reached;
 }

@@ -17,9 +17,10 @@ namespace velmo::journey {
 bool click(QQuickItem* item);
 bool clickAt(QQuickItem* item, QPointF at);
 // Points at the item's centre and turns the wheel `clicks` times, `gapMs` apart:
-// up for a positive direction, down for a negative one. True once the turns
-// reached the app: its window took them and the list they turn (the item or
-// the first flickable in it) moved, unless it stood at that end already.
+// up for a positive direction, down for a negative one. True once all the
+// turns reached the app: its window took every click of the burst and the
+// list they turn (the item or the first flickable in it) moved, unless it
+// stood at that end already.
 bool wheel(QQuickItem* item, int clicks, int direction, int gapMs);
 // Sizes the window as the window manager does at a person's drag; true once
 // the app has the window at that size (within its minimum and maximum).

@@ -103,9 +103,7 @@ void DispatchJourneys::chiefOfStaffRedirectReachesItsChild()
 void DispatchJourneys::closedChildIsReportedToItsCaller()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    // The user has allowed the tool: `claude` asks for no permission, which no one could answer here.
-    test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
-        QByteArrayLiteral(R"({"permissions":{"allow":["mcp__velmo__RedirectToAgent"]}})"));
+    // No permission file: the launch itself allows the app's own tools, so `claude` asks for none.
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
     const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");

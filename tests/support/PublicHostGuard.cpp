@@ -7,6 +7,9 @@ namespace velmo::test {
 
 namespace {
 
+// The loopback proxy web pages go through; 0 for none.
+quint16 g_webPageProxyPort = 0;
+
 bool isThisMachine(const QString& host)
 {
     if (host.isEmpty() || host == QLatin1String("localhost"))
@@ -22,6 +25,9 @@ public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
         const QString host = query.peerHostName();
+        // Qt WebEngine asks once for the application's proxy, with no host.
+        if (host.isEmpty() && query.url().isEmpty() && g_webPageProxyPort != 0)
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), g_webPageProxyPort)};
         if (!isThisMachine(host))
             qFatal("test asked the public host %s (%s): tests reach loopback hosts only",
                 qPrintable(host), qPrintable(query.url().toString()));
@@ -30,6 +36,11 @@ public:
 };
 
 } // namespace
+
+void proxyWebPagesThrough(quint16 loopbackPort)
+{
+    g_webPageProxyPort = loopbackPort;
+}
 
 void guardPublicHosts()
 {

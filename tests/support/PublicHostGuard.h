@@ -8,8 +8,15 @@
 namespace velmo::test {
 
 // Every connection Qt makes is checked; one to a host other than this
-// machine ends the process. Called for every test process by isolateHome().
+// machine ends the process. Installed before main in every test program
+// (PublicHostGuardForEveryTest.cpp, linked by velmo_test).
 void guardPublicHosts();
+
+// Web pages take the application's proxy from the guard, which keeps Qt
+// WebEngine off its own settings (a --proxy-server flag among them): a test
+// whose loopback server answers for every host names its port here, before
+// the first web view.
+void proxyWebPagesThrough(quint16 loopbackPort);
 
 // Release and version hosts at a loopback port where nothing listens: a
 // lookup fails at once, as it would offline.

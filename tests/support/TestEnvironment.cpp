@@ -1,5 +1,4 @@
 #include "support/TestEnvironment.h"
-#include "support/PublicHostGuard.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,7 +30,6 @@ QString isolateHome()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", testBus);
-    guardPublicHosts();
     // Qt Test prints a crashed test's stacks through gdb, which it starts as
     // a child; where ptrace is kept to ancestors, that child may attach.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);

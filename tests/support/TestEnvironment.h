@@ -6,9 +6,10 @@
 
 namespace velmo::test {
 
-// Points HOME and the XDG folders at a fresh temporary folder, keeps the
-// process off public hosts (PublicHostGuard.h) and lets Qt Test's gdb print
-// a crash's stacks; call before the application object exists. Returns that folder.
+// Points HOME and the XDG folders at a fresh temporary folder and lets Qt
+// Test's gdb print a crash's stacks; call before the application object
+// exists. Returns that folder. (Every test program is kept off public hosts
+// without asking: PublicHostGuard.h.)
 QString isolateHome();
 
 // Folder of the source tree and of the build tree (set by CTest).

@@ -11,7 +11,7 @@ struct AnalyticsConfig {
     QString hostname;
     QString website;
 
-    // The values shipped with the build.
+    // The values shipped with the build (the base moved by VELMO_SERVICE_ROOT, core/ServiceRoot.h).
     static AnalyticsConfig builtIn();
     // The base address with the path "/api/send"; invalid when the base is.
     QUrl endpoint() const;
