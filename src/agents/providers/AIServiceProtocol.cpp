@@ -23,4 +23,11 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringL
     co_return co_await sendMessageWithImages(std::move(text), std::move(imagePaths));
 }
 
+QString AIServiceProtocol::withConversation(const QString& text, const std::optional<QString>& messageId) const
+{
+    if (!conversation)
+        return text;
+    return promptWithHistory(historyBefore(conversation(), messageId), text);
+}
+
 } // namespace velmo

@@ -45,44 +45,11 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     co_return co_await sendTurn(std::move(text), std::move(imagePaths), std::nullopt);
 }
 
-QList<RichMessage> CodexService::conversationBefore(const std::optional<QString>& messageId) const
-{
-    if (!conversation)
-        return {};
-    const QList<RichMessage> messages = conversation();
-    const auto own = std::find_if(messages.cbegin(), messages.cend(),
-                                  [&](const RichMessage& message) { return message.id == messageId; });
-    QList<RichMessage> earlier(messages.cbegin(), own);
-    for (auto later = own; later != messages.cend(); ++later) {
-        if (later->role != MessageRole::user)
-            earlier.append(*later);
-    }
-    // Before the user's first message there is no conversation, only the agent's greeting.
-    const bool conversed = std::any_of(earlier.cbegin(), earlier.cend(),
-                                       [](const RichMessage& message) { return message.role == MessageRole::user; });
-    return conversed ? earlier : QList<RichMessage>();
-}
-
 QCoro::Task<> CodexService::handlePostedEvents()
 {
     QMetaObject::invokeMethod(this, &CodexService::postedEventsHandled, Qt::QueuedConnection);
     NextEmission handled(this, &CodexService::postedEventsHandled);
     co_await handled;
-}
-
-QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text)
-{
-    if (earlier.isEmpty())
-        return text;
-    QString prompt = QStringLiteral("Previous conversation:\n");
-    for (const RichMessage& message : earlier) {
-        const QString body = message.textContent();
-        if (body.isEmpty())
-            continue;
-        const QString speaker = message.role == MessageRole::user ? QStringLiteral("User") : QStringLiteral("Assistant");
-        prompt += speaker + QStringLiteral(": ") + body + QLatin1Char('\n');
-    }
-    return prompt + QStringLiteral("\nCurrent request:\nUser: ") + text;
 }
 
 QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList imagePaths,
@@ -123,7 +90,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         }
     }
     // The prompt is made as the exec starts, from the conversation as it stands now.
-    const QString prompt = promptForTurn(conversationBefore(messageId), text);
+    const QString prompt = withConversation(text, messageId);
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(prompt);
     CodexCommandBuilder::ExecOptions execOptions;
     execOptions.allowAllPermissions = currentAllowAllPermissions();

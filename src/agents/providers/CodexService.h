@@ -28,8 +28,6 @@ public:
     // for the earlier exec carries that exec's answer too.
     QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
                                            std::optional<QString> messageId) override;
-    // The text one turn sends after the conversation `earlier`.
-    static QString promptForTurn(const QList<RichMessage>& earlier, const QString& text);
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     void stop() override;
 
@@ -47,11 +45,6 @@ protected:
     void handleProcessExit(int status) override;
 
 private:
-    // The conversation before the thread's message `messageId` (all of it for
-    // a turn the thread does not show): the messages shown before it and the
-    // answers that came after it; messages sent after it wait for their own
-    // turns. Empty until the user has said something.
-    QList<RichMessage> conversationBefore(const std::optional<QString>& messageId) const;
     // Awaits the events already posted: the answer of an exec that just ended
     // reaches the thread through them.
     QCoro::Task<> handlePostedEvents();
