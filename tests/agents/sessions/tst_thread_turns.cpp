@@ -17,13 +17,16 @@ struct RecordedTurn {
     QString thread;
     QString session;
     QString text;
+    int turnOfProcess = 1;
+    bool resumed = false; // the process was started on a stored session
 };
 
 QList<RecordedTurn> recordedTurns(const SessionFixture& f)
 {
     QList<RecordedTurn> turns;
     for (const QJsonObject& turn : f.turns())
-        turns.append({turn["tool"].toString(), turn["thread"].toString(), turn["session"].toString(), turn["text"].toString()});
+        turns.append({turn["tool"].toString(), turn["thread"].toString(), turn["session"].toString(), turn["text"].toString(),
+                      turn["turn"].toInt(), turn["args"].toVariant().toStringList().contains("--resume")});
     return turns;
 }
 
@@ -93,6 +96,8 @@ QString brokenTurns(const SessionFixture& f, const RoutineExecution& thread)
         }
         if (k == 0)
             continue; // nothing was said before it
+        if (turn.turnOfProcess == 1 && !turn.resumed)
+            return QString("turn %1 began a fresh session without the conversation: %2").arg(k + 1).arg(turn.text);
         // Without a history the turn goes on in a session this thread began
         // (or gave its conversation), with the same tool, and only this thread's.
         qsizetype first = k;
