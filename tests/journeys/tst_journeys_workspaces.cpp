@@ -84,6 +84,17 @@ void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organ
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
 }
 
+// "/resume" typed in the chat: the picker lists the project's archived chats; Return takes the first.
+void resumeTheNewestArchivedChat(JourneyApp& app)
+{
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    press(QStringLiteral("Return"));
+}
+
 } // namespace
 
 class WorkspaceJourneys : public JourneySuite {
@@ -409,14 +420,10 @@ void WorkspaceJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
     if (QTest::currentTestFailed())
         return;
 
-    // The picker lists the project's archived chats; Return takes the first.
     QVERIFY(app.openAgent(QStringLiteral("Rex")));
-    QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
-    press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
-    press(QStringLiteral("Return"));
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString said = QStringLiteral("user [completed]: remember the plums");
     const auto selectedAgent = [&] {
@@ -453,12 +460,9 @@ void WorkspaceJourneys::resumedChatOfAGoneAgentTalksInItsOwnConversation()
     QVERIFY(app.openAgent(QStringLiteral("Rex")));
     QVERIFY2(app.sendAndWait(QStringLiteral("rex keeps the pears")), shown(app.chatRows()));
 
-    QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
-    press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
-    press(QStringLiteral("Return"));
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
     const QString said = QStringLiteral("user [completed]: remember the plums");
     QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(said); }, 30000), shown(app.chatRows()));
     const QStringList resumed = QStringList{QString()} + app.chatRows();

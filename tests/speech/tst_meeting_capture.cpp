@@ -422,8 +422,8 @@ private slots:
     }
 
     // The user switches to another thread, then stops: the segments went to
-    // the asking thread, which was kept as each showed, and stopping forgets
-    // its callback.
+    // the asking thread, each as a turn of its own handed to the sessions,
+    // and stopping forgets its callback.
     void linkSendsSegmentsToTheAskingThread()
     {
         QList<RoutineExecution*> sentTo;
