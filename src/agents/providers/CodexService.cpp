@@ -98,7 +98,9 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     execOptions.velmoServerRegistered = velmoServerRegistered();
     const QStringList command = m_builder.buildExecCommand(prompt, imagePaths, execOptions);
     logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
-    m_lastExitStatus = -1;
+    // Each exec's exit is its own: a turn that waited for this one may start
+    // the next exec before this turn reads how this one ended.
+    const quint64 exec = ++m_execSerial;
     const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
     if (!self)
         co_return AIServiceError::processNotRunning();
@@ -115,8 +117,8 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         NextEmission finished(this, &CodexService::execFinished);
         co_await finished;
     }
-    // A child ended by stop() never reaches handleProcessExit and stays at -1.
-    const int status = m_lastExitStatus;
+    // A child ended by stop() never reaches handleProcessExit: it has no status.
+    const int status = m_exitStatuses.contains(exec) ? m_exitStatuses.take(exec) : -1;
     logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);
     if (status == 0)
         co_return std::nullopt;
@@ -188,7 +190,7 @@ void CodexService::handleOutputLine(const QByteArray& line)
 // The stream stays open for the next message; a failed exit is reported on it.
 void CodexService::handleProcessExit(int status)
 {
-    m_lastExitStatus = status;
+    m_exitStatuses.insert(m_execSerial, status);
     if (status != 0)
         yieldMessage(AIMessage::makeError(
             plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));

@@ -51,7 +51,10 @@ private:
 
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
-    int m_lastExitStatus = 0;
+    // The exit status of each exec that has ended, by its serial; an exec
+    // ended by stop() has none and reads as -1.
+    quint64 m_execSerial = 0;
+    QHash<quint64, int> m_exitStatuses;
 };
 
 } // namespace velmo

@@ -81,8 +81,15 @@ QString brokenTurns(const SessionFixture& f, const RoutineExecution& thread)
         if (turn.thread == thread.persistedId())
             turns.append(turn);
     const QList<RichMessage> sent = sentMessages(thread);
-    if (turns.size() != sent.size())
-        return QString("%1 messages sent, %2 turns reached the tool").arg(sent.size()).arg(turns.size());
+    if (turns.size() != sent.size()) {
+        QStringList sentWords, turnWords;
+        for (const RichMessage& message : sent)
+            sentWords << wordOf(message.textContent());
+        for (const RecordedTurn& turn : turns)
+            turnWords << wordOf(turn.text);
+        return QString("%1 messages sent (%2), %3 turns reached the tool (%4)")
+            .arg(sent.size()).arg(sentWords.join(' ')).arg(turns.size()).arg(turnWords.join(' '));
+    }
     for (qsizetype k = 0; k < turns.size(); ++k) {
         const RecordedTurn& turn = turns[k];
         const QString word = wordOf(sent[k].textContent());
@@ -220,8 +227,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<AIProvider>("provider");
         const QStringList paths{"chat",          "chat with a file", "phone",         "content hand-off",
-                                "meeting lines", "meeting summary",  "redirect",      "chain step",
-                                "routine run",   "restored to another agent", "provider switch", "failed start"};
+                                "meeting lines", "meeting line while booting", "meeting summary", "redirect",
+                                "chain step",    "routine run", "restored to another agent", "provider switch",
+                                "failed start"};
         for (const QString& path : paths)
             for (AIProvider provider : kAllProviders)
                 QTest::newRow(qPrintable(path + " / " + rawValue(provider))) << path << provider;
@@ -310,7 +318,16 @@ private slots:
             QVERIFY(sentMessages(*runs.first()).first().textContent().startsWith("# Routine: Brief"));
             check(runs.first());
         } else {
-            QVERIFY(rig.send(hana, ThreadTurn::userText("first alpha")));
+            if (path == "meeting line while booting") {
+                // A line while the thread's first turn still boots goes to that boot's process.
+                std::optional<std::optional<TurnFailure>> first;
+                awaitInto(rig.f.manager->sendTurn(hana, ThreadTurn::userText("first alpha")), &first);
+                QVERIFY(hana->isBooting());
+                QVERIFY(rig.send(hana, meetingLine("line bravo")));
+                QTRY_VERIFY_WITH_TIMEOUT(first && rig.settle(), 20000);
+            } else {
+                QVERIFY(rig.send(hana, ThreadTurn::userText("first alpha")));
+            }
             if (path == "chat") {
                 QVERIFY(rig.send(hana, ThreadTurn::userText("second bravo")));
             } else if (path == "chat with a file") {
