@@ -227,17 +227,15 @@ QCoro::Task<AgentHandOffResult> ContentHosting::sendToActiveAgent(QString prompt
     QPointer<RoutineExecution> thread = manager ? manager->activeExecution() : nullptr;
     if (!thread)
         co_return AgentHandOffResult{AgentHandOff::noSession, {}};
-    if (!thread->aiService()) {
-        const auto failure = co_await manager->bootExecution(thread.data());
-        if (failure)
-            co_return AgentHandOffResult{AgentHandOff::bootFailed, describe(*failure)};
-    }
-    const std::shared_ptr<AIServiceProtocol> service = co_await serviceOnceBooted(thread);
-    if (!service)
+    // The prompt is a message of the thread like any other: later turns carry
+    // its answer with it, and a thread without an agent starts with it.
+    const std::optional<TurnFailure> failure = co_await manager->sendTurn(thread.data(), ThreadTurn::userText(prompt));
+    if (failure && failure->stage == TurnFailure::Stage::boot)
+        co_return AgentHandOffResult{AgentHandOff::bootFailed, failure->text};
+    if (failure && failure->stage == TurnFailure::Stage::noService)
         co_return AgentHandOffResult{AgentHandOff::serviceUnavailable, {}};
-    const auto failure = co_await service->sendMessage(std::move(prompt));
     if (failure)
-        co_return AgentHandOffResult{AgentHandOff::sendFailed, describe(*failure)};
+        co_return AgentHandOffResult{AgentHandOff::sendFailed, failure->text};
     co_return AgentHandOffResult{AgentHandOff::sent, {}};
 }
 

@@ -3,8 +3,7 @@
 
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatViewModel.h"
-#include "agents/providers/AIServiceProtocol.h"
-#include "agents/sessions/thread/BootWait.h"
+#include "chat/ChatSessions.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
 
@@ -131,12 +130,17 @@ QCoro::Task<> ChatPanelController::stopListeningTask()
         const QString summary = QStringLiteral("[SYSTEM]: Meeting capture stopped. %1 user segments, %2 room segments captured.")
                                     .arg(user)
                                     .arg(room);
-        thread->appendMessage(RichMessage::make(summary, MessageRole::system, thread->agent().sessionId));
-        // A thread still booting takes it once its process stands, as a typed message.
-        if (thread->aiService()) {
-            const std::shared_ptr<AIServiceProtocol> service = co_await serviceOnceBooted(thread);
-            if (service)
-                co_await service->sendMessage(summary);
+        // Sent as every turn is: stored in the thread, then sent by naming it.
+        ThreadTurn turn;
+        turn.message = RichMessage::make(summary, MessageRole::system, thread->agent().sessionId);
+        turn.text = summary;
+        ChatSessions* sessions = env->sessions();
+        if (!sessions) {
+            thread->appendMessage(turn.message);
+        } else {
+            const std::optional<TurnFailure> failure = co_await sessions->sendTurn(thread, std::move(turn));
+            if (failure)
+                logError(chat) << QStringLiteral("Failed to send the meeting summary: ") + failure->text;
         }
     }
     if (self)

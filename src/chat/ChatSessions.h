@@ -1,6 +1,7 @@
 #pragma once
 // What the chat needs of the active workspace's agent session manager. The
 // app hands the chat an adapter onto the real manager; tests use a fake.
+#include "agents/sessions/thread/ThreadTurn.h"
 #include "model/AISessionOptions.h"
 #include "organization/Agent.h"
 #include "organization/OrganizationEnums.h"
@@ -29,11 +30,10 @@ public:
     // The path the workspace stores its threads under; empty without a project.
     virtual QString projectPath() const = 0;
 
-    // Gives the thread a new agent service and sends its first turn; the
-    // error's text when the boot fails.
-    virtual QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread,
-                                                              std::optional<QString> initialMessage,
-                                                              AISessionOptions options) = 0;
+    // Stores the turn's message in the thread and sends it to the thread's
+    // agent, starting the agent first when the thread has none; why it did
+    // not reach the agent, when it did not.
+    virtual QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn) = 0;
     // Restarts the active thread's process with the options (or defers them);
     // the error's text when the restart fails.
     virtual QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) = 0;

@@ -1,8 +1,6 @@
 // Sending a user turn: compose, show at once, then boot the thread lazily or
 // hand the turn to its running agent service.
-#include "agents/providers/AIServiceProtocol.h"
 #include "chat/AttachmentCopier.h"
-#include "agents/sessions/thread/BootWait.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
@@ -158,62 +156,54 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
     const bool needsTitle = !thread->customTitle()
         && std::none_of(thread->messages().cbegin(), thread->messages().cend(),
                         [](const RichMessage& m) { return m.role == MessageRole::user; });
-    RichMessage sent = userMessage(input, attached, composed);
-    const QString sentId = sent.id;
-    thread->appendMessage(std::move(sent));
-    logDebug(chat) << QStringLiteral("User message added to history instantly");
-    // The message is kept from the moment it shows, whatever the turn then
-    // waits for (a boot, the turn before it) and however the app ends.
-    persistThread(thread);
-    if (needsTitle)
-        startThreadTitleGeneration(thread, composed);
+    const bool boots = !thread->aiService();
+    if (boots)
+        logDebug(chat) << QString::fromUtf8("🔄 LAZY BOOT needed for %1 | execId=%2 | sessionId=%3 | msgCount=%4 | isLoopMode=%5")
+                .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces),
+                     thread->agent().sessionId.value_or(QStringLiteral("nil")), QString::number(thread->messageCount() + 1),
+                     flag(thread->isLoopMode()));
+    // A tool that takes pictures gets the attached files with the text, any
+    // other a list of them after it.
+    ThreadTurn turn;
+    turn.message = userMessage(input, attached, composed);
+    turn.text = composed;
+    turn.files = attached;
+    if (!attached.isEmpty())
+        turn.listedText = attachmentText(composed, attached);
+    turn.options = currentSessionOptions();
 
     QPointer<ChatViewModel> self(this);
     QPointer<RoutineExecution> turnThread(thread);
-    if (!thread->aiService()) {
-        logDebug(chat) << QString::fromUtf8("🔄 LAZY BOOT needed for %1 | execId=%2 | sessionId=%3 | msgCount=%4 | isLoopMode=%5")
-                .arg(thread->agent().name, thread->id().toString(QUuid::WithoutBraces),
-                     thread->agent().sessionId.value_or(QStringLiteral("nil")), QString::number(thread->messageCount()),
-                     flag(thread->isLoopMode()));
-        // Attached files reach a booting agent too, listed after the text.
-        const QString initial = attached.isEmpty() ? composed : attachmentText(composed, attached);
-        const auto failure = co_await manager->bootExecution(thread, initial, currentSessionOptions());
-        if (!self)
-            co_return;
-        if (failure) {
-            const QString text = QStringLiteral("Could not boot agent: ") + *failure;
-            logError(chat) << text;
-            failTurn(turnThread, ChatError::sendFailed(text), input, restoreInputOnFailure);
-            co_return;
-        }
-        logDebug(chat) << QStringLiteral("Standby agent booted with multiplexed Turn 1");
+    // The sessions store the message in the thread before the turn waits for
+    // anything (a boot, the turn before it), and send it by naming it.
+    QCoro::Task<std::optional<TurnFailure>> sending = manager->sendTurn(thread, std::move(turn));
+    logDebug(chat) << QStringLiteral("User message added to history instantly");
+    // The message is kept from the moment it shows, however the app ends.
+    if (turnThread)
+        persistThread(turnThread);
+    if (needsTitle && turnThread)
+        startThreadTitleGeneration(turnThread, composed);
+    logDebug(chat) << QStringLiteral("Calling targetService.send()...");
+    const std::optional<TurnFailure> failure = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (!failure) {
+        logDebug(chat) << (boots ? QStringLiteral("Standby agent booted with multiplexed Turn 1")
+                                 : QStringLiteral("Message sent to AI service"));
         co_return;
     }
-
-    co_await bootEnded(turnThread);
-    if (!self || !turnThread)
+    if (failure->stage == TurnFailure::Stage::boot) {
+        const QString text = QStringLiteral("Could not boot agent: ") + failure->text;
+        logError(chat) << text;
+        failTurn(turnThread, ChatError::sendFailed(text), input, restoreInputOnFailure);
         co_return;
-    const auto service = turnThread->aiService();
-    if (!service) {
+    }
+    if (failure->stage == TurnFailure::Stage::noService) {
         failTurn(turnThread, ChatError::sendFailed(QStringLiteral("Agent service not available")), input,
                  restoreInputOnFailure);
         co_return;
     }
-    logDebug(chat) << QStringLiteral("User message added, total messages: %1").arg(m_messages.size());
-    logDebug(chat) << QStringLiteral("Calling targetService.send()...");
-
-    // The service puts the conversation before the turn's message in front when it needs it.
-    const bool filesAsPictures = service->takesImageFiles();
-    const QString text = attached.isEmpty() || filesAsPictures ? composed : attachmentText(composed, attached);
-    const QStringList pictures = filesAsPictures ? attached : QStringList();
-    const AIServiceFailure failure = co_await service->sendTurn(text, pictures, sentId);
-    if (!self)
-        co_return;
-    if (!failure) {
-        logDebug(chat) << QStringLiteral("Message sent to AI service");
-        co_return;
-    }
-    const QString description = describe(*failure);
+    const QString description = failure->text;
     logError(chat) << QStringLiteral("Send failed: ") + description;
     // The failure belongs to the thread this turn went to, whichever is active now.
     failTurn(turnThread, ChatError::sendFailed(description), input, restoreInputOnFailure);

@@ -28,6 +28,7 @@ const ModelSchema& PersistedSession::modelSchema()
             {.name = QStringLiteral("projectPath"), .type = FieldType::text, .indexed = true, .defaultValue = QStringLiteral("")},
             {.name = QStringLiteral("toolSessionId"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("waitingCallerId"), .type = FieldType::text, .optional = true},
+            {.name = QStringLiteral("toolSessionProvider"), .type = FieldType::text, .optional = true},
         },
         [] { return std::make_shared<PersistedSession>(); }};
     return schema;

@@ -39,11 +39,12 @@ public:
     VELMO_OPTIONAL_TEXT(agentId, setAgentId, "agentId")
     VELMO_OPTIONAL_TEXT(topic, setTopic, "topic")
     VELMO_TEXT(projectPath, setProjectPath, "projectPath")
-    // A dispatched thread's own tool session (empty until its tool names one);
-    // absent for a thread that resumes its agent's session.
+    // The thread's own tool session (empty until its tool names one) and the
+    // tool that named it; a session without its tool is never resumed.
     VELMO_OPTIONAL_TEXT(toolSessionId, setToolSessionId, "toolSessionId")
     // The persistedId of the thread that waits for this one's answer, while it waits.
     VELMO_OPTIONAL_TEXT(waitingCallerId, setWaitingCallerId, "waitingCallerId")
+    VELMO_OPTIONAL_TEXT(toolSessionProvider, setToolSessionProvider, "toolSessionProvider")
 
     // The stored messages tied to this thread, oldest first (empty outside a context).
     QList<std::shared_ptr<PersistedMessage>> messages() const;

@@ -122,30 +122,13 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
         co_return failure(request, RelayError::internalError, QStringLiteral("No active execution"));
     logInfo(relay) << QStringLiteral("handler: sending message to agent: ") + thread->agent().name;
 
-    RichMessage message = RichMessage::userMessage(*text, std::nullopt);
-    const QString messageId = message.id;
-    thread->appendMessage(std::move(message));
-    thread->notifyUpdate();
-    // Kept from the moment it shows, not only once its answer comes.
-    sessions->saveThread(thread);
-
-    std::optional<QString> error;
-    // A thread whose process is still starting takes the message once it stands.
-    const bool booting = thread->aiService() && thread->isBooting();
-    const bool stands = co_await bootEnded(thread);
-    if (!stands || (booting && !thread->aiService())) {
-        error = QStringLiteral("the agent did not start");
-    } else if (!thread->aiService()) {
-        error = co_await sessions->bootExecution(thread, *text);
-    } else {
-        thread->setIsProcessing(true);
-        if (!(thread->currentStep() == ProcessingStep::thinking()))
-            thread->setCurrentStep(ProcessingStep::thinking());
-        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-        const AIServiceFailure sent = co_await service->sendTurn(*text, {}, messageId);
-        if (sent)
-            error = describe(*sent);
-    }
+    // Stored in the thread and kept from the moment it shows, then sent by naming it.
+    ThreadTurn turn = ThreadTurn::userText(*text);
+    const QString messageId = turn.message.id;
+    QCoro::Task<std::optional<QString>> sending = sessions->sendTurn(thread, std::move(turn));
+    if (thread)
+        thread->notifyUpdate();
+    const std::optional<QString> error = co_await std::move(sending);
     if (error) {
         logError(relay) << QStringLiteral("handler: failed to send message: ") + *error;
         co_return failure(request, RelayError::internalError, QStringLiteral("Failed to send: ") + *error);

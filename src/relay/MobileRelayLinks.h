@@ -4,6 +4,7 @@
 // composition root implements MobileRelayLinks over its environment; the
 // session side has an implementation over the agent session manager
 // (SessionManagerRelayLink). Tests use small fakes. Main thread only.
+#include "agents/sessions/thread/ThreadTurn.h"
 #include "core/PanelLayout.h"
 #include "organization/Agent.h"
 #include "organization/OrganizationEnums.h"
@@ -38,8 +39,9 @@ public:
     virtual void selectExecution(const QUuid& id) = 0;
     // Reuses the agent's manual thread or makes a standby one; focuses it.
     virtual QCoro::Task<> createStandbySession(Agent agent) = 0;
-    // Boots the thread with its first message; the failure's text, or none.
-    virtual QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) = 0;
+    // Stores the turn's message in the thread and sends it to the thread's
+    // agent, booting the thread when it has none; the failure's text, or none.
+    virtual QCoro::Task<std::optional<QString>> sendTurn(RoutineExecution* thread, ThreadTurn turn) = 0;
     // Stores the thread with every message it shows.
     virtual void saveThread(RoutineExecution* thread) = 0;
     virtual QCoro::Task<> dispatchRoutine(Routine routine) = 0;

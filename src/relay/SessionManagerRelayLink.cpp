@@ -51,16 +51,17 @@ QCoro::Task<> SessionManagerRelayLink::createStandbySession(Agent agent)
         co_await m_manager->createStandbySession(agent, false, true);
 }
 
-QCoro::Task<std::optional<QString>> SessionManagerRelayLink::bootExecution(RoutineExecution* thread, QString initialMessage)
+QCoro::Task<std::optional<QString>> SessionManagerRelayLink::sendTurn(RoutineExecution* thread, ThreadTurn turn)
 {
     if (!m_manager)
         co_return QStringLiteral("No agent session manager");
-    const std::optional<QString> message = initialMessage;
-    const std::optional<AISessionOptions> options = AISessionOptions{};
-    const std::optional<BootFailure> failure = co_await m_manager->bootExecution(thread, message, options);
+    // A boot from the phone starts with the default options.
+    if (!turn.options)
+        turn.options = AISessionOptions{};
+    const std::optional<TurnFailure> failure = co_await m_manager->sendTurn(thread, std::move(turn));
     if (!failure)
         co_return std::nullopt;
-    co_return describe(*failure);
+    co_return failure->text;
 }
 
 void SessionManagerRelayLink::saveThread(RoutineExecution* thread)

@@ -27,7 +27,7 @@ public:
     RoutineExecution* activeExecution() const override;
     void selectExecution(const QUuid& id) override;
     QCoro::Task<> createStandbySession(Agent agent) override;
-    QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) override;
+    QCoro::Task<std::optional<QString>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override;
     void saveThread(RoutineExecution* thread) override;
     QCoro::Task<> dispatchRoutine(Routine routine) override;
 

@@ -1,30 +1,14 @@
 #include "speech/MeetingThreadLink.h"
 
-#include "agents/providers/AIServiceProtocol.h"
-#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
 #include "speech/TranscriptSpeaker.h"
 
 namespace velmo {
 
-namespace {
-
-// A line for a thread still booting goes once its process stands, as a typed
-// message does; sent before, it would start a second process.
-QCoro::Task<AIServiceFailure> sendOnceBooted(QPointer<RoutineExecution> thread, QString line)
-{
-    const std::shared_ptr<AIServiceProtocol> agent = co_await serviceOnceBooted(thread);
-    if (!agent)
-        co_return AIServiceError::processNotRunning();
-    co_return co_await agent->sendMessage(line);
-}
-
-} // namespace
-
 MeetingThreadLink::MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale,
-    std::function<void(RoutineExecution*)> keepThread, QObject* parent)
-    : QObject(parent), m_service(&service), m_locale(std::move(locale)), m_keepThread(std::move(keepThread))
+    TurnPort sendTurn, QObject* parent)
+    : QObject(parent), m_service(&service), m_locale(std::move(locale)), m_sendTurn(std::move(sendTurn))
 {
 }
 
@@ -64,20 +48,14 @@ void MeetingThreadLink::deliver(QPointer<RoutineExecution> thread, const QString
     if (!thread)
         return;
     const QString line = transcriptLine(label, text);
-    RichMessage message = RichMessage::make(line, MessageRole::user, std::nullopt);
-    message.isAudioMessage = true;
-    thread->appendMessage(message);
-    // The line is on disk as soon as it shows, not only once the agent answers it.
-    if (m_keepThread)
-        m_keepThread(thread.data());
-    if (!thread)
-        return;
-    if (!thread->aiService())
-        return;
-    QCoro::connect(sendOnceBooted(thread, line), this, [](const AIServiceFailure& failure) {
-        if (failure)
-            logError(speech) << QStringLiteral("Failed to send segment: ") + describe(*failure);
-    });
+    ThreadTurn turn;
+    turn.message = RichMessage::make(line, MessageRole::user, std::nullopt);
+    turn.message.isAudioMessage = true;
+    turn.text = line;
+    if (m_sendTurn)
+        m_sendTurn(thread.data(), std::move(turn));
+    else
+        thread->appendMessage(std::move(turn.message));
 }
 
 QCoro::Task<> MeetingThreadLink::stopMeetingCapture()

@@ -4,6 +4,7 @@
 // thread is active. The link remembers the thread; stopping forgets it and
 // its segment callback, and the thread going away stops the capture.
 #include "agents/sessions/thread/RoutineExecution.h"
+#include "agents/sessions/thread/ThreadTurn.h"
 #include "speech/MeetingCaptureService.h"
 
 #include <QObject>
@@ -16,9 +17,12 @@ class RoutineExecution;
 class MeetingThreadLink : public QObject {
     Q_OBJECT
 public:
-    // `keepThread` stores a thread once a transcript line shows in it.
-    MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale,
-        std::function<void(RoutineExecution*)> keepThread = {}, QObject* parent = nullptr);
+    // `sendTurn` stores each transcript line in its thread and sends it to
+    // the thread's agent, as every message to an agent goes; without it a
+    // line only shows in the thread.
+    using TurnPort = std::function<void(RoutineExecution*, ThreadTurn)>;
+    MeetingThreadLink(MeetingCaptureService& service, std::function<QString()> locale, TurnPort sendTurn = {},
+        QObject* parent = nullptr);
 
     // None once capture runs for the thread (or it asked for nothing), else the error's text.
     QCoro::Task<std::optional<QString>> startMeetingCapture(RoutineExecution* thread);
@@ -31,7 +35,7 @@ private:
 
     QPointer<MeetingCaptureService> m_service;
     std::function<QString()> m_locale;
-    std::function<void(RoutineExecution*)> m_keepThread;
+    TurnPort m_sendTurn;
     QPointer<RoutineExecution> m_thread;
     QMetaObject::Connection m_threadGone;
 };

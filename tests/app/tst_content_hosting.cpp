@@ -1,9 +1,14 @@
 // Hook analysis and the library as the app hosts them on the panel service,
 // over a real store file: an analysis opens the panel as a stored tab, "View
 // Analysis" after a restart brings the tabs back, the library reads afresh
-// at every showing, and the overlay's Save and local Analyze reach them.
+// at every showing, the overlay's Save and local Analyze reach them, and its
+// hand-off to the agent is a message of the active thread.
 #include "app/ContentHosting.h"
 #include "EnvironmentFakes.h"
+#include "agents/sessions/AgentSessionManager.h"
+#include "app/environment/AppEnvironment.h"
+#include "support/FakeAIService.h"
+#include "support/TestFiles.h"
 #include "app/analytics/AnalyticsService.h"
 #include "browser/FakeBrowserPage.h"
 #include "browser/InAppBrowserController.h"
@@ -83,6 +88,41 @@ struct AppStart {
 class ContentHostingTest : public QObject {
     Q_OBJECT
 private slots:
+    // The overlay's hand-off to the agent is a message of the active thread
+    // like any other: it shows in the thread and reaches the agent naming
+    // it, so later turns carry its answer with the question it answers.
+    void theHandOffIsAMessageOfTheActiveThread()
+    {
+        test::EnvironmentFixture fixture;
+        std::unique_ptr<AppEnvironment> env = fixture.make();
+        const QString project = fixture.folder(QStringLiteral("shop"));
+        test::writeFile(project + QStringLiteral("/.velmo/organization/_template.json"),
+            R"({"id":"shop","version":"1","name":"Shop","description":"We sell.","icon":"cart","defaultAgentId":"sales/rex"})");
+        test::writeFile(project + QStringLiteral("/.velmo/organization/sales/_agents.md"), "# Agents\n## Rex\nSells\n");
+        AgentSessionManager manager(env.get(), nullptr, &fixture.settings);
+        manager.setProjectDirectoryURL(project);
+        manager.loadOrganization(project + QStringLiteral("/.velmo/organization"));
+        env->registerSessionManager(&manager);
+        env->applyActiveWorkspace(&manager, project, {}, {}, false);
+        QCoro::waitFor(manager.createStandbySession(*manager.agent(QStringLiteral("sales/rex")), false, true));
+        RoutineExecution* thread = manager.activeExecution();
+        QVERIFY(thread);
+        auto agent = std::make_shared<test::FakeService>();
+        thread->setAIService(agent);
+
+        QQmlEngine engine;
+        ContentHosting hosting(engine);
+        hosting.setEnvironment(env.get());
+        const AgentHandOffResult result = QCoro::waitFor(hosting.overlayPorts().sendToActiveAgent(QStringLiteral("score this post")));
+        QCOMPARE(result.outcome, AgentHandOff::sent);
+        const RichMessage& asked = thread->messages().last();
+        QCOMPARE(asked.role, MessageRole::user);
+        QCOMPARE(asked.textContent(), QStringLiteral("score this post"));
+        QCOMPARE(agent->sent, QStringList{QStringLiteral("score this post")});
+        QCOMPARE(agent->turnMessages, QList<std::optional<QString>>{asked.id});
+        thread->setAIService(nullptr);
+    }
+
     void anAnalysisOpensAsAStoredTabAndComesBackAfterARestart()
     {
         QTemporaryDir dir;

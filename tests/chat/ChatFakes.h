@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the session manager, the app environment and an agent service for
 // the chat's tests.
+#include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
@@ -46,15 +47,38 @@ public:
     std::optional<Agent> activeAgent() const override { return agent; }
     std::optional<Template> organization() const override { return org; }
     QString projectPath() const override { return project; }
-    QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, std::optional<QString> initial,
-                                                      AISessionOptions) override
+    // As the session manager does: the message goes into the thread, then
+    // boots it (recorded with the text it boots with) or goes to its agent
+    // once its boot has ended, naming the message.
+    QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override
     {
-        boots.append({thread, initial});
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (bootError)
-            co_return bootError;
-        thread->setAIService(std::make_shared<FakeService>());
-        co_return std::nullopt;
+        QPointer<RoutineExecution> guarded(thread);
+        const QString messageId = turn.message.id;
+        thread->appendMessage(turn.message);
+        std::optional<TurnFailure> failure;
+        if (!thread->aiService()) {
+            boots.append({thread, turn.sentText(false)});
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            if (bootError)
+                failure = TurnFailure{TurnFailure::Stage::boot, *bootError};
+            else if (guarded)
+                guarded->setAIService(std::make_shared<FakeService>());
+            co_return failure;
+        }
+        const bool stands = co_await bootEnded(guarded);
+        const std::shared_ptr<AIServiceProtocol> service = stands && guarded ? guarded->aiService() : nullptr;
+        if (!service) {
+            failure = TurnFailure{TurnFailure::Stage::noService, QStringLiteral("the agent did not start")};
+            co_return failure;
+        }
+        const bool takesFiles = service->takesImageFiles();
+        QStringList files;
+        if (takesFiles)
+            files = turn.files;
+        const AIServiceFailure sent = co_await service->sendTurn(turn.sentText(takesFiles), files, messageId);
+        if (sent)
+            failure = TurnFailure{TurnFailure::Stage::send, describe(*sent)};
+        co_return failure;
     }
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override
     {

@@ -94,6 +94,7 @@ private slots:
     void wheelOverLongAnswers();
     void codexTurnCarriesTheWholeConversation();
     void codexConversationOutlivesARestartAndAStop();
+    void conversationOutlivesASwitchFromCodexToClaude();
     void firstMessageOutlivesAQuit();
     void messagesTypedDuringTheFirstTurnOutliveASignal();
     void readingSendingAndReshowingLongAnswers();
@@ -335,6 +336,30 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
 // A Codex thread keeps its conversation across a restart and a Stop: the
 // first turn after either carries the whole conversation before it, each
 // message once, though no exec of the tool holds any of it.
+// A thread begun with Codex goes on with Claude once the user switches the
+// tool: `claude`, which holds nothing of it, is given the conversation in
+// front of its first turn, each message and answer once.
+void ChatJourneys::conversationOutlivesASwitchFromCodexToClaude()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    const QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 4);
+
+    app.app().environment().setSelectedProvider(AIProvider::claude);
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 3; }, 30000));
+    QVERIFY2(app.sendAndWait(QStringLiteral("what did I ask you to remember?")), shown(app.chatRows()));
+    const QByteArray parted = echoesConversation(app.chatRows().last(), conversationOf(held),
+                                                 QStringLiteral("what did I ask you to remember?"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+    QVERIFY2(app.chatRows().last().contains(QStringLiteral("Current request:\nUser: # Identity\nYou are Assistant")),
+             shown(app.chatRows()));
+}
+
 void ChatJourneys::codexConversationOutlivesARestartAndAStop()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));

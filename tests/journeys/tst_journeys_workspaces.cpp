@@ -84,6 +84,17 @@ void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organ
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
 }
 
+// "/resume" typed in the chat: the picker lists the project's archived chats; Return takes the first.
+void resumeTheNewestArchivedChat(JourneyApp& app)
+{
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    press(QStringLiteral("Return"));
+}
+
 } // namespace
 
 class WorkspaceJourneys : public JourneySuite {
@@ -99,6 +110,7 @@ private slots:
     void answeringConversationBeforeAFolderIsArchived();
     void conversationBeforeAnOrganizationIsArchived();
     void archivedChatOfAGoneAgentRestoresToTheDefaultAgent();
+    void resumedChatOfAGoneAgentTalksInItsOwnConversation();
     void archivedChatsFollowTheWorkspace();
     void conversationArchivedIntoAnEmptyFolderIsListed();
     void folderWithoutAnOrganizationRestoresItsConversation();
@@ -408,14 +420,10 @@ void WorkspaceJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
     if (QTest::currentTestFailed())
         return;
 
-    // The picker lists the project's archived chats; Return takes the first.
     QVERIFY(app.openAgent(QStringLiteral("Rex")));
-    QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
-    press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
-    press(QStringLiteral("Return"));
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString said = QStringLiteral("user [completed]: remember the plums");
     const auto selectedAgent = [&] {
@@ -436,6 +444,36 @@ void WorkspaceJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
     QVERIFY2(QTest::qWaitFor(shownUnderRex, 60000),
              qPrintable(QStringLiteral("selected: %1; shown:").arg(selectedAgent()) + shown(app.chatRows())));
     QCOMPARE(app.archivedChats().size(), 0);
+}
+
+// The Assistant's conversation, archived when the folder's organization
+// replaced it, brought back with /resume under Rex, who has a conversation of
+// his own: its next turn reaches `claude` with the resumed conversation in
+// front (a new tool session for Rex), never Rex's other conversation.
+void WorkspaceJourneys::resumedChatOfAGoneAgentTalksInItsOwnConversation()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    archiveAConversationByChoosingAFolder(app, organization);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(app.openAgent(QStringLiteral("Rex")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("rex keeps the pears")), shown(app.chatRows()));
+
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
+    const QString said = QStringLiteral("user [completed]: remember the plums");
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(said); }, 30000), shown(app.chatRows()));
+    const QStringList resumed = QStringList{QString()} + app.chatRows();
+
+    const QString request = QStringLiteral("what did I ask you to remember?");
+    QVERIFY2(app.sendAndWait(request), shown(app.chatRows()));
+    const QString answer = app.chatRows().last();
+    const QByteArray parted = echoesConversation(answer, conversationOf(resumed), request);
+    QVERIFY2(parted.isEmpty(), parted.constData());
+    QVERIFY2(answer.contains(QStringLiteral("Current request:\nUser: # Identity\nYou are Rex")), qPrintable(answer.left(400)));
+    QVERIFY2(!answer.contains(QStringLiteral("pears")), qPrintable(answer));
 }
 
 // A project's conversation is archived, then a second folder, one without an

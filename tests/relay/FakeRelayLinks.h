@@ -1,6 +1,7 @@
 #pragma once
 // The application as the relay sees it, for tests: workspaces with real agent
 // threads (RoutineExecution) and a session link that records what the phone asked.
+#include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "relay/MobileRelayLinks.h"
 
@@ -46,10 +47,22 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         m_activeAgent = agent;
     }
-    QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, QString initialMessage) override
+    // As the session manager does: the message goes into the thread, then to
+    // its running agent (naming the message), or boots the thread.
+    QCoro::Task<std::optional<QString>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override
     {
-        bootedWith.append(initialMessage);
-        co_return bootError;
+        const QString messageId = turn.message.id;
+        thread->appendMessage(turn.message);
+        const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
+        if (!service) {
+            bootedWith.append(turn.sentText(false));
+            co_return bootError;
+        }
+        const AIServiceFailure failure = co_await service->sendTurn(turn.sentText(false), {}, messageId);
+        std::optional<QString> text;
+        if (failure)
+            text = describe(*failure);
+        co_return text;
     }
     QCoro::Task<> dispatchRoutine(Routine routine) override
     {

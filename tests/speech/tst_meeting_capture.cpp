@@ -422,13 +422,16 @@ private slots:
     }
 
     // The user switches to another thread, then stops: the segments went to
-    // the asking thread, which was kept as each showed, and stopping forgets
-    // its callback.
+    // the asking thread, each as a turn of its own handed to the sessions,
+    // and stopping forgets its callback.
     void linkSendsSegmentsToTheAskingThread()
     {
-        QList<qsizetype> keptWithMessages;
-        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); }, [&](RoutineExecution* thread) {
-            keptWithMessages.append(thread ? thread->messages().size() : -1);
+        QList<RoutineExecution*> sentTo;
+        QList<ThreadTurn> sent;
+        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); }, [&](RoutineExecution* thread, ThreadTurn turn) {
+            sentTo.append(thread);
+            sent.append(turn);
+            thread->appendMessage(turn.message);
         });
         RoutineExecution asking(std::nullopt, Agent{.id = "ops/a"});
         RoutineExecution other(std::nullopt, Agent{.id = "ops/b"});
@@ -444,33 +447,15 @@ private slots:
         QCOMPARE(asking.messages().size(), 1);
         QCOMPARE(asking.messages().first().textContent(), QString("[USER]: status is green"));
         QVERIFY(asking.messages().first().isAudioMessage);
-        QCOMPARE(keptWithMessages, QList<qsizetype>{1});
+        // The line goes the way of every message to an agent, naming itself.
+        QCOMPARE(sentTo, QList<RoutineExecution*>{&asking});
+        QCOMPARE(sent.first().sentText(false), QString("[USER]: status is green"));
+        QCOMPARE(sent.first().message.id, asking.messages().first().id);
         QCOMPARE(other.messages().size(), 0);
         QCoro::waitFor(link.stopMeetingCapture());
         QVERIFY(!m_service->isCapturing());
         QVERIFY(!m_service->onSegment);
         QVERIFY(!link.meetingThread());
-    }
-
-    // A line that shows while the thread's process is still starting goes to
-    // it once the boot ends: sent before, it would start a second process.
-    void aLineForABootingThreadGoesWhenTheBootEnds()
-    {
-        MeetingThreadLink link(*m_service, [] { return QStringLiteral("en"); });
-        RoutineExecution asking(std::nullopt, Agent{.id = "ops/a"});
-        auto agent = std::make_shared<test::FakeService>();
-        asking.setAIService(agent);
-        asking.setIsBooting(true);
-        asking.setMeetingListenPending(true);
-        QVERIFY(!QCoro::waitFor(link.startMeetingCapture(&asking)));
-        partial(QStringLiteral("status is green"));
-        pushMic(kQuiet, kBlocksToEndUtterance);
-        QCOMPARE(asking.messages().size(), 1);
-        QTest::qWait(50);
-        QVERIFY(agent->sent.isEmpty());
-        asking.setIsBooting(false);
-        QTRY_COMPARE(agent->sent, QStringList{QStringLiteral("[USER]: status is green")});
-        QCoro::waitFor(link.stopMeetingCapture());
     }
 
     void closingTheMeetingThreadStopsCapture()

@@ -57,11 +57,11 @@ QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
     return {};
 }
 
-// A task that boots its thread shows in it as a delivered one does: the
-// thread reads as what it was asked, and is kept with it.
-void DispatchCoordinator::showTask(RoutineExecution* child, const QString& callerName, const QString& body)
+ThreadTurn DispatchCoordinator::taskTurn(const Agent& agent, const QString& callerName, const QString& body) const
 {
-    child->appendMessage(RichMessage::userMessage(routedTaskTurn(callerName, body), std::nullopt));
+    ThreadTurn turn = ThreadTurn::userText(routedTaskTurn(callerName, body));
+    turn.opening = composeTaskTurn(m_host.contextPrompt(agent), callerName, body);
+    return turn;
 }
 
 // A thread has one watch at a time: a new one replaces the last.
@@ -177,14 +177,8 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     if (wantsReport)
         completion = watch(child, caller);
 
-    std::optional<BootFailure> failure;
-    if (existing && existing->isBooted()) {
-        failure = co_await m_host.deliverTurn(child, routedTaskTurn(from.name, body));
-    } else {
-        showTask(child, from.name, body);
-        failure = co_await m_host.bootDispatched(child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, body),
-                                                 DispatchKind::redirect);
-    }
+    const std::optional<BootFailure> failure = co_await m_host.sendTask(child, taskTurn(*agent, from.name, body),
+                                                                        DispatchKind::redirect);
     if (!self)
         co_return;
     // A thread the user ended while it booted reports that end, not the cancelled boot.
@@ -216,10 +210,8 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
         co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
-    showTask(child, from.name, context);
     const auto completion = watch(child, caller);
-    const auto failure = co_await m_host.bootDispatched(
-        child, composeTaskTurn(m_host.contextPrompt(*agent), from.name, context), DispatchKind::chain);
+    const auto failure = co_await m_host.sendTask(child, taskTurn(*agent, from.name, context), DispatchKind::chain);
     if (!self)
         co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (failure && !completion.isResolved()) {
@@ -301,8 +293,9 @@ QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)
     }
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> thread = m_host.makeThread(*agent, routine, false);
-    const QString firstTurn = composeRoutineTurn(m_host.contextPrompt(*agent), routine);
-    const auto failure = co_await m_host.bootDispatched(thread, firstTurn, DispatchKind::routine);
+    ThreadTurn turn = ThreadTurn::userText(routineTask(routine));
+    turn.opening = composeRoutineTurn(m_host.contextPrompt(*agent), routine);
+    const auto failure = co_await m_host.sendTask(thread, std::move(turn), DispatchKind::routine);
     if (!self || !failure || !thread)
         co_return;
     if (failure->kind == BootFailure::Kind::slotRefused) {

@@ -44,7 +44,9 @@ private:
                               bool wantsReport);
     // Starts one chain thread and waits for its first result.
     QCoro::Task<ThreadOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
-    static void showTask(RoutineExecution* child, const QString& callerName, const QString& body);
+    // A task for the agent: shown in its thread as "[Task from …] …", and
+    // opening a fresh tool session with the agent's briefing composed in.
+    ThreadTurn taskTurn(const Agent& agent, const QString& callerName, const QString& body) const;
     void reportBack(QPointer<RoutineExecution> caller, const QString& childName, const ThreadOutcome& outcome);
     // Sends a turn into the caller that nothing waits on; a failed delivery is
     // logged and kept in the caller's thread log, never dropped.

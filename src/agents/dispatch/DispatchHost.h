@@ -1,6 +1,7 @@
 #pragma once
 // What dispatch needs of the session manager that owns it: threads to create,
 // boot, talk to and close. The manager implements it.
+#include "agents/sessions/thread/ThreadTurn.h"
 #include "organization/Routine.h"
 #include "organization/Template.h"
 #include <QString>
@@ -32,12 +33,13 @@ public:
     virtual RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned) = 0;
     // The identity and context prompt of an agent.
     virtual QString contextPrompt(const Agent& agent) const = 0;
-    // Boots a thread with a prebuilt first turn, fresh (no resumed session);
-    // a thread that is not listed yet is listed once its slot is granted.
-    virtual QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution* thread, QString firstTurn,
-                                                                   DispatchKind kind) = 0;
-    // Appends a user turn and sends it, or boots the thread with it when the
-    // thread has no agent service.
+    // Stores the task's message in the thread and sends it, booting the
+    // thread (its opening in place of the briefing) when it has no agent
+    // service; a thread that is not listed yet is listed once its slot is granted.
+    virtual QCoro::Task<std::optional<BootFailure>> sendTask(RoutineExecution* thread, ThreadTurn turn,
+                                                             DispatchKind kind) = 0;
+    // Stores a user turn in the thread and sends it, or boots the thread with
+    // it when the thread has no agent service.
     virtual QCoro::Task<std::optional<BootFailure>> deliverTurn(RoutineExecution* thread, QString text) = 0;
     // Finalizes a finished dispatched thread (completed) or a failed one.
     virtual void completeThread(RoutineExecution* thread) = 0;

@@ -190,7 +190,12 @@ QString routineStepMarker(int stepNumber)
 
 QString composeRoutineTurn(const QString& context, const Routine& routine)
 {
-    QString text = context + QStringLiteral("\n\n# Routine: %1\n").arg(routine.name);
+    return context + QStringLiteral("\n\n") + routineTask(routine);
+}
+
+QString routineTask(const Routine& routine)
+{
+    QString text = QStringLiteral("# Routine: %1\n").arg(routine.name);
     if (!routine.purpose.isEmpty())
         text += routine.purpose + QLatin1Char('\n');
     for (qsizetype i = 0; i < routine.steps.size(); ++i) {

@@ -51,6 +51,8 @@ QString composeContextPrompt(const PromptContextInput& input);
 QString composeFirstTurn(const QString& context, const std::optional<QString>& initialMessage);
 // Turn 1 of a routine run: the context, then the routine's workflow.
 QString composeRoutineTurn(const QString& context, const Routine& routine);
+// What a routine run is asked: the routine's name, purpose and workflow.
+QString routineTask(const Routine& routine);
 // Turn 1 of a thread spawned by another agent: the context, then the task.
 QString composeTaskTurn(const QString& context, const QString& callerName, const QString& task);
 // The line an agent writes after finishing routine step n: "STEP <n> COMPLETE".

@@ -20,9 +20,22 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::sendMessageWithImages(QString t
 
 QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringList imagePaths, std::optional<QString> messageId)
 {
-    if (messageId && takeHeldTurns)
-        text = takeHeldTurns() + text;
-    co_return co_await sendMessageWithImages(std::move(text), std::move(imagePaths));
+    const QString turn = turnText(text, messageId, true);
+    co_return co_await sendMessageWithImages(turn, std::move(imagePaths));
+}
+
+QString AIServiceProtocol::turnText(const QString& text, const std::optional<QString>& messageId,
+                                    bool sessionHoldsConversation)
+{
+    const QString held = messageId && takeHeldTurns ? takeHeldTurns() : QString();
+    return sessionHoldsConversation ? held + text : withConversation(text, messageId);
+}
+
+QString AIServiceProtocol::withConversation(const QString& text, const std::optional<QString>& messageId) const
+{
+    if (!conversation)
+        return text;
+    return promptWithHistory(historyBefore(conversation(), messageId), text);
 }
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 // thread. Operations are coroutines on the main thread; a failing operation
 // answers the error (an empty answer means success) and never throws.
 #include "agents/providers/AIMessageStream.h"
+#include "agents/providers/ConversationHistory.h"
 #include "model/AIServiceStatus.h"
 #include "model/AISessionOptions.h"
 #include "model/RichMessage.h"
@@ -49,8 +50,10 @@ public:
     // One turn of a thread: `text` sends the thread's message `messageId`
     // (that message, maybe with the briefing or the attached files' list
     // around it), or, when absent, a turn the thread does not show. A tool
-    // that remembers nothing between turns puts the conversation before that
-    // message (see `conversation`) in front, as it stands when the turn starts.
+    // session that does not hold the thread's conversation (every Codex exec,
+    // a Claude session started afresh until its first turn) is given the
+    // conversation before that message (see `conversation`) in front, as it
+    // stands when the turn starts.
     virtual QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
                                                    std::optional<QString> messageId);
     virtual QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) = 0;
@@ -67,11 +70,9 @@ public:
     std::optional<QString> agentName;
     std::optional<QString> threadId;
     // The thread's messages as they stand; set by the thread's owner.
-    std::function<QList<RichMessage>()> conversation;
+    std::function<ThreadConversation()> conversation;
     // The turns the thread kept for its agent while nothing was to run (each
-    // followed by a blank line), taken as sent; set by the thread's owner. A
-    // turn that sends one of the thread's messages puts them in front; a tool
-    // that remembers nothing between turns has them in the conversation.
+    // followed by a blank line), taken as sent; set by the thread's owner.
     std::function<QString()> takeHeldTurns;
 
 signals:
@@ -79,6 +80,14 @@ signals:
     void isRunningChanged();
     void binaryPathChanged();
     void currentSessionIdChanged();
+
+protected:
+    // The turn as a session that does not hold the conversation is sent it.
+    QString withConversation(const QString& text, const std::optional<QString>& messageId) const;
+    // The text a turn naming `messageId` sends: a session that holds the
+    // conversation gets the held turns in front of it; a fresh one gets the
+    // conversation, which holds them, as history. The held turns are taken either way.
+    QString turnText(const QString& text, const std::optional<QString>& messageId, bool sessionHoldsConversation);
 
 private:
     QString binaryPathText() const { return binaryPath().value_or(QString()); }

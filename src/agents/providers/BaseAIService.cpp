@@ -227,6 +227,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::start(std::optional<QString> resume
     }
     stop();
 
+    m_holdsConversation = resumeSessionId.has_value();
     if (resumeSessionId) {
         setCurrentSessionId(*resumeSessionId);
         logDebug(ai) << QStringLiteral("Resuming session: %1").arg(*resumeSessionId);
@@ -458,6 +459,16 @@ QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
         co_return failure;
     logDebug(ai) << QStringLiteral("Message sent successfully");
     co_return std::nullopt;
+}
+
+QCoro::Task<AIServiceFailure> BaseAIService::sendTurn(QString text, QStringList imagePaths,
+                                                      std::optional<QString> messageId)
+{
+    const QString turn = turnText(text, messageId, m_holdsConversation);
+    const AIServiceFailure failure = co_await sendMessageWithImages(turn, std::move(imagePaths));
+    if (!failure)
+        m_holdsConversation = true;
+    co_return failure;
 }
 
 QCoro::Task<AIServiceFailure> BaseAIService::sendToolResult(QString toolUseId, QString content, bool isError)

@@ -46,6 +46,10 @@ public:
     QCoro::Task<AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
                                         bool allowAllPermissions, AISessionOptions options) override;
     QCoro::Task<AIServiceFailure> sendMessage(QString text) override;
+    // A session started afresh is given the thread's conversation with its
+    // first turn; a resumed one, and one that has taken a turn, hold it.
+    QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
+                                           std::optional<QString> messageId) override;
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     QCoro::Task<AIServiceFailure> restart(AISessionOptions options) override;
     void stop() override;
@@ -123,6 +127,7 @@ private:
     int m_installationCheckTimeoutMs = 10000;
     bool m_running = false;
     std::optional<QString> m_sessionId;
+    bool m_holdsConversation = false;
     std::optional<QString> m_binaryPath;
     std::shared_ptr<AIMessageStream> m_stream;
     bool m_streamClaimed = false; // m_stream was handed to a reader

@@ -45,44 +45,11 @@ QCoro::Task<AIServiceFailure> CodexService::sendMessageWithImages(QString text, 
     co_return co_await sendTurn(std::move(text), std::move(imagePaths), std::nullopt);
 }
 
-QList<RichMessage> CodexService::conversationBefore(const std::optional<QString>& messageId) const
-{
-    if (!conversation)
-        return {};
-    const QList<RichMessage> messages = conversation();
-    const auto own = std::find_if(messages.cbegin(), messages.cend(),
-                                  [&](const RichMessage& message) { return message.id == messageId; });
-    QList<RichMessage> earlier(messages.cbegin(), own);
-    for (auto later = own; later != messages.cend(); ++later) {
-        if (later->role != MessageRole::user)
-            earlier.append(*later);
-    }
-    // Before the user's first message there is no conversation, only the agent's greeting.
-    const bool conversed = std::any_of(earlier.cbegin(), earlier.cend(),
-                                       [](const RichMessage& message) { return message.role == MessageRole::user; });
-    return conversed ? earlier : QList<RichMessage>();
-}
-
 QCoro::Task<> CodexService::handlePostedEvents()
 {
     QMetaObject::invokeMethod(this, &CodexService::postedEventsHandled, Qt::QueuedConnection);
     NextEmission handled(this, &CodexService::postedEventsHandled);
     co_await handled;
-}
-
-QString CodexService::promptForTurn(const QList<RichMessage>& earlier, const QString& text)
-{
-    if (earlier.isEmpty())
-        return text;
-    QString prompt = QStringLiteral("Previous conversation:\n");
-    for (const RichMessage& message : earlier) {
-        const QString body = message.textContent();
-        if (body.isEmpty())
-            continue;
-        const QString speaker = message.role == MessageRole::user ? QStringLiteral("User") : QStringLiteral("Assistant");
-        prompt += speaker + QStringLiteral(": ") + body + QLatin1Char('\n');
-    }
-    return prompt + QStringLiteral("\nCurrent request:\nUser: ") + text;
 }
 
 QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList imagePaths,
@@ -124,9 +91,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     }
     // The prompt is made as the exec starts, from the conversation as it stands
     // now; turns the thread held for the agent are in it.
-    if (messageId && takeHeldTurns)
-        takeHeldTurns();
-    const QString prompt = promptForTurn(conversationBefore(messageId), text);
+    const QString prompt = turnText(text, messageId, false);
     const bool viaStdin = CodexCommandBuilder::promptNeedsStdin(prompt);
     CodexCommandBuilder::ExecOptions execOptions;
     execOptions.allowAllPermissions = currentAllowAllPermissions();
@@ -134,7 +99,9 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     execOptions.velmoServerRegistered = velmoServerRegistered();
     const QStringList command = m_builder.buildExecCommand(prompt, imagePaths, execOptions);
     logDebug(ai) << QStringLiteral("codex: Codex command: %1").arg(command.mid(0, command.size() - 1).join(QLatin1Char(' ')));
-    m_lastExitStatus = -1;
+    // Each exec's exit is its own: a turn that waited for this one may start
+    // the next exec before this turn reads how this one ended.
+    const quint64 exec = ++m_execSerial;
     const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
     if (!self)
         co_return AIServiceError::processNotRunning();
@@ -151,8 +118,8 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         NextEmission finished(this, &CodexService::execFinished);
         co_await finished;
     }
-    // A child ended by stop() never reaches handleProcessExit and stays at -1.
-    const int status = m_lastExitStatus;
+    // A child ended by stop() never reaches handleProcessExit: it has no status.
+    const int status = m_exitStatuses.contains(exec) ? m_exitStatuses.take(exec) : -1;
     logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);
     if (status == 0)
         co_return std::nullopt;
@@ -224,7 +191,7 @@ void CodexService::handleOutputLine(const QByteArray& line)
 // The stream stays open for the next message; a failed exit is reported on it.
 void CodexService::handleProcessExit(int status)
 {
-    m_lastExitStatus = status;
+    m_exitStatuses.insert(m_execSerial, status);
     if (status != 0)
         yieldMessage(AIMessage::makeError(
             plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));

@@ -28,8 +28,6 @@ public:
     // for the earlier exec carries that exec's answer too.
     QCoro::Task<AIServiceFailure> sendTurn(QString text, QStringList imagePaths,
                                            std::optional<QString> messageId) override;
-    // The text one turn sends after the conversation `earlier`.
-    static QString promptForTurn(const QList<RichMessage>& earlier, const QString& text);
     QCoro::Task<AIServiceFailure> sendToolResult(QString toolUseId, QString content, bool isError) override;
     void stop() override;
 
@@ -47,18 +45,16 @@ protected:
     void handleProcessExit(int status) override;
 
 private:
-    // The conversation before the thread's message `messageId` (all of it for
-    // a turn the thread does not show): the messages shown before it and the
-    // answers that came after it; messages sent after it wait for their own
-    // turns. Empty until the user has said something.
-    QList<RichMessage> conversationBefore(const std::optional<QString>& messageId) const;
     // Awaits the events already posted: the answer of an exec that just ended
     // reaches the thread through them.
     QCoro::Task<> handlePostedEvents();
 
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
-    int m_lastExitStatus = 0;
+    // The exit status of each exec that has ended, by its serial; an exec
+    // ended by stop() has none and reads as -1.
+    quint64 m_execSerial = 0;
+    QHash<quint64, int> m_exitStatuses;
 };
 
 } // namespace velmo

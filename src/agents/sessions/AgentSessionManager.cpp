@@ -206,6 +206,7 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
         m_activity.remove(thread);
         m_dispatchedThreads.remove(thread);
         m_waitingCallers.remove(thread);
+        m_toolSessions.remove(thread);
     });
     // The agent's status follows every turn, also those the chat sends itself.
     connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { refreshAgentStatus(thread->agent().id); });

@@ -18,6 +18,7 @@
 #include "organization/RoutineDiagnostic.h"
 #include "organization/ThreadPaths.h"
 #include "agents/sessions/thread/RoutineExecution.h"
+#include "agents/sessions/thread/ThreadTurn.h"
 #include "model/PendingAIQuestion.h"
 #include "model/ProcessingStep.h"
 #include <QHash>
@@ -114,7 +115,14 @@ public:
     void clearFirstContactAgentId();
 
     // ---- boot and run ----
-    // Fails with the gate's refusal or the service's error text.
+    // Every message for a thread's agent comes here: it is stored in the
+    // thread, then sent to the thread's agent, which is started first when
+    // the thread has none (see send()).
+    QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn);
+    // Starts the thread's agent with the message as its first turn, the
+    // message stored in the thread as sendTurn stores it; without a message
+    // the agent is given its briefing alone. Fails with the gate's refusal or
+    // the service's error text.
     QCoro::Task<std::optional<BootFailure>> bootExecution(RoutineExecution* thread,
                                                           std::optional<QString> initialMessage = std::nullopt,
                                                           std::optional<AISessionOptions> options = std::nullopt);
@@ -141,8 +149,8 @@ public:
     RoutineExecution* firstManualThread(const QString& agentId) const override;
     RoutineExecution* makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned) override;
     QString contextPrompt(const Agent& agent) const override;
-    QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution* thread, QString firstTurn,
-                                                           DispatchKind kind) override;
+    QCoro::Task<std::optional<BootFailure>> sendTask(RoutineExecution* thread, ThreadTurn turn,
+                                                     DispatchKind kind) override;
     QCoro::Task<std::optional<BootFailure>> deliverTurn(RoutineExecution* thread, QString text) override;
     void completeThread(RoutineExecution* thread) override;
     void failThread(RoutineExecution* thread, const QString& reason) override;
@@ -169,12 +177,16 @@ signals:
 
 private:
     struct BootRequest {
-        std::optional<QString> initialMessage;
-        std::optional<QString> firstTurn; // replaces the composed one
+        // The turn the boot sends, already in the thread; the briefing alone without one.
+        std::optional<ThreadTurn> turn;
         std::optional<AISessionOptions> options;
         BootPriority priority = BootPriority::manual;
-        bool resume = true;
         bool listWhenGranted = false;
+    };
+    // A thread's own tool session, and the tool that named it.
+    struct ToolSession {
+        QString id;
+        AIProvider provider = AIProvider::claude;
     };
     // What a boot learnt about its tool session.
     struct ThreadActivity {
@@ -230,8 +242,8 @@ private:
     // marked as sent: they go in front of the turn about to be sent.
     QString takeHeldTurns(RoutineExecution* thread);
     static bool holdsOnlyGreetings(const RoutineExecution& thread);
-    // The tool session a boot of the thread resumes: a dispatched thread's
-    // own, else a manual thread's agent's.
+    // The tool session a boot of the thread resumes: its own, when the
+    // selected tool named it; never another thread's or its agent's.
     std::optional<QString> resumableSession(const RoutineExecution& thread) const;
     // Selects another live manual thread of the agent, else a fresh standby one.
     void moveChatOff(const RoutineExecution* leaving, const Agent& agent);
@@ -241,10 +253,17 @@ private:
     void writeBindings();
 
     // boot and stream
+    // The one road of a message to a thread's agent: the message is stored
+    // in the thread and saved, then sent by naming it, to the thread's
+    // running agent once its boot has ended, or as the first turn of a boot.
+    QCoro::Task<std::optional<BootFailure>> send(QPointer<RoutineExecution> thread, ThreadTurn turn,
+                                                 BootPriority priority, bool listWhenGranted, bool* booted = nullptr);
     QCoro::Task<std::optional<BootFailure>> boot(QPointer<RoutineExecution> thread, BootRequest request);
     void abortBoot(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
-    // Turn 1 of a manual boot: the briefing and the message, or the message alone on a resumed session.
-    QString openingTurn(const Agent& agent, const std::optional<QString>& message, bool resumed) const;
+    // Turn 1 of a boot: the briefing and the message (or the turn's own
+    // opening), or the message alone on a resumed session.
+    QString openingTurn(const Agent& agent, const std::optional<ThreadTurn>& turn, const QString& text,
+                        bool resumed) const;
     void listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service);
     void handleMessage(RoutineExecution* thread, const AIMessage& message);
     void handleAssistant(RoutineExecution* thread, const AIMessage& message);
@@ -287,9 +306,10 @@ private:
     std::optional<QString> m_firstContactAgentId;
     std::optional<AISessionOptions> m_pendingOptions;
     QHash<const RoutineExecution*, ThreadActivity> m_activity;
-    // Threads made for a routine, a redirect or a chain step, with their own
-    // tool session id ("" until their tool names one), never the agent's.
-    QHash<const RoutineExecution*, QString> m_dispatchedThreads;
+    // Threads made for a routine, a redirect or a chain step.
+    QSet<const RoutineExecution*> m_dispatchedThreads;
+    // Each thread's own tool session, once its tool has named one.
+    QHash<const RoutineExecution*, ToolSession> m_toolSessions;
     // Threads a caller waits for -> that caller's persistedId, also stored
     // with each thread's record so that a restart finds the waits left open.
     QHash<const RoutineExecution*, QString> m_waitingCallers;

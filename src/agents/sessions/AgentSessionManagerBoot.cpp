@@ -17,64 +17,121 @@ QString AgentSessionManager::contextPrompt(const Agent& agent) const
 }
 
 // A resumed tool session holds the briefing already: it gets the message alone.
-QString AgentSessionManager::openingTurn(const Agent& agent, const std::optional<QString>& message, bool resumed) const
+QString AgentSessionManager::openingTurn(const Agent& agent, const std::optional<ThreadTurn>& turn, const QString& text,
+                                         bool resumed) const
 {
-    if (resumed && message && !message->isEmpty())
-        return *message;
-    return composeFirstTurn(contextPrompt(agent), message);
+    if (resumed && turn && !text.isEmpty())
+        return text;
+    if (turn && turn->opening)
+        return *turn->opening;
+    return composeFirstTurn(contextPrompt(agent), turn ? std::optional(text) : std::nullopt);
 }
-
-namespace {
-
-// The id of the thread's newest user message, if it has one.
-std::optional<QString> newestUserMessage(const RoutineExecution& thread)
-{
-    const QList<RichMessage>& messages = thread.messages();
-    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
-        if (message->role == MessageRole::user)
-            return message->id;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 RoutineExecution* AgentSessionManager::makeThread(const Agent& agent, const std::optional<Routine>& routine, bool chainSpawned)
 {
     auto* thread = newThread(agent, routine, std::nullopt);
     thread->setIsChainSpawned(chainSpawned);
-    m_dispatchedThreads.insert(thread, QString());
+    m_dispatchedThreads.insert(thread);
     return thread;
 }
 
 std::optional<QString> AgentSessionManager::resumableSession(const RoutineExecution& thread) const
 {
-    if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
-        return own->isEmpty() ? std::nullopt : std::optional(*own);
-    return isManual(thread) ? thread.agent().sessionId : std::nullopt;
+    const auto own = m_toolSessions.constFind(&thread);
+    if (own == m_toolSessions.cend() || own->id.isEmpty() || own->provider != m_environment->selectedProvider())
+        return std::nullopt;
+    return own->id;
+}
+
+QCoro::Task<std::optional<TurnFailure>> AgentSessionManager::sendTurn(RoutineExecution* thread, ThreadTurn turn)
+{
+    bool booted = false;
+    const std::optional<BootFailure> failure = co_await send(thread, std::move(turn), BootPriority::manual, false, &booted);
+    if (!failure)
+        co_return std::nullopt;
+    TurnFailure::Stage stage = TurnFailure::Stage::send;
+    if (booted)
+        stage = TurnFailure::Stage::boot;
+    else if (failure->kind != BootFailure::Kind::sendFailed)
+        stage = TurnFailure::Stage::noService;
+    co_return TurnFailure{stage, describe(*failure)};
 }
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootExecution(RoutineExecution* thread,
                                                                            std::optional<QString> initialMessage,
                                                                            std::optional<AISessionOptions> options)
 {
-    BootRequest request;
-    request.initialMessage = initialMessage;
-    request.options = options;
-    co_return co_await boot(thread, request);
+    if (!initialMessage) {
+        BootRequest request;
+        request.options = options;
+        co_return co_await boot(thread, request);
+    }
+    ThreadTurn turn = ThreadTurn::userText(*initialMessage);
+    turn.options = options;
+    co_return co_await send(thread, std::move(turn), BootPriority::manual, false);
 }
 
-QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootDispatched(RoutineExecution* thread, QString firstTurn,
-                                                                            DispatchKind kind)
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::sendTask(RoutineExecution* thread, ThreadTurn turn,
+                                                                      DispatchKind kind)
 {
-    BootRequest request;
-    request.firstTurn = firstTurn;
-    request.resume = false; // dispatched work starts fresh sessions
-    request.listWhenGranted = !execution(thread->id());
-    request.priority = kind == DispatchKind::chain ? BootPriority::chain
-        : kind == DispatchKind::routine            ? BootPriority::routine
-                                                   : BootPriority::redirect;
-    co_return co_await boot(thread, request);
+    const BootPriority priority = kind == DispatchKind::chain ? BootPriority::chain
+        : kind == DispatchKind::routine                       ? BootPriority::routine
+                                                              : BootPriority::redirect;
+    const bool listWhenGranted = !execution(thread->id());
+    co_return co_await send(thread, std::move(turn), priority, listWhenGranted);
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(RoutineExecution* thread, QString text)
+{
+    co_return co_await send(thread, ThreadTurn::userText(text), BootPriority::manual, false);
+}
+
+QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<RoutineExecution> thread, ThreadTurn turn,
+                                                                  BootPriority priority, bool listWhenGranted,
+                                                                  bool* booted)
+{
+    QPointer<AgentSessionManager> self(this);
+    if (!thread)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    const QString messageId = turn.message.id;
+    thread->appendMessage(turn.message);
+    // The message is kept from the moment it shows, whatever the turn then
+    // waits for and however the app ends; a thread not listed yet is kept once it is.
+    if (!listWhenGranted)
+        saveThread(thread);
+    auto service = thread->aiService();
+    if (!service) {
+        if (booted)
+            *booted = true;
+        BootRequest request;
+        request.options = turn.options;
+        request.turn = std::move(turn);
+        request.priority = priority;
+        request.listWhenGranted = listWhenGranted;
+        co_return co_await boot(thread, std::move(request));
+    }
+    // A thread still booting takes the turn once its process stands.
+    const bool stands = co_await bootEnded(thread);
+    if (!self || !stands)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    if (thread->aiService() != service)
+        co_return BootFailure{BootFailure::Kind::startFailed, QStringLiteral("the agent did not start")};
+    thread->setStatus(ExecutionStatus::running);
+    setProcessing(thread, true);
+    setCurrentStep(thread, ProcessingStep::thinking());
+    const bool takesFiles = service->takesImageFiles();
+    const QStringList files = takesFiles ? turn.files : QStringList();
+    const auto failure = co_await service->sendTurn(turn.sentText(takesFiles), files, messageId);
+    if (!self)
+        co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    if (failure) {
+        if (thread) {
+            setProcessing(thread, false);
+            setCurrentStep(thread, ProcessingStep::idle());
+        }
+        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*failure)};
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<RoutineExecution> thread, BootRequest request)
@@ -89,12 +146,10 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
         co_return std::nullopt;
     }
     thread->setIsBooting(true);
-    // Whoever boots a thread with a message shows it first, as the thread's newest.
-    const std::optional<QString> turnMessage = request.initialMessage ? newestUserMessage(*thread) : std::nullopt;
-    if (request.initialMessage) {
-        thread->setPendingInitialMessage(request.initialMessage);
-        // The message that boots the thread is kept even if the app ends before the answer.
-        saveThread(thread);
+    std::optional<QString> turnMessage;
+    if (request.turn) {
+        turnMessage = request.turn->message.id;
+        thread->setPendingInitialMessage(request.turn->sentText(false));
     }
 
     auto service = m_environment->makeAIService(m_environment->selectedProvider());
@@ -102,7 +157,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     service->agentName = agent.name;
     service->threadId = thread->persistedId();
     service->conversation = [guarded = QPointer<RoutineExecution>(thread)] {
-        return guarded ? guarded->visibleMessages() : QList<RichMessage>();
+        return guarded ? ThreadConversation{guarded->messages(), guarded->unloadedMessageCount()} : ThreadConversation{};
     };
     service->takeHeldTurns = [self, guarded = QPointer<RoutineExecution>(thread)] {
         return self && guarded ? self->takeHeldTurns(guarded) : QString();
@@ -124,11 +179,12 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     }
     thread->cancelListener(); // a stale listener must not give back the slot taken now
     thread->setHoldsProcessSlot(true);
-    if (request.listWhenGranted)
+    if (request.listWhenGranted) {
         appendExecution(thread);
-    // Listed, a dispatched thread shows its task: it is kept from now on.
-    if (request.firstTurn && thread->messageCount() > 0)
-        saveThread(thread);
+        // Listed, a dispatched thread shows its task: it is kept from now on.
+        if (thread->messageCount() > 0)
+            saveThread(thread);
+    }
     // A run is kept as it shows, archived from its start: a quit leaves it as it stood, never live.
     if (thread->routine())
         if (auto failure = storeArchived(thread))
@@ -138,9 +194,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     AISessionOptions options = request.options.value_or(m_pendingOptions.value_or(AISessionOptions::defaults()));
     if (request.options)
         m_pendingOptions.reset();
-    std::optional<QString> resume;
-    if (request.resume)
-        resume = resumableSession(*thread);
+    const std::optional<QString> resume = resumableSession(*thread);
     // Each boot learns anew whether its tool session answers.
     m_activity[thread] = ThreadActivity{.sawResult = false, .resumed = resume.has_value()};
 
@@ -154,11 +208,19 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     }
     listen(thread, service);
 
-    const QString firstTurn = request.firstTurn.value_or(openingTurn(agent, request.initialMessage, resume.has_value()));
+    const bool takesFiles = service->takesImageFiles();
+    QStringList files;
+    QString text;
+    if (request.turn) {
+        text = request.turn->sentText(takesFiles);
+        if (takesFiles)
+            files = request.turn->files;
+    }
+    const QString firstTurn = openingTurn(agent, request.turn, text, resume.has_value());
     thread->setStatus(ExecutionStatus::running);
     setProcessing(thread, true);
     setCurrentStep(thread, ProcessingStep::thinking());
-    const auto sendFailure = co_await service->sendTurn(firstTurn, {}, turnMessage);
+    const auto sendFailure = co_await service->sendTurn(firstTurn, files, turnMessage);
     if (!self || !thread)
         co_return std::nullopt;
     if (sendFailure && thread->aiService() == service) {
@@ -178,45 +240,6 @@ void AgentSessionManager::abortBoot(RoutineExecution* thread, const std::shared_
     thread->setIsBooting(false);
     setProcessing(thread, false);
     setCurrentStep(thread, ProcessingStep::idle());
-}
-
-QCoro::Task<std::optional<BootFailure>> AgentSessionManager::deliverTurn(RoutineExecution* thread, QString text)
-{
-    QPointer<AgentSessionManager> self(this);
-    QPointer<RoutineExecution> guarded(thread);
-    if (!guarded)
-        co_return BootFailure{BootFailure::Kind::cancelled, {}};
-    auto service = guarded->aiService();
-    RichMessage message = RichMessage::userMessage(text, service ? service->currentSessionId() : std::nullopt);
-    const QString messageId = message.id;
-    guarded->appendMessage(std::move(message));
-    if (!service) {
-        BootRequest request;
-        request.initialMessage = text;
-        request.resume = isManual(*guarded);
-        co_return co_await boot(guarded, request);
-    }
-    saveThread(guarded);
-    // A thread still booting takes the task once its process stands.
-    const bool stands = co_await bootEnded(guarded);
-    if (!self || !stands)
-        co_return BootFailure{BootFailure::Kind::cancelled, {}};
-    if (guarded->aiService() != service)
-        co_return BootFailure{BootFailure::Kind::startFailed, QStringLiteral("the agent did not start")};
-    guarded->setStatus(ExecutionStatus::running);
-    setProcessing(guarded, true);
-    setCurrentStep(guarded, ProcessingStep::thinking());
-    const auto failure = co_await service->sendTurn(text, {}, messageId);
-    if (!self)
-        co_return BootFailure{BootFailure::Kind::cancelled, {}};
-    if (failure) {
-        if (guarded) {
-            setProcessing(guarded, false);
-            setCurrentStep(guarded, ProcessingStep::idle());
-        }
-        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*failure)};
-    }
-    co_return std::nullopt;
 }
 
 void AgentSessionManager::listen(RoutineExecution* thread, const std::shared_ptr<AIServiceProtocol>& service)

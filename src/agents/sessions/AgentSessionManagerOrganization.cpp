@@ -126,10 +126,15 @@ void AgentSessionManager::restoreAgentSessions()
 RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record)
 {
     auto* thread = newThread(agent, std::nullopt, record->id());
-    // A dispatched thread goes on in its own tool session after a restart too.
-    if (const auto own = record->toolSessionId())
-        m_dispatchedThreads.insert(thread, *own);
-    thread->setMessages(m_store.latestMessages(record->id()));
+    // A thread goes on in its own tool session after a restart too.
+    const std::optional<AIProvider> provider = record->toolSessionProvider()
+        ? aiProviderFromRaw(*record->toolSessionProvider()) : std::nullopt;
+    if (const auto own = record->toolSessionId(); own && !own->isEmpty() && provider)
+        m_toolSessions.insert(thread, ToolSession{*own, *provider});
+    QList<RichMessage> messages = m_store.latestMessages(record->id());
+    // What the thread told its tool before the restart counts the messages it did not load.
+    thread->setUnloadedMessageCount(std::max(0, int(record->messageCount()) - int(messages.size())));
+    thread->setMessages(std::move(messages));
     // The thread keeps the title it was saved with, even when the message that
     // gave it is older than the restored ones.
     const QString stored = record->title().value_or(QString());

@@ -21,8 +21,10 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
 ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
 {
     ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_threads.filed, thread.messages()};
-    if (const auto own = m_dispatchedThreads.constFind(&thread); own != m_dispatchedThreads.cend())
-        snapshot.toolSessionId = *own;
+    const auto own = m_toolSessions.constFind(&thread);
+    snapshot.toolSessionId = own != m_toolSessions.cend() ? own->id : QString();
+    if (own != m_toolSessions.cend())
+        snapshot.toolSessionProvider = rawValue(own->provider);
     if (const auto caller = m_waitingCallers.constFind(&thread); caller != m_waitingCallers.cend())
         snapshot.waitingCallerId = *caller;
     return snapshot;
@@ -98,6 +100,9 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
             return;
         logInfo(agent) << QStringLiteral("%1 goes to %2: its agent is not in the organization").arg(record->id(), owner->name);
         record->setAgentId(owner->id);
+        // Its tool session speaks as the agent that left: the new agent starts
+        // a session of its own, given the conversation.
+        record->setToolSessionId(std::nullopt);
     }
     record->setIsArchived(false);
     // Back in use, it is stored where this workspace stores its threads.

@@ -202,12 +202,9 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
         thread->setStatus(ExecutionStatus::idle);
     m_environment->recordAIFinished();
     m_environment->agentTurnCompleted();
-    const bool dispatched = m_dispatchedThreads.contains(thread);
-    if (message.sessionId && dispatched)
-        m_dispatchedThreads.insert(thread, *message.sessionId);
-    saveThread(thread);
-    if (message.sessionId && isManual(*thread) && !dispatched)
+    if (message.sessionId)
         recordSessionId(thread, *message.sessionId);
+    saveThread(thread);
     applyPendingOptions(thread);
     if (!guarded)
         return;
@@ -251,16 +248,11 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
     setCurrentStep(thread, ProcessingStep::idle());
     thread->cancelListener();
     const auto activity = m_activity.value(thread);
-    if (activity.resumed && !activity.sawResult && m_dispatchedThreads.contains(thread)) {
-        // The thread's own tool session could not be resumed: its next boot starts fresh.
-        m_dispatchedThreads.insert(thread, QString());
+    if (activity.resumed && !activity.sawResult) {
+        // The thread's own tool session could not be resumed: its next boot
+        // starts afresh, given the conversation.
+        m_toolSessions.remove(thread);
         saveThread(thread);
-    } else if (activity.resumed && !activity.sawResult) {
-        // The stored tool session could not be resumed: the next boot starts fresh.
-        Agent agent = thread->agent();
-        agent.sessionId.reset();
-        replaceAgentEverywhere(agent);
-        m_store.forgetAgentSession(agent.id, rawValue(m_environment->selectedProvider()), m_threads.filed);
     }
     if (isManual(*thread)) {
         // The next user message boots the thread again.
@@ -275,15 +267,12 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
         m_dispatch.threadFailed(guarded, QStringLiteral("the agent process ended"));
 }
 
+// The session is the thread's own: only this thread resumes it, never
+// another thread of its agent.
 void AgentSessionManager::recordSessionId(RoutineExecution* thread, const QString& sessionId)
 {
-    Agent agent = thread->agent();
-    if (agent.sessionId == sessionId)
-        return;
-    agent.sessionId = sessionId;
-    replaceAgentEverywhere(agent);
-    if (auto failure = m_store.recordAgentSession(agent.id, sessionId, rawValue(m_environment->selectedProvider()), m_threads.filed))
-        logError(agent) << QStringLiteral("Could not record the agent session: ") + failure->description();
+    const auto service = thread->aiService();
+    m_toolSessions.insert(thread, ToolSession{sessionId, service ? service->provider() : m_environment->selectedProvider()});
 }
 
 } // namespace velmo

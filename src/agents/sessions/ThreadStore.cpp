@@ -48,8 +48,10 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     record->setTitle(thread.title);
     record->setAgentId(thread.agentId);
     record->setProjectPath(thread.projectPath);
-    if (thread.toolSessionId)
+    if (thread.toolSessionId) {
         record->setToolSessionId(thread.toolSessionId);
+        record->setToolSessionProvider(thread.toolSessionProvider);
+    }
     if (thread.waitingCallerId)
         record->setWaitingCallerId(thread.waitingCallerId);
     if (reopen && record->isArchived())

@@ -4,6 +4,7 @@
 // PersistedMessages tied by sessionId, and each agent's last tool session is
 // one PersistedAgentSession per (agent, provider, project). Every operation
 // is a no-op without a context; store failures are returned to be logged.
+#include "agents/providers/ConversationHistory.h"
 #include "persistence/ModelContext.h"
 #include "persistence/PersistedAgentSession.h"
 #include "persistence/PersistedMessage.h"
@@ -18,8 +19,10 @@ struct ThreadSnapshot {
     QString agentId;
     QString projectPath;
     QList<RichMessage> messages;
-    // A dispatched thread's own tool session ("" until known); left as stored when absent.
+    // The thread's own tool session ("" while it has none) and the tool that
+    // named it; left as stored when absent.
     std::optional<QString> toolSessionId = std::nullopt;
+    std::optional<QString> toolSessionProvider = std::nullopt;
     // The thread that waits for this one's answer; left as stored when absent.
     std::optional<QString> waitingCallerId = std::nullopt;
 };
@@ -32,7 +35,9 @@ struct ThreadSaveReport {
 
 class ThreadStore {
 public:
-    static constexpr int kRestoredMessageLimit = 200;
+    // As many as a history text may hold: a restored thread tells its next
+    // tool session what it told it before the restart.
+    static constexpr int kRestoredMessageLimit = kHistoryMessageLimit;
 
     explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
     ModelContext* context() const { return m_context; }

@@ -76,21 +76,14 @@ QString AgentChatSessions::projectPath() const
     return m_manager ? m_manager->threadPaths().filed : QString();
 }
 
-QCoro::Task<std::optional<QString>> AgentChatSessions::bootExecution(RoutineExecution* thread,
-                                                                     std::optional<QString> initialMessage,
-                                                                     AISessionOptions options)
+QCoro::Task<std::optional<TurnFailure>> AgentChatSessions::sendTurn(RoutineExecution* thread, ThreadTurn turn)
 {
     const QPointer<AgentSessionManager> manager = m_manager;
-    std::optional<QString> failureText;
     if (!manager) {
-        failureText = noManagerText();
-        co_return failureText;
+        const std::optional<TurnFailure> failure = TurnFailure{TurnFailure::Stage::boot, noManagerText()};
+        co_return failure;
     }
-    const std::optional<AISessionOptions> chosen = options;
-    const std::optional<BootFailure> failure = co_await manager->bootExecution(thread, initialMessage, chosen);
-    if (failure)
-        failureText = describe(*failure);
-    co_return failureText;
+    co_return co_await manager->sendTurn(thread, std::move(turn));
 }
 
 QCoro::Task<std::optional<QString>> AgentChatSessions::applySessionOptions(AISessionOptions options)

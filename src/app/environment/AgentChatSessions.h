@@ -30,8 +30,7 @@ public:
     std::optional<Template> organization() const override;
     QString projectPath() const override;
 
-    QCoro::Task<std::optional<QString>> bootExecution(RoutineExecution* thread, std::optional<QString> initialMessage,
-                                                      AISessionOptions options) override;
+    QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override;
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override;
     QCoro::Task<> clearCurrentSession() override;
     QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus) override;

@@ -77,10 +77,18 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
         m_parts.launchArguments, m_parts.releaseHosts.releasePage);
     m_speech = std::make_unique<AppSpeech>(store(), [this] { return rawValue(selectedLocale()); },
         [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); },
-        [this](RoutineExecution* thread) {
-            AgentSessionManager* manager = activeFullSessionManager();
-            if (manager && thread && manager->execution(thread->id()) == thread)
-                manager->saveThread(thread);
+        [](RoutineExecution* thread, ThreadTurn turn) {
+            // The line goes to the thread's own manager, whichever workspace is active.
+            auto* manager = thread ? qobject_cast<AgentSessionManager*>(thread->parent()) : nullptr;
+            if (!manager || manager->execution(thread->id()) != thread) {
+                if (thread)
+                    thread->appendMessage(std::move(turn.message));
+                return;
+            }
+            QCoro::connect(manager->sendTurn(thread, std::move(turn)), manager, [](const std::optional<TurnFailure>& failure) {
+                if (failure)
+                    logError(speech) << QStringLiteral("Failed to send segment: ") + failure->text;
+            });
         },
         m_parts.makeMeetingCaptureParts);
 

@@ -29,7 +29,7 @@ MeetingCaptureParts soundServerMeetingParts()
 } // namespace
 
 AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
-    std::function<void(RoutineExecution*)> keepThread, std::function<MeetingCaptureParts()> makeMeetingParts,
+    MeetingThreadLink::TurnPort sendTurn, std::function<MeetingCaptureParts()> makeMeetingParts,
     QObject* parent)
     : QObject(parent)
 {
@@ -38,7 +38,7 @@ AppSpeech::AppSpeech(const SettingsStore& settings, std::function<QString()> loc
     m_dictation = std::make_unique<SpeechCaptureService>(
         []() -> std::unique_ptr<AudioInput> { return std::make_unique<MicInput>(MicInput::kDictationBlockFrames); },
         makeRecognizer);
-    m_link = std::make_unique<MeetingThreadLink>(*m_meeting, locale, std::move(keepThread));
+    m_link = std::make_unique<MeetingThreadLink>(*m_meeting, locale, std::move(sendTurn));
     m_pushToTalk = std::make_unique<PushToTalkController>(*m_dictation, std::move(hasActiveThread), std::move(locale));
 }
 

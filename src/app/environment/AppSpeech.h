@@ -19,9 +19,9 @@ class AppSpeech : public QObject, public MeetingCaptureControl {
     Q_OBJECT
 public:
     // Without meeting parts, meeting capture records from the sound server.
-    // `keepThread` stores a thread once a meeting's transcript line shows in it.
+    // `sendTurn` stores each meeting transcript line in its thread and sends it to its agent.
     AppSpeech(const SettingsStore& settings, std::function<QString()> locale, std::function<bool()> hasActiveThread,
-        std::function<void(RoutineExecution*)> keepThread, std::function<MeetingCaptureParts()> makeMeetingParts = {},
+        MeetingThreadLink::TurnPort sendTurn, std::function<MeetingCaptureParts()> makeMeetingParts = {},
         QObject* parent = nullptr);
     ~AppSpeech() override;
 

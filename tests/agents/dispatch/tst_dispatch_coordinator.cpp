@@ -33,7 +33,7 @@ public:
         return threads.back().get();
     }
     QString contextPrompt(const Agent&) const override { return "context"; }
-    QCoro::Task<std::optional<BootFailure>> bootDispatched(RoutineExecution*, QString, DispatchKind) override
+    QCoro::Task<std::optional<BootFailure>> sendTask(RoutineExecution*, ThreadTurn, DispatchKind) override
     {
         const std::optional<BootFailure> failure = bootFailure;
         co_return failure;

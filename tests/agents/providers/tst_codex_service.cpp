@@ -24,8 +24,6 @@ private slots:
     void notInstalled();
     void aMessageWaitsForTheEarlierChildToEnd();
     void stopEndsAWaitingMessage();
-    void turnCarriesTheConversationBeforeIt_data();
-    void turnCarriesTheConversationBeforeIt();
     void aWaitingTurnCarriesTheAnswerItWaitedFor();
 
 private:
@@ -194,36 +192,13 @@ void TestCodexService::stopEndsAWaitingMessage()
     QCOMPARE(service->processId(), -1);
 }
 
-void TestCodexService::turnCarriesTheConversationBeforeIt_data()
-{
-    QTest::addColumn<QList<RichMessage>>("earlier");
-    QTest::addColumn<QString>("prompt");
-    const RichMessage user = RichMessage::userMessage("earlier", std::nullopt);
-    const RichMessage answer = RichMessage::make("answer", MessageRole::assistant, std::nullopt);
-    const RichMessage empty = RichMessage::make("", MessageRole::assistant, std::nullopt);
-    QTest::newRow("first turn") << QList<RichMessage>{} << QString("next");
-    QTest::newRow("one message") << QList<RichMessage>{user}
-                                 << QString("Previous conversation:\nUser: earlier\n\nCurrent request:\nUser: next");
-    QTest::newRow("both speakers, empty text left out")
-        << QList<RichMessage>{user, empty, answer}
-        << QString("Previous conversation:\nUser: earlier\nAssistant: answer\n\nCurrent request:\nUser: next");
-}
-
-void TestCodexService::turnCarriesTheConversationBeforeIt()
-{
-    QFETCH(QList<RichMessage>, earlier);
-    QFETCH(QString, prompt);
-    const CodexService service;
-    QCOMPARE(service.promptForTurn(earlier, "next"), prompt);
-}
-
 // A turn carries the conversation as it stands when its exec starts: the
 // answer of the exec it waited for, without its own message or one sent after it.
 void TestCodexService::aWaitingTurnCarriesTheAnswerItWaitedFor()
 {
     auto service = makeService("lingers");
     QList<RichMessage> thread{RichMessage::userMessage("one", std::nullopt)};
-    service->conversation = [&thread] { return thread; };
+    service->conversation = [&thread] { return ThreadConversation{thread}; };
     QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
     auto stream = service->messageStream();
     auto first = service->sendTurn("one", {}, thread[0].id);

@@ -77,7 +77,8 @@ RoutineExecution* answeredHana(SessionFixture& f)
     if (!thread || !QTest::qWaitFor([&] { return answered(*thread, "Hana done"); }, 10000))
         return nullptr;
     const ThreadStore store(f.storage.context.get());
-    return store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana") ? thread : nullptr;
+    const auto record = store.session(thread->persistedId());
+    return record && !record->toolSessionId().value_or(QString()).isEmpty() ? thread : nullptr;
 }
 
 // Hana has chained a step to Olga, whose answer never comes, and every other
@@ -149,9 +150,11 @@ private slots:
         QCOMPARE(f.manager->agentStatus("sales/hana"), AgentStatus::active);
 
         QSignalSpy created(&NotificationHub::shared(), &NotificationHub::agentDidCreateFile);
-        thread->appendMessage(RichMessage::userMessage("hello", std::nullopt));
         std::optional<std::optional<BootFailure>> booted;
         awaitInto(f.manager->bootExecution(thread, QString("hello")), &booted);
+        // The message that boots the thread shows in it, once.
+        QCOMPARE(thread->messages().size(), 2);
+        QCOMPARE(thread->messages().last().textContent(), QString("hello"));
         QTRY_VERIFY(booted.has_value());
         QVERIFY(!booted->has_value());
         QVERIFY(thread->isBooted());
@@ -180,11 +183,13 @@ private slots:
         QVERIFY(first.endsWith("\n\n# User's First Message\nhello"));
         QCOMPARE(turns.first()["thread"].toString(), thread->persistedId());
 
-        // Saved with its messages, and the agent's tool session recorded.
+        // Saved with its messages and its own tool session, which is not its agent's.
         ThreadStore store(f.storage.context.get());
         QVERIFY(store.session(thread->persistedId()));
+        QCOMPARE(store.session(thread->persistedId())->toolSessionId(), std::optional<QString>("sess-" + thread->persistedId()));
+        QCOMPARE(store.session(thread->persistedId())->toolSessionProvider(), std::optional<QString>("claude"));
         QCOMPARE(store.latestMessages(thread->persistedId()).size(), thread->messages().size());
-        QCOMPARE(store.agentSessionIds("claude", f.orgFolder()).value("sales/hana"), "sess-" + thread->persistedId());
+        QVERIFY(!store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
 
         const QString persistedId = thread->persistedId();
         f.manager->finalizeExecution(thread, FinalizationReason::userArchived);
@@ -366,10 +371,9 @@ private slots:
         QVERIFY(f.turnsOf("sales/hana").last()["text"].toString().startsWith("[Report from Olga]"));
         // The redirected task's tool session stays the child's: Olga's own chat will not resume it.
         ThreadStore store(f.storage.context.get());
-        const auto sessions = store.agentSessionIds("claude", f.orgFolder());
-        QVERIFY(sessions.contains("sales/hana"));
-        QVERIFY(!sessions.contains("ops/olga"));
+        QVERIFY(store.agentSessionIds("claude", f.orgFolder()).isEmpty());
         QVERIFY(!f.manager->agent("ops/olga")->sessionId);
+        QCOMPARE(store.session(child->persistedId())->toolSessionId(), olgaTurns.first()["session"].toString());
     }
 
     // A redirected task booted again (a message from the chat, a report) goes
@@ -924,15 +928,16 @@ private slots:
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
     }
 
-    // A stop, then a message: the new boot resumes the agent's session. When
+    // A stop, then a message: the new boot resumes the thread's session. When
     // the tool cannot resume it (its process ends without an answer) the
-    // session is forgotten, and the message after starts a fresh one.
+    // session is forgotten, and the message after starts a fresh one, given
+    // the conversation.
     void aFailedResumeAfterAStopIsForgotten()
     {
         SessionFixture f;
         QJsonObject lost = rule("sales/hana", "are you there", {});
         lost["exit"] = 1;
-        f.useRules({lost});
+        f.useRules({rule("sales/hana", "Previous conversation:", {assistantText("Fresh."), resultEvent("Fresh.")}), lost});
         f.load();
         RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
@@ -943,18 +948,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
         QVERIFY(f.turnsOf("sales/hana").last()["args"].toVariant().toStringList().contains("--resume"));
         QTRY_VERIFY_WITH_TIMEOUT(!thread->isBooted() && !thread->isProcessing(), 10000);
-        QVERIFY(!f.manager->agent("sales/hana")->sessionId);
-        QVERIFY(!store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
+        QCOMPARE(store.session(thread->persistedId())->toolSessionId(), std::optional<QString>(""));
 
         f.manager->deliverTurn(thread, "hello again");
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 3, 10000);
         QVERIFY(!f.turnsOf("sales/hana").last()["args"].toVariant().toStringList().contains("--resume"));
-        QTRY_VERIFY_WITH_TIMEOUT(!thread->isProcessing() && f.manager->agent("sales/hana")->sessionId, 10000);
+        QVERIFY(f.turnsOf("sales/hana").last()["text"].toString().contains("User: are you there?\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*thread, "Fresh."), 10000);
+        QCOMPARE(store.session(thread->persistedId())->toolSessionId(), f.turnsOf("sales/hana").last()["session"].toString());
     }
 
     // After a stop the next message boots the thread again: a tool session
-    // that answered before is resumed and already knows the briefing; one
-    // that never answered left no session to resume, so it starts briefed.
+    // that answered before is resumed and already knows the briefing and the
+    // conversation; one that never answered left no session to resume, so a
+    // fresh one starts briefed and given the conversation.
     void aRebootAfterAStopBriefsOnlyAFreshSession_data()
     {
         QTest::addColumn<int>("firstAnswerDelayMs");
@@ -987,7 +994,9 @@ private slots:
         if (resumed) {
             QCOMPARE(text, QString("are you there?"));
         } else {
-            QVERIFY2(text.startsWith("# Identity\nYou are Hana (id sales/hana)"), qPrintable(text.left(80)));
+            QVERIFY2(text.startsWith("Previous conversation:\nAssistant: Hello, I am **Hana**. How can I help you today?\n"
+                                     "User: hello\n\nCurrent request:\nUser: # Identity\nYou are Hana (id sales/hana)"),
+                     qPrintable(text.left(200)));
             QVERIFY(text.endsWith("\n\n# User's First Message\nare you there?"));
         }
     }

@@ -136,7 +136,8 @@ private slots:
     }
 
     // A store file from before threads kept their own tool session opens with
-    // its threads; an own session, once saved, outlives saves that do not name it.
+    // its threads; an own session and its tool, once saved, outlive saves that
+    // do not name them.
     void aThreadsOwnToolSessionIsKeptAlsoInAnOlderStore()
     {
         StoreFixture f;
@@ -153,10 +154,12 @@ private slots:
         QCOMPARE(store.session("T1")->toolSessionId(), std::nullopt);
         ThreadSnapshot dispatched = snapshot("T1");
         dispatched.toolSessionId = "sess-own";
+        dispatched.toolSessionProvider = "codex";
         QVERIFY(!store.saveThread(dispatched));
         QVERIFY(!store.saveThread(snapshot("T1")));
         f.reopen();
         QCOMPARE(ThreadStore(f.context.get()).session("T1")->toolSessionId(), std::optional<QString>("sess-own"));
+        QCOMPARE(ThreadStore(f.context.get()).session("T1")->toolSessionProvider(), std::optional<QString>("codex"));
     }
 
     void withoutContextNothingHappens()

@@ -78,6 +78,9 @@ public:
     void settleToolCalls();
     // In meeting mode only the last 500 messages; otherwise all.
     QList<RichMessage> visibleMessages() const;
+    // The older messages the store holds of a restored thread that it did not load.
+    int unloadedMessageCount() const { return m_unloadedMessageCount; }
+    void setUnloadedMessageCount(int count) { m_unloadedMessageCount = count; }
 
     const QList<RoutineStep>& steps() const { return m_steps; }
     int currentStepIndex() const { return m_currentStepIndex; }
@@ -211,6 +214,7 @@ private:
     std::optional<TaskHandle> m_listenerTask;
     std::optional<TaskHandle> m_warmingTask;
     QList<RichMessage> m_messages;
+    int m_unloadedMessageCount = 0;
     std::shared_ptr<AIServiceProtocol> m_aiService;
     ProcessingStep m_currentStep;
     QList<PendingAIQuestion> m_pendingQuestions;

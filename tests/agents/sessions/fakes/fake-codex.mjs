@@ -1,0 +1,36 @@
+// A stand-in `codex exec --json`: takes one prompt (the last argument, or
+// standard input for "-"), records it as one JSON line in
+// $FAKE_OUT/turns.jsonl and answers with the JSON events of `codex exec`:
+// the thread's start, the events of the first matching rule of the script
+// named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
+// "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
+// ("<agent name> got <word>") and the turn's end. A rule with "exit" prints
+// an error line and exits with it instead.
+import { appendFileSync, readFileSync } from 'node:fs';
+
+const agent = process.env.VELMO_AGENT_ID ?? '';
+const name = process.env.VELMO_AGENT_NAME ?? '';
+const thread = process.env.VELMO_THREAD_ID ?? '';
+const out = process.env.FAKE_OUT;
+const script = process.env.FAKE_CLAUDE_SCRIPT ? JSON.parse(readFileSync(process.env.FAKE_CLAUDE_SCRIPT, 'utf8')) : { rules: [] };
+const args = process.argv.slice(2);
+const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const session = `codex-${thread}`;
+
+if (args[0] !== 'exec') process.exit(0); // `which` and other checks
+const last = args[args.length - 1];
+const text = last === '-' ? readFileSync(0, 'utf8') : last;
+if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ tool: 'codex', agent, name, thread, session, turn: 1, text, args }) + '\n');
+const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)) : false);
+if (rule?.delayMs) await sleep(rule.delayMs);
+emit({ type: 'thread.started', thread_id: session });
+emit({ type: 'turn.started' });
+if (rule?.exit !== undefined) {
+  process.stdout.write('error: the fake model refused the turn\n');
+  process.exit(rule.exit);
+}
+for (const event of rule?.codexEvents ?? []) emit(event);
+const words = text.trim().split(/\s+/);
+emit({ type: 'item.completed', item: { id: 'item_answer', type: 'agent_message', text: `${name} got ${words[words.length - 1]}` } });
+emit({ type: 'turn.completed', usage: { input_tokens: 1, output_tokens: 1 } });
