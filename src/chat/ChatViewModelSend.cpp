@@ -19,6 +19,13 @@ namespace {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// What a failed send says after "Failed to send message: ": a service's own
+// failure to send names itself so already, and is not prefixed twice.
+QString sendFailureText(const AIServiceError& failure)
+{
+    return failure.kind == AIServiceError::Kind::failedToSend ? failure.detail : describe(failure);
+}
+
 } // namespace
 
 bool ChatViewModel::TurnInput::isEmpty() const
@@ -213,13 +220,18 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
         logDebug(chat) << QStringLiteral("Message sent to AI service");
         co_return;
     }
-    const QString description = describe(*failure);
-    logError(chat) << QStringLiteral("Send failed: ") + description;
+    if (failure->kind == AIServiceError::Kind::stopped) {
+        // Whoever stopped the turn (the Stop button, a reset) has shown it: one
+        // notice, and the stopped text does not come back into the input.
+        logDebug(chat) << QStringLiteral("The turn was stopped");
+        co_return;
+    }
+    const ChatError error = ChatError::sendFailed(sendFailureText(*failure));
+    logError(chat) << QStringLiteral("Send failed: ") + describe(*failure);
     // The failure belongs to the thread this turn went to, whichever is active now.
-    failTurn(turnThread, ChatError::sendFailed(description), input, restoreInputOnFailure);
+    failTurn(turnThread, error, input, restoreInputOnFailure);
     if (turnThread) {
-        RichMessage notice = RichMessage::make(QStringLiteral("Failed to send message: ") + description,
-                                               MessageRole::assistant, std::nullopt);
+        RichMessage notice = RichMessage::make(describe(error), MessageRole::assistant, std::nullopt);
         notice.status = MessageStatus::failed;
         turnThread->appendMessage(notice);
     }
