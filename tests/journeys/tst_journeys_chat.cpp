@@ -1,0 +1,621 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input.
+// The chat as a user writes in it: Claude and Codex threads, the input,
+// failing tools, long answers under the wheel and the hand, turns that outlive
+// a quit or a signal.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "organization/WorkspaceManager.h"
+#include "browser/InAppBrowserController.h"
+#include "relay/MobileRelayService.h"
+#include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "shell/PanelWindowService.h"
+#include "ui/theme/PanelChrome.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/StylePalette.h"
+#include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+namespace {
+
+constexpr char kTypedLine[] = "journey: typed in ";
+
+// The part before the signal: a first message the model answers a minute
+// later, a second one two seconds after it; both shown, the process waits
+// for its end, its project's folder printed.
+void typeTwoMessagesDuringTheFirstTurn()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QStringList rows{kGreeting};
+    for (const QString& text : {QStringLiteral("wait for me [[slow]]"), QStringLiteral("and this too [[slow]]")}) {
+        QVERIFY(app.focusByClick(app.inputField()));
+        type(text);
+        QTRY_COMPARE(app.inputField()->property("text").toString(), text);
+        press(QStringLiteral("Return"));
+        rows << QStringLiteral("user [completed]: ") + text;
+        QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), rows, 30000);
+        QTest::qWait(2000);
+    }
+    // The signal ends the process as it ends the app, not through the test's own handler.
+    std::signal(SIGTERM, SIG_DFL);
+    std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
+    std::fflush(stdout);
+    QTest::qWait(300000); // ended by the signal
+}
+
+} // namespace
+
+class ChatJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void claudeThread();
+    void codexThread();
+    void chatInput();
+    void failingTool();
+    void wheelOverLongAnswers();
+    void codexTurnCarriesTheWholeConversation();
+    void codexConversationOutlivesARestartAndAStop();
+    void firstMessageOutlivesAQuit();
+    void messagesTypedDuringTheFirstTurnOutliveASignal();
+    void readingSendingAndReshowingLongAnswers();
+    void aPersonsHand();
+    void threadSwitchesGiveMemoryBack();
+};
+
+// A Claude thread: two turns and a Read call show the greeting, each message,
+// each answer and one completed tool row, nothing else; the store holds the
+// same, and after a restart the thread comes back as it was.
+void ChatJourneys::claudeThread()
+{
+    test::LogCapture logged(test::LogCapture::Output::passedOn);
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    // A start that is set up already checks for an update once its panels have drawn.
+    const QString panelsShown = QStringLiteral("delegate: app initialized and panels shown");
+    const QString updateCheck = QStringLiteral("Checking updates");
+    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(updateCheck) >= 0; }, 60000));
+    QVERIFY(logged.indexOf(panelsShown) >= 0 && logged.indexOf(panelsShown) < logged.indexOf(updateCheck));
+    // The root window and the chat and project panels were compiled as the app started.
+    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 4")) >= 0; }, 30000));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
+    QFile file(app.projectFolder() + "/hello.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello from file\n");
+    file.close();
+
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QCOMPARE(app.chatRows(), QStringList{kGreeting});
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    const QString read = QStringLiteral("please [[read:%1/hello.txt]]").arg(app.projectFolder());
+    QVERIFY2(app.sendAndWait(read), shown(app.chatRows()));
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: ") + read,
+        QStringLiteral("assistant [completed]: Reading the file."),
+        QStringLiteral("tools {completed 1: Read}"),
+        QStringLiteral("assistant [completed]: Tool said: 1\thello from file\n2\t")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    // The store keeps the tool's call and its result as messages of their own.
+    const QStringList expectedStored = sorted({QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: ") + read,
+        QStringLiteral("assistant [completed]: Reading the file."),
+        QStringLiteral("assistant [completed]:  {call Read completed}"),
+        QStringLiteral("toolResult [completed]: 1\thello from file\n2\t {result}"),
+        QStringLiteral("assistant [completed]: Tool said: 1\thello from file\n2\t")});
+    COMPARE_ROWS(sortedStoredThread(app), expectedStored);
+
+    restartAndOpen(app, QStringLiteral("Assistant"), expected);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(sortedStoredThread(app), expectedStored);
+}
+
+// The same with Codex and a shell call.
+void ChatJourneys::codexThread()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QCOMPARE(app.chatRows(), QStringList{kGreeting});
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("run [[shell:echo second-turn]]")), shown(app.chatRows()));
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: run [[shell:echo second-turn]]"),
+        QStringLiteral("tools {completed 1: Bash}"),
+        QStringLiteral("assistant [completed]: Tool said: Chunk ID: [id]\nWall time: [t] seconds\nProcess exited with code 0\n"
+                       "Original token count: 3\nOutput:\nsecond-turn\n")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    const QStringList stored = withoutBriefing(app.storedThread());
+    COMPARE_ROWS(stored, (QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there"),
+        QStringLiteral("user [completed]: run [[shell:echo second-turn]]"),
+        QStringLiteral("assistant [completed]:  {call Bash completed}"),
+        QStringLiteral("toolResult [completed]: second-turn\n {result}"),
+        expected.last().mid(expected.last().indexOf(u'a'))}));
+
+    restartAndOpen(app, QStringLiteral("Assistant"), expected);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+}
+
+// Typing, moving the caret by keys and by a click, typing again and pasting
+// edit the text where the caret is; what is sent is what the field showed.
+void ChatJourneys::chatInput()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QQuickItem* field = app.inputField();
+    QVERIFY(field);
+    QVERIFY(app.focusByClick(field));
+    type(QStringLiteral("hello world"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("hello world"));
+    press(QStringLiteral("Home"));
+    type(QStringLiteral("AB"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello world"));
+    press(QStringLiteral("End Left Left Left Left Left"));
+    type(QStringLiteral("big "));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello big world"));
+
+    // A click before " big" puts the caret there.
+    QRectF place;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, place), Q_ARG(int, 7));
+    QVERIFY(clickAt(field, QPointF(place.left() + 1, place.center().y())));
+    QTRY_COMPARE(field->property("cursorPosition").toInt(), 7);
+    type(QStringLiteral(">"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello> big world"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    press(QStringLiteral("ctrl+v"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello>pasted  big world"));
+    QCOMPARE(field->property("cursorPosition").toInt(), 15);
+
+    press(QStringLiteral("Return"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 3, 120000);
+    QCOMPARE(app.chatRows().at(1), QStringLiteral("user [completed]: ABhello>pasted  big world"));
+    QCOMPARE(field->property("text").toString(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(withoutBriefing(app.chatRows()).at(2),
+        QStringLiteral("assistant [completed]: Echo: [briefing] ABhello>pasted  big world"), 120000);
+}
+
+// A model that fails (an HTTP error, a broken stream): each failed turn shows
+// and stores one failed message with the tool's error text, and the thread
+// answers the next message.
+void ChatJourneys::failingTool()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("now [[fail]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("then [[error]]")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("still there?")), shown(app.chatRows()));
+    const QString refused = QStringLiteral("API Error: 400 Fake server refused the request");
+    const QStringList expected{kGreeting,
+        QStringLiteral("user [completed]: now [[fail]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: then [[error]]"),
+        QStringLiteral("assistant [failed]: ") + refused,
+        QStringLiteral("user [completed]: still there?"),
+        QStringLiteral("assistant [completed]: Echo: still there?")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    COMPARE_ROWS(withoutBriefing(app.storedThread()),
+        QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder())} + expected);
+}
+
+// Three long Markdown answers in a chat panel cut to 620 px, flicked by the
+// wheel as a person does: bursts of twelve clicks up and twelve down, then
+// pairs of clicks. The app keeps answering (the global key hides its panels)
+// and its memory stays bounded; a frozen GUI thread fails the run at once.
+void ChatJourneys::wheelOverLongAnswers()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    for (int answer = 1; answer <= 3; ++answer)
+        QVERIFY2(app.sendAndWait(QStringLiteral("answer %1 [[markdown]]").arg(answer)), shown(app.chatRows()));
+
+    const auto chatList = [&] {
+        QQuickItem* view = app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
+        return view ? view->property("listView").value<QQuickItem*>() : nullptr;
+    };
+    QQuickItem* list = chatList();
+    QVERIFY(list);
+    list->window()->resize(list->window()->width(), 620);
+    QVERIFY(QTest::qWaitFor([&] { return list->window()->height() == 620; }, 10000));
+    QVERIFY(app.waitUntilSteady(list));
+
+    GuiWatchdog watchdog(std::chrono::seconds(30), qint64(1) << 30);
+    // The wheel reaches the list: it leaves the newest answer, and each burst moves it.
+    QVERIFY(wheel(list, 6, 1, 15));
+    QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY2(wheel(list, 12, 1, 15), qPrintable(QStringLiteral("round %1 up").arg(round)));
+        QVERIFY2(wheel(list, 12, -1, 15), qPrintable(QStringLiteral("round %1 down").arg(round)));
+    }
+    for (int pair = 0; pair < 12; ++pair) {
+        QVERIFY2(wheel(list, 2, pair % 2 ? -1 : 1, 15), qPrintable(QStringLiteral("pair %1").arg(pair)));
+        QTest::qWait(400);
+    }
+
+    // Once the wheel rests, each window draws fewer than 20 frames in 3 s (the
+    // input's caret blinks): no hidden row or status keeps it drawing.
+    const QString drawing = framesAtRest(app);
+    QVERIFY2(drawing.isEmpty(), qPrintable(drawing));
+
+    const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatList(); };
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
+    QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
+}
+
+// Each Codex turn is a new exec, so it carries the conversation before it,
+// read as its exec starts: messages sent while the turn before still runs
+// carry that turn's answer, and the last turn carries all, each once.
+void ChatJourneys::codexTurnCarriesTheWholeConversation()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    ChatViewModel* chat = app.app().chat();
+    QVERIFY(sendNow(app, QStringLiteral("first message")));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 2; }, 30000));
+    QVERIFY2(sendNow(app, QStringLiteral("second message")), shown(app.chatRows()));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 3; }, 30000));
+    // The second message went while the first turn had not answered yet.
+    QVERIFY2(app.chatRows().at(2) == QStringLiteral("user [completed]: second message"), shown(app.chatRows()));
+    // The third goes once the first answer shows, while the second turn runs.
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 4; }, 180000));
+    QVERIFY2(sendNow(app, QStringLiteral("third message")), shown(app.chatRows()));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 5; }, 30000));
+    QVERIFY2(app.chatRows().at(4) == QStringLiteral("user [completed]: third message"), shown(app.chatRows()));
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 180000),
+             shown(app.chatRows()));
+    QTest::qWait(500); // what a finished turn still brings in
+
+    // The conversation as the thread holds it: the greeting, each message,
+    // each answer. The third turn's holds the second answer, which came in
+    // after the third message, and not the third message.
+    QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 8);
+    QVERIFY2(held.removeOne(QStringLiteral("user [completed]: third message")), shown(held));
+    const QStringList rows = app.chatRows();
+    QVERIFY2(held.last() == rows.last(), shown(held) + shown(rows));
+    held.removeLast();
+    const QByteArray parted = echoesConversation(rows.last(), conversationOf(held), QStringLiteral("third message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+}
+
+// A Codex thread keeps its conversation across a restart and a Stop: the
+// first turn after either carries the whole conversation before it, each
+// message once, though no exec of the tool holds any of it.
+void ChatJourneys::codexConversationOutlivesARestartAndAStop()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("first message")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("second message")), shown(app.chatRows()));
+    const QStringList held = app.storedThread();
+    QCOMPARE(held.size(), 6);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 5; }, 30000));
+    QVERIFY2(app.sendAndWait(QStringLiteral("third message")), shown(app.chatRows()));
+    QByteArray parted = echoesConversation(app.chatRows().last(), conversationOf(held), QStringLiteral("third message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+
+    const QStringList beforeStop = app.storedThread();
+    QCOMPARE(beforeStop.size(), 8);
+    app.app().chat()->stopAgent();
+    const QString notice = QStringLiteral("Stopped by user. Send a message to continue.");
+    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().last().endsWith(notice); }, 30000));
+    QVERIFY2(app.sendAndWait(QStringLiteral("fourth message")), shown(app.chatRows()));
+    parted = echoesConversation(app.chatRows().last(), conversationOf(beforeStop) + QStringLiteral("Assistant: ") + notice + u'\n',
+                                QStringLiteral("fourth message"));
+    QVERIFY2(parted.isEmpty(), parted.constData());
+}
+
+// The first message of a thread, sent to a model that answers slowly, and the
+// app ended before the answer: after a restart the message is in the chat and
+// the store.
+void ChatJourneys::firstMessageOutlivesAQuit()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("wait for me [[slow]]"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"));
+    press(QStringLiteral("Return"));
+    const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), sent, 30000);
+    QTest::qWait(2000); // the agent is on its way, its answer a minute off
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return app.chatRows() == sent; }, 30000);
+    COMPARE_ROWS(app.chatRows(), sent);
+    COMPARE_ROWS(app.storedThread(), (QStringList{
+        QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: wait for me [[slow]]")}));
+}
+
+// Two messages typed while the thread is on its first turn (booting, then
+// running), and the app ended by SIGTERM before any answer: after a restart
+// both are in the chat and the store. The app runs in a second process of
+// this test, so that the signal ends a whole app process.
+void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
+{
+    if (qEnvironmentVariableIsSet(kSignalledPart)) {
+        typeTwoMessagesDuringTheFirstTurn();
+        return;
+    }
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A group of its own: the model server it started ends with it.
+    first.setChildProcessModifier([] { ::setpgid(0, 0); });
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("messagesTypedDuringTheFirstTurnOutliveASignal")});
+    QVERIFY(first.waitForStarted(30000));
+    const pid_t group = pid_t(first.processId());
+    QByteArray output;
+    const bool typed = QTest::qWaitFor([&] {
+        output += first.readAllStandardOutput();
+        return output.contains(kTypedLine) && output.endsWith('\n');
+    }, 240000);
+    ::kill(group, SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return first.state() == QProcess::NotRunning; }, 30000));
+    ::kill(-group, SIGKILL);
+    QVERIFY2(typed, output.constData());
+    const QByteArray folderLine = output.mid(output.indexOf(kTypedLine) + qsizetype(qstrlen(kTypedLine)));
+    const QString folder = QString::fromUtf8(folderLine.left(folderLine.indexOf('\n')));
+    // The second process's own folders outlive it; they go once the app has quit.
+    const auto removeFolders = qScopeGuard([&] {
+        app.quit();
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+    });
+
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]"),
+        QStringLiteral("user [completed]: and this too [[slow]]")};
+    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return app.chatRows() == sent; }, 30000);
+    COMPARE_ROWS(app.chatRows(), sent);
+    COMPARE_ROWS(app.storedThread(), (QStringList{
+        QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(folder),
+        QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
+        QStringLiteral("user [completed]: wait for me [[slow]]"),
+        QStringLiteral("user [completed]: and this too [[slow]]")}));
+}
+
+// The steps that froze the app: three long Markdown answers in a full-height
+// panel, the older ones read by the wheel, a message sent and answered while
+// scrolled up, the panels hidden and shown, then the wheel up and down past
+// the newest answer. The app keeps answering all along, ends at the newest
+// answer, rests, and its memory stays bounded.
+void ChatJourneys::readingSendingAndReshowingLongAnswers()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    for (int answer = 1; answer <= 3; ++answer)
+        QVERIFY2(app.sendAndWait(QStringLiteral("answer %1 [[markdown]]").arg(answer)), shown(app.chatRows()));
+    QQuickItem* list = chatListView(app);
+    QVERIFY(list);
+    QVERIFY(app.waitUntilSteady(list));
+
+    GuiWatchdog watchdog(std::chrono::seconds(5), qint64(300) << 20);
+    QVERIFY(wheel(list, 6, 1, 15));
+    QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
+    QVERIFY2(app.sendAndWait(QStringLiteral("a question while reading")), shown(app.chatRows()));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY(togglePanels(app, true));
+    list = chatListView(app);
+    QVERIFY(list);
+    // Six up, fourteen down, then the shorter way that froze it as well: a
+    // few short messages, eight up, fifteen down past the newest message.
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            QVERIFY2(app.sendAndWait(QStringLiteral("short %1").arg(round)), shown(app.chatRows()));
+        QVERIFY2(wheel(list, 6, 1, 15), qPrintable(QStringLiteral("round %1: six up").arg(round)));
+        QVERIFY2(wheel(list, 14, -1, 15), qPrintable(QStringLiteral("round %1: fourteen down").arg(round)));
+        QVERIFY2(wheel(list, 8, 1, 15), qPrintable(QStringLiteral("round %1: eight up").arg(round)));
+        QVERIFY2(wheel(list, 15, -1, 15), qPrintable(QStringLiteral("round %1: fifteen down").arg(round)));
+    }
+
+    const QString drawing = framesAtRest(app);
+    QVERIFY2(drawing.isEmpty(), qPrintable(drawing));
+    // Past the newest answer the list is back at it.
+    int rowInView = -1;
+    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, rowInView), Q_ARG(qreal, list->width() / 2),
+                              Q_ARG(qreal, list->property("contentY").toReal() + list->height() / 2));
+    QVERIFY2(list->property("atYEnd").toBool(), qPrintable(QStringLiteral("the list rests at %1 of %2 + %3 in %4, on row %5 of %6")
+        .arg(list->property("contentY").toReal()).arg(list->property("originY").toReal())
+        .arg(list->property("contentHeight").toReal()).arg(list->height())
+        .arg(rowInView).arg(list->property("count").toInt())));
+    QVERIFY(togglePanels(app, false));
+    const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
+    std::printf("reading, sending and reshowing: memory grew by %lld MB\n", static_cast<long long>(growth >> 20));
+    QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
+}
+
+// A person's hand over long answers for a minute: seeded random wheel bursts
+// up and down (often past either end), the panels hidden and shown, the panel
+// made small and big again, messages sent wherever the wheel left the list,
+// the thread switched, while a long answer comes in as four messages with a
+// tool call between them (`claude` hands over each message whole), so the
+// thread grows by rows under the hand. Each step checks it reached the app:
+// the list moved (unless at that end), the panels hid and came back, the
+// window took its size, the message was sent, the thread switched. The GUI
+// thread never stalls for 2 s, the memory grows by less than 300 MB, and once
+// every thread has answered each window draws fewer than 20 frames in 3 s.
+// VELMO_JOURNEY_SEED replays a run; each run prints its seed.
+void ChatJourneys::aPersonsHand()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED") ? qgetenv("VELMO_JOURNEY_SEED").toUInt()
+                                                                        : QRandomGenerator::global()->generate();
+    std::printf("a person's hand: seed %u\n", seed);
+    std::fflush(stdout);
+    QRandomGenerator random(seed);
+
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY2(twoThreadsOfLongAnswers(app, 2), shown(app.chatRows()));
+    QQuickItem* list = chatListView(app);
+    QVERIFY(list);
+    QVERIFY(app.waitUntilSteady(list));
+    ChatViewModel* chat = app.app().chat();
+
+    // The longest stall is printed at the end.
+    GuiWatchdog watchdog(std::chrono::seconds(2) * kSlowdown, qint64(300) << 20);
+    QElapsedTimer clock;
+    clock.start();
+    int shownAgent = 1;
+    // Each action is printed as it starts: a failure names the step it met.
+    const auto act = [](const QString& action) {
+        std::printf("a person's hand: %s\n", qPrintable(action));
+        std::fflush(stdout);
+    };
+    while (clock.elapsed() < 60000) {
+        list = chatListView(app);
+        QVERIFY(list);
+        const int action = random.bounded(100);
+        if (action < 45) {
+            const int clicks = 1 + random.bounded(16);
+            const int direction = random.bounded(2) ? 1 : -1;
+            act(QStringLiteral("wheel %1%2").arg(direction > 0 ? "+" : "-").arg(clicks));
+            QVERIFY2(wheel(list, clicks, direction, 10 + random.bounded(40)), qPrintable(QStringLiteral("seed %1").arg(seed)));
+        } else if (action < 55) {
+            act(QStringLiteral("hide and show"));
+            QVERIFY(togglePanels(app, false));
+            QTest::qWait(random.bounded(500));
+            QVERIFY(togglePanels(app, true));
+        } else if (action < 65) {
+            QQuickWindow* window = list->window();
+            const int height = window->height();
+            const int small = 300 + random.bounded(200);
+            act(QStringLiteral("resize to %1 and back").arg(small));
+            QVERIFY(resize(window, QSize(window->width(), small)));
+            QTest::qWait(100 + random.bounded(400));
+            QVERIFY(resize(window, QSize(window->width(), height)));
+            QTest::qWait(100);
+        } else if (action < 80) {
+            if (chat->isProcessing())
+                continue;
+            QQuickItem* field = app.inputField();
+            QVERIFY(field);
+            QVERIFY(app.focusByClick(field));
+            // Now and then a long answer streams in while the hand goes on.
+            const bool streams = random.bounded(3) == 0;
+            act(streams ? QStringLiteral("send, answered by a stream") : QStringLiteral("send"));
+            const QString text = streams ? QStringLiteral("more please [[streaming]]") : QStringLiteral("short one");
+            const auto sentRows = [&] {
+                const QStringList rows = app.chatRows();
+                return std::count_if(rows.cbegin(), rows.cend(), [&](const QString& row) {
+                    return row.startsWith(QStringLiteral("user [")) && row.endsWith(QStringLiteral("]: ") + text);
+                });
+            };
+            const auto sentBefore = sentRows();
+            type(text);
+            QVERIFY2(QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000),
+                     qPrintable(QStringLiteral("typed \"%1\", the input shows \"%2\"").arg(text, field->property("text").toString())));
+            press(QStringLiteral("Return"));
+            QVERIFY2(QTest::qWaitFor([&] { return sentRows() > sentBefore; }, 10000),
+                     qPrintable(QStringLiteral("\"%1\" not sent; the input shows \"%2\"").arg(text, field->property("text").toString())));
+        } else {
+            shownAgent = 1 - shownAgent;
+            act(QStringLiteral("switch to ") + kTwoAgents[shownAgent].keys);
+            QVERIFY(switchTo(app, kTwoAgents[shownAgent]));
+        }
+        QTest::qWait(random.bounded(300));
+    }
+    // The app rests once every thread has answered: a stream sent to the
+    // other agent goes on after a switch, and its row's spinner rightly draws.
+    const auto anyThreadAnswers = [&] {
+        const QList<RoutineExecution*> threads = app.app().environment().activeFullSessionManager()->activeExecutions();
+        return std::any_of(threads.cbegin(), threads.cend(), [](RoutineExecution* thread) { return thread->isProcessing(); });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !chat->isProcessing() && !anyThreadAnswers(); }, 120000));
+    const QString drawing = framesAtRest(app);
+    QVERIFY2(drawing.isEmpty(), qPrintable(drawing + QStringLiteral("; seed %1").arg(seed)));
+    const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
+    std::printf("a person's hand: memory grew by %lld MB, the GUI thread was silent for %lld ms at most\n",
+                static_cast<long long>(growth >> 20), static_cast<long long>(watchdog.longestSilenceMs()));
+}
+
+// Going back and forth between two threads of long answers gives back what
+// each thread held on screen: after 200 switches, once the app rests, it holds
+// less than 100 MB more than after the first few.
+void ChatJourneys::threadSwitchesGiveMemoryBack()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY2(twoThreadsOfLongAnswers(app, 3), shown(app.chatRows()));
+    for (int warmUp = 0; warmUp < 10; ++warmUp)
+        QVERIFY(switchTo(app, kTwoAgents[warmUp % 2]));
+    QTest::qWait(2000);
+    const qint64 before = GuiWatchdog::residentBytes();
+    GuiWatchdog watchdog(std::chrono::seconds(10), qint64(1) << 30);
+    for (int turn = 0; turn < 200; ++turn)
+        QVERIFY2(switchTo(app, kTwoAgents[turn % 2]), qPrintable(QStringLiteral("switch %1").arg(turn)));
+    QTest::qWait(3000);
+    const qint64 growth = GuiWatchdog::residentBytes() - before;
+    std::printf("200 thread switches: memory grew by %lld MB\n", static_cast<long long>(growth >> 20));
+    QVERIFY2(growth < (qint64(100) << 20), qPrintable(QStringLiteral("200 switches kept %1 MB").arg(growth >> 20)));
+}
+
+VELMO_JOURNEY_MAIN(ChatJourneys)
+
+#include "tst_journeys_chat.moc"

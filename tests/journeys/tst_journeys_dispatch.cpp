@@ -1,0 +1,146 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input.
+// Work handed between agents: the Chief of Staff's redirects reach their
+// child, and a child's end reaches its caller.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "organization/WorkspaceManager.h"
+#include "browser/InAppBrowserController.h"
+#include "relay/MobileRelayService.h"
+#include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "shell/PanelWindowService.h"
+#include "ui/theme/PanelChrome.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/StylePalette.h"
+#include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+class DispatchJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void chiefOfStaffRedirectReachesItsChild();
+    void closedChildIsReportedToItsCaller();
+};
+
+// The Chief of Staff hands a task to the Lead Engineer through the app's own
+// redirect tool, in the default mode with no permission file: the tool row
+// completes with the tool's answer, and the Lead Engineer's thread receives
+// the task and answers it.
+void DispatchJourneys::chiefOfStaffRedirectReachesItsChild()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString chief = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{chief}, 30000);
+
+    const QString call = QStringLiteral(
+        R"(ask [[mcp:RedirectToAgent {"target":"engineering/lead-engineer","context":"Fix the flaky build","fireAndForget":true}]])");
+    QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
+    const QString tool = QStringLiteral("mcp__velmo__RedirectToAgent");
+    const QString answer = QStringLiteral(
+        "Redirected to engineering/lead-engineer. Fire-and-forget: Velmo starts the work and no result comes back to this thread.");
+    COMPARE_ROWS(app.chatRows(), (QStringList{chief, QStringLiteral("user [completed]: ") + call,
+        QStringLiteral("assistant [completed]: Calling the tool."),
+        QStringLiteral("tools {completed 1: %1}").arg(tool),
+        QStringLiteral("assistant [completed]: Tool said: ") + answer}));
+    COMPARE_ROWS(app.toolOutputs(), QStringList{tool + QStringLiteral(": ") + answer});
+
+    // The child: a thread of the Lead Engineer whose agent answered the task.
+    const auto childAnswer = [&] {
+        for (RoutineExecution* thread : app.app().environment().activeFullSessionManager()->activeExecutions())
+            if (thread->agent().id == QStringLiteral("engineering/lead-engineer") && !thread->isProcessing())
+                for (const RichMessage& message : thread->messages())
+                    if (message.role == MessageRole::assistant && message.textContent().startsWith(QStringLiteral("Echo: ")))
+                        return message.textContent();
+        return QString();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !childAnswer().isEmpty(); }, 120000));
+    QVERIFY2(childAnswer().contains(QStringLiteral("Fix the flaky build")), qPrintable(childAnswer()));
+}
+
+// The Chief of Staff hands a task to the Tester in a new thread; the user
+// opens that thread and closes it with Ctrl+W before its answer: the Chief is
+// told the user closed it, and the task's thread is among the archived chats.
+void DispatchJourneys::closedChildIsReportedToItsCaller()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    // The user has allowed the tool: `claude` asks for no permission, which no one could answer here.
+    test::writeFile(QDir::homePath() + QStringLiteral("/.claude/settings.json"),
+        QByteArrayLiteral(R"({"permissions":{"allow":["mcp__velmo__RedirectToAgent"]}})"));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    QVERIFY(app.focusByClick(app.inputField()));
+    const QString ask = QStringLiteral(R"(test it [[mcp:RedirectToAgent {"target":"Tester","context":"check the login [[slow]]"}]])");
+    type(ask);
+    QTRY_COMPARE(app.inputField()->property("text").toString(), ask);
+    press(QStringLiteral("Return"));
+    // The Chief's thread and the Tester's new one, stored once it shows its task.
+    QTRY_COMPARE_WITH_TIMEOUT(app.storedThreadCount(), 2, 60000);
+
+    // The sidebar's card of the task's thread (the Chief's own is the selected one) opens it.
+    const QString task = QStringLiteral("[Task from Chief of Staff] check the login [[slow]]");
+    const QStringList taskRows{QStringLiteral("user [completed]: ") + task};
+    QQuickItem* card = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        card = app.findItemWhere([](QQuickItem* item) {
+            return item->property("threadId").isValid() && !item->property("isSelected").toBool();
+        });
+        return card != nullptr;
+    }, 30000));
+    QVERIFY2(app.clickUntil(card, [&] { return app.chatRows() == taskRows; }), shown(app.chatRows()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{task});
+
+    // The template binds 1 to the Chief of Staff.
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+1"));
+    const QString report = QStringLiteral("user [completed]: [Report from Tester] failed: the user closed the thread");
+    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
+}
+
+VELMO_JOURNEY_MAIN(DispatchJourneys)
+
+#include "tst_journeys_dispatch.moc"

@@ -1,0 +1,393 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input.
+// The panels and windows: first start, every layout, the global keys, zen
+// mode, popovers over the docked sidebar.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "organization/WorkspaceManager.h"
+#include "browser/InAppBrowserController.h"
+#include "relay/MobileRelayService.h"
+#include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "shell/PanelWindowService.h"
+#include "ui/theme/PanelChrome.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/StylePalette.h"
+#include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+namespace {
+
+// A stand-in for the video site on loopback: its watch page sends the viewer
+// to the sign-in page, as the site does when it asks a viewer to sign in, and
+// its home page is plain. Every path asked for is kept.
+class SignInVideoSite : public QTcpServer {
+public:
+    SignInVideoSite()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+    QStringList paths;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray path = socket->readAll().split(' ').value(1);
+        paths << QString::fromLatin1(path);
+        const QByteArray body = path.startsWith("/watch")
+            ? "<!doctype html><title>watch</title><script>location.href = 'http://localhost:' + location.port"
+              " + '/ServiceLogin?continue=watch';</script>"
+            : "<!doctype html><title>Video site home</title><p>Sign in</p>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+};
+
+} // namespace
+
+class PanelJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void firstStart();
+    void chatRoomInEveryLayout();
+    void shownPanelsComeBackAfterAHide();
+    void zenSignInOpensTheVideoSite();
+    void popoverKeepsTheDockedSidebar();
+    void departmentListEndsOnARow();
+    void panelKeysOpenSettingsAndQuit();
+};
+
+// An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
+// layout step, Continue leads to the hand-off, and its button brings up the
+// panels, which the global key hides and shows.
+void PanelJourneys::firstStart()
+{
+    test::LogCapture logged(test::LogCapture::Output::passedOn);
+    JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    // Setup shows first: only the root window is compiled ahead.
+    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 1")) >= 0; }, 30000));
+    QQuickItem* continueButton = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        continueButton = app.findItem(QStringLiteral("continueButton"));
+        return continueButton && continueButton->opacity() == 1.0;
+    }, 180000));
+    QVERIFY(app.findItem(QStringLiteral("layoutCard_Compact")) || app.findItem(QStringLiteral("layoutShortcutList")));
+    QCOMPARE(app.shownWindows().size(), 1);
+    // Phones reach the app only once its panels are up.
+    QVERIFY(!app.app().mobileRelay());
+    QQuickItem* handoff = nullptr;
+    QVERIFY(app.clickUntil(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
+
+    // The setup window gives way to the chat and project panels.
+    const auto chatPanelShown = [&] {
+        return app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); }) != nullptr;
+    };
+    const auto panelsShown = [&] {
+        return !app.shownWindows().contains(app.app().rootWindow()) && app.projectPanelModel() && chatPanelShown();
+    };
+    const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
+    QVERIFY(app.clickUntil(handoff, panelsShown));
+    QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 30000));
+
+    // The global key: one press hides both, the next shows both.
+    QTest::qWait(1000); // the keys are grabbed as the panels come up
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    press(QStringLiteral("ctrl+alt+space"));
+    QVERIFY(QTest::qWaitFor(panelsShown, 30000));
+}
+
+// In every panel layout, chosen as the settings window chooses it, the panels
+// move to its frames (the docked and spotlight panels are shorter than the
+// full-height one) and the chat shows its whole input with the Send button and
+// several lines of messages under the sidebar, the thread bar and the agent header.
+void PanelJourneys::chatRoomInEveryLayout()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    SettingsViewModel settings(SettingsStore::shared(), &app.app().environment(), nullptr);
+    QCOMPARE(settings.panelLayout(), PanelLayout::fullHeight);
+    QVERIFY(app.waitUntilSteady(app.inputField()));
+    const int fullHeight = app.inputField()->window()->height();
+
+    const QList<std::pair<PanelLayout, QString>> layouts{{PanelLayout::docked, QStringLiteral("docked")},
+        {PanelLayout::spotlight, QStringLiteral("spotlight")}, {PanelLayout::compact, QStringLiteral("compact")},
+        {PanelLayout::zen, QStringLiteral("zen")}, {PanelLayout::fullHeight, QStringLiteral("fullHeight")}};
+    for (const auto& [layout, name] : layouts) {
+        settings.setPanelLayout(layout);
+        const bool small = layout == PanelLayout::docked || layout == PanelLayout::spotlight;
+        QQuickItem* field = nullptr;
+        QQuickItem* send = nullptr;
+        QQuickItem* messages = nullptr;
+        // The panel moves into its new frame; the chat lays itself out in it.
+        const auto inside = [&](QQuickItem* item) {
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return box.top() >= 0 && box.bottom() <= item->window()->height() + 0.5;
+        };
+        const auto laidOut = [&] {
+            field = app.inputField();
+            messages = app.findItemWhere([](QQuickItem* item) { return item->property("messageModel").value<QObject*>(); });
+            QQuickItem* bar = field ? app.findItemWhere([](QQuickItem* item) { return item->property("sendButton").value<QQuickItem*>(); }) : nullptr;
+            send = bar ? bar->property("sendButton").value<QQuickItem*>() : nullptr;
+            const bool framed = messages && (!small || messages->window()->height() < fullHeight);
+            return framed && field && send && inside(field) && inside(send) && messages->height() >= 120;
+        };
+        const bool fits = QTest::qWaitFor(laidOut, 15000) && app.waitUntilSteady(field) && laidOut();
+        QVERIFY2(fits, qPrintable(QStringLiteral("%1: a panel %2 high (full height %3) shows %4 px of messages; input inside: %5, Send inside: %6")
+                                      .arg(name)
+                                      .arg(messages ? messages->window()->height() : -1)
+                                      .arg(fullHeight)
+                                      .arg(messages ? messages->height() : -1)
+                                      .arg(field && inside(field))
+                                      .arg(send && inside(send))));
+    }
+}
+
+// The calendar and the browser panel open beside the chat, then
+// Ctrl+Alt+Space twice: every panel that was shown is on screen again.
+void PanelJourneys::shownPanelsComeBackAfterAHide()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(NotificationHub::shared().post(QStringLiteral("toggleCalendarPanel")));
+    panels->showBrowserPanel();
+    const auto onScreen = [&](PanelType kind) {
+        const PanelWindow* panel = panels->panel(kind);
+        return panel && panel->window() && panel->window()->isExposed();
+    };
+    const QList<PanelType> shown{PanelType::chat, PanelType::project, PanelType::browser, PanelType::calendar};
+    const auto allOnScreen = [&] { return std::all_of(shown.cbegin(), shown.cend(), onScreen); };
+    QVERIFY(QTest::qWaitFor(allOnScreen, 60000));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY(QTest::qWaitFor([&] { return std::none_of(shown.cbegin(), shown.cend(), onScreen); }, 30000));
+    QVERIFY(togglePanels(app, true));
+    const bool back = QTest::qWaitFor(allOnScreen, 30000);
+    QVERIFY2(back, qPrintable(QStringLiteral("calendar %1, browser %2").arg(onScreen(PanelType::calendar)).arg(onScreen(PanelType::browser))));
+    QVERIFY(panels->isCalendarPanelVisible() && panels->isBrowserPanelVisible());
+}
+
+// Zen mode plays the site's watch page; the site asks the viewer to sign in
+// by sending the page to its sign-in page, which the zen window (taking no
+// input) refuses. The browser panel shows instead, its active tab on the
+// site's home page, where the user signs in.
+void PanelJourneys::zenSignInOpensTheVideoSite()
+{
+    SignInVideoSite site;
+    QVERIFY(site.isListening());
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    app.setZenSite(ZenSite{QUrl(site.origin() + QStringLiteral("/watch")), {QStringLiteral("127.0.0.1")},
+        {QStringLiteral("localhost")}});
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(!panels->isBrowserPanelVisible());
+
+    QTest::qWait(1000); // the keys are grabbed as the panels come up
+    press(QStringLiteral("ctrl+alt+z"));
+    QVERIFY(QTest::qWaitFor([&] { return app.app().delegate().zenMode()->isActive(); }, 30000));
+    const auto activeTab = [&]() -> BrowserTab* {
+        auto* controller = dynamic_cast<InAppBrowserController*>(panels->browserController());
+        return controller ? controller->tabManager()->activeTab() : nullptr;
+    };
+    const QString home = site.origin() + QStringLiteral("/");
+    const bool opened = QTest::qWaitFor([&] {
+        BrowserTab* tab = activeTab();
+        return panels->isBrowserPanelVisible() && tab && tab->property("currentUrl").toString() == home && !tab->isLoading();
+    }, 60000);
+    QVERIFY2(opened, qPrintable(QStringLiteral("browser shown: %1, active tab at: %2, site asked for: %3")
+                                    .arg(panels->isBrowserPanelVisible())
+                                    .arg(activeTab() ? activeTab()->property("currentUrl").toString() : QStringLiteral("none"))
+                                    .arg(site.paths.join(u' '))));
+    QCOMPARE(activeTab()->pageTitle(), QStringLiteral("Video site home"));
+    // The zen window never left the site; zen mode goes on behind the panels.
+    QVERIFY(!site.paths.contains(QStringLiteral("/ServiceLogin?continue=watch")));
+    QVERIFY(app.app().delegate().zenMode()->isActive());
+}
+
+// In the Docked layout the sidebar keeps its place while the slash popover or
+// the resume picker shows over the input: the popover takes its room from the
+// messages, and the input stays whole inside the panel.
+void PanelJourneys::popoverKeepsTheDockedSidebar()
+{
+    QJsonObject settings = setUpFor(QStringLiteral("claude"));
+    settings[QStringLiteral("panelLayout")] = QStringLiteral("docked");
+    JourneyApp app(settings);
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+
+    QQuickItem* sidebar = nullptr;
+    const auto inside = [](QQuickItem* item) {
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return item->isVisible() && box.top() >= 0 && box.bottom() <= item->window()->height() + 0.5;
+    };
+    QQuickItem* view = nullptr;
+    const bool docked = QTest::qWaitFor([&] {
+        view = app.findItemWhere([](QQuickItem* item) { return item->property("sidebarArea").value<QQuickItem*>(); });
+        sidebar = view ? view->property("sidebarArea").value<QQuickItem*>() : nullptr;
+        return sidebar && sidebar->isVisible() && app.inputField() && inside(app.inputField())
+            && sidebar->window()->height() < 600;
+    }, 30000);
+    QVERIFY2(docked, qPrintable(QStringLiteral("a sidebar shown: %1 in a window %2 px high; the chat asks for %3 px")
+                                    .arg(sidebar && sidebar->isVisible()).arg(sidebar ? sidebar->window()->height() : -1)
+                                    .arg(view ? view->property("chatMinimumHeight").toDouble() : -1)));
+    QVERIFY(app.waitUntilSteady(app.inputField()));
+    QTest::qWait(500); // the sidebar's height eases into place
+    const qreal sidebarHeight = sidebar->height();
+    QVERIFY(sidebarHeight >= 60);
+    QQuickItem* bar = app.findItemWhere([](QQuickItem* item) { return item->property("slashPopover").value<QQuickItem*>(); });
+    QVERIFY(bar);
+
+    const auto checkWhileShown = [&](const char* name) {
+        auto* popover = bar->property(name).value<QQuickItem*>();
+        const bool shownAbove = QTest::qWaitFor([&] { return popover->isVisible() && popover->height() > 40; }, 15000);
+        QVERIFY2(shownAbove, qPrintable(QStringLiteral("%1: visible %2, %3 px high, room %4; input \"%5\"")
+                                            .arg(QLatin1String(name)).arg(popover->isVisible()).arg(popover->height())
+                                            .arg(bar->property("popoverRoom").toDouble())
+                                            .arg(app.inputField()->property("text").toString())));
+        QTest::qWait(800);
+        QVERIFY2(sidebar->isVisible() && qAbs(sidebar->height() - sidebarHeight) < 1,
+                 qPrintable(QStringLiteral("%1 shown: the sidebar is %2 px high, before %3 (visible: %4)")
+                                .arg(QLatin1String(name)).arg(sidebar->height()).arg(sidebarHeight).arg(sidebar->isVisible())));
+        QVERIFY2(inside(popover) && inside(app.inputField()),
+                 qPrintable(QStringLiteral("%1 shown: the input or the popover leaves the panel").arg(QLatin1String(name))));
+    };
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/"));
+    checkWhileShown("slashPopover");
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("BackSpace"));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    checkWhileShown("resumePicker");
+}
+
+// In the Docked and Spotlight layouts, with more departments than the chat's
+// agent browser has room for, the browser's lower edge (its seam with the
+// messages) passes below a whole row, never through one. The screen is large
+// enough that the docked panel shows the browser too.
+void PanelJourneys::departmentListEndsOnARow()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    test::writeFile(organization + QStringLiteral("/_template.json"),
+        R"({"id":"many","version":"1","name":"Many","description":"Ten teams.","icon":"cart","defaultAgentId":"team1/ann"})");
+    for (int team = 1; team <= 10; ++team)
+        test::writeFile(organization + QStringLiteral("/team%1/_agents.md").arg(team), "# Agents\n## Ann\nWorks\n");
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarDepartments().size(), 10, 30000);
+    QQuickItem* browser = nullptr;
+    const auto findBrowser = [&] {
+        QQuickItem* chat = app.findItemWhere([](QQuickItem* item) {
+            return item->property("agentBrowser").value<QQuickItem*>() && item->property("lowerSection").value<QQuickItem*>();
+        });
+        browser = chat ? chat->property("agentBrowser").value<QQuickItem*>() : nullptr;
+        return browser && browser->isVisible();
+    };
+    QVERIFY(QTest::qWaitFor(findBrowser, 30000) && app.waitUntilSteady(browser));
+    const int fullHeight = browser->window()->height();
+    SettingsViewModel settings(SettingsStore::shared(), &app.app().environment(), nullptr);
+
+    for (const auto& [layout, name] : {std::pair{PanelLayout::docked, "docked"}, std::pair{PanelLayout::spotlight, "spotlight"}}) {
+        settings.setPanelLayout(layout);
+        const auto browserShown = [&] { return findBrowser() && browser->window()->height() < fullHeight; };
+        QVERIFY2(QTest::qWaitFor(browserShown, 15000) && app.waitUntilSteady(browser) && browserShown(),
+                 qPrintable(QStringLiteral("%1: no agent browser shown").arg(QLatin1String(name))));
+        const qreal edge = browser->height();
+        QVERIFY2(browser->implicitHeight() > edge,
+                 qPrintable(QStringLiteral("%1: the browser shows all its rows").arg(QLatin1String(name))));
+        auto* rows = browser->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* row : rows->childItems()) {
+            const QRectF box = row->mapRectToItem(browser, QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(!row->isVisible() || box.top() >= edge || box.bottom() <= edge,
+                     qPrintable(QStringLiteral("%1: the browser, %2 px high, cuts the row from %3 to %4")
+                                    .arg(QLatin1String(name)).arg(edge).arg(box.top()).arg(box.bottom())));
+        }
+    }
+}
+
+// Ctrl+, and Ctrl+Q pressed on the keyboard in a focused panel: the first
+// opens the settings window, the second quits the app.
+void PanelJourneys::panelKeysOpenSettingsAndQuit()
+{
+    test::LogCapture logged(test::LogCapture::Output::passedOn);
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    const auto settingsWindow = [&]() -> QQuickWindow* {
+        for (QQuickWindow* window : app.shownWindows())
+            if (window->title() == QLatin1String("Settings"))
+                return window;
+        return nullptr;
+    };
+    QVERIFY(!settingsWindow());
+
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+comma"));
+    QVERIFY(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 15000));
+    settingsWindow()->close();
+    QVERIFY(QTest::qWaitFor([&] { return settingsWindow() == nullptr; }, 15000));
+
+    const QString quitting = QStringLiteral("delegate: quit requested from a panel");
+    QVERIFY(!logged.contains(quitting));
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+q"));
+    QVERIFY(QTest::qWaitFor([&] { return logged.contains(quitting); }, 15000));
+}
+
+VELMO_JOURNEY_MAIN(PanelJourneys)
+
+#include "tst_journeys_panels.moc"

@@ -1,0 +1,181 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input.
+// The settings window: where it opens, what it follows, what it changes in the
+// running app.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "organization/WorkspaceManager.h"
+#include "browser/InAppBrowserController.h"
+#include "relay/MobileRelayService.h"
+#include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "shell/PanelWindowService.h"
+#include "ui/theme/PanelChrome.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/StylePalette.h"
+#include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+class SettingsJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void settingsOpenWholeAboveThePanels();
+    void settingsFollowTheRelayAsItStarts();
+    void panelStyleReachesThePanels();
+};
+
+// Settings opened from the tray while the browser panel is open: the window
+// opens whole on the screen's free area and above every panel.
+void SettingsJourneys::settingsOpenWholeAboveThePanels()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    panels->showBrowserPanel();
+    QVERIFY(QTest::qWaitFor([&] { return panels->panel(PanelType::browser)->window()->isExposed(); }, 60000));
+    QStringList panelIds;
+    for (QQuickWindow* window : app.shownWindows())
+        panelIds << test::windowIdOf(window);
+
+    app.app().delegate().openSettings(); // the tray's "Settings..."
+    QQuickWindow* settings = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QQuickWindow* window : app.shownWindows())
+            if (window->title() == QLatin1String("Settings") && window->isExposed())
+                settings = window;
+        return settings != nullptr;
+    }, 30000));
+    const QRect available = settings->screen()->availableGeometry();
+    const auto whole = [&] { return settings->frameMargins().top() > 0 && available.contains(settings->frameGeometry()); };
+    const bool placed = QTest::qWaitFor(whole, test::kWindowManagerWaitMs);
+    QVERIFY2(placed, qPrintable(QStringLiteral("settings at %1,%2 %3x%4 (frame top %5) on %6,%7 %8x%9")
+        .arg(settings->frameGeometry().x()).arg(settings->frameGeometry().y()).arg(settings->frameGeometry().width())
+        .arg(settings->frameGeometry().height()).arg(settings->frameMargins().top()).arg(available.x()).arg(available.y())
+        .arg(available.width()).arg(available.height())));
+    const QString settingsId = test::windowIdOf(settings);
+    const auto above = [&] {
+        const QStringList order = test::stackingOrder();
+        return std::all_of(panelIds.cbegin(), panelIds.cend(),
+            [&](const QString& panel) { return order.indexOf(settingsId) > order.indexOf(panel); });
+    };
+    const bool onTop = QTest::qWaitFor(above, test::kWindowManagerWaitMs);
+    QVERIFY2(onTop, qPrintable(QStringLiteral("stacking %1; settings %2; panels %3")
+        .arg(test::stackingOrder().join(u' '), settingsId, panelIds.join(u' '))));
+}
+
+// Settings opened from the tray early in a launch, before the phone relay
+// runs: the Mobile tab says the relay is off, and shows the relay once it
+// starts, while the window stays open.
+void SettingsJourneys::settingsFollowTheRelayAsItStarts()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(!app.app().mobileRelay());
+    QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
+    QQuickWindow* window = settingsWindow(app);
+    QVERIFY(window);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("mobile")));
+    QQuickItem* status = app.findItem(QStringLiteral("cloudRelayStatus"));
+    QVERIFY(status);
+    QVERIFY(!app.app().mobileRelay());
+    QCOMPARE(status->property("text").toString(), QStringLiteral("Cloud relay disabled"));
+
+    QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 60000));
+    const QString running = app.app().mobileRelay()->cloudStatusText();
+    QVERIFY(running != QLatin1String("Cloud relay disabled"));
+    QTRY_COMPARE_WITH_TIMEOUT(status->property("text").toString(), running, 10000);
+    QVERIFY(app.findItem(QStringLiteral("localRelaySwitch"))->isEnabled());
+}
+
+// Settings, Layout, Panel Style: a click on a style gives the panels its
+// palette at once (the panel's background, the chrome's border and glow, the
+// folder's colour), and the saved style again after a restart.
+void SettingsJourneys::panelStyleReachesThePanels()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    const auto colour = [&](const char* item, const char* property) {
+        QQuickItem* found = app.findItem(QString::fromLatin1(item));
+        return found ? found->property(property).value<QColor>() : QColor();
+    };
+    // What the project panel shows: its background, its frame's border and glow, the folder.
+    const auto shownColours = [&] {
+        QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+        QQuickItem* frame = nullptr;
+        for (QQuickItem* item = panel; item && !frame; item = item->parentItem())
+            for (QQuickItem* sibling : item->childItems())
+                if (sibling->objectName() == QLatin1String("panelBorder"))
+                    frame = sibling;
+        return QList<QColor>{colour("projectPanelBackground", "color"),
+            frame ? frame->property("border").value<QObject*>()->property("color").value<QColor>() : QColor(),
+            colour("projectFolderIcon", "color")};
+    };
+    const auto expectedColours = [](LayoutStyle style) {
+        return QList<QColor>{stylePalette(style).panelBackground, panelChrome(style).border, projectFolderColor(style)};
+    };
+    QCOMPARE(shownColours(), expectedColours(LayoutStyle::deepOcean));
+
+    for (const auto& [style, label] : {std::pair{LayoutStyle::matrix, "Matrix"}, std::pair{LayoutStyle::roseGold, "Rose Gold"}}) {
+        if (!settingsWindow(app))
+            QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
+        QQuickItem* layoutTab = app.waitForItem(QStringLiteral("tab_layout"), 30000);
+        QVERIFY(layoutTab);
+        QVERIFY(app.clickUntil(layoutTab, [&] { return app.findItem(QStringLiteral("stylePicker")) != nullptr; }));
+        QQuickItem* option = app.waitForItem(QStringLiteral("option_") + QLatin1String(label), 10000);
+        QVERIFY(option);
+        // The styles sit below the fold: the wheel brings them up.
+        QVERIFY(wheel(app.findItem(QStringLiteral("tabContent")), 10, -1, 15));
+        QVERIFY(app.waitUntilSteady(option));
+        QVERIFY(app.clickUntil(option, [&] { return app.app().environment().layoutStyle() == style; }));
+        QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(style), 10000);
+    }
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    QCOMPARE(app.app().environment().layoutStyle(), LayoutStyle::roseGold);
+    QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(LayoutStyle::roseGold), 10000);
+}
+
+VELMO_JOURNEY_MAIN(SettingsJourneys)
+
+#include "tst_journeys_settings.moc"

@@ -1,0 +1,565 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` and `codex` talking to the fake model
+// server, driven by X input.
+// Workspaces and their threads: folders and templates chosen, conversations
+// archived, listed, resumed and restored where the user left them.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/thread/RoutineExecution.h"
+#include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "app/environment/AppEnvironment.h"
+#include "organization/WorkspaceManager.h"
+#include "browser/InAppBrowserController.h"
+#include "relay/MobileRelayService.h"
+#include "settings/SettingsViewModel.h"
+#include "core/NotificationHub.h"
+#include "core/SettingsStore.h"
+#include "shell/PanelWindowService.h"
+#include "ui/theme/PanelChrome.h"
+#include "ui/theme/StyleAccent.h"
+#include "ui/theme/StylePalette.h"
+#include "chat/ChatViewModel.h"
+#include "support/AppWindows.h"
+#include "support/LogCapture.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlProperty>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+namespace {
+
+// A folder whose organization has Rex (sales) as its default agent; the app
+// starts without it, the user says `message` to the default Assistant, then
+// chooses the folder (once the answer came, or while it is on its way): Rex
+// replaces the Assistant, and the conversation is archived.
+enum class Answer { awaited, onItsWay };
+void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organization,
+    const QString& message = QStringLiteral("remember the plums"), Answer answer = Answer::awaited)
+{
+    writeShopOrganization(organization);
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    if (answer == Answer::awaited) {
+        QVERIFY2(app.sendAndWait(message), shown(app.chatRows()));
+    } else {
+        QVERIFY(app.focusByClick(app.inputField()));
+        type(message);
+        QTRY_COMPARE(app.inputField()->property("text").toString(), message);
+        press(QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.chatRows().contains(QStringLiteral("user [completed]: ") + message), 30000);
+        QTest::qWait(2000); // the agent is on its way, its answer a minute off
+    }
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+}
+
+} // namespace
+
+class WorkspaceJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void projectBootstrap();
+    void folderChosenWhileRunning();
+    void clearedThreadIsArchived();
+    void bootstrapOpensTheFirstContactAgent();
+    void agentOpensAtFirstClickAfterRestart();
+    void closedAndClearedThreadsStayArchived();
+    void conversationBeforeAFolderIsArchived();
+    void answeringConversationBeforeAFolderIsArchived();
+    void conversationBeforeAnOrganizationIsArchived();
+    void archivedChatOfAGoneAgentRestoresToTheDefaultAgent();
+    void archivedChatsFollowTheWorkspace();
+    void conversationArchivedIntoAnEmptyFolderIsListed();
+    void folderWithoutAnOrganizationRestoresItsConversation();
+    void conversationKeptByTheMinimalTemplateOutlivesARestart();
+};
+
+// A project folder opened as the folder chooser opens it; the bootstrap card,
+// the template's card and "Use Template" lay out its organization, whose
+// department and agent appear in the sidebar and the overview.
+void WorkspaceJourneys::projectBootstrap()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+
+    // Each click is repeated while the panel under it still moves into place.
+    QQuickItem* bootstrap = app.waitForItem(QStringLiteral("bootstrapButton"));
+    QVERIFY(bootstrap);
+    QVERIFY(app.clickUntil(bootstrap, [&] { return app.findItem(QStringLiteral("templateCard_minimal")); }));
+    QQuickItem* card = app.waitForItem(QStringLiteral("templateCard_minimal"));
+    QVERIFY(card);
+    QVERIFY(app.clickUntil(card, [&] { return app.findItem(QStringLiteral("useTemplateButton")); }));
+    QQuickItem* use = app.waitForItem(QStringLiteral("useTemplateButton"));
+    QVERIFY(use);
+    QVERIFY(app.clickUntil(use, [&] { return model->property("hasOrganization").toBool(); }));
+
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    QCOMPARE(app.sidebarDepartments(), QStringList{QStringLiteral("GENERAL")});
+    COMPARE_ROWS(app.overviewRows(), (QStringList{"Calendar", "Agents 1", "Departments 1", "Routines 1", "Memory", "Integrations"}));
+    QVERIFY(!model->property("showsBootstrapCard").toBool());
+}
+
+// A folder that already holds an organization, chosen while the app runs (the
+// start had none): its agent's thread is stored turn by turn and comes back
+// with its messages after a restart.
+void WorkspaceJourneys::folderChosenWhileRunning()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    writeShopOrganization(organization);
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    // Started up without a folder: the default Assistant.
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
+
+    QVERIFY(app.openAgent(QStringLiteral("Rex")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    const QString greeting = QStringLiteral("assistant [completed]: Hello, I am **Rex**. How can I help you today?");
+    const QStringList expected{greeting, QStringLiteral("user [completed]: hello there"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] hello there")};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    const QStringList stored{QStringLiteral("thread of sales/rex in %1").arg(organization), greeting,
+        QStringLiteral("user [completed]: hello there"), QStringLiteral("assistant [completed]: Echo: [briefing] hello there")};
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+
+    restartAndOpen(app, QStringLiteral("Rex"), expected);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(withoutBriefing(app.storedThread()), stored);
+}
+
+// "/clear" ends the conversation for good: the chat opens a fresh thread, and
+// after a restart the cleared one is under the archived chats, not back in the chat.
+void WorkspaceJourneys::clearedThreadIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    QCOMPARE(app.storedThreadCount(), 1);
+
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/clear"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+    press(QStringLiteral("Return"));
+    // A fresh thread greets with the template's own greeting.
+    const QStringList fresh{QStringLiteral("assistant [completed]: Hi! What shall we work on?")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    QCOMPARE(app.storedThreadCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QTest::qWait(1000); // a restored thread would show its rows by now
+    COMPARE_ROWS(app.chatRows(), fresh);
+    QCOMPARE(app.storedThreadCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+}
+
+// A template whose first-contact agent is a system agent, laid out while the
+// default Assistant's chat is open: the chat moves to that agent at once and
+// after a restart, and the number keys move the chat to another agent and back.
+void WorkspaceJourneys::bootstrapOpensTheFirstContactAgent()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QStringList chief{QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 60000);
+    // The template binds 1 to the Chief of Staff and 2 to the Planner.
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+2"));
+    const QStringList planner{QStringLiteral("assistant [completed]: What are we trying to achieve this week?")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), planner, 30000);
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+1"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+}
+
+// After a restart, one click on an agent row moves the chat to that agent, as
+// a person's first click does: the rows are clicked as soon as they stand
+// still, while the panel still comes up.
+void WorkspaceJourneys::agentOpensAtFirstClickAfterRestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    writeShopOrganization(organization, "# Agents\n## Rex\nSells\n## Ada\nBuys\n");
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), (QStringList{QStringLiteral("Rex"), QStringLiteral("Ada")}), 30000);
+    QVERIFY(app.openAgent(QStringLiteral("Rex")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
+    const QStringList rex = withoutBriefing(app.chatRows());
+    const QStringList ada{QStringLiteral("assistant [completed]: Hello, I am **Ada**. How can I help you today?")};
+
+    for (int restart = 0; restart < 2; ++restart) {
+        app.quit();
+        QVERIFY2(app.start(), qPrintable(app.failure()));
+        // The chat comes back on Rex's thread; one click on Ada moves it, one on Rex moves it back.
+        for (const auto& [name, rows] : {std::pair{QStringLiteral("Ada"), ada}, std::pair{QStringLiteral("Rex"), rex}}) {
+            QQuickItem* button = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (button = app.agentButton(name)) != nullptr; }, 60000));
+            // A row standing still in the window is inside the sidebar's
+            // shown area, where a click reaches it, from the first look on.
+            QQuickItem* view = app.findItemWhere([](QQuickItem* item) { return item->property("sidebarArea").value<QQuickItem*>(); });
+            QQuickItem* area = view ? view->property("sidebarArea").value<QQuickItem*>() : nullptr;
+            QVERIFY(area);
+            QPointF before = button->mapToScene(QPointF(0, 0));
+            for (int look = 0; look < 10; ++look) {
+                QTest::qWait(50);
+                const QPointF now = button->mapToScene(QPointF(0, 0));
+                const QPointF centre = button->mapToItem(area, QPointF(button->width() / 2, button->height() / 2));
+                QVERIFY2(now != before || area->contains(centre),
+                         qPrintable(QStringLiteral("%1's row rests at %2 in a sidebar %3 px high")
+                                        .arg(name).arg(centre.y()).arg(area->height())));
+                before = now;
+            }
+            QVERIFY(app.waitUntilSteady(button));
+            QVERIFY(click(button));
+            const bool opened = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == rows; }, 15000);
+            QVERIFY2(opened, qPrintable(name + QStringLiteral(" after one click:") + shown(app.chatRows())));
+        }
+    }
+}
+
+// Close Thread (Ctrl+W) and "/clear" end a conversation for good: each is
+// archived under the title it had and stays there after a restart; a fresh
+// thread that is cleared or closed files nothing. Codex threads keep the
+// title their first words give them.
+void WorkspaceJourneys::closedAndClearedThreadsStayArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    const QStringList fresh{QStringLiteral("assistant [completed]: Hi! What shall we work on?")};
+    const auto clearChat = [&] {
+        QVERIFY(app.focusByClick(app.inputField()));
+        type(QStringLiteral("/clear"));
+        QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+        press(QStringLiteral("Return"));
+        QTRY_COMPARE(app.inputField()->property("text").toString(), QString());
+    };
+    // The key reaches the panel even where the chat looks the same after it.
+    const auto closeThread = [&] {
+        QVERIFY(app.focusByClick(app.inputField()));
+        QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
+        press(QStringLiteral("ctrl+w"));
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
+    };
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    clearChat();
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("remember the plums")}, 30000);
+
+    QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
+    closeThread();
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    const QStringList archived{QStringLiteral("count the pears"), QStringLiteral("remember the plums")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    QCOMPARE(app.storedThreadCount(), 0);
+
+    // A fresh thread, cleared twice and closed, files nothing.
+    clearChat();
+    clearChat();
+    closeThread();
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    QTest::qWait(1000); // an archived greeting would be listed by now
+    COMPARE_ROWS(app.archivedChats(), archived);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QTest::qWait(1000); // a restored thread would show its rows by now
+    COMPARE_ROWS(app.chatRows(), fresh);
+    QCOMPARE(app.storedThreadCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), archived);
+}
+
+// A conversation with the default Assistant, then a folder that holds an
+// organization: the conversation is among the folder's archived chats, also
+// after a restart, and nothing of it stays live.
+void WorkspaceJourneys::conversationBeforeAFolderIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    archiveAConversationByChoosingAFolder(app, organization);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    QCOMPARE(app.storedThreadCount(), 0);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    QCOMPARE(app.storedThreadCount(), 0);
+}
+
+// The same while the Assistant still answers: the turn is stopped, and the
+// conversation is archived with the message, also after a restart.
+void WorkspaceJourneys::answeringConversationBeforeAFolderIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    const QString message = QStringLiteral("remember the plums [[slow]]");
+    archiveAConversationByChoosingAFolder(app, organization, message, Answer::onItsWay);
+    if (QTest::currentTestFailed())
+        return;
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{message});
+    QCOMPARE(app.storedThreadCount(), 0);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{message});
+}
+
+// A conversation with the default Assistant in a folder without an
+// organization, then a template whose agents replace it: the conversation is
+// among the project's archived chats, also after a restart.
+void WorkspaceJourneys::conversationBeforeAnOrganizationIsArchived()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+
+    // The template's card, as the project panel lays it out.
+    QMetaObject::invokeMethod(model, "openTemplateSelector");
+    QTest::qWait(200);
+    bool applied = false;
+    QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, QStringLiteral("velmo-v1")));
+    QVERIFY(applied);
+    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    const QStringList chief{QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.")};
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    QCOMPARE(app.storedThreadCount(), 0);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+}
+
+// A conversation with the default Assistant, archived when a folder's
+// organization replaced it, brought back with /resume: the chat shows it under
+// the organization's default agent, and so it stays after a restart.
+void WorkspaceJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString organization = app.projectFolder() + QStringLiteral("/.velmo/organization");
+    archiveAConversationByChoosingAFolder(app, organization);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The picker lists the project's archived chats; Return takes the first.
+    QVERIFY(app.openAgent(QStringLiteral("Rex")));
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    press(QStringLiteral("Return"));
+
+    const QString said = QStringLiteral("user [completed]: remember the plums");
+    const auto selectedAgent = [&] {
+        for (QQuickItem* item : app.findItemsWhere([](QQuickItem* item) { return item->property("mainButton").value<QObject*>(); }))
+            if (auto* row = item->property("row").value<QObject*>(); row && row->property("isSelected").toBool())
+                return row->property("name").toString();
+        return QString();
+    };
+    const auto shownUnderRex = [&] { return app.chatRows().contains(said) && selectedAgent() == QLatin1String("Rex"); };
+    QVERIFY2(QTest::qWaitFor(shownUnderRex, 30000),
+             qPrintable(QStringLiteral("selected: %1; shown:").arg(selectedAgent()) + shown(app.chatRows())));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 0, 30000);
+    QCOMPARE(app.storedThread().value(0), QStringLiteral("thread of sales/rex in %1").arg(organization));
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    QVERIFY2(QTest::qWaitFor(shownUnderRex, 60000),
+             qPrintable(QStringLiteral("selected: %1; shown:").arg(selectedAgent()) + shown(app.chatRows())));
+    QCOMPARE(app.archivedChats().size(), 0);
+}
+
+// A project's conversation is archived, then a second folder, one without an
+// organization, is opened beside it from the workspace strip: the Archived
+// Chats count and list there are that workspace's own (none, not the first
+// project's), and back in the first workspace both show the project's chat.
+void WorkspaceJourneys::archivedChatsFollowTheWorkspace()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/clear"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+    press(QStringLiteral("Return"));
+    // The section header's count, then the titles of the list under it.
+    const auto archived = [&] {
+        QQuickItem* count = app.findItem(QStringLiteral("archivedCount"));
+        return (count ? count->property("text").toString() : QStringLiteral("no count")) + QStringLiteral(": ")
+            + app.archivedChats().join(QStringLiteral(", "));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
+
+    QQuickItem* strip = app.findItemWhere([](QQuickItem* item) {
+        return item->property("folderDialog").value<QObject*>() && item->property("pills").value<QObject*>();
+    });
+    QVERIFY(strip);
+    // The strip's folder chooser hands the chosen folder to the strip's model.
+    QTemporaryDir second;
+    bool added = false;
+    QMetaObject::invokeMethod(strip->property("model").value<QObject*>(), "addFolder", Q_RETURN_ARG(bool, added),
+        Q_ARG(QUrl, QUrl::fromLocalFile(second.path())));
+    QVERIFY(added);
+    AppEnvironment& environment = app.app().environment();
+    const auto defaultAgentReady = [&] {
+        const AgentSessionManager* manager = environment.activeFullSessionManager();
+        return manager && manager->isDefaultOrganization() && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
+    };
+    QVERIFY(QTest::qWaitFor(defaultAgentReady, 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("0: "), 30000);
+
+    QQuickItem* firstPill = nullptr;
+    QMetaObject::invokeMethod(strip->property("pills").value<QQuickItem*>(), "itemAt",
+        Q_RETURN_ARG(QQuickItem*, firstPill), Q_ARG(int, 0));
+    QVERIFY(firstPill);
+    OrgWorkspace* first = environment.workspaceManager()->workspaces().constFirst();
+    QVERIFY(app.clickUntil(firstPill, [&] { return environment.activeWorkspace() == first; }));
+    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
+}
+
+// A conversation held before any folder, then an empty folder chosen: the
+// conversation is among that workspace's archived chats and offered by
+// /resume, before a template, after the Minimal one and after a restart.
+void WorkspaceJourneys::conversationArchivedIntoAnEmptyFolderIsListed()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+
+    QVERIFY(chooseTheEmptyFolder(app, model));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    const QStringList archived = app.archivedChats();
+    COMPARE_ROWS(resumeOffers(app), archived);
+
+    QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    COMPARE_ROWS(resumeOffers(app), archived);
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    COMPARE_ROWS(resumeOffers(app), archived);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+}
+
+// Two Codex turns with the Assistant of a folder without an organization: a
+// restart lists the conversation in Recent Threads and opens it again.
+void WorkspaceJourneys::folderWithoutAnOrganizationRestoresItsConversation()
+{
+    JourneyApp app(setUpFor(QStringLiteral("codex")));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
+    const QStringList conversation = withoutBriefing(app.chatRows());
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    const QStringList recent = recentThreads(app);
+
+    restartAndOpen(app, QStringLiteral("Assistant"), conversation);
+    COMPARE_ROWS(recentThreads(app), recent);
+    QCOMPARE(app.archivedChats().size(), 0);
+}
+
+// A conversation with the Assistant of an empty folder, then the Minimal
+// template, which keeps the Assistant: after a restart the conversation is in
+// Recent Threads and opens again; closed, it is archived and offered by /resume.
+void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
+    const QStringList conversation = withoutBriefing(app.chatRows());
+    QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    const QStringList recent = recentThreads(app);
+
+    restartAndOpen(app, QStringLiteral("Assistant"), conversation);
+    COMPARE_ROWS(recentThreads(app), recent);
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
+    COMPARE_ROWS(resumeOffers(app), app.archivedChats());
+}
+
+VELMO_JOURNEY_MAIN(WorkspaceJourneys)
+
+#include "tst_journeys_workspaces.moc"
