@@ -34,6 +34,7 @@
 #include "rendering/highlight/SharedCodeHighlighter.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
 #include "shell/PanelWindowService.h"
+#include "provisioning/CLIUpdateService.h"
 #include "provisioning/UpdateGateService.h"
 #include "shell/SetupGate.h"
 #include "persistence/ObjectStore.h"
@@ -137,6 +138,7 @@ struct AppComposition::Parts {
     Parts(SingleInstance& instance, const ReleaseHosts& releaseHosts, const ZenSite& zenSite,
         const AnalyticsConfig& analytics)
         : instance(instance)
+        , releaseHosts(releaseHosts)
         , mcpConflicts(SettingsStore::shared())
         , delegate(delegateParts(panelViews, zenSite, [this] { startRelay(); }, [this] { stopRelay(); }))
         , environment(environmentParts(&mcpConflicts, &chime, releaseHosts, analytics))
@@ -144,6 +146,7 @@ struct AppComposition::Parts {
     }
 
     SingleInstance& instance;
+    ReleaseHosts releaseHosts;
     std::unique_ptr<ObjectStore> store;
     MCPConflictResolverAdapter mcpConflicts;
     SyntaxHighlighterService highlighter;
@@ -263,6 +266,9 @@ void AppComposition::Parts::makeSettingsWindow()
     settingsWindow->setModelSetup(
         [](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
     settingsWindow->setMobileRelay([this]() -> QObject* { return mobileRelay.get(); });
+    // The AI Provider tab looks tool releases up where the rest of the app does.
+    settingsWindow->setUpdateServiceMaker(
+        [this] { return CLIUpdateService::makeDefault(&SettingsStore::shared(), nullptr, releaseHosts); });
     settingsWindow->followSettingsRequests();
 }
 

@@ -62,7 +62,7 @@ class ChatPanelController : public QObject {
     // Why the last drop attached nothing; empty after a drop that attached something.
     Q_PROPERTY(QString dropNotice READ dropNotice NOTIFY dropTargetedChanged)
     // The active workspace's session manager, whose organization the agent
-    // browser lists and whose active agent the header names; null without one.
+    // browser lists and whose shown thread's agent the header names; null without one.
     Q_PROPERTY(QObject* sessionManager READ sessionManager WRITE setSessionManager NOTIFY sessionManagerChanged)
     Q_PROPERTY(velmo::AgentBrowserModel* agentBrowser READ agentBrowser CONSTANT)
     Q_PROPERTY(velmo::ActiveAgentHeaderModel* activeAgentHeader READ activeAgentHeader CONSTANT)

@@ -17,6 +17,13 @@ namespace {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// What a failed send says after "Failed to send message: ": a service's own
+// failure to send names itself so already, and is not prefixed twice.
+QString sendFailureText(const AIServiceError& failure)
+{
+    return failure.kind == AIServiceError::Kind::failedToSend ? failure.detail : describe(failure);
+}
+
 } // namespace
 
 bool ChatViewModel::TurnInput::isEmpty() const
@@ -203,13 +210,19 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
                  restoreInputOnFailure);
         co_return;
     }
-    const QString description = failure->text;
-    logError(chat) << QStringLiteral("Send failed: ") + description;
+    if (failure->serviceError && failure->serviceError->kind == AIServiceError::Kind::stopped) {
+        // Whoever stopped the turn (the Stop button, a reset) has shown it: one
+        // notice, and the stopped text does not come back into the input.
+        logDebug(chat) << QStringLiteral("The turn was stopped");
+        co_return;
+    }
+    const QString description = failure->serviceError ? sendFailureText(*failure->serviceError) : failure->text;
+    const ChatError error = ChatError::sendFailed(description);
+    logError(chat) << QStringLiteral("Send failed: ") + failure->text;
     // The failure belongs to the thread this turn went to, whichever is active now.
-    failTurn(turnThread, ChatError::sendFailed(description), input, restoreInputOnFailure);
+    failTurn(turnThread, error, input, restoreInputOnFailure);
     if (turnThread) {
-        RichMessage notice = RichMessage::make(QStringLiteral("Failed to send message: ") + description,
-                                               MessageRole::assistant, std::nullopt);
+        RichMessage notice = RichMessage::make(describe(error), MessageRole::assistant, std::nullopt);
         notice.status = MessageStatus::failed;
         turnThread->appendMessage(notice);
     }

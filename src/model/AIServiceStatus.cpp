@@ -14,6 +14,7 @@ QString describe(const AIServiceError& error)
     case K::parseError: return QStringLiteral("Failed to parse AI output: ") + error.detail;
     case K::unsupportedOperation: return QStringLiteral("Operation not supported: ") + error.detail;
     case K::processNotRunning: return QStringLiteral("AI process is not running");
+    case K::stopped: return QStringLiteral("The turn was stopped");
     }
     return {};
 }

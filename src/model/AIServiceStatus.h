@@ -22,7 +22,9 @@ struct AIServiceStatus {
 };
 
 struct AIServiceError {
-    enum class Kind { notInstalled, failedToStart, failedToSend, parseError, unsupportedOperation, processNotRunning };
+    // stopped: the turn ended because its service was stopped (the user's Stop,
+    // a reset), not because it failed; whoever stopped it tells the user.
+    enum class Kind { notInstalled, failedToStart, failedToSend, parseError, unsupportedOperation, processNotRunning, stopped };
     Kind kind = Kind::processNotRunning;
     AIProvider provider = AIProvider::claude; // for notInstalled
     QString detail;                           // for the cases that carry a text
@@ -33,6 +35,7 @@ struct AIServiceError {
     static AIServiceError parseError(const QString& d) { return {Kind::parseError, {}, d}; }
     static AIServiceError unsupportedOperation(const QString& d) { return {Kind::unsupportedOperation, {}, d}; }
     static AIServiceError processNotRunning() { return {Kind::processNotRunning, {}, {}}; }
+    static AIServiceError stopped() { return {Kind::stopped, {}, {}}; }
 
     friend bool operator==(const AIServiceError&, const AIServiceError&) = default;
 };

@@ -19,9 +19,9 @@ CLIUpdateService::CLIUpdateService(ReleaseHosts hosts, SettingsStore* settings,
         logWarning(update) << QStringLiteral("cliUpdate: no version manifest loaded — update gating disabled");
 }
 
-CLIUpdateService* CLIUpdateService::makeDefault(SettingsStore* settings, QObject* parent)
+CLIUpdateService* CLIUpdateService::makeDefault(SettingsStore* settings, QObject* parent, ReleaseHosts hosts)
 {
-    return new CLIUpdateService(ReleaseHosts::defaults(), settings, CLIVersionManifest::load(),
+    return new CLIUpdateService(std::move(hosts), settings, CLIVersionManifest::load(),
         CLIDownloadService::defaultBinDirectory(), parent);
 }
 

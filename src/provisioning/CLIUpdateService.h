@@ -29,7 +29,9 @@ public:
     CLIUpdateService(ReleaseHosts hosts, SettingsStore* settings, std::optional<CLIVersionManifest> manifest,
         QString binDirectory, QObject* parent = nullptr);
     // The app's own: public hosts, the shipped manifest, ~/.velmo/bin.
-    static CLIUpdateService* makeDefault(SettingsStore* settings, QObject* parent = nullptr);
+    // `hosts`: where releases are looked up; the app passes its own, tests a loopback server.
+    static CLIUpdateService* makeDefault(SettingsStore* settings, QObject* parent = nullptr,
+                                         ReleaseHosts hosts = ReleaseHosts::defaults());
 
     bool isChecking() const { return m_isChecking; }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }

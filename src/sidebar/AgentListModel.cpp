@@ -1,12 +1,55 @@
 #include "sidebar/AgentListModel.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 AgentListModel::AgentListModel(const QList<Agent>& agents, const SidebarServices* services, QObject* parent)
     : QAbstractListModel(parent)
+    , m_services(services)
 {
     for (const Agent& agent : agents)
         m_rows.push_back(new AgentRowModel(agent, services, this));
+}
+
+int AgentListModel::rowOf(const QString& agentId) const
+{
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[i]->agentId() == agentId)
+            return i;
+    return -1;
+}
+
+void AgentListModel::setAgents(const QList<Agent>& agents)
+{
+    const auto listed = [&agents](const QString& id) {
+        return std::any_of(agents.cbegin(), agents.cend(), [&id](const Agent& agent) { return agent.id == id; });
+    };
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (listed(m_rows[i]->agentId()))
+            continue;
+        beginRemoveRows({}, i, i);
+        AgentRowModel* gone = m_rows[i];
+        m_rows.erase(m_rows.begin() + i);
+        endRemoveRows();
+        gone->deleteLater();
+    }
+    for (int i = 0; i < agents.size(); ++i) {
+        const int from = rowOf(agents[i].id);
+        if (from == i)
+            continue;
+        if (from > i) {
+            beginMoveRows({}, from, from, {}, i);
+            AgentRowModel* moved = m_rows[from];
+            m_rows.erase(m_rows.begin() + from);
+            m_rows.insert(m_rows.begin() + i, moved);
+            endMoveRows();
+        } else {
+            beginInsertRows({}, i, i);
+            m_rows.insert(m_rows.begin() + i, new AgentRowModel(agents[i], m_services, this));
+            endInsertRows();
+        }
+    }
 }
 
 AgentRowModel* AgentListModel::rowAt(int row) const

@@ -1,5 +1,6 @@
 #pragma once
-// The agents of one department, one AgentRowModel per row, in declared order.
+// Agents, one AgentRowModel per row: a department's in declared order, or the
+// system agents that have threads, kept by row diffs as they change.
 #include "organization/Department.h"
 #include "sidebar/AgentRowModel.h"
 
@@ -20,6 +21,9 @@ public:
     AgentListModel(const QList<Agent>& agents, const SidebarServices* services, QObject* parent = nullptr);
 
     AgentRowModel* rowAt(int row) const;
+    // Takes these agents by row removes, moves and inserts keyed by agent id;
+    // a kept agent's row (and its thread list) stays the same object.
+    void setAgents(const QList<Agent>& agents);
     void refresh();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,6 +31,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    int rowOf(const QString& agentId) const;
+
+    const SidebarServices* m_services;
     std::vector<AgentRowModel*> m_rows;
 };
 

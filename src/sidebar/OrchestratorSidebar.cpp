@@ -19,6 +19,7 @@ constexpr int kAgeRefreshMs = 30000;
 
 OrchestratorSidebar::OrchestratorSidebar(QObject* parent)
     : QObject(parent)
+    , m_systemAgents({}, &m_services)
     , m_departments(&m_services)
     , m_archived(&m_services)
 {
@@ -74,7 +75,6 @@ void OrchestratorSidebar::setChat(ChatViewModel* chat)
 void OrchestratorSidebar::setClock(std::function<QDateTime()> clock)
 {
     m_services.clock = clock;
-    m_systemThreads.setClock(clock);
     m_recentThreads.setClock(clock);
     refresh();
 }
@@ -115,8 +115,8 @@ void OrchestratorSidebar::refresh()
     AgentSessionManager* manager = m_services.manager;
     const QList<RoutineExecution*> threads = manager ? manager->activeExecutions() : QList<RoutineExecution*>{};
     const std::optional<QUuid> selected = manager ? manager->selectedExecutionId() : std::nullopt;
-    m_systemThreads.setThreads(velmo::systemThreads(threads));
-    m_systemThreads.setSelectedId(selected);
+    m_systemAgents.setAgents(systemAgentsWithThreads(threads));
+    m_systemAgents.refresh();
     m_recentThreads.setThreads(velmo::recentThreads(threads, m_services.clock()));
     m_recentThreads.setSelectedId(selected);
     const auto organization = manager ? manager->organization() : std::nullopt;

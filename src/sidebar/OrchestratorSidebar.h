@@ -1,6 +1,6 @@
 #pragma once
 // The chat panel's sidebar as one view model: the active workspace's session
-// manager seen as the system strip, the recent threads, the departments with
+// manager seen as the system strip (its agents with threads), the recent threads, the departments with
 // their agents and the archived chats; the thread bar's title and controls;
 // collapse and height; the keyboard navigation; and the one bootstrap on first
 // appearance. Main thread only.
@@ -39,7 +39,8 @@ class OrchestratorSidebar : public QObject {
     Q_PROPERTY(QString expandIcon READ expandIcon NOTIFY isChatExpandedChanged)
     Q_PROPERTY(double heightShare READ heightShare NOTIFY heightShareChanged)
     Q_PROPERTY(velmo::PanelLayout panelLayout READ panelLayout WRITE setPanelLayout NOTIFY panelLayoutChanged)
-    Q_PROPERTY(velmo::ThreadListModel* systemThreads READ systemThreads CONSTANT)
+    // One row per system agent that has threads, its threads listed under it.
+    Q_PROPERTY(velmo::AgentListModel* systemAgents READ systemAgents CONSTANT)
     Q_PROPERTY(velmo::ThreadListModel* recentThreads READ recentThreads CONSTANT)
     Q_PROPERTY(velmo::DepartmentListModel* departments READ departments CONSTANT)
     Q_PROPERTY(velmo::ArchivedChatsModel* archivedChats READ archivedChats CONSTANT)
@@ -75,7 +76,7 @@ public:
     void setPanelLayout(PanelLayout layout);
     int bootstrapCount() const { return m_bootstrapCount; }
 
-    ThreadListModel* systemThreads() { return &m_systemThreads; }
+    AgentListModel* systemAgents() { return &m_systemAgents; }
     ThreadListModel* recentThreads() { return &m_recentThreads; }
     DepartmentListModel* departments() { return &m_departments; }
     ArchivedChatsModel* archivedChats() { return &m_archived; }
@@ -125,7 +126,7 @@ private:
     int m_bootstrapCount = 0;
     bool m_isChatExpanded = false;
     PanelLayout m_panelLayout = PanelLayout::fullHeight;
-    ThreadListModel m_systemThreads;
+    AgentListModel m_systemAgents;
     ThreadListModel m_recentThreads;
     DepartmentListModel m_departments;
     ArchivedChatsModel m_archived;

@@ -24,13 +24,17 @@ QList<RoutineExecution*> recentThreads(const QList<RoutineExecution*>& threads, 
     return recent;
 }
 
-QList<RoutineExecution*> systemThreads(const QList<RoutineExecution*>& threads)
+QList<Agent> systemAgentsWithThreads(const QList<RoutineExecution*>& threads)
 {
-    QList<RoutineExecution*> system;
-    for (auto* thread : threads)
-        if (thread && thread->agent().isSystem)
-            system.append(thread);
-    return system;
+    QList<Agent> agents;
+    for (auto* thread : threads) {
+        if (!thread || !thread->agent().isSystem)
+            continue;
+        const QString& id = thread->agent().id;
+        if (std::none_of(agents.cbegin(), agents.cend(), [&id](const Agent& agent) { return agent.id == id; }))
+            agents.append(thread->agent());
+    }
+    return agents;
 }
 
 QList<RoutineExecution*> threadsOfAgent(const QList<RoutineExecution*>& threads, const QString& agentId)

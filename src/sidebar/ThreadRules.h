@@ -19,8 +19,10 @@ inline constexpr int kRecentThreadLimit = 5;
 // threads' order), at most five.
 QList<RoutineExecution*> recentThreads(const QList<RoutineExecution*>& threads, const QDateTime& now);
 
-// The threads of system agents, in the given order.
-QList<RoutineExecution*> systemThreads(const QList<RoutineExecution*>& threads);
+// The system agents that have threads, each once, in the order of their first
+// thread: however many threads one of them holds (each /resume hands it one
+// more), it is one row, its threads listed under it.
+QList<Agent> systemAgentsWithThreads(const QList<RoutineExecution*>& threads);
 
 // The threads of one agent, in the given order.
 QList<RoutineExecution*> threadsOfAgent(const QList<RoutineExecution*>& threads, const QString& agentId);

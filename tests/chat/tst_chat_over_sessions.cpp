@@ -5,6 +5,7 @@
 // a meeting capture stopped while its microphone starts never records.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
+#include "agents/providers/FakeTool.h"
 #include "speech/SpeechFakes.h"
 
 #include "app/environment/AppChatEnvironment.h"
@@ -104,6 +105,12 @@ RoutineExecution* openChatAskingToListen(ChatRig& rig, ChatPanelController& pane
     panel.setChat(rig.chat.get());
     thread->setMeetingListenPending(true);
     return thread;
+}
+
+QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done)
+{
+    co_await std::move(task);
+    *done = true;
 }
 
 } // namespace
@@ -379,9 +386,64 @@ private slots:
 
         rig.send("read them");
         QTRY_COMPARE_WITH_TIMEOUT(toolOutcomes(list), QString("completed ok; failed refused; running hanging"), 10000);
-        QVERIFY(rig.chat->isProcessing());
+        QTRY_VERIFY(thread->isProcessing() && rig.chat->isProcessing());
         rig.chat->stopAgent();
         QTRY_COMPARE(toolOutcomes(list), QString("completed ok; failed refused; stopped hanging"));
+    }
+
+    // A Stop while a running thread's turn is under way shows one notice,
+    // whichever tool runs it, and the stopped text does not come back into
+    // the input: the stopped turn is not also reported as a failed send.
+    void aStopShowsOneNoticeWhicheverToolRunsTheTurn_data()
+    {
+        QTest::addColumn<AIProvider>("provider");
+        QTest::newRow("Claude") << AIProvider::claude;
+        QTest::newRow("Codex") << AIProvider::codex;
+    }
+    void aStopShowsOneNoticeWhicheverToolRunsTheTurn()
+    {
+        QFETCH(AIProvider, provider);
+        ChatRig rig;
+        QTemporaryDir out;
+        if (provider == AIProvider::codex) {
+            test::installFakeTool(QStringLiteral("codex"));
+            rig.f.environment.setProvider(AIProvider::codex);
+            rig.f.environment.setProcessEnvironment(test::fakeToolEnvironment(QStringLiteral("secondHangs"), out.path()));
+        } else {
+            rig.f.useRules({rule("sales/hana", "work on", {assistantText("Done."), resultEvent("Done.")}, 300000)});
+        }
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        rig.send("hello");
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isBooted() && !thread->isProcessing() && !rig.chat->isProcessing()
+                                     && thread->messages().last().role == MessageRole::assistant,
+                                 15000);
+
+        rig.chat->setInputText(QStringLiteral("work on it"));
+        bool sent = false;
+        markWhenDone(rig.chat->sendMessage(), &sent);
+        if (provider == AIProvider::codex)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out.filePath("child")), 15000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(rig.f.turnsOf("sales/hana").size() == 2, 15000);
+        QTRY_VERIFY(thread->isProcessing() && rig.chat->isProcessing());
+        rig.chat->stopAgent();
+        QTRY_VERIFY_WITH_TIMEOUT(sent, 15000);
+        QTest::qWait(100); // anything the ended send posted has come by now
+
+        QStringList after;
+        bool past = false;
+        for (const RichMessage& message : thread->messages()) {
+            if (past)
+                after << message.textContent() + (message.status == MessageStatus::failed ? " (failed)" : "");
+            past = past || (message.role == MessageRole::user && message.textContent() == QLatin1String("work on it"));
+        }
+        QCOMPARE(after, QStringList{QStringLiteral("Stopped by user. Send a message to continue.")});
+        QVERIFY2(!rig.chat->hasError(), qPrintable(rig.chat->errorText()));
+        QCOMPARE(rig.chat->inputText(), QString());
+        QVERIFY(!rig.chat->isProcessing());
     }
 
     void aFailedBootGivesTheInputBackWithTheFailure()

@@ -377,11 +377,11 @@ private slots:
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         QCoro::waitFor(std::move(task));
 
-        const QString description = describe(AIServiceError::failedToSend("pipe closed"));
-        QCOMPARE(m_model->errorText(), describe(ChatError::sendFailed(description)));
+        // The reason once, after one "Failed to send message: ".
+        QCOMPARE(m_model->errorText(), QStringLiteral("Failed to send message: pipe closed"));
         QCOMPARE(m_thread->messageCount(), 2);
         QCOMPARE(m_thread->messages().last().status, MessageStatus::failed);
-        QCOMPARE(lastText(*m_thread), "Failed to send message: " + description);
+        QCOMPARE(lastText(*m_thread), QStringLiteral("Failed to send message: pipe closed"));
         QVERIFY(!m_thread->isProcessing());
         QVERIFY(other->messages().isEmpty());
         QCOMPARE(m_model->inputText(), QString("hello"));

@@ -6,6 +6,7 @@
 #include "JourneySteps.h"
 #include "UserInput.h"
 
+#include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
@@ -32,6 +33,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QFile>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QProcess>
 #include <QQmlProperty>
@@ -59,6 +62,7 @@ private slots:
     void settingsOpenWholeAboveThePanels();
     void settingsFollowTheRelayAsItStarts();
     void panelStyleReachesThePanels();
+    void providerSwitchKeepsTheAppsOwnTools();
 };
 
 // Settings opened from the tray while the browser panel is open: the window
@@ -174,6 +178,112 @@ void SettingsJourneys::panelStyleReachesThePanels()
     QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
     QCOMPARE(app.app().environment().layoutStyle(), LayoutStyle::roseGold);
     QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(LayoutStyle::roseGold), 10000);
+}
+
+namespace {
+
+// The app's MCP server as each tool's own configuration names it.
+bool velmoServerIn(AIProvider provider)
+{
+    if (provider == AIProvider::codex) {
+        QFile file(QDir::homePath() + QStringLiteral("/.codex/config.toml"));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("[mcp_servers.velmo]");
+    }
+    QFile file(QDir::homePath() + QStringLiteral("/.claude.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("mcpServers")).toObject().contains(QStringLiteral("velmo"));
+}
+
+// Takes the app's server out of ~/.claude.json, as a user who removed it would.
+void dropVelmoServerFromClaude()
+{
+    const QString path = QDir::homePath() + QStringLiteral("/.claude.json");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject servers = config.value(QStringLiteral("mcpServers")).toObject();
+    servers.remove(QStringLiteral("velmo"));
+    config.insert(QStringLiteral("mcpServers"), servers);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(config).toJson());
+}
+
+// Takes the app's server out of ~/.codex/config.toml: a home where Codex
+// was never set up for the app.
+void dropVelmoServerFromCodex()
+{
+    const QString path = QDir::homePath() + QStringLiteral("/.codex/config.toml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray config = file.readAll();
+    file.close();
+    const qsizetype at = config.indexOf("[mcp_servers.velmo]");
+    if (at < 0)
+        return;
+    const qsizetype next = config.indexOf("\n[", at + 1);
+    config.remove(at, next < 0 ? config.size() - at : next + 1 - at);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(config);
+}
+
+// Settings from the tray, the AI Provider tab, a click on the tool's option.
+bool chooseProviderInSettings(JourneyApp& app, AIProvider provider)
+{
+    if (!settingsWindow(app) && !triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")))
+        return false;
+    QQuickItem* tab = app.waitForItem(QStringLiteral("tab_aiProvider"), 30000);
+    const QString option = QStringLiteral("provider_%1").arg(int(provider));
+    if (!tab || !app.clickUntil(tab, [&] { return app.findItem(option) != nullptr; }))
+        return false;
+    QQuickItem* radio = app.waitForItem(option, 10000);
+    return radio && app.waitUntilSteady(radio)
+        && app.clickUntil(radio, [&] { return app.app().environment().selectedProvider() == provider; });
+}
+
+} // namespace
+
+// The agent tool switched in Settings, one way and back, with no restart:
+// each switch writes the new tool's configuration of the app's MCP server
+// (Codex's velmo section, Claude's registration), and the next thread's call
+// of one of the app's own tools is answered.
+void SettingsJourneys::providerSwitchKeepsTheAppsOwnTools()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    dropVelmoServerFromCodex();
+    QVERIFY(!velmoServerIn(AIProvider::codex));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QTRY_VERIFY_WITH_TIMEOUT(velmoServerIn(AIProvider::claude), 60000);
+    QVERIFY(!velmoServerIn(AIProvider::codex));
+    const QString call = QStringLiteral(R"(list [[mcp:calendar_list_events {"from":"2026-01-01"}]])");
+    const QString answered = QStringLiteral("assistant [completed]: Tool said: ");
+
+    for (const AIProvider provider : {AIProvider::codex, AIProvider::claude}) {
+        if (provider == AIProvider::claude) {
+            // A fresh thread, which boots on the tool chosen next.
+            QVERIFY(app.focusByClick(app.inputField()));
+            QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
+            press(QStringLiteral("ctrl+w"));
+            QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 1, 30000);
+            dropVelmoServerFromClaude();
+            QVERIFY(!velmoServerIn(AIProvider::claude));
+        }
+        QVERIFY(chooseProviderInSettings(app, provider));
+        // The configuration is written while the user closes Settings and types.
+        QTRY_VERIFY_WITH_TIMEOUT(velmoServerIn(provider), 60000);
+        QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
+        // The tool's answer (the calendar's empty list), in the tool's own
+        // form of a result; not "unsupported call: mcp__velmo__...".
+        const QString last = app.chatRows().last();
+        QVERIFY2(last.startsWith(answered) && last.contains(QStringLiteral("events")) && !last.contains(QStringLiteral("unsupported")),
+                 shown(app.chatRows()));
+        RoutineExecution* thread = app.app().environment().activeFullSessionManager()->activeExecution();
+        QVERIFY(thread && thread->aiService());
+        QCOMPARE(thread->aiService()->provider(), provider);
+    }
 }
 
 VELMO_JOURNEY_MAIN(SettingsJourneys)

@@ -115,6 +115,7 @@ private slots:
     void conversationArchivedIntoAnEmptyFolderIsListed();
     void folderWithoutAnOrganizationRestoresItsConversation();
     void conversationKeptByTheMinimalTemplateOutlivesARestart();
+    void archivedChatClosedInThisRunShowsItsRow();
 };
 
 // A project folder opened as the folder chooser opens it; the bootstrap card,
@@ -596,6 +597,57 @@ void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     COMPARE_ROWS(resumeOffers(app), app.archivedChats());
+}
+
+
+namespace {
+
+// The scrolling area an item of the sidebar sits in.
+QQuickItem* flickableAround(QQuickItem* item)
+{
+    while (item && !item->inherits("QQuickFlickable"))
+        item = item->parentItem();
+    return item;
+}
+
+// Whether the item is drawn inside the area, where the user sees it and a click reaches it.
+bool drawnInside(QQuickItem* item, QQuickItem* area)
+{
+    const QRectF where = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+    return item->height() > 0 && where.top() >= 0 && where.bottom() <= area->height() + 0.5;
+}
+
+} // namespace
+
+// A conversation closed with Ctrl+W in a sidebar its organization fills (the
+// velmo-v1 template): Archived Chats counts it, and opened, in the same run,
+// shows its row inside the sidebar, not below its end.
+void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 1, 30000); // the Chief of Staff's greeting
+    QVERIFY2(app.sendAndWait(QStringLiteral("plan the launch")), shown(app.chatRows()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("plan the launch")}, 30000);
+
+    // The section ends the sidebar: the wheel brings its header up, a click opens it.
+    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
+    QVERIFY(header);
+    QQuickItem* area = flickableAround(header);
+    QVERIFY(area);
+    QVERIFY(wheel(area, 20, -1, 15));
+    QVERIFY(app.waitUntilSteady(header));
+    QVERIFY(drawnInside(header, area));
+    QVERIFY(app.clickUntil(header, [&] { return app.findItem(QStringLiteral("archivedChatRow")) != nullptr; }));
+    QQuickItem* row = app.findItem(QStringLiteral("archivedChatRow"));
+    QVERIFY(row);
+    QCOMPARE(row->property("title").toString(), QStringLiteral("plan the launch"));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the archived chat's row is drawn below the sidebar's end", 10000);
 }
 
 VELMO_JOURNEY_MAIN(WorkspaceJourneys)

@@ -60,6 +60,14 @@ public:
         m_empty->bootstrap().setStart([this] { ++m_bootstrapStarts; });
         emit resetDone();
     }
+    // A conversation with Hana that the user closes as Ctrl+W closes it: archived.
+    Q_INVOKABLE void closeAConversation(const QString& text)
+    {
+        AgentSessionManager& manager = *m_fixture->session.manager;
+        manager.createStandbySession(*manager.agent(QStringLiteral("sales/hana")), true, true);
+        manager.activeExecution()->appendMessage(RichMessage::userMessage(text, std::nullopt));
+        manager.closeSelectedThread();
+    }
     // Which department and row hold the agent, as [department, row].
     Q_INVOKABLE QVariantList placeOf(const QString& agentId) const
     {

@@ -3,6 +3,9 @@
 // keyboard navigation and the one bootstrap.
 #include "SidebarFixture.h"
 #include "core/NotificationHub.h"
+#include "organization/ui/ActiveAgentHeaderModel.h"
+
+#include <csignal>
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -164,7 +167,7 @@ private slots:
         SidebarFixture f;
         f.sidebar->setClock([] { return QDateTime::currentDateTime(); });
         QAbstractItemModelTester recentTester(f.sidebar->recentThreads(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(f.sidebar->systemThreads()->count(), 0);
+        QCOMPARE(f.sidebar->systemAgents()->rowCount(), 0);
         QCOMPARE(f.sidebar->recentThreads()->count(), 0);
         f.row("sales/rex")->newThread();
         f.row("ops/olga")->newThread();
@@ -172,6 +175,120 @@ private slots:
         RoutineExecution* rexThread = f.row("sales/rex")->threads()->threadAt(0);
         rexThread->setLastInteractionAt(QDateTime::currentDateTime().addSecs(5));
         QCOMPARE(f.sidebar->recentThreads()->threadAt(0), rexThread);
+    }
+
+    // However a thread's process ended (the tool printed an error and exited,
+    // it ended in the middle of a turn, something outside killed it, it could
+    // not start at all), the thread shows as ended: no LIVE mark, no running
+    // strip in the header, no running mark on its card, its agent not active.
+    void aThreadWhoseProcessEndedShowsAsEnded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the tool prints an error and exits") << QStringLiteral("failedStart");
+        QTest::newRow("the tool ends in the middle of a turn") << QStringLiteral("crash");
+        QTest::newRow("a kill from outside after a turn") << QStringLiteral("kill");
+        QTest::newRow("the tool cannot be started") << QStringLiteral("missing");
+    }
+    void aThreadWhoseProcessEndedShowsAsEnded()
+    {
+        QFETCH(QString, ending);
+        SidebarFixture f;
+        ActiveAgentHeaderModel header;
+        header.setSessionManager(&f.manager());
+        QJsonObject exits = rule("sales/hana", "hello writer",
+            ending == QLatin1String("crash") ? QJsonArray{assistantText("Let me see")} : QJsonArray{});
+        exits["exit"] = 1;
+        if (ending != QLatin1String("kill"))
+            f.session.useRules({exits});
+        if (ending == QLatin1String("missing"))
+            QVERIFY(QFile::remove(f.session.tools.filePath("bin/claude")));
+        f.row("sales/hana")->open();
+        RoutineExecution* thread = f.manager().activeExecution();
+        QVERIFY(thread);
+        QPointer<RoutineExecution> guarded(thread);
+        thread->setIsProcessing(true); // as the chat marks a turn it sends
+        f.manager().bootExecution(thread, QStringLiteral("hello writer"));
+        if (ending == QLatin1String("kill")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!f.session.turns().isEmpty() && !thread->isProcessing(), 15000);
+            QVERIFY(thread->isBooted());
+            QCOMPARE(header.statusWord(), QStringLiteral("Active"));
+            const qint64 pid = f.session.turns().last()["pid"].toInteger();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(guarded && !thread->isBooted() && !thread->isProcessing(), 15000);
+        QCoreApplication::processEvents();
+
+        QVERIFY2(!f.sidebar->isSelectedThreadLive(), qPrintable(ending));
+        QVERIFY(!header.isRunning());
+        QCOMPARE(header.statusWord(), QStringLiteral("Idle"));
+        ThreadListModel* cards = f.row("sales/hana")->threads();
+        QCOMPARE(cards->count(), 1);
+        QCOMPARE(cards->data(cards->index(0), ThreadListModel::MarkRole).toString(), QStringLiteral("none"));
+    }
+
+    // However many threads a system agent holds (each /resume hands it one
+    // more, each "+" opens one), the strip lists it once, and each of its
+    // threads is reached from its row as a department agent's are.
+    void oneSystemRowPerAgentWhateverItsThreads_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("threads brought back by /resume") << QStringLiteral("resume");
+        QTest::newRow("threads opened by its New Thread button") << QStringLiteral("plus");
+    }
+    void oneSystemRowPerAgentWhateverItsThreads()
+    {
+        QFETCH(QString, path);
+        SidebarFixture f;
+        f.session.write(".velmo/organization/_system.md", "# Agents\n## Chief of Staff\nRoutes the work\n");
+        f.manager().loadOrganization(f.session.orgFolder());
+        QCOMPARE(f.manager().systemAgents().size(), 1);
+        const Agent chief = f.manager().systemAgents().first();
+        AgentListModel* strip = f.sidebar->systemAgents();
+        QAbstractItemModelTester tester(strip, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(strip->rowCount(), 0); // no thread, no row
+        f.row("sales/hana")->open();
+
+        for (int i = 0; i < 3; ++i) {
+            if (path == QLatin1String("resume")) {
+                const QString id = QStringLiteral("resumed-%1").arg(i);
+                f.archive(id, f.manager().projectPath(), QStringLiteral("Plan %1").arg(i), chief.id, i + 1);
+                f.sidebar->archivedChats()->restore(id);
+            } else {
+                QCOMPARE(strip->rowCount(), i == 0 ? 0 : 1);
+                if (i == 0) // the first, before it has a row: as a hotkey or a dispatch opens it
+                    f.manager().createStandbySession(chief, true, false);
+                else
+                    strip->rowAt(0)->newThread();
+            }
+        }
+        QCOMPARE(strip->rowCount(), 1);
+        AgentRowModel* row = strip->rowAt(0);
+        QCOMPARE(row->agentId(), chief.id);
+        QCOMPARE(row->name(), QStringLiteral("Chief of Staff"));
+        ThreadListModel* cards = row->threads();
+        QCOMPARE(cards->count(), 3);
+
+        // Each card opens its own thread, under its agent's name.
+        for (int i = 0; i < cards->count(); ++i) {
+            f.sidebar->selectThread(cards->data(cards->index(i), ThreadListModel::ThreadIdRole).toString());
+            QCOMPARE(f.manager().activeExecution(), cards->threadAt(i));
+            QVERIFY(row->isSelected());
+            QVERIFY(f.sidebar->threadBarTitle().startsWith(QStringLiteral("CHIEF OF STAFF : ")));
+        }
+        // Archived or deleted from its card, a thread goes; the row stays while
+        // the agent has threads, and goes with its last one.
+        f.sidebar->selectThread(f.row("sales/hana")->threads()->data(
+            f.row("sales/hana")->threads()->index(0), ThreadListModel::ThreadIdRole).toString());
+        const auto cardId = [cards](int i) { return cards->data(cards->index(i), ThreadListModel::ThreadIdRole).toString(); };
+        f.sidebar->archiveThread(cardId(0));
+        QCOMPARE(strip->rowCount(), 1);
+        QCOMPARE(strip->rowAt(0), row);
+        QCOMPARE(cards->count(), 2);
+        f.sidebar->deleteThread(cardId(0));
+        QCOMPARE(cards->count(), 1);
+        f.sidebar->deleteThread(cardId(0));
+        QCOMPARE(strip->rowCount(), 0);
     }
 
     void threadBarTitleAndControls()

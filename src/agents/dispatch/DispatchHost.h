@@ -19,6 +19,8 @@ struct BootFailure {
     enum class Kind { slotRefused, startFailed, sendFailed, cancelled };
     Kind kind = Kind::cancelled;
     QString detail;
+    // The agent's own error, when it did not take the turn.
+    std::optional<AIServiceError> serviceError = std::nullopt;
 };
 // The failure's text: the gate's reason, the service's error, or "cancelled".
 QString describe(const BootFailure& failure);

@@ -86,7 +86,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
             co_return AIServiceError::processNotRunning();
         if (!isRunning()) {
             logInfo(ai) << QStringLiteral("codex: stopped while a message waited for the earlier exec");
-            co_return AIServiceError::failedToSend(QStringLiteral("Codex was stopped"));
+            co_return AIServiceError::stopped();
         }
     }
     // The prompt is made as the exec starts, from the conversation as it stands
@@ -123,8 +123,11 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);
     if (status == 0)
         co_return std::nullopt;
-    const QString reason = status == -1 ? QStringLiteral("Codex was stopped")
-                                        : plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status));
+    if (status == -1) {
+        logInfo(ai) << QStringLiteral("codex: exec stopped");
+        co_return AIServiceError::stopped();
+    }
+    const QString reason = plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status));
     logError(ai) << QStringLiteral("codex: exec error: ") + reason;
     co_return AIServiceError::failedToSend(reason);
 }

@@ -210,6 +210,8 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
     });
     // The agent's status follows every turn, also those the chat sends itself.
     connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { refreshAgentStatus(thread->agent().id); });
+    connect(thread, &RoutineExecution::aiServiceChanged, this,
+            [this, thread] { refreshAgentStatus(thread->agent().id, !thread->isBooted()); });
     return thread;
 }
 

@@ -249,7 +249,8 @@ private:
     void moveChatOff(const RoutineExecution* leaving, const Agent& agent);
     void stopThread(RoutineExecution* thread);
     void releaseSlot(RoutineExecution* thread);
-    void refreshAgentStatus(const QString& agentId);
+    // lostProcess: a thread of the agent has just lost its process.
+    void refreshAgentStatus(const QString& agentId, bool lostProcess = false);
     void writeBindings();
 
     // boot and stream

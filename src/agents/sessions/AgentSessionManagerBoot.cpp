@@ -54,7 +54,7 @@ QCoro::Task<std::optional<TurnFailure>> AgentSessionManager::sendTurn(RoutineExe
         stage = TurnFailure::Stage::boot;
     else if (failure->kind != BootFailure::Kind::sendFailed)
         stage = TurnFailure::Stage::noService;
-    co_return TurnFailure{stage, describe(*failure)};
+    co_return TurnFailure{stage, describe(*failure), failure->serviceError};
 }
 
 QCoro::Task<std::optional<BootFailure>> AgentSessionManager::bootExecution(RoutineExecution* thread,
@@ -129,7 +129,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<Routi
             setProcessing(thread, false);
             setCurrentStep(thread, ProcessingStep::idle());
         }
-        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*failure)};
+        co_return BootFailure{BootFailure::Kind::sendFailed, describe(*failure), *failure};
     }
     co_return std::nullopt;
 }

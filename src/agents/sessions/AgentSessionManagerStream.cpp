@@ -35,15 +35,26 @@ void AgentSessionManager::setProcessing(RoutineExecution* thread, bool processin
     refreshAgentStatus(thread->agent().id);
 }
 
-void AgentSessionManager::refreshAgentStatus(const QString& agentId)
+// Processing while a thread of the agent works; after that active while one of
+// them still has its process, idle once the last one ended (a failed start, a
+// crash, a kill): an agent whose process is gone does not show as active.
+void AgentSessionManager::refreshAgentStatus(const QString& agentId, bool lostProcess)
 {
     bool processing = false;
-    for (auto* thread : activeExecutions())
-        processing = processing || (thread->agent().id == agentId && thread->isProcessing());
+    bool live = false;
+    for (auto* thread : activeExecutions()) {
+        if (thread->agent().id != agentId)
+            continue;
+        processing = processing || thread->isProcessing();
+        live = live || thread->isBooted();
+    }
+    const AgentStatus now = agentStatus(agentId);
     if (processing)
         setAgentStatus(agentId, AgentStatus::processing);
-    else if (agentStatus(agentId) == AgentStatus::processing)
-        setAgentStatus(agentId, AgentStatus::active);
+    else if (now == AgentStatus::processing)
+        setAgentStatus(agentId, live ? AgentStatus::active : AgentStatus::idle);
+    else if (now == AgentStatus::active && !live && lostProcess)
+        setAgentStatus(agentId, AgentStatus::idle);
 }
 
 void AgentSessionManager::releaseSlot(RoutineExecution* thread)

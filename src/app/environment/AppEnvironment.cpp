@@ -276,10 +276,17 @@ void AppEnvironment::rebuildServices()
     logInfo(app) << QStringLiteral("Services rebuilt for %1 (generation %2)").arg(displayName(provider)).arg(m_serviceGeneration);
     m_isSwitchingProvider = false;
     emit servicesChanged();
+    // Once the app has checked its tool, a switch checks the new one at once
+    // (its configuration written, the project's MCP conflict asked), as a
+    // start would: its agents' own tools must not wait for a restart. Before
+    // that (setup still choosing), the check at the end of setup does it.
+    if (m_servicesRequested)
+        initializeServices();
 }
 
 QCoro::Task<> AppEnvironment::initializeServices()
 {
+    m_servicesRequested = true;
     if (m_isInitialized)
         co_return;
     QPointer<AppEnvironment> self(this);

@@ -98,7 +98,8 @@ public:
     bool isInitialized() const { return m_isInitialized; }
     bool isBridgeStarted() const { return m_bridge != nullptr; }
 
-    // Replaces the agent and configuration services unless built for the selected provider already.
+    // Replaces the agent and configuration services unless built for the selected provider already;
+    // once the services were asked to initialize, checks the new ones at once.
     void rebuildServices();
     // Checks the agent tool and its configuration once per build of the services.
     QCoro::Task<> initializeServices();
@@ -224,6 +225,8 @@ private:
     qint64 m_serviceGeneration = 0;
     std::optional<AIProvider> m_lastBuiltProvider;
     bool m_isInitialized = false;
+    // initializeServices has been asked for: the app is past its first checks.
+    bool m_servicesRequested = false;
 };
 
 } // namespace velmo

@@ -48,6 +48,14 @@ ActiveAgentHeaderState ActiveAgentHeaderModel::stateFor(const std::optional<Temp
     return state;
 }
 
+std::optional<Agent> ActiveAgentHeaderModel::agentShown(const RoutineExecution* shown,
+                                                        const std::optional<Agent>& activeAgent)
+{
+    if (shown)
+        return shown->agent();
+    return activeAgent;
+}
+
 QString ActiveAgentHeaderModel::statusWord() const { return agentStatusWord(m_state.status); }
 
 QString ActiveAgentHeaderModel::statusColor() const { return agentStatusColor(m_state.status); }
@@ -62,7 +70,7 @@ void ActiveAgentHeaderModel::setSessionManager(AgentSessionManager* manager)
     m_manager = manager;
     if (manager) {
         for (auto signal : {&AgentSessionManager::organizationChanged, &AgentSessionManager::activeAgentChanged,
-                            &AgentSessionManager::agentStatusesChanged})
+                            &AgentSessionManager::selectedExecutionIdChanged, &AgentSessionManager::agentStatusesChanged})
             m_connections << connect(manager, signal, this, &ActiveAgentHeaderModel::update);
         m_connections << connect(manager, &AgentSessionManager::activeExecutionsChanged, this,
                                  &ActiveAgentHeaderModel::followExecutions)
@@ -89,8 +97,8 @@ void ActiveAgentHeaderModel::followExecutions()
 void ActiveAgentHeaderModel::update()
 {
     const ActiveAgentHeaderState next = m_manager
-        ? stateFor(m_manager->organization(), m_manager->activeAgent(), m_manager->agentStatuses(),
-                   m_manager->activeExecutions())
+        ? stateFor(m_manager->organization(), agentShown(m_manager->activeExecution(), m_manager->activeAgent()),
+                   m_manager->agentStatuses(), m_manager->activeExecutions())
         : ActiveAgentHeaderState{};
     if (next == m_state)
         return;

@@ -1,5 +1,5 @@
 #pragma once
-// The chat panel's header over the active agent: its name, department and
+// The chat panel's header over the agent of the thread shown: its name, department and
 // status, a "Listening" badge while any thread listens to a meeting, and a
 // strip naming the first running thread with its step progress. It follows
 // the session manager and each thread's status, meeting mode and steps.
@@ -55,6 +55,11 @@ public:
                                            const std::optional<Agent>& activeAgent,
                                            const QHash<QString, AgentStatus>& statuses,
                                            const QList<RoutineExecution*>& executions);
+
+    // The agent the header names: the one whose thread the chat shows, however
+    // that thread was opened (a recent row, a card, a key, the phone); the
+    // active agent only while no thread is shown.
+    static std::optional<Agent> agentShown(const RoutineExecution* shown, const std::optional<Agent>& activeAgent);
 
     const ActiveAgentHeaderState& state() const { return m_state; }
     bool isShown() const { return m_state.isShown; }

@@ -1,4 +1,5 @@
 #include "organization/ui/AgentBrowserModel.h"
+#include "organization/ui/ActiveAgentHeaderModel.h"
 
 #include "agents/sessions/AgentSessionManager.h"
 #include "organization/ui/AgentStatusStyle.h"
@@ -87,6 +88,7 @@ void AgentBrowserModel::setSessionManager(AgentSessionManager* manager)
     if (manager) {
         m_connections << connect(manager, &AgentSessionManager::organizationChanged, this, &AgentBrowserModel::reload)
                       << connect(manager, &AgentSessionManager::activeAgentChanged, this, &AgentBrowserModel::rebuild)
+                      << connect(manager, &AgentSessionManager::selectedExecutionIdChanged, this, &AgentBrowserModel::rebuild)
                       << connect(manager, &AgentSessionManager::agentStatusesChanged, this, &AgentBrowserModel::rebuild)
                       << connect(manager, &QObject::destroyed, this, &AgentBrowserModel::reload);
     }
@@ -110,7 +112,9 @@ void AgentBrowserModel::rebuild()
         m_rows.applyRows({});
         return;
     }
-    m_rows.applyRows(browserRows(*m_organization, m_manager->activeAgent(), m_manager->agentStatuses(), m_expanded));
+    // The card marked is the agent the header names: that of the thread shown.
+    const std::optional<Agent> shown = ActiveAgentHeaderModel::agentShown(m_manager->activeExecution(), m_manager->activeAgent());
+    m_rows.applyRows(browserRows(*m_organization, shown, m_manager->agentStatuses(), m_expanded));
 }
 
 void AgentBrowserModel::toggleDepartment(const QString& departmentId)

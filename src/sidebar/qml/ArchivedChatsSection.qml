@@ -20,6 +20,7 @@ ColumnLayout {
 
     PlainButton {
         id: headerButton
+        objectName: "archivedChatsHeader"
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16

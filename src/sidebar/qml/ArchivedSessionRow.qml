@@ -8,6 +8,7 @@ import Velmo.Controls
 // menu restores or deletes it.
 ColumnLayout {
     id: archivedRow
+    objectName: "archivedChatRow"
 
     required property string sessionId
     required property string title

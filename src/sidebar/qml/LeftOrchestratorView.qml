@@ -79,6 +79,29 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            // The archived chats are the last section, below the fold of a long
+            // sidebar: opened, they come into view (their header kept in view
+            // when they are taller than the area), and so do rows that come
+            // while they are open, until the user moves the list.
+            property bool followsArchived: false
+            function revealArchived() {
+                const top = content.y + archivedSection.y
+                const wanted = Math.min(top, top + archivedSection.height - height)
+                if (wanted > contentY)
+                    contentY = Math.min(wanted, Math.max(0, contentHeight - height))
+            }
+            onContentHeightChanged: if (followsArchived) revealArchived()
+            onHeightChanged: if (followsArchived) revealArchived()
+            onMovementStarted: followsArchived = false
+            Connections {
+                target: archivedSection
+                function onIsExpandedChanged() {
+                    sidebarArea.followsArchived = archivedSection.isExpanded
+                    if (archivedSection.isExpanded)
+                        Qt.callLater(sidebarArea.revealArchived)
+                }
+            }
+
             ColumnLayout {
                 id: content
                 y: 16

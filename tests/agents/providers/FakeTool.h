@@ -59,6 +59,16 @@ case "$FAKE_MODE" in
     head -c 1000 /dev/zero | tr '\0' x >&2; echo >&2
     echo '--dangerously-skip-permissions cannot be used with root/sudo privileges for security reasons' >&2
     exit 1;;
+  secondHangs)
+    # Answers its first turn; the next one works on until it is stopped.
+    if [ -e "$out/answered" ]; then
+      sleep 300 &
+      echo $! > "$out/child"
+      wait
+    fi
+    touch "$out/answered"
+    printf '{"type":"item.completed","item":{"id":"item_0","type":"agent_message","text":"Hello."}}\n'
+    printf '{"type":"turn.completed","usage":{"input_tokens":1,"output_tokens":1}}\n';;
   lingers)
     # Answers the turn, then takes a while to end, as a tool closing its servers does.
     echo start >> "$out/runs"

@@ -96,6 +96,7 @@ void TestAITypes::errorDescriptions_data()
     QTest::newRow("parseError") << AIServiceError::parseError("x") << "Failed to parse AI output: x";
     QTest::newRow("unsupported") << AIServiceError::unsupportedOperation("x") << "Operation not supported: x";
     QTest::newRow("notRunning") << AIServiceError::processNotRunning() << "AI process is not running";
+    QTest::newRow("stopped") << AIServiceError::stopped() << "The turn was stopped";
 }
 
 void TestAITypes::errorDescriptions()

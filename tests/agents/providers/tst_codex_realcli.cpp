@@ -171,7 +171,7 @@ void TestCodexRealCli::stopDuringASlowAnswerLeavesNoChild()
     service->stop();
     const AIServiceFailure failure = QCoro::waitFor(sending);
     QVERIFY(failure);
-    QCOMPARE(failure->kind, AIServiceError::Kind::failedToSend);
+    QCOMPARE(failure->kind, AIServiceError::Kind::stopped); // stopped, not a failure to send
     QVERIFY(stream->isFinished());
     QTRY_VERIFY_WITH_TIMEOUT(groupMembers(group).isEmpty(), 10000);
 }

@@ -182,7 +182,7 @@ void TestCodexService::stopEndsAWaitingMessage()
     QVERIFY(answered(*stream));
     auto second = service->sendMessage("two");
     service->stop();
-    const AIServiceFailure stopped = AIServiceError::failedToSend("Codex was stopped");
+    const AIServiceFailure stopped = AIServiceError::stopped();
     QCOMPARE(QCoro::waitFor(std::move(first)), stopped);
     QCOMPARE(QCoro::waitFor(std::move(second)), stopped);
     QTest::qWait(1500); // a child started after the stop would have written by now

@@ -13,6 +13,7 @@
 #include "shell/ProjectPanelModel.h"
 #include "support/TestFiles.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <QDir>
@@ -137,10 +138,53 @@ private slots:
         QVERIFY(logs.contains(QStringLiteral("Services initialized")));
         QCoro::waitFor(env->initializeServices());
         QCOMPARE(f.events, expected); // a second call returns at once
-        env->setSelectedProvider(AIProvider::claude);
-        QVERIFY(!env->isInitialized());
-        QCoro::waitFor(env->initializeServices());
-        QVERIFY(f.events.contains(QStringLiteral("check claude")));
+    }
+
+    // Once the app has checked its tool, a switch in Settings checks the new
+    // tool and writes its configuration at once, both ways, with no restart;
+    // while setup still chooses (no check asked yet), a switch checks nothing.
+    void aProviderSwitchChecksTheNewToolAtOnce_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<AIProvider>("to");
+        QTest::addColumn<bool>("startedUp");
+        QTest::newRow("Claude to Codex") << QStringLiteral("claude") << AIProvider::codex << true;
+        QTest::newRow("Codex to Claude") << QStringLiteral("codex") << AIProvider::claude << true;
+        QTest::newRow("chosen during setup") << QStringLiteral("claude") << AIProvider::codex << false;
+    }
+    void aProviderSwitchChecksTheNewToolAtOnce()
+    {
+        QFETCH(QString, from);
+        QFETCH(AIProvider, to);
+        QFETCH(bool, startedUp);
+        LogCapture logs;
+        EnvironmentFixture f;
+        f.settings.setValue(QStringLiteral("selectedAIProvider"), from);
+        f.settings.setValue(QStringLiteral("isClaudeSetupComplete"), startedUp);
+        f.settings.setValue(QStringLiteral("velmoProjectPath"), f.folder(QStringLiteral("shop")));
+        auto env = f.make();
+        if (startedUp)
+            QCoro::waitFor(env->initializeServices());
+        f.events.clear();
+        env->setSelectedProvider(to);
+        QCOMPARE(env->aiConfigurationService()->provider(), to);
+        if (!startedUp) {
+            QVERIFY(f.events.filter(QStringLiteral("check")).isEmpty());
+            QVERIFY(!f.events.contains(QStringLiteral("verify")));
+            QVERIFY(!env->isInitialized());
+            return;
+        }
+        QTRY_VERIFY(env->isInitialized());
+        QCOMPARE(f.events.filter(QRegularExpression(QStringLiteral("^(check|verify|detect)"))),
+            (QStringList{QStringLiteral("check ") + rawValue(to), QStringLiteral("verify"),
+                QStringLiteral("detectMCPConflict")}));
+        const QStringList lines = logs.lines();
+        const qsizetype rebuilt = logs.indexOf(QStringLiteral("Services rebuilt for ") + displayName(to));
+        qsizetype verified = -1;
+        for (qsizetype i = lines.size() - 1; i >= 0 && verified < 0; --i)
+            if (lines[i].contains(QStringLiteral("Agent configuration verified")))
+                verified = i;
+        QVERIFY2(rebuilt >= 0 && verified > rebuilt, qPrintable(lines.join('\n')));
     }
 
     void providerSwitchDuringTheStartUpChecksKeepsTheAwaitedServices()
@@ -154,12 +198,14 @@ private slots:
         env->setSelectedProvider(AIProvider::codex); // replaces the services while the check awaits
         QTRY_VERIFY(done);
         // The replaced configuration finished its check before it was deleted,
-        // and the check did not mark the new build initialized.
+        // and the new build was checked with its own services.
         const auto verified = f.events.indexOf(QStringLiteral("verified claude"));
         const auto deleted = f.events.indexOf(QStringLiteral("delete configuration claude"));
         QVERIFY(verified >= 0);
         QVERIFY(deleted > verified);
-        QVERIFY(!env->isInitialized());
+        QTRY_VERIFY(f.events.contains(QStringLiteral("verified codex")));
+        QVERIFY(f.events.contains(QStringLiteral("check codex")));
+        QTRY_VERIFY(env->isInitialized());
         QCOMPARE(env->aiService()->provider(), AIProvider::codex);
     }
 

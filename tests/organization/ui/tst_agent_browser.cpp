@@ -269,6 +269,64 @@ private slots:
         session.manager->setActiveAgent(std::nullopt);
         QVERIFY(!header.isShown());
     }
+
+    // However a thread comes to be shown, the header names its agent and the
+    // browser marks that agent's card, not the agent shown before it.
+    void headerNamesTheShownThreadsAgent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a recent row, a card or the phone selects it") << QStringLiteral("select");
+        QTest::newRow("its agent's row opens it") << QStringLiteral("open");
+        QTest::newRow("the thread keys move to it") << QStringLiteral("cycle");
+    }
+
+    void headerNamesTheShownThreadsAgent()
+    {
+        QFETCH(QString, path);
+        SessionFixture session;
+        session.load();
+        AgentSessionManager& manager = *session.manager;
+        ActiveAgentHeaderModel header;
+        header.setSessionManager(&manager);
+        AgentBrowserModel browser;
+        browser.setSessionManager(&manager);
+        QAbstractItemModelTester tester(browser.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        browser.toggleDepartment(QStringLiteral("sales"));
+        browser.toggleDepartment(QStringLiteral("ops"));
+        const Agent hana = *manager.agent(QStringLiteral("sales/hana"));
+        const Agent olga = *manager.agent(QStringLiteral("ops/olga"));
+        manager.createStandbySession(hana, false, true);
+        QPointer<RoutineExecution> hanasThread = manager.activeExecution();
+        QVERIFY(hanasThread);
+        manager.createStandbySession(olga, false, true);
+        RoutineExecution* olgasThread = manager.activeExecution();
+        QVERIFY(olgasThread && olgasThread != hanasThread);
+        const QDateTime now = QDateTime::currentDateTime();
+        olgasThread->setLastInteractionAt(now);
+        hanasThread->setLastInteractionAt(now.addSecs(-60));
+        QCOMPARE(header.agentName(), QStringLiteral("Olga"));
+        const QString olgasDepartment = header.departmentName();
+
+        if (path == QLatin1String("select"))
+            manager.setSelectedExecutionId(hanasThread->id());
+        else if (path == QLatin1String("open"))
+            manager.createStandbySession(hana, false, true);
+        else
+            manager.cycleRecentThread(false);
+
+        QCOMPARE(manager.activeExecution(), hanasThread.data());
+        QCOMPARE(header.agentName(), QStringLiteral("Hana"));
+        QVERIFY(header.departmentName() != olgasDepartment);
+        const QList<OrgTreeRow>& rows = browser.rows()->rows();
+        const auto marked = [&rows](const QString& key) {
+            for (const OrgTreeRow& row : rows)
+                if (row.key == key)
+                    return row.active;
+            return false;
+        };
+        QVERIFY(marked(QStringLiteral("agent/sales/hana")));
+        QVERIFY(!marked(QStringLiteral("agent/ops/olga")));
+    }
 };
 
 VELMO_TEST_MAIN(TestAgentBrowser)

@@ -134,6 +134,35 @@ Item {
             verify(chat.mapToItem(view, 0, chat.height).y <= view.height + 0.5, "the chat ends inside the panel")
         }
 
+        // A conversation closed in this run is listed as soon as it is
+        // counted, whether the list was open or is opened afterwards, and its
+        // row is drawn inside the sidebar, where the user sees it.
+        function test_aConversationClosedInThisRunIsListed_data() {
+            return [{ tag: "while the list is open", openFirst: true },
+                    { tag: "then the list is opened", openFirst: false }]
+        }
+        function test_aConversationClosedInThisRunIsListed(data) {
+            const view = makeView(Fixture.sidebar)
+            const archived = view.archivedSection
+            if (data.openFirst)
+                mouseClick(archived.headerButton)
+            Fixture.closeAConversation("Plan the launch")
+            compare(Fixture.sidebar.archivedChats.projectCount, 1)
+            if (!data.openFirst)
+                mouseClick(archived.headerButton)
+            verify(archived.isExpanded)
+            tryCompare(archived.rows, "count", 1)
+            const row = archived.rows.itemAt(0)
+            verify(row)
+            compare(row.title, "Plan the launch")
+            tryVerify(() => row.visible && row.height > 0)
+            const area = view.sidebarArea
+            tryVerify(() => {
+                const top = row.mapToItem(area, 0, 0).y
+                return top >= 0 && top + row.height <= area.height
+            }, 5000, "the row is drawn inside the sidebar")
+        }
+
         function test_archivedChatsOpenAndSearch() {
             const view = makeView(Fixture.sidebar)
             const archived = view.archivedSection

@@ -61,6 +61,11 @@ void RoutineExecution::setIsProcessing(bool value)
     if (!value)
         settleToolCalls();
     assign(this, m_isProcessing, value, &RoutineExecution::isProcessingChanged);
+    // A conversation runs only while a turn of it is worked on: however the
+    // turn ended (its answer, an error, a failed start, its process gone), it
+    // shows as no longer running. A routine run stays running through its steps.
+    if (!value && !m_routine && m_status == ExecutionStatus::running)
+        setStatus(ExecutionStatus::idle);
 }
 void RoutineExecution::setIsBooting(bool value) { assign(this, m_isBooting, value, &RoutineExecution::isBootingChanged); }
 void RoutineExecution::setIsLoopMode(bool value) { assign(this, m_isLoopMode, value, &RoutineExecution::isLoopModeChanged); }

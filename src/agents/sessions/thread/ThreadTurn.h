@@ -6,6 +6,7 @@
 // history a new tool session is given holds each earlier message once and
 // nothing added after the turn began.
 #include "model/AISessionOptions.h"
+#include "model/AIServiceStatus.h"
 #include "model/RichMessage.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ struct TurnFailure {
     };
     Stage stage = Stage::send;
     QString text;
+    // The agent's own error, when it did not take the turn.
+    std::optional<AIServiceError> serviceError = std::nullopt;
 };
 
 } // namespace velmo

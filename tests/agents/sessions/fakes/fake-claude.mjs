@@ -36,7 +36,7 @@ async function work() {
     const line = queue.shift();
     turn += 1;
     const text = textOf(line);
-    if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2) }) + '\n');
+    if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2), pid: process.pid }) + '\n');
     const rule = script.rules.find((r) => (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)));
     if (rule?.delayMs) await sleep(rule.delayMs);
     const events = rule?.events ?? [
