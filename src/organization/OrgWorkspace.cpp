@@ -150,6 +150,9 @@ void OrgWorkspace::setProjectDirectory(const QString& folder)
         m_sessionManager->archiveDefaultConversations(
             threadPathsOf(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
         teardown();
+    } else {
+        // A default organization still being built belongs to the folder left.
+        ++m_generation;
     }
     const auto bookmark = FolderBookmark::create(folder);
     if (!bookmark) {

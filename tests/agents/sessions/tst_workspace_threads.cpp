@@ -53,6 +53,8 @@ public:
         const QString verb = words.value(0);
         if (verb == "open")
             open(words.value(1), words.value(2));
+        else if (verb == "start")
+            open(words.value(1), words.value(2), false);
         else if (verb == "say")
             say(words.value(1), words.value(2), words.value(3));
         else if (verb == "new")
@@ -107,7 +109,8 @@ private:
                  qPrintable(workspace + " has no session manager"));
     }
 
-    void open(const QString& workspace, const QString& folderName)
+    // "start" opens it as the app starts, without waiting for its agents.
+    void open(const QString& workspace, const QString& folderName, bool wait = true)
     {
         const std::optional<QString> path = folder(folderName);
         std::optional<QByteArray> bookmark;
@@ -120,7 +123,8 @@ private:
         m_folders.insert(workspace, folderName);
         m_order.removeAll(workspace);
         m_order.append(workspace);
-        waitForManager(workspace);
+        if (wait)
+            waitForManager(workspace);
     }
 
     // Change Project Directory, as the project panel does it.
@@ -248,7 +252,8 @@ private:
                 }
         }
         const QStringList expected = workspace == "-" ? QStringList{} : QStringList{workspace + " " + how};
-        QCOMPARE(listing, expected);
+        QVERIFY2(listing == expected, qPrintable(conversation + " listed by [" + listing.join(", ") + "], not ["
+                                                 + expected.join(", ") + "]"));
     }
 
     void close()
@@ -313,6 +318,9 @@ private slots:
         QTest::newRow("no folder, then a folder with an organization chosen")
             << QStringList{"open w1 -", "say w1 T1 fresh", "move w1 O", "lists T1 w1 offered", "restart",
                            "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any", "restart", "lists T1 w1 live"};
+        QTest::newRow("a folder chosen while the start's Assistant is still being made")
+            << QStringList{"start w1 -", "move w1 A", "say w1 T1 fresh", "lists T1 w1 live", "restart",
+                           "lists T1 w1 live", "say w1 T1 own"};
         QTest::newRow("no folder, then a second workspace with a folder")
             << QStringList{"open w1 -", "say w1 T1 fresh", "open w2 B", "say w2 T2 fresh", "lists T1 w1 live",
                            "lists T2 w2 live", "say w1 T1 own", "say w2 T2 own", "restart", "lists T1 w2 offered",
