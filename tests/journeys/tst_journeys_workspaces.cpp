@@ -139,10 +139,13 @@ bool changeProjectDirectory(JourneyApp& app, QObject* model, const QString& fold
     }, 30000);
 }
 
-// The folders the `claude` requests name as the agent's working directory.
-QStringList workingDirectoriesAsked(JourneyApp& app)
+// The folders the tool's requests name as the agent's working directory:
+// `claude` in its system text, `codex` in its environment context.
+QStringList workingDirectoriesAsked(JourneyApp& app, const QString& provider)
 {
-    static const QRegularExpression named(QStringLiteral("Primary working directory: ([^\\\\\"]+)"));
+    static const QRegularExpression claudeNames(QStringLiteral("Primary working directory: ([^\\\\\"]+)"));
+    static const QRegularExpression codexNames(QStringLiteral("<cwd>([^<]+)</cwd>"));
+    const QRegularExpression& named = provider == QLatin1String("codex") ? codexNames : claudeNames;
     QStringList folders;
     for (const QJsonValue& request : app.server().requests()) {
         const QString body = QString::fromUtf8(QJsonDocument(request.toObject()).toJson(QJsonDocument::Compact));
@@ -151,6 +154,17 @@ QStringList workingDirectoriesAsked(JourneyApp& app)
                 folders << match.captured(1).trimmed();
     }
     return folders;
+}
+
+// The Assistant of the journey's empty folder answers on that tool, which
+// names the folder as the agent's working directory.
+void assistantOfAnEmptyFolderWorksInIt(const QString& provider)
+{
+    JourneyApp app(setUpFor(provider));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("where are you")), shown(app.chatRows()));
+    COMPARE_ROWS(workingDirectoriesAsked(app, provider), QStringList{app.projectFolder()});
 }
 
 // Each live thread in the store: its folder, then what the user said in it.
@@ -190,6 +204,7 @@ private slots:
     void folderWithoutAnOrganizationRestoresItsConversation();
     void conversationKeptByTheMinimalTemplateOutlivesARestart();
     void assistantOfAFolderWorksInIt();
+    void codexAssistantOfAFolderWorksInIt();
     void conversationWithoutAFolderStaysInItsWorkspace();
     void changedFolderKeepsEachFoldersConversations();
 };
@@ -630,15 +645,16 @@ void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
     COMPARE_ROWS(resumeOffers(app), app.archivedChats());
 }
 
-// The Assistant of a folder without an organization works in it: the tool
-// names the folder as its working directory.
+// The Assistant of a folder without an organization works in it: `claude`
+// and `codex` name the folder as its working directory.
 void WorkspaceJourneys::assistantOfAFolderWorksInIt()
 {
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
-    QObject* model = assistantOfTheEmptyFolder(app);
-    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
-    QVERIFY2(app.sendAndWait(QStringLiteral("where are you")), shown(app.chatRows()));
-    COMPARE_ROWS(workingDirectoriesAsked(app), QStringList{app.projectFolder()});
+    assistantOfAnEmptyFolderWorksInIt(QStringLiteral("claude"));
+}
+
+void WorkspaceJourneys::codexAssistantOfAFolderWorksInIt()
+{
+    assistantOfAnEmptyFolderWorksInIt(QStringLiteral("codex"));
 }
 
 // A conversation held with no folder, then a second workspace with an empty
