@@ -4,6 +4,7 @@
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/Template.h"
+#include "organization/ThreadPaths.h"
 
 #include <QList>
 #include <QUuid>
@@ -44,9 +45,10 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     // Tears every thread down, stops its agent service and empties the list and the selection.
     virtual void tearDownThreads() = 0;
-    // Archives, under that project path, the conversations of a manager that
-    // runs the default organization (a later start would never restore them).
-    virtual void archiveDefaultConversations(const QString& projectPath) {}
+    // Archives the conversations of a manager that runs the default
+    // organization (a later start would never restore them) where the
+    // workspace files them when it moves on to a folder of those paths.
+    virtual void archiveDefaultConversations(const ThreadPaths& next) {}
     virtual void setSelectedExecutionId(const std::optional<QUuid>& id) = 0;
 
     // Runs the routine as a fresh agent thread once it holds a process slot.

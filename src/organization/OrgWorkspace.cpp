@@ -47,11 +47,11 @@ bool runsOrganization(const QString& organizationFolder)
                        [](const Department& department) { return !department.agents.isEmpty(); });
 }
 
-// The path the workspace of the folder files its threads under.
-QString threadsProjectPath(const QString& folder)
+// The paths the workspace of the folder files and owns its threads under.
+ThreadPaths threadPathsOf(const QString& folder)
 {
     const QString organization = OrgWorkspace::organizationFolderURL(folder);
-    return ThreadPaths::of(folder, runsOrganization(organization) ? std::optional(organization) : std::nullopt).filed;
+    return ThreadPaths::of(folder, runsOrganization(organization) ? std::optional(organization) : std::nullopt);
 }
 
 QString choiceName(bool velmoOnly)
@@ -145,10 +145,14 @@ void OrgWorkspace::stopAccessingSecurityScope()
 void OrgWorkspace::setProjectDirectory(const QString& folder)
 {
     if (m_sessionManager) {
-        // What was said before a folder was open stays among the folder's archived chats.
+        // What was said before a folder was open goes among the folder's
+        // archived chats; what was said in another folder stays that folder's.
         m_sessionManager->archiveDefaultConversations(
-            threadsProjectPath(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
+            threadPathsOf(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
         teardown();
+    } else {
+        // A default organization still being built belongs to the folder left.
+        ++m_generation;
     }
     const auto bookmark = FolderBookmark::create(folder);
     if (!bookmark) {

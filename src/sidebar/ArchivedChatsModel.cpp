@@ -47,13 +47,13 @@ QList<ArchivedChatsModel::Record> ArchivedChatsModel::fetchArchived() const
 {
     if (!m_context)
         return {};
-    auto found = m_context->fetch<PersistedSession>(
-        FetchDescriptor{Predicate::equals("isArchived", true), {SortDescriptor{"lastActivityAt", false}}, {}});
+    const AgentSessionManager* manager = m_services->manager;
+    const Predicate candidates = manager ? manager->threadPaths().offered() : Predicate::equals("isArchived", true);
+    auto found = m_context->fetch<PersistedSession>(FetchDescriptor{candidates, {SortDescriptor{"lastActivityAt", false}}, {}});
     return found ? found.value() : QList<Record>{};
 }
 
-// The records of the workspace: those filed under any path it reads its
-// threads from, as /resume lists them, not every other workspace's.
+// The records the workspace offers, as /resume lists them, not every other workspace's.
 QList<ArchivedChatsModel::Record> ArchivedChatsModel::projectRecords(const QList<Record>& all) const
 {
     const AgentSessionManager* manager = m_services->manager;
@@ -61,7 +61,7 @@ QList<ArchivedChatsModel::Record> ArchivedChatsModel::projectRecords(const QList
         return all;
     QList<Record> mine;
     for (const Record& record : all)
-        if (manager->threadPaths().reads(record->projectPath()))
+        if (manager->offers(*record))
             mine.append(record);
     return mine;
 }

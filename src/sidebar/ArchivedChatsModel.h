@@ -1,7 +1,9 @@
 #pragma once
-// The archived threads of the active workspace's project, newest first, read
-// from the store and kept current by its saves; the search narrows the rows.
-// Without a session manager every project's are listed. Restoring or deleting
+// The threads the active workspace offers to restore (its archived ones and,
+// in a folder, those held with no folder: AgentSessionManager::offers), newest
+// first, read from the store and kept current by its saves; the search
+// narrows the rows. Without a session manager every project's archived ones
+// are listed. Restoring or deleting
 // goes through the session manager. A record whose agent is no longer in the
 // organization stays listed, marked, and restores to the organization's
 // default agent.

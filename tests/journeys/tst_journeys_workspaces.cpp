@@ -7,11 +7,13 @@
 #include "UserInput.h"
 
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/ThreadStore.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
 #include "organization/WorkspaceManager.h"
+#include "persistence/ObjectStore.h"
 #include "browser/InAppBrowserController.h"
 #include "relay/MobileRelayService.h"
 #include "settings/SettingsViewModel.h"
@@ -31,8 +33,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlProperty>
 #include <QRandomGenerator>
@@ -95,6 +99,102 @@ void resumeTheNewestArchivedChat(JourneyApp& app)
     press(QStringLiteral("Return"));
 }
 
+// The workspace strip of the chat panel.
+QQuickItem* workspaceStrip(const JourneyApp& app)
+{
+    return app.findItemWhere([](QQuickItem* item) {
+        return item->property("folderDialog").value<QObject*>() && item->property("pills").value<QObject*>();
+    });
+}
+
+// The strip's "+" with `folder` chosen in its folder chooser (which hands it
+// to the strip's model): the new workspace is shown with its default Assistant.
+bool addWorkspaceFromTheStrip(JourneyApp& app, const QString& folder)
+{
+    QQuickItem* strip = workspaceStrip(app);
+    bool added = false;
+    if (strip)
+        QMetaObject::invokeMethod(strip->property("model").value<QObject*>(), "addFolder", Q_RETURN_ARG(bool, added),
+            Q_ARG(QUrl, QUrl::fromLocalFile(folder)));
+    AppEnvironment& environment = app.app().environment();
+    return added && QTest::qWaitFor([&] {
+        const AgentSessionManager* manager = environment.activeFullSessionManager();
+        return manager && manager->isDefaultOrganization() && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
+    }, 30000);
+}
+
+// A click on the strip's first pill: its workspace becomes the active one.
+bool switchToTheFirstWorkspace(JourneyApp& app)
+{
+    QQuickItem* strip = workspaceStrip(app);
+    QQuickItem* firstPill = nullptr;
+    if (strip)
+        QMetaObject::invokeMethod(strip->property("pills").value<QQuickItem*>(), "itemAt",
+            Q_RETURN_ARG(QQuickItem*, firstPill), Q_ARG(int, 0));
+    AppEnvironment& environment = app.app().environment();
+    OrgWorkspace* first = environment.workspaceManager()->workspaces().constFirst();
+    return firstPill && app.clickUntil(firstPill, [&] { return environment.activeWorkspace() == first; });
+}
+
+// Change Project Directory in the project panel, to `folder`, which holds no
+// organization: the workspace's new session manager runs the default Assistant.
+bool changeProjectDirectory(JourneyApp& app, QObject* model, const QString& folder)
+{
+    AppEnvironment& environment = app.app().environment();
+    const QPointer<AgentSessionManager> before = environment.activeFullSessionManager();
+    QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(folder)));
+    return QTest::qWaitFor([&] {
+        const AgentSessionManager* manager = environment.activeFullSessionManager();
+        return !before && manager && manager->isDefaultOrganization()
+            && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
+    }, 30000);
+}
+
+// The folders the tool's requests name as the agent's working directory:
+// `claude` in its system text, `codex` in its environment context.
+QStringList workingDirectoriesAsked(JourneyApp& app, const QString& provider)
+{
+    static const QRegularExpression claudeNames(QStringLiteral("Primary working directory: ([^\\\\\"]+)"));
+    static const QRegularExpression codexNames(QStringLiteral("<cwd>([^<]+)</cwd>"));
+    const QRegularExpression& named = provider == QLatin1String("codex") ? codexNames : claudeNames;
+    QStringList folders;
+    for (const QJsonValue& request : app.server().requests()) {
+        const QString body = QString::fromUtf8(QJsonDocument(request.toObject()).toJson(QJsonDocument::Compact));
+        for (const QRegularExpressionMatch& match : named.globalMatch(body))
+            if (!folders.contains(match.captured(1).trimmed()))
+                folders << match.captured(1).trimmed();
+    }
+    return folders;
+}
+
+// The Assistant of the journey's empty folder answers on that tool, which
+// names the folder as the agent's working directory.
+void assistantOfAnEmptyFolderWorksInIt(const QString& provider)
+{
+    JourneyApp app(setUpFor(provider));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("where are you")), shown(app.chatRows()));
+    COMPARE_ROWS(workingDirectoriesAsked(app, provider), QStringList{app.projectFolder()});
+}
+
+// Each live thread in the store: its folder, then what the user said in it.
+QStringList liveConversations(JourneyApp& app)
+{
+    ModelContext& context = app.app().store()->mainContext();
+    QStringList lines;
+    auto live = context.fetch<PersistedSession>(FetchDescriptor{Predicate::equals("isArchived", false), {}, {}});
+    for (const auto& record : live ? live.value() : QList<std::shared_ptr<PersistedSession>>{}) {
+        QStringList said;
+        for (const RichMessage& message : ThreadStore(&context).latestMessages(record->id()))
+            if (message.role == MessageRole::user)
+                said << message.textContent();
+        lines << record->projectPath() + QStringLiteral(": ") + said.join(QStringLiteral(" | "));
+    }
+    lines.sort();
+    return lines;
+}
+
 } // namespace
 
 class WorkspaceJourneys : public JourneySuite {
@@ -116,6 +216,10 @@ private slots:
     void folderWithoutAnOrganizationRestoresItsConversation();
     void conversationKeptByTheMinimalTemplateOutlivesARestart();
     void archivedChatClosedInThisRunShowsItsRow();
+    void assistantOfAFolderWorksInIt();
+    void codexAssistantOfAFolderWorksInIt();
+    void conversationWithoutAFolderStaysInItsWorkspace();
+    void changedFolderKeepsEachFoldersConversations();
 };
 
 // A project folder opened as the folder chooser opens it; the bootstrap card,
@@ -498,30 +602,11 @@ void WorkspaceJourneys::archivedChatsFollowTheWorkspace()
     };
     QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
 
-    QQuickItem* strip = app.findItemWhere([](QQuickItem* item) {
-        return item->property("folderDialog").value<QObject*>() && item->property("pills").value<QObject*>();
-    });
-    QVERIFY(strip);
-    // The strip's folder chooser hands the chosen folder to the strip's model.
     QTemporaryDir second;
-    bool added = false;
-    QMetaObject::invokeMethod(strip->property("model").value<QObject*>(), "addFolder", Q_RETURN_ARG(bool, added),
-        Q_ARG(QUrl, QUrl::fromLocalFile(second.path())));
-    QVERIFY(added);
-    AppEnvironment& environment = app.app().environment();
-    const auto defaultAgentReady = [&] {
-        const AgentSessionManager* manager = environment.activeFullSessionManager();
-        return manager && manager->isDefaultOrganization() && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
-    };
-    QVERIFY(QTest::qWaitFor(defaultAgentReady, 30000));
+    QVERIFY(addWorkspaceFromTheStrip(app, second.path()));
     QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("0: "), 30000);
 
-    QQuickItem* firstPill = nullptr;
-    QMetaObject::invokeMethod(strip->property("pills").value<QQuickItem*>(), "itemAt",
-        Q_RETURN_ARG(QQuickItem*, firstPill), Q_ARG(int, 0));
-    QVERIFY(firstPill);
-    OrgWorkspace* first = environment.workspaceManager()->workspaces().constFirst();
-    QVERIFY(app.clickUntil(firstPill, [&] { return environment.activeWorkspace() == first; }));
+    QVERIFY(switchToTheFirstWorkspace(app));
     QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
 }
 
@@ -648,6 +733,82 @@ void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
     QVERIFY(row);
     QCOMPARE(row->property("title").toString(), QStringLiteral("plan the launch"));
     QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the archived chat's row is drawn below the sidebar's end", 10000);
+}
+
+// The Assistant of a folder without an organization works in it: `claude`
+// and `codex` name the folder as its working directory.
+void WorkspaceJourneys::assistantOfAFolderWorksInIt()
+{
+    assistantOfAnEmptyFolderWorksInIt(QStringLiteral("claude"));
+}
+
+void WorkspaceJourneys::codexAssistantOfAFolderWorksInIt()
+{
+    assistantOfAnEmptyFolderWorksInIt(QStringLiteral("codex"));
+}
+
+// A conversation held with no folder, then a second workspace with an empty
+// folder from the strip's "+": its Assistant starts a conversation of its own,
+// and each workspace's messages go to its own thread, also after a restart
+// (which brings back the folder's workspace, offering the other conversation).
+void WorkspaceJourneys::conversationWithoutAFolderStaysInItsWorkspace()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said without a folder")), shown(app.chatRows()));
+
+    QTemporaryDir projA;
+    const QString folder = QFileInfo(projA.path()).canonicalFilePath();
+    QVERIFY(addWorkspaceFromTheStrip(app, folder));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    COMPARE_ROWS(app.chatRows(), QStringList{kGreeting});
+    QVERIFY2(app.sendAndWait(QStringLiteral("said in projA")), shown(app.chatRows()));
+    // A new conversation: its first turn carries the briefing.
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), (QStringList{kGreeting, QStringLiteral("user [completed]: said in projA"),
+        QStringLiteral("assistant [completed]: Echo: [briefing] said in projA")}));
+
+    QVERIFY(switchToTheFirstWorkspace(app));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said again without a folder")), shown(app.chatRows()));
+    COMPARE_ROWS(liveConversations(app), sorted({QStringLiteral(": said without a folder | said again without a folder"),
+        folder + QStringLiteral(": said in projA")}));
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app), QStringList{QStringLiteral("said in projA")}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said without a folder")}, 30000);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    COMPARE_ROWS(resumeOffers(app), QStringList{QStringLiteral("said without a folder")});
+}
+
+// Change Project Directory from folder A to folder B and back, neither with an
+// organization: B lists nothing of A's, and A its conversation again, among
+// its archived chats and in /resume, also after a restart.
+void WorkspaceJourneys::changedFolderKeepsEachFoldersConversations()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QObject* model = assistantOfTheEmptyFolder(app);
+    QVERIFY2(model, qPrintable(QStringLiteral("the empty folder's Assistant did not open ") + app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said in A")), shown(app.chatRows()));
+
+    QTemporaryDir b;
+    QVERIFY(changeProjectDirectory(app, model, b.path()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    COMPARE_ROWS(app.archivedChats(), QStringList{});
+    COMPARE_ROWS(resumeOffers(app), QStringList{});
+
+    QVERIFY(changeProjectDirectory(app, model, app.projectFolder()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
+    COMPARE_ROWS(resumeOffers(app), QStringList{QStringLiteral("said in A")});
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
 }
 
 VELMO_JOURNEY_MAIN(WorkspaceJourneys)

@@ -34,7 +34,11 @@ private slots:
         f.archive("c", QStringLiteral("/elsewhere"), QStringLiteral("Other project"), QStringLiteral("sales/rex"));
         f.archive("d", QString(), QStringLiteral("Without a folder"), QStringLiteral("general/assistant"), 2);
         f.archive("e", f.session.project.path(), QStringLiteral("Under the folder"), QStringLiteral("general/assistant"), 4);
-        // The project's own, and those its folder filed before it held the organization.
+        // The project's own and those filed without a folder; one filed under
+        // the folder's own path is the project's once the workspace opens again.
+        QCOMPARE(titles(model), (QStringList{"Newer", "Without a folder", "Older"}));
+        QCOMPARE(model.projectCount(), 3);
+        f.session.load();
         const QStringList listed{"Newer", "Without a folder", "Older", "Under the folder"};
         QCOMPARE(titles(model), listed);
         QCOMPARE(model.projectCount(), 4);

@@ -7,6 +7,17 @@
 
 namespace velmo {
 
+namespace {
+
+// The managers of the open workspaces: a thread one of them holds live is offered by no other.
+QList<const AgentSessionManager*>& openManagers()
+{
+    static QList<const AgentSessionManager*> managers;
+    return managers;
+}
+
+} // namespace
+
 AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelContext* context,
                                          SettingsStore* settings, QObject* parent)
     : QObject(parent)
@@ -17,10 +28,12 @@ AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelC
     , m_dispatch(*this)
 {
     connect(&m_watch, &OrganizationFolderWatch::reloadRequested, this, &AgentSessionManager::reloadOrganization);
+    openManagers().append(this);
 }
 
 AgentSessionManager::~AgentSessionManager()
 {
+    openManagers().removeOne(this);
     m_watch.stop();
     for (const auto& thread : std::as_const(m_executions))
         if (thread)
@@ -113,6 +126,16 @@ RoutineExecution* AgentSessionManager::executionByPersistedId(const QString& per
         if (thread && thread->persistedId() == persistedId)
             return thread;
     return nullptr;
+}
+
+QStringList AgentSessionManager::threadsHeldElsewhere() const
+{
+    QStringList held;
+    for (const AgentSessionManager* other : std::as_const(openManagers()))
+        if (other != this)
+            for (const RoutineExecution* thread : other->activeExecutions())
+                held.append(thread->persistedId());
+    return held;
 }
 
 RoutineExecution* AgentSessionManager::activeExecution() const

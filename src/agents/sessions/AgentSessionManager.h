@@ -69,8 +69,11 @@ public:
     // ---- organization ----
     void reloadOrganization();
     QString projectPath() const { return m_projectPath; }
-    // Where this workspace stores its threads, and every path it lists and resumes them from.
+    // Which thread and tool-session records are this workspace's, and where it files them.
     const ThreadPaths& threadPaths() const { return m_threads; }
+    // Whether Archived Chats and /resume offer the record here: the paths'
+    // rule, less the threads another open workspace holds live.
+    bool offers(const PersistedSession& record) const;
     QString organizationFolder() const { return m_organizationFolder; }
     bool isDefaultOrganization() const { return m_isDefaultOrganization; }
     const QList<Agent>& systemAgents() const { return m_systemAgents; }
@@ -136,10 +139,10 @@ public:
     void deleteArchivedSession(const std::shared_ptr<PersistedSession>& record);
     void finalizeExecution(RoutineExecution* thread, FinalizationReason reason);
     void saveThread(RoutineExecution* thread);
-    // Before the workspace leaves the default organization for a folder: its
-    // conversations, which no later start restores, are archived where the
-    // folder's threads are found.
-    void archiveDefaultConversations(const QString& projectPath) override;
+    // Before the workspace leaves the default organization for another
+    // folder: its conversations, which no later start restores, are archived
+    // where ThreadPaths::keptOnMoveTo files them.
+    void archiveDefaultConversations(const ThreadPaths& next) override;
 
     // ---- stopping ----
     void stopBackgroundProcesses();
@@ -198,7 +201,13 @@ private:
     void applyOrganization(const Template& organization, bool keepStatuses);
     void lintOrganization();
     void restoreAgentSessions();
+    // Takes the workspace's paths and moves the records an older store filed
+    // under the folder's other paths to its own, once, as the workspace opens.
+    void openThreads(const ThreadPaths& paths);
+    // The owned live records come back as threads; those whose agent is gone end.
     void restoreThreads();
+    // The persisted ids of the threads other open workspaces hold live.
+    QStringList threadsHeldElsewhere() const;
     void loadNumberBindings();
     void dropThreadsOfMissingAgents();
     void selectInitialAgent();

@@ -73,15 +73,19 @@ void AgentSessionManager::loadOrganization(const QString& organizationFolder)
         return;
     }
     m_organizationFolder = organizationFolder;
-    m_threads = ThreadPaths::of(m_projectDirectory, organizationFolder);
     if (m_projectPath != organizationFolder) {
         m_projectPath = organizationFolder;
         emit projectPathChanged();
     }
     m_isDefaultOrganization = false;
     applyOrganization(parsed.value(), false);
-    dropThreadsOfMissingAgents();
     lintOrganization();
+    if (m_agents.isEmpty()) {
+        // Not run: the workspace opens the default organization, which owns the folder's threads.
+        m_threads = ThreadPaths::of(m_projectDirectory, organizationFolder);
+        return;
+    }
+    openThreads(ThreadPaths::of(m_projectDirectory, organizationFolder));
     restoreAgentSessions();
     restoreThreads();
     reportWaitsLeftOpen();
@@ -100,6 +104,10 @@ void AgentSessionManager::reloadOrganization()
         return;
     }
     applyOrganization(parsed.value(), true);
+    // Threads of agents that left the files end now, as they would at the next start.
+    dropThreadsOfMissingAgents();
+    if (!m_activeAgent)
+        selectInitialAgent();
     lintOrganization();
     qsizetype routines = 0;
     for (const auto& department : m_organization->departments)
@@ -147,15 +155,27 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
     return thread;
 }
 
+void AgentSessionManager::openThreads(const ThreadPaths& paths)
+{
+    m_threads = paths;
+    if (auto failure = m_store.refile(paths.older, paths.filed))
+        logError(agent) << QStringLiteral("persistence: could not move the folder's older threads: ") + failure->description();
+}
+
 void AgentSessionManager::restoreThreads()
 {
-    for (const auto& record : m_store.liveSessions(m_threads.read)) {
+    for (const auto& record : m_store.liveSessions({m_threads.filed})) {
         if (executionByPersistedId(record->id()))
             continue;
-        const auto owner = agent(record->agentId().value_or(QString()));
-        if (owner)
-            appendExecution(buildStoredThread(*owner, record));
+        const QString agentId = record->agentId().value_or(QString());
+        // A thread whose agent left the organization while the app was closed
+        // comes back as it was left, and ends below as a reload ends it.
+        Agent departed;
+        departed.id = agentId;
+        departed.name = agentId.section(QLatin1Char('/'), -1);
+        appendExecution(buildStoredThread(agent(agentId).value_or(departed), record));
     }
+    dropThreadsOfMissingAgents();
 }
 
 // Threads of agents the loaded organization does not have (the default
@@ -211,7 +231,9 @@ QCoro::Task<> AgentSessionManager::initializeDefaultAgent(std::optional<QString>
     organization.defaultAgentId = assistant.id;
 
     m_isDefaultOrganization = true;
-    m_threads = ThreadPaths::of(projectFolder, std::nullopt);
+    // The Assistant of a folder works in it, as an organization's agents do.
+    setProjectDirectoryURL(projectFolder);
+    openThreads(ThreadPaths::of(projectFolder, std::nullopt));
     applyOrganization(organization, false);
     // The workspace's conversations come back as an organization's do.
     restoreAgentSessions();

@@ -65,10 +65,11 @@ void AgentSessionManager::fileAway(RoutineExecution* thread, const QString& proj
                 .arg(thread->persistedId(), failure->description());
 }
 
-void AgentSessionManager::archiveDefaultConversations(const QString& projectPath)
+void AgentSessionManager::archiveDefaultConversations(const ThreadPaths& next)
 {
     if (!m_isDefaultOrganization)
         return;
+    const QString projectPath = m_threads.keptOnMoveTo(next);
     for (auto* thread : activeExecutions()) {
         if (!isManual(*thread))
             continue;
@@ -82,7 +83,19 @@ void AgentSessionManager::archiveDefaultConversations(const QString& projectPath
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                                     int limit) const
 {
-    return m_store.archivedSessions(m_threads.read, searchText, limit);
+    Predicate offered = m_threads.offered();
+    if (const QStringList held = threadsHeldElsewhere(); !held.isEmpty()) {
+        QVariantList ids;
+        for (const QString& id : held)
+            ids.append(id);
+        offered = offered && !Predicate::in(QStringLiteral("id"), ids);
+    }
+    return m_store.sessionsMatching(offered, searchText, limit);
+}
+
+bool AgentSessionManager::offers(const PersistedSession& record) const
+{
+    return m_threads.offers(record.projectPath(), record.isArchived()) && !threadsHeldElsewhere().contains(record.id());
 }
 
 void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<PersistedSession>& record)
@@ -91,6 +104,11 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
         return;
     logInfo(agent) << QStringLiteral("Restoring archived session: ") + record->id();
     auto* live = executionByPersistedId(record->id());
+    if (!live && !offers(*record)) {
+        // Another workspace's thread, or one it took meanwhile: it stays where it is.
+        logInfo(agent) << QStringLiteral("Not restoring %1: it belongs to another workspace").arg(record->id());
+        return;
+    }
     std::optional<Agent> owner = live ? std::optional(live->agent()) : agent(record->agentId().value_or(QString()));
     if (!owner) {
         // Un-archived under an agent the organization lacks, the chat would be

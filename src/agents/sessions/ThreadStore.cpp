@@ -152,9 +152,16 @@ QList<std::shared_ptr<PersistedSession>> ThreadStore::archivedSessions(const QSt
                                                                       const std::optional<QString>& searchText,
                                                                       int limit) const
 {
+    return sessionsMatching(Predicate::equals("isArchived", true) && filedUnderAny(projectPaths), searchText, limit);
+}
+
+QList<std::shared_ptr<PersistedSession>> ThreadStore::sessionsMatching(const Predicate& selected,
+                                                                      const std::optional<QString>& searchText,
+                                                                      int limit) const
+{
     if (!m_context || limit <= 0)
         return {};
-    Predicate predicate = Predicate::equals("isArchived", true) && filedUnderAny(projectPaths);
+    Predicate predicate = selected;
     const QString search = searchText.value_or(QString()).trimmed();
     if (!search.isEmpty())
         predicate = predicate
@@ -225,6 +232,46 @@ std::optional<StoreFailure> ThreadStore::forgetAgentSession(const QString& agent
     if (!found.value())
         return std::nullopt;
     m_context->remove(found.value());
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::refile(const QStringList& from, const QString& to)
+{
+    if (!m_context || from.isEmpty())
+        return std::nullopt;
+    auto threads = m_context->fetch<PersistedSession>(FetchDescriptor{filedUnderAny(from), {}, {}});
+    if (!threads)
+        return threads.error();
+    auto sessions = m_context->fetch<PersistedAgentSession>(FetchDescriptor{filedUnderAny(from), {}, {}});
+    if (!sessions)
+        return sessions.error();
+    if (threads.value().isEmpty() && sessions.value().isEmpty())
+        return std::nullopt;
+    for (const auto& record : threads.value())
+        record->setProjectPath(to);
+    // Per agent and provider, the row `to` keeps: one stored there already, else the first moved.
+    QHash<QPair<QString, QString>, std::shared_ptr<PersistedAgentSession>> keptRows;
+    for (const auto& row : sessions.value()) {
+        const QPair<QString, QString> key{row->agentId(), row->provider()};
+        auto kept = keptRows.value(key);
+        if (!kept) {
+            auto stored = m_context->fetchFirst<PersistedAgentSession>(agentSessionMatch(key.first, key.second, to));
+            if (!stored)
+                return stored.error();
+            if (!stored.value()) {
+                row->setProjectPath(to);
+                keptRows.insert(key, row);
+                continue;
+            }
+            kept = stored.value();
+            keptRows.insert(key, kept);
+        }
+        if (kept->lastActiveAt() < row->lastActiveAt()) {
+            kept->setSessionId(row->sessionId());
+            kept->setLastActiveAt(row->lastActiveAt());
+        }
+        m_context->remove(row);
+    }
     return m_context->save();
 }
 

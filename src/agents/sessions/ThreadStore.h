@@ -66,6 +66,10 @@ public:
     QList<std::shared_ptr<PersistedSession>> archivedSessions(const QStringList& projectPaths,
                                                              const std::optional<QString>& searchText,
                                                              int limit) const;
+    // The records the query selects, newest first, narrowed by the search text as above.
+    QList<std::shared_ptr<PersistedSession>> sessionsMatching(const Predicate& selected,
+                                                             const std::optional<QString>& searchText,
+                                                             int limit) const;
     // The latest stored messages of a thread, oldest first; undecodable ones skipped.
     QList<RichMessage> latestMessages(const QString& persistedId, int limit = kRestoredMessageLimit) const;
 
@@ -75,6 +79,11 @@ public:
                                                    const QString& provider, const QString& projectPath);
     std::optional<StoreFailure> forgetAgentSession(const QString& agentId, const QString& provider,
                                                    const QString& projectPath);
+
+    // Files the thread and tool-session records filed under any of `from`
+    // under `to`. Of an agent's tool sessions for one provider the newest
+    // stays, so that `to` holds one row per agent and provider.
+    std::optional<StoreFailure> refile(const QStringList& from, const QString& to);
 
 private:
     QPointer<ModelContext> m_context;

@@ -230,29 +230,41 @@ private slots:
         QVERIFY(f.manager->fetchArchivedSessions(std::nullopt, 20).isEmpty());
     }
 
-    // A workspace restores live, and lists among its archived chats, the
-    // threads filed under its own path and under the paths its project's
-    // earlier states filed them (the folder's own path while it held no
-    // organization, "" by the default organization), and no other project's.
-    void aWorkspaceReadsItsThreadsWhereverItsProjectFiledThem_data()
+    // A workspace restores live only the threads it owns, filed under its own
+    // path; those an older store filed under the folder's other paths (its
+    // own path, its organization folders) are moved to it as it opens. Its
+    // archived chats offer its own archived threads and, in a folder, those
+    // filed under "" (never restored live there); no other project's.
+    void aWorkspaceOwnsTheThreadsFiledUnderItsPath_data()
     {
         QTest::addColumn<QString>("workspace");
-        QTest::addColumn<QStringList>("found");
-        QTest::newRow("no folder") << "none" << QStringList{"blank"};
-        QTest::newRow("folder without an organization") << "plain" << QStringList{"folder", "blank"};
-        QTest::newRow("folder with an organization") << "organization" << QStringList{"organization", "folder", "blank"};
+        QTest::addColumn<QStringList>("live");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QStringList>("moved");
+        QTest::newRow("no folder") << "none" << QStringList{"blank"} << QStringList{"archived:blank"} << QStringList{};
+        QTest::newRow("folder without an organization")
+            << "plain" << QStringList{"folder", "legacy", "organization"}
+            << QStringList{"archived:blank", "archived:folder", "archived:legacy", "archived:organization", "live:blank"}
+            << QStringList{"legacy", "organization"};
+        QTest::newRow("folder with an organization")
+            << "organization" << QStringList{"folder", "legacy", "organization"}
+            << QStringList{"archived:blank", "archived:folder", "archived:legacy", "archived:organization", "live:blank"}
+            << QStringList{"folder", "legacy"};
     }
 
-    void aWorkspaceReadsItsThreadsWhereverItsProjectFiledThem()
+    void aWorkspaceOwnsTheThreadsFiledUnderItsPath()
     {
         QFETCH(QString, workspace);
-        QFETCH(QStringList, found);
+        QFETCH(QStringList, live);
+        QFETCH(QStringList, offered);
+        QFETCH(QStringList, moved);
         SessionFixture f;
         QTemporaryDir plain;
         const QString folder = workspace == "plain" ? plain.path() : f.project.path();
         const QString agentId = workspace == "organization" ? "sales/rex" : "general/assistant";
         const QList<std::pair<QString, QString>> filed{{"blank", ""}, {"folder", folder},
-            {"organization", QDir(folder).filePath(".velmo/organization")}, {"elsewhere", "/elsewhere"}};
+            {"organization", QDir(folder).filePath(".velmo/organization")},
+            {"legacy", QDir(folder).filePath("velmo-org")}, {"elsewhere", "/elsewhere"}};
         ThreadStore store(f.storage.context.get());
         for (const auto& [name, path] : filed) {
             for (const QString state : {"live", "archived"}) {
@@ -271,18 +283,25 @@ private slots:
         } else {
             QCoro::waitFor(f.manager->initializeDefaultAgent(workspace == "plain" ? std::optional(folder) : std::nullopt));
         }
-        QStringList live;
+        QStringList restored;
         for (const RoutineExecution* thread : f.manager->activeExecutions())
             if (thread->persistedId().startsWith("live:"))
-                live << thread->persistedId().mid(5);
-        QStringList archived;
-        for (const auto& record : f.manager->fetchArchivedSessions(std::nullopt, 20))
-            archived << record->id().mid(9);
-        live.sort();
-        archived.sort();
-        found.sort();
-        QCOMPARE(live, found);
-        QCOMPARE(archived, found);
+                restored << thread->persistedId().mid(5);
+        QStringList listed;
+        for (const auto& record : f.manager->fetchArchivedSessions(std::nullopt, 20)) {
+            listed << record->id();
+            QVERIFY2(f.manager->offers(*record), qPrintable(record->id()));
+        }
+        restored.sort();
+        listed.sort();
+        QCOMPARE(restored, live);
+        QCOMPARE(listed, offered);
+        // Moved once: the records now stand under the workspace's own path, "" ones stay.
+        for (const QString& name : moved)
+            for (const QString state : {"live:", "archived:"})
+                QCOMPARE(store.session(state + name)->projectPath(), f.manager->threadPaths().filed);
+        QCOMPARE(store.session("live:blank")->projectPath(), QString());
+        QCOMPARE(store.session("live:elsewhere")->projectPath(), QString("/elsewhere"));
     }
 
     // An archived chat whose agent the organization lacks (the default
@@ -681,7 +700,7 @@ private slots:
         QCOMPARE(caller->messages().last().status, MessageStatus::sending);
         QVERIFY(!threadOf(*f.manager, "ops/olga"));
         const ThreadStore store(f.storage.context.get());
-        const auto archived = store.archivedSessions(f.manager->threadPaths().read, std::nullopt, 10);
+        const auto archived = store.archivedSessions({f.manager->threadPaths().filed}, std::nullopt, 10);
         QCOMPARE(archived.size(), 1);
         QCOMPARE(archived.first()->agentId(), std::optional<QString>("ops/olga"));
         const QList<RichMessage> stored = store.latestMessages(archived.first()->id());

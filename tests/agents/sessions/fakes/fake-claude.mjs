@@ -3,7 +3,8 @@
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
 // written. Without a match it answers "<agent name> done".
-// Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl.
+// Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl, with the
+// folder the tool runs in.
 import { appendFileSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
@@ -36,7 +37,7 @@ async function work() {
     const line = queue.shift();
     turn += 1;
     const text = textOf(line);
-    if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2), pid: process.pid }) + '\n');
+    if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2), pid: process.pid, cwd: process.cwd() }) + '\n');
     const rule = script.rules.find((r) => (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)));
     if (rule?.delayMs) await sleep(rule.delayMs);
     const events = rule?.events ?? [

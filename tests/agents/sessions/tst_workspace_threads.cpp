@@ -1,0 +1,369 @@
+// Every conversation has one home: the workspace whose folder its agent works
+// in. Real workspaces over real session managers and one store, with the
+// stand-in `claude`, go through the ways a user moves between workspaces;
+// after each step the test checks which workspace lists each conversation
+// (exactly one, live or among the chats it offers to restore), the folder
+// each turn's process ran in, and which tool session a turn went on in.
+#include "SessionFixture.h"
+
+#include "organization/FolderBookmark.h"
+#include "organization/OrgWorkspace.h"
+#include "organization/WorkspaceEnvironment.h"
+
+using namespace velmo;
+
+namespace {
+
+// The app's side of the workspaces: each gets a real session manager on the fixture's store.
+class ManagerEnvironment : public QObject, public WorkspaceEnvironment {
+public:
+    explicit ManagerEnvironment(SessionFixture& fixture) : m_fixture(fixture) {}
+    QObject* asObject() override { return this; }
+    WorkspaceManager* workspaceManager() override { return nullptr; }
+    QString velmoProjectPath() const override { return test::sourceDir(); }
+    std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override
+    {
+        // As the app's environment does, a manager made without a context uses the store's.
+        return std::make_unique<AgentSessionManager>(&m_fixture.environment,
+                                                     context ? context : m_fixture.storage.context.get(),
+                                                     m_fixture.settings.get());
+    }
+    MCPConflictResolver* mcpConflictResolver() override { return nullptr; }
+    void applyActiveWorkspace(AgentSessionManagerInterface*, const std::optional<QString>&, const QStringList&,
+                              const QVariant&, bool) override {}
+
+private:
+    SessionFixture& m_fixture;
+};
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Runs the steps of one row; each step checks what it did and fails the test otherwise.
+class WorkspaceScript {
+public:
+    WorkspaceScript() : m_environment(m_fixture) {}
+    ~WorkspaceScript() { close(); }
+
+    void run(const QString& step)
+    {
+        const QStringList words = step.split(' ', Qt::SkipEmptyParts);
+        const QString verb = words.value(0);
+        if (verb == "open")
+            open(words.value(1), words.value(2));
+        else if (verb == "start")
+            open(words.value(1), words.value(2), false);
+        else if (verb == "say")
+            say(words.value(1), words.value(2), words.value(3));
+        else if (verb == "new")
+            openAgent(words.value(1), words.value(2));
+        else if (verb == "resume")
+            resume(words.value(1), words.value(2));
+        else if (verb == "lists")
+            lists(words.value(1), words.value(2), words.value(3));
+        else if (verb == "move")
+            move(words.value(1), words.value(2));
+        else if (verb == "template")
+            applyMinimal(words.value(1));
+        else if (verb == "reload")
+            manager(words.value(1))->reloadOrganization();
+        else if (verb == "drop")
+            writeSales(words.value(1), QString());
+        else if (verb == "rename")
+            writeSales(words.value(1), words.value(2));
+        else if (verb == "close")
+            close();
+        else if (verb == "reopen")
+            reopen();
+        else if (verb == "restart") {
+            close();
+            reopen();
+        } else
+            QFAIL(qPrintable("unknown step: " + step));
+    }
+
+private:
+    // "-" is no folder, "A" and "B" empty folders, "O" the fixture's project with its organization.
+    std::optional<QString> folder(const QString& name) const
+    {
+        if (name == "A")
+            return m_a.path();
+        if (name == "B")
+            return m_b.path();
+        if (name == "O")
+            return m_fixture.project.path();
+        return std::nullopt;
+    }
+
+    AgentSessionManager* manager(const QString& workspace) const
+    {
+        OrgWorkspace* open = m_open.value(workspace).get();
+        return open ? dynamic_cast<AgentSessionManager*>(open->agentSessionManager()) : nullptr;
+    }
+
+    void waitForManager(const QString& workspace)
+    {
+        QVERIFY2(QTest::qWaitFor([&] { return manager(workspace) != nullptr; }, 10000),
+                 qPrintable(workspace + " has no session manager"));
+    }
+
+    // "start" opens it as the app starts, without waiting for its agents.
+    void open(const QString& workspace, const QString& folderName, bool wait = true)
+    {
+        const std::optional<QString> path = folder(folderName);
+        std::optional<QByteArray> bookmark;
+        if (path)
+            bookmark = FolderBookmark::create(*path).value();
+        auto opened = std::make_unique<OrgWorkspace>(QUuid::createUuid(), int(m_open.size()) + 1, path, bookmark,
+                                                     std::nullopt, &m_environment);
+        opened->activate(m_fixture.storage.context.get());
+        m_open.insert(workspace, std::shared_ptr<OrgWorkspace>(std::move(opened)));
+        m_folders.insert(workspace, folderName);
+        m_order.removeAll(workspace);
+        m_order.append(workspace);
+        if (wait)
+            waitForManager(workspace);
+    }
+
+    // Change Project Directory, as the project panel does it.
+    void move(const QString& workspace, const QString& folderName)
+    {
+        OrgWorkspace* moving = m_open.value(workspace).get();
+        QVERIFY(moving);
+        moving->setProjectDirectory(*folder(folderName));
+        moving->initializeAgentSessions(nullptr);
+        m_folders.insert(workspace, folderName);
+        waitForManager(workspace);
+    }
+
+    void applyMinimal(const QString& workspace)
+    {
+        TemplateManifest minimal;
+        minimal.id = "minimal";
+        minimal.sourcePath = test::sourceDir() + "/resources/templates/velmo-org-minimal";
+        QVERIFY(!m_open.value(workspace)->initializeProject(minimal, m_fixture.storage.context.get()));
+        waitForManager(workspace);
+    }
+
+    // The organization's files change on disk: Rex leaves sales, or comes back under another name.
+    void writeSales(const QString& agent, const QString& renamed)
+    {
+        QCOMPARE(agent, QString("Rex"));
+        m_fixture.write(".velmo/organization/sales/_agents.md",
+                        renamed.isEmpty() ? QByteArray("# Agents\n## Hana\nLeads sales\n")
+                                          : ("# Agents\n## Hana\nLeads sales\n## " + renamed.toUtf8() + "\nSells\n"));
+    }
+
+    void openAgent(const QString& workspace, const QString& name)
+    {
+        AgentSessionManager* sessions = manager(workspace);
+        QVERIFY(sessions);
+        for (const Agent& agent : sessions->agents())
+            if (agent.name == name) {
+                sessions->createStandbySession(agent, false, true);
+                return;
+            }
+        QFAIL(qPrintable(name + " is not in " + workspace));
+    }
+
+    // The user's message in the workspace's chat, which names its conversation
+    // (a new one, or one named before); `resumes` says which tool session the
+    // turn goes on in: "fresh" (none resumed), "own" (the conversation's), "any".
+    void say(const QString& workspace, const QString& conversation, const QString& resumes)
+    {
+        AgentSessionManager* sessions = manager(workspace);
+        QVERIFY(sessions);
+        RoutineExecution* thread = sessions->activeExecution();
+        QVERIFY2(thread, qPrintable(workspace + " shows no thread"));
+        const QString known = m_threads.key(thread->persistedId());
+        if (m_threads.contains(conversation))
+            QCOMPARE(thread->persistedId(), m_threads.value(conversation));
+        else
+            QVERIFY2(known.isEmpty(), qPrintable(workspace + "'s chat shows " + known + ", not a new conversation"));
+        m_threads.insert(conversation, thread->persistedId());
+
+        const qsizetype before = turnsOf(conversation).size();
+        sessions->deliverTurn(thread, "said " + conversation + " in " + workspace);
+        QVERIFY2(QTest::qWaitFor([&] { return turnsOf(conversation).size() > before && !thread->isProcessing(); }, 15000),
+                 qPrintable(conversation + " got no answer in " + workspace));
+        const QJsonObject turn = turnsOf(conversation).constLast();
+
+        // The process runs in the workspace's folder (with none, where the
+        // app runs), and the briefing names that folder.
+        const std::optional<QString> home = folder(m_folders.value(workspace));
+        QCOMPARE(canonical(turn["cwd"].toString()), canonical(home.value_or(QDir::currentPath())));
+        const QString text = turn["text"].toString();
+        if (text.startsWith("# Identity"))
+            QCOMPARE(text.contains("Project folder: " + home.value_or(QString()) + "."), home.has_value());
+
+        const QStringList args = turn["args"].toVariant().toStringList();
+        const qsizetype resumeAt = args.indexOf("--resume");
+        const QString resumed = resumeAt >= 0 ? args.value(resumeAt + 1) : QString();
+        const bool freshProcess = turn["turn"].toInt() == 1;
+        if (!m_sessions.contains(conversation))
+            m_sessions.insert(conversation, turn["session"].toString());
+        const QString own = m_sessions.value(conversation);
+        if (resumes == "fresh") {
+            QVERIFY2(freshProcess && resumed.isEmpty(), qPrintable(conversation + " resumed " + resumed));
+        } else if (resumes == "own") {
+            QCOMPARE(turn["session"].toString(), own);
+            QVERIFY2(!freshProcess || resumed == own, qPrintable(conversation + " did not resume " + own));
+        } else {
+            QCOMPARE(resumes, QString("any"));
+        }
+    }
+
+    // As Archived Chats and /resume restore a conversation.
+    void resume(const QString& workspace, const QString& conversation)
+    {
+        AgentSessionManager* sessions = manager(workspace);
+        QVERIFY(sessions);
+        for (const auto& record : sessions->fetchArchivedSessions(std::nullopt, 50)) {
+            if (record->id() != m_threads.value(conversation))
+                continue;
+            sessions->restoreArchivedSession(record);
+            QVERIFY(sessions->activeExecution());
+            QCOMPARE(sessions->activeExecution()->persistedId(), m_threads.value(conversation));
+            return;
+        }
+        QFAIL(qPrintable(workspace + " does not offer " + conversation));
+    }
+
+    // Exactly one open workspace lists the conversation, as `how` ("live" or
+    // "offered", with the title its first message gave it); "-" for none.
+    void lists(const QString& conversation, const QString& workspace, const QString& how)
+    {
+        const QString id = m_threads.value(conversation);
+        QVERIFY(!id.isEmpty());
+        QStringList listing;
+        for (const QString& name : std::as_const(m_order)) {
+            AgentSessionManager* sessions = manager(name);
+            QVERIFY(sessions);
+            if (sessions->executionByPersistedId(id))
+                listing << name + " live";
+            for (const auto& record : sessions->fetchArchivedSessions(std::nullopt, 50))
+                if (record->id() == id) {
+                    listing << name + " offered";
+                    QVERIFY2(record->title().value_or(QString()).startsWith("said " + conversation),
+                             qPrintable(record->title().value_or("no title")));
+                    QVERIFY(sessions->offers(*record));
+                }
+        }
+        const QStringList expected = workspace == "-" ? QStringList{} : QStringList{workspace + " " + how};
+        QVERIFY2(listing == expected, qPrintable(conversation + " listed by [" + listing.join(", ") + "], not ["
+                                                 + expected.join(", ") + "]"));
+    }
+
+    void close()
+    {
+        for (const auto& open : std::as_const(m_open))
+            open->teardown();
+        m_open.clear();
+        if (!m_order.isEmpty())
+            m_closed = m_order;
+        m_order.clear();
+        // The torn-down managers go before the store they wrote to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_fixture.storage.reopen();
+    }
+
+    // The next start: the workspaces of folders come back, as the app keeps
+    // them; without one, a workspace with no folder.
+    void reopen()
+    {
+        const QStringList order = m_closed;
+        for (const QString& name : order)
+            if (m_folders.value(name) != "-")
+                open(name, m_folders.value(name));
+        if (m_order.isEmpty())
+            open(order.value(0, "w1"), "-");
+    }
+
+    QList<QJsonObject> turnsOf(const QString& conversation) const
+    {
+        QList<QJsonObject> mine;
+        for (const QJsonObject& turn : m_fixture.turns())
+            if (turn["thread"].toString() == m_threads.value(conversation))
+                mine << turn;
+        return mine;
+    }
+
+    SessionFixture m_fixture;
+    QTemporaryDir m_a;
+    QTemporaryDir m_b;
+    ManagerEnvironment m_environment;
+    QHash<QString, std::shared_ptr<OrgWorkspace>> m_open;
+    QStringList m_order;  // the open workspaces, oldest first
+    QStringList m_closed; // those open before the last close
+    QHash<QString, QString> m_folders;   // workspace -> its folder's name
+    QHash<QString, QString> m_threads;   // conversation -> persisted id
+    QHash<QString, QString> m_sessions;  // conversation -> the tool session its first turn opened
+};
+
+} // namespace
+
+class TestWorkspaceThreads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aConversationHasOneHome_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("no folder, then a folder chosen")
+            << QStringList{"open w1 -", "say w1 T1 fresh", "move w1 B", "lists T1 w1 offered", "say w1 T2 fresh",
+                           "restart", "lists T1 w1 offered", "lists T2 w1 live", "resume w1 T1", "say w1 T1 any",
+                           "lists T1 w1 live"};
+        QTest::newRow("no folder, then a folder with an organization chosen")
+            << QStringList{"open w1 -", "say w1 T1 fresh", "move w1 O", "lists T1 w1 offered", "restart",
+                           "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any", "restart", "lists T1 w1 live"};
+        QTest::newRow("a folder chosen while the start's Assistant is still being made")
+            << QStringList{"start w1 -", "move w1 A", "say w1 T1 fresh", "lists T1 w1 live", "restart",
+                           "lists T1 w1 live", "say w1 T1 own"};
+        QTest::newRow("no folder, then a second workspace with a folder")
+            << QStringList{"open w1 -", "say w1 T1 fresh", "open w2 B", "say w2 T2 fresh", "lists T1 w1 live",
+                           "lists T2 w2 live", "say w1 T1 own", "say w2 T2 own", "restart", "lists T1 w2 offered",
+                           "lists T2 w2 live", "resume w2 T1", "say w2 T1 any", "restart", "lists T1 w2 live"};
+        QTest::newRow("no folder, then the app started with a folder")
+            << QStringList{"open w1 -", "say w1 T1 fresh", "close", "open w2 A", "say w2 T2 fresh",
+                           "lists T1 w2 offered", "lists T2 w2 live"};
+        QTest::newRow("folder A, then B, then A in one workspace")
+            << QStringList{"open w1 A", "say w1 T1 fresh", "move w1 B", "lists T1 - -", "say w1 T2 fresh",
+                           "move w1 A", "lists T1 w1 offered", "lists T2 - -", "resume w1 T1", "say w1 T1 own",
+                           "restart", "lists T1 w1 live", "lists T2 - -", "say w1 T1 own"};
+        QTest::newRow("folders A and B as two workspaces")
+            << QStringList{"open w1 A", "say w1 T1 fresh", "open w2 B", "say w2 T2 fresh", "lists T1 w1 live",
+                           "lists T2 w2 live", "say w1 T1 own", "restart", "lists T1 w1 live", "lists T2 w2 live",
+                           "say w1 T1 own", "say w2 T2 own"};
+        QTest::newRow("folder without an organization, then a template")
+            << QStringList{"open w1 A", "say w1 T1 fresh", "template w1", "lists T1 w1 live", "say w1 T1 own",
+                           "restart", "lists T1 w1 live", "say w1 T1 own"};
+        QTest::newRow("agent removed on disk while the app runs")
+            << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "drop Rex", "reload w1",
+                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any"};
+        QTest::newRow("agent renamed on disk while the app runs")
+            << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "rename Rex Rick", "reload w1",
+                           "lists T1 w1 offered", "restart", "lists T1 w1 offered"};
+        QTest::newRow("agent removed on disk while the app is closed")
+            << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "close", "drop Rex", "reopen",
+                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any"};
+        QTest::newRow("agent renamed on disk while the app is closed")
+            << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "close", "rename Rex Rick", "reopen",
+                           "lists T1 w1 offered"};
+    }
+
+    void aConversationHasOneHome()
+    {
+        QFETCH(QStringList, steps);
+        WorkspaceScript script;
+        for (const QString& step : std::as_const(steps)) {
+            script.run(step);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable("at step: " + step));
+        }
+    }
+};
+
+VELMO_TEST_MAIN(TestWorkspaceThreads)
+#include "tst_workspace_threads.moc"
