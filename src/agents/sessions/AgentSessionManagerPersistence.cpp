@@ -324,7 +324,7 @@ void AgentSessionManager::reportWaitsLeftOpen()
     const QString reason = QStringLiteral("the app quit before it answered");
     // Every caller hears first: a child that waited for another keeps that report in its archive.
     QList<RoutineExecution*> children;
-    for (const auto& record : m_store.liveSessions(m_threads.read)) {
+    for (const auto& record : m_store.liveSessions({m_threads.filed})) {
         const std::optional<QString> callerId = record->waitingCallerId();
         RoutineExecution* child = executionByPersistedId(record->id());
         // A wait this run holds is still open, not left by a quit.

@@ -627,7 +627,6 @@ private slots:
         } else if (end == "removed on disk") {
             f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n");
             f.manager->reloadOrganization(); // as the folder watch does
-            QEXPECT_FAIL("its agent removed on disk", "a reload does not end the threads of agents that left yet", Abort);
         } else if (end == "restart") {
             restartOn(f);
             caller = f.manager->executionByPersistedId(callerId);
