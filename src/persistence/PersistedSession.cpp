@@ -29,6 +29,7 @@ const ModelSchema& PersistedSession::modelSchema()
             {.name = QStringLiteral("toolSessionId"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("waitingCallerId"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("toolSessionProvider"), .type = FieldType::text, .optional = true},
+            {.name = QStringLiteral("isDispatched"), .type = FieldType::boolean, .defaultValue = false},
         },
         [] { return std::make_shared<PersistedSession>(); }};
     return schema;

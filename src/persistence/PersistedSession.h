@@ -45,6 +45,8 @@ public:
     // The persistedId of the thread that waits for this one's answer, while it waits.
     VELMO_OPTIONAL_TEXT(waitingCallerId, setWaitingCallerId, "waitingCallerId")
     VELMO_OPTIONAL_TEXT(toolSessionProvider, setToolSessionProvider, "toolSessionProvider")
+    // Made for a routine, a redirect or a chain step, not by the user.
+    VELMO_BOOL(isDispatched, setIsDispatched, "isDispatched")
 
     // The stored messages tied to this thread, oldest first (empty outside a context).
     QList<std::shared_ptr<PersistedMessage>> messages() const;

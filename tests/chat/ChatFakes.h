@@ -77,7 +77,7 @@ public:
             files = turn.files;
         const AIServiceFailure sent = co_await service->sendTurn(turn.sentText(takesFiles), files, messageId);
         if (sent)
-            failure = TurnFailure{TurnFailure::Stage::send, describe(*sent)};
+            failure = TurnFailure{TurnFailure::Stage::send, describe(*sent), *sent};
         co_return failure;
     }
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override

@@ -305,7 +305,9 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
     JourneyApp app(setUpFor(QStringLiteral("codex")));
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     ChatViewModel* chat = app.app().chat();
-    QVERIFY(sendNow(app, QStringLiteral("first message")));
+    // The model takes a minute over each turn (every prompt holds the first
+    // message), so the next message always goes while the turn before runs.
+    QVERIFY(sendNow(app, QStringLiteral("first message [[slow]]")));
     QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 2; }, 30000));
     QVERIFY2(sendNow(app, QStringLiteral("second message")), shown(app.chatRows()));
     QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 3; }, 30000));
@@ -333,9 +335,6 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
     QVERIFY2(parted.isEmpty(), parted.constData());
 }
 
-// A Codex thread keeps its conversation across a restart and a Stop: the
-// first turn after either carries the whole conversation before it, each
-// message once, though no exec of the tool holds any of it.
 // A thread begun with Codex goes on with Claude once the user switches the
 // tool: `claude`, which holds nothing of it, is given the conversation in
 // front of its first turn, each message and answer once.
@@ -360,6 +359,9 @@ void ChatJourneys::conversationOutlivesASwitchFromCodexToClaude()
              shown(app.chatRows()));
 }
 
+// A Codex thread keeps its conversation across a restart and a Stop: the
+// first turn after either carries the whole conversation before it, each
+// message once, though no exec of the tool holds any of it.
 void ChatJourneys::codexConversationOutlivesARestartAndAStop()
 {
     JourneyApp app(setUpFor(QStringLiteral("codex")));

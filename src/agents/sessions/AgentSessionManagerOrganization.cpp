@@ -134,6 +134,10 @@ void AgentSessionManager::restoreAgentSessions()
 RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record)
 {
     auto* thread = newThread(agent, std::nullopt, record->id());
+    // A task's thread stays one after a restart. An older store marked it by
+    // its own tool session, which only such threads were given.
+    if (record->isDispatched() || (record->toolSessionId() && !record->toolSessionProvider()))
+        m_dispatchedThreads.insert(thread);
     // A thread goes on in its own tool session after a restart too.
     const std::optional<AIProvider> provider = record->toolSessionProvider()
         ? aiProviderFromRaw(*record->toolSessionProvider()) : std::nullopt;

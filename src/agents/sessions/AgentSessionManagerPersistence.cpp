@@ -27,6 +27,7 @@ ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) c
         snapshot.toolSessionProvider = rawValue(own->provider);
     if (const auto caller = m_waitingCallers.constFind(&thread); caller != m_waitingCallers.cend())
         snapshot.waitingCallerId = *caller;
+    snapshot.isDispatched = m_dispatchedThreads.contains(&thread);
     return snapshot;
 }
 

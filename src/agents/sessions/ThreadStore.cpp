@@ -54,6 +54,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     }
     if (thread.waitingCallerId)
         record->setWaitingCallerId(thread.waitingCallerId);
+    if (thread.isDispatched)
+        record->setIsDispatched(true);
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 

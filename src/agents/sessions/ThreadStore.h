@@ -25,6 +25,8 @@ struct ThreadSnapshot {
     std::optional<QString> toolSessionProvider = std::nullopt;
     // The thread that waits for this one's answer; left as stored when absent.
     std::optional<QString> waitingCallerId = std::nullopt;
+    // Made for a routine, a redirect or a chain step.
+    bool isDispatched = false;
 };
 
 // What one save did, for its caller's log lines.
