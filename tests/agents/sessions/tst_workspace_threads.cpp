@@ -170,7 +170,9 @@ private:
 
     // The user's message in the workspace's chat, which names its conversation
     // (a new one, or one named before); `resumes` says which tool session the
-    // turn goes on in: "fresh" (none resumed), "own" (the conversation's), "any".
+    // turn goes on in: "fresh" (none resumed), "own" (the conversation's),
+    // "kept" (its own, or a new one given the conversation before the turn);
+    // never another conversation's.
     void say(const QString& workspace, const QString& conversation, const QString& resumes)
     {
         AgentSessionManager* sessions = manager(workspace);
@@ -211,8 +213,14 @@ private:
             QCOMPARE(turn["session"].toString(), own);
             QVERIFY2(!freshProcess || resumed == own, qPrintable(conversation + " did not resume " + own));
         } else {
-            QCOMPARE(resumes, QString("any"));
+            QCOMPARE(resumes, QString("kept"));
+            const bool inOwn = turn["session"].toString() == own;
+            const bool givenIt = text.contains("Previous conversation:\nUser: said " + conversation + " in ");
+            QVERIFY2(inOwn || givenIt, qPrintable(conversation + " went on in a session without its conversation: " + text));
         }
+        for (auto other = m_sessions.cbegin(); other != m_sessions.cend(); ++other)
+            QVERIFY2(other.key() == conversation || other.value() != turn["session"].toString(),
+                     qPrintable(conversation + " went on in " + other.key() + "'s session"));
     }
 
     // As Archived Chats and /resume restore a conversation.
@@ -313,18 +321,18 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::newRow("no folder, then a folder chosen")
             << QStringList{"open w1 -", "say w1 T1 fresh", "move w1 B", "lists T1 w1 offered", "say w1 T2 fresh",
-                           "restart", "lists T1 w1 offered", "lists T2 w1 live", "resume w1 T1", "say w1 T1 any",
+                           "restart", "lists T1 w1 offered", "lists T2 w1 live", "resume w1 T1", "say w1 T1 kept",
                            "lists T1 w1 live"};
         QTest::newRow("no folder, then a folder with an organization chosen")
             << QStringList{"open w1 -", "say w1 T1 fresh", "move w1 O", "lists T1 w1 offered", "restart",
-                           "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any", "restart", "lists T1 w1 live"};
+                           "lists T1 w1 offered", "resume w1 T1", "say w1 T1 kept", "restart", "lists T1 w1 live"};
         QTest::newRow("a folder chosen while the start's Assistant is still being made")
             << QStringList{"start w1 -", "move w1 A", "say w1 T1 fresh", "lists T1 w1 live", "restart",
                            "lists T1 w1 live", "say w1 T1 own"};
         QTest::newRow("no folder, then a second workspace with a folder")
             << QStringList{"open w1 -", "say w1 T1 fresh", "open w2 B", "say w2 T2 fresh", "lists T1 w1 live",
                            "lists T2 w2 live", "say w1 T1 own", "say w2 T2 own", "restart", "lists T1 w2 offered",
-                           "lists T2 w2 live", "resume w2 T1", "say w2 T1 any", "restart", "lists T1 w2 live"};
+                           "lists T2 w2 live", "resume w2 T1", "say w2 T1 kept", "restart", "lists T1 w2 live"};
         QTest::newRow("no folder, then the app started with a folder")
             << QStringList{"open w1 -", "say w1 T1 fresh", "close", "open w2 A", "say w2 T2 fresh",
                            "lists T1 w2 offered", "lists T2 w2 live"};
@@ -341,13 +349,13 @@ private slots:
                            "restart", "lists T1 w1 live", "say w1 T1 own"};
         QTest::newRow("agent removed on disk while the app runs")
             << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "drop Rex", "reload w1",
-                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any"};
+                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 kept"};
         QTest::newRow("agent renamed on disk while the app runs")
             << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "rename Rex Rick", "reload w1",
                            "lists T1 w1 offered", "restart", "lists T1 w1 offered"};
         QTest::newRow("agent removed on disk while the app is closed")
             << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "close", "drop Rex", "reopen",
-                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 any"};
+                           "lists T1 w1 offered", "restart", "lists T1 w1 offered", "resume w1 T1", "say w1 T1 kept"};
         QTest::newRow("agent renamed on disk while the app is closed")
             << QStringList{"open w1 O", "new w1 Rex", "say w1 T1 fresh", "close", "rename Rex Rick", "reopen",
                            "lists T1 w1 offered"};
