@@ -242,9 +242,10 @@ bool JourneyApp::waitUntilSteady(QQuickItem* item) const
     const QPointer<QQuickItem> target(item);
     QPointF last(-1e9, -1e9);
     QPointF before = last;
+    // An item its view replaces ends the wait at once: there is nothing left to rest.
     const bool steady = QTest::qWaitFor([&] {
         if (!target)
-            return false;
+            return true;
         const QPointF now = item->mapToScene(QPointF(0, 0));
         const bool still = now == last && item->opacity() == 1.0;
         before = last;
@@ -255,7 +256,7 @@ bool JourneyApp::waitUntilSteady(QQuickItem* item) const
     if (!steady && target)
         qWarning() << "journey:" << item << "did not come to rest: at" << before << "then" << last
                    << "opacity:" << item->opacity() << "visible:" << item->isVisible();
-    return steady;
+    return steady && target;
 }
 
 QQuickItem* JourneyApp::inputField() const

@@ -238,9 +238,14 @@ bool chooseProviderInSettings(JourneyApp& app, AIProvider provider)
     const QString option = QStringLiteral("provider_%1").arg(int(provider));
     if (!tab || !app.clickUntil(tab, [&] { return app.findItem(option) != nullptr; }))
         return false;
-    QQuickItem* radio = app.waitForItem(option, 10000);
-    return radio && app.waitUntilSteady(radio)
-        && app.clickUntil(radio, [&] { return app.app().environment().selectedProvider() == provider; });
+    // The tab lists the tools again once it has checked them: the option is
+    // taken as it stands then, not as it stood before the list was made anew.
+    QQuickItem* radio = nullptr;
+    const bool standing = QTest::qWaitFor([&] {
+        radio = app.findItem(option);
+        return radio && app.waitUntilSteady(radio);
+    }, 30000);
+    return standing && app.clickUntil(radio, [&] { return app.app().environment().selectedProvider() == provider; });
 }
 
 } // namespace
