@@ -425,23 +425,23 @@ bool JourneyApp::openAgent(const QString& name)
     return opened;
 }
 
-bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done) const
+bool JourneyApp::clickAndWait(QQuickItem* item, const std::function<bool()>& done) const
 {
     // A click that worked can take the item away with its window.
     const QPointer<QQuickItem> target(item);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!target)
-            return done();
-        // An item that never comes to rest is clicked where it is, as a user would.
-        waitUntilSteady(target);
-        if (!target)
-            return done();
-        if (click(target) && QTest::qWaitFor(done, 15000))
-            return true;
-    }
+    // An item that never comes to rest is clicked where it is, as a user would.
+    waitUntilSteady(target);
+    if (!target)
+        return done();
+    // One click: a press that missed the item, or one the item did nothing
+    // with, is the fault the journey is there to show.
+    if (!click(target))
+        return false;
+    if (QTest::qWaitFor(done, 30000))
+        return true;
     if (target) {
-        qWarning() << "journey: clicks on" << target << "at" << target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
-                   << "did nothing; its window:";
+        qWarning() << "journey: a click on" << target << "at" << target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
+                   << "reached it and did nothing; its window:";
         xdotool({QStringLiteral("getwindowgeometry"), QString::number(target->window()->winId())});
     }
     return false;
@@ -449,10 +449,12 @@ bool JourneyApp::clickUntil(QQuickItem* item, const std::function<bool()>& done)
 
 bool JourneyApp::focusByClick(QQuickItem* item) const
 {
-    if (clickUntil(item, [&] { return item->hasActiveFocus(); }))
+    const QPointer<QQuickItem> field(item);
+    if (clickAndWait(item, [&] { return field && field->hasActiveFocus(); }))
         return true;
-    qWarning() << "journey: no focus after clicks at" << item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
-               << "in a window of" << item->window()->size() << "active:" << item->window()->isActive();
+    if (field)
+        qWarning() << "journey: no focus after a click at" << field->mapToScene(QPointF(field->width() / 2, field->height() / 2))
+                   << "in a window of" << field->window()->size() << "active:" << field->window()->isActive();
     return false;
 }
 

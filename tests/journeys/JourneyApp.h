@@ -87,10 +87,10 @@ public:
     // shows it, and waits until the turn is over: the message and an answer
     // shown, the agent idle.
     bool sendAndWait(const QString& text);
-    // Clicks the item once it stays in place until `done` holds; a click that
-    // lands while a window still resizes is repeated, as a person would.
-    bool clickUntil(QQuickItem* item, const std::function<bool()>& done) const;
-    // Clicks the item until it has the keyboard focus.
+    // Clicks the item once, when it stays in place, and waits until `done`
+    // holds; false when the press missed the item or did nothing.
+    bool clickAndWait(QQuickItem* item, const std::function<bool()>& done) const;
+    // Clicks the item once and waits until it has the keyboard focus.
     bool focusByClick(QQuickItem* item) const;
 
     test::FakeModelServer& server() { return m_server; }

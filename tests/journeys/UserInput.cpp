@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace velmo::journey {
@@ -71,28 +72,38 @@ bool moveTo(QQuickItem* item, QPointF at)
     return true;
 }
 
-// Counts the events of one type that reach a window.
-class EventCounter : public QObject {
+// Watches the presses that reach the item's window: how many, and whether the
+// first fell on the item as it stood then. A window manager that moves the
+// window between the pointer's move and the press sends it elsewhere.
+class PressWatch : public QObject {
 public:
-    EventCounter(QObject* target, QEvent::Type type)
-        : m_type(type)
+    explicit PressWatch(QQuickItem* item)
+        : m_item(item)
     {
-        if (target)
-            target->installEventFilter(this);
+        if (item && item->window())
+            item->window()->installEventFilter(this);
     }
     int count() const { return m_count; }
+    bool firstOnItem() const { return m_firstOnItem; }
+    QPointF firstAt() const { return m_firstAt; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == m_type)
-            ++m_count;
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        if (m_count++ == 0) {
+            m_firstAt = static_cast<QMouseEvent*>(event)->scenePosition();
+            m_firstOnItem = m_item && m_item->contains(m_item->mapFromScene(m_firstAt));
+        }
         return false;
     }
 
 private:
-    QEvent::Type m_type;
+    QPointer<QQuickItem> m_item;
     int m_count = 0;
+    bool m_firstOnItem = false;
+    QPointF m_firstAt;
 };
 
 // Adds up the wheel clicks that reach a window, up positive (a click turns
@@ -137,13 +148,19 @@ bool clickAt(QQuickItem* item, QPointF at)
     // The pointer arrives first, then the press and release.
     if (!moveTo(item, at))
         return false;
-    // The click can take the item away with its window.
-    EventCounter presses(item->window(), QEvent::MouseButtonPress);
+    // The click can take the item away with its window: the press is judged as it arrives.
+    PressWatch presses(item);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    const bool reached = QTest::qWaitFor([&] { return presses.count() > 0; }, 5000);
-    if (!reached)
+    if (!QTest::qWaitFor([&] { return presses.count() > 0; }, 5000)) {
         qWarning() << "journey: a click at" << at << "did not reach the item's window";
-    return reached;
+        return false;
+    }
+    if (!presses.firstOnItem()) {
+        qWarning() << "journey: a click meant for" << at << "in" << item << "landed at" << presses.firstAt()
+                   << "in its window, off the item";
+        return false;
+    }
+    return true;
 }
 
 bool wheel(QQuickItem* item, int clicks, int direction, int gapMs)

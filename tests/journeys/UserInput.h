@@ -13,7 +13,7 @@ class QWindow;
 namespace velmo::journey {
 
 // Moves the pointer to the item's centre (or to `at`, in item coordinates) and
-// clicks; true once the item's window took the press.
+// clicks; true once the item's window took the press on the item.
 bool click(QQuickItem* item);
 bool clickAt(QQuickItem* item, QPointF at);
 // Points at the item's centre and turns the wheel `clicks` times, `gapMs` apart:

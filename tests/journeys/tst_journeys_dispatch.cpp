@@ -126,7 +126,7 @@ void DispatchJourneys::closedChildIsReportedToItsCaller()
         });
         return card != nullptr;
     }, 30000));
-    QVERIFY2(app.clickUntil(card, [&] { return app.chatRows() == taskRows; }), shown(app.chatRows()));
+    QVERIFY2(app.clickAndWait(card, [&] { return app.chatRows() == taskRows; }), shown(app.chatRows()));
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+w"));
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);

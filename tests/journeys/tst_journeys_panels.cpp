@@ -122,7 +122,7 @@ void PanelJourneys::firstStart()
     // Phones reach the app only once its panels are up.
     QVERIFY(!app.app().mobileRelay());
     QQuickItem* handoff = nullptr;
-    QVERIFY(app.clickUntil(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
+    QVERIFY(app.clickAndWait(continueButton, [&] { return (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr; }));
 
     // The setup window gives way to the chat and project panels.
     const auto chatPanelShown = [&] {
@@ -132,7 +132,7 @@ void PanelJourneys::firstStart()
         return !app.shownWindows().contains(app.app().rootWindow()) && app.projectPanelModel() && chatPanelShown();
     };
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
-    QVERIFY(app.clickUntil(handoff, panelsShown));
+    QVERIFY(app.clickAndWait(handoff, panelsShown));
     QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 30000));
 
     // The global key: one press hides both, the next shows both.

@@ -163,13 +163,13 @@ void SettingsJourneys::panelStyleReachesThePanels()
             QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
         QQuickItem* layoutTab = app.waitForItem(QStringLiteral("tab_layout"), 30000);
         QVERIFY(layoutTab);
-        QVERIFY(app.clickUntil(layoutTab, [&] { return app.findItem(QStringLiteral("stylePicker")) != nullptr; }));
+        QVERIFY(app.clickAndWait(layoutTab, [&] { return app.findItem(QStringLiteral("stylePicker")) != nullptr; }));
         QQuickItem* option = app.waitForItem(QStringLiteral("option_") + QLatin1String(label), 10000);
         QVERIFY(option);
         // The styles sit below the fold: the wheel brings them up.
         QVERIFY(wheel(app.findItem(QStringLiteral("tabContent")), 10, -1, 15));
         QVERIFY(app.waitUntilSteady(option));
-        QVERIFY(app.clickUntil(option, [&] { return app.app().environment().layoutStyle() == style; }));
+        QVERIFY(app.clickAndWait(option, [&] { return app.app().environment().layoutStyle() == style; }));
         QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(style), 10000);
     }
 
@@ -236,7 +236,7 @@ bool chooseProviderInSettings(JourneyApp& app, AIProvider provider)
         return false;
     QQuickItem* tab = app.waitForItem(QStringLiteral("tab_aiProvider"), 30000);
     const QString option = QStringLiteral("provider_%1").arg(int(provider));
-    if (!tab || !app.clickUntil(tab, [&] { return app.findItem(option) != nullptr; }))
+    if (!tab || !app.clickAndWait(tab, [&] { return app.findItem(option) != nullptr; }))
         return false;
     // The tab lists the tools again once it has checked them: the option is
     // taken as it stands then, not as it stood before the list was made anew.
@@ -245,7 +245,7 @@ bool chooseProviderInSettings(JourneyApp& app, AIProvider provider)
         radio = app.findItem(option);
         return radio && app.waitUntilSteady(radio);
     }, 30000);
-    return standing && app.clickUntil(radio, [&] { return app.app().environment().selectedProvider() == provider; });
+    return standing && app.clickAndWait(radio, [&] { return app.app().environment().selectedProvider() == provider; });
 }
 
 } // namespace

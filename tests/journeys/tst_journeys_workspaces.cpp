@@ -133,7 +133,7 @@ bool switchToTheFirstWorkspace(JourneyApp& app)
             Q_RETURN_ARG(QQuickItem*, firstPill), Q_ARG(int, 0));
     AppEnvironment& environment = app.app().environment();
     OrgWorkspace* first = environment.workspaceManager()->workspaces().constFirst();
-    return firstPill && app.clickUntil(firstPill, [&] { return environment.activeWorkspace() == first; });
+    return firstPill && app.clickAndWait(firstPill, [&] { return environment.activeWorkspace() == first; });
 }
 
 // Change Project Directory in the project panel, to `folder`, which holds no
@@ -236,13 +236,13 @@ void WorkspaceJourneys::projectBootstrap()
     // Each click is repeated while the panel under it still moves into place.
     QQuickItem* bootstrap = app.waitForItem(QStringLiteral("bootstrapButton"));
     QVERIFY(bootstrap);
-    QVERIFY(app.clickUntil(bootstrap, [&] { return app.findItem(QStringLiteral("templateCard_minimal")); }));
+    QVERIFY(app.clickAndWait(bootstrap, [&] { return app.findItem(QStringLiteral("templateCard_minimal")); }));
     QQuickItem* card = app.waitForItem(QStringLiteral("templateCard_minimal"));
     QVERIFY(card);
-    QVERIFY(app.clickUntil(card, [&] { return app.findItem(QStringLiteral("useTemplateButton")); }));
+    QVERIFY(app.clickAndWait(card, [&] { return app.findItem(QStringLiteral("useTemplateButton")); }));
     QQuickItem* use = app.waitForItem(QStringLiteral("useTemplateButton"));
     QVERIFY(use);
-    QVERIFY(app.clickUntil(use, [&] { return model->property("hasOrganization").toBool(); }));
+    QVERIFY(app.clickAndWait(use, [&] { return model->property("hasOrganization").toBool(); }));
 
     QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
@@ -728,7 +728,7 @@ void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
     QVERIFY(wheel(area, 20, -1, 15));
     QVERIFY(app.waitUntilSteady(header));
     QVERIFY(drawnInside(header, area));
-    QVERIFY(app.clickUntil(header, [&] { return app.findItem(QStringLiteral("archivedChatRow")) != nullptr; }));
+    QVERIFY(app.clickAndWait(header, [&] { return app.findItem(QStringLiteral("archivedChatRow")) != nullptr; }));
     QQuickItem* row = app.findItem(QStringLiteral("archivedChatRow"));
     QVERIFY(row);
     QCOMPARE(row->property("title").toString(), QStringLiteral("plan the launch"));
