@@ -179,9 +179,12 @@ private slots:
         for (int round = 0; round < 5; ++round) {
             auto delivered = std::make_shared<std::atomic<int>>(0);
             MonitorInput monitor(MicInput::kMeetingBlockFrames);
+            // The server holds the open until the stop is in, whatever the machine's load.
+            QVERIFY(m_pulse->holdAnswers());
             QCoro::Task<std::optional<AudioInputError>> opening =
                 monitor.start([delivered](AudioBlock) { ++*delivered; }, [delivered](AudioInputError) { ++*delivered; });
             monitor.stop();
+            m_pulse->answerAgain();
             QVERIFY(QCoro::waitFor(std::move(opening)));
             QTRY_COMPARE(recordings(), 0);
             QTest::qWait(100);

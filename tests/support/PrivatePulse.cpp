@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,10 +106,25 @@ QString PrivatePulse::start()
     return reason;
 }
 
+bool PrivatePulse::holdAnswers()
+{
+    m_held = m_server.state() == QProcess::Running && ::kill(pid_t(m_server.processId()), SIGSTOP) == 0;
+    return m_held;
+}
+
+void PrivatePulse::answerAgain()
+{
+    if (m_held)
+        ::kill(pid_t(m_server.processId()), SIGCONT);
+    m_held = false;
+}
+
 void PrivatePulse::stop()
 {
     stopFeeding();
     stopPlaying();
+    // A held server would not see its end.
+    answerAgain();
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(5000)) {

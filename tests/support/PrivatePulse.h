@@ -37,6 +37,10 @@ public:
     bool unloadNullSink() const;
     // Loads the null sink again, as the default sink, when it is gone.
     bool ensureNullSink() const;
+    // Stops the server's process until answerAgain(): every client's
+    // connection waits meanwhile, so a test can act while an open is under way.
+    bool holdAnswers();
+    void answerAgain();
 
     // Writes 16 kHz mono s16 audio into the pipe source at the pace it plays,
     // on a thread of its own.
@@ -58,6 +62,7 @@ private:
     std::atomic<bool> m_fed{false};
     std::optional<QByteArray> m_previousServer;
     bool m_running = false;
+    bool m_held = false;
 };
 
 // Spoken English through espeak-ng, at 16 kHz mono 16-bit, each utterance
