@@ -178,7 +178,9 @@ void WebEnginePage::grab(const QSize& pageSize, GrabDone done)
     const bool resize = pageSize.isValid() && pageSize != shown;
     m_grabs.insert(grab, PendingGrab{std::move(done), resize ? shown : QSize()});
     // However the page and its window behave, the grab ends within the wait.
-    QTimer::singleShot(m_contentWaitMs, this, [this, grab] { finishGrab(grab, QImage()); });
+    QTimer::singleShot(m_contentWaitMs, this, [this, grab] {
+        finishGrab(grab, m_grabs.contains(grab) ? m_grabs.value(grab).oneColour : QImage());
+    });
     if (!resize)
         return grabWhenDrawn(grab);
     m_view->setSize(pageSize);
@@ -226,7 +228,36 @@ void WebEnginePage::grabNow(int grab)
     QSharedPointer<QQuickItemGrabResult> result = m_view ? m_view->grabToImage() : nullptr;
     if (!result)
         return finishGrab(grab, QImage());
-    connect(result.data(), &QQuickItemGrabResult::ready, this, [this, grab, result] { finishGrab(grab, result->image()); });
+    connect(result.data(), &QQuickItemGrabResult::ready, this, [this, grab, result] { grabbed(grab, result->image()); });
+}
+
+// A page that has drawn content yet grabs as one colour is not on the view's
+// scene yet: a view just moved to another window or size shows nothing until
+// the engine sends it a frame, which a loaded machine can take a while to do.
+// The grab is taken again at the next frame, up to the content wait.
+void WebEnginePage::grabbed(int grab, const QImage& image)
+{
+    if (!m_grabs.contains(grab))
+        return;
+    if (!isOneColour(image))
+        return finishGrab(grab, image);
+    m_grabs[grab].oneColour = image;
+    QTimer::singleShot(kPaintPollMs, this, [this, grab] { afterNextFrame([this, grab] { grabNow(grab); }); });
+}
+
+bool WebEnginePage::isOneColour(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
 }
 
 void WebEnginePage::finishGrab(int grab, const QImage& image)

@@ -56,11 +56,16 @@ private:
         GrabDone done;
         // The view's size before a full-page grab resized it.
         QSize restoreSize;
+        // The last frame grabbed, all of one colour: what the grab gives at
+        // the content wait when no later frame shows more.
+        QImage oneColour;
     };
 
     // Polls the page until its document has drawn, then grabs after the next frame.
     void grabWhenDrawn(int grab);
     void grabNow(int grab);
+    void grabbed(int grab, const QImage& image);
+    static bool isOneColour(const QImage& image);
     // Answers a pending grab once, restoring the view's size.
     void finishGrab(int grab, const QImage& image);
     // Answers every script and grab still waiting: the page or its view is gone.

@@ -1,7 +1,7 @@
 // Real WebEngine tabs against a loopback HTTP server: navigate, extract,
 // a stalled page's bounded wait, a screenshot of a tab no panel shows, a
-// screenshot of content drawn late, and imported HttpOnly cookies kept from
-// page scripts.
+// screenshot of content drawn late or after a frame of one colour, and
+// imported HttpOnly cookies kept from page scripts.
 #include "bridge/CookieImportService.h"
 #include "browser/BrowserProfile.h"
 #include "browser/InAppBrowserController.h"
@@ -31,6 +31,7 @@ private slots:
     void importedHttpOnlyCookieStaysOutOfPageScripts();
     void aHiddenPanelsTabIsParkedAndStillGrabbed();
     void aScreenshotWaitsForTheContent();
+    void aScreenshotWaitsPastAFrameOfOneColour();
 
 private:
     QList<BrowserResponse> m_replies;
@@ -71,6 +72,17 @@ private:
         if (!reply.success || !reply.data)
             return {};
         return QImage::fromData(QByteArray::fromBase64(reply.data->imageBase64.toLatin1()), "PNG");
+    }
+    // The points of the image, every fifth row and column, that are plainly red.
+    static qsizetype redPoints(const QImage& png)
+    {
+        qsizetype red = 0;
+        for (int y = 0; y < png.height(); y += 5)
+            for (int x = 0; x < png.width(); x += 5) {
+                const QColor c = png.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+            }
+        return red;
     }
     BrowserResponse waitFor(const QString& id)
     {
@@ -235,13 +247,37 @@ void TstBrowserWebEngine::aScreenshotWaitsForTheContent()
 
     const QImage png = screenshot(*controller, "late-shot");
     QVERIFY(!png.isNull());
-    qsizetype red = 0;
-    for (int y = 0; y < png.height(); y += 5)
-        for (int x = 0; x < png.width(); x += 5) {
-            const QColor c = png.pixelColor(x, y);
-            red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
-        }
-    QVERIFY2(red > 100, "the screenshot shows the page's background without its content");
+    QVERIFY2(redPoints(png) > 100, "the screenshot shows the page's background without its content");
+}
+
+// A page that has drawn its content and then shows one colour for a while, as
+// a view does that was just moved to another window or size until the engine
+// sends it a frame: the screenshot waits for a frame that shows more.
+void TstBrowserWebEngine::aScreenshotWaitsPastAFrameOfOneColour()
+{
+    test::LoopbackPageServer server;
+    server.setPage(QStringLiteral("/shown"),
+                   "<html><head><title>Shown</title></head><body style='margin:0;background:#0a0'>"
+                   "<div style='background:#c00;height:600px;font-size:40px'>Content</div></body></html>");
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    BrowserProfile profile(dir.filePath("profile"));
+    const std::unique_ptr<InAppBrowserController> controller = makeController(engine, profile);
+    QVERIFY(navigate(*controller, server.url("/shown"), "shown-nav").success);
+
+    BrowserCommand blank;
+    blank.type = BrowserCommandType::executeJS;
+    blank.script = QStringLiteral(
+        "var shown = document.body.innerHTML; document.body.innerHTML = '';"
+        "setTimeout(function() { document.body.innerHTML = shown; }, 2500); 1");
+    send(*controller, blank, "blank-js");
+    QVERIFY(waitFor("blank-js").success);
+    // The page's one colour reaches the screen before the screenshot is asked for.
+    QTest::qWait(500);
+
+    const QImage png = screenshot(*controller, "blank-shot");
+    QVERIFY(!png.isNull());
+    QVERIFY2(redPoints(png) > 100, "the screenshot shows a frame of one colour");
 }
 
 int main(int argc, char** argv)
