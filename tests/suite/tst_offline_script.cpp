@@ -3,31 +3,14 @@
 // under CI, where it fails. The machine's tools are stood in for on PATH:
 // `id` says who runs it, `unshare` works, fails or is missing.
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-void writeTool(const QString& folder, const QString& name, const QByteArray& script)
-{
-    QFile file(folder + QLatin1Char('/') + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n" + script);
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
-void linkTool(const QString& folder, const QString& name)
-{
-    const QString real = QStandardPaths::findExecutable(name);
-    QVERIFY2(!real.isEmpty(), qPrintable(name));
-    QVERIFY(QFile::link(real, folder + QLatin1Char('/') + name));
-}
-
-} // namespace
+using velmo::test::linkTool;
+using velmo::test::writeTool;
 
 class TestOfflineScript : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QString>
 #include <QtTest>
 
@@ -23,6 +24,20 @@ inline void writeFile(const QString& path, const QByteArray& bytes, bool executa
     file.close();
     if (executable)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A stand-in tool: a shell script named `name` in `folder`.
+inline void writeTool(const QString& folder, const QString& name, const QByteArray& script)
+{
+    writeFile(folder + QLatin1Char('/') + name, "#!/bin/sh\n" + script, true);
+}
+
+// Puts the machine's own `name` into `folder`, for a PATH of stand-ins only.
+inline void linkTool(const QString& folder, const QString& name)
+{
+    const QString real = QStandardPaths::findExecutable(name);
+    QVERIFY2(!real.isEmpty(), qPrintable(name));
+    QVERIFY(QFile::link(real, folder + QLatin1Char('/') + name));
 }
 
 // The file's bytes; empty when it cannot be read.
