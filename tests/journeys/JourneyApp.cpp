@@ -240,13 +240,15 @@ QQuickItem* JourneyApp::waitForItem(const QString& objectName, int timeoutMs) co
 bool JourneyApp::waitUntilSteady(QQuickItem* item) const
 {
     const QPointer<QQuickItem> target(item);
+    // Where a click aims, on the screen: the item moves in its window, and the
+    // window manager still places or sizes a window that has just come up.
     QPointF last(-1e9, -1e9);
     QPointF before = last;
     // An item its view replaces ends the wait at once: there is nothing left to rest.
     const bool steady = QTest::qWaitFor([&] {
         if (!target)
             return true;
-        const QPointF now = item->mapToScene(QPointF(0, 0));
+        const QPointF now = screenPoint(item, QPointF(item->width() / 2, item->height() / 2)).value_or(QPoint(-1, -1));
         const bool still = now == last && item->opacity() == 1.0;
         before = last;
         last = now;

@@ -55,16 +55,28 @@ QPoint windowOrigin(const QWindow* window)
 // Where the pointer is on the screen; a point off every screen when unknown.
 QPoint pointerPosition() { return queriedPoint(QStringLiteral("getmouselocation"), {}, QPoint(-1, -1)); }
 
-// Moves the pointer onto the item at `at`; false without a window.
-bool moveTo(QQuickItem* item, QPointF at)
+} // namespace
+
+std::optional<QPoint> screenPoint(QQuickItem* item, QPointF at)
 {
     if (!item || !item->window())
-        return false;
+        return std::nullopt;
     // A frameless panel is found where the X server has it; a decorated window
     // where Qt has its client area (the X server reports it inside its frame).
     const QWindow* window = item->window();
     const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
-    const QPoint global = origin + item->mapToScene(at).toPoint();
+    return origin + item->mapToScene(at).toPoint();
+}
+
+namespace {
+
+// Moves the pointer onto the item at `at`; false without a window.
+bool moveTo(QQuickItem* item, QPointF at)
+{
+    const std::optional<QPoint> point = screenPoint(item, at);
+    if (!point)
+        return false;
+    const QPoint global = *point;
     // xdotool's --sync waits for a motion, which never comes when the pointer
     // is already there: it would then sit out its own time-out.
     if (pointerPosition() != global)

@@ -6,12 +6,16 @@
 #include <QString>
 #include <QSize>
 #include <QStringList>
+#include <optional>
 
 class QQuickItem;
 class QWindow;
 
 namespace velmo::journey {
 
+// Where the point `at` of the item is on the screen, as a click there aims;
+// none without a window.
+std::optional<QPoint> screenPoint(QQuickItem* item, QPointF at);
 // Moves the pointer to the item's centre (or to `at`, in item coordinates) and
 // clicks; true once the item's window took the press on the item.
 bool click(QQuickItem* item);
