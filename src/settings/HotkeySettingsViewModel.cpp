@@ -130,6 +130,13 @@ QStringList HotkeySettingsViewModel::rowTitles()
         QStringLiteral("Zen Mode:")};
 }
 
+// Push-to-talk has no stored binding: the app gives it its keys at every launch.
+QVariantList HotkeySettingsViewModel::fixedRows() const
+{
+    return {QVariantMap{{QStringLiteral("title"), QStringLiteral("Push to Talk (hold):")},
+        {QStringLiteral("keys"), binding(HotkeyAction::pushToTalk).displayText()}}};
+}
+
 bool HotkeySettingsViewModel::canReset() const
 {
     for (HotkeyAction action : rowActions()) {

@@ -1,6 +1,6 @@
 #pragma once
-// The Hotkey tab's state: the "Enable global hotkeys" switch and the four
-// recorded combinations, each written through at once and handed to the
+// The Hotkey tab's state: the "Enable global hotkeys" switch, the four
+// recorded combinations and the fixed push-to-talk keys, each written through at once and handed to the
 // running hotkey listener, so a change works without a restart. While a
 // combination is being recorded the listener lets go of its keys and every key
 // press of the app goes to the recorder.
@@ -26,6 +26,8 @@ class HotkeySettingsViewModel : public QObject {
     // One label per row, in row order: "Ctrl+Alt+Space", or "Press keys..." while recording.
     Q_PROPERTY(QStringList labels READ labels NOTIFY bindingsChanged)
     Q_PROPERTY(QStringList rowTitles READ rowTitles CONSTANT)
+    // The keys bound at every launch, shown and not recorded: {"title", "keys"} per row.
+    Q_PROPERTY(QVariantList fixedRows READ fixedRows CONSTANT)
     // The row of the zen mode binding, which the Zen Mode tab records too.
     Q_PROPERTY(int zenModeRow READ zenModeRow CONSTANT)
     Q_PROPERTY(int recordingRow READ recordingRow NOTIFY recordingChanged)
@@ -54,6 +56,7 @@ public:
 
     QStringList labels() const;
     static QStringList rowTitles();
+    QVariantList fixedRows() const;
     static int zenModeRow() { return int(rowActions().indexOf(HotkeyAction::toggleZenMode)); }
     int recordingRow() const { return m_recordingRow; }
     QString message() const { return m_message; }

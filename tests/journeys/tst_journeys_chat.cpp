@@ -23,8 +23,12 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "app/environment/AppSpeech.h"
+#include "speech/PocketSphinxRecognizer.h"
+#include "speech/SpeechCaptureService.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
+#include "support/PrivatePulse.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -32,6 +36,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
@@ -100,6 +105,7 @@ private slots:
     void readingSendingAndReshowingLongAnswers();
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
+    void pushToTalkDictatesIntoTheInput();
 };
 
 // A Claude thread: two turns and a Read call show the greeting, each message,
@@ -641,6 +647,57 @@ void ChatJourneys::threadSwitchesGiveMemoryBack()
     const qint64 growth = GuiWatchdog::residentBytes() - before;
     std::printf("200 thread switches: memory grew by %lld MB\n", static_cast<long long>(growth >> 20));
     QVERIFY2(growth < (qint64(100) << 20), qPrintable(QStringLiteral("200 switches kept %1 MB").arg(growth >> 20)));
+}
+
+// Ctrl+Alt+A held while the user speaks into the microphone (the test's own
+// sound server): the dictation records while the keys are down, and once
+// they are up its words wait in the chat input as the voice chip; none of the
+// keys reached the focused input field. Return sends the words.
+void ChatJourneys::pushToTalkDictatesIntoTheInput()
+{
+    QFile sentence(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
+    if (!SpeechModelFiles::forLocale(QStringLiteral("en")).exist() || !sentence.open(QIODevice::ReadOnly))
+        QSKIP("pocketsphinx-en-us and pocketsphinx-testdata are needed to dictate");
+    test::PrivatePulse pulse; // before the app, whose audio stays with the first server it reaches
+    const QString reason = pulse.start();
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows())); // a thread to dictate into
+    ChatViewModel* chat = app.app().chat();
+    SpeechCaptureService& dictation = app.app().environment().speech()->dictation();
+    QVERIFY(app.focusByClick(app.inputField()));
+
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")}));
+    auto release = qScopeGuard([] { xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}); });
+    const bool recording = QTest::qWaitFor([&] { return dictation.state() == SpeechCaptureService::State::recording; }, 30000);
+    QVERIFY2(recording, "holding Ctrl+Alt+A started no dictation");
+    pulse.feedMic(test::noiseSamples(pulse.folder(), 0.5) + sentence.readAll() + test::noiseSamples(pulse.folder(), 1.0));
+    QVERIFY(QTest::qWaitFor([&] { return pulse.micFed(); }, 30000));
+    QTest::qWait(500); // what the server still holds
+    release.dismiss();
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}));
+
+    const QString words = QStringLiteral("go forward ten meters");
+    const bool dictated = QTest::qWaitFor([&] { return chat->audioTranscription() == words; }, 60000);
+    QVERIFY2(dictated, qPrintable(QStringLiteral("the input holds \"%1\", the dictation is in state %2")
+                                      .arg(chat->audioTranscription().value_or(QStringLiteral("nothing")))
+                                      .arg(int(dictation.state()))));
+    QVERIFY(app.findItemWhere([](QQuickItem* item) {
+        return item->property("text").toString() == QLatin1String("Voice message") && item->isVisible();
+    }));
+    QCOMPARE(app.inputField()->property("text").toString(), QString());
+
+    press(QStringLiteral("Return"));
+    const bool sent = QTest::qWaitFor([&] {
+        const QStringList rows = app.chatRows();
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const QString& row) {
+            return row.startsWith(QLatin1String("user")) && row.contains(words);
+        }) && !chat->isProcessing();
+    }, 120000);
+    QVERIFY2(sent, shown(app.chatRows()));
+    QVERIFY(!chat->audioTranscription());
 }
 
 VELMO_JOURNEY_MAIN(ChatJourneys)

@@ -116,6 +116,10 @@ private slots:
         Fixture f;
         QQuickItem* root = f.openHotkeyTab();
         QVERIFY(root);
+        // Push-to-talk's keys are listed beside the recorded ones.
+        QQuickItem* pushToTalk = findItem(root, QStringLiteral("fixedKeys0"));
+        QVERIFY(pushToTalk && pushToTalk->isVisible());
+        QCOMPARE(pushToTalk->property("text").toString(), QStringLiteral("Ctrl+Alt+A"));
         QQuickItem* recorder = findItem(root, QStringLiteral("recorder2"));
         QVERIFY(recorder);
         click(recorder);

@@ -36,6 +36,8 @@ void AppDelegate::registerHotkeys()
     hotkeys.setHandler(HotkeyAction::focusChatInput, [this] { onMainQueue(&AppDelegate::focusChatInput); });
     hotkeys.setHandler(HotkeyAction::toggleLayout, [this] { onMainQueue(&AppDelegate::cycleLayout); });
     hotkeys.setHandler(HotkeyAction::toggleDemoRecording, [this] { onMainQueue(&AppDelegate::toggleDemoRecording); });
+    // Push-to-talk dictates while its keys are held; the manager gave it its fixed binding.
+    hotkeys.setActivationMode(HotkeyAction::pushToTalk, HotkeyActivationMode::holdToActivate);
     hotkeys.setHoldHandlers(HotkeyAction::pushToTalk, [this] { onMainQueue(&AppDelegate::dictationStart); },
         [this] { onMainQueue(&AppDelegate::dictationEnd); });
     if (m_zenMode)
@@ -48,8 +50,9 @@ void AppDelegate::registerHotkeys()
     }
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
-    logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2, %3, Ctrl+Alt+1-9 workspaces)")
-                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::focusChatInput), text(HotkeyAction::toggleLayout));
+    logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2 push-to-talk, %3, %4, Ctrl+Alt+1-9 workspaces)")
+                    .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::pushToTalk), text(HotkeyAction::focusChatInput),
+                        text(HotkeyAction::toggleLayout));
 }
 
 void AppDelegate::focusChatInput()

@@ -20,8 +20,9 @@ GlobalHotkeyManager::GlobalHotkeyManager(Callback toggleApp, const SettingsStore
     , m_backend(std::move(backend))
     , m_clock(std::move(clock))
 {
-    for (HotkeyAction action : {HotkeyAction::toggleApp, HotkeyAction::focusChatInput, HotkeyAction::toggleLayout,
-             HotkeyAction::toggleZenMode, HotkeyAction::toggleDemoRecording})
+    // Every action gets its binding here, the two without a stored one their
+    // fixed default, so no action the owner gives a handler is left without keys.
+    for (HotkeyAction action : allHotkeyActions())
         m_bindings[action] = HotkeyBinding::stored(settings, action);
     m_handlers[HotkeyAction::toggleApp] = std::move(toggleApp);
 }

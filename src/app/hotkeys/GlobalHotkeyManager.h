@@ -31,7 +31,8 @@ public:
     // Workspace switches take Ctrl+Alt with a top-row digit; Shift does not matter.
     static constexpr uint32_t kWorkspaceModifiers = HotkeyBinding::control | HotkeyBinding::option;
 
-    // Reads the four stored bindings once; `toggleApp` becomes handlers[toggleApp].
+    // Reads every action's binding once (the four stored ones, and the fixed
+    // push-to-talk and demo recording keys); `toggleApp` becomes handlers[toggleApp].
     GlobalHotkeyManager(Callback toggleApp, const SettingsStore& settings, std::unique_ptr<HotkeyBackend> backend,
         HotkeyClock clock = steadyHotkeyClock(), QObject* parent = nullptr);
     ~GlobalHotkeyManager() override;

@@ -5,7 +5,8 @@ import Velmo.Theme
 import Velmo.Controls
 import Velmo.Settings
 
-// The Hotkey tab: the global hotkey switch, one recorder per action, Reset,
+// The Hotkey tab: the global hotkey switch, one recorder per recorded action,
+// the fixed push-to-talk keys, Reset,
 // and the fixed list of in-app shortcuts.
 SettingsForm {
     id: tab
@@ -67,6 +68,24 @@ SettingsForm {
                     text: tab.hotkeys.message
                     font.pixelSize: Theme.fontSizeCaption
                     color: Theme.warning
+                }
+            }
+        }
+
+        Repeater {
+            model: tab.hotkeys.fixedRows
+            delegate: RowLayout {
+                required property int index
+                required property var modelData
+                Layout.fillWidth: true
+                PlainLabel { Layout.fillWidth: true; text: modelData.title }
+                PlainLabel {
+                    objectName: "fixedKeys" + index
+                    Layout.preferredWidth: 160
+                    horizontalAlignment: Text.AlignHCenter
+                    text: modelData.keys
+                    font.family: "monospace"
+                    color: Theme.textSecondary
                 }
             }
         }

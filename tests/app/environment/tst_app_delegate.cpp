@@ -175,7 +175,8 @@ private slots:
         QVERIFY(logs.contains(QStringLiteral("delegate: application did finish launching (setupMode=%1)")
                                   .arg(setupComplete ? "false" : "true")));
         QVERIFY(logs.contains(QStringLiteral(
-            "delegate: hotkey manager started (Ctrl+Alt+Space toggle, Ctrl+Alt+`, Ctrl+Alt+Shift+L, Ctrl+Alt+1-9 workspaces)")));
+            "delegate: hotkey manager started (Ctrl+Alt+Space toggle, Ctrl+Alt+A push-to-talk, Ctrl+Alt+`, Ctrl+Alt+Shift+L, "
+            "Ctrl+Alt+1-9 workspaces)")));
         QVERIFY(f.delegate->panelService());
         QCOMPARE(f.delegate->hotkeyManager()->activationMode(HotkeyAction::pushToTalk), HotkeyActivationMode::holdToActivate);
     }
@@ -517,7 +518,7 @@ private slots:
         QTest::newRow("focus chat") << int(HotkeyAction::focusChatInput) << true;
         QTest::newRow("layout") << int(HotkeyAction::toggleLayout) << true;
         QTest::newRow("zen mode (not built)") << int(HotkeyAction::toggleZenMode) << false;
-        QTest::newRow("Ctrl+Alt+A push-to-talk (not built)") << int(HotkeyAction::pushToTalk) << false;
+        QTest::newRow("Ctrl+Alt+A push-to-talk") << int(HotkeyAction::pushToTalk) << true;
         QTest::newRow("Ctrl+Alt+R demo recording") << int(HotkeyAction::toggleDemoRecording) << true;
     }
     void grabsOnlyTheKeysOfActionsThisBuildHas()

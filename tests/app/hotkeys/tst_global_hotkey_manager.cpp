@@ -51,7 +51,6 @@ struct Fixture {
         manager = std::make_unique<GlobalHotkeyManager>([this] { calls << QStringLiteral("toggleApp"); }, settings,
             std::move(fake), [this] { return now; });
         manager->setHandler(HotkeyAction::focusChatInput, [this] { calls << QStringLiteral("focus"); });
-        manager->updateBinding(HotkeyAction::pushToTalk, HotkeyBinding::defaultFor(HotkeyAction::pushToTalk));
         manager->setHoldHandlers(HotkeyAction::pushToTalk, [this] { calls << QStringLiteral("holdStart"); },
             [this] { calls << QStringLiteral("holdEnd"); });
         manager->setHandler(HotkeyAction::pushToTalk, [this] { calls << QStringLiteral("pttToggle"); });
@@ -178,6 +177,10 @@ private slots:
         Fixture f;
         HotkeyBinding::store(f.settings, HotkeyAction::toggleApp, {48, kCtrlAlt});
         f.make();
+        // Every action has its keys from the start, the unstored ones their defaults.
+        for (HotkeyAction action : allHotkeyActions())
+            QCOMPARE(f.manager->binding(action), std::optional(HotkeyBinding::stored(f.settings, action)));
+        QCOMPARE(f.manager->binding(HotkeyAction::pushToTalk)->displayText(), QStringLiteral("Ctrl+Alt+A"));
         HotkeyBinding::store(f.settings, HotkeyAction::toggleApp, {36, kCtrlAlt});
         QVERIFY(f.manager->handleKeyDown(key(48, kCtrlAlt)));
         QVERIFY(!f.manager->handleKeyDown(key(49, kCtrlAlt)));
