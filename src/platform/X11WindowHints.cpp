@@ -75,7 +75,7 @@ bool skipTaskbarAndPager(quintptr windowId)
 namespace {
 
 // The 32-bit items of a window property; empty when it is absent.
-std::vector<unsigned long> readProperty(Display* display, Window window, const char* name, Atom type)
+std::vector<unsigned long> readProperty(Display* display, Window window, const char* name, Atom type, long length = 64)
 {
     Atom actualType = 0;
     int format = 0;
@@ -84,7 +84,7 @@ std::vector<unsigned long> readProperty(Display* display, Window window, const c
     unsigned char* data = nullptr;
     const Atom property = XInternAtom(display, name, False);
     std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format, &count, &remaining,
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actualType, &format, &count, &remaining,
             &data) == Success && data && format == 32) {
         const auto* values = reinterpret_cast<const unsigned long*>(data);
         items.assign(values, values + count);
@@ -109,6 +109,17 @@ bool isSticky(quintptr windowId)
     const auto desktop = readProperty(x.display, window, "_NET_WM_DESKTOP", XA_CARDINAL);
     const bool allDesktops = !desktop.empty() && (desktop.front() & kAllDesktops) == kAllDesktops;
     return allDesktops || std::find(states.begin(), states.end(), sticky) != states.end();
+}
+
+std::vector<quintptr> stackingOrder()
+{
+    Connection x;
+    if (!x.display)
+        return {};
+    constexpr long kManyWindows = 1 << 16;
+    const auto clients = readProperty(x.display, DefaultRootWindow(x.display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW,
+        kManyWindows);
+    return {clients.begin(), clients.end()};
 }
 
 } // namespace velmo::X11WindowHints

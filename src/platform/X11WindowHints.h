@@ -1,8 +1,10 @@
 #pragma once
 // Window-manager hints the floating panels need on X11 that Qt does not offer:
-// staying on every desktop. Talks to the X server through its own connection,
+// staying on every desktop; and how the window manager stacks the windows. Talks to the X server through its own connection,
 // so it works with a window id alone; without an X server it does nothing.
 #include <QtGlobal>
+
+#include <vector>
 
 namespace velmo {
 
@@ -18,6 +20,10 @@ bool skipTaskbarAndPager(quintptr windowId);
 
 // Whether the window manager reports the window as sticky.
 bool isSticky(quintptr windowId);
+
+// The client windows as the window manager stacks them, bottom first
+// (_NET_CLIENT_LIST_STACKING); empty without X11 or such a window manager.
+std::vector<quintptr> stackingOrder();
 
 } // namespace X11WindowHints
 

@@ -15,6 +15,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace velmo {
 
@@ -74,14 +75,24 @@ void SettingsWindow::open()
             return;
         }
         QQmlEngine::setObjectOwnership(m_window, QQmlEngine::CppOwnership);
-        connect(m_window, &QWindow::visibleChanged, this, [this] {
-            if (m_window && !m_window->isVisible())
-                release();
-        });
+        m_window->installEventFilter(this);
         placeUserWindow(*m_window);
     }
     presentUserWindow(*m_window);
     emit opened();
+}
+
+// Released once the user closed the window (its close button, Escape): a hide
+// of the app hides it too, and the show that follows brings it back as it was.
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_window && !m_window->isVisible())
+                release();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SettingsWindow::mobileRelayChanged()

@@ -1,7 +1,7 @@
 #pragma once
 // The one settings window: made on first opening from the module's QML with a
 // fresh settings model, raised and focused when opened again, and released
-// when the user closes it. The tool update service is not released with it:
+// when the user closes it (not when a hide of the app hides it). The tool update service is not released with it:
 // an update started in the window runs to its end after the window closes,
 // and the next window shows it.
 #include "settings/MeetingPermissionProbes.h"
@@ -75,6 +75,9 @@ public:
 
 signals:
     void opened();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void release();

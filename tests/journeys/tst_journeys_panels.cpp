@@ -22,6 +22,7 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -88,6 +89,20 @@ private:
     }
 };
 
+// Whether the window is above each of the others, as the window manager stacks them.
+bool stackedAbove(const QString& window, const QStringList& others)
+{
+    const QStringList order = test::stackingOrder();
+    return order.contains(window) && std::all_of(others.cbegin(), others.cend(),
+        [&](const QString& other) { return order.indexOf(window) > order.indexOf(other); });
+}
+
+QByteArray stackingText(const QString& window, const QStringList& others)
+{
+    return QStringLiteral("stacking %1; the window %2 should be above %3")
+        .arg(test::stackingOrder().join(u' '), window, others.join(u' ')).toUtf8();
+}
+
 } // namespace
 
 class PanelJourneys : public JourneySuite {
@@ -100,6 +115,8 @@ private slots:
     void popoverKeepsTheDockedSidebar();
     void departmentListEndsOnARow();
     void panelKeysOpenSettingsAndQuit();
+    void settingsComeBackAboveThePanels();
+    void fileViewerComesBackAboveTheChat();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -386,6 +403,64 @@ void PanelJourneys::panelKeysOpenSettingsAndQuit()
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+q"));
     QVERIFY(QTest::qWaitFor([&] { return logged.contains(quitting); }, 15000));
+}
+
+// Settings open over the panels, then Ctrl+Alt+Space twice: the hide takes
+// Settings with the panels, and the show brings it back above them, where
+// the next click reaches it.
+void PanelJourneys::settingsComeBackAboveThePanels()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QStringList panels;
+    for (QQuickWindow* window : app.shownWindows())
+        panels << test::windowIdOf(window);
+    QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
+    QPointer<QQuickWindow> settings;
+    QVERIFY(QTest::qWaitFor([&] { return (settings = settingsWindow(app)) && settings->isExposed(); }, 30000));
+    const QString settingsId = test::windowIdOf(settings);
+    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
+             stackingText(settingsId, panels).constData());
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY2(QTest::qWaitFor([&] { return !settings || !settings->isVisible(); }, 30000), "the hide left Settings on screen");
+    QVERIFY(togglePanels(app, true));
+    QVERIFY2(QTest::qWaitFor([&] { return settings && settings->isExposed(); }, 30000), "the show left Settings hidden");
+    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
+             stackingText(settingsId, panels).constData());
+    QQuickItem* tab = app.findItem(QStringLiteral("tab_hotkey"));
+    QVERIFY(tab);
+    QVERIFY2(app.clickAndWait(tab, [&] { return settings->property("currentKey").toString() == QLatin1String("hotkey"); }),
+             "a click on Settings' Hotkey tab did not reach it");
+}
+
+// The file viewer opened from the project's files, then Ctrl+Alt+Space: the
+// hide takes the viewer too; the show brings it back above the chat, with
+// the keys: Escape closes it.
+void PanelJourneys::fileViewerComesBackAboveTheChat()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/notes.md"), "# Notes\n\nRead me.\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    const QString chatId = test::windowIdOf(app.inputField()->window());
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    QQuickItem* row = app.waitForItem(QStringLiteral("treeRow:notes.md"));
+    QVERIFY(row);
+    QVERIFY(app.clickAndWait(row, [&] { return viewer.window() && viewer.window()->isExposed(); }));
+    const QPointer<QQuickWindow> window = viewer.window();
+    QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY2(QTest::qWaitFor([&] { return window && !window->isVisible(); }, 30000), "the hide left the viewer on screen");
+    QVERIFY(togglePanels(app, true));
+    QVERIFY2(QTest::qWaitFor([&] { return window && window->isExposed(); }, 30000), "the show left the viewer hidden");
+    const QString viewerId = test::windowIdOf(window);
+    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(viewerId, {chatId}); }, test::kWindowManagerWaitMs),
+             stackingText(viewerId, {chatId}).constData());
+    QVERIFY2(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs),
+             "the show gave the keys to another window than the viewer");
+    press(QStringLiteral("Escape"));
+    QVERIFY2(QTest::qWaitFor([&] { return !viewer.window(); }, 15000), "Escape did not reach the viewer");
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

@@ -242,33 +242,37 @@ void AppDelegate::showApp()
         m_previousActiveWindow = active;
         logDebug(app) << QStringLiteral("delegate: captured previous app: ") + m_windows->windowName(*active);
     }
-    if (m_environment && m_environment->isAISetupComplete()) {
-        if (m_panelService) {
-            if (!m_panelService->hasChatPanel() || !m_panelService->hasProjectPanel())
-                m_panelService->createPanels(m_environment, m_store);
-            m_panelService->showPanels();
+    m_windowStack.show([this] {
+        if (m_environment && m_environment->isAISetupComplete()) {
+            if (m_panelService) {
+                if (!m_panelService->hasChatPanel() || !m_panelService->hasProjectPanel())
+                    m_panelService->createPanels(m_environment, m_store);
+                m_panelService->showPanels();
+            }
+            NotificationHub::shared().post(QStringLiteral("panelsDidShow"));
+        } else if (m_mainWindow) {
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->requestActivate();
         }
-        NotificationHub::shared().post(QStringLiteral("panelsDidShow"));
-    } else if (m_mainWindow) {
-        m_mainWindow->show();
-        m_mainWindow->raise();
-        m_mainWindow->requestActivate();
-    }
-    setAppVisible(true);
-    if (m_zenMode)
-        m_zenMode->resumeAfterShow();
+        setAppVisible(true);
+        if (m_zenMode)
+            m_zenMode->resumeAfterShow();
+    });
     trackIfEnabled(QStringLiteral("app-show"));
 }
 
 void AppDelegate::hideApp()
 {
     logDebug(app) << QStringLiteral("delegate: hideApp called");
-    if (m_mainWindow)
-        m_mainWindow->hide();
-    if (m_panelService)
-        m_panelService->hidePanels();
-    if (m_zenMode)
-        m_zenMode->pauseForHide();
+    m_windowStack.hide([this] {
+        if (m_mainWindow)
+            m_mainWindow->hide();
+        if (m_panelService)
+            m_panelService->hidePanels();
+        if (m_zenMode)
+            m_zenMode->pauseForHide();
+    });
     if (m_previousActiveWindow) {
         // Only while this app holds the focus: focus that moved elsewhere stays there.
         if (const auto active = m_windows->activeWindow(); active && ActiveWindowTracker::isOwnWindow(*active)) {

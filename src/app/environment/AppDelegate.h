@@ -3,6 +3,7 @@
 // the panel service, the global hotkeys and their actions, showing and hiding
 // the whole app in one step (focus goes back to the window that had it), the
 // start-up after launch and the shutdown in a fixed order.
+#include "shell/AppWindowStack.h"
 #include "shell/PanelServiceLink.h"
 #include "shell/ZenModeLink.h"
 #include "platform/HotkeyBackend.h"
@@ -86,6 +87,9 @@ public:
     QSizeF lastReportedSetupPanelSize() const { return m_lastReportedSetupPanelSize; }
 
     Q_INVOKABLE void toggleApp();
+    // A hide takes every window of the app and a show gives back what it took,
+    // stacked as it was (the window stack); the panels, zen mode and the setup
+    // window are hidden and shown by their owners on the way.
     Q_INVOKABLE void showApp();
     Q_INVOKABLE void hideApp();
     Q_INVOKABLE void openSettings();
@@ -152,6 +156,7 @@ private:
     QSystemTrayIcon* m_trayItem = nullptr;
     QMenu* m_menu = nullptr;
     QPointer<QWindow> m_mainWindow;
+    AppWindowStack m_windowStack;
     std::optional<unsigned long> m_previousActiveWindow;
     std::unique_ptr<ActiveWindowTracker> m_windows;
     std::unique_ptr<PanelServiceLink> m_panelService;
