@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWindow>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
@@ -586,6 +587,40 @@ private slots:
         QCOMPARE(recorder->state().kind, DemoRecordingState::Kind::done);
         QVERIFY(QFile::exists(config.outputDirectory + QStringLiteral("/rec_quit.json")));
         QVERIFY(f.env.events.indexOf(QStringLiteral("capture.stopped")) < f.env.events.indexOf(QStringLiteral("zen.shutdown")));
+    }
+
+    // Every way in to a hide and a show goes through the window stack: a
+    // window of the app that no owner hides (Settings, the file viewer) goes
+    // with the hide and comes back with the show.
+    void everyHideAndShowTakesTheOtherWindows_data()
+    {
+        QTest::addColumn<int>("showBy");
+        QTest::newRow("the global key again") << 0;
+        QTest::newRow("the focus-chat key") << 1;
+        QTest::newRow("a second start") << 2;
+    }
+    void everyHideAndShowTakesTheOtherWindows()
+    {
+        QFETCH(int, showBy);
+        DelegateFixture f;
+        f.make(true);
+        f.delegate->setEnvironment(f.environment.get());
+        f.delegate->showApp();
+        QWindow settings;
+        settings.resize(200, 100);
+        settings.show();
+        const HotkeyBinding toggle = HotkeyBinding::defaultFor(HotkeyAction::toggleApp);
+        QVERIFY(f.delegate->hotkeyManager()->handleKeyDown({toggle.keyCode, toggle.modifiers, false}));
+        QTRY_VERIFY(!f.delegate->isAppVisible());
+        QVERIFY(!settings.isVisible());
+        if (showBy == 0)
+            QVERIFY(f.delegate->hotkeyManager()->handleKeyDown({toggle.keyCode, toggle.modifiers, false}));
+        else if (showBy == 1)
+            f.delegate->focusChatInput();
+        else
+            QMetaObject::invokeMethod(f.delegate.get(), "showApp"); // the second start's request
+        QTRY_VERIFY(f.delegate->isAppVisible());
+        QVERIFY(settings.isVisible());
     }
 
     void hotkeyCallbacksRunOnALaterTurn()
