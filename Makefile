@@ -18,7 +18,8 @@ build: configure
 run: build
 	$(BUILD_DIR)/velmo
 
-# The suite runs without a network but loopback where the machine allows it (scripts/offline).
+# The suite runs without a network but loopback where the machine allows it, and fails
+# when it asked a public name (scripts/offline; the names asked: $(BUILD_DIR)/offline-names.txt).
 test: build
 	cd $(BUILD_DIR) && $(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600
 
@@ -27,16 +28,17 @@ bench: setup
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The whole suite on an AddressSanitizer + UndefinedBehaviorSanitizer build;
-# the options below hold for every test, and velmo_sanitizer_environment in
-# cmake/VelmoTargets.cmake sets them per test where a test needs its own.
+# The whole suite on an AddressSanitizer + UndefinedBehaviorSanitizer build,
+# through scripts/offline as `make test` runs it; the options below hold for
+# every test, and velmo_sanitizer_environment in cmake/VelmoTargets.cmake sets
+# them per test where a test needs its own.
 SANITIZE_DIR ?= build-sanitize
 sanitize: setup
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/support/ubsan.supp \
-	  ctest --output-on-failure -j $(JOBS) --timeout 1800
+	  $(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 1800
 
 # Every libFuzzer target for FUZZ_SECONDS each (FUZZ=<name> picks one), with clang.
 FUZZ_DIR ?= build-fuzz

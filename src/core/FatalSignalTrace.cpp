@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -30,9 +31,49 @@ int g_debuggerLimitSeconds = int(kCrashDebuggerLimit.count());
 // The supervisor's exit status when it had to stop gdb.
 constexpr int kDebuggerStopped = 3;
 
+// Everything the handler runs takes no lock another thread of the process may
+// hold: no allocation, no stdio, no dynamic loader (backtrace_symbols_fd and
+// dladdr wait for the loader's lock, which a thread inside dlopen holds).
+void writeBytes(const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= std::size_t(written);
+    }
+}
+
 void writeText(const char* text)
 {
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text, std::strlen(text));
+    writeBytes(text, std::strlen(text));
+}
+
+// Writes the digits of value, ended by '\0', into out; returns their count.
+std::size_t formatNumber(unsigned long value, unsigned base, char (&out)[24])
+{
+    char digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    out[count] = '\0';
+    return count;
+}
+
+void writeNumber(unsigned long value, unsigned base = 10)
+{
+    char digits[24];
+    const std::size_t count = formatNumber(value, base, digits);
+    if (base == 16)
+        writeText("0x");
+    writeBytes(digits, count);
 }
 
 double monotonicSeconds()
@@ -48,11 +89,153 @@ void waitForChild(pid_t child, int& status)
     }
 }
 
-// Runs in a child of the crashed process: gdb stops every thread of that
-// process while it reads it, so the limit is kept from here. gdb runs as
-// this child's own child and is killed once the limit passes.
-[[noreturn]] void superviseDebugger(const char* pid)
+void pause50ms()
 {
+    const timespec pause{0, 50'000'000};
+    ::nanosleep(&pause, nullptr);
+}
+
+// A frame's object file and its offset there, found in /proc/self/maps (a
+// read of the kernel's table; the loader is not asked).
+struct FrameObject {
+    char path[256] = {};
+    unsigned long offset = 0;
+};
+FrameObject g_frameObjects[kMaxFrames];
+
+unsigned long parseHex(const char*& at)
+{
+    unsigned long value = 0;
+    for (;; ++at) {
+        const char c = *at;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return value;
+        value = value * 16 + unsigned(digit);
+    }
+}
+
+const char* skipSpaces(const char* at)
+{
+    while (*at == ' ')
+        ++at;
+    return at;
+}
+
+const char* skipField(const char* at)
+{
+    at = skipSpaces(at);
+    while (*at && *at != ' ')
+        ++at;
+    return at;
+}
+
+// One line of /proc/self/maps: "start-end perms offset dev inode path".
+void matchMapping(const char* line, void* const* frames, int count)
+{
+    const char* at = line;
+    const unsigned long start = parseHex(at);
+    if (*at++ != '-')
+        return;
+    const unsigned long end = parseHex(at);
+    at = skipSpaces(skipField(at));
+    const unsigned long fileOffset = parseHex(at);
+    at = skipSpaces(skipField(skipField(at)));
+    if (*at != '/')
+        return;
+    for (int i = 0; i < count; ++i) {
+        const auto address = reinterpret_cast<unsigned long>(frames[i]);
+        FrameObject& object = g_frameObjects[i];
+        if (address < start || address >= end || object.path[0])
+            continue;
+        std::size_t length = 0;
+        for (; at[length] && length + 1 < sizeof object.path; ++length)
+            object.path[length] = at[length];
+        object.path[length] = '\0';
+        object.offset = address - start + fileOffset;
+    }
+}
+
+void findFrameObjects(void* const* frames, int count)
+{
+    const int maps = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0)
+        return;
+    char line[512];
+    std::size_t length = 0;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(maps, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] != '\n') {
+                if (length + 1 < sizeof line)
+                    line[length++] = chunk[i];
+                continue;
+            }
+            line[length] = '\0';
+            matchMapping(line, frames, count);
+            length = 0;
+        }
+    }
+    ::close(maps);
+}
+
+// The raw frames, each with its object and offset in the form of
+// backtrace_symbols_fd without symbol names: "<object>(+<offset>) [<address>]".
+// gdb names them below; addr2line -e <object> <offset> does later.
+void printFrames()
+{
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    findFrameObjects(frames, count);
+    for (int i = 0; i < count; ++i) {
+        if (g_frameObjects[i].path[0]) {
+            writeText(g_frameObjects[i].path);
+            writeText("(+");
+            writeNumber(g_frameObjects[i].offset, 16);
+            writeText(") ");
+        }
+        writeText("[");
+        writeNumber(reinterpret_cast<unsigned long>(frames[i]), 16);
+        writeText("]\n");
+    }
+}
+
+// Runs in a child of the crashed process and keeps the one bound on the whole
+// report: from the signal's arrival, the crashed process gets the limit for
+// its frames and gdb's stacks together. gdb stops every thread of that process
+// while it reads it, so it runs as this child's own child and is killed once
+// the limit passes; a crashed process that has not yet asked for gdb by then
+// is stuck in its report and is ended here by its own signal.
+[[noreturn]] void superviseReport(pid_t crashed, int signalNumber, int framesDone)
+{
+    const double deadline = monotonicSeconds() + g_debuggerLimitSeconds;
+    for (;;) {
+        const int remainingMs = int((deadline - monotonicSeconds()) * 1000);
+        pollfd done{framesDone, POLLIN, 0};
+        const int ready = remainingMs > 0 ? ::poll(&done, 1, remainingMs) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0) {
+            char go = 0;
+            if (::read(framesDone, &go, 1) != 1)
+                ::_exit(0); // the crashed process ended
+            break;
+        }
+        // Its own signal's default action ends it (the handler was reset on entry).
+        ::kill(crashed, signalNumber);
+        ::alarm(5); // this note must not keep the child either
+        writeText("=== velmo: the crash report did not finish within ");
+        writeNumber(unsigned(g_debuggerLimitSeconds));
+        writeText(" s; the process was ended ===\n");
+        ::_exit(kDebuggerStopped);
+    }
+    char pid[24];
+    formatNumber(unsigned(crashed), 10, pid);
     const pid_t debugger = ::_Fork();
     if (debugger < 0)
         ::_exit(0);
@@ -62,7 +245,6 @@ void waitForChild(pid_t child, int& status)
             "thread apply all bt", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const double deadline = monotonicSeconds() + g_debuggerLimitSeconds;
     int status = 0;
     for (;;) {
         const pid_t ended = ::waitpid(debugger, &status, WNOHANG);
@@ -74,48 +256,50 @@ void waitForChild(pid_t child, int& status)
             waitForChild(debugger, status);
             ::_exit(kDebuggerStopped);
         }
-        const timespec pause{0, 50'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
-// gdb attached to this process prints every thread's stack with its source
-// lines, for at most the limit; the process waits for it. Without gdb only
-// the frames above remain.
-void printStacksWithDebugger()
-{
-    char pid[16];
-    std::snprintf(pid, sizeof pid, "%d", int(::getpid()));
-    // Where ptrace is kept to ancestors, the child may still attach to this
-    // process, which ends right after.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    // Not fork(): its handlers take the allocator's locks, and the signal may
-    // have come while this very thread held one, which then waits forever.
-    const pid_t supervisor = ::_Fork();
-    if (supervisor < 0)
-        return;
-    if (supervisor == 0)
-        superviseDebugger(pid);
-    int status = 0;
-    waitForChild(supervisor, status);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kDebuggerStopped) {
-        char note[96];
-        std::snprintf(note, sizeof note, "=== velmo: gdb did not finish within %d s; it was stopped ===\n",
-            g_debuggerLimitSeconds);
-        writeText(note);
+        pause50ms();
     }
 }
 
 void onFatalSignal(int signalNumber)
 {
-    char head[96];
-    std::snprintf(head, sizeof head, "\n=== velmo: fatal signal %d (%s) in process %d, stack: ===\n", signalNumber,
-        sigdescr_np(signalNumber), int(::getpid()));
-    writeText(head);
-    void* frames[kMaxFrames];
-    const int count = ::backtrace(frames, kMaxFrames);
-    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
-    printStacksWithDebugger();
+    // The bound starts before the first write: even a write that blocks (a
+    // full pipe on standard error) cannot keep the process from ending.
+    int framesDone[2] = {-1, -1};
+    if (::pipe2(framesDone, O_CLOEXEC) != 0)
+        framesDone[0] = framesDone[1] = -1;
+    // Where ptrace is kept to ancestors, the child's gdb may still attach to
+    // this process, which ends right after.
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    // Not fork(): its handlers take the allocator's locks, and the signal may
+    // have come while this very thread held one, which then waits forever.
+    const pid_t crashed = ::getpid();
+    const pid_t supervisor = framesDone[0] >= 0 ? ::_Fork() : -1;
+    if (supervisor == 0)
+        superviseReport(crashed, signalNumber, framesDone[0]);
+    if (framesDone[0] >= 0)
+        ::close(framesDone[0]);
+    writeText("\n=== velmo: fatal signal ");
+    writeNumber(unsigned(signalNumber));
+    writeText(" (");
+    writeText(sigdescr_np(signalNumber));
+    writeText(") in process ");
+    writeNumber(unsigned(crashed));
+    writeText(", stack: ===\n");
+    printFrames();
+    // gdb attached to this process prints every thread's stack with its
+    // source lines; the process waits for it. Without gdb only the frames
+    // above remain.
+    if (supervisor > 0) {
+        [[maybe_unused]] const auto sent = ::write(framesDone[1], "g", 1);
+        ::close(framesDone[1]);
+        int status = 0;
+        waitForChild(supervisor, status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kDebuggerStopped) {
+            writeText("=== velmo: gdb did not finish within ");
+            writeNumber(unsigned(g_debuggerLimitSeconds));
+            writeText(" s; it was stopped ===\n");
+        }
+    }
     writeText("=== velmo: end of stack ===\n");
     // The handler was reset on entry: the signal now ends the process as it would have.
     ::raise(signalNumber);
@@ -201,7 +385,9 @@ void installFatalSignalTrace(std::chrono::seconds debuggerLimit)
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    // SA_NODEFER: the signal stays deliverable to the crashing thread, so the
+    // report's supervisor can end a handler that is stuck with it.
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     for (const int signalNumber : kSignals)
         ::sigaction(signalNumber, &action, nullptr);
     g_traceInstalled.store(true, std::memory_order_release);

@@ -15,8 +15,9 @@
 
 namespace velmo {
 
-// How long a crashed process waits for gdb's stacks before it ends without
-// the rest: gdb reads the symbols first, about ten seconds on an idle machine.
+// How long a crashed process's whole report (its frames, then gdb's stacks)
+// may take from the signal before the process ends without the rest: gdb
+// reads the symbols first, about ten seconds on an idle machine.
 inline constexpr std::chrono::seconds kCrashDebuggerLimit{60};
 
 // Whether this build leaves crashes to the sanitizer's own report (and
@@ -28,8 +29,9 @@ inline constexpr bool kSanitizerReportsCrashes = false;
 #endif
 
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT; once
-// a process. From then on every thread the process starts gets an alternate
-// signal stack, so a stack overflow on any of them is reported too.
+// a process. The calling thread and every thread the process starts from
+// then on get an alternate signal stack, so a stack overflow on any of them
+// is reported too; threads started before have none.
 void installFatalSignalTrace(std::chrono::seconds debuggerLimit = kCrashDebuggerLimit);
 
 } // namespace velmo

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <climits>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
@@ -106,8 +108,46 @@ int runChildOverflowingOnAThread(const QByteArray& how)
     return 0;
 }
 
+// The crash comes while another thread is inside dlopen, holding the loader's
+// lock: a handler that asks the loader for names (backtrace_symbols_fd,
+// dladdr) waits for that lock without end.
+constexpr auto kStalledReportLimit = std::chrono::seconds(20);
+
+int runChildCrashingWhileAnotherThreadLoads()
+{
+    velmo::installFatalSignalTrace(kStalledReportLimit);
+    int loading[2];
+    if (::pipe(loading) != 0)
+        return 2;
+    qputenv("VELMO_STALLED_LOAD_FD", QByteArray::number(loading[1]));
+    std::thread([] { ::dlopen(VELMO_STALLED_LOAD_MODULE, RTLD_NOW); }).detach();
+    char loaded = 0;
+    if (::read(loading[0], &loaded, 1) != 1)
+        return 2;
+    crashInsideNamedFunction("--segv");
+    return 0;
+}
+
+// Standard error is a pipe nobody reads, already full: the report's first
+// write blocks, and only the bound on the whole handler ends the process.
+int runChildWhoseReportCannotBeWritten()
+{
+    velmo::installFatalSignalTrace(std::chrono::seconds(2));
+    int full[2];
+    if (::pipe2(full, O_NONBLOCK) != 0)
+        return 2;
+    const QByteArray filler(4096, 'x');
+    while (::write(full[1], filler.constData(), filler.size()) > 0) {
+    }
+    ::fcntl(full[1], F_SETFL, 0);
+    ::dup2(full[1], STDERR_FILENO);
+    crashInsideNamedFunction("--segv");
+    return 0;
+}
+
 const QByteArrayList kChildModes = {"--segv", "--abort", "--killed-while-allocating", "--stuck-debugger",
-    "--overflow-on-std-thread", "--overflow-on-qthread", "--overflow-on-pool-thread"};
+    "--overflow-on-std-thread", "--overflow-on-qthread", "--overflow-on-pool-thread", "--crash-while-loading",
+    "--report-cannot-be-written"};
 
 int runChild(const QByteArray& how)
 {
@@ -117,6 +157,10 @@ int runChild(const QByteArray& how)
         return runChildWithStuckDebugger();
     if (how.startsWith("--overflow-on-"))
         return runChildOverflowingOnAThread(how);
+    if (how == "--crash-while-loading")
+        return runChildCrashingWhileAnotherThreadLoads();
+    if (how == "--report-cannot-be-written")
+        return runChildWhoseReportCannotBeWritten();
     return runCrashingChild(how);
 }
 
@@ -199,6 +243,43 @@ private slots:
         QCOMPARE(child.exitCode(), int(SIGSEGV));
         QVERIFY2(velmo::test::printedFrames(output) >= 3, output.constData());
         QVERIFY2(output.contains("=== velmo: gdb did not finish within 2 s; it was stopped ==="), output.constData());
+        QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
+    }
+
+    // What the crashed process holds or waits on cannot keep its report from
+    // ending: the frames are found without the loader, and one bound holds
+    // for the whole report, not only for gdb.
+    void aReportEndsWhateverTheProcessHolds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("reportReadable");
+        QTest::newRow("another thread inside dlopen") << "--crash-while-loading" << true;
+        QTest::newRow("standard error full") << "--report-cannot-be-written" << false;
+    }
+    void aReportEndsWhateverTheProcessHolds()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, reportReadable);
+        if (velmo::kSanitizerReportsCrashes)
+            QSKIP("the sanitizer's own report runs instead");
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment());
+        child.start(QCoreApplication::applicationFilePath(), {how});
+        const auto bound = std::chrono::milliseconds(kStalledReportLimit) + std::chrono::seconds(30);
+        const bool ended = child.waitForFinished(int(bound.count()));
+        const QByteArray output = child.readAllStandardError();
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        QVERIFY2(ended, ("the crashed process blocked in its report:\n" + output).constData());
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, output.constData());
+        QCOMPARE(child.exitCode(), int(SIGSEGV));
+        if (!reportReadable)
+            return;
+        QVERIFY2(velmo::test::printedFrames(output) >= 3, output.constData());
+        // The frames name their objects, found without the loader.
+        QVERIFY2(output.contains(QCoreApplication::applicationFilePath().toUtf8() + "(+0x"), output.constData());
         QVERIFY2(output.contains("=== velmo: end of stack ==="), output.constData());
     }
 

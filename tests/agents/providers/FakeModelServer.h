@@ -20,17 +20,20 @@ inline QString toolsFolder()
     return sourceDir() + "/tests/tools";
 }
 
-// The npm-installed program, or empty when the set-up has not installed it.
+// The npm-installed program as every test starts it, or empty when the set-up
+// has not installed it: tests/tools/bin/<word>, which runs the installed one
+// with its update checks, telemetry and other traffic of its own turned off.
 // Claude Code's package puts its native binary in place at install time; where
-// npm skipped that step, the platform package's binary is used directly.
+// npm skipped that step, the platform package's binary counts (the script runs it).
 inline QString realTool(const QString& word)
 {
-    const QFileInfo tool(toolsFolder() + "/node_modules/.bin/" + word);
-    if (word == "claude" && (!tool.exists() || tool.size() < 1024 * 1024)) {
-        const QFileInfo native(toolsFolder() + "/node_modules/@anthropic-ai/claude-code-linux-x64/claude");
-        return native.isExecutable() ? native.canonicalFilePath() : QString();
-    }
-    return tool.isExecutable() ? tool.canonicalFilePath() : QString();
+    const QFileInfo installed(toolsFolder() + "/node_modules/.bin/" + word);
+    const bool present = word == "claude"
+        ? (installed.exists() && installed.size() >= 1024 * 1024)
+            || QFileInfo(toolsFolder() + "/node_modules/@anthropic-ai/claude-code-linux-x64/claude").isExecutable()
+        : installed.isExecutable();
+    const QFileInfo tool(toolsFolder() + "/bin/" + word);
+    return present && tool.isExecutable() ? tool.canonicalFilePath() : QString();
 }
 
 class FakeModelServer {
