@@ -263,7 +263,7 @@ void printTestReport(const QByteArray& heading)
     for (const Source& source : registered) {
         const qint64 pid = source.pid ? source.pid() : 0;
         if (pid > 0)
-            writeOut("=== every thread's stack of " + source.title.toUtf8() + " (pid " + QByteArray::number(pid) + "):\n"
+            writeOut("=== every thread's stack of process " + QByteArray::number(pid) + " (" + source.title.toUtf8() + "):\n"
                      + threadStacks(pid) + "=== end of stacks\n");
     }
     writeOut("=== every thread's stack of the test process (pid " + QByteArray::number(qint64(::getpid())) + "):\n"
