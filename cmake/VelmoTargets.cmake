@@ -144,8 +144,9 @@ function(velmo_test name)
     add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
     set(tests ${name})
   endif()
+  # The test's own watchdog reads its timeout (tests/support/TestWatchdog.h).
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+    ENVIRONMENT "VELMO_TEST_TIMEOUT=${T_TIMEOUT};QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
   # scripts/offline names the test whose process asked a public name by it.
   foreach(test ${tests})
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_NAME=${test}")
@@ -156,6 +157,13 @@ function(velmo_test name)
   if(VELMO_SANITIZE)
     velmo_sanitizer_environment("${tests}" "${T_LABELS}")
   endif()
+endfunction()
+
+# velmo_test_timeout(<seconds> <tests...>): another timeout for tests velmo_test made;
+# their watchdog reads it too.
+function(velmo_test_timeout timeout)
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${timeout})
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_TIMEOUT=${timeout}")
 endfunction()
 
 # The sanitizers' options for the tests of one executable in the sanitized build: undefined

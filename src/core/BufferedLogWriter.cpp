@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@ namespace velmo {
 
 namespace {
 
+// A child that shares the descriptor can make it non-blocking for every
+// process that holds it (node does so with its standard error, and the
+// highlighter's worker writes to the app's): a full pipe then answers EAGAIN,
+// and the lines wait until its reader takes some, as on a blocking one, instead of being lost.
 void writeAll(int fd, const QByteArray& bytes)
 {
     const char* data = bytes.constData();
@@ -24,8 +29,14 @@ void writeAll(int fd, const QByteArray& bytes)
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (::poll(&writable, 1, -1) < 0 && errno != EINTR)
+                return;
+            continue;
+        }
         if (written <= 0)
-            return; // a closed or full descriptor: the lines have nowhere to go
+            return; // a closed descriptor: the lines have nowhere to go
         data += written;
         left -= written;
     }

@@ -2,11 +2,16 @@
 // A throwaway home for one run of the real executable, so that a test never
 // touches the tester's own settings, store or running app.
 #include "support/PublicHostGuard.h"
+#include "support/TestWatchdog.h"
 
 #include <QDebug>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
 
 namespace velmo::test {
 
@@ -26,23 +31,60 @@ inline QProcessEnvironment isolatedAppEnvironment(const QTemporaryDir& home)
     return env;
 }
 
-// When the test function ends, however it ends: an app that crashed has its
-// output, with the stack its crash handler printed, put in the test's log.
-// `output` is what the test has read of the app's output so far.
+// Watches the app a test started, from its making to the end of the test
+// function. While it lives, the test's watchdog (support/TestWatchdog.h)
+// prints the app's output and its threads' stacks if the test runs out of
+// time. When the function ends, however it ends: an app that crashed has its
+// output, with the stack its crash handler printed, put in the test's log; a
+// failed test prints the app's output and every thread's stack of the app
+// (while it runs) and of the test. `output` is what the test has read of the
+// app's output so far; the watchdog sees it as the test last processed events.
 class AppCrashReport {
 public:
-    AppCrashReport(QProcess& app, const QByteArray& output) : m_app(app), m_output(output) {}
+    AppCrashReport(QProcess& app, const QByteArray& output)
+        : m_app(app)
+        , m_output(output)
+        , m_source(QStringLiteral("the app's output"), [this] { return seenOutput(); }, [this] { return m_pid.load(); })
+    {
+        m_look.setInterval(200);
+        QObject::connect(&m_look, &QTimer::timeout, [this] { look(); });
+        m_look.start();
+        look();
+    }
     ~AppCrashReport()
     {
-        if (m_app.state() == QProcess::NotRunning && m_app.exitStatus() == QProcess::CrashExit)
+        m_look.stop();
+        if (m_app.state() == QProcess::NotRunning && m_app.exitStatus() == QProcess::CrashExit) {
             qWarning().noquote() << "the app crashed; its output:\n" + QString::fromUtf8(m_output + m_app.readAll());
+            return;
+        }
+        look(m_app.readAll());
+        printFailureReport();
     }
     AppCrashReport(const AppCrashReport&) = delete;
     AppCrashReport& operator=(const AppCrashReport&) = delete;
 
 private:
+    // On the test's thread: what the watchdog's thread may read.
+    void look(const QByteArray& unread = {})
+    {
+        const std::lock_guard lock(m_mutex);
+        m_seen = m_output + unread;
+        m_pid = m_app.state() == QProcess::Running ? m_app.processId() : 0;
+    }
+    QByteArray seenOutput()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
     QProcess& m_app;
     const QByteArray& m_output;
+    std::mutex m_mutex;
+    QByteArray m_seen;
+    std::atomic<qint64> m_pid {0};
+    QTimer m_look;
+    ReportSource m_source;
 };
 
 } // namespace velmo::test

@@ -4,6 +4,7 @@
 // (Ctrl+Alt+Shift+L) moves them.
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 
 #include "AppHome.h"
 
@@ -19,23 +20,6 @@ namespace {
 using velmo::test::appWindows;
 using velmo::test::describeWindows;
 using velmo::test::windowGeometry;
-
-// Where each of the app's threads stands, for a failure that looks like a hang.
-QByteArray threadStacks(qint64 pid)
-{
-    QProcess gdb;
-    gdb.setProcessChannelMode(QProcess::MergedChannels);
-    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
-                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 8")});
-    if (!gdb.waitForFinished(60000))
-        return "gdb did not finish";
-    QByteArray stacks;
-    for (const QByteArray& line : gdb.readAll().split('\n')) {
-        if (line.startsWith('#') || line.startsWith("Thread "))
-            stacks += line.left(200) + '\n';
-    }
-    return stacks;
-}
 
 } // namespace
 
@@ -69,23 +53,19 @@ private slots:
         // before the grab would go to another window).
         QByteArray output;
         const velmo::test::AppCrashReport report(app, output);
-        const auto hotkeysGrabbed = [&] {
+        const auto said = [&](const char* line) {
             app.waitForReadyRead(100);
             output += app.readAll();
-            return output.contains("delegate: hotkey manager started");
+            return output.contains(line);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(hotkeysGrabbed(), output.constData(), 90000);
-        const QStringList panels = velmo::test::waitForSteadyAppWindows(app.processId(), 2, 90000);
-        QVERIFY2(panels.size() == 2, (describeWindows(appWindows(app.processId())) + output + app.readAll()).constData());
+        VELMO_VERIFY_STEP("hotkeysGrabbed", said("delegate: hotkey manager started"), 90000);
+        QStringList panels;
+        VELMO_VERIFY_STEP("waitForSteadyAppWindows",
+            !(panels = velmo::test::waitForSteadyAppWindows(app.processId(), 2, 1000)).isEmpty(), 90000);
 
         // The web engine, started after the panels' first frame, draws through
         // the OpenGL context the windows share, made while the panels were built.
-        const auto webEngineStarted = [&] {
-            app.waitForReadyRead(100);
-            output += app.readAll();
-            return output.contains("GL Type:");
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(webEngineStarted(), output.constData(), 60000);
+        VELMO_VERIFY_STEP("webEngineStarted", said("GL Type:"), 60000);
         QVERIFY2(output.contains("GL Type: desktop"), output.constData());
         QVERIFY2(!output.contains("OpenGL context creation failed"), output.constData());
 
@@ -96,15 +76,14 @@ private slots:
                 return true;
             output += app.readAll();
             const bool running = app.state() == QProcess::Running;
-            qWarning("xdotool key %s failed or did not finish; the app %s\n%s\n%s", qPrintable(keys),
-                     running ? "still runs" : "has ended", output.constData(),
-                     running ? threadStacks(app.processId()).constData() : "");
+            qWarning("xdotool key %s failed or did not finish; the app %s", qPrintable(keys),
+                     running ? "still runs" : "has ended");
             return false;
         };
         const auto toggleUntil = [&](const std::function<bool()>& done) {
-            return pressed(QStringLiteral("ctrl+alt+space")) && QTest::qWaitFor(done, 30000);
+            return pressed(QStringLiteral("ctrl+alt+space")) && velmo::test::waitForStep(QStringLiteral("panels toggled"), done, 30000);
         };
-        QVERIFY(toggleUntil([&] { return appWindows(app.processId()).isEmpty(); }));
+        QVERIFY2(toggleUntil([&] { return appWindows(app.processId()).isEmpty(); }), velmo::test::stepFailure().constData());
         const auto panelsShown = [&] {
             return appWindows(app.processId()) == panels;
         };
@@ -122,10 +101,10 @@ private slots:
                 now << windowGeometry(window);
             return now != before;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(moved(), 30000);
+        VELMO_VERIFY_STEP("panels moved by the layout hotkey", moved(), 30000);
 
         ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(15000));
+        VELMO_VERIFY_STEP("app ended by SIGTERM", app.state() == QProcess::NotRunning, 15000);
         QCOMPARE(app.exitCode(), 0);
     }
 };

@@ -5,12 +5,16 @@
 #include "AppHome.h"
 #include "core/FatalSignalTrace.h"
 #include "support/PrintedFrames.h"
+#include "support/TestWatchdog.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -95,28 +99,49 @@ private slots:
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
     }
 
-    // The started app asks its own services at the root it is given, the
-    // way the tests keep it off the public hosts.
+    // The started app asks each of its own services at the root it is given,
+    // the way the tests keep it off the public hosts: the version check and
+    // the usage events of a launch that is set up already.
     void asksItsServicesAtTheGivenRoot()
     {
         QTcpServer root;
         QVERIFY(root.listen(QHostAddress::LocalHost));
+        QStringList asked;
+        QObject::connect(&root, &QTcpServer::newConnection, &root, [&] {
+            while (QTcpSocket* connection = root.nextPendingConnection()) {
+                QObject::connect(connection, &QTcpSocket::readyRead, connection, [&asked, connection] {
+                    if (!connection->canReadLine() || connection->property("answered").toBool())
+                        return;
+                    const QList<QByteArray> requestLine = connection->readLine().split(' ');
+                    asked << QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1));
+                    connection->setProperty("answered", true);
+                    connection->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    connection->disconnectFromHost();
+                });
+                QObject::connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
+            }
+        });
         QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("config/Velmo/Velmo"))));
+        QFile settings(home.filePath(QStringLiteral("config/Velmo/Velmo/settings.json")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"isClaudeSetupComplete": true, "autoReclaimPorts": false})");
+        settings.close();
         QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
         env.insert(QStringLiteral("VELMO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:%1/").arg(root.serverPort()));
         QProcess app;
         QByteArray output;
         const velmo::test::AppCrashReport report(app, output);
         QVERIFY(startApp(app, env));
-        // The update check, as the first window appears.
-        QVERIFY2(root.waitForNewConnection(60000), app.readAll().constData());
-        QTcpSocket* asked = root.nextPendingConnection();
-        QByteArray request;
-        while (!request.contains("\r\n") && asked->waitForReadyRead(30000))
-            request += asked->readAll();
-        QVERIFY2(request.startsWith("GET /") || request.startsWith("POST /"), request.constData());
+        const QStringList services{QStringLiteral("GET /api/v1/velmo/version"), QStringLiteral("POST /api/send")};
+        const auto everyServiceAsked = [&] {
+            output += app.readAll();
+            return std::all_of(services.cbegin(), services.cend(), [&](const QString& service) { return asked.contains(service); });
+        };
+        QVERIFY2(velmo::test::waitForStep(QStringLiteral("every service asked at the root"), everyServiceAsked, 90000),
+                 qPrintable(velmo::test::stepFailure() + "; asked: " + asked.join(QStringLiteral(", ")).toUtf8()));
         ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(30000));
+        QVERIFY(velmo::test::waitForStep(QStringLiteral("app ended by SIGTERM"), [&] { return app.state() == QProcess::NotRunning; }, 30000));
         output += app.readAll();
         QCOMPARE(app.exitCode(), 0);
     }

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include "AppHome.h"
+#include "support/TestWatchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,13 +63,14 @@ private slots:
             output += app.readAll();
         };
 
-        const QStringList setupWindows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 90000);
-        read();
-        QVERIFY2(setupWindows.size() == 1, (velmo::test::describeWindows(appWindows(app.processId())) + output).constData());
+        QStringList setupWindows;
+        VELMO_VERIFY_STEP("setup window shown",
+            (read(), !(setupWindows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 1000)).isEmpty()), 90000);
         const QString window = setupWindows.constFirst();
         // Let the window settle at the hand-off step's size.
         QSize size;
-        QTRY_VERIFY_WITH_TIMEOUT((read(), size = velmo::test::windowSize(window), size.height() > 400 && size.width() >= 600), 30000);
+        VELMO_VERIFY_STEP("setup window at the hand-off step's size",
+            (read(), size = velmo::test::windowSize(window), size.height() > 400 && size.width() >= 600), 30000);
         QTest::qWait(1500);
         size = velmo::test::windowSize(window);
 
@@ -85,7 +87,7 @@ private slots:
             const QStringList windows = appWindows(app.processId());
             return windows.size() == 2 && !windows.contains(window);
         };
-        QVERIFY2(QTest::qWaitFor(panelsUp, 60000), output.constData());
+        VELMO_VERIFY_STEP("panels up after the hand-off", panelsUp(), 60000);
         QTest::qWait(1000);
         read();
         QCOMPARE(output.count("panels: creating floating panels"), 1);
@@ -112,12 +114,14 @@ private slots:
         const velmo::test::AppCrashReport report(app, output);
         startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
-        const QStringList windows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 90000);
-        QVERIFY2(windows.size() == 1, app.readAll().constData());
+        QStringList windows;
+        VELMO_VERIFY_STEP("setup window shown",
+            !(windows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 1000)).isEmpty(), 90000);
         QTest::qWait(1000);
 
         velmo::test::runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windows.constFirst()});
-        const bool ended = app.waitForFinished(30000);
+        const bool ended = velmo::test::waitForStep(QStringLiteral("app ended by the window manager's close"),
+            [&] { return app.state() == QProcess::NotRunning; }, 30000);
         output = app.readAll();
         if (!ended) {
             ::kill(pid_t(app.processId()), SIGKILL);

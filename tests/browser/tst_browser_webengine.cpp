@@ -10,6 +10,7 @@
 
 #include "browser/LoopbackPageServer.h"
 
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -265,15 +266,37 @@ void TstBrowserWebEngine::aScreenshotWaitsPastAFrameOfOneColour()
     const std::unique_ptr<InAppBrowserController> controller = makeController(engine, profile);
     QVERIFY(navigate(*controller, server.url("/shown"), "shown-nav").success);
 
+    // The page empties itself; two animation frames later a frame of its one
+    // colour has been made, and only from then on it waits 4 s to draw again.
+    QElapsedTimer clock;
+    clock.start();
     BrowserCommand blank;
     blank.type = BrowserCommandType::executeJS;
     blank.script = QStringLiteral(
-        "var shown = document.body.innerHTML; document.body.innerHTML = '';"
-        "setTimeout(function() { document.body.innerHTML = shown; }, 2500); 1");
+        "var shown = document.body.innerHTML; document.body.innerHTML = ''; window.blankShown = false;"
+        "requestAnimationFrame(function() { requestAnimationFrame(function() { window.blankShown = true;"
+        "  setTimeout(function() { document.body.innerHTML = shown; }, 4000); }); }); 1");
     send(*controller, blank, "blank-js");
     QVERIFY(waitFor("blank-js").success);
-    // The page's one colour reaches the screen before the screenshot is asked for.
-    QTest::qWait(500);
+    // The screenshot is asked once the one colour is on screen, and well
+    // before the content is back: the frame came after the last look that did not see it.
+    BrowserCommand look;
+    look.type = BrowserCommandType::executeJS;
+    look.script = QStringLiteral("String(window.blankShown)");
+    int looks = 0;
+    qint64 notYetAt = 0;
+    const auto blankOnScreen = [&] {
+        const QString id = QStringLiteral("blank-look-%1").arg(++looks);
+        const qint64 sent = clock.elapsed();
+        send(*controller, look, id);
+        const BrowserResponse reply = waitFor(id);
+        if (reply.data && reply.data->result == QLatin1String("true"))
+            return true;
+        notYetAt = sent;
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor(blankOnScreen, 20000), "the page's frame of one colour never came");
+    QVERIFY2(clock.elapsed() - notYetAt < 3000, "the screenshot would be asked after the page's content is back");
 
     const QImage png = screenshot(*controller, "blank-shot");
     QVERIFY(!png.isNull());

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace velmo;
@@ -44,12 +45,21 @@ QList<int> zeroTo(int count)
     return numbers;
 }
 
+// Lines the child logs; where its reader lags, several pipes full.
+int childLines(const QByteArray& how)
+{
+    return how == "--lagging-reader" ? kLinesPerThread * 10 : kLinesPerThread;
+}
+
 // Another run of this executable: it logs through the app's logging and ends
-// as `how` says, without flushing on its own.
+// as `how` says, without flushing on its own. Behind a lagging reader its
+// standard error is non-blocking, as a node child that shares it makes it.
 int runChild(const QByteArray& how)
 {
+    if (how == "--lagging-reader")
+        ::fcntl(STDERR_FILENO, F_SETFL, ::fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK);
     configureAppLogging();
-    for (int n = 0; n < kLinesPerThread; ++n)
+    for (int n = 0; n < childLines(how); ++n)
         logInfo(browser) << QStringLiteral("child %1").arg(n);
     if (how == "--fatal")
         qFatal("child: the end");
@@ -106,6 +116,7 @@ private slots:
         QTest::addColumn<bool>("crashes");
         QTest::newRow("returning from main") << "--exit" << QString() << false;
         QTest::newRow("a fatal message") << "--fatal" << "child: the end" << true;
+        QTest::newRow("a reader that lags behind a non-blocking pipe") << "--lagging-reader" << QString() << false;
     }
 
     void nothingIsLostWhenTheProcessEnds()
@@ -115,18 +126,21 @@ private slots:
         QFETCH(bool, crashes);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {how});
+        QVERIFY(child.waitForStarted());
+        // Nothing is read for a while: the pipe fills.
+        QThread::msleep(1500);
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus() == QProcess::CrashExit, crashes);
         QStringList lines = QString::fromUtf8(child.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!lastLine.isEmpty())
             QCOMPARE(lines.takeLast(), lastLine);
-        QCOMPARE(numbersAfter(lines, QStringLiteral("[Browser] child ")), zeroTo(kLinesPerThread));
+        QCOMPARE(numbersAfter(lines, QStringLiteral("[Browser] child ")), zeroTo(childLines(how.toUtf8())));
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (QByteArray(argv[1]) == "--exit" || QByteArray(argv[1]) == "--fatal"))
+    if (argc == 2 && (QByteArray(argv[1]) == "--exit" || QByteArray(argv[1]) == "--fatal" || QByteArray(argv[1]) == "--lagging-reader"))
         return runChild(argv[1]);
     velmo::test::isolateHome();
     QCoreApplication app(argc, argv);

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <thread>
 #include <vector>
@@ -53,27 +55,38 @@ int runChildWithStuckDebugger()
 }
 
 // The signal comes from outside while this thread holds the allocator's lock,
-// as a kill of the app can land: trimming a heap full of free holes holds it
-// through many system calls, so most signals arrive inside.
+// as a kill of the app can land. malloc_stats prints with the arena's lock
+// held; here it prints into a pipe that is full and that nobody reads, so the
+// thread waits inside the allocator, its lock held, until the signal comes
+// (the test checks that its stack says so). The handler writes to the real
+// standard error, which the stream no longer names.
 [[gnu::noinline]] int runChildKilledWhileAllocating()
 {
     velmo::installFatalSignalTrace();
-    std::vector<void*> blocks(4000);
-    for (void*& block : blocks)
-        block = std::malloc(8192);
-    for (std::size_t i = 0; i < blocks.size(); i += 2)
-        std::free(blocks[i]);
+    int full[2];
+    if (::pipe(full) != 0)
+        return 2;
+    ::fcntl(full[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(full[1], F_SETFL, O_NONBLOCK);
+    const char filler[512] = {};
+    while (::write(full[1], filler, sizeof filler) > 0) {
+    }
+    ::fcntl(full[1], F_SETFL, 0);
+    FILE* nowhere = ::fdopen(full[1], "w");
+    if (!nowhere)
+        return 2;
+    ::setvbuf(nowhere, nullptr, _IONBF, 0);
     const pthread_t allocating = pthread_self();
     std::thread killer([allocating] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         pthread_kill(allocating, SIGSEGV);
     });
     killer.detach();
-    for (;;) {
-        for (std::size_t i = 0; i < blocks.size(); i += 2)
-            static_cast<volatile char*>(blocks[i + 1])[0] = 1;
-        malloc_trim(0);
-    }
+    stderr = nowhere;
+    malloc_stats();
+    // A sanitizer's allocator prints elsewhere and returns: the signal lands here.
+    for (;;)
+        ::pause();
 }
 
 volatile int g_noDepthLimit = INT_MAX;
@@ -176,17 +189,19 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         // What the sanitizer prints instead; empty where it leaves the signal alone.
         QTest::addColumn<QByteArray>("sanitizerReport");
+        // A frame the gdb stack must show the signal landed in (the allocator's, with its lock held).
+        QTest::addColumn<QByteArray>("landedIn");
         QTest::newRow("a write to an unmapped address")
-            << "--segv" << int(SIGSEGV) << QByteArray("crashInsideNamedFunction") << QByteArray("AddressSanitizer: SEGV");
-        QTest::newRow("an abort") << "--abort" << int(SIGABRT) << QByteArray("crashInsideNamedFunction") << QByteArray();
+            << "--segv" << int(SIGSEGV) << QByteArray("crashInsideNamedFunction") << QByteArray("AddressSanitizer: SEGV") << QByteArray();
+        QTest::newRow("an abort") << "--abort" << int(SIGABRT) << QByteArray("crashInsideNamedFunction") << QByteArray() << QByteArray();
         QTest::newRow("a kill while the allocator is locked") << "--killed-while-allocating" << int(SIGSEGV)
-            << QByteArray("runChildKilledWhileAllocating") << QByteArray("AddressSanitizer: SEGV");
+            << QByteArray("runChildKilledWhileAllocating") << QByteArray("AddressSanitizer: SEGV") << QByteArray("malloc_stats");
         QTest::newRow("a stack overflow on a std::thread") << "--overflow-on-std-thread" << int(SIGSEGV)
-            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow") << QByteArray();
         QTest::newRow("a stack overflow on a QThread") << "--overflow-on-qthread" << int(SIGSEGV)
-            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow") << QByteArray();
         QTest::newRow("a stack overflow on a thread of the pool") << "--overflow-on-pool-thread" << int(SIGSEGV)
-            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow");
+            << QByteArray("recurseWithoutEnd") << QByteArray("AddressSanitizer: stack-overflow") << QByteArray();
     }
     void aCrashPrintsItsStackAndEndsByItsSignal()
     {
@@ -194,6 +209,7 @@ private slots:
         QFETCH(int, signalNumber);
         QFETCH(QByteArray, frame);
         QFETCH(QByteArray, sanitizerReport);
+        QFETCH(QByteArray, landedIn);
         QProcess child;
         child.setProcessEnvironment(childEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {how});
@@ -218,6 +234,7 @@ private slots:
             QSKIP("gdb is needed to name the frames (scripts/setup installs it)");
         QVERIFY2(output.contains(frame), output.constData());
         QVERIFY2(output.contains(" main ("), output.constData());
+        QVERIFY2(output.contains(landedIn), ("the signal did not land in " + landedIn + ":\n" + output).constData());
     }
 
     // gdb that never finishes cannot keep a crashed process from ending.

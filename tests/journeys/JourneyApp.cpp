@@ -9,6 +9,7 @@
 #include "persistence/ObjectStore.h"
 #include "platform/SharedGraphicsContext.h"
 #include "support/PublicHostGuard.h"
+#include "support/TestWatchdog.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -177,17 +178,17 @@ bool JourneyApp::startWithAssistant()
 bool JourneyApp::openProjectWithTemplate(const QString& templateId)
 {
     QObject* model = nullptr;
-    if (!QTest::qWaitFor([&] { return (model = projectPanelModel()) != nullptr; }, 60000))
+    if (!test::waitForStep(QStringLiteral("project panel shown"), [&] { return (model = projectPanelModel()) != nullptr; }, 60000))
         return false;
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(m_projectFolder)));
-    if (!QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000))
+    if (!test::waitForStep(QStringLiteral("project folder chosen"), [&] { return model->property("hasProjectFolder").toBool(); }, 30000))
         return false;
     // The selector offers the templates it loads as it opens.
     QMetaObject::invokeMethod(model, "openTemplateSelector");
     QTest::qWait(200);
     bool applied = false;
     QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, templateId));
-    if (applied && QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000))
+    if (applied && test::waitForStep(QStringLiteral("template's organization laid out"), [&] { return model->property("hasOrganization").toBool(); }, 30000))
         return true;
     qWarning() << "journey: template" << templateId << "applied:" << applied << "organization:"
                << model->property("hasOrganization") << "error:" << model->property("errorText");
@@ -233,7 +234,7 @@ QQuickItem* JourneyApp::findItem(const QString& objectName) const
 QQuickItem* JourneyApp::waitForItem(const QString& objectName, int timeoutMs) const
 {
     QQuickItem* item = nullptr;
-    [[maybe_unused]] const bool found = QTest::qWaitFor([&] { return (item = findItem(objectName)) != nullptr; }, timeoutMs);
+    [[maybe_unused]] const bool found = test::waitForStep(QStringLiteral("item %1 shown").arg(objectName), [&] { return (item = findItem(objectName)) != nullptr; }, timeoutMs);
     return item;
 }
 
@@ -408,7 +409,7 @@ QQuickItem* JourneyApp::agentButton(const QString& name) const
 bool JourneyApp::openAgent(const QString& name)
 {
     QQuickItem* button = nullptr;
-    if (!QTest::qWaitFor([&] { return (button = agentButton(name)) != nullptr; }, 60000))
+    if (!test::waitForStep(QStringLiteral("agent %1 in the sidebar").arg(name), [&] { return (button = agentButton(name)) != nullptr; }, 60000))
         return false;
     // One click, as a person gives it, once the row stands still; the chat
     // then shows the agent's thread.
@@ -420,7 +421,7 @@ bool JourneyApp::openAgent(const QString& name)
         auto* model = row ? row->property("row").value<QObject*>() : nullptr;
         return model && model->property("isSelected").toBool();
     };
-    const bool opened = QTest::qWaitFor([&] { return selected() && !chatRows().isEmpty() && inputField(); }, 15000);
+    const bool opened = test::waitForStep(QStringLiteral("agent %1's thread in the chat").arg(name), [&] { return selected() && !chatRows().isEmpty() && inputField(); }, 15000);
     if (!opened)
         qWarning() << "journey: agent" << name << "visible:" << button->isVisible() << "size:" << button->size()
                    << "at" << button->mapToScene(QPointF(0, 0)) << "window height:" << (button->window() ? button->window()->height() : -1);
@@ -439,7 +440,7 @@ bool JourneyApp::clickAndWait(QQuickItem* item, const std::function<bool()>& don
     // with, is the fault the journey is there to show.
     if (!click(target))
         return false;
-    if (QTest::qWaitFor(done, 30000))
+    if (test::waitForStep(QStringLiteral("what a click does"), done, 30000))
         return true;
     if (target) {
         qWarning() << "journey: a click on" << target << "at" << target->mapToScene(QPointF(target->width() / 2, target->height() / 2))
@@ -469,7 +470,7 @@ bool JourneyApp::sendAndWait(const QString& text)
     if (!focusByClick(field))
         return false;
     type(text);
-    if (!QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000)) {
+    if (!test::waitForStep(QStringLiteral("typed text in the input"), [&] { return field->property("text").toString() == text; }, 10000)) {
         qWarning() << "journey: typed" << text << "; the input shows" << field->property("text");
         return false;
     }
@@ -477,7 +478,7 @@ bool JourneyApp::sendAndWait(const QString& text)
     // The message and at least one answer, and the agent idle again.
     ChatViewModel* chat = m_app->chat();
     const auto answered = [&] { return !chat->isProcessing() && chatRows().size() >= before + 2; };
-    if (!QTest::qWaitFor(answered, 180000)) {
+    if (!test::waitForStep(QStringLiteral("answer to the message sent"), answered, 180000)) {
         qWarning() << "journey: no answer to" << text << "; the input shows" << field->property("text")
                    << "focused:" << field->hasActiveFocus() << "processing:" << chat->isProcessing();
         return false;

@@ -4,11 +4,13 @@
 #include "app/AppComposition.h"
 #include "app/environment/AppDelegate.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -61,9 +63,9 @@ void restartAndOpen(JourneyApp& app, const QString& agent, const QStringList& ex
 {
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(QTest::qWaitFor([&] { return !app.sidebarAgents().isEmpty(); }, 60000));
+    QVERIFY(test::waitForStep(QStringLiteral("sidebar agents after a restart"), [&] { return !app.sidebarAgents().isEmpty(); }, 60000));
     QVERIFY(app.openAgent(agent));
-    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == expected; }, 30000);
+    [[maybe_unused]] const bool restored = test::waitForStep(QStringLiteral("thread restored after a restart"), [&] { return withoutBriefing(app.chatRows()) == expected; }, 30000);
     COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
 }
 
@@ -108,6 +110,12 @@ bool sendNow(JourneyApp& app, const QString& text)
     if (!field || !app.focusByClick(field))
         return false;
     type(text);
+    // Return sends what the input holds: typing that lost a key would send another message.
+    if (!test::waitForStep(QStringLiteral("typed text in the input"),
+            [&] { return field->property("text").toString() == text; }, 10000)) {
+        qWarning() << "journey: typed" << text << "; the input shows" << field->property("text");
+        return false;
+    }
     press(QStringLiteral("Return"));
     return true;
 }
@@ -141,7 +149,7 @@ QQuickItem* chatListView(const JourneyApp& app)
 bool togglePanels(JourneyApp& app, bool show)
 {
     press(QStringLiteral("ctrl+alt+space"));
-    return QTest::qWaitFor([&] { return show == (app.projectPanelModel() && chatListView(app)); }, 30000);
+    return test::waitForStep(QStringLiteral("panels toggled by the global key"), [&] { return show == (app.projectPanelModel() && chatListView(app)); }, 30000);
 }
 
 namespace {
@@ -238,7 +246,7 @@ bool switchTo(JourneyApp& app, const HotkeyAgent& agent)
         return false;
     // Pressed once: a press the app lost is a fault, never pressed again.
     press(agent.keys);
-    if (QTest::qWaitFor(opened, 10000))
+    if (test::waitForStep(QStringLiteral("agent's thread by its number key"), opened, 10000))
         return true;
     qWarning() << "journey:" << agent.keys << "in the input did not open its agent's thread; the chat shows"
                << app.chatRows().value(0);
@@ -283,10 +291,10 @@ QStringList recentThreads(const JourneyApp& app)
 QStringList resumeOffers(JourneyApp& app)
 {
     QQuickItem* field = nullptr;
-    if (!QTest::qWaitFor([&] { return (field = app.inputField()) != nullptr; }, 30000) || !app.focusByClick(field))
+    if (!test::waitForStep(QStringLiteral("chat input shown"), [&] { return (field = app.inputField()) != nullptr; }, 30000) || !app.focusByClick(field))
         return {QStringLiteral("no input")};
     type(QStringLiteral("/resume"));
-    if (!QTest::qWaitFor([&] { return app.inputField()->property("text").toString() == QStringLiteral("/resume"); }, 5000))
+    if (!test::waitForStep(QStringLiteral("/resume typed in the input"), [&] { return app.inputField()->property("text").toString() == QStringLiteral("/resume"); }, 5000))
         return {QStringLiteral("not typed")};
     press(QStringLiteral("Return"));
     QQuickItem* picker = app.waitForItem(QStringLiteral("resumePicker"), 15000);
@@ -294,22 +302,26 @@ QStringList resumeOffers(JourneyApp& app)
         return {QStringLiteral("no picker")};
     QTest::qWait(300); // the rows come with the picker
     const QStringList offers = titlesOf(qobject_cast<QAbstractItemModel*>(picker->property("model").value<QObject*>()));
+    // Escape closes the picker: one left open takes the next input.
+    const QPointer<QQuickItem> shownPicker(picker);
     press(QStringLiteral("Escape"));
-    QTest::qWait(300);
+    if (!test::waitForStep(QStringLiteral("resume picker closed by Escape"),
+            [&] { return !shownPicker || !shownPicker->isVisible(); }, 10000))
+        return {QStringLiteral("picker still open after Escape")};
     return offers;
 }
 
 bool chooseTheEmptyFolder(JourneyApp& app, QObject* model)
 {
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    return QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000)
-        && QTest::qWaitFor([&] { return app.sidebarAgents() == QStringList{QStringLiteral("Assistant")}; }, 60000);
+    return test::waitForStep(QStringLiteral("empty folder chosen"), [&] { return model->property("hasProjectFolder").toBool(); }, 30000)
+        && test::waitForStep(QStringLiteral("the folder's Assistant in the sidebar"), [&] { return app.sidebarAgents() == QStringList{QStringLiteral("Assistant")}; }, 60000);
 }
 
 QObject* assistantOfTheEmptyFolder(JourneyApp& app)
 {
     QObject* model = nullptr;
-    if (!app.start() || !QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000))
+    if (!app.start() || !test::waitForStep(QStringLiteral("project panel shown"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000))
         return nullptr;
     if (!chooseTheEmptyFolder(app, model) || !app.openAgent(QStringLiteral("Assistant")))
         return nullptr;
@@ -322,18 +334,21 @@ bool applyTemplate(QObject* model, const QString& templateId)
     QTest::qWait(200);
     bool applied = false;
     QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, templateId));
-    return applied && QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000);
+    return applied && test::waitForStep(QStringLiteral("template's organization laid out"), [&] { return model->property("hasOrganization").toBool(); }, 30000);
 }
 
 void JourneySuite::init()
 {
     m_log.emplace();
+    m_report.emplace(QStringLiteral("the app's debug and info lines"), [log = &*m_log] {
+        return log->keptLines().join(u'\n').toUtf8();
+    });
 }
 
 void JourneySuite::cleanup()
 {
-    if (QTest::currentTestFailed())
-        m_log->print();
+    test::printFailureReport();
+    m_report.reset();
     m_log.reset();
 }
 

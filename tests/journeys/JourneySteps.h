@@ -7,6 +7,7 @@
 #include "GuiWatchdog.h"
 #include "JourneyApp.h"
 #include "JourneyLog.h"
+#include "support/TestWatchdog.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -139,7 +140,8 @@ QObject* assistantOfTheEmptyFolder(JourneyApp& app);
 bool applyTemplate(QObject* model, const QString& templateId);
 
 // The journeys of one area: each keeps its app's log back and prints it below
-// a failed check.
+// a failed check, with every thread's stack of the app (support/TestWatchdog.h);
+// the test's watchdog prints the same when a journey runs out of time.
 class JourneySuite : public QObject {
     Q_OBJECT
 private slots:
@@ -148,6 +150,7 @@ private slots:
 
 private:
     std::optional<JourneyLog> m_log;
+    std::optional<test::ReportSource> m_report;
 };
 
 // The process as the app's main prepares it, before and after its application object.

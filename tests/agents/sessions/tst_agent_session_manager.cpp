@@ -601,6 +601,9 @@ private slots:
         if (end != "close at once" && end != "boot fails" && end != "process ends")
             QTRY_VERIFY_WITH_TIMEOUT(f.turnsOf("ops/olga").size() == 1 && !caller->isProcessing(), 10000);
 
+        // Olga answers after 30 s: closed at once, her thread is still booting.
+        if (end == "close at once")
+            QTRY_VERIFY2_WITH_TIMEOUT(child->isBooting(), "the child was not booting when it was closed", 10000);
         f.manager->setSelectedExecutionId(child->id());
         AgentSessionManagerInterface& sessions = *f.manager;
         if (end.startsWith("close")) {

@@ -4,6 +4,11 @@
 // nothing sent after it. The stand-in tools record every turn they are sent.
 #include "SessionFixture.h"
 
+#include "../../relay/FakeRelayLinks.h"
+#include "../../relay/PhoneKey.h"
+#include "relay/DeviceAllowlist.h"
+#include "relay/MobileRelayHandler.h"
+#include "relay/SessionManagerRelayLink.h"
 #include "support/AwaitInto.h"
 
 #include <QRegularExpression>
@@ -201,6 +206,46 @@ struct Rig {
     RoutineExecution* thread(const QString& persistedId) const { return f.manager->executionByPersistedId(persistedId); }
 };
 
+// A phone paired with the relay's handler over the real session manager: its
+// messages take the road a phone's take, to the thread the app has open.
+struct Phone {
+    explicit Phone(AgentSessionManager* manager)
+        : settings(dir.filePath("settings.json"))
+        , allowlist(settings)
+        , link(manager)
+        , handler(&links, &allowlist)
+    {
+        allowlist.load();
+        handler.setConnectionToken(QStringLiteral("token"));
+        handler.setApprover([](const DeviceApprovalRequest&, std::function<void(bool)> answer) { answer(true); });
+        links.realSessions = &link;
+    }
+    QJsonObject call(const QString& method, const QJsonObject& params)
+    {
+        MobileRPCRequest request{QStringLiteral("2.0"), method, params, QString::number(++calls), {}, {}, {}};
+        std::optional<MobileRPCResponse> response;
+        awaitInto(handler.handleRequest(request, QStringLiteral("phone")), &response);
+        return QTest::qWaitFor([&] { return response.has_value(); }, 20000) ? response->toJson() : QJsonObject{};
+    }
+    // Paired, then the message sent as the phone's chat sends it.
+    bool send(const QString& text)
+    {
+        const QJsonObject hello = call("auth.handshake", {{"token", "token"}, {"deviceId", "PHONE-1"}, {"publicKey", key.publicKeyBase64()}});
+        const QString challenge = hello.value("result").toObject().value("challenge").toString();
+        call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}});
+        return call("chat.sendMessage", {{"message", text}}).value("result").toObject().value("status").toString() == "sent";
+    }
+
+    QTemporaryDir dir;
+    SettingsStore settings;
+    DeviceAllowlist allowlist;
+    SessionManagerRelayLink link;
+    test::FakeRelayLinks links;
+    MobileRelayHandler handler;
+    test::PhoneKey key;
+    int calls = 0;
+};
+
 QJsonObject routingCall(const QString& tool, const QJsonObject& input)
 {
     return QJsonObject{{"type", "item.started"},
@@ -333,7 +378,12 @@ private slots:
             } else if (path == "chat with a file") {
                 rig.f.write("notes.txt", "n");
                 QVERIFY(rig.send(hana, withFile("look at bravo", rig.f.project.filePath("notes.txt"))));
-            } else if (path == "phone" || path == "content hand-off") {
+            } else if (path == "phone") {
+                Phone phone(rig.f.manager.get());
+                QVERIFY(rig.f.manager->activeExecution() == hana);
+                QVERIFY(phone.send(path + " bravo"));
+                QVERIFY(rig.settle());
+            } else if (path == "content hand-off") {
                 QVERIFY(rig.send(hana, ThreadTurn::userText(path + " bravo")));
             } else if (path == "meeting lines") {
                 std::optional<std::optional<TurnFailure>> first, second;
