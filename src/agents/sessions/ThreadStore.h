@@ -74,7 +74,6 @@ private:
     std::optional<StoreFailure> markSent(const QStringList& messageIds);
 
 public:
-
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
     // Live records filed under any of the project paths, newest activity first.
     QList<std::shared_ptr<PersistedSession>> liveSessions(const QStringList& projectPaths) const;

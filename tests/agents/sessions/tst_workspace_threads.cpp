@@ -280,7 +280,7 @@ private:
         TemplateManifest minimal;
         minimal.id = "minimal";
         minimal.sourcePath = test::sourceDir() + "/resources/templates/velmo-org-minimal";
-        QVERIFY(!m_open.value(workspace)->initializeProject(minimal, m_fixture.storage.context.get()));
+        QVERIFY(!this->workspace(workspace)->initializeProject(minimal, m_fixture.storage.context.get()));
         waitForManager(workspace);
     }
 
@@ -553,6 +553,10 @@ private slots:
         QTest::newRow("a folder chosen through a link, then a restart")
             << QStringList{"strip w1 L", "say w1 T1 fresh", "relaunch", "workspaces A", "held T1 A live",
                            "say w1 T1 own", "strip w2 A", "workspaces A"};
+        QTest::newRow("a template dropped into a workspace in the background")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "template w1",
+                           "active B", "held T1 A live", "held T2 B live", "say w1 T1 own", "relaunch",
+                           "held T1 A live", "held T2 B live"};
         QTest::newRow("a restart, then a second folder")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "relaunch", "strip w2 B", "workspaces A B",
                            "say w2 T2 fresh", "held T1 A live", "held T2 B live"};
