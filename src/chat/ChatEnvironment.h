@@ -44,8 +44,9 @@ public:
     // A short title for a thread's first message, or none.
     virtual QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                                     std::optional<QString> projectFolder) = 0;
-    // Archives the project's oldest live threads beyond the user's limit.
-    virtual QCoro::Task<> pruneSessions(QString projectPath) { co_return; }
+    // Has the owner of the thread's workspace archive its oldest live threads
+    // beyond the user's limit.
+    virtual QCoro::Task<> pruneSessions(RoutineExecution* thread) { co_return; }
     // While a demo recording runs: the agent starts generating for this turn.
     virtual void noteAgentGenerating(const QString& agentId) {}
     // While a demo recording runs: the text of the chat input changed.

@@ -27,8 +27,6 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     virtual std::optional<Agent> activeAgent() const = 0;
     virtual std::optional<Template> organization() const = 0;
-    // The path the workspace stores its threads under; empty without a project.
-    virtual QString projectPath() const = 0;
 
     // Stores the turn's message in the thread and sends it to the thread's
     // agent, starting the agent first when the thread has none; why it did
@@ -42,6 +40,9 @@ public:
     virtual QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus) = 0;
     virtual QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                             int limit) const = 0;
+    // The thread's owner (the session manager of the workspace it belongs
+    // to, whichever one the chat shows now) stores it as it stands.
+    virtual void saveThread(RoutineExecution* thread) = 0;
 
     // The user stopped the thread's turn: whoever waits for its hand-off is told.
     virtual void reportStopped(RoutineExecution* thread) {}

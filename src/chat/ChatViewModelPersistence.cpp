@@ -1,13 +1,11 @@
-// Saving the chat's thread before a turn goes to the agent, and the one-shot
-// title of a thread's first message.
+// Saving the chat's thread (through its owner) before a turn goes to the
+// agent, and the one-shot title of a thread's first message.
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
 
 #include "core/Log.h"
 #include "agents/sessions/thread/RoutineExecution.h"
-#include "agents/sessions/ThreadStore.h"
-#include "persistence/ModelContext.h"
 
 namespace velmo {
 
@@ -18,34 +16,18 @@ void ChatViewModel::persistActiveThread()
 
 void ChatViewModel::persistThread(RoutineExecution* thread)
 {
-    if (!m_context) {
-        logWarning(chat) << QStringLiteral("FAILED TO PERSIST: No ModelContext");
-        return;
-    }
-    if (!thread)
-        return;
     ChatSessions* manager = sessions();
-    const QString projectPath = manager ? manager->projectPath() : QString();
+    if (!thread || !manager)
+        return;
     logDebug(chat) << QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
             .arg(thread->agent().id, thread->title()).arg(thread->messageCount());
-    // The thread record and its new messages are saved as the session manager saves them.
-    const ThreadSnapshot snapshot{thread->persistedId(), thread->title(), thread->agent().id, projectPath,
-                                  thread->messages()};
-    ThreadSaveReport report;
-    const auto failure = ThreadStore(m_context).saveThread(snapshot, false, &report);
-    const QString entry = report.created ? QStringLiteral("persistence: Created new session entry [%1]")
-                                         : QStringLiteral("persistence: Updated existing session [%1]");
-    logDebug(chat) << entry.arg(thread->persistedId());
-    if (report.insertedMessages > 0)
-        logDebug(chat) << QStringLiteral("persistence: Saved %1 new messages").arg(report.insertedMessages);
-    if (failure)
-        logError(chat) << QStringLiteral("persistence: CRITICAL ERROR SAVING: ") + failure->description();
-    else
-        logInfo(chat) << QStringLiteral("persistence: SAVE SUCCESSFUL");
-
+    // The chat writes no thread itself: the thread's owner files it, and the
+    // prune asks that owner too.
+    manager->saveThread(thread);
     QPointer<ChatViewModel> self(this);
+    QPointer<RoutineExecution> saved(thread);
     QMetaObject::invokeMethod(
-        this, [self, projectPath] { if (self && self->m_env) self->m_env->pruneSessions(projectPath); },
+        this, [self, saved] { if (self && saved && self->m_env) self->m_env->pruneSessions(saved); },
         Qt::QueuedConnection);
 }
 

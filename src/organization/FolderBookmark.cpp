@@ -1,4 +1,5 @@
 #include "organization/FolderBookmark.h"
+#include "organization/FolderIdentity.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ std::optional<Identity> identityOf(const QString& folder)
 
 Result<QByteArray, BookmarkError> FolderBookmark::create(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = folderIdentity(folder);
     const auto identity = canonical.isEmpty() ? std::nullopt : identityOf(canonical);
     if (!identity)
         return BookmarkError::notAFolder;

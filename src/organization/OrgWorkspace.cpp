@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/NotificationHub.h"
 #include "organization/FolderBookmark.h"
+#include "organization/FolderIdentity.h"
 #include "organization/ProjectScaffolder.h"
 #include "organization/TemplateParserService.h"
 #include "organization/ThreadPaths.h"
@@ -74,15 +75,15 @@ OrgWorkspace::OrgWorkspace(const QUuid& id, int index, const std::optional<QStri
     : QObject(parent)
     , m_id(id)
     , m_index(index)
-    , m_projectDirectory(projectDirectory)
+    , m_projectDirectory(projectDirectory ? std::optional(folderIdentity(*projectDirectory)) : std::nullopt)
     , m_bookmark(bookmark)
     , m_environment(environment)
     , m_environmentObject(environment ? environment->asObject() : nullptr)
 {
     if (displayName)
         m_displayName = *displayName;
-    else if (projectDirectory)
-        m_displayName = QFileInfo(*projectDirectory).fileName();
+    else if (m_projectDirectory)
+        m_displayName = QFileInfo(*m_projectDirectory).fileName();
     else
         m_displayName = QStringLiteral("Workspace %1").arg(index);
 }
@@ -147,8 +148,7 @@ void OrgWorkspace::setProjectDirectory(const QString& folder)
     if (m_sessionManager) {
         // What was said before a folder was open goes among the folder's
         // archived chats; what was said in another folder stays that folder's.
-        m_sessionManager->archiveDefaultConversations(
-            threadPathsOf(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
+        m_sessionManager->archiveDefaultConversations(threadPathsOf(folderIdentity(folder)));
         teardown();
     } else {
         // A default organization still being built belongs to the folder left.
@@ -160,7 +160,7 @@ void OrgWorkspace::setProjectDirectory(const QString& folder)
         return;
     }
     m_bookmark = bookmark.value();
-    m_projectDirectory = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_projectDirectory = folderIdentity(folder);
     m_displayName = QFileInfo(*m_projectDirectory).fileName();
     emit projectDirectoryChanged();
     emit displayNameChanged();

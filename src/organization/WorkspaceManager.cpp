@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/SettingsStore.h"
 #include "organization/FolderBookmark.h"
+#include "organization/FolderIdentity.h"
 #include "organization/WorkspaceEnvironment.h"
 
 #include <QMetaObject>
@@ -100,7 +101,16 @@ bool WorkspaceManager::restoreWorkspaces()
         const auto entry = decodeEntry(element.toMap());
         if (!entry)
             continue;
-        restored.push_back(OrgWorkspace::restored(entry->id, entry->index, entry->bookmark, entry->displayName, env));
+        auto workspace = OrgWorkspace::restored(entry->id, entry->index, entry->bookmark, entry->displayName, env);
+        // An older list may name one folder twice (once through a link): it opens once.
+        const auto folder = workspace->projectDirectoryURL();
+        if (folder && std::any_of(restored.cbegin(), restored.cend(), [&](const auto& kept) {
+                return kept->projectDirectoryURL() == folder;
+            })) {
+            logInfo(workspace) << QStringLiteral("Not restoring a second workspace of ") + *folder;
+            continue;
+        }
+        restored.push_back(std::move(workspace));
     }
     if (restored.empty())
         return false;
@@ -153,8 +163,22 @@ OrgWorkspace* WorkspaceManager::createInitialWorkspace(const std::optional<QStri
     return replaceWithSingle(std::make_unique<OrgWorkspace>(QUuid::createUuid(), 1, folder, bookmark, std::nullopt, env));
 }
 
+OrgWorkspace* WorkspaceManager::workspaceOf(const QString& folder) const
+{
+    const QString identity = folderIdentity(folder);
+    for (const auto& workspace : m_workspaces)
+        if (workspace->projectDirectoryURL() == identity)
+            return workspace.get();
+    return nullptr;
+}
+
 OrgWorkspace* WorkspaceManager::addWorkspace(const QString& folder, const QByteArray& bookmark, ModelContext* context)
 {
+    if (OrgWorkspace* open = workspaceOf(folder)) {
+        logInfo(workspace) << QStringLiteral("%1 is open already: switching to it").arg(open->displayName());
+        switchToWorkspace(open);
+        return open;
+    }
     if (m_workspaces.size() >= kMaxWorkspaces)
         return nullptr;
     WorkspaceEnvironment* env = environment();
@@ -173,6 +197,21 @@ OrgWorkspace* WorkspaceManager::addWorkspace(const QString& folder, const QByteA
     persistWorkspaces();
     logDebug(workspace) << QStringLiteral("Added workspace %1: %2").arg(index).arg(added->displayName());
     return added;
+}
+
+OrgWorkspace* WorkspaceManager::changeProjectDirectory(OrgWorkspace* workspace, const QString& folder)
+{
+    if (!workspace)
+        return nullptr;
+    if (OrgWorkspace* open = workspaceOf(folder); open && open != workspace) {
+        logInfo(workspace) << QStringLiteral("%1 is open already: switching to it").arg(open->displayName());
+        switchToWorkspace(open);
+        return open;
+    }
+    workspace->setProjectDirectory(folder);
+    workspace->initializeAgentSessions(nullptr);
+    workspaceDidChange(workspace);
+    return workspace;
 }
 
 void WorkspaceManager::switchToWorkspace(OrgWorkspace* workspace)

@@ -32,8 +32,15 @@ public:
     bool restoreWorkspaces();
     OrgWorkspace* createInitialWorkspaceFromBookmark(const QByteArray& bookmark);
     OrgWorkspace* createInitialWorkspace(const std::optional<QString>& folder, const std::optional<QByteArray>& bookmark);
-    // None when nine are open or the environment is gone.
+    // A folder is open in at most one workspace: one already open is switched
+    // to and returned. None when nine are open or the environment is gone.
     OrgWorkspace* addWorkspace(const QString& folder, const QByteArray& bookmark, ModelContext* context);
+    // Change Project Directory: the workspace moves to the folder, unless
+    // another open workspace has it; that one is then switched to. Returns
+    // the workspace that holds the folder.
+    OrgWorkspace* changeProjectDirectory(OrgWorkspace* workspace, const QString& folder);
+    // The open workspace of the folder (by its identity, see FolderIdentity.h).
+    OrgWorkspace* workspaceOf(const QString& folder) const;
     void switchToWorkspace(OrgWorkspace* workspace);
     void removeWorkspace(OrgWorkspace* workspace);
     void collapseToSingleWorkspace();

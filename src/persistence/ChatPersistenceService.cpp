@@ -4,7 +4,6 @@
 #include "core/SettingsStore.h"
 #include "persistence/PersistedMessage.h"
 
-#include <QSet>
 #include <QTextBoundaryFinder>
 
 namespace velmo {
@@ -12,13 +11,6 @@ namespace velmo {
 namespace {
 
 constexpr int kTopicLength = 40;
-
-// Threads being archived right now, so overlapping prune calls summarise each once.
-QSet<QString>& threadsInArchive()
-{
-    static QSet<QString> ids;
-    return ids;
-}
 
 QString firstGraphemes(const QString& text, int count)
 {
@@ -49,47 +41,33 @@ ChatPersistenceService::ChatPersistenceService(ModelContext& context, std::funct
 {
 }
 
-QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(QString projectPath)
+QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& owner)
 {
     if (!m_settings().persistChats)
         co_return;
-    const FetchDescriptor live{Predicate::equals(QStringLiteral("isArchived"), false)
-                                   && Predicate::equals(QStringLiteral("projectPath"), projectPath),
-                               {{QStringLiteral("lastActivityAt"), false}}, std::nullopt};
-    auto fetched = m_context.fetch<PersistedSession>(live);
-    if (!fetched) {
-        logError(chat) << QStringLiteral("persistence: Error pruning sessions: ") + fetched.error().description();
-        co_return;
-    }
-    const QList<std::shared_ptr<PersistedSession>> sessions = fetched.value();
+    const QList<std::shared_ptr<PersistedSession>> sessions = owner.liveThreads();
     const qint64 count = sessions.size();
     const qint64 limit = m_settings().chatCutoffLimit;
     if (count <= limit)
         co_return;
     logDebug(chat) << QStringLiteral("persistence: Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit);
-    // A negative limit archives every thread, as 0 does.
+    // A negative limit archives every thread, as 0 does. Each is archived at
+    // once, so an overlapping prune neither counts nor summarises it again.
     const qint64 keep = std::max<qint64>(0, limit);
-    for (qint64 i = keep; i < count; ++i) {
-        const auto& session = sessions[i];
-        if (threadsInArchive().contains(session->id()))
-            continue;
-        co_await archiveSession(session);
+    const QList<std::shared_ptr<PersistedSession>> pruned = sessions.mid(keep);
+    for (const auto& session : pruned) {
+        logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(session->id());
+        owner.archivePruned(session->id());
     }
-    m_context.save(); // a failed save keeps the changes pending in the context (and is logged by it)
-}
-
-QCoro::Task<> ChatPersistenceService::archiveSession(std::shared_ptr<PersistedSession> session)
-{
-    const QString id = session->id();
-    logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(id);
-    threadsInArchive().insert(id);
-    if (m_settings().enableAutoSummarization) {
+    if (!m_settings().enableAutoSummarization)
+        co_return;
+    const QPointer<QObject> alive = owner.asObject();
+    for (const auto& session : pruned) {
         const QString summary = co_await generateSummary(session);
-        session->setSummary(summary);
-        session->setTopic(extractTopic(summary));
+        if (!alive)
+            co_return;
+        owner.noteSummary(session->id(), summary, extractTopic(summary));
     }
-    session->setIsArchived(true);
-    threadsInArchive().remove(id);
 }
 
 QString ChatPersistenceService::conversationText(const PersistedSession& session) const

@@ -1,13 +1,15 @@
 #pragma once
-// Keeps a project's live (not archived) stored chat threads at or under the
-// user's limit: the threads with the oldest activity are archived, each first
+// Keeps a workspace's live (not archived) stored chat threads at or under the
+// user's limit: the threads with the oldest activity are archived, each then
 // summarised by a one-shot run of the selected agent tool when automatic
-// summarization is on. Nothing is ever deleted here.
+// summarization is on. It writes nothing itself: the threads' owner ends and
+// archives each thread and notes its summary. Nothing is ever deleted here.
 #include "model/AIProvider.h"
 #include "persistence/ModelContext.h"
 #include "persistence/PersistedSession.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <functional>
 
 namespace velmo {
@@ -37,13 +39,26 @@ struct SummaryRun {
 // one-shot runner here.
 using ConversationSummarizer = std::function<QCoro::Task<SummaryRun>(AIProvider provider, QString prompt)>;
 
+// The one writer of a workspace's threads (its session manager), which the
+// prune asks for every read and write of them.
+class PrunedThreadsOwner {
+public:
+    virtual ~PrunedThreadsOwner() = default;
+    // Gone with its workspace: a summary that arrives later is dropped.
+    virtual QObject* asObject() = 0;
+    // The workspace's live stored threads, most recent activity first.
+    virtual QList<std::shared_ptr<PersistedSession>> liveThreads() const = 0;
+    // Ends the thread for good, archived, with a reason a user can read.
+    virtual void archivePruned(const QString& persistedId) = 0;
+    virtual void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) = 0;
+};
+
 class ChatPersistenceService {
 public:
     ChatPersistenceService(ModelContext& context, std::function<ChatPersistenceSettings()> settings,
                            ConversationSummarizer summarizer);
 
-    QCoro::Task<> pruneSessionsIfNeeded(QString projectPath);
-    QCoro::Task<> archiveSession(std::shared_ptr<PersistedSession> session);
+    QCoro::Task<> pruneSessionsIfNeeded(PrunedThreadsOwner& owner);
     QCoro::Task<QString> generateSummary(std::shared_ptr<PersistedSession> session);
 
     // "User: "/"Agent: " lines of the thread's stored messages, oldest first.

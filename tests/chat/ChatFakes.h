@@ -20,7 +20,7 @@ public:
     RoutineExecution* active = nullptr;
     std::optional<Agent> agent;
     std::optional<Template> org;
-    QString project;
+    QList<const RoutineExecution*> saved; // threads the chat asked to be stored, in order
     // Boot: the thread gets this service (a new FakeService when null) unless bootError is set.
     std::optional<QString> bootError;
     QList<std::pair<RoutineExecution*, std::optional<QString>>> boots;
@@ -46,7 +46,6 @@ public:
     RoutineExecution* activeExecution() const override { return active; }
     std::optional<Agent> activeAgent() const override { return agent; }
     std::optional<Template> organization() const override { return org; }
-    QString projectPath() const override { return project; }
     // As the session manager does: the message goes into the thread, then
     // boots it (recorded with the text it boots with) or goes to its agent
     // once its boot has ended, naming the message.
@@ -106,6 +105,7 @@ public:
         return archived.mid(0, limit);
     }
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override { restored.append(record->id()); }
+    void saveThread(RoutineExecution* thread) override { saved.append(thread); }
     ProcessingStep currentStep(const RoutineExecution* thread) const override { return steps.value(thread); }
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override { steps[thread] = step; }
     QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const override

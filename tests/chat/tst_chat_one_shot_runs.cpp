@@ -1,7 +1,6 @@
 // The chat's one-shot agent tool runs, with a stand-in managed `claude`:
-// archive summaries (confined runs, failures, codex), the pruning of the
-// app's chat environment archiving with such a summary, and thread titles
-// run in the project folder.
+// archive summaries (confined runs, failures, codex), the prune archiving
+// with such a summary, and thread titles run in the project folder.
 #include "support/PublicHostGuard.h"
 #include "agents/providers/OneShotStandIn.h"
 #include "agents/sessions/StoreFixture.h"
@@ -12,6 +11,7 @@
 #include "app/environment/OneShotSummarizer.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
+#include "persistence/StoredThreadsOwner.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -138,14 +138,15 @@ private slots:
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath("settings.json"));
         settings.setValue(QStringLiteral("chatCutoffLimit"), 1);
-        auto environment = makeEnvironment(settings);
         StoreFixture storage;
         ModelContext& context = *storage.context;
         storeTwoThreads(context);
         QVERIFY(!context.save());
 
-        AppChatEnvironment chat(*environment, &context, runner("summary"));
-        QCoro::waitFor(chat.pruneSessions(QStringLiteral("/p")));
+        ChatPersistenceService persistence(context, [&] { return ChatPersistenceSettings::read(settings); },
+                                           oneShotSummarizer(runner("summary")));
+        test::StoredThreadsOwner owner(context, QStringLiteral("/p"));
+        QCoro::waitFor(persistence.pruneSessionsIfNeeded(owner));
         const auto old = record(context, QStringLiteral("old"));
         QVERIFY(old->isArchived());
         QCOMPARE(old->summary(), std::optional<QString>("- Pricing talk\n- Settled on Blue"));
@@ -191,9 +192,12 @@ private slots:
         storeTwoThreads(*storage.context);
         QVERIFY(!storage.context->save());
         AppChatEnvironment chat(*environment, storage.context.get(), runner(mode));
+        ChatPersistenceService persistence(*storage.context, [&] { return ChatPersistenceSettings::read(settings); },
+                                           oneShotSummarizer(runner(mode)));
+        test::StoredThreadsOwner owner(*storage.context, QStringLiteral("/p"));
         test::LogCapture log;
         if (run == "summary")
-            QCoro::waitFor(chat.pruneSessions(QStringLiteral("/p")));
+            QCoro::waitFor(persistence.pruneSessionsIfNeeded(owner));
         else
             QVERIFY(!QCoro::waitFor(chat.generateThreadTitle(AIProvider::claude, "hello", dir.path())));
         const QString prefix = logged.section(QLatin1Char(':'), 0, 1);

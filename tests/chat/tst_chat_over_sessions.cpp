@@ -2,7 +2,9 @@
 // boots the thread and the streamed reply reaches the chat and the store; the
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
-// a meeting capture stopped while its microphone starts never records.
+// a meeting capture stopped while its microphone starts never records; every
+// path that saves a thread after a switch to another workspace files it under
+// the workspace that owns it.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "agents/providers/FakeTool.h"
@@ -14,6 +16,7 @@
 #include "chat/ChatMessageListModel.h"
 #include "chat/ChatPanelController.h"
 #include "chat/ChatViewModel.h"
+#include "relay/SessionManagerRelayLink.h"
 
 #include "support/LogCapture.h"
 
@@ -148,6 +151,101 @@ private slots:
         ThreadStore store(rig.f.storage.context.get());
         QTRY_COMPARE(store.latestMessages(thread->persistedId()).size(), thread->messages().size());
         QCOMPARE(store.session(thread->persistedId())->projectPath(), rig.f.manager->projectPath());
+    }
+
+    // Each path that saves a thread, taken after the user switched to
+    // another workspace (B, with its own Assistant): the record stays under
+    // the path of the workspace that owns the thread (the organization's),
+    // and B neither lists nor offers it.
+    void aThreadIsFiledByTheWorkspaceThatOwnsIt_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {"turn", "title", "prune", "restore", "archive", "phone", "routine run"})
+            QTest::newRow(path) << QString(path);
+    }
+
+    void aThreadIsFiledByTheWorkspaceThatOwnsIt()
+    {
+        QFETCH(QString, path);
+        ChatRig rig;
+        rig.f.settings->setValue("enableAutoSummarization", false);
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        // Rex's older conversation, then Hana's, both answered in the organization's workspace.
+        RoutineExecution* rex = rig.openChatWith(owner, "sales/rex");
+        QTRY_VERIFY(observes(*rig.chat, rex));
+        rig.send("rex, count the leads");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Rex done") && !rig.chat->isProcessing(), 10000);
+        RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.send("hana, plan the launch");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
+        const QString hanaId = hana->persistedId();
+        const QString rexId = rex->persistedId();
+
+        QTemporaryDir folderB;
+        AgentSessionManager other(&rig.f.environment, rig.f.storage.context.get(), rig.f.settings.get());
+        QCoro::waitFor(other.initializeDefaultAgent(folderB.path()));
+        rig.activate(&other);
+        QTRY_VERIFY(observes(*rig.chat, other.activeExecution()));
+        QVERIFY(other.threadPaths().filed != owner->threadPaths().filed);
+
+        QString filed = hanaId; // the thread the row's path saves
+        if (path == "turn") {
+            QVERIFY(!QCoro::waitFor(owner->deliverTurn(hana, "hana, one more thing")));
+            QTRY_VERIFY_WITH_TIMEOUT(!hana->isProcessing() && rig.f.turnsOf("sales/hana").size() == 2, 10000);
+        } else if (path == "title") {
+            rig.chat->applyGeneratedTitle(hana, "Launch plan");
+            QTRY_COMPARE(ThreadStore(rig.f.storage.context.get()).session(hanaId)->title(), std::optional<QString>("Launch plan"));
+        } else if (path == "prune") {
+            // Hana's title arrives in B's chat; the save that stores it prunes
+            // the owner's threads to one: Rex's, the older, ends, archived there.
+            rig.f.settings->setValue("chatCutoffLimit", 1);
+            rig.chat->applyGeneratedTitle(hana, "Launch plan");
+            filed = rexId;
+            QTRY_VERIFY(!owner->executionByPersistedId(rexId));
+            QVERIFY(ThreadStore(rig.f.storage.context.get()).session(rexId)->isArchived());
+            QVERIFY(owner->executionByPersistedId(hanaId));
+        } else if (path == "restore") {
+            rig.f.manager.reset();
+            rig.f.manager = rig.f.makeManager();
+            rig.f.load();
+            owner = rig.f.manager.get();
+            QVERIFY(owner->executionByPersistedId(hanaId));
+            owner->saveThread(owner->executionByPersistedId(hanaId));
+        } else if (path == "archive") {
+            owner->finalizeExecution(hana, FinalizationReason::userArchived);
+            QVERIFY(ThreadStore(rig.f.storage.context.get()).session(hanaId)->isArchived());
+        } else if (path == "phone") {
+            // The phone's link is the active workspace's; the thread is not its own.
+            hana->setCustomTitle(QString("Asked from the phone"));
+            SessionManagerRelayLink(&other).saveThread(hana);
+            QCOMPARE(ThreadStore(rig.f.storage.context.get()).session(hanaId)->title(), std::optional<QString>("Asked from the phone"));
+        } else {
+            QCOMPARE(path, QString("routine run"));
+            const qsizetype before = owner->activeExecutions().size();
+            QCoro::waitFor(owner->dispatchRoutine(*rig.f.routine("Brief")));
+            QTRY_VERIFY(owner->activeExecutions().size() > before);
+            filed = owner->activeExecutions().constLast()->persistedId();
+            QTRY_VERIFY(ThreadStore(rig.f.storage.context.get()).session(filed));
+        }
+
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(filed);
+        QVERIFY(record);
+        QCOMPARE(record->projectPath(), owner->threadPaths().filed);
+        // Listed live or offered by its owner, never both, and never by B.
+        const auto offeredBy = [&](const AgentSessionManager& manager) {
+            const auto offered = manager.fetchArchivedSessions(std::nullopt, 50);
+            return std::any_of(offered.cbegin(), offered.cend(), [&](const auto& r) { return r->id() == filed; });
+        };
+        QVERIFY(!other.executionByPersistedId(filed));
+        QVERIFY(!offeredBy(other));
+        QCOMPARE(record->isArchived(), offeredBy(*owner));
+        // A routine run is kept among the archived chats as it shows; any
+        // other thread is in the sidebar or in Archived Chats, not both.
+        if (path != "routine run")
+            QVERIFY(!(owner->executionByPersistedId(filed) && offeredBy(*owner)));
     }
 
     // Messages sent while the thread boots and runs its first turn are in the

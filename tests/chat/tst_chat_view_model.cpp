@@ -480,48 +480,27 @@ private slots:
         QCOMPARE(m_thread->customTitle().value_or(QString()), QString("Shop launch"));
     }
 
-    void savesTheThreadBeforeSending()
+    // The chat writes no thread itself: it asks the sessions, whose owner files it.
+    void asksForTheThreadToBeSavedBeforeSending()
     {
-        QTemporaryDir dir;
-        auto store = std::move(ObjectStore::open(dir.filePath("default.store")).value());
-        ChatViewModel model(m_env.get(), &store->mainContext());
-        m_sessions->project = "/home/ann/shop";
         giveService(m_thread);
-        model.setInputText("one");
-        QCoro::waitFor(model.sendMessage());
-        model.setInputText("two");
-        QCoro::waitFor(model.sendMessage());
-
-        auto sessions = store->mainContext().fetch<PersistedSession>();
-        QCOMPARE(sessions.value().size(), 1);
-        const auto record = sessions.value().first();
-        QCOMPARE(record->id(), m_thread->persistedId());
-        QCOMPARE(record->projectPath(), QString("/home/ann/shop"));
-        QCOMPARE(record->agentId().value_or(QString()), QString("eng/ada"));
-        QVERIFY(!record->isArchived());
-        QCOMPARE(record->messageCount(), qint64(2)); // saved as the session manager saves threads
-        auto messages = store->mainContext().fetch<PersistedMessage>();
-        QCOMPARE(messages.value().size(), 2);
-        QCOMPARE(messages.value().first()->sessionId().value_or(QString()), m_thread->persistedId());
+        m_model->setInputText("one");
+        QCoro::waitFor(m_model->sendMessage());
+        QCOMPARE(m_sessions->saved, QList<const RoutineExecution*>{m_thread});
     }
 
     void lateTitleIsSavedWithItsOwnThread()
     {
-        QTemporaryDir dir;
-        auto store = std::move(ObjectStore::open(dir.filePath("default.store")).value());
-        ChatViewModel model(m_env.get(), &store->mainContext());
         m_env->title = QString("Quarterly taxes");
         m_env->titleDelayMs = 30;
         giveService(m_thread);
-        model.setInputText("help with taxes");
-        QCoro::waitFor(model.sendMessage());
+        m_model->setInputText("help with taxes");
+        QCoro::waitFor(m_model->sendMessage());
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         QTRY_VERIFY(m_thread->customTitle().has_value());
-        auto record = store->mainContext().fetchFirst<PersistedSession>(
-            Predicate::equals("id", m_thread->persistedId()));
-        QVERIFY(record.value());
-        QCOMPARE(record.value()->title().value_or(QString()), QString("Quarterly taxes"));
-        QVERIFY(!store->mainContext().fetchFirst<PersistedSession>(Predicate::equals("id", other->persistedId())).value());
+        QCOMPARE(m_thread->customTitle().value_or(QString()), QString("Quarterly taxes"));
+        QCOMPARE(m_sessions->saved, (QList<const RoutineExecution*>{m_thread, m_thread}));
+        QVERIFY(!m_sessions->saved.contains(other));
     }
 
     // ---- modes and loop mode ----

@@ -220,6 +220,8 @@ private slots:
     void codexAssistantOfAFolderWorksInIt();
     void conversationWithoutAFolderStaysInItsWorkspace();
     void changedFolderKeepsEachFoldersConversations();
+    void sameFolderChosenTwiceOpensOneWorkspace();
+    void folderChosenThroughALinkKeepsItsConversationAfterARestart();
 };
 
 // A project folder opened as the folder chooser opens it; the bootstrap card,
@@ -809,6 +811,53 @@ void WorkspaceJourneys::changedFolderKeepsEachFoldersConversations()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
+}
+
+// The strip's "+" with a folder, a message, then "+" with the same folder
+// again: the app goes back to that workspace, whose chat goes on, and the
+// store holds one live conversation of the folder.
+void WorkspaceJourneys::sameFolderChosenTwiceOpensOneWorkspace()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QTemporaryDir a;
+    const QString folder = QDir(a.path()).canonicalPath();
+    QVERIFY(addWorkspaceFromTheStrip(app, folder));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said in the folder")), shown(app.chatRows()));
+    WorkspaceManager& workspaces = *app.app().environment().workspaceManager();
+    OrgWorkspace* first = workspaces.activeWorkspace();
+
+    QVERIFY(switchToTheFirstWorkspace(app));
+    QVERIFY(addWorkspaceFromTheStrip(app, folder));
+    QCOMPARE(workspaces.count(), 2);
+    QCOMPARE(workspaces.activeWorkspace(), first);
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said there again")), shown(app.chatRows()));
+    COMPARE_ROWS(liveConversations(app), QStringList{folder + QStringLiteral(": said in the folder | said there again")});
+}
+
+// The strip's "+" with a link to a folder, a message, a restart: the
+// workspace comes back as the folder the link points to, with its
+// conversation among its recent threads, filed under that folder.
+void WorkspaceJourneys::folderChosenThroughALinkKeepsItsConversationAfterARestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QTemporaryDir place;
+    const QString target = QDir(place.path()).canonicalPath() + QStringLiteral("/real");
+    QVERIFY(QDir().mkpath(target));
+    const QString link = place.filePath(QStringLiteral("proj"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(addWorkspaceFromTheStrip(app, link));
+    QVERIFY2(app.sendAndWait(QStringLiteral("said through the link")), shown(app.chatRows()));
+    COMPARE_ROWS(liveConversations(app), QStringList{target + QStringLiteral(": said through the link")});
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QCOMPARE(app.app().environment().activeWorkspace()->projectDirectoryURL(), std::optional<QString>(target));
+    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app), QStringList{QStringLiteral("said through the link")}, 30000);
+    COMPARE_ROWS(liveConversations(app), QStringList{target + QStringLiteral(": said through the link")});
 }
 
 VELMO_JOURNEY_MAIN(WorkspaceJourneys)

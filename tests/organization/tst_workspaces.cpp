@@ -9,6 +9,8 @@
 #include "FakeEnvironment.h"
 #include "OrgFixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -59,6 +61,7 @@ private slots:
     void listIsStoredAndRestored();
     void restoreRejectsBadLists();
     void restoredListIsCapped();
+    void aListNamingAFolderTwiceOpensItOnce();
     void unreadMarks();
     void collapse();
 
@@ -294,10 +297,12 @@ void TestWorkspaces::nineAtMost()
     ManagerSetup setup(m_root.path("s8.json"));
     auto& [settings, manager, env] = setup;
     manager.createInitialWorkspace(std::nullopt, std::nullopt);
-    const QString folder = m_root.mkdir("nine");
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
+        const QString folder = m_root.mkdir(QString("nine/%1").arg(i));
         QVERIFY(manager.addWorkspace(folder, bookmarkOf(folder), nullptr));
-    QVERIFY(!manager.addWorkspace(folder, bookmarkOf(folder), nullptr));
+    }
+    const QString tenth = m_root.mkdir("nine/tenth");
+    QVERIFY(!manager.addWorkspace(tenth, bookmarkOf(tenth), nullptr));
     QCOMPARE(manager.count(), 9);
     manager.teardownAll();
     QCOMPARE(manager.count(), 9);
@@ -357,16 +362,43 @@ void TestWorkspaces::restoredListIsCapped()
 {
     ManagerSetup setup(m_root.path("s11.json"));
     auto& [settings, manager, env] = setup;
-    const QString folder = m_root.mkdir("capped");
     QVariantList list;
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 12; ++i) {
+        const QString folder = m_root.mkdir(QString("capped/%1").arg(i));
         list.append(QVariantMap{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()}, {"index", i},
                                 {"displayName", QString::number(i)}, {"bookmark", bookmarkOf(folder)}});
+    }
     settings.setValue("workspaceList", list);
     QVERIFY(manager.restoreWorkspaces());
     QCOMPARE(manager.count(), 9);
     QCOMPARE(manager.workspaces().last()->displayName(), QString("9"));
-    QVERIFY(!manager.addWorkspace(folder, bookmarkOf(folder), nullptr));
+    const QString tenth = m_root.mkdir("capped/tenth");
+    QVERIFY(!manager.addWorkspace(tenth, bookmarkOf(tenth), nullptr));
+    // A folder open already is switched to, also when nine are open.
+    QCOMPARE(manager.addWorkspace(m_root.path("capped/1"), bookmarkOf(m_root.path("capped/1")), nullptr),
+             manager.workspaces().first());
+}
+
+// An older list, written before a folder was open in one workspace, names it
+// twice, once through a link: the folder opens once, as the first entry.
+void TestWorkspaces::aListNamingAFolderTwiceOpensItOnce()
+{
+    ManagerSetup setup(m_root.path("s13.json"));
+    auto& [settings, manager, env] = setup;
+    const QString folder = m_root.mkdir("twice/real");
+    QVERIFY(QFile::link(folder, m_root.path("twice/link")));
+    QVariantList list;
+    for (const QString& chosen : {folder, m_root.path("twice/link")}) {
+        const QJsonObject bookmark{{"path", chosen}, {"device", QJsonDocument::fromJson(bookmarkOf(folder))["device"]},
+                                   {"inode", QJsonDocument::fromJson(bookmarkOf(folder))["inode"]}};
+        list.append(QVariantMap{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                                {"index", list.size() + 1}, {"displayName", QFileInfo(chosen).fileName()},
+                                {"bookmark", QJsonDocument(bookmark).toJson(QJsonDocument::Compact)}});
+    }
+    settings.setValue("workspaceList", list);
+    QVERIFY(manager.restoreWorkspaces());
+    QCOMPARE(manager.count(), 1);
+    QCOMPARE(manager.workspaces().first()->displayName(), QString("real"));
 }
 
 void TestWorkspaces::unreadMarks()

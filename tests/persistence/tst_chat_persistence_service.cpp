@@ -1,9 +1,11 @@
-// Pruning and archiving of live chat threads with a fake one-shot summariser.
+// Pruning and archiving of live chat threads with a fake one-shot summariser,
+// through a stand-in for the threads' owner.
 #include "core/SettingsStore.h"
 #include "persistence/ChatPersistenceService.h"
 #include "persistence/ObjectStore.h"
 #include "persistence/PersistedMessage.h"
 #include "support/TestEnvironment.h"
+#include "StoredThreadsOwner.h"
 
 #include <QCoroTimer>
 #include <QTemporaryDir>
@@ -98,8 +100,10 @@ private slots:
 
         QTest::ignoreMessage(QtDebugMsg, "[Chat] persistence: Pruning required: 7 active sessions (limit: 5)");
         auto svc = service();
-        QCoro::waitFor(svc.pruneSessionsIfNeeded(QStringLiteral("/p")));
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
         QCOMPARE(archivedIds(), (QStringList{QStringLiteral("T5"), QStringLiteral("T6"), QStringLiteral("archived")}));
+        QCOMPARE(owner.archivedInOrder, (QStringList{QStringLiteral("T5"), QStringLiteral("T6")})); // the more recent first
         QCOMPARE(m_prompts.size(), 2);
         QCOMPARE(promptThread(m_prompts[0]), QStringLiteral("T5")); // the more recent of the two first
         QCOMPARE(promptThread(m_prompts[1]), QStringLiteral("T6"));
@@ -127,7 +131,8 @@ private slots:
         QVERIFY(!context().save());
         m_settings.chatCutoffLimit = limit;
         auto svc = service();
-        QCoro::waitFor(svc.pruneSessionsIfNeeded(QStringLiteral("/p")));
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
         QCOMPARE(archivedIds().size(), archived);
     }
 
@@ -138,7 +143,8 @@ private slots:
         QVERIFY(!context().save());
         m_settings.persistChats = false;
         auto svc = service();
-        QCoro::waitFor(svc.pruneSessionsIfNeeded(QStringLiteral("/p")));
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
         QVERIFY(archivedIds().isEmpty());
         QVERIFY(m_prompts.isEmpty());
     }
@@ -152,7 +158,8 @@ private slots:
         m_settings.chatCutoffLimit = 1;
         m_settings.enableAutoSummarization = false;
         auto svc = service();
-        QCoro::waitFor(svc.pruneSessionsIfNeeded(QStringLiteral("/p")));
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
         QCOMPARE(archivedIds(), QStringList{QStringLiteral("old")});
         QCOMPARE(old->summary(), std::optional<QString>(QStringLiteral("kept")));
         QCOMPARE(old->topic(), std::nullopt);
@@ -227,8 +234,9 @@ private slots:
         m_delay = 30ms;
         auto first = service();
         auto second = service();
-        auto a = first.pruneSessionsIfNeeded(QStringLiteral("/p"));
-        auto b = second.pruneSessionsIfNeeded(QStringLiteral("/p"));
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        auto a = first.pruneSessionsIfNeeded(owner);
+        auto b = second.pruneSessionsIfNeeded(owner);
         QCoro::waitFor(b);
         QCoro::waitFor(a);
         QCOMPARE(archivedIds(), (QStringList{QStringLiteral("T2"), QStringLiteral("T3")}));

@@ -17,6 +17,7 @@
 #include "organization/OrganizationEnums.h"
 #include "organization/RoutineDiagnostic.h"
 #include "organization/ThreadPaths.h"
+#include "persistence/ChatPersistenceService.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "agents/sessions/thread/ThreadTurn.h"
 #include "model/PendingAIQuestion.h"
@@ -31,7 +32,10 @@ namespace velmo {
 
 class SettingsStore;
 
-class AgentSessionManager : public QObject, public AgentSessionManagerInterface, public DispatchHost {
+class AgentSessionManager : public QObject,
+                            public AgentSessionManagerInterface,
+                            public DispatchHost,
+                            public PrunedThreadsOwner {
     Q_OBJECT
     Q_PROPERTY(QString projectPath READ projectPath NOTIFY projectPathChanged)
     Q_PROPERTY(bool isDefaultOrganization READ isDefaultOrganization NOTIFY organizationChanged)
@@ -138,7 +142,19 @@ public:
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record);
     void deleteArchivedSession(const std::shared_ptr<PersistedSession>& record);
     void finalizeExecution(RoutineExecution* thread, FinalizationReason reason);
+    // The thread's owner (the manager that made it, whose workspace files it)
+    // stores it as it stands, whichever manager is asked; a thread of no
+    // manager is not stored.
     void saveThread(RoutineExecution* thread);
+    // The manager that made the thread and alone writes its record; none for
+    // a thread no manager made.
+    static AgentSessionManager* ownerOf(const RoutineExecution* thread);
+
+    // ---- PrunedThreadsOwner: the prune asks the owner ----
+    QList<std::shared_ptr<PersistedSession>> liveThreads() const override;
+    // A listed thread ends through endThread, its caller told why.
+    void archivePruned(const QString& persistedId) override;
+    void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) override;
     // Before the workspace leaves the default organization for another
     // folder: its conversations, which no later start restores, are archived
     // where ThreadPaths::keptOnMoveTo files them.

@@ -7,8 +7,19 @@
 
 namespace velmo {
 
+AgentSessionManager* AgentSessionManager::ownerOf(const RoutineExecution* thread)
+{
+    return thread ? qobject_cast<AgentSessionManager*>(thread->parent()) : nullptr;
+}
+
 void AgentSessionManager::saveThread(RoutineExecution* thread)
 {
+    if (AgentSessionManager* owner = ownerOf(thread); owner != this) {
+        // Another workspace's thread is filed by its own manager, under its path.
+        if (owner)
+            owner->saveThread(thread);
+        return;
+    }
     if (!thread || !m_store.context())
         return;
     // A listed conversation that is still in use stays a live stored thread.
@@ -79,6 +90,29 @@ void AgentSessionManager::archiveDefaultConversations(const ThreadPaths& next)
         stopThread(thread);
         fileAway(thread, projectPath);
     }
+}
+
+QList<std::shared_ptr<PersistedSession>> AgentSessionManager::liveThreads() const
+{
+    return m_store.liveSessions({m_threads.filed});
+}
+
+void AgentSessionManager::archivePruned(const QString& persistedId)
+{
+    RoutineExecution* thread = executionByPersistedId(persistedId);
+    if (!thread) {
+        if (auto failure = m_store.archive(persistedId))
+            logError(agent) << QStringLiteral("Could not archive the thread %1: %2").arg(persistedId, failure->description());
+        return;
+    }
+    logInfo(agent) << QStringLiteral("Archiving %1's thread: more threads are open than the limit keeps").arg(thread->agent().name);
+    endThread(thread, QStringLiteral("the thread was archived to keep the open threads within the limit"), Filing::archived);
+}
+
+void AgentSessionManager::noteSummary(const QString& persistedId, const QString& summary, const QString& topic)
+{
+    if (auto failure = m_store.setSummary(persistedId, summary, topic))
+        logError(agent) << QStringLiteral("Could not store the summary of %1: %2").arg(persistedId, failure->description());
 }
 
 QList<std::shared_ptr<PersistedSession>> AgentSessionManager::fetchArchivedSessions(const std::optional<QString>& searchText,

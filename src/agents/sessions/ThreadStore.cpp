@@ -102,6 +102,17 @@ std::optional<StoreFailure> ThreadStore::unarchive(const QString& persistedId)
     return m_context->save();
 }
 
+std::optional<StoreFailure> ThreadStore::setSummary(const QString& persistedId, const QString& summary,
+                                                    const QString& topic)
+{
+    auto record = session(persistedId);
+    if (!record)
+        return std::nullopt;
+    record->setSummary(summary);
+    record->setTopic(topic);
+    return m_context->save();
+}
+
 std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
 {
     if (!m_context)

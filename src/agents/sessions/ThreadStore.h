@@ -13,6 +13,10 @@
 
 namespace velmo {
 
+namespace test {
+class SeedingThreadStore;
+}
+
 struct ThreadSnapshot {
     QString persistedId;
     QString title;
@@ -45,6 +49,15 @@ public:
     ModelContext* context() const { return m_context; }
     void setContext(ModelContext* context) { m_context = context; }
 
+private:
+    // Every write of a thread record, its messages and its agents' tool
+    // sessions is private: only the session manager that owns the thread
+    // makes them, so no other path (the chat, a title, the prune, the phone)
+    // can file a thread beside its owner or under another workspace's path.
+    friend class AgentSessionManager;
+    // Tests lay out a store as an older build or another process left it.
+    friend class test::SeedingThreadStore;
+
     // Upserts the thread record and inserts the messages it does not hold yet;
     // stored messages are never rewritten. `reopen` clears isArchived.
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
@@ -60,6 +73,7 @@ public:
     // to its agent. The one change a stored message ever takes.
     std::optional<StoreFailure> markSent(const QStringList& messageIds);
 
+public:
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
     // Live records filed under any of the project paths, newest activity first.
     QList<std::shared_ptr<PersistedSession>> liveSessions(const QStringList& projectPaths) const;
@@ -77,6 +91,8 @@ public:
 
     // agent id -> stored tool session id; of several rows the last met wins.
     QHash<QString, QString> agentSessionIds(const QString& provider, const QString& projectPath) const;
+
+private:
     std::optional<StoreFailure> recordAgentSession(const QString& agentId, const QString& sessionId,
                                                    const QString& provider, const QString& projectPath);
     std::optional<StoreFailure> forgetAgentSession(const QString& agentId, const QString& provider,
@@ -86,6 +102,8 @@ public:
     // under `to`. Of an agent's tool sessions for one provider the newest
     // stays, so that `to` holds one row per agent and provider.
     std::optional<StoreFailure> refile(const QStringList& from, const QString& to);
+    // Notes a summary of the thread's conversation on its record, with its topic.
+    std::optional<StoreFailure> setSummary(const QString& persistedId, const QString& summary, const QString& topic);
 
 private:
     QPointer<ModelContext> m_context;

@@ -69,11 +69,10 @@ std::optional<Template> AgentChatSessions::organization() const
     return m_manager ? m_manager->organization() : std::nullopt;
 }
 
-// The key the manager stores its threads under, so the chat's saves and
-// prunes name the same threads.
-QString AgentChatSessions::projectPath() const
+void AgentChatSessions::saveThread(RoutineExecution* thread)
 {
-    return m_manager ? m_manager->threadPaths().filed : QString();
+    if (m_manager)
+        m_manager->saveThread(thread);
 }
 
 QCoro::Task<std::optional<TurnFailure>> AgentChatSessions::sendTurn(RoutineExecution* thread, ThreadTurn turn)

@@ -28,7 +28,6 @@ public:
     RoutineExecution* activeExecution() const override;
     std::optional<Agent> activeAgent() const override;
     std::optional<Template> organization() const override;
-    QString projectPath() const override;
 
     QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override;
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override;
@@ -38,6 +37,7 @@ public:
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override;
     QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                     int limit) const override;
+    void saveThread(RoutineExecution* thread) override;
 
     ProcessingStep currentStep(const RoutineExecution* thread) const override;
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override;

@@ -172,11 +172,12 @@ QCoro::Task<std::optional<QString>> AppChatEnvironment::generateThreadTitle(AIPr
     co_return title;
 }
 
-QCoro::Task<> AppChatEnvironment::pruneSessions(QString projectPath)
+QCoro::Task<> AppChatEnvironment::pruneSessions(RoutineExecution* thread)
 {
     const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;
-    if (persistence)
-        co_await persistence->pruneSessionsIfNeeded(projectPath);
+    AgentSessionManager* owner = AgentSessionManager::ownerOf(thread);
+    if (persistence && owner)
+        co_await persistence->pruneSessionsIfNeeded(*owner);
 }
 
 } // namespace velmo

@@ -79,7 +79,7 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
         [this] { return agentSessionManager() && agentSessionManager()->activeExecution(); },
         [](RoutineExecution* thread, ThreadTurn turn) {
             // The line goes to the thread's own manager, whichever workspace is active.
-            auto* manager = thread ? qobject_cast<AgentSessionManager*>(thread->parent()) : nullptr;
+            AgentSessionManager* manager = AgentSessionManager::ownerOf(thread);
             if (!manager || manager->execution(thread->id()) != thread) {
                 if (thread)
                     thread->appendMessage(std::move(turn.message));
@@ -125,8 +125,7 @@ void AppEnvironment::openFirstWorkspace()
     } else {
         const QString path = resolveProjectPath(store());
         if (QFileInfo::exists(path)) {
-            manager.createInitialWorkspace(path, std::nullopt);
-            m_projectDirectory = path;
+            m_projectDirectory = manager.createInitialWorkspace(path, std::nullopt)->projectDirectoryURL();
             logDebug(app) << QStringLiteral("Auto-resolved project directory to default: ") + path;
         } else {
             manager.createInitialWorkspace(std::nullopt, std::nullopt);

@@ -55,12 +55,9 @@ void AppEnvironment::factoryReset(SettingsStore& settings, const std::function<v
 
 void AppEnvironment::setProjectDirectory(const QString& folder)
 {
-    OrgWorkspace* workspace = activeWorkspace();
+    OrgWorkspace* workspace = m_workspaceManager->changeProjectDirectory(activeWorkspace(), folder);
     if (!workspace)
         return;
-    workspace->setProjectDirectory(folder);
-    workspace->initializeAgentSessions(nullptr);
-    m_workspaceManager->workspaceDidChange(workspace);
     if (const auto bookmark = workspace->bookmarkData())
         store().setValue(QLatin1String(kBookmarkKey), *bookmark);
 }

@@ -3,6 +3,7 @@
 // file and a fake `claude` on PATH that plays scripted stream-json answers.
 #include "StoreFixture.h"
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/sessions/SeedingThreadStore.h"
 #include "core/SettingsStore.h"
 #include "support/FakeAIService.h"
 #include "support/TestEnvironment.h"

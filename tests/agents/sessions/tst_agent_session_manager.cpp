@@ -184,9 +184,9 @@ private slots:
         QCOMPARE(turns.first()["thread"].toString(), thread->persistedId());
 
         // Saved with its messages and its own tool session, which is not its agent's.
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(store.session(thread->persistedId()));
-        QCOMPARE(store.session(thread->persistedId())->toolSessionId(), std::optional<QString>("sess-" + thread->persistedId()));
+        QCOMPARE(store.session(thread->persistedId())->toolSessionId(), std::optional<QString>(turns.first()["session"].toString()));
         QCOMPARE(store.session(thread->persistedId())->toolSessionProvider(), std::optional<QString>("claude"));
         QCOMPARE(store.latestMessages(thread->persistedId()).size(), thread->messages().size());
         QVERIFY(!store.agentSessionIds("claude", f.orgFolder()).contains("sales/hana"));
@@ -265,7 +265,7 @@ private slots:
         const QList<std::pair<QString, QString>> filed{{"blank", ""}, {"folder", folder},
             {"organization", QDir(folder).filePath(".velmo/organization")},
             {"legacy", QDir(folder).filePath("velmo-org")}, {"elsewhere", "/elsewhere"}};
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         for (const auto& [name, path] : filed) {
             for (const QString state : {"live", "archived"}) {
                 const QString id = state + ":" + name;
@@ -311,7 +311,7 @@ private slots:
     {
         SessionFixture f;
         f.load();
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(!store.saveThread(ThreadSnapshot{"orphan", "Plums", "general/assistant", f.manager->projectPath(),
                                                  {RichMessage::userMessage("remember the plums", std::nullopt)}}));
         QVERIFY(!store.archive("orphan"));
@@ -389,7 +389,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
         QVERIFY(f.turnsOf("sales/hana").last()["text"].toString().startsWith("[Report from Olga]"));
         // The redirected task's tool session stays the child's: Olga's own chat will not resume it.
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(store.agentSessionIds("claude", f.orgFolder()).isEmpty());
         QVERIFY(!f.manager->agent("ops/olga")->sessionId);
         QCOMPARE(store.session(child->persistedId())->toolSessionId(), olgaTurns.first()["session"].toString());
@@ -408,7 +408,7 @@ private slots:
                                   QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}, {"reason", "Stock check"}}),
                           toolResult("r1", "Dispatched."), assistantText("Asked Olga."), resultEvent("Asked Olga.")}),
                     lost, rule("ops/olga", "", {assistantText("42 boxes"), resultEvent("42 boxes")})});
-        QVERIFY(!ThreadStore(f.storage.context.get()).recordAgentSession("ops/olga", "olga-own", "claude", f.orgFolder()));
+        QVERIFY(!test::SeedingThreadStore(f.storage.context.get()).recordAgentSession("ops/olga", "olga-own", "claude", f.orgFolder()));
         f.load();
         QCOMPARE(f.manager->agent("ops/olga")->sessionId, std::optional<QString>("olga-own"));
         f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
@@ -757,7 +757,7 @@ private slots:
         QVERIFY(first.startsWith("# Identity\nYou are Rex"));
         QVERIFY(first.contains("# Routine: Brief\n"));
         QVERIFY(first.contains("1. Collect: gather numbers\n2. Write: write it up\n"));
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(store.session(run->persistedId())->isArchived());
         QVERIFY(store.latestMessages(run->persistedId()).size() >= 2);
     }
@@ -962,7 +962,7 @@ private slots:
         f.load();
         RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         stopAsTheChatDoes(*thread);
 
         f.manager->deliverTurn(thread, "are you there?");
@@ -1103,7 +1103,7 @@ private slots:
         f.load();
         RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QPointer<RoutineExecution> cleared(thread);
         const QString persistedId = thread->persistedId();
         const qsizetype messageCount = thread->messages().size();
@@ -1143,7 +1143,7 @@ private slots:
         QVERIFY(thread);
         const QString persistedId = thread->persistedId();
         f.manager->closeSelectedThread();
-        ThreadStore store(f.storage.context.get());
+        test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(store.session(persistedId) && store.session(persistedId)->isArchived());
 
         RoutineExecution* fresh = f.manager->activeExecution();

@@ -1,5 +1,5 @@
 #include "StoreFixture.h"
-#include "agents/sessions/ThreadStore.h"
+#include "agents/sessions/SeedingThreadStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -29,7 +29,7 @@ private slots:
     void saveInsertsOnceAndNeverRewritesMessages()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
         auto first = textMessage("hello", t0);
         QVERIFY(!store.saveThread(snapshot("T1", {first})));
@@ -38,7 +38,7 @@ private slots:
         QVERIFY(!store.saveThread(snapshot("T1", {first, second})));
 
         f.reopen();
-        ThreadStore reopened(f.context.get());
+        test::SeedingThreadStore reopened(f.context.get());
         const auto messages = reopened.latestMessages("T1");
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0].textContent(), QString("hello"));
@@ -54,7 +54,7 @@ private slots:
     void latestMessagesKeepsTheNewest200OldestFirst()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
         QList<RichMessage> messages;
         for (int i = 0; i < 250; ++i)
@@ -75,7 +75,7 @@ private slots:
     void messagesOfOneInstantComeBackInTheirOrder()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
         const QStringList texts{"question", "Reading the file.", "call", "result", "Tool said: hi"};
         QList<RichMessage> messages{textMessage(texts[0], t0, MessageRole::user)};
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!store.saveThread(snapshot("T1", messages)));
         f.reopen();
         QStringList restored;
-        for (const RichMessage& message : ThreadStore(f.context.get()).latestMessages("T1"))
+        for (const RichMessage& message : test::SeedingThreadStore(f.context.get()).latestMessages("T1"))
             restored << message.textContent();
         QCOMPARE(restored, texts);
     }
@@ -92,7 +92,7 @@ private slots:
     void archiveListsAndSearch()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         QVERIFY(!store.saveThread(snapshot("A")));
         QVERIFY(!store.saveThread(snapshot("B")));
         QVERIFY(!store.saveThread({"C", "Other", "ops/x", "/elsewhere", {}}));
@@ -114,7 +114,7 @@ private slots:
     void removeDeletesRecordAndMessages()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         QVERIFY(!store.saveThread(snapshot("T1", {textMessage("x", QDateTime::currentDateTimeUtc())})));
         QVERIFY(!store.remove("T1"));
         QVERIFY(!store.session("T1"));
@@ -124,7 +124,7 @@ private slots:
     void agentSessionsUpsertAndForget()
     {
         StoreFixture f;
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         QVERIFY(!store.recordAgentSession("sales/rep", "s1", "claude", "/org"));
         QVERIFY(!store.recordAgentSession("sales/rep", "s2", "claude", "/org"));
         QVERIFY(!store.recordAgentSession("sales/rep", "x", "codex", "/org"));
@@ -141,7 +141,7 @@ private slots:
     void aThreadsOwnToolSessionIsKeptAlsoInAnOlderStore()
     {
         StoreFixture f;
-        QVERIFY(!ThreadStore(f.context.get()).saveThread(snapshot("T1")));
+        QVERIFY(!test::SeedingThreadStore(f.context.get()).saveThread(snapshot("T1")));
         f.context.reset();
         f.store.reset();
         QProcess sqlite;
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(sqlite.waitForFinished(10000) && sqlite.exitCode() == 0);
 
         f.reopen();
-        ThreadStore store(f.context.get());
+        test::SeedingThreadStore store(f.context.get());
         QCOMPARE(store.liveSessions({"/org"}).size(), 1);
         QCOMPARE(store.session("T1")->toolSessionId(), std::nullopt);
         ThreadSnapshot dispatched = snapshot("T1");
@@ -158,13 +158,13 @@ private slots:
         QVERIFY(!store.saveThread(dispatched));
         QVERIFY(!store.saveThread(snapshot("T1")));
         f.reopen();
-        QCOMPARE(ThreadStore(f.context.get()).session("T1")->toolSessionId(), std::optional<QString>("sess-own"));
-        QCOMPARE(ThreadStore(f.context.get()).session("T1")->toolSessionProvider(), std::optional<QString>("codex"));
+        QCOMPARE(test::SeedingThreadStore(f.context.get()).session("T1")->toolSessionId(), std::optional<QString>("sess-own"));
+        QCOMPARE(test::SeedingThreadStore(f.context.get()).session("T1")->toolSessionProvider(), std::optional<QString>("codex"));
     }
 
     void withoutContextNothingHappens()
     {
-        ThreadStore store;
+        test::SeedingThreadStore store;
         QVERIFY(!store.saveThread(snapshot("T1")));
         QVERIFY(store.liveSessions({"/org"}).isEmpty());
         QVERIFY(!store.archive("T1"));

@@ -3,12 +3,17 @@
 // stand-in `claude`, go through the ways a user moves between workspaces;
 // after each step the test checks which workspace lists each conversation
 // (exactly one, live or among the chats it offers to restore), the folder
-// each turn's process ran in, and which tool session a turn went on in.
+// each turn's process ran in, and which tool session a turn went on in. A
+// second table opens folders through the workspace manager, as the strip's
+// "+", Change Project Directory, the start's folder and a restart do, with one
+// folder, a link to it and a second folder: a folder is open in one workspace.
 #include "SessionFixture.h"
 
 #include "organization/FolderBookmark.h"
+#include "organization/FolderIdentity.h"
 #include "organization/OrgWorkspace.h"
 #include "organization/WorkspaceEnvironment.h"
+#include "organization/WorkspaceManager.h"
 
 using namespace velmo;
 
@@ -44,7 +49,11 @@ QString canonical(const QString& path)
 // Runs the steps of one row; each step checks what it did and fails the test otherwise.
 class WorkspaceScript {
 public:
-    WorkspaceScript() : m_environment(m_fixture) {}
+    WorkspaceScript() : m_environment(m_fixture)
+    {
+        // "L" is a symbolic link to folder A.
+        QFile::link(m_a.path(), m_links.filePath("L"));
+    }
     ~WorkspaceScript() { close(); }
 
     void run(const QString& step)
@@ -80,7 +89,21 @@ public:
         else if (verb == "restart") {
             close();
             reopen();
-        } else
+        } else if (verb == "strip")
+            choose(words.value(1), words.value(2));
+        else if (verb == "change")
+            changeFolder(words.value(1), words.value(2));
+        else if (verb == "boot")
+            boot(words.value(1), words.value(2));
+        else if (verb == "relaunch")
+            relaunch();
+        else if (verb == "workspaces")
+            workspacesAre(words.mid(1));
+        else if (verb == "active")
+            QCOMPARE(folderName(m_workspaces->activeWorkspace()), words.value(1));
+        else if (verb == "held")
+            held(words.value(1), words.value(2), words.value(3));
+        else
             QFAIL(qPrintable("unknown step: " + step));
     }
 
@@ -94,13 +117,127 @@ private:
             return m_b.path();
         if (name == "O")
             return m_fixture.project.path();
+        if (name == "L")
+            return m_links.filePath("L");
         return std::nullopt;
     }
 
-    AgentSessionManager* manager(const QString& workspace) const
+    // The name of the workspace's folder ("A", "B", "O"; "-" for none).
+    QString folderName(const OrgWorkspace* workspace) const
     {
-        OrgWorkspace* open = m_open.value(workspace).get();
+        if (!workspace || !workspace->projectDirectoryURL())
+            return "-";
+        for (const QString& name : {"A", "B", "O"})
+            if (folderIdentity(*folder(name)) == *workspace->projectDirectoryURL())
+                return name;
+        return *workspace->projectDirectoryURL();
+    }
+
+    OrgWorkspace* workspace(const QString& name) const
+    {
+        if (OrgWorkspace* chosen = m_chosen.value(name))
+            return chosen;
+        return m_open.value(name).get();
+    }
+
+    AgentSessionManager* manager(const QString& name) const
+    {
+        OrgWorkspace* open = workspace(name);
         return open ? dynamic_cast<AgentSessionManager*>(open->agentSessionManager()) : nullptr;
+    }
+
+    // ---- through the workspace manager ----
+
+    void makeWorkspaces()
+    {
+        m_workspaces = std::make_unique<WorkspaceManager>(*m_fixture.settings);
+        m_workspaces->setEnvironment(&m_environment);
+        m_workspaces->setModelContext(m_fixture.storage.context.get());
+    }
+
+    void named(const QString& name, OrgWorkspace* chosen, const QString& folderName)
+    {
+        QVERIFY2(chosen, qPrintable("no workspace for " + name));
+        m_chosen.insert(name, chosen);
+        m_folders.insert(name, folderName);
+        m_order.removeAll(name);
+        m_order.append(name);
+        waitForManager(name);
+    }
+
+    // The strip's "+": a folder chosen for a new workspace.
+    void choose(const QString& name, const QString& folderName)
+    {
+        if (!m_workspaces)
+            makeWorkspaces();
+        const QString path = *folder(folderName);
+        named(name, m_workspaces->addWorkspace(path, FolderBookmark::create(path).value(), m_fixture.storage.context.get()),
+              folderName);
+    }
+
+    // Change Project Directory in the workspace, as the project panel asks the app.
+    void changeFolder(const QString& name, const QString& folderName)
+    {
+        named(name, m_workspaces->changeProjectDirectory(workspace(name), *folder(folderName)), folderName);
+    }
+
+    // The app starts in its default folder, with no stored workspaces.
+    void boot(const QString& name, const QString& folderName)
+    {
+        makeWorkspaces();
+        OrgWorkspace* started = m_workspaces->createInitialWorkspace(folder(folderName), std::nullopt);
+        started->activate(m_fixture.storage.context.get());
+        named(name, started, folderName);
+    }
+
+    // A restart of the app: the stored workspace list comes back, its active one started.
+    void relaunch()
+    {
+        QHash<QString, QUuid> ids;
+        for (auto it = m_chosen.cbegin(); it != m_chosen.cend(); ++it)
+            if (it.value())
+                ids.insert(it.key(), it.value()->id());
+        m_workspaces->persistWorkspaces();
+        close();
+        makeWorkspaces();
+        QVERIFY(m_workspaces->restoreWorkspaces());
+        m_workspaces->activeWorkspace()->activate(m_fixture.storage.context.get());
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            for (OrgWorkspace* restored : m_workspaces->workspaces())
+                if (restored->id() == it.value()) {
+                    m_workspaces->switchToWorkspace(restored);
+                    named(it.key(), restored, m_folders.value(it.key()));
+                }
+    }
+
+    // The open workspaces, by their folders in the strip's order.
+    void workspacesAre(const QStringList& expected)
+    {
+        QStringList open;
+        for (const OrgWorkspace* workspace : m_workspaces->workspaces())
+            open << folderName(workspace);
+        QVERIFY2(open == expected, qPrintable("open: [" + open.join(", ") + "]"));
+    }
+
+    // Exactly one open workspace (by its folder) holds the conversation, as
+    // `how` ("live" or "offered"); "-" for none.
+    void held(const QString& conversation, const QString& folderName, const QString& how)
+    {
+        const QString id = m_threads.value(conversation);
+        QVERIFY(!id.isEmpty());
+        QStringList holding;
+        for (OrgWorkspace* open : m_workspaces->workspaces()) {
+            auto* sessions = dynamic_cast<AgentSessionManager*>(open->agentSessionManager());
+            if (!sessions)
+                continue;
+            if (sessions->executionByPersistedId(id))
+                holding << this->folderName(open) + " live";
+            for (const auto& record : sessions->fetchArchivedSessions(std::nullopt, 50))
+                if (record->id() == id)
+                    holding << this->folderName(open) + " offered";
+        }
+        const QStringList expected = folderName == "-" ? QStringList{} : QStringList{folderName + " " + how};
+        QVERIFY2(holding == expected, qPrintable(conversation + " held by [" + holding.join(", ") + "]"));
     }
 
     void waitForManager(const QString& workspace)
@@ -143,7 +280,7 @@ private:
         TemplateManifest minimal;
         minimal.id = "minimal";
         minimal.sourcePath = test::sourceDir() + "/resources/templates/velmo-org-minimal";
-        QVERIFY(!m_open.value(workspace)->initializeProject(minimal, m_fixture.storage.context.get()));
+        QVERIFY(!this->workspace(workspace)->initializeProject(minimal, m_fixture.storage.context.get()));
         waitForManager(workspace);
     }
 
@@ -198,7 +335,7 @@ private:
         QCOMPARE(canonical(turn["cwd"].toString()), canonical(home.value_or(QDir::currentPath())));
         const QString text = turn["text"].toString();
         if (text.startsWith("# Identity"))
-            QCOMPARE(text.contains("Project folder: " + home.value_or(QString()) + "."), home.has_value());
+            QCOMPARE(text.contains("Project folder: " + folderIdentity(home.value_or(QString())) + "."), home.has_value());
 
         const QStringList args = turn["args"].toVariant().toStringList();
         const qsizetype resumeAt = args.indexOf("--resume");
@@ -215,7 +352,10 @@ private:
         } else {
             QCOMPARE(resumes, QString("kept"));
             const bool inOwn = turn["session"].toString() == own;
-            const bool givenIt = text.contains("Previous conversation:\nUser: said " + conversation + " in ");
+            // A new session is given the conversation, greeting and all, in front of the turn.
+            const QString history = text.section("\n\nCurrent request:\n", 0, 0);
+            const bool givenIt = history.startsWith("Previous conversation:\n")
+                && history.contains("\nUser: said " + conversation + " in ");
             QVERIFY2(inOwn || givenIt, qPrintable(conversation + " went on in a session without its conversation: " + text));
         }
         for (auto other = m_sessions.cbegin(); other != m_sessions.cend(); ++other)
@@ -269,6 +409,10 @@ private:
         for (const auto& open : std::as_const(m_open))
             open->teardown();
         m_open.clear();
+        if (m_workspaces)
+            m_workspaces->teardownAll();
+        m_workspaces.reset();
+        m_chosen.clear();
         if (!m_order.isEmpty())
             m_closed = m_order;
         m_order.clear();
@@ -301,7 +445,10 @@ private:
     SessionFixture m_fixture;
     QTemporaryDir m_a;
     QTemporaryDir m_b;
+    QTemporaryDir m_links;
     ManagerEnvironment m_environment;
+    std::unique_ptr<WorkspaceManager> m_workspaces;
+    QHash<QString, QPointer<OrgWorkspace>> m_chosen; // workspace name -> the manager's workspace it names
     QHash<QString, std::shared_ptr<OrgWorkspace>> m_open;
     QStringList m_order;  // the open workspaces, oldest first
     QStringList m_closed; // those open before the last close
@@ -362,6 +509,66 @@ private slots:
     }
 
     void aConversationHasOneHome()
+    {
+        runSteps();
+    }
+
+    // Each way a folder is chosen, with the folder a workspace has (A), a link
+    // to it (L) and a second folder (B): the folder opens in one workspace,
+    // by the folder a link points to, and its conversation stays there.
+    void aFolderIsOpenInOneWorkspace_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("strip's +, the same folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 A", "workspaces A", "active A", "say w2 T1 own",
+                           "held T1 A live", "relaunch", "workspaces A", "held T1 A live", "say w1 T1 own"};
+        QTest::newRow("strip's +, a link to the folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 L", "workspaces A", "say w2 T1 own",
+                           "held T1 A live", "relaunch", "workspaces A", "held T1 A live"};
+        QTest::newRow("strip's +, a second folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "workspaces A B", "active B",
+                           "say w2 T2 fresh", "held T1 A live", "held T2 B live", "relaunch", "workspaces A B",
+                           "held T1 A live", "held T2 B live"};
+        QTest::newRow("Change Project Directory, the folder another workspace has")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "change w2 A",
+                           "workspaces A B", "active A", "say w2 T1 own", "held T1 A live", "held T2 B live"};
+        QTest::newRow("Change Project Directory, a link to the folder another workspace has")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "change w2 L",
+                           "workspaces A B", "active A", "say w2 T1 own", "held T1 A live", "held T2 B live"};
+        QTest::newRow("Change Project Directory, a second folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 B", "workspaces B", "say w1 T2 fresh",
+                           "held T1 - -", "held T2 B live", "change w1 L", "workspaces A", "held T1 A offered"};
+        QTest::newRow("the start's folder, then the same folder")
+            << QStringList{"boot w1 A", "say w1 T1 fresh", "strip w2 A", "workspaces A", "say w2 T1 own",
+                           "held T1 A live"};
+        QTest::newRow("the start's folder through a link, then the folder")
+            << QStringList{"boot w1 L", "say w1 T1 fresh", "strip w2 A", "workspaces A", "say w2 T1 own",
+                           "held T1 A live"};
+        QTest::newRow("the start's folder, then a second folder")
+            << QStringList{"boot w1 A", "say w1 T1 fresh", "strip w2 B", "workspaces A B", "say w2 T2 fresh",
+                           "held T1 A live", "held T2 B live"};
+        QTest::newRow("a restart, then the same folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "relaunch", "strip w2 A", "workspaces A",
+                           "held T1 A live", "say w2 T1 own"};
+        QTest::newRow("a folder chosen through a link, then a restart")
+            << QStringList{"strip w1 L", "say w1 T1 fresh", "relaunch", "workspaces A", "held T1 A live",
+                           "say w1 T1 own", "strip w2 A", "workspaces A"};
+        QTest::newRow("a template dropped into a workspace in the background")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "template w1",
+                           "active B", "held T1 A live", "held T2 B live", "say w1 T1 own", "relaunch",
+                           "held T1 A live", "held T2 B live"};
+        QTest::newRow("a restart, then a second folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "relaunch", "strip w2 B", "workspaces A B",
+                           "say w2 T2 fresh", "held T1 A live", "held T2 B live"};
+    }
+
+    void aFolderIsOpenInOneWorkspace()
+    {
+        runSteps();
+    }
+
+private:
+    void runSteps()
     {
         QFETCH(QStringList, steps);
         WorkspaceScript script;

@@ -18,7 +18,7 @@
 //
 // With `--seed <messages>` it only fills the store with that many messages in
 // threads of 2,000, prints "seeded" and exits.
-#include "agents/sessions/ThreadStore.h"
+#include "agents/sessions/SeedingThreadStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ModelContext.h"
@@ -164,7 +164,7 @@ void settleAfterLargeWrite(const ObjectStore& store, int checkpointsBefore)
     pause(100, 400);
 }
 
-void deleteLongThread(ThreadStore& threads, const ObjectStore& store, const QString& id)
+void deleteLongThread(velmo::test::SeedingThreadStore& threads, const ObjectStore& store, const QString& id)
 {
     acknowledge(QStringLiteral("deleting %1").arg(id));
     const int checkpoints = store.completedCheckpoints();
@@ -180,7 +180,7 @@ void saveLongThreads(const QString& path)
     auto store = openStore(path);
     g_stores[longWriter] = store.get();
     opening.unlock();
-    ThreadStore threads(&store->mainContext());
+    velmo::test::SeedingThreadStore threads(&store->mainContext());
     g_opened.arrive_and_wait();
 
     QStringList left;
@@ -208,7 +208,7 @@ void saveLongThreads(const QString& path)
 int seed(const QString& path, int messages)
 {
     auto store = openStore(path);
-    ThreadStore threads(&store->mainContext());
+    velmo::test::SeedingThreadStore threads(&store->mainContext());
     for (int saved = 0; saved < messages; saved += kLongThreadMessages)
         if (threads.saveThread(longThread(kSeedThreadTitle)))
             qFatal("store_crash_writer: seeding failed");

@@ -8,7 +8,7 @@
 // rounds a second connection writes in between. Each time the reopened store
 // must pass SQLite's integrity check and hold everything acknowledged, and a
 // thread is always whole or gone.
-#include "agents/sessions/ThreadStore.h"
+#include "agents/sessions/SeedingThreadStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "persistence/ObjectStore.h"
@@ -255,7 +255,7 @@ void TestStoreCrashSafety::writeFromSecondConnection(const QString& path, Acknow
 {
     auto store = openStore(path);
     QVERIFY(store);
-    ThreadStore threads(&store->mainContext());
+    velmo::test::SeedingThreadStore threads(&store->mainContext());
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ThreadSnapshot thread{id, QStringLiteral("Second writer"), QStringLiteral("agent"), QStringLiteral("/tmp/project"),
                           {RichMessage::make(QStringLiteral("from another process"), MessageRole::user, id)}};

@@ -4,7 +4,10 @@
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
 // written. Without a match it answers "<agent name> done".
 // Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl, with the
-// folder the tool runs in.
+// folder the tool runs in. Each fresh session gets a name of its own, as the
+// real tool gives it, never one made from the thread: a turn that went on in
+// another thread's session, or in a new one, shows by its session's name.
+import { randomUUID } from 'node:crypto';
 import { appendFileSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
@@ -14,7 +17,7 @@ const thread = process.env.VELMO_THREAD_ID ?? '';
 const out = process.env.FAKE_OUT;
 const script = process.env.FAKE_CLAUDE_SCRIPT ? JSON.parse(readFileSync(process.env.FAKE_CLAUDE_SCRIPT, 'utf8')) : { rules: [] };
 const resumeAt = process.argv.indexOf('--resume');
-const session = resumeAt >= 0 ? process.argv[resumeAt + 1] : `sess-${thread}`;
+const session = resumeAt >= 0 ? process.argv[resumeAt + 1] : `sess-${randomUUID()}`;
 const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
