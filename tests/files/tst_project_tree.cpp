@@ -197,6 +197,49 @@ private slots:
         QCOMPARE(out.split('\n').mid(1), expected);
     }
 
+    // A project folder that cannot be listed says why, in place of an empty
+    // tree: the real reason as another user (root reads every folder), a
+    // lister's failure for the root in process. A folder below it that
+    // cannot be listed is skipped, as before, and says nothing.
+    void anUnreadableProjectFolderSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/project";
+        touch(root + "/locked/secret");
+        ProjectViewModel model;
+        model.setLister([&root](const QString& folder) -> std::optional<QVector<DirectoryEntry>> {
+            if (folder == root)
+                return std::nullopt;
+            return ProjectTreeBuilder::listDirectory(folder);
+        });
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.loadDirectory(root);
+        QVERIFY(finished.wait());
+        QCOMPARE(model.readFailure(), "The project folder cannot be read: it could not be listed");
+        model.setLister(ProjectTreeBuilder::listDirectory);
+        model.loadDirectory(root);
+        QVERIFY(finished.wait());
+        QCOMPARE(model.readFailure(), QString());
+
+        if (::geteuid() != 0)
+            QSKIP("the rest runs as another user from root");
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed");
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(root, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+        QProcess child;
+        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                              "--read-failure", root});
+        QVERIFY(child.waitForFinished(20000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        if (child.exitCode() != 0 || out.isEmpty())
+            QSKIP(qPrintable("could not run the build as another user: " + QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(out, "The project folder cannot be read: Permission denied");
+    }
+
     void staleBuildIsDiscarded()
     {
         QTemporaryDir dir;
@@ -291,6 +334,15 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], "--outline") == 0) {
         const auto tree = ProjectTreeBuilder::build(QString::fromLocal8Bit(argv[2]), {});
         QTextStream(stdout) << (tree ? outline(*tree).join(u'\n') : QStringLiteral("none")) << Qt::endl;
+        return 0;
+    }
+    // Asked by anUnreadableProjectFolderSaysWhy: what the explorer says of one folder.
+    if (argc == 3 && qstrcmp(argv[1], "--read-failure") == 0) {
+        ProjectViewModel model;
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.loadDirectory(QString::fromLocal8Bit(argv[2]));
+        finished.wait(10000);
+        QTextStream(stdout) << (model.readFailure().isEmpty() ? QStringLiteral("readable") : model.readFailure()) << Qt::endl;
         return 0;
     }
     TestProjectTree test;
