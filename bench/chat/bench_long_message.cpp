@@ -11,6 +11,7 @@
 #include "agents/providers/AIMessageStream.h"
 #include "agents/providers/ClaudeService.h"
 #include "chat/ChatFakes.h"
+#include "chat/ChatViewModel.h"
 #include "chat/MessageFixtures.h"
 #include "ui/theme/IconImageProvider.h"
 
