@@ -409,15 +409,15 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
 }
 
 // An error item is the tool's warning within a turn that goes on (a model it
-// knows nothing about, a setting it ignores): shown as a note, not as the
-// turn's failure, which comes as an error event or a failed turn.
+// has no metadata for, a setting it ignores), not the turn's failure, which
+// comes as an error event or a failed turn: its text is logged as a warning.
+// It makes no message: the tool repeats it in every exec, and a message would
+// also go to the model with the conversation of every later turn.
 Messages EventParser::errorItem(const QJsonObject& item) const
 {
-    const std::optional<QString> text = nonEmptyText(item, "message");
-    if (!text)
-        return {};
-    logWarning(ai) << QStringLiteral("codex.parser: error item: ") + *text;
-    return only(message(Type::system, *text));
+    if (const std::optional<QString> text = nonEmptyText(item, "message"))
+        logWarning(ai) << QStringLiteral("codex.parser: warning from the tool: ") + *text;
+    return {};
 }
 
 Messages EventParser::mcpToolResult(const QJsonObject& item) const

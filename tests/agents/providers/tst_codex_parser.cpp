@@ -69,6 +69,7 @@ private slots:
     void claudeOnlyFieldsStayAbsent();
     void logLines_data();
     void logLines();
+    void errorItemsAreLoggedWithTheirText();
     void mcpResults_data();
     void mcpResults();
     void failedResults_data();
@@ -83,37 +84,35 @@ void TestCodexParser::recordedRuns_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QStringList>("expected");
-    // Each recorded exec begins with the tool's warning that it knows no metadata of the model.
-    const QString metadataNote = "system:Model metadata for `gpt-5.1-co";
-    QTest::newRow("text answer") << "text-answer" << QStringList{metadataNote, "assistant:Echo: hello there", "result:"};
+    QTest::newRow("text answer") << "text-answer" << QStringList{"assistant:Echo: hello there", "result:"};
     QTest::newRow("shell command")
         << "shell-command"
-        << QStringList{metadataNote, "assistant: [Bash 'echo velmo-shell-output']", "user:velmo-shell-output\n (result of item_1)",
+        << QStringList{"assistant: [Bash 'echo velmo-shell-output']", "user:velmo-shell-output\n (result of item_1)",
                        "assistant:Tool said: Chunk ID: 37b702\nWa", "result:"};
     QTest::newRow("failed shell command")
         << "shell-failed"
-        << QStringList{metadataNote, "assistant: [Bash 'ls velmo-missing-file']",
+        << QStringList{"assistant: [Bash 'ls velmo-missing-file']",
                        "user:ls: cannot access 'velmo-missi (failed result of item_1)",
                        "assistant:Tool said: Chunk ID: 983832\nWa", "result:"};
     QTest::newRow("file change") << "file-change"
-                                 << QStringList{metadataNote, "assistant: [Edit /PROJECT/notes.txt]",
+                                 << QStringList{"assistant: [Edit /PROJECT/notes.txt]",
                                                 "user:Completed: /PROJECT/notes.txt (result of item_1)",
                                                 "assistant:Tool said: Wall time: 0.0000 s", "result:"};
     QTest::newRow("mcp tool call") << "mcp-tool-call"
-                                   << QStringList{metadataNote, "assistant: [echo Executing...]",
+                                   << QStringList{"assistant: [echo Executing...]",
                                                   "user:echo: ping from Ann (result of item_1)",
                                                   "assistant:Tool said: [{\"type\":\"input_tex", "result:"};
     // Text, picture, text: one a line, the picture by its kind, as `claude` reads them.
     QTest::newRow("mcp tool answering a picture")
         << "mcp-picture-call"
-        << QStringList{metadataNote, "assistant: [picture Executing...]", "user:picture: ping from Ann\n[image] (result of item_1)",
+        << QStringList{"assistant: [picture Executing...]", "user:picture: ping from Ann\n[image] (result of item_1)",
                        "assistant:Tool said: [{\"type\":\"input_tex", "result:"};
     QTest::newRow("failed turn")
         << "failed-turn"
-        << QStringList{metadataNote, "error:{\"type\":\"error\",\"error\":{\"type", "error:{\"type\":\"error\",\"error\":{\"type",
+        << QStringList{"error:{\"type\":\"error\",\"error\":{\"type", "error:{\"type\":\"error\",\"error\":{\"type",
                        "result:"};
     QTest::newRow("not logged in") << "not-logged-in"
-                                   << QStringList{metadataNote, "error:Missing environment variable: ", "error:Missing environment variable: ",
+                                   << QStringList{"error:Missing environment variable: ", "error:Missing environment variable: ",
                                                   "result:"};
 }
 
@@ -156,12 +155,10 @@ void TestCodexParser::lineShapes_data()
         << QStringList{"assistant:ab"};
     QTest::newRow("unknown item with text")
         << QByteArray(R"({"type":"item.completed","item":{"type":"todo_list","text":"plan"}})") << QStringList{"assistant:plan"};
-    // The tool's warning within a turn that goes on: shown as a note, not as a failure.
+    // The tool's warning within a turn that goes on: logged, no message.
     QTest::newRow("error item of the real tool")
         << QByteArray(R"({"type":"item.completed","item":{"id":"item_0","type":"error","message":"Model metadata"}})")
-        << QStringList{"system:Model metadata"};
-    QTest::newRow("error item without a message")
-        << QByteArray(R"({"type":"item.completed","item":{"id":"item_0","type":"error"}})") << QStringList{};
+        << QStringList{};
     QTest::newRow("message event") << QByteArray(R"({"type":"message","role":"tool","content":"hi","id":"m1"})")
                                    << QStringList{"assistant:hi"};
     QTest::newRow("error object") << QByteArray(R"({"type":"error","error":{"message":"x"}})") << QStringList{"error:x"};
@@ -320,6 +317,20 @@ void TestCodexParser::logLines_data()
         << QStringList{p + "tokens: input=10, output=5", p + "turn cost: $0.5000",
                        p + "turn completed, emitting result message"}
         << QStringList{};
+}
+
+// An error item of the real tool is read by its message, which is logged
+// as a warning, not dropped as an item without content.
+void TestCodexParser::errorItemsAreLoggedWithTheirText()
+{
+    test::LogLines lines;
+    const QList<AIMessage> messages = parseFixture("text-answer");
+    QVERIFY(lines.problems().contains(
+        "codex.parser: warning from the tool: Model metadata for `gpt-5.1-codex` not found. Defaulting to fallback "
+        "metadata; this can degrade performance and cause issues."));
+    for (const QString& problem : lines.problems())
+        QVERIFY2(!problem.contains("no recognized content field"), qPrintable(problem));
+    QVERIFY(!messages.isEmpty());
 }
 
 void TestCodexParser::logLines()
