@@ -7,7 +7,7 @@
 // message, and the slowest frame (a change until the window has drawn it).
 // The goal: the 2 MB message costs at most 100 MB more than the 2 KB one and
 // no frame takes over 50 ms.
-#include "support/MachineLoad.h"
+#include "support/QtBenchmarkMain.h"
 #include "agents/providers/AIMessageStream.h"
 #include "agents/providers/ClaudeService.h"
 #include "chat/ChatFakes.h"
@@ -208,13 +208,5 @@ BENCHMARK(BM_LongMessageAgainstShort)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\norg.velmo.Velmo.*=false"));
-    addMachineLoadContext();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks<QGuiApplication>(argc, argv, QStringLiteral("*.debug=false\n*.info=false\norg.velmo.Velmo.*=false"));
 }

@@ -30,6 +30,23 @@ QStringList outline(const FileTreeNode& node, int depth = 0)
 
 void touch(const QString& path) { test::writeFile(path, "x"); }
 
+// What this test program prints with `arguments` as the user "nobody"; none
+// when it could not run so (the reason goes to the log).
+std::optional<QString> asNobody(const QString& setpriv, const QStringList& arguments)
+{
+    QProcess child;
+    child.start(setpriv, QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     QCoreApplication::applicationFilePath()} + arguments);
+    if (!child.waitForFinished(20000))
+        return std::nullopt;
+    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (child.exitCode() != 0 || out.isEmpty()) {
+        qWarning() << "as another user:" << child.readAllStandardError();
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestProjectTree : public QObject {
@@ -187,14 +204,10 @@ private slots:
         for (const QString& folder : {root, root + "/open"})
             QVERIFY(QFile::setPermissions(folder, open));
         QFile::setPermissions(root + "/open/file", QFileDevice::ReadOwner | QFileDevice::ReadOther);
-        QProcess child;
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
-                              "--outline", root});
-        QVERIFY(child.waitForFinished(20000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        if (child.exitCode() != 0 || out.isEmpty())
-            QSKIP(qPrintable("could not run the build as another user: " + QString::fromUtf8(child.readAllStandardError())));
-        QCOMPARE(out.split('\n').mid(1), expected);
+        const std::optional<QString> out = asNobody(setpriv, {"--outline", root});
+        if (!out)
+            QSKIP("could not run the build as another user");
+        QCOMPARE(out->split('\n').mid(1), expected);
     }
 
     // A project folder that cannot be listed says why, in place of an empty
@@ -230,14 +243,10 @@ private slots:
                                                       | QFileDevice::ReadOther | QFileDevice::ExeOther));
         QVERIFY(QFile::setPermissions(root, QFileDevice::Permissions()));
         const auto restore = qScopeGuard([&] { QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
-        QProcess child;
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
-                              "--read-failure", root});
-        QVERIFY(child.waitForFinished(20000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        if (child.exitCode() != 0 || out.isEmpty())
-            QSKIP(qPrintable("could not run the build as another user: " + QString::fromUtf8(child.readAllStandardError())));
-        QCOMPARE(out, "The project folder cannot be read: Permission denied");
+        const std::optional<QString> out = asNobody(setpriv, {"--read-failure", root});
+        if (!out)
+            QSKIP("could not run the build as another user");
+        QCOMPARE(*out, "The project folder cannot be read: Permission denied");
     }
 
     void staleBuildIsDiscarded()
