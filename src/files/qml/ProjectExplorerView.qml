@@ -105,6 +105,7 @@ Item {
                     : explorer.viewModel.readFailure.length > 0 ? "unreadable"
                     : explorer.viewModel.searchQuery.length > 0 ? "noResults" : "empty"
                 readonly property bool noProject: state === "noProject"
+                readonly property bool unreadable: state === "unreadable"
                 readonly property bool noResults: state === "noResults"
 
                 BusyIndicator {
@@ -116,9 +117,9 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: parent.state !== "loading"
                     size: 40
-                    name: parent.noProject || parent.state === "unreadable" ? "folder.badge.questionmark"
+                    name: parent.noProject || parent.unreadable ? "folder.badge.questionmark"
                         : parent.noResults ? "magnifyingglass" : "folder"
-                    color: parent.state === "noProject" || parent.state === "unreadable" ? Theme.warning : Theme.textTertiary
+                    color: parent.noProject || parent.unreadable ? Theme.warning : Theme.textTertiary
                 }
                 PlainLabel {
                     objectName: "explorerStateTitle"
