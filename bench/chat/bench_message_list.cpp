@@ -1,7 +1,7 @@
 // Streaming an answer into a 500-message thread through the real chat view
 // model, the message list model and the list view: the time of each sync on
 // the GUI thread (median and worst) and the delegates the list creates.
-#include "support/MachineLoad.h"
+#include "support/QtBenchmarkMain.h"
 #include "chat/ChatFakes.h"
 #include "chat/ChatMessageListModel.h"
 #include "chat/MessageFixtures.h"
@@ -152,13 +152,5 @@ BENCHMARK(BM_StreamIntoListView)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\norg.velmo.Velmo.*=false"));
-    addMachineLoadContext();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks<QGuiApplication>(argc, argv, QStringLiteral("*.debug=false\norg.velmo.Velmo.*=false"));
 }

@@ -8,9 +8,9 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 
-inline int runQtBenchmarks(int argc, char** argv, const QString& loggingRules = {})
+// Google Benchmark's run, inside the Qt application the caller made.
+inline int runBenchmarksInApp(int argc, char** argv, const QString& loggingRules)
 {
-    QCoreApplication app(argc, argv);
     if (!loggingRules.isEmpty())
         QLoggingCategory::setFilterRules(loggingRules);
     addMachineLoadContext();
@@ -18,4 +18,21 @@ inline int runQtBenchmarks(int argc, char** argv, const QString& loggingRules = 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The main around a Qt GUI application (QGuiApplication, QApplication), on
+// the offscreen platform unless another is set.
+template <typename GuiApplication>
+int runGuiBenchmarks(int argc, char** argv, const QString& loggingRules)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GuiApplication app(argc, argv);
+    return runBenchmarksInApp(argc, argv, loggingRules);
+}
+
+inline int runQtBenchmarks(int argc, char** argv, const QString& loggingRules = {})
+{
+    QCoreApplication app(argc, argv);
+    return runBenchmarksInApp(argc, argv, loggingRules);
 }

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QElapsedTimer>
 
 namespace velmo {
@@ -57,12 +58,29 @@ QString BrowserTab::displayTitle() const
     return m_identity.isPopup ? QStringLiteral("Popup") : QStringLiteral("New Tab");
 }
 
+namespace {
+
+// Whether an address typed without a scheme names this machine or a port: a
+// server there ("127.0.0.1:8000/page.html", "localhost:3000") speaks plain
+// http, as a browser guesses; any other address gets the secure scheme.
+bool guessesPlainHttp(const QString& text)
+{
+    const QUrl url(QStringLiteral("http://") + text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString host = url.host();
+    return url.port() != -1 || host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))
+        || QHostAddress(host).isLoopback();
+}
+
+} // namespace
+
 std::optional<QUrl> BrowserTab::normalizedURL(const QString& text)
 {
     QString full = text;
     if (!text.startsWith(QLatin1String("http://")) && !text.startsWith(QLatin1String("https://"))
         && !text.startsWith(QLatin1String("file://")))
-        full = QStringLiteral("https://") + text;
+        full = (guessesPlainHttp(text) ? QStringLiteral("http://") : QStringLiteral("https://")) + text;
     const QUrl url(full, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || (url.scheme() != QLatin1String("file") && url.host().isEmpty()))
         return std::nullopt;

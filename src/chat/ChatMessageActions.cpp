@@ -7,6 +7,10 @@
 #include "ui/theme/ThemeTokens.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlEngine>
 
@@ -40,6 +44,30 @@ void ChatMessageActions::openFile(const QString& path)
 {
     if (!FileOpener::open(path))
         logInfo(chat) << QStringLiteral("panel: file viewer not available, would open ") + path;
+}
+
+QString ChatMessageActions::wholeTextPath(const QString& messageId)
+{
+    QString name;
+    for (QChar c : messageId)
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == u'-')
+            name.append(c);
+    if (name.isEmpty())
+        name = QStringLiteral("message");
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velmo-messages/") + name
+        + QStringLiteral(".txt");
+}
+
+void ChatMessageActions::openWholeText(const QString& messageId, const QString& text)
+{
+    const QString path = wholeTextPath(messageId);
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0
+        || !file.commit()) {
+        logWarning(chat) << QStringLiteral("panel: could not write the whole message to %1: %2").arg(path, file.errorString());
+        return;
+    }
+    openFile(path);
 }
 
 QColor ChatMessageActions::actionColor(const QString& action, LayoutStyle style)

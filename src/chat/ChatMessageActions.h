@@ -29,6 +29,11 @@ public:
     Q_INVOKABLE void reopenAnalysisPanel();
     // Opens an absolute path in the file viewer.
     Q_INVOKABLE void openFile(const QString& path);
+    // Opens a message's whole text (one shown folded) in the file viewer, from
+    // a file of its own in the temporary folder.
+    Q_INVOKABLE void openWholeText(const QString& messageId, const QString& text);
+    // That file: the message id's letters, digits and dashes name it.
+    static QString wholeTextPath(const QString& messageId);
 
     // The tag colour of a touched file's action in a layout style.
     Q_INVOKABLE static QColor actionColor(const QString& action, velmo::LayoutStyle style);

@@ -7,6 +7,7 @@
 #include "chat/PastedImageStore.h"
 
 #include "core/Log.h"
+#include "agents/providers/OutputLineSplitter.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 
 #include <algorithm>
@@ -22,6 +23,18 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 QString sendFailureText(const AIServiceError& failure)
 {
     return failure.kind == AIServiceError::Kind::failedToSend ? failure.detail : describe(failure);
+}
+
+// Why a turn of this text is refused, if it is: longer than a tool's output
+// line can repeat.
+std::optional<QString> tooLongTurnText(const QString& text)
+{
+    const qsizetype bytes = text.toUtf8().size();
+    if (bytes <= OutputLineSplitter::kTurnTextCap)
+        return std::nullopt;
+    return QStringLiteral("The message is %1 MB; a message can be %2 MB at most.")
+        .arg(QString::number(bytes / 1048576.0, 'f', 1))
+        .arg(OutputLineSplitter::kTurnTextCap >> 20);
 }
 
 } // namespace
@@ -151,8 +164,13 @@ QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
         logDebug(chat) << QStringLiteral("sendMessage: no active thread, input kept");
         co_return;
     }
-    m_env->noteAgentGenerating(thread->agent().id);
     const QString composed = composeText(input);
+    if (const std::optional<QString> refusal = tooLongTurnText(composed)) {
+        // The tools would echo it in lines longer than the app reads: it stays in the input.
+        setError(ChatError::sendFailed(*refusal));
+        co_return;
+    }
+    m_env->noteAgentGenerating(thread->agent().id);
     logDebug(chat) << QStringLiteral("sendMessage() called with: %1, attachments: %2, clips: %3, audio: %4")
             .arg(composed.left(100)).arg(input.attachments.size()).arg(input.clips.size())
             .arg(flag(input.transcript.has_value()));

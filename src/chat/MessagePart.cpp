@@ -1,6 +1,7 @@
 #include "chat/MessagePart.h"
 
 #include "chat/ChatMessageListModel.h"
+#include "rendering/FoldedText.h"
 #include "rendering/MarkdownBlockModel.h"
 #include "rendering/RenderCaches.h"
 
@@ -27,10 +28,10 @@ struct PartList {
 
 // A long text's Markdown blocks, each a slice of one bubble: the first rounds
 // the bubble's top, the last its bottom and carries the streaming cursor.
-void addMarkdownSlices(PartList& list, const QVariantMap& block)
+void addMarkdownSlices(PartList& list, const QVariantMap& block, const QString& text)
 {
     const QString blockId = block.value(QStringLiteral("id")).toString();
-    const QList<MarkdownBlock> markdown = cachedMarkdownBlocks(block.value(QStringLiteral("text")).toString());
+    const QList<MarkdownBlock> markdown = cachedMarkdownBlocks(text);
     for (qsizetype i = 0; i < markdown.size(); ++i) {
         const MarkdownBlock& slice = markdown[i];
         const bool last = i == markdown.size() - 1;
@@ -48,6 +49,23 @@ void addMarkdownSlices(PartList& list, const QVariantMap& block)
     }
 }
 
+// A text block: whole in a bubble, a Markdown block at a time, or, when long,
+// its beginning and a line that says what is left out and opens it whole.
+void addTextBlock(PartList& list, QVariantMap block)
+{
+    const QString text = block.value(QStringLiteral("text")).toString();
+    const FoldedText fold = foldText(text);
+    if (fold.shown.size() > kWholeTextLength) {
+        addMarkdownSlices(list, block, fold.shown);
+    } else {
+        block.insert(QStringLiteral("text"), fold.shown);
+        list.add(block.value(QStringLiteral("id")).toString(), MessagePart::Kind::text, block);
+    }
+    if (fold.folded)
+        list.add(block.value(QStringLiteral("id")).toString() + QStringLiteral("/fold"), MessagePart::Kind::fold,
+            {{"label", fold.foldLabel()}, {"text", text}});
+}
+
 void addDisplayBlock(PartList& list, const QVariantMap& block)
 {
     const QString kind = block.value(QStringLiteral("kind")).toString();
@@ -56,10 +74,8 @@ void addDisplayBlock(PartList& list, const QVariantMap& block)
         list.add(blockId, MessagePart::Kind::code, block);
     else if (kind == QLatin1String("image"))
         list.add(blockId, MessagePart::Kind::image, block);
-    else if (block.value(QStringLiteral("text")).toString().size() > kWholeTextLength)
-        addMarkdownSlices(list, block);
     else
-        list.add(blockId, MessagePart::Kind::text, block);
+        addTextBlock(list, block);
 }
 
 void addMessage(PartList& list, const QModelIndex& row)
@@ -97,6 +113,7 @@ QString partKindName(MessagePart::Kind kind)
     case MessagePart::Kind::image: return QStringLiteral("image");
     case MessagePart::Kind::footer: return QStringLiteral("footer");
     case MessagePart::Kind::toolGroup: return QStringLiteral("toolGroup");
+    case MessagePart::Kind::fold: return QStringLiteral("fold");
     }
     return {};
 }

@@ -18,6 +18,7 @@ struct MessagePart {
         image,
         footer,    // analysis button, time, cost, status, Quote and Copy, changed files
         toolGroup, // a folded run of tool-only messages
+        fold,      // under the beginning of a long text: what is left out, and Open Whole
     };
 
     QString id;        // "<message row id>/<piece>"

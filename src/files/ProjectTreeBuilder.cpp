@@ -1,11 +1,16 @@
 #include "files/ProjectTreeBuilder.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/Log.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +73,15 @@ const QSet<QString>& ProjectTreeBuilder::alwaysHiddenNames()
     return names;
 }
 
+std::optional<QString> ProjectTreeBuilder::listingFailure(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::closedir(dir);
+    return std::nullopt;
+}
+
 std::optional<QVector<DirectoryEntry>> ProjectTreeBuilder::listDirectory(const QString& folder)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -127,7 +141,7 @@ void ProjectTreeBuilder::sortEntries(QVector<DirectoryEntry>& entries, const QCo
 }
 
 std::optional<FileTreeNode> ProjectTreeBuilder::build(const QString& root, const ProjectTreeOptions& options,
-                                                      const Lister& lister)
+                                                      const Lister& lister, bool* rootUnlisted)
 {
     const QFileInfo info(root);
     if (!info.exists() && !info.isSymLink())
@@ -138,7 +152,17 @@ std::optional<FileTreeNode> ProjectTreeBuilder::build(const QString& root, const
     FileTreeNode node = makeNode(root, entry);
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    buildChildren(node, 0, options, lister, collator);
+    // The root's listing is asked once: a lister that fails for it says so here.
+    bool unlisted = false;
+    const Lister noting = [&](const QString& folder) {
+        auto listed = lister(folder);
+        if (!listed && folder == root)
+            unlisted = true;
+        return listed;
+    };
+    buildChildren(node, 0, options, noting, collator);
+    if (rootUnlisted)
+        *rootUnlisted = unlisted;
     return node;
 }
 

@@ -30,6 +30,8 @@ public:
 
     static const QSet<QString>& alwaysHiddenNames();
     static std::optional<QVector<DirectoryEntry>> listDirectory(const QString& folder);
+    // Why a folder cannot be listed ("Permission denied"), none when it can.
+    static std::optional<QString> listingFailure(const QString& folder);
     // Whether an entry named `name` (a folder or not) in `parent` is shown.
     static bool passesChildFilter(const DirectoryEntry& entry, const QString& parent, const ProjectTreeOptions& options);
     // Folders first, then names by the locale's case-insensitive order; stable.
@@ -37,7 +39,7 @@ public:
 
     // Absent when `root` does not exist.
     static std::optional<FileTreeNode> build(const QString& root, const ProjectTreeOptions& options,
-                                             const Lister& lister = listDirectory);
+                                             const Lister& lister = listDirectory, bool* rootUnlisted = nullptr);
 };
 
 } // namespace velmo

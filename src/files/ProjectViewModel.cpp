@@ -108,6 +108,7 @@ void ProjectViewModel::loadDirectory(const QString& folder)
     if (target.isEmpty()) {
         logDebug(project) << "No project directory URL, clearing rootNode";
         m_root.reset();
+        m_readFailure.clear();
         if (m_loading) {
             m_loading = false;
             emit isLoadingChanged();
@@ -124,18 +125,28 @@ void ProjectViewModel::loadDirectory(const QString& folder)
     setError({});
     logDebug(project) << "Building file tree at: " << target;
     ProjectTreeOptions options{m_visibility, m_internalSubfolders};
+    using Built = std::pair<std::optional<FileTreeNode>, std::optional<QString>>;
     runOffThread(
-        this, [target, options, lister = m_lister] { return ProjectTreeBuilder::build(target, options, lister); },
-        [this, generation](std::optional<FileTreeNode> root) { publish(generation, std::move(root)); });
+        this,
+        [target, options, lister = m_lister] {
+            bool unlisted = false;
+            std::optional<FileTreeNode> root = ProjectTreeBuilder::build(target, options, lister, &unlisted);
+            std::optional<QString> failure;
+            if (unlisted)
+                failure = ProjectTreeBuilder::listingFailure(target).value_or(QStringLiteral("it could not be listed"));
+            return Built{std::move(root), std::move(failure)};
+        },
+        [this, generation](Built built) { publish(generation, std::move(built.first), std::move(built.second)); });
 }
 
-void ProjectViewModel::publish(quint64 generation, std::optional<FileTreeNode> root)
+void ProjectViewModel::publish(quint64 generation, std::optional<FileTreeNode> root, std::optional<QString> readFailure)
 {
     if (generation != m_generation) {
         logDebug(project) << "Discarded an older tree build";
         return;
     }
     m_root = std::move(root);
+    m_readFailure = readFailure ? QStringLiteral("The project folder cannot be read: ") + *readFailure : QString();
     logDebug(project) << "File tree built: " << (m_root ? m_root->name : QStringLiteral("nil"))
                       << ", children: " << (m_root && m_root->children ? m_root->children->size() : 0);
     if (m_root)

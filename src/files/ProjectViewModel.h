@@ -40,6 +40,8 @@ class ProjectViewModel : public QObject {
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY selectionChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    // Why the project folder itself cannot be read, empty when it can.
+    Q_PROPERTY(QString readFailure READ readFailure NOTIFY treeChanged)
     Q_PROPERTY(velmo::ProjectTreeModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY visibilityChanged)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY projectFolderChanged)
@@ -84,6 +86,7 @@ public:
     void setSearchQuery(const QString& query);
     const QString& selectedFilePath() const { return m_selected; }
     const QString& errorText() const { return m_errorText; }
+    const QString& readFailure() const { return m_readFailure; }
     ProjectTreeModel* rows() const { return m_rows; }
     FileVisibility visibility() const { return m_visibility; }
     bool isAdmin() const { return m_isAdmin; }
@@ -152,7 +155,7 @@ signals:
     void deleteFinished(bool ok);
 
 private:
-    void publish(quint64 generation, std::optional<FileTreeNode> root);
+    void publish(quint64 generation, std::optional<FileTreeNode> root, std::optional<QString> readFailure);
     void rebuildRows();
     void appendRows(const FileTreeNode& node, int depth, bool isRoot, QVector<ProjectTreeRow>& out);
     void setSelected(const QString& id);
@@ -178,6 +181,7 @@ private:
     QString m_selected;
     QString m_searchQuery;
     QString m_errorText;
+    QString m_readFailure;
     QHash<QString, QDateTime> m_agentTouched;
     QTimer m_debounce;
     QString m_pendingReveal;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -18,7 +19,7 @@ namespace {
 constexpr Rule kRules[] = {Rule::missingH1, Rule::titleNotRoutinePrefixed, Rule::missingCadence, Rule::unknownCadence,
                            Rule::missingAgent, Rule::unknownAgent, Rule::missingTrigger, Rule::invalidTrigger,
                            Rule::missingWorkflow, Rule::misplacedRoutine, Rule::wrongRoutinesFolder,
-                           Rule::malformedMetadata};
+                           Rule::malformedMetadata, Rule::unreadableAgents};
 
 const char* const kMetadataKeys[] = {"Agent", "Cadence", "Trigger", "Duration"};
 
@@ -93,6 +94,7 @@ QString rawValue(Rule rule)
     case Rule::misplacedRoutine: return QStringLiteral("misplacedRoutine");
     case Rule::wrongRoutinesFolder: return QStringLiteral("wrongRoutinesFolder");
     case Rule::malformedMetadata: return QStringLiteral("malformedMetadata");
+    case Rule::unreadableAgents: return QStringLiteral("unreadableAgents");
     }
     return {};
 }
@@ -282,9 +284,31 @@ QList<RoutineDiagnostic> RoutineDiagnostic::misplacedFileDiagnostics(const QStri
     return found;
 }
 
+// A department whose agents file gave no agent shows none, and its threads
+// end: the file and the reason are named.
+std::optional<RoutineDiagnostic> RoutineDiagnostic::lintAgentsFile(const Department& department)
+{
+    const QString path = QDir(department.folderURL).filePath(QStringLiteral("_agents.md"));
+    if (!department.agents.isEmpty() || !exists(path))
+        return std::nullopt;
+    const QString name = department.id + QStringLiteral("/_agents.md");
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly))
+        reason = QStringLiteral("`%1` cannot be read: %2.").arg(name, file.errorString());
+    else if (!file.readAll().isValidUtf8())
+        reason = QStringLiteral("`%1` cannot be read: it is not UTF-8 text.").arg(name);
+    else
+        reason = QStringLiteral("`%1` names no agent: no line begins an agent with `## <Name>`.").arg(name);
+    return finding(path, department.id, std::nullopt, Rule::unreadableAgents, reason,
+                   QStringLiteral("Begin each agent of `%1` with a line `## <Name>`, followed by its `### ` sections.").arg(name));
+}
+
 QList<RoutineDiagnostic> RoutineDiagnostic::lintDepartmentFolders(const Department& department)
 {
     QList<RoutineDiagnostic> found;
+    if (auto agents = lintAgentsFile(department))
+        found.append(*agents);
     const QDir folder(department.folderURL);
     const QString dept = department.id;
     const QString moveFix = QStringLiteral("Move it into `%1/knowledge/routines/`.").arg(dept);

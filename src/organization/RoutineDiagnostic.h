@@ -1,6 +1,7 @@
 #pragma once
 // The routine linter: finds what makes a routine silently vanish or never fire,
-// in a fixed order, with fixed messages and fixes. It changes and logs nothing.
+// and an agents file that gave no agent, in a fixed order, with fixed messages
+// and fixes. It changes and logs nothing.
 #include "organization/Template.h"
 
 #include <QHash>
@@ -13,7 +14,8 @@ struct RoutineDiagnostic {
     enum class Severity { warning, error };
     enum class Rule {
         missingH1, titleNotRoutinePrefixed, missingCadence, unknownCadence, missingAgent, unknownAgent,
-        missingTrigger, invalidTrigger, missingWorkflow, misplacedRoutine, wrongRoutinesFolder, malformedMetadata
+        missingTrigger, invalidTrigger, missingWorkflow, misplacedRoutine, wrongRoutinesFolder, malformedMetadata,
+        unreadableAgents, // a department's `_agents.md` from which no agent could be read
     };
 
     QString fileURL;                    // absolute path of the file or folder concerned
@@ -31,6 +33,7 @@ struct RoutineDiagnostic {
     static QList<RoutineDiagnostic> lint(const Template& organization, const QString& organizationFolder);
     static QList<RoutineDiagnostic> lintRoutine(const Routine& routine, const Department& department);
     static QList<RoutineDiagnostic> lintDepartmentFolders(const Department& department);
+    static std::optional<RoutineDiagnostic> lintAgentsFile(const Department& department);
     static QList<RoutineDiagnostic> lintOrganizationRoot(const QString& organizationFolder);
 
     static QHash<QString, QString> looseMetadata(const QStringList& lines);

@@ -1,5 +1,6 @@
 #include "rendering/WarmingRun.h"
 
+#include "rendering/FoldedText.h"
 #include "rendering/RenderCaches.h"
 #include "rendering/RenderCacheWarmer.h"
 
@@ -100,7 +101,7 @@ void WarmingRun::queueMessage(const RichMessage& message)
         return;
     for (const MessageContent& content : message.content) {
         if (const auto* text = content.as<TextContent>())
-            m_steps.push_back({Step::Kind::parse, text->text, {}});
+            m_steps.push_back({Step::Kind::parse, foldText(text->text).shown, {}});
         else if (const auto* code = content.as<CodeBlockContent>())
             m_steps.push_back({Step::Kind::highlight, code->code, code->language.value_or(QString())});
     }

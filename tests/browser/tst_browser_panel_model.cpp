@@ -38,14 +38,14 @@ private slots:
         QVERIFY(!panel.showsEmptyState());
 
         load(tabs.activeTab(), QStringLiteral("127.0.0.1/b"));
-        QCOMPARE(panel.urlText(), QStringLiteral("https://127.0.0.1/b")); // the tab adds the scheme
+        QCOMPARE(panel.urlText(), QStringLiteral("http://127.0.0.1/b")); // the tab adds the scheme, http for this machine
 
         // Another tab with the same address leaves an unsent edit alone.
         panel.setUrlText(QStringLiteral("typing"));
         BrowserTab* second = tabs.createUserTab();
         QCOMPARE(panel.urlText(), QString()); // a tab without an address empties the field
         QVERIFY(panel.showsEmptyState());
-        load(second, QStringLiteral("https://127.0.0.1/b"));
+        load(second, QStringLiteral("http://127.0.0.1/b"));
         panel.setUrlText(QStringLiteral("typing"));
         tabs.setActiveTabIndex(0);
         QCOMPARE(panel.urlText(), QStringLiteral("typing"));

@@ -173,6 +173,13 @@ void TstBrowserTabs::normalizesAddresses_data()
     QTest::newRow("file kept") << "file:///tmp/a.html" << "file:///tmp/a.html";
     QTest::newRow("capital scheme") << "HTTP://example.org" << "https://HTTP://example.org";
     QTest::newRow("spaces") << "not a url" << "";
+    // This machine, or any host with a port, is guessed as plain http, as a browser does.
+    QTest::newRow("loopback with port") << "127.0.0.1:8000/second.html" << "http://127.0.0.1:8000/second.html";
+    QTest::newRow("localhost") << "localhost/a" << "http://localhost/a";
+    QTest::newRow("dev localhost") << "app.localhost" << "http://app.localhost";
+    QTest::newRow("loopback v6") << "[::1]/x" << "http://[::1]/x";
+    QTest::newRow("host with port") << "example.org:8080/x" << "http://example.org:8080/x";
+    QTest::newRow("other address") << "10.0.0.1/x" << "https://10.0.0.1/x";
 }
 
 void TstBrowserTabs::normalizesAddresses()

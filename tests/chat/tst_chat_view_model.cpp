@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 #include "chat/AttachmentCopier.h"
+#include "agents/providers/OutputLineSplitter.h"
 #include "chat/ChatViewModel.h"
 #include "chat/PastedImageStore.h"
 #include "organization/Template.h"
@@ -321,6 +322,23 @@ private slots:
         QVERIFY(m_thread->messages().first().isAudioMessage);
         QCOMPARE(m_model->pastedTextClipCount(), 0);
         QVERIFY(!m_model->audioTranscription());
+    }
+
+    // A turn longer than the tools can echo in a line the app reads is
+    // refused in words, its input kept; one at the bound goes out.
+    void aTurnOverTheBoundIsRefusedInWords()
+    {
+        auto service = giveService(m_thread);
+        m_model->addPastedTextClip(QString(OutputLineSplitter::kTurnTextCap - 2, 'x'));
+        send("é");
+        QCOMPARE(m_model->errorText(), QString("Failed to send message: The message is 4.0 MB; a message can be 4 MB at most."));
+        QVERIFY(m_thread->messages().isEmpty());
+        QCOMPARE(m_model->pastedTextClipCount(), 1);
+        QCOMPARE(m_model->inputText(), QString("é"));
+        send("");
+        QCOMPARE(service->sent.size(), 1);
+        QCOMPARE(service->sent[0].size(), OutputLineSplitter::kTurnTextCap - 2);
+        QCOMPARE(m_model->pastedTextClipCount(), 0);
     }
 
     void onlyBlanksSendNothing()

@@ -6,6 +6,7 @@
 #include "chat/ChatViewModel.h"
 #include "chat/MessageListItem.h"
 #include "chat/MessagePartListModel.h"
+#include "rendering/FoldedText.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -319,6 +320,58 @@ private slots:
         parts.setSource(&list);
         QCOMPARE(pieceKinds(parts), pieces);
         QCOMPARE(parts.count(), pieces.size());
+    }
+
+    // A text of any length is laid out from a bounded beginning: past the
+    // fold length only its first lines show, the line under them says how
+    // much, and carries the whole text for Open Whole Message. The pasted
+    // log, the tool's echo of it, one long line without breaks, and a text
+    // at the fold length that still shows whole.
+    void aLongTextShowsFolded_data()
+    {
+        QTest::addColumn<RichMessage>("message");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("label");
+        QString log;
+        for (int line = 1; log.size() < 2 * 1024 * 1024; ++line)
+            log += QStringLiteral("%1 INFO request handled in 12 ms, status 200, path /api/items\n").arg(line, 6, 10, QChar('0'));
+        QTest::newRow("pasted log") << textMessage("P", log, MessageRole::user)
+                                    << QStringList{"markdown(first)(last)", "fold", "footer"}
+                                    << "Showing 93 of 31,777 lines";
+        QTest::newRow("its echo") << textMessage("E", "Echo: " + log)
+                                  << QStringList{"markdown(first)(last)", "fold", "footer"}
+                                  << "Showing 93 of 31,777 lines";
+        QTest::newRow("one long line") << textMessage("L", QString(40000, 'x'))
+                                       << QStringList{"markdown(first)(last)", "fold", "footer"}
+                                       << "Showing 6,144 of 40,000 characters";
+        QTest::newRow("at the fold length") << textMessage("F", QString(kFoldedTextLength, 'y'))
+                                            << QStringList{"markdown(first)(last)", "footer"} << "";
+    }
+    void aLongTextShowsFolded()
+    {
+        QFETCH(RichMessage, message);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, label);
+        show({message});
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        parts.setSource(&list);
+        QCOMPARE(pieceKinds(parts), pieces);
+        qsizetype laidOut = 0;
+        for (int row = 0; row < parts.rowCount(); ++row) {
+            const QVariantMap part = parts.index(row, 0).data(MessagePartListModel::PartRole).toMap();
+            const QString kind = parts.index(row, 0).data(MessagePartListModel::PartKindRole).toString();
+            if (kind == "markdown" || kind == "text")
+                laidOut += part.value("content", part.value("text")).toString().size();
+            if (kind == "fold") {
+                QCOMPARE(part.value("label").toString(), label);
+                QCOMPARE(part.value("text").toString(), message.textContent());
+            }
+        }
+        if (label.isEmpty())
+            QCOMPARE(laidOut, message.textContent().size());
+        else
+            QVERIFY2(laidOut <= kFoldedPreviewLength, qPrintable(QString::number(laidOut)));
     }
 
     // A long answer streaming in grows at its end: the slices it already had

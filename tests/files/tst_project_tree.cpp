@@ -30,6 +30,23 @@ QStringList outline(const FileTreeNode& node, int depth = 0)
 
 void touch(const QString& path) { test::writeFile(path, "x"); }
 
+// What this test program prints with `arguments` as the user "nobody"; none
+// when it could not run so (the reason goes to the log).
+std::optional<QString> asNobody(const QString& setpriv, const QStringList& arguments)
+{
+    QProcess child;
+    child.start(setpriv, QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     QCoreApplication::applicationFilePath()} + arguments);
+    if (!child.waitForFinished(20000))
+        return std::nullopt;
+    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (child.exitCode() != 0 || out.isEmpty()) {
+        qWarning() << "as another user:" << child.readAllStandardError();
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestProjectTree : public QObject {
@@ -187,14 +204,49 @@ private slots:
         for (const QString& folder : {root, root + "/open"})
             QVERIFY(QFile::setPermissions(folder, open));
         QFile::setPermissions(root + "/open/file", QFileDevice::ReadOwner | QFileDevice::ReadOther);
-        QProcess child;
-        child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
-                              "--outline", root});
-        QVERIFY(child.waitForFinished(20000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        if (child.exitCode() != 0 || out.isEmpty())
-            QSKIP(qPrintable("could not run the build as another user: " + QString::fromUtf8(child.readAllStandardError())));
-        QCOMPARE(out.split('\n').mid(1), expected);
+        const std::optional<QString> out = asNobody(setpriv, {"--outline", root});
+        if (!out)
+            QSKIP("could not run the build as another user");
+        QCOMPARE(out->split('\n').mid(1), expected);
+    }
+
+    // A project folder that cannot be listed says why, in place of an empty
+    // tree: the real reason as another user (root reads every folder), a
+    // lister's failure for the root in process. A folder below it that
+    // cannot be listed is skipped, as before, and says nothing.
+    void anUnreadableProjectFolderSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/project";
+        touch(root + "/locked/secret");
+        ProjectViewModel model;
+        model.setLister([&root](const QString& folder) -> std::optional<QVector<DirectoryEntry>> {
+            if (folder == root)
+                return std::nullopt;
+            return ProjectTreeBuilder::listDirectory(folder);
+        });
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.loadDirectory(root);
+        QVERIFY(finished.wait());
+        QCOMPARE(model.readFailure(), "The project folder cannot be read: it could not be listed");
+        model.setLister(ProjectTreeBuilder::listDirectory);
+        model.loadDirectory(root);
+        QVERIFY(finished.wait());
+        QCOMPARE(model.readFailure(), QString());
+
+        if (::geteuid() != 0)
+            QSKIP("the rest runs as another user from root");
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is not installed");
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(root, QFileDevice::Permissions()));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+        const std::optional<QString> out = asNobody(setpriv, {"--read-failure", root});
+        if (!out)
+            QSKIP("could not run the build as another user");
+        QCOMPARE(*out, "The project folder cannot be read: Permission denied");
     }
 
     void staleBuildIsDiscarded()
@@ -291,6 +343,15 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], "--outline") == 0) {
         const auto tree = ProjectTreeBuilder::build(QString::fromLocal8Bit(argv[2]), {});
         QTextStream(stdout) << (tree ? outline(*tree).join(u'\n') : QStringLiteral("none")) << Qt::endl;
+        return 0;
+    }
+    // Asked by anUnreadableProjectFolderSaysWhy: what the explorer says of one folder.
+    if (argc == 3 && qstrcmp(argv[1], "--read-failure") == 0) {
+        ProjectViewModel model;
+        QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        model.loadDirectory(QString::fromLocal8Bit(argv[2]));
+        finished.wait(10000);
+        QTextStream(stdout) << (model.readFailure().isEmpty() ? QStringLiteral("readable") : model.readFailure()) << Qt::endl;
         return 0;
     }
     TestProjectTree test;

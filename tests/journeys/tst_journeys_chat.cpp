@@ -2,11 +2,12 @@
 // window manager, with the real `claude` and `codex` talking to the fake model
 // server, driven by X input.
 // The chat as a user writes in it: Claude and Codex threads, the input,
-// failing tools, long answers under the wheel and the hand, turns that outlive
-// a quit or a signal.
+// failing tools, an answer line too long to read and a long paste, long
+// answers under the wheel and the hand, turns that outlive a quit or a signal.
 #include "JourneySteps.h"
 #include "UserInput.h"
 
+#include "agents/providers/BaseAIService.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
@@ -96,6 +97,7 @@ private slots:
     void codexThread();
     void chatInput();
     void failingTool();
+    void anOverlongAnswerAndALongPaste();
     void wheelOverLongAnswers();
     void codexTurnCarriesTheWholeConversation();
     void codexConversationOutlivesARestartAndAStop();
@@ -255,6 +257,61 @@ void ChatJourneys::failingTool()
     COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
     COMPARE_ROWS(withoutBriefing(app.storedThread()),
         QStringList{QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder())} + expected);
+}
+
+// The kinds of the chat list's pieces and the labels of its folds, in order.
+QStringList foldsShown(const JourneyApp& app)
+{
+    QQuickItem* list = chatListView(app);
+    auto* parts = list ? qobject_cast<QAbstractItemModel*>(list->property("model").value<QObject*>()) : nullptr;
+    if (!parts)
+        return {QStringLiteral("no list")};
+    const QHash<int, QByteArray> roles = parts->roleNames();
+    QStringList folds;
+    for (int row = 0; row < parts->rowCount(); ++row) {
+        const QModelIndex index = parts->index(row, 0);
+        if (index.data(roles.key("partKind")).toString() == QLatin1String("fold"))
+            folds << (index.data(roles.key("isUser")).toBool() ? QStringLiteral("user: ") : QStringLiteral("assistant: "))
+                    + index.data(roles.key("part")).toMap().value(QStringLiteral("label")).toString();
+    }
+    return folds;
+}
+
+// An answer of 33 MB, which `claude` prints as one line longer than the app
+// reads, ends its turn with an error the user reads instead of "Thinking" for
+// ever, and the thread answers the next message: a pasted log of 2 MB, sent
+// from its chip, which shows folded to its beginning, as its echo does.
+void ChatJourneys::anOverlongAnswerAndALongPaste()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    ChatViewModel* chat = app.app().chat();
+    QVERIFY2(app.sendAndWait(QStringLiteral("answer at length [[long:33]]")), shown(app.chatRows()));
+    QStringList expected{kGreeting, QStringLiteral("user [completed]: answer at length [[long:33]]"),
+        QStringLiteral("assistant [failed]: ") + BaseAIService::droppedLineText()};
+    COMPARE_ROWS(withoutBriefing(app.chatRows()), expected);
+    QVERIFY(!chat->isProcessing());
+
+    QString log;
+    for (int line = 1; log.size() < 2 * 1024 * 1024; ++line)
+        log += QStringLiteral("%1 INFO request handled in 12 ms, status 200, path /api/items\n").arg(line, 6, 10, QChar('0'));
+    log.chop(1);
+    QGuiApplication::clipboard()->setText(log);
+    QQuickItem* field = app.inputField();
+    QVERIFY(field && app.focusByClick(field));
+    press(QStringLiteral("ctrl+v"));
+    QVERIFY2(QTest::qWaitFor([&] { return chat->pastedTextClips().size() == 1; }, 20000), "the paste made no chip");
+    QCOMPARE(chat->pastedTextClips().first().label(), QString::fromUtf8("Pasted text \u00B7 31776 lines"));
+    GuiWatchdog watchdog(std::chrono::seconds(5) * kSlowdown, qint64(1) << 30);
+    press(QStringLiteral("Return"));
+    const auto answered = [&] { return !chat->isProcessing() && app.chatRows().size() >= expected.size() + 2; };
+    QVERIFY2(QTest::qWaitFor(answered, 180000), shown(app.chatRows()));
+    QVERIFY2(app.chatRows().last().startsWith(QStringLiteral("assistant [completed]: Echo: ")), shown(app.chatRows()));
+    const QStringList folds{QStringLiteral("user: Showing 93 of 31,776 lines"),
+        QStringLiteral("assistant: Showing 93 of 31,776 lines")};
+    QTRY_COMPARE_WITH_TIMEOUT(foldsShown(app), folds, 10000);
+    std::printf("an overlong answer and a long paste: the GUI thread was silent for %lld ms at most\n",
+                static_cast<long long>(watchdog.longestSilenceMs()));
 }
 
 // Three long Markdown answers in a chat panel cut to 620 px, flicked by the

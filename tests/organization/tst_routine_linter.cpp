@@ -46,6 +46,8 @@ private slots:
     void emptyRoutine();
     void loosenessOnlyCountsInMetadata();
     void departmentFolders();
+    void agentsFilesThatGiveNoAgent_data();
+    void agentsFilesThatGiveNoAgent();
     void organizationRoot();
     void lookAlikeTest();
     void identityAndRawValues();
@@ -186,6 +188,44 @@ void TestRoutineLinter::departmentFolders()
         QVERIFY(!d.routineId);
         QCOMPARE(d.severity, RoutineDiagnostic::Severity::error);
     }
+}
+
+void TestRoutineLinter::agentsFilesThatGiveNoAgent_data()
+{
+    QTest::addColumn<QByteArray>("agents");
+    QTest::addColumn<QString>("message"); // empty: no finding
+    QTest::newRow("broken Markdown") << QByteArray("# Agents\n**Scout** - finds leads\n#Closer\n")
+                                     << "`sales/_agents.md` names no agent: no line begins an agent with `## <Name>`.";
+    QTest::newRow("empty") << QByteArray() << "`sales/_agents.md` names no agent: no line begins an agent with `## <Name>`.";
+    QTest::newRow("not UTF-8") << QByteArray("# Agents\n## Sc\xffout\n")
+                               << "`sales/_agents.md` cannot be read: it is not UTF-8 text.";
+    QTest::newRow("one agent") << QByteArray("# Agents\n## Scout\n") << QString();
+}
+
+// A department's agents file from which no agent could be read is named, with
+// why, among the organization's findings: its department shows no agent.
+void TestRoutineLinter::agentsFilesThatGiveNoAgent()
+{
+    QFETCH(QByteArray, agents);
+    QFETCH(QString, message);
+    OrgFixture fixture;
+    const QString path = fixture.write("sales/_agents.md", agents);
+    fixture.write("ops/_agents.md", "# Agents\n## Writer\n");
+    const Template organization = TemplateParserService::parseOrganization(fixture.path()).value();
+    QList<RoutineDiagnostic> found;
+    for (const RoutineDiagnostic& d : RoutineDiagnostic::lint(organization, fixture.path()))
+        if (d.rule == Rule::unreadableAgents)
+            found.append(d);
+    if (message.isEmpty()) {
+        QVERIFY(found.isEmpty());
+        return;
+    }
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].message, message);
+    QCOMPARE(found[0].fileURL, path);
+    QCOMPARE(found[0].departmentId, QString("sales"));
+    QCOMPARE(found[0].fix, QString("Begin each agent of `sales/_agents.md` with a line `## <Name>`, followed by its `### ` sections."));
+    QCOMPARE(diagnosticRuleFromRaw("unreadableAgents"), Rule::unreadableAgents);
 }
 
 void TestRoutineLinter::organizationRoot()

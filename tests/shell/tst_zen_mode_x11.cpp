@@ -4,6 +4,7 @@
 // the channel and cannot leave or open windows, the style comes back, the
 // mute holds against the page, hiding pauses the video, Escape ends zen mode
 // without reaching the panel, and a new video covers until the next start.
+// A site that cannot be reached leaves the cover on with the reason in words.
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
@@ -226,6 +227,34 @@ private slots:
         hotkeys.stop();
         service.shutdown();
         QVERIFY(!service.isActive() && !service.window());
+    }
+
+    // Offline, the video site answers nothing: the cover stays and says why
+    // in words, rather than stay black.
+    void anUnreachableSiteIsSaidInWords()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ZenModeWindowService service(&engine, &settings,
+            ZenSite{QUrl(QStringLiteral("http://127.0.0.1:%1/watch").arg(port)), {QStringLiteral("127.0.0.1")}});
+        service.activate();
+        QVERIFY(service.window() && QTest::qWaitForWindowExposed(service.window()));
+        ZenPlayer* player = service.videoPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(!player->failureText().isEmpty(), 20000);
+        QVERIFY2(player->failureText().startsWith(QStringLiteral("The video could not be loaded (")),
+                 qPrintable(player->failureText()));
+        auto* words = service.window()->findChild<QQuickItem*>(QStringLiteral("zenFailure"));
+        QVERIFY(words);
+        QCOMPARE(words->property("text").toString(), player->failureText());
+        QVERIFY(words->isVisible());
+        QCOMPARE(overlayOpacity(service), 1.0);
+        service.shutdown();
     }
 };
 

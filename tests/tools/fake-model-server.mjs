@@ -15,6 +15,7 @@
 //   [[markdown]]              answer about 12 KB of Markdown (headings, lists, tables, code)
 //   [[streaming]]             the same Markdown (claude) in four assistant messages, each in
 //                             ten pieces over 2.5 s, a ToolSearch call after each but the last
+//   [[long:<MB>]]             answer one line of <MB> megabytes (the tools print it as one line)
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
@@ -32,6 +33,12 @@ function textOf(content) {
   if (typeof content === 'string') return content;
   if (!Array.isArray(content)) return '';
   return content.map((b) => (typeof b.text === 'string' ? b.text : '')).join('');
+}
+
+// "[[long:<MB>]]": one line of that many megabytes, without a line break.
+function longLine(text) {
+  const long = text.match(/\[\[long:(\d+)\]\]/);
+  return long ? 'x'.repeat(Number(long[1]) * 1024 * 1024) : undefined;
 }
 
 // A long agent reply: sections of a heading, a paragraph, a list, a table and code.
@@ -92,6 +99,7 @@ function anthropicPlan(body) {
   if (text.includes('[[error]]')) return { text: 'Partial answer', error: true };
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[markdown]]')) return { text: longMarkdown() };
+  if (longLine(text)) return { text: longLine(text) };
   if (text.includes('[[streaming]]')) return streamingPart(0);
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
@@ -201,6 +209,7 @@ function responsesPlan(body) {
   if (text.includes('[[fail]]')) return { fail: true };
   if (text.includes('[[error]]')) return { failed: true };
   if (text.includes('[[markdown]]')) return { text: longMarkdown() };
+  if (longLine(text)) return { text: longLine(text) };
   return { text: `Echo: ${text}`, slow: text.includes('[[slow]]') };
 }
 

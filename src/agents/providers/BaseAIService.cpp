@@ -53,6 +53,24 @@ QString orNil(const std::optional<QString>& value)
 BaseAIService::BaseAIService(QObject* parent)
     : AIServiceProtocol(parent)
 {
+    m_splitter.setDropHandler([this] { reportDroppedLine(); });
+}
+
+// A dropped line may have been the turn's answer or its end: the turn ends
+// here, in words, rather than wait for a line that will never come.
+void BaseAIService::reportDroppedLine()
+{
+    // The tool repeats a long answer in its turn's end: one error for both.
+    if (m_reportedDrop)
+        return;
+    yieldMessage(AIMessage::makeError(droppedLineText(m_splitter.lineCap()), m_sessionId));
+    m_reportedDrop = true;
+}
+
+QString BaseAIService::droppedLineText(qsizetype lineCap)
+{
+    return QStringLiteral("The tool sent a line longer than %1 MB, which was left out; the turn ended without it.")
+        .arg(lineCap >> 20);
 }
 
 QCoro::Task<bool> BaseAIService::ensureEnvironment()
@@ -102,12 +120,14 @@ std::shared_ptr<AIMessageStream> BaseAIService::messageStream()
 
 void BaseAIService::yieldMessage(const AIMessage& message)
 {
+    m_reportedDrop = false;
     if (m_stream)
         m_stream->push(message);
 }
 
 void BaseAIService::yieldMessage(AIMessage&& message)
 {
+    m_reportedDrop = false;
     if (m_stream)
         m_stream->push(std::move(message));
 }

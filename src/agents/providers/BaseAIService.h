@@ -83,6 +83,8 @@ public:
     // shown (its error output among them), oldest first and bounded: why a
     // failed start failed, in the tool's own words. Nothing when it said nothing.
     std::optional<QString> plainOutputTail() const;
+    // The error a turn ends with when the tool sent a line over `lineCap` bytes.
+    static QString droppedLineText(qsizetype lineCap = OutputLineSplitter::kLineCap);
 
 protected:
     // Awaits the login environment once; false when the service was destroyed meanwhile.
@@ -118,6 +120,7 @@ protected:
 
 private:
     void handlePlainOutputLine(const QByteArray& line);
+    void reportDroppedLine();
     QProcessEnvironment childEnvironment() const;
     QString resolveProgram(const QString& program) const;
     void onProcessFinished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);
@@ -133,6 +136,7 @@ private:
     bool m_streamClaimed = false; // m_stream was handed to a reader
     QPointer<QProcess> m_process;
     OutputLineSplitter m_splitter;
+    bool m_reportedDrop = false; // the last message yielded told of a dropped line
     OutputTail m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;

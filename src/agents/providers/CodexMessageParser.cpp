@@ -135,6 +135,7 @@ private:
     Messages mcpToolResult(const QJsonObject& item) const;
     Messages functionCallOutput(const QJsonObject& item) const;
     Messages messageItem(const QJsonObject& item) const;
+    Messages errorItem(const QJsonObject& item) const;
     Messages turnCompleted() const;
     Messages turnFailed() const;
     Messages doneEvent() const;
@@ -336,6 +337,8 @@ Messages EventParser::itemCompleted() const
         return mcpToolResult(item);
     if (type == QLatin1String("function_call_output") || type == QLatin1String("tool_result"))
         return functionCallOutput(item);
+    if (type == QLatin1String("error"))
+        return errorItem(item);
     logInfo(ai) << QStringLiteral("codex.parser: ") + QStringLiteral("unknown item type: %1, trying text extraction").arg(type);
     if (auto itemText = nonEmptyText(item, "text"))
         return only(message(Type::assistant, *itemText));
@@ -403,6 +406,18 @@ Messages EventParser::fileChange(const QJsonObject& item, bool completed) const
         messages.append(resultMessage(changeCallId(id, i, files.size()), verb + files[i].first, reportsFailure(item)));
     }
     return messages;
+}
+
+// An error item is the tool's warning within a turn that goes on (a model it
+// has no metadata for, a setting it ignores), not the turn's failure, which
+// comes as an error event or a failed turn: its text is logged as a warning.
+// It makes no message: the tool repeats it in every exec, and a message would
+// also go to the model with the conversation of every later turn.
+Messages EventParser::errorItem(const QJsonObject& item) const
+{
+    if (const std::optional<QString> text = nonEmptyText(item, "message"))
+        logWarning(ai) << QStringLiteral("codex.parser: warning from the tool: ") + *text;
+    return {};
 }
 
 Messages EventParser::mcpToolResult(const QJsonObject& item) const

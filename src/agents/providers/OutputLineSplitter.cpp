@@ -38,6 +38,8 @@ bool OutputLineSplitter::dropsOverlong(qsizetype size)
         return false;
     logWarning(ai) << QStringLiteral("Output line exceeds limit, dropping it");
     ++m_dropped;
+    if (m_onDrop)
+        m_onDrop();
     return true;
 }
 

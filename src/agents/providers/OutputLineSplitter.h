@@ -1,7 +1,8 @@
 #pragma once
 // Splits an agent tool's output bytes into lines. Splitting works on bytes, so a
 // character cut across two reads arrives whole. A line longer than the cap is
-// dropped alone (the bytes up to its line feed are skipped), never split.
+// dropped alone (the bytes up to its line feed are skipped), never split, and
+// its owner is told, so that the turn it belonged to can end in words.
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QStringList>
@@ -11,9 +12,20 @@ namespace velmo {
 
 class OutputLineSplitter {
 public:
-    static constexpr qsizetype kLineCap = 1024 * 1024;
+    // The longest text the app hands a tool as one turn (pasted texts and
+    // typed words together); the chat refuses a longer one.
+    static constexpr qsizetype kTurnTextCap = 4 * 1024 * 1024;
+    // A tool repeats a turn's text in one output line (its echo of the message,
+    // an answer quoting it), and JSON writes a byte as at most six (\u0001);
+    // the line's own fields take far less than the rest.
+    static constexpr qsizetype kLineCap = 32 * 1024 * 1024;
+    static_assert(kLineCap >= 6 * kTurnTextCap + 1024 * 1024);
 
     explicit OutputLineSplitter(qsizetype lineCap = kLineCap) : m_cap(lineCap) {}
+
+    qsizetype lineCap() const { return m_cap; }
+    // Called once for each line dropped for exceeding the cap, as it is found.
+    void setDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
 
     // Appends bytes and answers the complete lines they finish: decoded as UTF-8,
     // without their line feed (a carriage return stays), blank and undecodable
@@ -41,6 +53,7 @@ private:
     QByteArray m_buffer;
     bool m_skipping = false; // inside a line that exceeded the cap
     int m_dropped = 0;
+    std::function<void()> m_onDrop;
 };
 
 } // namespace velmo

@@ -70,11 +70,17 @@ Item {
                 color: Theme.warning
                 size: 12
             }
+            // What failed, in the words of the failure (a folder the tool
+            // cannot enter, a message too long to send).
             PlainLabel {
+                objectName: "bannerText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 12 - retry.width - 16
-                text: qsTr("Not connected")
+                text: (root.chat && root.chat.errorText) || qsTr("Not connected")
                 font: Theme.caption
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
             }
             PlainButton {
                 id: retry

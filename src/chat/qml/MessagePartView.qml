@@ -5,8 +5,8 @@ import Velmo.Rendering
 import Velmo.Chat
 
 // One piece of a chat message, by its kind: tool calls, the voice card, a
-// short text, one Markdown block of a long text, code, an image, the footer or
-// a folded tool group. A message's pieces sit in a column 60 px narrower than
+// short text, one Markdown block of a long text, code, an image, the footer,
+// a folded tool group or the line under a long text's beginning. A message's pieces sit in a column 60 px narrower than
 // the row, at its right for the user's messages.
 Item {
     id: piece
@@ -40,6 +40,7 @@ Item {
             case "image": return image
             case "footer": return footer
             case "toolGroup": return toolGroup
+            case "fold": return fold
             default: return text
             }
         }
@@ -278,6 +279,38 @@ Item {
                 width: Math.min(piece.columnWidth, 420)
                 files: turnFiles
                 title: piece.part.changedFilesText || ""
+            }
+        }
+    }
+
+    // Under the beginning of a long text: how much it shows, and the whole
+    // text in the file viewer.
+    Component {
+        id: fold
+        Item {
+            readonly property alias openButton: openButton
+            implicitHeight: foldRow.implicitHeight
+            Row {
+                id: foldRow
+                x: piece.isUser ? piece.width - width : piece.columnX
+                spacing: 8
+                PlainLabel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: piece.part.label || ""
+                    font: Theme.caption
+                    color: Theme.textSecondary
+                }
+                PlainButton {
+                    id: openButton
+                    objectName: "openWholeMessage"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Open Whole Message")
+                    iconName: "doc.text"
+                    iconSize: 10
+                    font: Theme.caption
+                    textColor: Theme.accent
+                    onClicked: ChatMessageActions.openWholeText(piece.messageId, piece.part.text || "")
+                }
             }
         }
     }

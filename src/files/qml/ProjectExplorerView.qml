@@ -89,6 +89,7 @@ Item {
             ProjectTreeView {
                 anchors.fill: parent
                 visible: explorer.viewModel.hasFilteredRoot && !explorer.viewModel.isLoading
+                         && explorer.viewModel.readFailure.length === 0
                 viewModel: explorer.viewModel
             }
 
@@ -97,12 +98,14 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width - 2 * Theme.spacingLarge
                 spacing: Theme.spacingMedium
-                visible: !(explorer.viewModel.hasFilteredRoot && !explorer.viewModel.isLoading)
+                visible: !(explorer.viewModel.hasFilteredRoot && !explorer.viewModel.isLoading) || state === "unreadable"
 
                 readonly property string state: explorer.viewModel.projectFolder.length === 0 ? "noProject"
                     : explorer.viewModel.isLoading ? "loading"
+                    : explorer.viewModel.readFailure.length > 0 ? "unreadable"
                     : explorer.viewModel.searchQuery.length > 0 ? "noResults" : "empty"
                 readonly property bool noProject: state === "noProject"
+                readonly property bool unreadable: state === "unreadable"
                 readonly property bool noResults: state === "noResults"
 
                 BusyIndicator {
@@ -114,9 +117,9 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: parent.state !== "loading"
                     size: 40
-                    name: parent.noProject ? "folder.badge.questionmark"
+                    name: parent.noProject || parent.unreadable ? "folder.badge.questionmark"
                         : parent.noResults ? "magnifyingglass" : "folder"
-                    color: parent.state === "noProject" ? Theme.warning : Theme.textTertiary
+                    color: parent.noProject || parent.unreadable ? Theme.warning : Theme.textTertiary
                 }
                 PlainLabel {
                     objectName: "explorerStateTitle"
@@ -124,6 +127,7 @@ Item {
                     visible: parent.state !== "loading"
                     font: Theme.headline
                     text: parent.state === "noProject" ? "No Project Selected"
+                        : parent.state === "unreadable" ? "Cannot Read Folder"
                         : parent.state === "noResults" ? "No Results" : "Empty Directory"
                 }
                 PlainLabel {
@@ -135,6 +139,7 @@ Item {
                     color: Theme.textSecondary
                     text: parent.state === "loading" ? "Loading files..."
                         : parent.state === "noProject" ? "Select a project folder in Settings to browse files here."
+                        : parent.state === "unreadable" ? explorer.viewModel.readFailure
                         : parent.state === "noResults" ? "No files match '" + explorer.viewModel.searchQuery + "'"
                         : "The selected project folder is empty."
                 }

@@ -47,6 +47,7 @@ void ZenPlayer::loadVideo(const ZenVideo& video)
     m_url = watchURL(video, m_site.watchBase);
     logInfo(zen) << QStringLiteral("webView: loading zen video: ") << m_url.toString();
     setAdShowing(false);
+    setFailureText({});
     m_signInReported = false;
     emit loadRequested(m_url);
 }
@@ -92,11 +93,25 @@ QString ZenPlayer::pageLoaded(const QUrl& url)
     return video ? ZenScripts::videoScript(m_isMuted) : ZenScripts::audioScript(m_isMuted);
 }
 
-void ZenPlayer::navigationFailed(const QString& description)
+void ZenPlayer::navigationFailed(const QString& description, int errorCode)
 {
     logError(zen) << (m_kind == Kind::video ? QStringLiteral("webView: navigation failed: ")
                                             : QStringLiteral("audioWebView: audio navigation failed: "))
                   << description;
+    constexpr int kAborted = -3;
+    if (errorCode == kAborted || description.contains(QLatin1String("ERR_ABORTED")))
+        return;
+    // The window stays black over a page that failed: it says so.
+    setFailureText(QStringLiteral("The video could not be loaded (%1). Check the connection, then start zen mode again.")
+                       .arg(description));
+}
+
+void ZenPlayer::setFailureText(const QString& text)
+{
+    if (m_failureText == text)
+        return;
+    m_failureText = text;
+    emit failureTextChanged();
 }
 
 void ZenPlayer::handleMessage(const QString& text)

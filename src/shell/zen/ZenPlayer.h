@@ -36,6 +36,8 @@ class ZenPlayer : public QObject {
     Q_PROPERTY(QObject* handler READ handler CONSTANT)
     Q_PROPERTY(QString handlerName READ handlerName CONSTANT)
     Q_PROPERTY(bool isAdShowing READ isAdShowing NOTIFY isAdShowingChanged)
+    // Why the last page did not load, in words; empty while it loads or played.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY failureTextChanged)
 
 public:
     enum class Kind { video, audio };
@@ -51,6 +53,7 @@ public:
     QObject* handler() const { return m_handler; }
     QString handlerName() const;
     bool isAdShowing() const { return m_isAdShowing; }
+    const QString& failureText() const { return m_failureText; }
     QUrl currentUrl() const { return m_url; }
 
     void loadVideo(const ZenVideo& video);
@@ -63,7 +66,9 @@ public:
     Q_INVOKABLE bool allowsNavigation(const QUrl& url, bool isMainFrame);
     // The script to run once a page has loaded: empty for pages of other hosts.
     Q_INVOKABLE QString pageLoaded(const QUrl& url);
-    Q_INVOKABLE void navigationFailed(const QString& description);
+    // A failed load; `errorCode` is the engine's (-3: aborted, as a refused
+    // or replaced navigation ends, which is no failure to tell).
+    Q_INVOKABLE void navigationFailed(const QString& description, int errorCode = 0);
 
     // A message from the page; only "playing", "ad_start" and "ad_end" do anything.
     void handleMessage(const QString& text);
@@ -71,12 +76,14 @@ public:
 signals:
     void ready();
     void isAdShowingChanged();
+    void failureTextChanged();
     void signInRequested();
     void loadRequested(const QUrl& url);
     void evaluateRequested(const QString& script);
 
 private:
     void setAdShowing(bool showing);
+    void setFailureText(const QString& text);
 
     Kind m_kind;
     ZenSite m_site;
@@ -85,6 +92,7 @@ private:
     QUrl m_url;
     bool m_isMuted = false;
     bool m_isAdShowing = false;
+    QString m_failureText;
     bool m_signInReported = false;
 };
 

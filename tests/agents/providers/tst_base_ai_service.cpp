@@ -7,6 +7,7 @@
 #include "LogLines.h"
 #include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
+#include "agents/providers/CodexService.h"
 #include "support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ private slots:
     void stopWhileStartingEndsTheStart();
     void aQuietTurnEndsAtItsDeadline();
     void availabilityIsSignalledOncePerBatch();
+    void aLineOverTheCapEndsTheTurnInWords_data();
+    void aLineOverTheCapEndsTheTurnInWords();
 
 private:
     std::unique_ptr<ClaudeService> makeService(const QString& mode);
@@ -317,6 +320,57 @@ void TestBaseAIService::availabilityIsSignalledOncePerBatch()
     stream.push(AIMessage::makeError("four", std::nullopt));
     QTRY_COMPARE(read.size(), 4);
     QCOMPARE(calls, 2);
+}
+
+void TestBaseAIService::aLineOverTheCapEndsTheTurnInWords_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("reads");    // the output arrives in this many reads
+    QTest::addColumn<int>("overlong"); // the answer line, and the turn's end repeating it
+    // The answer line as each tool prints it, the next line after it.
+    for (const char* provider : {"claude", "codex"})
+        for (int reads : {1, 7})
+            for (int overlong : {1, 2})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 reads, %3 long").arg(provider).arg(reads).arg(overlong)))
+                    << provider << reads << overlong;
+}
+
+// Either tool's answer line longer than the cap is left out, and the turn it
+// belonged to ends with an error the user reads, once for lines dropped one
+// after another; the lines after them still come.
+void TestBaseAIService::aLineOverTheCapEndsTheTurnInWords()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, reads);
+    QFETCH(int, overlong);
+    std::unique_ptr<BaseAIService> service;
+    QByteArray before;
+    QByteArray after;
+    if (provider == "claude") {
+        service = std::make_unique<ClaudeService>();
+        before = R"({"type":"assistant","message":{"id":"m","type":"message","role":"assistant","content":[{"type":"text","text":")";
+        after = R"("}]},"session_id":"s"})";
+    } else {
+        service = std::make_unique<CodexService>();
+        before = R"({"type":"item.completed","item":{"id":"item_1","type":"agent_message","text":")";
+        after = R"("}})";
+    }
+    const QByteArray next = provider == "claude"
+        ? R"({"type":"assistant","message":{"id":"m2","type":"message","role":"assistant","content":[{"type":"text","text":"after"}]},"session_id":"s"})"
+        : R"({"type":"item.completed","item":{"id":"item_2","type":"agent_message","text":"after"}})";
+    const QByteArray line = before + QByteArray(OutputLineSplitter::kLineCap, 'x') + after + '\n';
+    const QByteArray output = line.repeated(overlong) + next + '\n';
+    auto stream = service->messageStream();
+    const qsizetype step = output.size() / reads + 1;
+    for (qsizetype at = 0; at < output.size(); at += step)
+        service->handleOutputData(output.mid(at, step));
+    stream->finish();
+    QStringList seen;
+    while (auto message = QCoro::waitFor(stream->next()))
+        seen << rawValue(message->type) + ":" + message->content;
+    QCOMPARE(seen, QStringList({"error:" + BaseAIService::droppedLineText(), "assistant:after"}));
+    QCOMPARE(BaseAIService::droppedLineText(),
+             "The tool sent a line longer than 32 MB, which was left out; the turn ended without it.");
 }
 
 VELMO_TEST_MAIN(TestBaseAIService)

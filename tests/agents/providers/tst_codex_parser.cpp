@@ -69,6 +69,7 @@ private slots:
     void claudeOnlyFieldsStayAbsent();
     void logLines_data();
     void logLines();
+    void errorItemsAreLoggedWithTheirText();
     void mcpResults_data();
     void mcpResults();
     void failedResults_data();
@@ -154,6 +155,7 @@ void TestCodexParser::lineShapes_data()
         << QStringList{"assistant:ab"};
     QTest::newRow("unknown item with text")
         << QByteArray(R"({"type":"item.completed","item":{"type":"todo_list","text":"plan"}})") << QStringList{"assistant:plan"};
+    // The tool's warning within a turn that goes on: logged, no message.
     QTest::newRow("error item of the real tool")
         << QByteArray(R"({"type":"item.completed","item":{"id":"item_0","type":"error","message":"Model metadata"}})")
         << QStringList{};
@@ -315,6 +317,20 @@ void TestCodexParser::logLines_data()
         << QStringList{p + "tokens: input=10, output=5", p + "turn cost: $0.5000",
                        p + "turn completed, emitting result message"}
         << QStringList{};
+}
+
+// An error item of the real tool is read by its message, which is logged
+// as a warning, not dropped as an item without content.
+void TestCodexParser::errorItemsAreLoggedWithTheirText()
+{
+    test::LogLines lines;
+    const QList<AIMessage> messages = parseFixture("text-answer");
+    QVERIFY(lines.problems().contains(
+        "codex.parser: warning from the tool: Model metadata for `gpt-5.1-codex` not found. Defaulting to fallback "
+        "metadata; this can degrade performance and cause issues."));
+    for (const QString& problem : lines.problems())
+        QVERIFY2(!problem.contains("no recognized content field"), qPrintable(problem));
+    QVERIFY(!messages.isEmpty());
 }
 
 void TestCodexParser::logLines()

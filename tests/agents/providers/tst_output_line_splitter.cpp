@@ -80,11 +80,14 @@ void TestOutputLineSplitter::overlongLineIsDroppedAlone()
     QFETCH(QStringList, lines);
     QFETCH(int, dropped);
     OutputLineSplitter splitter(8);
+    int told = 0; // the owner hears of each drop once, as it is found
+    splitter.setDropHandler([&told] { ++told; });
     QStringList got;
     for (const QByteArray& read : reads)
         got += splitter.append(read);
     QCOMPARE(got, lines);
     QCOMPARE(splitter.droppedLines(), dropped);
+    QCOMPARE(told, dropped);
 
     OutputLineSplitter oneByOne(8);
     QCOMPARE(linesOneByOne(oneByOne, reads), lines);

@@ -19,6 +19,13 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     velmo::test::ChatFixture fixture;
     fixture.loadThread();
+    // "--long": a pasted log of 2 MB at the end, to look at its fold.
+    if (app.arguments().contains(QStringLiteral("--long"))) {
+        QString log;
+        for (int line = 1; log.size() < 2 * 1024 * 1024; ++line)
+            log += QStringLiteral("%1 INFO request handled in 12 ms, status 200, path /api/items\n").arg(line, 6, 10, QChar('0'));
+        fixture.appendText(QStringLiteral("L1"), log);
+    }
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     velmo::installIconProvider(&engine);

@@ -35,7 +35,7 @@ WebEngineView {
             if (script.length > 0)
                 view.runJavaScript(script, WebEngineScript.ApplicationWorld)
         } else if (info.status === WebEngineView.LoadFailedStatus) {
-            view.player.navigationFailed(info.errorString)
+            view.player.navigationFailed(info.errorString, info.errorCode)
         }
     }
 

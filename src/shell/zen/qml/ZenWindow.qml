@@ -34,5 +34,19 @@ Window {
             enabled: root.service.animatesReveal
             NumberAnimation { duration: 1500; easing.type: Easing.InOutQuad }
         }
+
+        // A video that failed to load leaves the cover on: it says why.
+        Text {
+            objectName: "zenFailure"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 80, 640)
+            visible: text.length > 0
+            text: root.videoPlayer.failureText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            color: "#d0d0d0"
+            font.pixelSize: 18
+        }
     }
 }
