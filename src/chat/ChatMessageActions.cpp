@@ -1,4 +1,5 @@
 #include "chat/ChatMessageActions.h"
+#include "chat/PastedImageStore.h"
 
 #include "platform/FileOpener.h"
 #include "core/Log.h"
@@ -54,7 +55,8 @@ QString ChatMessageActions::wholeTextPath(const QString& messageId)
             name.append(c);
     if (name.isEmpty())
         name = QStringLiteral("message");
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/velmo-messages/") + name
+    // The user's own cache, not the shared temporary folder: a message can hold anything the user pasted.
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/whole-messages/") + name
         + QStringLiteral(".txt");
 }
 
@@ -62,7 +64,7 @@ void ChatMessageActions::openWholeText(const QString& messageId, const QString& 
 {
     const QString path = wholeTextPath(messageId);
     QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0
+    if (!PastedImageStore::ensurePrivateFolder(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0
         || !file.commit()) {
         logWarning(chat) << QStringLiteral("panel: could not write the whole message to %1: %2").arg(path, file.errorString());
         return;
