@@ -259,6 +259,80 @@ private slots:
             if (message.textContent().startsWith("[Report from"))
                 QCOMPARE(message.status, MessageStatus::sending);
     }
+
+    // Olga, whose agent left the organization while the app was closed, ends
+    // before the waits left open are read: Hana hears that true reason once.
+    // Olga's archived task, restored under Hana, reports nothing later, also
+    // not as a report from Hana to herself.
+    void aChildWhoseAgentLeftWhileClosedIsToldOnce()
+    {
+        SessionFixture f;
+        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                    rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+        RoutineExecution* caller = f.manager->activeExecution();
+        const QString callerId = caller->persistedId();
+        f.manager->bootExecution(caller, QString("hand over the work"));
+        RoutineExecution* child = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((child = listedThreadOf(*f.manager, kOlga)) && f.turnsOf(kOlga).size() == 1,
+                                  "Olga has her task", 10000);
+        const QString childId = child->persistedId();
+        f.manager->tearDownThreads();
+        restart(f, [&] { f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n"); });
+
+        const QString told = "[Report from Olga] failed: its agent left the organization";
+        QCOMPARE(storedReports(f, callerId), QStringList{told});
+        ThreadStore store(f.storage.context.get());
+        QVERIFY(store.waits().isEmpty());
+        QVERIFY(store.session(childId) && store.session(childId)->isArchived());
+
+        f.manager->restoreArchivedSession(store.session(childId)); // to Hana, the default agent
+        QVERIFY(f.manager->executionByPersistedId(childId));
+        restart(f);
+        QCOMPARE(storedReports(f, callerId), QStringList{told});
+        QVERIFY(storedReports(f, childId).isEmpty());
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
+    // A report held for Hana's next turn is marked sent once that send has
+    // gone: a send that did not go leaves it held, and the next one carries it.
+    void aHeldReportStaysHeldUntilItsSendHasGone()
+    {
+        SessionFixture f;
+        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                    rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+        RoutineExecution* caller = f.manager->activeExecution();
+        const QString callerId = caller->persistedId();
+        f.manager->bootExecution(caller, QString("hand over the work"));
+        QTRY_VERIFY2_WITH_TIMEOUT(listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(),
+                                  "Olga has her task", 10000);
+        f.manager->stopAllAIProcesses();
+        const QString told = "[Report from Olga] failed: the user stopped every agent process";
+        QTRY_COMPARE_WITH_TIMEOUT(reportsIn(*caller), QStringList{told}, 10000);
+        const auto heldInStore = [&] {
+            for (const RichMessage& message : ThreadStore(f.storage.context.get()).latestMessages(callerId))
+                if (message.textContent() == told)
+                    return message.status == MessageStatus::sending;
+            return false;
+        };
+        QVERIFY(heldInStore());
+
+        f.environment.unsendableService = f.environment.servicesMade + 1;
+        std::optional<std::optional<BootFailure>> sent;
+        awaitInto(f.manager->deliverTurn(caller, "next?"), &sent);
+        QTRY_VERIFY2_WITH_TIMEOUT(sent.has_value(), "the send that does not go", 10000);
+        QVERIFY(sent->has_value());
+        QVERIFY2(heldInStore(), "a send that did not go leaves the report held");
+
+        f.manager->deliverTurn(caller, "again?");
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf(kHana).size(), 2, 10000);
+        const QString carried = f.turnsOf(kHana).last()["text"].toString();
+        QVERIFY2(carried.contains(told + "\n\n"), qPrintable(carried));
+        QTRY_VERIFY_WITH_TIMEOUT(!heldInStore(), 10000);
+    }
 };
 
 QTEST_MAIN(TestCallerEnds)
