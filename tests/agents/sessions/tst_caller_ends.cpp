@@ -206,6 +206,7 @@ private slots:
         const QStringList expected = expectedReports(end, kind);
         if (end == "delete") {
             QVERIFY(!store.session(callerId));
+            QVERIFY2(store.waits().isEmpty(), "a caller deleted takes its children's waits with it");
             // Her children still run to their own answers; nobody waits for them.
             if (kind == "redirect" || kind == "parallel")
                 QTRY_VERIFY2_WITH_TIMEOUT(listedThreadOf(*f.manager, kOlga)
