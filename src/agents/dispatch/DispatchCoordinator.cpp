@@ -101,6 +101,14 @@ void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& 
     completion.resolve(ThreadOutcome{false, reason, delivery});
 }
 
+RoutineExecution* DispatchCoordinator::watchedThread(const QString& persistedId) const
+{
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        if (it.key()->persistedId() == persistedId)
+            return it.key();
+    return nullptr;
+}
+
 void DispatchCoordinator::callerEnded(RoutineExecution* caller)
 {
     if (!caller || m_endedCallers.contains(caller))

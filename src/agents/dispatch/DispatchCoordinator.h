@@ -31,6 +31,7 @@ public:
                       ReportDelivery delivery = ReportDelivery::now);
     // The threads whose callers wait for them, listed or still waiting for a slot.
     QList<RoutineExecution*> watchedThreads() const { return m_watched.keys(); }
+    RoutineExecution* watchedThread(const QString& persistedId) const;
     // The caller's thread ended: its children's reports are kept in its
     // stored conversation from now on, and its chains start no further step.
     void callerEnded(RoutineExecution* caller);

@@ -240,7 +240,8 @@ private:
     // deleted in the sidebar, its agent gone, stopped with everything, its
     // wait left open by a quit, finished, failed, its process gone): its
     // process stops, a caller waiting for its hand-off is told why in words,
-    // and its conversation is filed.
+    // its conversation is filed, and, leaving the list, what it handed over
+    // is settled (endWaitsOf). Both sides read the stored wait.
     void endThread(RoutineExecution* thread, const QString& reason, Filing filing = Filing::archivedIfUsed,
                    ReportDelivery delivery = ReportDelivery::now, Listing listing = Listing::removed);
     // Ends the threads whose callers wait for them but that still wait for a

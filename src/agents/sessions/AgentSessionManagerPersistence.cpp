@@ -370,10 +370,7 @@ void AgentSessionManager::endWaitsOf(RoutineExecution* caller, const QString& re
         // A caller deleted takes its children's waits with it.
         if (filing == Filing::deleted)
             m_store.endWait(wait.childId);
-        RoutineExecution* child = nullptr;
-        for (RoutineExecution* watched : m_dispatch.watchedThreads())
-            if (watched->persistedId() == wait.childId)
-                child = watched;
+        RoutineExecution* child = m_dispatch.watchedThread(wait.childId);
         // A child still waiting for its slot never starts: its caller ended first.
         if (child && !execution(child->id()))
             endThread(child, (reason.isEmpty() ? QStringLiteral("its caller's thread ended") : reason)
@@ -414,10 +411,9 @@ void AgentSessionManager::endWaitsOfClosedWorkspace()
             continue;
         // Told now, not by the dispatch: it goes with the workspace.
         m_waitsThisRun.remove(wait.childId);
-        RoutineExecution* child = executionByPersistedId(wait.childId);
-        for (RoutineExecution* watched : m_dispatch.watchedThreads())
-            if (watched->persistedId() == wait.childId)
-                child = watched;
+        RoutineExecution* child = m_dispatch.watchedThread(wait.childId);
+        if (!child)
+            child = executionByPersistedId(wait.childId);
         reportStoredWait(wait, failedReportTurn(wait.childName, reason));
         if (child && m_dispatchedThreads.contains(child))
             children.append(child);

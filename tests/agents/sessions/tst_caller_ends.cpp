@@ -70,6 +70,21 @@ void restart(SessionFixture& f, const std::function<void()>& change = {})
     f.load();
 }
 
+// Hana's first turn hands Olga a task whose answer does not come; her turn
+// is over and Olga has the task. Null when that did not happen.
+RoutineExecution* handOverToASlowOlga(SessionFixture& f)
+{
+    f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
+    f.load();
+    f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+    RoutineExecution* caller = f.manager->activeExecution();
+    f.manager->bootExecution(caller, QString("hand over the work"));
+    const bool handedOver = QTest::qWaitFor(
+        [&] { return listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(); }, 10000);
+    return handedOver ? caller : nullptr;
+}
+
 QString reasonOf(const QString& end)
 {
     if (end.startsWith("close"))
@@ -268,17 +283,10 @@ private slots:
     void aChildWhoseAgentLeftWhileClosedIsToldOnce()
     {
         SessionFixture f;
-        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                    rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
-        f.load();
-        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
-        RoutineExecution* caller = f.manager->activeExecution();
+        RoutineExecution* caller = handOverToASlowOlga(f);
+        QVERIFY(caller);
         const QString callerId = caller->persistedId();
-        f.manager->bootExecution(caller, QString("hand over the work"));
-        RoutineExecution* child = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((child = listedThreadOf(*f.manager, kOlga)) && f.turnsOf(kOlga).size() == 1,
-                                  "Olga has her task", 10000);
-        const QString childId = child->persistedId();
+        const QString childId = listedThreadOf(*f.manager, kOlga)->persistedId();
         f.manager->tearDownThreads();
         restart(f, [&] { f.write(".velmo/organization/ops/_agents.md", "# Agents\n## Otto\nRuns ops\n"); });
 
@@ -301,15 +309,9 @@ private slots:
     void aHeldReportStaysHeldUntilItsSendHasGone()
     {
         SessionFixture f;
-        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                    rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
-        f.load();
-        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
-        RoutineExecution* caller = f.manager->activeExecution();
+        RoutineExecution* caller = handOverToASlowOlga(f);
+        QVERIFY(caller);
         const QString callerId = caller->persistedId();
-        f.manager->bootExecution(caller, QString("hand over the work"));
-        QTRY_VERIFY2_WITH_TIMEOUT(listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(),
-                                  "Olga has her task", 10000);
         f.manager->stopAllAIProcesses();
         const QString told = "[Report from Olga] failed: the user stopped every agent process";
         QTRY_COMPARE_WITH_TIMEOUT(reportsIn(*caller), QStringList{told}, 10000);
