@@ -354,4 +354,17 @@ void prepareJourneyApplication(QApplication& application)
     AppComposition::prepareApplication(application);
 }
 
+QQuickItem* flickableAround(QQuickItem* item)
+{
+    while (item && !item->inherits("QQuickFlickable"))
+        item = item->parentItem();
+    return item;
+}
+
+bool drawnInside(QQuickItem* item, QQuickItem* area)
+{
+    const QRectF where = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+    return item->height() > 0 && where.top() >= 0 && where.bottom() <= area->height() + 0.5;
+}
+
 } // namespace velmo::journey

@@ -126,6 +126,10 @@ QStringList recentThreads(const JourneyApp& app);
 
 // What "/resume" offers, by title ("No past threads found" shows none); Escape closes it.
 QStringList resumeOffers(JourneyApp& app);
+// The scrolling area an item of the sidebar sits in.
+QQuickItem* flickableAround(QQuickItem* item);
+// Whether the item is drawn inside the area, where the user sees it and a click reaches it.
+bool drawnInside(QQuickItem* item, QQuickItem* area);
 
 // Chooses the journey's empty project folder as the folder chooser does; the
 // default Assistant stays its agent.

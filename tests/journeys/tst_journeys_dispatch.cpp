@@ -164,16 +164,23 @@ void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
     // The Tester's answer comes about a minute later and is kept in the closed thread.
     const QString report = QStringLiteral("[Report from Tester]");
     const auto kept = [&] {
-        return std::any_of(app.archivedUserMessages().cbegin(), app.archivedUserMessages().cend(),
-                           [&](const QString& line) { return line.contains(report); });
+        const QStringList archived = app.archivedUserMessages();
+        return std::any_of(archived.cbegin(), archived.cend(), [&](const QString& line) { return line.contains(report); });
     };
     QVERIFY2(QTest::qWaitFor(kept, 150000), qPrintable(app.archivedUserMessages().join(QLatin1Char('\n'))));
 
     // Archived Chats -> the Chief's row's menu -> Restore to Active.
+    // The section ends the sidebar: the wheel brings its header up, a click opens it.
     QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
     QVERIFY(header);
+    QQuickItem* area = flickableAround(header);
+    QVERIFY(area);
+    QVERIFY(wheel(area, 20, -1, 15));
+    QVERIFY(app.waitUntilSteady(header));
+    QVERIFY(drawnInside(header, area));
     QQuickItem* row = nullptr;
     QVERIFY(app.clickAndWait(header, [&] { return (row = app.findItem(QStringLiteral("archivedChatRow"))) != nullptr; }));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the Chief's archived row is drawn in the sidebar", 10000);
     QVERIFY(app.waitUntilSteady(row));
     const std::optional<QPoint> at = screenPoint(row, QPointF(row->width() / 2, row->height() / 2));
     QVERIFY(at);

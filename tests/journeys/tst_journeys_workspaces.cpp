@@ -685,25 +685,6 @@ void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
 }
 
 
-namespace {
-
-// The scrolling area an item of the sidebar sits in.
-QQuickItem* flickableAround(QQuickItem* item)
-{
-    while (item && !item->inherits("QQuickFlickable"))
-        item = item->parentItem();
-    return item;
-}
-
-// Whether the item is drawn inside the area, where the user sees it and a click reaches it.
-bool drawnInside(QQuickItem* item, QQuickItem* area)
-{
-    const QRectF where = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
-    return item->height() > 0 && where.top() >= 0 && where.bottom() <= area->height() + 0.5;
-}
-
-} // namespace
-
 // A conversation closed with Ctrl+W in a sidebar its organization fills (the
 // velmo-v1 template): Archived Chats counts it, and opened, in the same run,
 // shows its row inside the sidebar, not below its end.
