@@ -354,11 +354,24 @@ void prepareJourneyApplication(QApplication& application)
     AppComposition::prepareApplication(application);
 }
 
-QQuickItem* flickableAround(QQuickItem* item)
+ArchivedChatsOpened openArchivedChats(JourneyApp& app)
 {
-    while (item && !item->inherits("QQuickFlickable"))
-        item = item->parentItem();
-    return item;
+    ArchivedChatsOpened opened;
+    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
+    for (opened.area = header; opened.area && !opened.area->inherits("QQuickFlickable");)
+        opened.area = opened.area->parentItem();
+    if (!header || !opened.area) {
+        qWarning() << "journey: no Archived Chats header in a scrolling sidebar";
+        return opened;
+    }
+    if (!wheel(opened.area, 20, -1, 15) || !app.waitUntilSteady(header) || !drawnInside(header, opened.area)) {
+        qWarning() << "journey: the wheel did not bring the Archived Chats header into the sidebar";
+        return opened;
+    }
+    QQuickItem* row = nullptr;
+    if (app.clickAndWait(header, [&] { return (row = app.findItem(QStringLiteral("archivedChatRow"))) != nullptr; }))
+        opened.row = row;
+    return opened;
 }
 
 bool drawnInside(QQuickItem* item, QQuickItem* area)

@@ -170,17 +170,10 @@ void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
     QVERIFY2(QTest::qWaitFor(kept, 150000), qPrintable(app.archivedUserMessages().join(QLatin1Char('\n'))));
 
     // Archived Chats -> the Chief's row's menu -> Restore to Active.
-    // The section ends the sidebar: the wheel brings its header up, a click opens it.
-    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
-    QVERIFY(header);
-    QQuickItem* area = flickableAround(header);
-    QVERIFY(area);
-    QVERIFY(wheel(area, 20, -1, 15));
-    QVERIFY(app.waitUntilSteady(header));
-    QVERIFY(drawnInside(header, area));
-    QQuickItem* row = nullptr;
-    QVERIFY(app.clickAndWait(header, [&] { return (row = app.findItem(QStringLiteral("archivedChatRow"))) != nullptr; }));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the Chief's archived row is drawn in the sidebar", 10000);
+    const ArchivedChatsOpened archived = openArchivedChats(app);
+    QQuickItem* row = archived.row;
+    QVERIFY(row);
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, archived.area), "the Chief's archived row is drawn in the sidebar", 10000);
     QVERIFY(app.waitUntilSteady(row));
     const std::optional<QPoint> at = screenPoint(row, QPointF(row->width() / 2, row->height() / 2));
     QVERIFY(at);

@@ -701,19 +701,11 @@ void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
     QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("plan the launch")}, 30000);
 
-    // The section ends the sidebar: the wheel brings its header up, a click opens it.
-    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
-    QVERIFY(header);
-    QQuickItem* area = flickableAround(header);
-    QVERIFY(area);
-    QVERIFY(wheel(area, 20, -1, 15));
-    QVERIFY(app.waitUntilSteady(header));
-    QVERIFY(drawnInside(header, area));
-    QVERIFY(app.clickAndWait(header, [&] { return app.findItem(QStringLiteral("archivedChatRow")) != nullptr; }));
-    QQuickItem* row = app.findItem(QStringLiteral("archivedChatRow"));
-    QVERIFY(row);
-    QCOMPARE(row->property("title").toString(), QStringLiteral("plan the launch"));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the archived chat's row is drawn below the sidebar's end", 10000);
+    const ArchivedChatsOpened archived = openArchivedChats(app);
+    QVERIFY(archived.row);
+    QCOMPARE(archived.row->property("title").toString(), QStringLiteral("plan the launch"));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(archived.row, archived.area),
+                              "the archived chat's row is drawn below the sidebar's end", 10000);
 }
 
 // The Assistant of a folder without an organization works in it: `claude`
