@@ -45,6 +45,9 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     // Tears every thread down, stops its agent service and empties the list and the selection.
     virtual void tearDownThreads() = 0;
+    // The workspace closes (the app goes on): every caller waiting for a
+    // child hears that the workspace was closed, kept for its next turn.
+    virtual void endWaitsOfClosedWorkspace() {}
     // Archives the conversations of a manager that runs the default
     // organization (a later start would never restore them) where the
     // workspace files them when it moves on to a folder of those paths.

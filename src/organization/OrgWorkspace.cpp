@@ -332,12 +332,14 @@ void OrgWorkspace::resolveMCPConflict(bool velmoOnly)
     logDebug(workspace) << QStringLiteral("org: MCP conflict resolved (choice: %1)").arg(choiceName(velmoOnly));
 }
 
-void OrgWorkspace::teardown()
+void OrgWorkspace::teardown(bool appQuits)
 {
     ++m_generation;
     if (m_sessionManager) {
         logDebug(workspace) << QStringLiteral("org: Tearing down workspace: ") + m_displayName;
         m_sessionManager->stopFileWatcher();
+        if (!appQuits)
+            m_sessionManager->endWaitsOfClosedWorkspace();
         m_sessionManager->tearDownThreads();
     }
     const bool hadManager = m_sessionManager != nullptr;

@@ -60,7 +60,9 @@ public:
                                                       ModelContext* context);
     void checkMCPConflict();
     void resolveMCPConflict(bool velmoOnly);
-    void teardown();
+    // Stops the workspace's threads; closed while the app goes on, the
+    // callers waiting for a child hear why (a quit leaves the waits for the next start).
+    void teardown(bool appQuits = false);
 
     const QUuid& id() const { return m_id; }
     int index() const { return m_index; }

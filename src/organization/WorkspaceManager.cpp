@@ -331,7 +331,7 @@ void WorkspaceManager::markUnreadActivity(const QString& projectPath)
 void WorkspaceManager::teardownAll()
 {
     for (const auto& workspace : m_workspaces)
-        workspace->teardown();
+        workspace->teardown(true);
     logDebug(workspace) << QStringLiteral("All %1 workspaces torn down").arg(m_workspaces.size());
 }
 

@@ -48,6 +48,7 @@ public:
     void workspaceDidChange(OrgWorkspace* workspace);
     void applyActiveWorkspace(OrgWorkspace* workspace);
     void markUnreadActivity(const QString& projectPath);
+    // The app quits: every workspace is torn down, its open waits left for the next start.
     void teardownAll();
 
     QList<OrgWorkspace*> workspaces() const;

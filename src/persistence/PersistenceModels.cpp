@@ -6,6 +6,7 @@
 #include "persistence/PersistedDraft.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
+#include "persistence/PersistedWait.h"
 #include "persistence/SavedCollection.h"
 #include "persistence/SavedHookFormula.h"
 #include "persistence/SavedPost.h"
@@ -18,6 +19,7 @@ void registerPersistenceModels(ModelRegistry& registry)
     registry.add(PersistedSession::modelSchema());
     registry.add(PersistedMessage::modelSchema());
     registry.add(PersistedAgentSession::modelSchema());
+    registry.add(PersistedWait::modelSchema());
     registry.add(PersistedAnalysisTab::modelSchema());
     registry.add(SavedHookFormula::modelSchema());
     registry.add(SavedPost::modelSchema());

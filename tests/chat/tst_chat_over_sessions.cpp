@@ -36,6 +36,14 @@ bool shows(const ChatViewModel& chat, MessageRole role, const QString& text)
     return false;
 }
 
+bool hasTextMessage(const RoutineExecution& thread, MessageRole role, const QString& text)
+{
+    for (const RichMessage& message : thread.messages())
+        if (message.role == role && message.textContent() == text)
+            return true;
+    return false;
+}
+
 bool observes(const ChatViewModel& chat, const RoutineExecution* thread)
 {
     return thread && chat.observedExecutionId() == thread->id();
@@ -246,6 +254,28 @@ private slots:
         // other thread is in the sidebar or in Archived Chats, not both.
         if (path != "routine run")
             QVERIFY(!(owner->executionByPersistedId(filed) && offeredBy(*owner)));
+    }
+
+    // A report held for the caller's next turn shows in the caller's open
+    // chat at once, also when a stop took the caller's process down first.
+    void aReportHeldWhileTheCallersChatIsOpenShowsAtOnce()
+    {
+        ChatRig rig;
+        const QJsonObject task{{"target", "Olga"}, {"context", "Count the boxes"}};
+        rig.f.useRules({rule("sales/hana", "", {toolUse("r1", "mcp__velmo__RedirectToAgent", task), resultEvent("Asked Olga.")}),
+                        rule("ops/olga", "", {assistantText("never"), resultEvent("never")}, 30000)});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* thread = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        rig.send("how many boxes?");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.f.turnsOf("ops/olga").size() == 1 && !rig.chat->isProcessing(), 10000);
+        QVERIFY(observes(*rig.chat, thread));
+
+        rig.f.manager->stopAllAIProcesses();
+        const QString report = "[Report from Olga] failed: the user stopped every agent process";
+        QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*thread, MessageRole::user, report), "the report is held", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(shows(*rig.chat, MessageRole::user, report), "the open chat shows it", 5000);
     }
 
     // Messages sent while the thread boots and runs its first turn are in the

@@ -369,4 +369,30 @@ void prepareJourneyApplication(QApplication& application)
     AppComposition::prepareApplication(application);
 }
 
+ArchivedChatsOpened openArchivedChats(JourneyApp& app)
+{
+    ArchivedChatsOpened opened;
+    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
+    for (opened.area = header; opened.area && !opened.area->inherits("QQuickFlickable");)
+        opened.area = opened.area->parentItem();
+    if (!header || !opened.area) {
+        qWarning() << "journey: no Archived Chats header in a scrolling sidebar";
+        return opened;
+    }
+    if (!wheel(opened.area, 20, -1, 15) || !app.waitUntilSteady(header) || !drawnInside(header, opened.area)) {
+        qWarning() << "journey: the wheel did not bring the Archived Chats header into the sidebar";
+        return opened;
+    }
+    QQuickItem* row = nullptr;
+    if (app.clickAndWait(header, [&] { return (row = app.findItem(QStringLiteral("archivedChatRow"))) != nullptr; }))
+        opened.row = row;
+    return opened;
+}
+
+bool drawnInside(QQuickItem* item, QQuickItem* area)
+{
+    const QRectF where = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
+    return item->height() > 0 && where.top() >= 0 && where.bottom() <= area->height() + 0.5;
+}
+
 } // namespace velmo::journey

@@ -58,6 +58,7 @@ class DispatchJourneys : public JourneySuite {
 private slots:
     void chiefOfStaffRedirectReachesItsChild();
     void closedChildIsReportedToItsCaller();
+    void reportForAClosedCallerShowsWhenItIsRestored();
 };
 
 // The Chief of Staff hands a task to the Lead Engineer through the app's own
@@ -137,6 +138,62 @@ void DispatchJourneys::closedChildIsReportedToItsCaller()
     press(QStringLiteral("ctrl+1"));
     const QString report = QStringLiteral("user [completed]: [Report from Tester] failed: the user closed the thread");
     QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
+}
+
+// The Chief of Staff hands the Tester a task with a slow answer; the user
+// closes the Chief's thread with Ctrl+W while the Tester works. The answer
+// comes, and Archived Chats -> Restore to Active shows it in the Chief's
+// conversation.
+void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    const QString ask = QStringLiteral(R"(test it [[mcp:RedirectToAgent {"target":"Tester","context":"check the login [[slow]]"}]])");
+    QVERIFY2(app.sendAndWait(ask), shown(app.chatRows()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.storedThreadCount(), 2, 60000);
+
+    // Ctrl+W on the Chief's own thread, while the Tester works.
+    QVERIFY(app.focusByClick(app.inputField()));
+    press(QStringLiteral("ctrl+w"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+
+    // The Tester's answer comes about a minute later and is kept in the closed thread.
+    const QString report = QStringLiteral("[Report from Tester]");
+    const auto kept = [&] {
+        const QStringList archived = app.archivedUserMessages();
+        return std::any_of(archived.cbegin(), archived.cend(), [&](const QString& line) { return line.contains(report); });
+    };
+    QVERIFY2(QTest::qWaitFor(kept, 150000), qPrintable(app.archivedUserMessages().join(QLatin1Char('\n'))));
+
+    // Archived Chats -> the Chief's row's menu -> Restore to Active.
+    const ArchivedChatsOpened archived = openArchivedChats(app);
+    QQuickItem* row = archived.row;
+    QVERIFY(row);
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, archived.area), "the Chief's archived row is drawn in the sidebar", 10000);
+    QVERIFY(app.waitUntilSteady(row));
+    const std::optional<QPoint> at = screenPoint(row, QPointF(row->width() / 2, row->height() / 2));
+    QVERIFY(at);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()), QStringLiteral("click"),
+                     QStringLiteral("3")}));
+    QQuickItem* restore = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        restore = app.findItemWhere([](QQuickItem* item) {
+            return item->property("text").toString() == QLatin1String("Restore to Active") && item->isEnabled();
+        });
+        return restore != nullptr;
+    }, 30000));
+    const auto restored = [&] {
+        const QStringList rows = app.chatRows();
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const QString& line) {
+            return line.startsWith(QStringLiteral("user")) && line.contains(report);
+        });
+    };
+    QVERIFY2(app.clickAndWait(restore, restored), shown(app.chatRows()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 0, 30000);
 }
 
 VELMO_JOURNEY_MAIN(DispatchJourneys)

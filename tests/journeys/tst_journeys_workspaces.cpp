@@ -687,25 +687,6 @@ void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
 }
 
 
-namespace {
-
-// The scrolling area an item of the sidebar sits in.
-QQuickItem* flickableAround(QQuickItem* item)
-{
-    while (item && !item->inherits("QQuickFlickable"))
-        item = item->parentItem();
-    return item;
-}
-
-// Whether the item is drawn inside the area, where the user sees it and a click reaches it.
-bool drawnInside(QQuickItem* item, QQuickItem* area)
-{
-    const QRectF where = item->mapRectToItem(area, QRectF(0, 0, item->width(), item->height()));
-    return item->height() > 0 && where.top() >= 0 && where.bottom() <= area->height() + 0.5;
-}
-
-} // namespace
-
 // A conversation closed with Ctrl+W in a sidebar its organization fills (the
 // velmo-v1 template): Archived Chats counts it, and opened, in the same run,
 // shows its row inside the sidebar, not below its end.
@@ -722,19 +703,11 @@ void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
     QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("plan the launch")}, 30000);
 
-    // The section ends the sidebar: the wheel brings its header up, a click opens it.
-    QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
-    QVERIFY(header);
-    QQuickItem* area = flickableAround(header);
-    QVERIFY(area);
-    QVERIFY(wheel(area, 20, -1, 15));
-    QVERIFY(app.waitUntilSteady(header));
-    QVERIFY(drawnInside(header, area));
-    QVERIFY(app.clickAndWait(header, [&] { return app.findItem(QStringLiteral("archivedChatRow")) != nullptr; }));
-    QQuickItem* row = app.findItem(QStringLiteral("archivedChatRow"));
-    QVERIFY(row);
-    QCOMPARE(row->property("title").toString(), QStringLiteral("plan the launch"));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, area), "the archived chat's row is drawn below the sidebar's end", 10000);
+    const ArchivedChatsOpened archived = openArchivedChats(app);
+    QVERIFY(archived.row);
+    QCOMPARE(archived.row->property("title").toString(), QStringLiteral("plan the launch"));
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(archived.row, archived.area),
+                              "the archived chat's row is drawn below the sidebar's end", 10000);
 }
 
 // The Assistant of a folder without an organization works in it: `claude`

@@ -47,14 +47,16 @@ void DispatchCoordinator::handleToolCall(RoutineExecution* caller, const AIToolC
 
 QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
 {
+    // The answer is every text the agent wrote since the last turn it was given.
     const auto& messages = thread.messages();
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == MessageRole::user)
-            break; // only the answer of the last turn counts
+    auto start = messages.cend();
+    while (start != messages.cbegin() && std::prev(start)->role != MessageRole::user)
+        --start;
+    QStringList parts;
+    for (auto it = start; it != messages.cend(); ++it)
         if (it->role == MessageRole::assistant && !it->textContent().trimmed().isEmpty())
-            return it->textContent().trimmed();
-    }
-    return {};
+            parts << it->textContent().trimmed();
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 ThreadTurn DispatchCoordinator::taskTurn(const Agent& agent, const QString& callerName, const QString& body) const
@@ -88,7 +90,6 @@ void DispatchCoordinator::unwatch(RoutineExecution* thread)
         return;
     const Watch watch = m_watched.take(thread);
     disconnect(watch.handOff);
-    m_host.waitEnded(thread);
 }
 
 void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& reason, ReportDelivery delivery)
@@ -100,17 +101,45 @@ void DispatchCoordinator::threadFailed(RoutineExecution* thread, const QString& 
     completion.resolve(ThreadOutcome{false, reason, delivery});
 }
 
-void DispatchCoordinator::reportBack(QPointer<RoutineExecution> caller, const QString& childName,
-                                     const ThreadOutcome& outcome)
+RoutineExecution* DispatchCoordinator::watchedThread(const QString& persistedId) const
 {
-    if (!caller)
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        if (it.key()->persistedId() == persistedId)
+            return it.key();
+    return nullptr;
+}
+
+void DispatchCoordinator::callerEnded(RoutineExecution* caller)
+{
+    if (!caller || m_endedCallers.contains(caller))
         return;
-    caller->setPendingChildReportbacks(caller->pendingChildReportbacks() - 1);
+    m_endedCallers.insert(caller);
+    connect(caller, &QObject::destroyed, this, [this, caller] { m_endedCallers.remove(caller); });
+}
+
+DispatchCoordinator::Caller DispatchCoordinator::callerOf(RoutineExecution* thread)
+{
+    return Caller{thread, thread ? thread->persistedId() : QString()};
+}
+
+bool DispatchCoordinator::isOpen(const Caller& caller) const
+{
+    return caller.thread && !m_endedCallers.contains(caller.thread.data());
+}
+
+void DispatchCoordinator::reportBack(const Caller& caller, const QString& childName, const ThreadOutcome& outcome)
+{
     const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
+    if (!isOpen(caller)) {
+        if (!caller.id.isEmpty())
+            m_host.keepReport(caller.id, turn);
+        return;
+    }
+    caller.thread->setPendingChildReportbacks(caller.thread->pendingChildReportbacks() - 1);
     if (outcome.delivery == ReportDelivery::atNextTurn)
-        m_host.holdTurn(caller, turn);
+        m_host.holdTurn(caller.thread, turn);
     else
-        deliverToCaller(caller, turn);
+        deliverToCaller(caller.thread, turn);
 }
 
 QCoro::Task<> DispatchCoordinator::deliverToCaller(QPointer<RoutineExecution> caller, QString turn)
@@ -172,32 +201,40 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
                         wantsReport ? QStringLiteral("false") : QStringLiteral("true"));
 
     const bool madeForTask = existing == nullptr;
+    const Caller reportTo = callerOf(caller);
     QPointer<RoutineExecution> child = existing ? existing : m_host.makeThread(*agent, std::nullopt, false);
-    std::optional<ThreadCompletion> completion;
-    if (wantsReport)
-        completion = watch(child, caller);
-
-    const std::optional<BootFailure> failure = co_await m_host.sendTask(child, taskTurn(*agent, from.name, body),
-                                                                        DispatchKind::redirect);
-    if (!self)
-        co_return;
-    // A thread the user ended while it booted reports that end, not the cancelled boot.
-    if (failure && !(completion && completion->isResolved())) {
-        logWarning(agent) << QStringLiteral("routing: %1 could not start: %2").arg(agent->name, describe(*failure));
-        if (child)
-            unwatch(child.data());
-        // A thread made for the task ends failed, as a routine's does; the user's own thread stays as it is.
-        if (child && madeForTask)
-            m_host.failThread(child, describe(*failure));
-        if (wantsReport)
-            reportBack(caller, agent->name, ThreadOutcome{false, describe(*failure)});
+    const QString childId = child->persistedId();
+    ThreadTurn task = taskTurn(*agent, from.name, body);
+    if (!wantsReport) {
+        startTask(child, std::move(task), DispatchKind::redirect, madeForTask, std::nullopt);
         co_return;
     }
-    if (!completion)
+    const ThreadCompletion completion = watch(child, caller);
+    startTask(child, std::move(task), DispatchKind::redirect, madeForTask, completion);
+    const ThreadOutcome outcome = co_await completion;
+    if (!self)
         co_return;
-    const ThreadOutcome outcome = co_await *completion;
-    if (self)
-        reportBack(caller, agent->name, outcome);
+    reportBack(reportTo, agent->name, outcome);
+    m_host.waitEnded(childId);
+}
+
+QCoro::Task<> DispatchCoordinator::startTask(QPointer<RoutineExecution> child, ThreadTurn turn, DispatchKind kind,
+                                             bool madeForTask, std::optional<ThreadCompletion> completion)
+{
+    QPointer<DispatchCoordinator> self(this);
+    const QString name = child ? child->agent().name : QString();
+    const std::optional<BootFailure> failure = co_await m_host.sendTask(child, std::move(turn), kind);
+    // A thread ended while it booted (or waited for its slot) reports that end, not the cancelled boot.
+    if (!self || !failure || (completion && completion->isResolved()))
+        co_return;
+    logWarning(agent) << QStringLiteral("routing: %1 could not start: %2").arg(name, describe(*failure));
+    if (child)
+        unwatch(child.data());
+    // A thread made for the task ends failed, as a routine's does; the user's own thread stays as it is.
+    if (child && madeForTask)
+        m_host.failThread(child, describe(*failure));
+    if (completion)
+        completion->resolve(ThreadOutcome{false, describe(*failure)});
 }
 
 QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExecution> caller, QString target,
@@ -210,22 +247,16 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
         co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
-    const auto completion = watch(child, caller);
-    const auto failure = co_await m_host.sendTask(child, taskTurn(*agent, from.name, context), DispatchKind::chain);
-    if (!self)
-        co_return ThreadOutcome{false, QStringLiteral("cancelled")};
-    if (failure && !completion.isResolved()) {
-        if (child) {
-            unwatch(child.data());
-            m_host.failThread(child, describe(*failure));
-        }
-        co_return ThreadOutcome{false, QStringLiteral("%1: %2").arg(agent->name, describe(*failure))};
-    }
+    const QString childId = child->persistedId();
+    const ThreadCompletion completion = watch(child, caller);
+    startTask(child, taskTurn(*agent, from.name, context), DispatchKind::chain, true, completion);
     ThreadOutcome outcome = co_await completion;
     if (!self)
         co_return ThreadOutcome{false, QStringLiteral("cancelled")};
     if (child && outcome.succeeded)
         m_host.completeThread(child); // its output is taken
+    // The chain reports (or gives the output to its next step) at once.
+    m_host.waitEnded(childId);
     if (!outcome.succeeded)
         outcome.text = QStringLiteral("%1: %2").arg(agent->name, outcome.text);
     co_return outcome;
@@ -234,11 +265,19 @@ QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExe
 QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, QList<ChainStep> steps, bool passOutput)
 {
     QPointer<DispatchCoordinator> self(this);
+    const Caller reportTo = callerOf(caller);
     std::optional<QString> previous;
     QString lastAgent = QStringLiteral("chain");
     const int count = int(steps.size());
     for (int i = 0; i < count; ++i) {
         const auto& step = steps[i];
+        if (!isOpen(reportTo)) {
+            // Its caller's thread ended: no further step starts, and the caller's conversation says where it stopped.
+            logInfo(agent) << QStringLiteral("chain: stopped before step %1/%2: its caller's thread ended").arg(i + 1).arg(count);
+            if (!reportTo.id.isEmpty())
+                m_host.keepReport(reportTo.id, chainStoppedTurn(lastAgent, i, count, previous));
+            co_return;
+        }
         // Built outside any co_await expression: GCC 12 destroys a temporary
         // of a conditional operator inside one twice.
         std::optional<QString> input;
@@ -256,7 +295,7 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
                     co_return;
                 if (!outcome.succeeded) {
                     logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
-                    reportBack(caller, lastAgent, outcome);
+                    reportBack(reportTo, lastAgent, outcome);
                     co_return;
                 }
                 outputs.append({step.parallel->at(qsizetype(b)).target, outcome.text});
@@ -271,7 +310,7 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
                 co_return;
             if (!outcome.succeeded) {
                 logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
-                reportBack(caller, target, outcome);
+                reportBack(reportTo, target, outcome);
                 co_return;
             }
             previous = outcome.text;
@@ -279,7 +318,7 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
         }
     }
     logInfo(agent) << QStringLiteral("chain: completed (%1 steps)").arg(count);
-    reportBack(caller, lastAgent, ThreadOutcome{true, previous.value_or(QString())});
+    reportBack(reportTo, lastAgent, ThreadOutcome{true, previous.value_or(QString())});
 }
 
 QCoro::Task<> DispatchCoordinator::dispatchRoutine(Routine routine)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace velmo {
 
@@ -30,8 +31,12 @@ public:
                       ReportDelivery delivery = ReportDelivery::now);
     // The threads whose callers wait for them, listed or still waiting for a slot.
     QList<RoutineExecution*> watchedThreads() const { return m_watched.keys(); }
+    RoutineExecution* watchedThread(const QString& persistedId) const;
+    // The caller's thread ended: its children's reports are kept in its
+    // stored conversation from now on, and its chains start no further step.
+    void callerEnded(RoutineExecution* caller);
 
-    // The child's final answer: the last assistant text of its thread.
+    // The child's final answer: every assistant text of its last turn, in order.
     static QString finalAnswer(const RoutineExecution& thread);
 
 private:
@@ -44,10 +49,22 @@ private:
                               bool wantsReport);
     // Starts one chain thread and waits for its first result.
     QCoro::Task<ThreadOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
+    // Gives the child its task; a boot that fails resolves the completion
+    // with its reason, unless the child ended first (that end is reported).
+    QCoro::Task<> startTask(QPointer<RoutineExecution> child, ThreadTurn turn, DispatchKind kind, bool madeForTask,
+                            std::optional<ThreadCompletion> completion);
     // A task for the agent: shown in its thread as "[Task from …] …", and
     // opening a fresh tool session with the agent's briefing composed in.
     ThreadTurn taskTurn(const Agent& agent, const QString& callerName, const QString& body) const;
-    void reportBack(QPointer<RoutineExecution> caller, const QString& childName, const ThreadOutcome& outcome);
+    // The caller as its children know it: its thread while open, its stored id always.
+    struct Caller {
+        QPointer<RoutineExecution> thread;
+        QString id;
+    };
+    static Caller callerOf(RoutineExecution* thread);
+    bool isOpen(const Caller& caller) const;
+    // The report goes to the open caller, else it is kept in the caller's stored conversation.
+    void reportBack(const Caller& caller, const QString& childName, const ThreadOutcome& outcome);
     // Sends a turn into the caller that nothing waits on; a failed delivery is
     // logged and kept in the caller's thread log, never dropped.
     QCoro::Task<> deliverToCaller(QPointer<RoutineExecution> caller, QString turn);
@@ -60,6 +77,7 @@ private:
     };
     DispatchHost& m_host;
     QHash<RoutineExecution*, Watch> m_watched;
+    QSet<const RoutineExecution*> m_endedCallers;
 };
 
 } // namespace velmo

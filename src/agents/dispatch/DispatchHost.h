@@ -51,10 +51,13 @@ public:
     // Keeps a user turn in the thread without sending it: its agent gets it
     // in front of its next turn.
     virtual void holdTurn(RoutineExecution* thread, QString text) = 0;
-    // The caller waits for the thread's answer from now on, or no longer: the
-    // host keeps the wait where the next start finds it.
+    // The caller waits for the thread's answer from now on, or no longer (its
+    // report is in the caller's conversation): the host stores the wait.
     virtual void waitStarted(RoutineExecution* thread, RoutineExecution* caller) { Q_UNUSED(thread); Q_UNUSED(caller); }
-    virtual void waitEnded(RoutineExecution* thread) { Q_UNUSED(thread); }
+    virtual void waitEnded(const QString& childId) { Q_UNUSED(childId); }
+    // Keeps a report for a caller whose thread ended in its stored
+    // conversation, held for its next turn once it is restored.
+    virtual void keepReport(const QString& callerId, QString turn) { Q_UNUSED(callerId); Q_UNUSED(turn); }
 };
 
 } // namespace velmo

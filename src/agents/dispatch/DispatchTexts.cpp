@@ -26,6 +26,12 @@ QString failedReportTurn(const QString& childName, const QString& reason)
     return QStringLiteral("[Report from %1] failed: %2").arg(childName, reason);
 }
 
+QString chainStoppedTurn(const QString& lastAgent, int done, int count, const std::optional<QString>& output)
+{
+    const QString stopped = QStringLiteral("[Chain stopped after step %1 of %2: the caller's thread ended]").arg(done).arg(count);
+    return reportTurn(lastAgent, output ? *output + QStringLiteral("\n\n") + stopped : stopped);
+}
+
 QString unknownTargetTurn(const QString& target)
 {
     return QStringLiteral("[Routing] Unknown target '%1'.").arg(target);

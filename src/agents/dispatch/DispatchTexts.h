@@ -15,6 +15,10 @@ QString routedTaskTurn(const QString& callerName, const QString& body);
 QString reportTurn(const QString& childName, const QString& report);
 // "[Report from <agent>] failed: <reason>".
 QString failedReportTurn(const QString& childName, const QString& reason);
+// A chain whose caller's thread ended after `done` of `count` steps: the
+// report of the last step that ran, then "[Chain stopped after step <done>
+// of <count>: the caller's thread ended]".
+QString chainStoppedTurn(const QString& lastAgent, int done, int count, const std::optional<QString>& output);
 // "[Routing] Unknown target '<target>'."
 QString unknownTargetTurn(const QString& target);
 // The next chain step's context with the previous step's output appended.

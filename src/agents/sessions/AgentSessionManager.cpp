@@ -1,4 +1,5 @@
 #include "agents/sessions/AgentSessionManager.h"
+#include "agents/dispatch/DispatchTexts.h"
 
 #include "core/Log.h"
 #include "core/SettingsStore.h"
@@ -228,7 +229,7 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
     connect(thread, &QObject::destroyed, this, [this, thread] {
         m_activity.remove(thread);
         m_dispatchedThreads.remove(thread);
-        m_waitingCallers.remove(thread);
+        m_heldInFlight.remove(thread);
         m_toolSessions.remove(thread);
     });
     // The agent's status follows every turn, also those the chat sends itself.
@@ -323,8 +324,14 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
                                     ReportDelivery delivery, Listing listing)
 {
     stopThread(thread);
-    if (!reason.isEmpty())
-        m_dispatch.threadFailed(thread, reason, delivery);
+    // As a child: whoever waits for it hears why it ended, through this run's
+    // dispatch, or from the stored wait an earlier run left.
+    if (!reason.isEmpty()) {
+        if (m_waitsThisRun.contains(thread->persistedId()))
+            m_dispatch.threadFailed(thread, reason, delivery);
+        else if (const std::optional<ThreadWait> wait = m_store.waitOf(thread->persistedId()))
+            reportStoredWait(*wait, failedReportTurn(wait->childName, reason));
+    }
     std::optional<StoreFailure> failure;
     if (filing == Filing::deleted)
         failure = m_store.remove(thread->persistedId());
@@ -336,6 +343,7 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
         logError(agent) << QStringLiteral("Could not file the thread %1: %2").arg(thread->persistedId(), failure->description());
     if (listing == Listing::kept && execution(thread->id()))
         return;
+    endWaitsOf(thread, reason, filing);
     if (execution(thread->id()))
         removeExecution(thread);
     else

@@ -65,6 +65,7 @@ public:
     RoutineExecution* activeExecution() const override;
     void clearActiveExecutions();
     void tearDownThreads() override;
+    void endWaitsOfClosedWorkspace() override;
     void setSelectedExecutionId(const std::optional<QUuid>& id) override;
     QCoro::Task<> dispatchRoutine(Routine routine) override;
     void stopAllAIProcesses() override;
@@ -176,7 +177,8 @@ public:
     void discardThread(RoutineExecution* thread) override;
     void holdTurn(RoutineExecution* thread, QString text) override;
     void waitStarted(RoutineExecution* thread, RoutineExecution* caller) override;
-    void waitEnded(RoutineExecution* thread) override;
+    void waitEnded(const QString& childId) override;
+    void keepReport(const QString& callerId, QString turn) override;
 
 signals:
     void organizationChanged();
@@ -254,7 +256,8 @@ private:
     // deleted in the sidebar, its agent gone, stopped with everything, its
     // wait left open by a quit, finished, failed, its process gone): its
     // process stops, a caller waiting for its hand-off is told why in words,
-    // and its conversation is filed.
+    // its conversation is filed, and, leaving the list, what it handed over
+    // is settled (endWaitsOf). Both sides read the stored wait.
     void endThread(RoutineExecution* thread, const QString& reason, Filing filing = Filing::archivedIfUsed,
                    ReportDelivery delivery = ReportDelivery::now, Listing listing = Listing::removed);
     // Ends the threads whose callers wait for them but that still wait for a
@@ -263,9 +266,21 @@ private:
     // Callers of children a quit left without an answer hear so (kept for
     // their next turn), and those children are archived with their tasks.
     void reportWaitsLeftOpen();
-    // The turns held for the thread's agent, each followed by a blank line,
-    // marked as sent: they go in front of the turn about to be sent.
+    // The ending thread as a caller: its children's reports are kept in its
+    // stored conversation (or, deleted, their waits go with it), its chains
+    // stop, and a child still waiting for its slot never starts.
+    void endWaitsOf(RoutineExecution* caller, const QString& reason, Filing filing);
+    // Whether the stored wait is one of this workspace's.
+    bool ownsWait(const ThreadWait& wait) const;
+    // A stored wait this run's dispatch does not hold (left by an earlier
+    // run, or ended at once): its caller gets the turn, held for its next
+    // turn, and the wait ends. Nothing is reported by a thread to itself.
+    void reportStoredWait(const ThreadWait& wait, const QString& turn);
+    // The turns held for the thread's agent, each followed by a blank line:
+    // they go in front of the turn about to be sent, and are marked sent
+    // once that send has gone (markHeldTurnsSent).
     QString takeHeldTurns(RoutineExecution* thread);
+    void markHeldTurnsSent(RoutineExecution* thread, bool sent);
     static bool holdsOnlyGreetings(const RoutineExecution& thread);
     // The tool session a boot of the thread resumes: its own, when the
     // selected tool named it; never another thread's or its agent's.
@@ -336,9 +351,11 @@ private:
     QSet<const RoutineExecution*> m_dispatchedThreads;
     // Each thread's own tool session, once its tool has named one.
     QHash<const RoutineExecution*, ToolSession> m_toolSessions;
-    // Threads a caller waits for -> that caller's persistedId, also stored
-    // with each thread's record so that a restart finds the waits left open.
-    QHash<const RoutineExecution*, QString> m_waitingCallers;
+    // The children whose stored waits this run's dispatch reports (see
+    // ThreadStore's waits: the relation itself is only there).
+    QSet<QString> m_waitsThisRun;
+    // The ids of held turns a send took and that are marked sent once it has gone.
+    QHash<const RoutineExecution*, QStringList> m_heldInFlight;
 };
 
 } // namespace velmo

@@ -96,8 +96,9 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<Routi
     const QString messageId = turn.message.id;
     thread->appendMessage(turn.message);
     // The message is kept from the moment it shows, whatever the turn then
-    // waits for and however the app ends; a thread not listed yet is kept once it is.
-    if (!listWhenGranted)
+    // waits for and however the app ends; a thread not listed yet is kept
+    // once it is, a task someone waits for at once (a restart tells its caller).
+    if (!listWhenGranted || m_waitsThisRun.contains(thread->persistedId()))
         saveThread(thread);
     auto service = thread->aiService();
     if (!service) {
@@ -124,6 +125,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<Routi
     const auto failure = co_await service->sendTurn(turn.sentText(takesFiles), files, messageId);
     if (!self)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
+    if (thread)
+        markHeldTurnsSent(thread, !failure);
     if (failure) {
         if (thread) {
             setProcessing(thread, false);
@@ -223,6 +226,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     const auto sendFailure = co_await service->sendTurn(firstTurn, files, turnMessage);
     if (!self || !thread)
         co_return std::nullopt;
+    markHeldTurnsSent(thread, !sendFailure);
     if (sendFailure && thread->aiService() == service) {
         abortBoot(thread, service);
         co_return BootFailure{BootFailure::Kind::sendFailed, describe(*sendFailure)};

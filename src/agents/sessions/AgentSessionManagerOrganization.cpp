@@ -164,12 +164,15 @@ void AgentSessionManager::openThreads(const ThreadPaths& paths)
     m_threads = paths;
     if (auto failure = m_store.refile(paths.older, paths.filed))
         logError(agent) << QStringLiteral("persistence: could not move the folder's older threads: ") + failure->description();
+    if (auto failure = m_store.adoptNotedWaits())
+        logError(agent) << QStringLiteral("persistence: could not read the waits an older store noted: ") + failure->description();
 }
 
 void AgentSessionManager::restoreThreads()
 {
     for (const auto& record : m_store.liveSessions({m_threads.filed})) {
-        if (executionByPersistedId(record->id()))
+        // A task this run gave, still waiting for its slot, is listed once it has one.
+        if (executionByPersistedId(record->id()) || m_waitsThisRun.contains(record->id()))
             continue;
         const QString agentId = record->agentId().value_or(QString());
         // A thread whose agent left the organization while the app was closed

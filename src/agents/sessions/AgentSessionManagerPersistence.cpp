@@ -36,8 +36,6 @@ ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) c
     snapshot.toolSessionId = own != m_toolSessions.cend() ? own->id : QString();
     if (own != m_toolSessions.cend())
         snapshot.toolSessionProvider = rawValue(own->provider);
-    if (const auto caller = m_waitingCallers.constFind(&thread); caller != m_waitingCallers.cend())
-        snapshot.waitingCallerId = *caller;
     snapshot.isDispatched = m_dispatchedThreads.contains(&thread);
     return snapshot;
 }
@@ -158,6 +156,10 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
         record->setToolSessionId(std::nullopt);
     }
     record->setIsArchived(false);
+    // Restored, it owes no report any more: a wait left on it would strike later, from whoever now owns it.
+    record->setWaitingCallerId(std::nullopt);
+    if (!m_waitsThisRun.contains(record->id()))
+        m_store.endWait(record->id());
     // Back in use, it is stored where this workspace stores its threads.
     record->setProjectPath(m_threads.filed);
     if (auto failure = m_store.context()->save())
@@ -317,66 +319,142 @@ void AgentSessionManager::holdTurn(RoutineExecution* thread, QString text)
 
 QString AgentSessionManager::takeHeldTurns(RoutineExecution* thread)
 {
-    const auto held = [](const RichMessage& message) {
-        return message.role == MessageRole::user && message.status == MessageStatus::sending;
-    };
-    const QList<RichMessage>& messages = thread->messages();
-    if (std::none_of(messages.cbegin(), messages.cend(), held))
-        return {};
     QString turns;
     QStringList ids;
+    for (const RichMessage& message : thread->messages()) {
+        if (message.role != MessageRole::user || message.status != MessageStatus::sending)
+            continue;
+        turns += message.textContent() + QStringLiteral("\n\n");
+        ids << message.id;
+    }
+    if (ids.isEmpty())
+        m_heldInFlight.remove(thread);
+    else
+        m_heldInFlight.insert(thread, ids);
+    return turns;
+}
+
+void AgentSessionManager::markHeldTurnsSent(RoutineExecution* thread, bool sent)
+{
+    const QStringList ids = m_heldInFlight.take(thread);
+    // A send that did not go leaves them held: the next one takes them again.
+    if (!sent || ids.isEmpty())
+        return;
     thread->mutateMessages([&](QList<RichMessage>& all) {
-        for (RichMessage& message : all) {
-            if (!held(message))
-                continue;
-            turns += message.textContent() + QStringLiteral("\n\n");
-            ids << message.id;
-            message.status = MessageStatus::completed;
-        }
+        for (RichMessage& message : all)
+            if (ids.contains(message.id))
+                message.status = MessageStatus::completed;
     });
     if (auto failure = m_store.markSent(ids))
         logError(agent) << QStringLiteral("Could not mark held turns sent: ") + failure->description();
-    return turns;
 }
 
 void AgentSessionManager::waitStarted(RoutineExecution* thread, RoutineExecution* caller)
 {
-    m_waitingCallers.insert(thread, caller->persistedId());
-    if (auto failure = m_store.setWaitingCaller(thread->persistedId(), caller->persistedId()))
+    m_waitsThisRun.insert(thread->persistedId());
+    if (auto failure = m_store.recordWait(thread->persistedId(), caller->persistedId(), thread->agent().name))
         logError(agent) << QStringLiteral("Could not store the wait for %1: %2").arg(thread->persistedId(), failure->description());
 }
 
-void AgentSessionManager::waitEnded(RoutineExecution* thread)
+void AgentSessionManager::waitEnded(const QString& childId)
 {
-    if (!m_waitingCallers.remove(thread))
+    m_waitsThisRun.remove(childId);
+    if (auto failure = m_store.endWait(childId))
+        logError(agent) << QStringLiteral("Could not clear the wait for %1: %2").arg(childId, failure->description());
+}
+
+void AgentSessionManager::keepReport(const QString& callerId, QString turn)
+{
+    if (RoutineExecution* caller = executionByPersistedId(callerId)) {
+        holdTurn(caller, turn);
         return;
-    if (auto failure = m_store.setWaitingCaller(thread->persistedId(), std::nullopt))
-        logError(agent) << QStringLiteral("Could not clear the wait for %1: %2").arg(thread->persistedId(), failure->description());
+    }
+    if (!m_store.session(callerId)) {
+        logInfo(agent) << QStringLiteral("A report for %1 is dropped: its thread was deleted").arg(callerId);
+        return;
+    }
+    RichMessage message = RichMessage::userMessage(turn, std::nullopt);
+    message.status = MessageStatus::sending; // on its way with the caller's next turn, once it is restored
+    if (auto failure = m_store.appendMessage(callerId, message))
+        logError(agent) << QStringLiteral("Could not keep a report for %1: %2").arg(callerId, failure->description());
+    else
+        logInfo(agent) << QStringLiteral("A report is kept in the closed thread %1").arg(callerId);
+}
+
+void AgentSessionManager::reportStoredWait(const ThreadWait& wait, const QString& turn)
+{
+    if (wait.callerId != wait.childId)
+        keepReport(wait.callerId, turn);
+    m_store.endWait(wait.childId);
+}
+
+bool AgentSessionManager::ownsWait(const ThreadWait& wait) const
+{
+    for (const QString& id : {wait.callerId, wait.childId})
+        if (const auto record = m_store.session(id))
+            return record->projectPath() == m_threads.filed;
+    return false;
+}
+
+void AgentSessionManager::endWaitsOf(RoutineExecution* caller, const QString& reason, Filing filing)
+{
+    m_dispatch.callerEnded(caller);
+    const QString callerId = caller->persistedId();
+    for (const ThreadWait& wait : m_store.waitsFor(callerId)) {
+        // A caller deleted takes its children's waits with it.
+        if (filing == Filing::deleted)
+            m_store.endWait(wait.childId);
+        RoutineExecution* child = m_dispatch.watchedThread(wait.childId);
+        // A child still waiting for its slot never starts: its caller ended first.
+        if (child && !execution(child->id()))
+            endThread(child, (reason.isEmpty() ? QStringLiteral("its caller's thread ended") : reason)
+                                 + QStringLiteral(" before it started"));
+    }
 }
 
 void AgentSessionManager::reportWaitsLeftOpen()
 {
     const QString reason = QStringLiteral("the app quit before it answered");
-    // Every caller hears first: a child that waited for another keeps that report in its archive.
+    // Every caller hears first, in the order it gave the tasks: a child that
+    // waited for another keeps that report in its archive.
     QList<RoutineExecution*> children;
-    for (const auto& record : m_store.liveSessions({m_threads.filed})) {
-        const std::optional<QString> callerId = record->waitingCallerId();
-        RoutineExecution* child = executionByPersistedId(record->id());
+    for (const ThreadWait& wait : m_store.waits()) {
         // A wait this run holds is still open, not left by a quit.
-        if (!callerId || !child || m_waitingCallers.contains(child))
+        if (m_waitsThisRun.contains(wait.childId) || !ownsWait(wait))
             continue;
-        if (RoutineExecution* caller = executionByPersistedId(*callerId))
-            holdTurn(caller, failedReportTurn(child->agent().name, reason));
-        else
-            logInfo(agent) << QStringLiteral("%1 had not answered before the app quit; its caller is not open").arg(record->id());
-        m_store.setWaitingCaller(record->id(), std::nullopt);
+        RoutineExecution* child = executionByPersistedId(wait.childId);
+        if (!child)
+            logInfo(agent) << QStringLiteral("%1 had not answered before the app quit").arg(wait.childId);
+        reportStoredWait(wait, failedReportTurn(wait.childName, reason));
         // The user's own thread, handed a task, stays theirs.
-        if (m_dispatchedThreads.contains(child))
+        if (child && m_dispatchedThreads.contains(child))
             children.append(child);
     }
     for (RoutineExecution* child : children) {
         logInfo(agent) << QStringLiteral("Archiving %1's task: the app quit before it answered").arg(child->agent().name);
         endThread(child, reason, Filing::archivedIfUsed, ReportDelivery::atNextTurn);
+    }
+}
+
+void AgentSessionManager::endWaitsOfClosedWorkspace()
+{
+    const QString reason = QStringLiteral("the workspace was closed before it answered");
+    QList<RoutineExecution*> children;
+    for (const ThreadWait& wait : m_store.waits()) {
+        if (!ownsWait(wait))
+            continue;
+        // Told now, not by the dispatch: it goes with the workspace.
+        m_waitsThisRun.remove(wait.childId);
+        RoutineExecution* child = m_dispatch.watchedThread(wait.childId);
+        if (!child)
+            child = executionByPersistedId(wait.childId);
+        reportStoredWait(wait, failedReportTurn(wait.childName, reason));
+        if (child && m_dispatchedThreads.contains(child))
+            children.append(child);
+    }
+    for (RoutineExecution* child : children) {
+        logInfo(agent) << QStringLiteral("Archiving %1's task: the workspace was closed").arg(child->agent().name);
+        endThread(child, QString(), Filing::archivedIfUsed, ReportDelivery::atNextTurn);
     }
 }
 

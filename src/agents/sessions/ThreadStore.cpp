@@ -127,12 +127,110 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     return m_context->save();
 }
 
-std::optional<StoreFailure> ThreadStore::setWaitingCaller(const QString& persistedId, const std::optional<QString>& callerId)
+namespace {
+
+ThreadWait waitFrom(const PersistedWait& row)
+{
+    return ThreadWait{row.childId(), row.callerId(), row.childName()};
+}
+
+const QList<SortDescriptor> kGivenOrder{SortDescriptor{"givenOrder", true}};
+
+} // namespace
+
+std::optional<StoreFailure> ThreadStore::recordWait(const QString& childId, const QString& callerId,
+                                                    const QString& childName)
+{
+    if (!m_context)
+        return std::nullopt;
+    auto last = m_context->fetchFirst<PersistedWait>(Predicate(), {SortDescriptor{"givenOrder", false}});
+    if (!last)
+        return last.error();
+    const qint64 order = last.value() ? last.value()->givenOrder() + 1 : 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto stored = m_context->fetchFirst<PersistedWait>(Predicate::equals("childId", childId));
+    if (!stored)
+        return stored.error();
+    if (auto row = stored.value()) {
+        row->setCallerId(callerId);
+        row->setChildName(childName);
+        row->setGivenAt(now);
+        row->setGivenOrder(order);
+    } else {
+        m_context->insert(PersistedWait::create(childId, callerId, childName, now, order));
+    }
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::endWait(const QString& childId)
+{
+    if (!m_context)
+        return std::nullopt;
+    auto removed = m_context->removeAll(PersistedWait::modelSchema().className, Predicate::equals("childId", childId));
+    if (!removed)
+        return removed.error();
+    return removed.value() > 0 ? m_context->save() : std::nullopt;
+}
+
+std::optional<ThreadWait> ThreadStore::waitOf(const QString& childId) const
+{
+    if (!m_context)
+        return std::nullopt;
+    auto found = m_context->fetchFirst<PersistedWait>(Predicate::equals("childId", childId));
+    if (!found || !found.value())
+        return std::nullopt;
+    return waitFrom(*found.value());
+}
+
+QList<ThreadWait> ThreadStore::waitsFor(const QString& callerId) const
+{
+    QList<ThreadWait> waits;
+    if (!m_context)
+        return waits;
+    auto found = m_context->fetch<PersistedWait>(FetchDescriptor{Predicate::equals("callerId", callerId), kGivenOrder, {}});
+    if (found)
+        for (const auto& row : found.value())
+            waits.append(waitFrom(*row));
+    return waits;
+}
+
+QList<ThreadWait> ThreadStore::waits() const
+{
+    QList<ThreadWait> waits;
+    if (!m_context)
+        return waits;
+    auto found = m_context->fetch<PersistedWait>(FetchDescriptor{Predicate(), kGivenOrder, {}});
+    if (found)
+        for (const auto& row : found.value())
+            waits.append(waitFrom(*row));
+    return waits;
+}
+
+std::optional<StoreFailure> ThreadStore::adoptNotedWaits()
+{
+    if (!m_context)
+        return std::nullopt;
+    auto noted = m_context->fetch<PersistedSession>(FetchDescriptor{Predicate::isNotNull("waitingCallerId"), {}, {}});
+    if (!noted)
+        return noted.error();
+    for (const auto& record : noted.value()) {
+        const QString name = record->agentId().value_or(QString()).section(QLatin1Char('/'), -1);
+        if (auto failure = recordWait(record->id(), *record->waitingCallerId(), name))
+            return failure;
+        record->setWaitingCallerId(std::nullopt);
+    }
+    return m_context->save();
+}
+
+std::optional<StoreFailure> ThreadStore::appendMessage(const QString& persistedId, const RichMessage& message)
 {
     auto record = session(persistedId);
-    if (!record || record->waitingCallerId() == callerId)
+    if (!record)
         return std::nullopt;
-    record->setWaitingCallerId(callerId);
+    auto persisted = PersistedMessage::fromRichMessage(message);
+    persisted->setSessionId(persistedId);
+    m_context->insert(persisted);
+    record->setMessageCount(record->messageCount() + 1);
     return m_context->save();
 }
 

@@ -9,6 +9,7 @@
 #include "persistence/PersistedAgentSession.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
+#include "persistence/PersistedWait.h"
 #include <QPointer>
 
 namespace velmo {
@@ -31,6 +32,13 @@ struct ThreadSnapshot {
     std::optional<QString> waitingCallerId = std::nullopt;
     // Made for a routine, a redirect or a chain step.
     bool isDispatched = false;
+};
+
+// A caller waiting for a child's report, as stored (see PersistedWait).
+struct ThreadWait {
+    QString childId;
+    QString callerId;
+    QString childName;
 };
 
 // What one save did, for its caller's log lines.
@@ -66,9 +74,23 @@ private:
     std::optional<StoreFailure> unarchive(const QString& persistedId);
     // Deletes the record and its messages.
     std::optional<StoreFailure> remove(const QString& persistedId);
-    // Notes (or, with none, clears) the thread that waits for this one's
-    // answer on its record; a thread not stored yet takes it at its first save.
-    std::optional<StoreFailure> setWaitingCaller(const QString& persistedId, const std::optional<QString>& callerId);
+    // ---- waits: the one stored relation between a caller and its children ----
+    // The caller waits for the child's report from now on (a wait already
+    // stored for the child is replaced).
+    std::optional<StoreFailure> recordWait(const QString& childId, const QString& callerId, const QString& childName);
+    // The child's report is in its caller's conversation, or nobody waits any more.
+    std::optional<StoreFailure> endWait(const QString& childId);
+    // Whom the child reports to.
+    std::optional<ThreadWait> waitOf(const QString& childId) const;
+    // Whose reports the caller waits for, in the order the tasks were given.
+    QList<ThreadWait> waitsFor(const QString& callerId) const;
+    // Every open wait, in the order the tasks were given.
+    QList<ThreadWait> waits() const;
+    // Waits an older store noted on the child's record (waitingCallerId) become wait records.
+    std::optional<StoreFailure> adoptNotedWaits();
+    // Keeps a message in a stored thread that is not open (a report for a
+    // caller that ended); its messages are otherwise left as they are.
+    std::optional<StoreFailure> appendMessage(const QString& persistedId, const RichMessage& message);
     // The stored messages of those ids are marked sent: a held turn that went
     // to its agent. The one change a stored message ever takes.
     std::optional<StoreFailure> markSent(const QStringList& messageIds);

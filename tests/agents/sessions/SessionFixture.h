@@ -21,16 +21,26 @@ struct UnstartableService : velmo::test::FakeService {
     }
 };
 
+// An agent service that starts but whose turns do not go (a Codex exec that does not launch).
+struct UnsendableService : velmo::test::FakeService {
+    std::shared_ptr<velmo::AIMessageStream> stream = std::make_shared<velmo::AIMessageStream>();
+    UnsendableService() { failWith = velmo::AIServiceError::failedToSend(QStringLiteral("exec did not launch")); }
+    std::shared_ptr<velmo::AIMessageStream> messageStream() override { return stream; }
+};
+
 // The default environment, counting the turns it is told were answered.
 struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
     int turnsCompleted = 0;
     int servicesMade = 0;
     int unstartableService = 0; // the number of the service that cannot start (1: the first made)
+    int unsendableService = 0;  // the number of the service whose turns do not go
     void agentTurnCompleted() override { ++turnsCompleted; }
     std::shared_ptr<velmo::AIServiceProtocol> makeAIService(velmo::AIProvider provider) override
     {
         if (++servicesMade == unstartableService)
             return std::make_shared<UnstartableService>();
+        if (servicesMade == unsendableService)
+            return std::make_shared<UnsendableService>();
         return DefaultSessionEnvironment::makeAIService(provider);
     }
 };

@@ -6,6 +6,7 @@
 #include "persistence/PersistedAgentSession.h"
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
+#include "persistence/PersistedWait.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +25,8 @@ struct StoreFixture {
         auto opened = velmo::ObjectStore::open(dir.filePath("default.store"),
                                                {&velmo::PersistedSession::modelSchema(),
                                                 &velmo::PersistedMessage::modelSchema(),
-                                                &velmo::PersistedAgentSession::modelSchema()});
+                                                &velmo::PersistedAgentSession::modelSchema(),
+                                                &velmo::PersistedWait::modelSchema()});
         if (!opened)
             qFatal("store: %s", qPrintable(opened.error().description()));
         store = std::move(opened.value());

@@ -456,6 +456,7 @@ private slots:
         QCOMPARE(resumedSession(), QString());
     }
 
+    // Each report carries its child's whole answer, every message of it.
     void aMultiRedirectReportsOnceAllAreDone()
     {
         SessionFixture f;
@@ -465,14 +466,14 @@ private slots:
                          {toolUse("m1", "RedirectToMultipleAgents", QJsonObject{{"targets", targets}}),
                           resultEvent("Dispatched both.")}),
                     rule("sales/rex", "", {assistantText("price 10"), resultEvent("price 10")}, 200),
-                    rule("ops/olga", "", {assistantText("shipped"), resultEvent("shipped")}, 600)});
+                    rule("ops/olga", "", {assistantText("shipped"), assistantText("tracking 7"), resultEvent("shipped")}, 600)});
         f.load();
         f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
         auto* caller = f.manager->activeExecution();
         f.manager->bootExecution(caller, QString("go"));
         QTRY_VERIFY_WITH_TIMEOUT(caller->pendingChildReportbacks() == 2, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(hasTextMessage(*caller, MessageRole::user, "[Report from Rex]\n\nprice 10")
-                                     && hasTextMessage(*caller, MessageRole::user, "[Report from Olga]\n\nshipped"),
+                                     && hasTextMessage(*caller, MessageRole::user, "[Report from Olga]\n\nshipped\n\ntracking 7"),
                                  15000);
         QCOMPARE(caller->pendingChildReportbacks(), 0);
         // Both children ran in parallel: Olga's answer began before Rex's report arrived.

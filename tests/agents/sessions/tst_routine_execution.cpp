@@ -254,12 +254,15 @@ void TestRoutineExecution::tearDownCancelsPendingUpdate()
     QVERIFY(!execution.isBooted());
     QVERIFY(!execution.hasPendingUpdate());
     QVERIFY(!execution.updateDebounce().flush());
-    // Observers of the torn-down thread hear nothing more.
-    emit execution.updated();
+    // The cancelled update never comes, and nobody waits for its hand-off any more.
     emit execution.handOffCompleted();
     QCOMPARE(updates, 0);
     QCOMPARE(handOffs, 0);
     QCOMPARE(execution.messages().size(), 1); // messages stay
+    // What reaches the stopped thread later (a report held for its next turn) still shows.
+    execution.appendMessage(RichMessage::make("[Report from Olga] failed: stopped", MessageRole::user, std::nullopt));
+    QVERIFY(execution.updateDebounce().flush());
+    QCOMPARE(updates, 1);
 }
 
 void TestRoutineExecution::aNewListenerCancelsTheOldOne()

@@ -168,7 +168,8 @@ void RoutineExecution::tearDown()
     cancelTask(m_listenerTask);
     cancelTask(m_warmingTask);
     m_update.cancel();
-    disconnect(this, &RoutineExecution::updated, nullptr, nullptr);
+    // The views observing its updates stay: a stopped thread still shows
+    // what reaches it later (a report held for its next turn).
     disconnect(this, &RoutineExecution::handOffCompleted, nullptr, nullptr);
     m_pendingChildReportbacks = 0;
     m_skipResultsBeforeComplete = 0;

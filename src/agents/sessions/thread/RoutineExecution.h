@@ -144,9 +144,9 @@ public:
     void advanceStep();
     // Counts a change and re-arms the trailing update.
     void notifyUpdate();
-    // Cancels the thread's tasks and pending update, disconnects the observers of
-    // its updates and hand-off and drops its agent service; messages, steps,
-    // status and logs stay.
+    // Cancels the thread's tasks and pending update, disconnects the observers
+    // of its hand-off and drops its agent service; messages, steps, status,
+    // logs and the observers of its later updates stay.
     void tearDown();
 
     // The display title, on one line: the routine's name, else the custom
