@@ -22,6 +22,7 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "chat/MessagePresentation.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -58,6 +59,7 @@ class DispatchJourneys : public JourneySuite {
 private slots:
     void chiefOfStaffRedirectReachesItsChild();
     void closedChildIsReportedToItsCaller();
+    void routineAnswerKeepsItsCostAfterARestart();
 };
 
 // The Chief of Staff hands a task to the Lead Engineer through the app's own
@@ -137,6 +139,59 @@ void DispatchJourneys::closedChildIsReportedToItsCaller()
     press(QStringLiteral("ctrl+1"));
     const QString report = QStringLiteral("user [completed]: [Report from Tester] failed: the user closed the thread");
     QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
+}
+
+// The answer of the routine run, in the chat's thread when it shows it: its
+// text and the turn's cost as the row shows it ("" while none).
+QStringList answerWithCost(const QList<RichMessage>& messages)
+{
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+        if (it->role == MessageRole::assistant && !it->textContent().isEmpty())
+            return {it->textContent(), costText(it->costUsd)};
+    return {};
+}
+
+// The minimal organization's routine, run from the project panel's overview:
+// its answer shows the turn's cost, and after a restart the run, resumed from
+// the archived chats, shows the same answer with the same cost.
+void DispatchJourneys::routineAnswerKeepsItsCostAfterARestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QQuickItem* routines = app.findItemWhere([](QQuickItem* item) {
+        QObject* row = item->property("row").value<QObject*>();
+        const QVariant title = row ? row->property("title") : item->property("row").toMap().value("title");
+        return item->property("overview").isValid() && title.toString() == QLatin1String("Routines");
+    });
+    QVERIFY2(routines, shown(app.overviewRows()));
+    QQuickItem* run = nullptr;
+    QVERIFY(app.clickAndWait(routines, [&] { return (run = app.findItem(QStringLiteral("runRoutineButton"))) != nullptr; }));
+    AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+    const auto runThread = [&]() -> RoutineExecution* {
+        for (RoutineExecution* thread : manager->activeExecutions())
+            if (thread->routine())
+                return thread;
+        return nullptr;
+    };
+    QVERIFY(app.clickAndWait(run, [&] { return runThread() != nullptr; }));
+    QPointer<RoutineExecution> thread = runThread();
+    QVERIFY(QTest::qWaitFor([&] { return thread && thread->status() == ExecutionStatus::completed; }, 120000));
+    const QStringList answered = answerWithCost(thread->messages());
+    QVERIFY2(answered.size() == 2 && !answered.last().isEmpty(), shown(answered));
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    press(QStringLiteral("Return"));
+    const auto resumed = [&] { return answerWithCost(app.app().chat()->messages()) == answered; };
+    QVERIFY2(QTest::qWaitFor(resumed, 30000),
+             shown(answerWithCost(app.app().chat()->messages())) + "\nexpected:" + shown(answered));
+    QVERIFY2(app.chatRows().last().endsWith(answered.first()), shown(app.chatRows()));
 }
 
 VELMO_JOURNEY_MAIN(DispatchJourneys)

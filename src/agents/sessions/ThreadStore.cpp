@@ -62,22 +62,39 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     auto stored = m_context->fetch<PersistedMessage>(FetchDescriptor{Predicate::equals("sessionId", thread.persistedId), {}, {}});
     if (!stored)
         return stored.error();
-    QSet<QString> known;
+    QHash<QString, std::shared_ptr<PersistedMessage>> known;
+    known.reserve(stored.value().size());
     for (const auto& message : stored.value())
-        known.insert(message->id());
-    // Message ids are unique store-wide; one known elsewhere is left alone.
+        known.insert(message->id(), message);
+    std::optional<QDateTime> compactedBefore;
     for (const auto& message : thread.messages) {
-        if (known.contains(message.id))
+        if (message.isCompactionNotice())
+            compactedBefore = message.timestamp;
+        // A stored message takes what the thread shows of it now.
+        if (const auto row = known.constFind(message.id); row != known.cend()) {
+            row.value()->takeShownValues(message);
             continue;
+        }
+        // Message ids are unique store-wide; one known elsewhere is left alone.
         auto elsewhere = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", message.id));
         if (elsewhere && elsewhere.value())
             continue;
         auto persisted = PersistedMessage::fromRichMessage(message);
         persisted->setSessionId(thread.persistedId);
         m_context->insert(persisted);
-        known.insert(message.id);
+        known.insert(message.id, persisted);
         ++done.insertedMessages;
     }
+    // What a compaction removed goes from the store too: every message of the
+    // thread older than its notice, also those a restart never loaded.
+    if (compactedBefore)
+        for (auto row = known.begin(); row != known.end();)
+            if (row.value()->timestamp() < *compactedBefore) {
+                m_context->remove(row.value());
+                row = known.erase(row);
+            } else {
+                ++row;
+            }
     record->setMessageCount(known.size());
     if (report)
         *report = done;

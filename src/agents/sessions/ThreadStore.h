@@ -45,8 +45,10 @@ public:
     ModelContext* context() const { return m_context; }
     void setContext(ModelContext* context) { m_context = context; }
 
-    // Upserts the thread record and inserts the messages it does not hold yet;
-    // stored messages are never rewritten. `reopen` clears isArchived.
+    // Upserts the thread record, inserts the messages it does not hold yet and
+    // updates the stored ones to what the thread shows of them now (status,
+    // blocks, cost, duration), all in one save; below a compaction notice the
+    // thread's stored messages are removed. `reopen` clears isArchived.
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
                                            ThreadSaveReport* report = nullptr);
     std::optional<StoreFailure> archive(const QString& persistedId);
@@ -57,7 +59,7 @@ public:
     // answer on its record; a thread not stored yet takes it at its first save.
     std::optional<StoreFailure> setWaitingCaller(const QString& persistedId, const std::optional<QString>& callerId);
     // The stored messages of those ids are marked sent: a held turn that went
-    // to its agent. The one change a stored message ever takes.
+    // to its agent.
     std::optional<StoreFailure> markSent(const QStringList& messageIds);
 
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
