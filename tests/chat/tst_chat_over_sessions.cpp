@@ -403,7 +403,7 @@ private slots:
             QVERIFY(thread);
             shown = change == "result cost and duration" ? "assistant [completed] Brief done. (0.02 USD, 7 ms)"
                 : change == "failed result"              ? "assistant [failed] API Error: 529 overloaded (0.02 USD, 7 ms)"
-                                                         : " {Read completed} {Read failed}";
+                                                         : "assistant [completed]  {Read failed}";
         } else {
             thread = rig.openChatWith(&manager, "sales/hana");
             QTRY_VERIFY(observes(*rig.chat, thread));
