@@ -43,7 +43,11 @@ public:
 
     explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
     ModelContext* context() const { return m_context; }
-    void setContext(ModelContext* context) { m_context = context; }
+    void setContext(ModelContext* context)
+    {
+        m_context = context;
+        m_written.clear();
+    }
 
     // Upserts the thread record, inserts the messages it does not hold yet and
     // updates the stored ones to what the thread shows of them now (status,
@@ -91,6 +95,10 @@ public:
 
 private:
     QPointer<ModelContext> m_context;
+    // Per thread, each message as this store last wrote it: a save encodes
+    // and writes again only the messages that changed since (a long thread is
+    // saved as each of its messages shows).
+    QHash<QString, QHash<QString, RichMessage>> m_written;
 };
 
 } // namespace velmo
