@@ -182,12 +182,9 @@ void DispatchJourneys::routineAnswerKeepsItsCostAfterARestart()
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
-    press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
-    press(QStringLiteral("Return"));
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
     const auto resumed = [&] { return answerWithCost(app.app().chat()->messages()) == answered; };
     QVERIFY2(QTest::qWaitFor(resumed, 30000),
              shown(answerWithCost(app.app().chat()->messages())) + "\nexpected:" + shown(answered));
