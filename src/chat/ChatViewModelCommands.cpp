@@ -128,11 +128,11 @@ void ChatViewModel::compactMessages()
     const qsizetype n = messages.size();
     if (n <= kCompactKeep)
         return;
-    QList<RichMessage> kept{RichMessage::make(
-        QStringLiteral("Earlier messages compacted (%1 messages removed to free context)").arg(n - kCompactKeep),
-        MessageRole::assistant, std::nullopt)};
+    QList<RichMessage> kept{RichMessage::compactionNotice(n - kCompactKeep, messages[n - kCompactKeep].timestamp)};
     kept += messages.mid(n - kCompactKeep);
     thread->setMessages(kept);
+    // Stored at once: what was removed stays removed after a restart.
+    persistThread(thread);
 }
 
 void ChatViewModel::resetChatState(bool emptyThread)

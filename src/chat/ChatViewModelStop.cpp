@@ -96,11 +96,7 @@ QCoro::Task<> ChatViewModel::answerQuestionsInOrder(QList<std::optional<QString>
     logDebug(chat) << QStringLiteral("Answering %1 questions").arg(answers.size());
     sessions()->clearPendingQuestions(activeThread());
     mirrorQuestions({});
-    QString text = QStringLiteral("Here are my answers:\n\n");
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        if (i < answers.size() && answers[i])
-            text += QStringLiteral("**%1:** %2\n").arg(pending[i].question.header, *answers[i]);
-    }
+    const QString text = answersTurnText(pending, answers);
     logDebug(chat) << QStringLiteral("Sending answers as message: ") + text;
     setInputText(text);
     co_await sendMessage();

@@ -12,4 +12,9 @@ struct PendingAIQuestion {
     friend bool operator==(const PendingAIQuestion&, const PendingAIQuestion&) = default;
 };
 
+// The user turn that answers the questions: "Here are my answers:", an empty
+// line, then "**header:** answer" for each question in order that has an
+// answer at its position (the desktop's cards and the phone send the same).
+QString answersTurnText(const QList<PendingAIQuestion>& questions, const QList<std::optional<QString>>& answers);
+
 } // namespace velmo

@@ -52,6 +52,24 @@ bool settleToolCalls(QList<RichMessage>& messages)
     return !unsettled.isEmpty();
 }
 
+namespace {
+constexpr QLatin1String kCompactionPrefix("compaction-");
+} // namespace
+
+RichMessage RichMessage::compactionNotice(qsizetype removed, const QDateTime& firstKept)
+{
+    RichMessage notice = make(QStringLiteral("Earlier messages compacted (%1 messages removed to free context)").arg(removed),
+                              MessageRole::assistant, std::nullopt);
+    notice.id = QString(kCompactionPrefix) + notice.id;
+    notice.timestamp = firstKept.addMSecs(-1);
+    return notice;
+}
+
+bool RichMessage::isCompactionNotice() const
+{
+    return id.startsWith(kCompactionPrefix);
+}
+
 bool startsWithTranscriptPrefix(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -35,6 +35,11 @@ struct RichMessage {
                                                  const std::optional<QString>& sessionId);
     // The chat message of one parsed agent-tool message; never fails.
     static RichMessage fromAIMessage(const AIMessage& message);
+    // What stands in place of the messages a compaction removed: stamped just
+    // before the first message kept, so that it reads where they were. The
+    // store drops a thread's messages older than it.
+    static RichMessage compactionNotice(qsizetype removed, const QDateTime& firstKept);
+    bool isCompactionNotice() const;
 
     // The texts of the text blocks joined with nothing between them.
     QString textContent() const;

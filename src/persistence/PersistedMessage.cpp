@@ -51,13 +51,31 @@ std::shared_ptr<PersistedMessage> PersistedMessage::create(const QString& id, co
     return message;
 }
 
-std::shared_ptr<PersistedMessage> PersistedMessage::fromRichMessage(const RichMessage& message)
+namespace {
+
+QByteArray encodedContent(const RichMessage& message)
 {
     QList<CodableMessageContent> blocks;
+    blocks.reserve(message.content.size());
     for (const MessageContent& block : message.content)
         blocks.append(CodableMessageContent::fromMessageContent(block));
+    return CodableMessageContent::encodeArray(blocks);
+}
+
+} // namespace
+
+std::shared_ptr<PersistedMessage> PersistedMessage::fromRichMessage(const RichMessage& message)
+{
     return create(message.id, rawValue(message.role), message.timestamp, rawValue(message.status),
-                  CodableMessageContent::encodeArray(blocks), message.sessionId, message.costUsd, message.durationMs);
+                  encodedContent(message), message.sessionId, message.costUsd, message.durationMs);
+}
+
+void PersistedMessage::takeShownValues(const RichMessage& message)
+{
+    setStatus(rawValue(message.status));
+    setContentData(encodedContent(message));
+    setCostUsd(message.costUsd);
+    setDurationMs(message.durationMs);
 }
 
 std::optional<RichMessage> PersistedMessage::toRichMessage() const

@@ -23,6 +23,10 @@ public:
                                                     const std::optional<qint64>& durationMs);
     // The stored form of a chat message (its audio flag is derived again on reading).
     static std::shared_ptr<PersistedMessage> fromRichMessage(const RichMessage& message);
+    // Takes what can change in a message after it is first stored (its
+    // status, blocks, cost and duration) as the thread shows it now; a value
+    // that is the same marks nothing for the next save.
+    void takeShownValues(const RichMessage& message);
     // None when the stored role or status names no case; undecodable content reads as no blocks.
     std::optional<RichMessage> toRichMessage() const;
 

@@ -2,7 +2,6 @@
 // routines, workspaces and the theme.
 #include "relay/MobileRelayHandler.h"
 
-#include "agents/providers/AIServiceProtocol.h"
 #include "agents/sessions/thread/BootWait.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "core/Log.h"
@@ -151,25 +150,30 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(Mobi
     if (!toolCallId || !answer)
         co_return failure(request, RelayError::invalidParams, QStringLiteral("Missing 'toolCallId' or 'answer'"));
     QPointer<RoutineExecution> thread = sessions->activeExecution();
-    if (!thread || !thread->aiService())
+    if (!thread)
         co_return failure(request, RelayError::internalError, QStringLiteral("No active execution or service"));
-    const auto& pending = thread->pendingQuestions();
-    if (std::none_of(pending.begin(), pending.end(), [&](const PendingAIQuestion& q) { return q.toolCallId == *toolCallId; }))
-        {
-            const QJsonObject result{{QStringLiteral("status"), QStringLiteral("already_answered")}};
-            co_return MobileRPCResponse::success(request.id, result);
-        }
-    const std::shared_ptr<AIServiceProtocol> service = thread->aiService();
-    if (const AIServiceFailure sent = co_await service->sendToolResult(*toolCallId, *answer, false)) {
-        logError(relay) << QStringLiteral("handler: Failed to send tool result: ") + describe(*sent);
-        co_return failure(request, RelayError::internalError, QStringLiteral("Failed to answer: ") + describe(*sent));
+    QList<PendingAIQuestion> asked;
+    QList<PendingAIQuestion> remaining;
+    for (const PendingAIQuestion& pending : thread->pendingQuestions())
+        (pending.toolCallId == *toolCallId ? asked : remaining).append(pending);
+    if (asked.isEmpty()) {
+        const QJsonObject result{{QStringLiteral("status"), QStringLiteral("already_answered")}};
+        co_return MobileRPCResponse::success(request.id, result);
     }
-    if (thread) {
-        QList<PendingAIQuestion> remaining = thread->pendingQuestions();
-        remaining.removeIf([&](const PendingAIQuestion& q) { return q.toolCallId == *toolCallId; });
-        thread->setPendingQuestions(remaining);
-    }
+    // The desktop's road: the answer is the user's next turn, stored in the
+    // thread and sent by the session manager with whichever tool runs it. The
+    // phone was shown the call's first question.
+    thread->setPendingQuestions(remaining);
     m_relayedQuestionIds.remove(*toolCallId);
+    ThreadTurn turn = ThreadTurn::userText(answersTurnText(asked, {*answer}).trimmed());
+    QCoro::Task<std::optional<QString>> sending = sessions->sendTurn(thread, std::move(turn));
+    if (thread)
+        thread->notifyUpdate();
+    const std::optional<QString> error = co_await std::move(sending);
+    if (error) {
+        logError(relay) << QStringLiteral("handler: Failed to send the answer: ") + *error;
+        co_return failure(request, RelayError::internalError, QStringLiteral("Failed to answer: ") + *error);
+    }
     {
         const QJsonObject result{{QStringLiteral("status"), QStringLiteral("answered")}};
         co_return MobileRPCResponse::success(request.id, result);

@@ -7,6 +7,8 @@
 // the workspace that owns it.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
+#include "relay/RelayRig.h"
+#include "relay/SessionManagerRelayLink.h"
 #include "agents/providers/FakeTool.h"
 #include "speech/SpeechFakes.h"
 
@@ -18,6 +20,7 @@
 #include "chat/ChatViewModel.h"
 #include "relay/SessionManagerRelayLink.h"
 
+#include "support/AwaitInto.h"
 #include "support/LogCapture.h"
 
 #include <QLoggingCategory>
@@ -116,6 +119,49 @@ RoutineExecution* openChatAskingToListen(ChatRig& rig, ChatPanelController& pane
     panel.setChat(rig.chat.get());
     thread->setMeetingListenPending(true);
     return thread;
+}
+
+// A message as the chat shows it: role, status, text, each call's outcome,
+// each result, and the turn's cost and duration.
+QString shownLine(const RichMessage& message)
+{
+    QString line = rawValue(message.role) + " [" + rawValue(message.status) + "] " + message.textContent();
+    for (const MessageContent& block : message.content) {
+        if (const auto* call = block.as<ToolCallContent>())
+            line += " {" + call->toolName + " " + rawValue(call->status) + "}";
+        if (const auto* result = block.as<ToolResultContent>())
+            line += " {result " + result->output.value_or(QString()) + (result->isError ? " error}" : "}");
+    }
+    if (message.costUsd || message.durationMs)
+        line += QString(" (%1 USD, %2 ms)").arg(message.costUsd.value_or(0)).arg(message.durationMs.value_or(0));
+    return line;
+}
+
+QStringList shownLines(const QList<RichMessage>& messages)
+{
+    QStringList lines;
+    for (const RichMessage& message : messages)
+        lines << shownLine(message);
+    return lines;
+}
+
+bool anyContains(const QStringList& lines, const QString& text)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(text); });
+}
+
+QJsonObject failedResultEvent(const QString& text)
+{
+    QJsonObject event = resultEvent(text);
+    event["is_error"] = true;
+    return event;
+}
+
+bool idle(const AgentSessionManager& manager)
+{
+    const QList<RoutineExecution*> threads = manager.activeExecutions();
+    return std::none_of(threads.cbegin(), threads.cend(),
+                        [](const RoutineExecution* t) { return t->isProcessing() || t->isBooting(); });
 }
 
 QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done)
@@ -422,6 +468,155 @@ private slots:
         const auto turns = rig.f.turnsOf("sales/hana");
         QCOMPARE(turns.size(), 2);
         QVERIFY(turns.last()["text"].toString().contains("**Color:** Blue"));
+    }
+
+    // Every change to a message after it was first stored reaches the store in
+    // the save that follows it: after a restart the thread shows what it showed.
+    void aChangedMessageIsStoredAsItWasLastShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<AIProvider>("provider");
+        for (const char* change : {"result cost and duration", "failed result", "tool status and result"})
+            QTest::newRow(qPrintable(QString("routine run: ") + change)) << QString(change) << AIProvider::claude;
+        QTest::newRow("question answered on the desktop") << QString("desktop answer") << AIProvider::claude;
+        for (AIProvider provider : kAllProviders)
+            QTest::newRow(qPrintable("question answered on the phone / " + rawValue(provider)))
+                << QString("phone answer") << provider;
+        QTest::newRow("held turn sent") << QString("held turn") << AIProvider::claude;
+        QTest::newRow("compaction") << QString("compaction") << AIProvider::claude;
+    }
+
+    void aChangedMessageIsStoredAsItWasLastShown()
+    {
+        QFETCH(QString, change);
+        QFETCH(AIProvider, provider);
+        const bool routineRun = change == "result cost and duration" || change == "failed result"
+            || change == "tool status and result";
+        const QJsonArray questions{QJsonObject{{"question", "Which color?"}, {"header", "Color"},
+                                               {"options", QJsonArray{QJsonObject{{"label", "Red"}}, QJsonObject{{"label", "Blue"}}}}}};
+        QJsonArray rules;
+        if (change == "result cost and duration")
+            rules = {rule("sales/rex", "", {assistantText("Brief done."), resultEvent("Brief done.")})};
+        if (change == "failed result")
+            rules = {rule("sales/rex", "", {assistantText("API Error: 529 overloaded"), failedResultEvent("API Error: 529 overloaded")})};
+        if (change == "tool status and result")
+            rules = {rule("sales/rex", "", {toolUse("ok", "Read", QJsonObject{{"file_path", "/p/numbers.md"}}),
+                                            toolResult("ok", "1\tnumbers"),
+                                            toolUse("refused", "Read", QJsonObject{{"file_path", "/etc/shadow"}}),
+                                            toolResult("refused", "not granted", true),
+                                            assistantText("Read them."), resultEvent("Read them.")})};
+        if (change == "desktop answer" || change == "phone answer")
+            rules = {rule("sales/hana", "Here are my answers", {assistantText("Blue it is."), resultEvent("Blue it is.")}),
+                     rule("sales/hana", "", {toolUse("q1", "AskUserQuestion", QJsonObject{{"questions", questions}}),
+                                             resultEvent("Waiting.")})};
+        ChatRig rig;
+        rig.f.installFakeCodex();
+        rig.f.environment.setProvider(provider);
+        rig.f.useRules(rules);
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        AgentSessionManager& manager = *rig.f.manager;
+        const auto settled = [&] { return QTest::qWaitFor([&] { return idle(manager); }, 20000); };
+        RoutineExecution* thread = nullptr;
+        QString shown; // what the change shows in the thread
+        if (routineRun) {
+            const auto brief = rig.f.routine("Brief");
+            QVERIFY(brief);
+            manager.dispatchRoutine(*brief);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.f.turnsOf("sales/rex").size() == 1, 20000);
+            QVERIFY(settled());
+            for (RoutineExecution* candidate : manager.activeExecutions())
+                if (candidate->routine())
+                    thread = candidate;
+            QVERIFY(thread);
+            shown = change == "result cost and duration" ? "assistant [completed] Brief done. (0.02 USD, 7 ms)"
+                : change == "failed result"              ? "assistant [failed] API Error: 529 overloaded (0.02 USD, 7 ms)"
+                                                         : "assistant [completed]  {Read failed}";
+        } else {
+            thread = rig.openChatWith(&manager, "sales/hana");
+            QTRY_VERIFY(observes(*rig.chat, thread));
+        }
+        if (change == "desktop answer" || change == "phone answer") {
+            if (provider == AIProvider::claude) {
+                rig.send("pick a color");
+                QTRY_VERIFY_WITH_TIMEOUT(!thread->pendingQuestions().isEmpty() && settled(), 20000);
+            } else {
+                // Asked in an earlier turn with Claude; the thread now runs on Codex.
+                rig.send("pick a color");
+                QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana got color") && settled(), 20000);
+                thread->setPendingQuestions({PendingAIQuestion{"p1", "q1", AIQuestion{"c1", "Which color?", "Color", {}, false}}});
+            }
+            if (change == "desktop answer") {
+                QCoro::waitFor(rig.chat->answerQuestions({{"Color", "Blue"}}));
+            } else {
+                test::RelayRig relay;
+                SessionManagerRelayLink link(&manager);
+                relay.links.realSessions = &link;
+                test::RelayTestClient phone;
+                QVERIFY(phone.open(relay.server.port()));
+                QVERIFY(relay.pairApproved(phone).value("result").toObject().value("verified").toBool());
+                const QJsonObject answered = phone.call("chat.answerQuestion", {{"toolCallId", "q1"}, {"answer", "Blue"}}, 20000);
+                QVERIFY2(answered.value("result").toObject().value("status").toString() == "answered",
+                         QJsonDocument(answered).toJson().constData());
+            }
+            QVERIFY(thread->pendingQuestions().isEmpty());
+            const QString reply = provider == AIProvider::claude ? "Blue it is." : "Hana got Blue";
+            QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, reply) && settled(), 20000);
+            // The agent got the answer as a turn, whichever tool runs the thread.
+            QVERIFY(rig.f.turnsOf("sales/hana").last()["text"].toString().endsWith("Here are my answers:\n\n**Color:** Blue"));
+            shown = "user [completed] Here are my answers:\n\n**Color:** Blue";
+        }
+        if (change == "held turn") {
+            rig.send("first alpha");
+            QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && settled(), 20000);
+            manager.holdTurn(thread, "[Report from Olga] done bravo");
+            rig.send("next charlie");
+            QTRY_VERIFY_WITH_TIMEOUT(rig.f.turnsOf("sales/hana").size() == 2 && settled(), 20000);
+            QVERIFY(rig.f.turnsOf("sales/hana").last()["text"].toString().contains("done bravo"));
+            shown = "user [completed] [Report from Olga] done bravo";
+        }
+        if (change == "compaction") {
+            QList<RichMessage> messages;
+            for (int i = 0; i < 40; ++i) {
+                RichMessage message = RichMessage::make(QString("message %1 said").arg(i),
+                                                        i % 2 ? MessageRole::assistant : MessageRole::user, std::nullopt);
+                message.timestamp = QDateTime::currentDateTimeUtc().addSecs(i - 1000);
+                messages.append(message);
+            }
+            thread->setMessages(messages);
+            manager.saveThread(thread);
+            rig.chat->setInputText("/compact");
+            QCoro::waitFor(rig.chat->confirmSlashSelection());
+            QCOMPARE(thread->messageCount(), ChatViewModel::kCompactKeep + 1);
+            shown = "assistant [completed] Earlier messages compacted (10 messages removed to free context)";
+            QCOMPARE(shownLine(thread->messages().first()), shown);
+        }
+        const QStringList before = shownLines(thread->messages());
+        QVERIFY2(anyContains(before, shown), qPrintable(before.join("\n")));
+        const QString id = thread->persistedId();
+
+        // A restart: the app's parts go, the store is opened again.
+        rig.chat.reset();
+        rig.chatEnvironment.reset();
+        rig.environment.reset();
+        rig.f.manager.reset();
+        rig.f.storage.reopen();
+        rig.f.manager = rig.f.makeManager();
+        rig.f.load();
+        RoutineExecution* restored = rig.f.manager->executionByPersistedId(id);
+        QCOMPARE(restored != nullptr, !routineRun); // a run is archived as it ends
+        const QStringList after = shownLines(restored ? restored->messages()
+                                                      : ThreadStore(rig.f.storage.context.get()).latestMessages(id));
+        QCOMPARE(after, before);
+
+        if (change == "compaction") {
+            // The agent is not told the removed messages again.
+            std::optional<std::optional<TurnFailure>> sent;
+            awaitInto(rig.f.manager->sendTurn(restored, ThreadTurn::userText("after the restart omega")), &sent);
+            QTRY_VERIFY_WITH_TIMEOUT(sent && idle(*rig.f.manager), 20000);
+            const QString turn = rig.f.turnsOf("sales/hana").last()["text"].toString();
+            QVERIFY2(turn.contains("message 10 said") && !turn.contains("message 9 said"), qPrintable(turn.left(600)));
+        }
     }
 
     void theChatFollowsTheSelectedThread()

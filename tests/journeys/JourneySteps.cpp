@@ -3,6 +3,7 @@
 
 #include "app/AppComposition.h"
 #include "app/environment/AppDelegate.h"
+#include "chat/ChatViewModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestWatchdog.h"
 #include "support/TestFiles.h"
@@ -15,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -286,6 +288,16 @@ QStringList recentThreads(const JourneyApp& app)
         return sidebar != nullptr;
     });
     return titlesOf(sidebar ? qobject_cast<QAbstractItemModel*>(sidebar->property("recentThreads").value<QObject*>()) : nullptr);
+}
+
+void resumeTheNewestArchivedChat(JourneyApp& app)
+{
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("/resume"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    press(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    press(QStringLiteral("Return"));
 }
 
 QStringList resumeOffers(JourneyApp& app)

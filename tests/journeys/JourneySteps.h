@@ -125,6 +125,9 @@ QStringList titlesOf(const QAbstractItemModel* model);
 // The sidebar's Recent Threads, by title.
 QStringList recentThreads(const JourneyApp& app);
 
+// "/resume" typed in the chat: the picker lists the project's archived chats; Return takes the first.
+void resumeTheNewestArchivedChat(JourneyApp& app);
+
 // What "/resume" offers, by title ("No past threads found" shows none); Escape closes it.
 QStringList resumeOffers(JourneyApp& app);
 // Whether the item is drawn inside the area, where the user sees it and a click reaches it.

@@ -22,6 +22,7 @@
 #include "ui/theme/StyleAccent.h"
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
+#include "chat/MessagePresentation.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -59,6 +60,7 @@ private slots:
     void chiefOfStaffRedirectReachesItsChild();
     void closedChildIsReportedToItsCaller();
     void reportForAClosedCallerShowsWhenItIsRestored();
+    void routineAnswerKeepsItsCostAfterARestart();
 };
 
 // The Chief of Staff hands a task to the Lead Engineer through the app's own
@@ -194,6 +196,56 @@ void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
     };
     QVERIFY2(app.clickAndWait(restore, restored), shown(app.chatRows()));
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 0, 30000);
+}
+
+// The answer of the routine run, in the chat's thread when it shows it: its
+// text and the turn's cost as the row shows it ("" while none).
+QStringList answerWithCost(const QList<RichMessage>& messages)
+{
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+        if (it->role == MessageRole::assistant && !it->textContent().isEmpty())
+            return {it->textContent(), costText(it->costUsd)};
+    return {};
+}
+
+// The minimal organization's routine, run from the project panel's overview:
+// its answer shows the turn's cost, and after a restart the run, resumed from
+// the archived chats, shows the same answer with the same cost.
+void DispatchJourneys::routineAnswerKeepsItsCostAfterARestart()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QQuickItem* routines = app.findItemWhere([](QQuickItem* item) {
+        QObject* row = item->property("row").value<QObject*>();
+        const QVariant title = row ? row->property("title") : item->property("row").toMap().value("title");
+        return item->property("overview").isValid() && title.toString() == QLatin1String("Routines");
+    });
+    QVERIFY2(routines, shown(app.overviewRows()));
+    QQuickItem* run = nullptr;
+    QVERIFY(app.clickAndWait(routines, [&] { return (run = app.findItem(QStringLiteral("runRoutineButton"))) != nullptr; }));
+    AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+    const auto runThread = [&]() -> RoutineExecution* {
+        for (RoutineExecution* thread : manager->activeExecutions())
+            if (thread->routine())
+                return thread;
+        return nullptr;
+    };
+    QVERIFY(app.clickAndWait(run, [&] { return runThread() != nullptr; }));
+    QPointer<RoutineExecution> thread = runThread();
+    QVERIFY(QTest::qWaitFor([&] { return thread && thread->status() == ExecutionStatus::completed; }, 120000));
+    const QStringList answered = answerWithCost(thread->messages());
+    QVERIFY2(answered.size() == 2 && !answered.last().isEmpty(), shown(answered));
+
+    app.quit();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    resumeTheNewestArchivedChat(app);
+    if (QTest::currentTestFailed())
+        return;
+    const auto resumed = [&] { return answerWithCost(app.app().chat()->messages()) == answered; };
+    QVERIFY2(QTest::qWaitFor(resumed, 30000),
+             shown(answerWithCost(app.app().chat()->messages())) + "\nexpected:" + shown(answered));
+    QVERIFY2(app.chatRows().last().endsWith(answered.first()), shown(app.chatRows()));
 }
 
 VELMO_JOURNEY_MAIN(DispatchJourneys)

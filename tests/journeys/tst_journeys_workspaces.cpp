@@ -88,17 +88,6 @@ void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organ
     QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
 }
 
-// "/resume" typed in the chat: the picker lists the project's archived chats; Return takes the first.
-void resumeTheNewestArchivedChat(JourneyApp& app)
-{
-    QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
-    press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
-    press(QStringLiteral("Return"));
-}
-
 // The workspace strip of the chat panel.
 QQuickItem* workspaceStrip(const JourneyApp& app)
 {

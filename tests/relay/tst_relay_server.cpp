@@ -2,7 +2,7 @@
 // cut off by a revoke; the cloud path's signed requests go through the same
 // handler. Every server listens on a free loopback port.
 #include "../agents/sessions/SessionFixture.h"
-#include "FakeRelayLinks.h"
+#include "RelayRig.h"
 #include "agents/providers/AIServiceProtocol.h"
 #include "RelayTestClient.h"
 #include "core/SettingsStore.h"
@@ -26,15 +26,6 @@ using namespace velmo;
 using namespace velmo::test;
 
 namespace {
-
-Agent makeAgent(const QString& id, const QString& name)
-{
-    Agent agent;
-    agent.id = id;
-    agent.name = name;
-    agent.departmentId = QStringLiteral("ops");
-    return agent;
-}
 
 RichMessage assistantSays(const QString& text)
 {
@@ -67,67 +58,6 @@ public:
     void stop() override {}
 };
 
-// One relay with its handler, fake application and a phone key.
-struct Rig {
-    Rig()
-        : settings(dir.filePath("settings.json")), allowlist(settings),
-          handler(&links, &allowlist), server()
-    {
-        allowlist.load();
-        handler.setConnectionToken(server.connectionToken());
-        handler.setApprover([this](const DeviceApprovalRequest& request, std::function<void(bool)> answer) {
-            prompts.append(request);
-            auto* poll = new QTimer(&handler);
-            QObject::connect(poll, &QTimer::timeout, poll, [this, poll, answer] {
-                if (!decision)
-                    return;
-                poll->deleteLater();
-                answer(*decision);
-            });
-            poll->start(10);
-        });
-        server.setHandler(&handler);
-        server.setListenAddress(QHostAddress::LocalHost);
-        server.setListenPort(0);
-        server.start(false);
-        Department ops;
-        ops.id = QStringLiteral("ops");
-        ops.name = QStringLiteral("Operations");
-        ops.agents = {makeAgent("ops/ann", "Ann"), makeAgent("ops/bob", "Bob")};
-        Template organization;
-        organization.departments = {ops};
-        links.fakeSessions.m_organization = organization;
-    }
-
-    QJsonObject pairApproved(RelayTestClient& client, const QString& deviceId = QStringLiteral("PHONE-1"))
-    {
-        decision = true;
-        return client.pair(server.connectionToken(), deviceId, key);
-    }
-
-    // Handshake, then auth.verify under `verifyId` without waiting for its answer; the challenge.
-    QString startPairing(RelayTestClient& client, const QString& verifyId, const PhoneKey* presented = nullptr,
-                         const QString& deviceId = QStringLiteral("PHONE-1"))
-    {
-        const PhoneKey& phoneKey = presented ? *presented : key;
-        const QJsonObject hello = client.call("auth.handshake", {{"token", server.connectionToken()}, {"deviceId", deviceId},
-                                                                {"publicKey", phoneKey.publicKeyBase64()}});
-        const QString challenge = hello.value("result").toObject().value("challenge").toString();
-        client.send("auth.verify", {{"deviceId", deviceId}, {"challenge", challenge}, {"signature", phoneKey.sign(challenge)}}, verifyId);
-        return challenge;
-    }
-
-    QTemporaryDir dir;
-    SettingsStore settings;
-    DeviceAllowlist allowlist;
-    FakeRelayLinks links;
-    MobileRelayHandler handler;
-    MobileRelayServer server;
-    PhoneKey key;
-    std::optional<bool> decision;
-    QList<DeviceApprovalRequest> prompts;
-};
-
 // Hana's standby thread in a real session manager, and a phone paired to
 // drive it through the relay.
 struct PhoneOnHana {
@@ -145,7 +75,7 @@ struct PhoneOnHana {
     SessionFixture f;
     RoutineExecution* thread = nullptr;
     SessionManagerRelayLink link{f.manager.get()};
-    Rig rig;
+    RelayRig rig;
     RelayTestClient phone;
     bool paired = false;
 };
@@ -181,7 +111,7 @@ private slots:
 
 void TestRelayServer::pairsOnApprovalThenDrivesAThread()
 {
-    Rig rig;
+    RelayRig rig;
     QVERIFY(rig.server.isRunning());
     RoutineExecution* first = rig.links.fakeSessions.addThread("thread-1", makeAgent("ops/ann", "Ann"));
     RelayTestClient phone;
@@ -307,7 +237,7 @@ void TestRelayServer::aPhoneMessageToABootingThreadGoesWhenTheBootEnds()
 
 void TestRelayServer::userRejectsDevice()
 {
-    Rig rig;
+    RelayRig rig;
     rig.decision = false;
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
@@ -335,7 +265,7 @@ void TestRelayServer::handshakeRefusals()
 {
     QFETCH(QString, caseName);
     QFETCH(int, code);
-    Rig rig;
+    RelayRig rig;
     rig.decision = true;
     QDateTime clock = QDateTime::currentDateTimeUtc();
     rig.handler.setClock([&] { return clock; });
@@ -368,7 +298,7 @@ void TestRelayServer::handshakeRefusals()
 
 void TestRelayServer::knownDeviceWithNewKeyNeedsApproval()
 {
-    Rig rig;
+    RelayRig rig;
     {
         RelayTestClient phone;
         QVERIFY(phone.open(rig.server.port()));
@@ -396,7 +326,7 @@ void TestRelayServer::knownDeviceWithNewKeyNeedsApproval()
 
 void TestRelayServer::revokeCutsThePhoneOff()
 {
-    Rig rig;
+    RelayRig rig;
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
     QVERIFY(!rig.pairApproved(phone).contains("error"));
@@ -412,7 +342,7 @@ void TestRelayServer::revokeCutsThePhoneOff()
 
 void TestRelayServer::connectionGoneDuringApprovalStoresNothing()
 {
-    Rig rig;
+    RelayRig rig;
     {
         RelayTestClient phone;
         QVERIFY(phone.open(rig.server.port()));
@@ -431,7 +361,7 @@ void TestRelayServer::connectionGoneDuringApprovalStoresNothing()
 
 void TestRelayServer::refusesOriginOversizeAndIdlePeers()
 {
-    Rig rig;
+    RelayRig rig;
     RelayTestClient page(QStringLiteral("http://example.com"));
     QVERIFY(!page.open(rig.server.port()));
 
@@ -455,7 +385,7 @@ void TestRelayServer::refusesOriginOversizeAndIdlePeers()
 // the relay ever sees it.
 void TestRelayServer::nonUtf8FrameIsClosed()
 {
-    Rig rig;
+    RelayRig rig;
     QTcpSocket raw;
     raw.connectToHost(QHostAddress::LocalHost, rig.server.port());
     QVERIFY(raw.waitForConnected(3000));
@@ -476,7 +406,7 @@ void TestRelayServer::nonUtf8FrameIsClosed()
 
 void TestRelayServer::threeWrongTokensCloseAndSlowThePeer()
 {
-    Rig rig;
+    RelayRig rig;
     rig.server.setPenaltyStartMs(1500);
     RelayTestClient guesser;
     QVERIFY(guesser.open(rig.server.port()));
@@ -497,7 +427,7 @@ void TestRelayServer::threeWrongTokensCloseAndSlowThePeer()
 
 void TestRelayServer::answersBackToBackRequestsAndOnePhoneAtATime()
 {
-    Rig rig;
+    RelayRig rig;
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
     for (const char* id : {"a", "b", "c"})
@@ -534,7 +464,7 @@ void TestRelayServer::readFileStaysInsideTheProject()
 {
     QFETCH(QString, path);
     QFETCH(int, code);
-    Rig rig;
+    RelayRig rig;
     const QString root = rig.dir.filePath("app");
     QDir().mkpath(root + "/src");
     QDir().mkpath(root + "/big");
@@ -567,7 +497,7 @@ void TestRelayServer::readFileStaysInsideTheProject()
 
 void TestRelayServer::cloudRequestsMustBeSignedFreshAndNew()
 {
-    Rig rig;
+    RelayRig rig;
     rig.decision = true;
     const QDateTime now(QDate(2025, 3, 1), QTime(9, 30), Qt::UTC);
     rig.handler.setClock([&] { return now; });
@@ -612,7 +542,7 @@ void TestRelayServer::cloudRequestsMustBeSignedFreshAndNew()
 // prompt; after a rejection it does, and the phone can pair again.
 void TestRelayServer::openPromptHoldsTheSignInClock()
 {
-    Rig rig;
+    RelayRig rig;
     rig.server.setAuthTimeoutMs(150);
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
@@ -651,7 +581,7 @@ void TestRelayServer::openPromptHoldsTheSignInClock()
 // waits for the user is refused at once and never queues a second prompt.
 void TestRelayServer::oneApprovalPerConnection()
 {
-    Rig rig;
+    RelayRig rig;
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
     const QString challenge = rig.startPairing(phone, "v1");
@@ -669,7 +599,7 @@ void TestRelayServer::oneApprovalPerConnection()
 // connection goes meanwhile, its prompt never shows.
 void TestRelayServer::queuedPromptOfAGoneConnectionNeverShows()
 {
-    Rig rig;
+    RelayRig rig;
     const QString cloud = QString::fromLatin1(MobileRelayHandler::kCloudConnectionId);
     RelayTestClient local;
     QVERIFY(local.open(rig.server.port()));
@@ -742,7 +672,7 @@ void TestRelayServer::switchedOffDuringReclaimStaysOff()
 // a handshake and leaves, over and over, leaves nothing behind.
 void TestRelayServer::forgetsEveryConnectionItSaw()
 {
-    Rig rig;
+    RelayRig rig;
     for (int i = 0; i < 20; ++i) {
         RelayTestClient phone;
         QVERIFY(phone.open(rig.server.port()));

@@ -62,26 +62,56 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     auto stored = m_context->fetch<PersistedMessage>(FetchDescriptor{Predicate::equals("sessionId", thread.persistedId), {}, {}});
     if (!stored)
         return stored.error();
-    QSet<QString> known;
+    QHash<QString, std::shared_ptr<PersistedMessage>> known;
+    known.reserve(stored.value().size());
     for (const auto& message : stored.value())
-        known.insert(message->id());
-    // Message ids are unique store-wide; one known elsewhere is left alone.
+        known.insert(message->id(), message);
+    std::optional<QDateTime> compactedBefore;
+    QHash<QString, RichMessage>& written = m_written[thread.persistedId];
+    QList<const RichMessage*> writing;
     for (const auto& message : thread.messages) {
-        if (known.contains(message.id))
+        if (message.isCompactionNotice())
+            compactedBefore = message.timestamp;
+        // A stored message takes what the thread shows of it now.
+        if (const auto row = known.constFind(message.id); row != known.cend()) {
+            if (const auto last = written.constFind(message.id); last == written.cend() || !(*last == message)) {
+                row.value()->takeShownValues(message);
+                writing.append(&message);
+            }
             continue;
+        }
+        // Message ids are unique store-wide; one known elsewhere is left alone.
         auto elsewhere = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", message.id));
         if (elsewhere && elsewhere.value())
             continue;
         auto persisted = PersistedMessage::fromRichMessage(message);
         persisted->setSessionId(thread.persistedId);
         m_context->insert(persisted);
-        known.insert(message.id);
+        known.insert(message.id, persisted);
+        writing.append(&message);
         ++done.insertedMessages;
     }
+    // What a compaction removed goes from the store too: every message of the
+    // thread older than its notice, also those a restart never loaded.
+    if (compactedBefore)
+        for (auto row = known.begin(); row != known.end();)
+            if (row.value()->timestamp() < *compactedBefore) {
+                m_context->remove(row.value());
+                written.remove(row.key());
+                row = known.erase(row);
+            } else {
+                ++row;
+            }
     record->setMessageCount(known.size());
     if (report)
         *report = done;
-    return m_context->save();
+    if (auto failure = m_context->save()) {
+        written.clear(); // unknown what the rows hold now: the next save compares them all
+        return failure;
+    }
+    for (const RichMessage* message : std::as_const(writing))
+        written.insert(message->id, *message);
+    return std::nullopt;
 }
 
 std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
@@ -117,6 +147,7 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
 {
     if (!m_context)
         return std::nullopt;
+    m_written.remove(persistedId);
     // The messages are tied by sessionId alone, so they go explicitly.
     auto messages = m_context->removeAll(PersistedMessage::modelSchema().className, Predicate::equals("sessionId", persistedId));
     if (!messages)
@@ -239,6 +270,9 @@ std::optional<StoreFailure> ThreadStore::markSent(const QStringList& messageIds)
     if (!m_context || messageIds.isEmpty())
         return std::nullopt;
     const QString sent = rawValue(MessageStatus::completed);
+    for (auto& written : m_written)
+        for (const QString& id : messageIds)
+            written.remove(id);
     for (const QString& id : messageIds) {
         auto found = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", id));
         if (!found)

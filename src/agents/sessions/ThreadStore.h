@@ -55,7 +55,11 @@ public:
 
     explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
     ModelContext* context() const { return m_context; }
-    void setContext(ModelContext* context) { m_context = context; }
+    void setContext(ModelContext* context)
+    {
+        m_context = context;
+        m_written.clear();
+    }
 
 private:
     // Every write of a thread record, its messages and its agents' tool
@@ -66,8 +70,10 @@ private:
     // Tests lay out a store as an older build or another process left it.
     friend class test::SeedingThreadStore;
 
-    // Upserts the thread record and inserts the messages it does not hold yet;
-    // stored messages are never rewritten. `reopen` clears isArchived.
+    // Upserts the thread record, inserts the messages it does not hold yet and
+    // updates the stored ones to what the thread shows of them now (status,
+    // blocks, cost, duration), all in one save; below a compaction notice the
+    // thread's stored messages are removed. `reopen` clears isArchived.
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
                                            ThreadSaveReport* report = nullptr);
     std::optional<StoreFailure> archive(const QString& persistedId);
@@ -92,7 +98,7 @@ private:
     // caller that ended); its messages are otherwise left as they are.
     std::optional<StoreFailure> appendMessage(const QString& persistedId, const RichMessage& message);
     // The stored messages of those ids are marked sent: a held turn that went
-    // to its agent. The one change a stored message ever takes.
+    // to its agent.
     std::optional<StoreFailure> markSent(const QStringList& messageIds);
 
 public:
@@ -129,6 +135,10 @@ private:
 
 private:
     QPointer<ModelContext> m_context;
+    // Per thread, each message as this store last wrote it: a save encodes
+    // and writes again only the messages that changed since (a long thread is
+    // saved as each of its messages shows).
+    QHash<QString, QHash<QString, RichMessage>> m_written;
 };
 
 } // namespace velmo

@@ -106,6 +106,19 @@ struct SessionFixture {
         environment.setProcessEnvironment(env);
     }
 
+    // A stand-in `codex` beside the stand-in `claude`, with the same rules file.
+    void installFakeCodex() const
+    {
+        const QString script = velmo::test::sourceDir() + "/tests/agents/sessions/fakes/fake-codex.mjs";
+        QFile wrapper(tools.filePath("bin/codex"));
+        wrapper.open(QIODevice::WriteOnly);
+        wrapper.write(QStringLiteral("#!/bin/sh\nexec \"%1\" \"%2\" \"$@\"\n")
+                          .arg(QStandardPaths::findExecutable("node"), script)
+                          .toUtf8());
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     // Rules: {"agent", "contains", "delayMs", "events", "exit"}.
     void useRules(const QJsonArray& rules) const
     {

@@ -26,22 +26,32 @@ class TestThreadStore : public QObject {
     Q_OBJECT
 
 private slots:
-    void saveInsertsOnceAndNeverRewritesMessages()
+    // A message is inserted once; what changes in it later (its blocks, its
+    // status, its turn's cost and duration) is written over the stored row.
+    void saveInsertsOnceAndUpdatesChangedMessages()
     {
         StoreFixture f;
         test::SeedingThreadStore store(f.context.get());
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
         auto first = textMessage("hello", t0);
         QVERIFY(!store.saveThread(snapshot("T1", {first})));
-        first.content.clear(); // a later in-memory change is not written back
+        first.content = {TextContent{"b1", "hello, in full"}};
+        first.status = MessageStatus::failed;
+        first.costUsd = 0.25;
+        first.durationMs = 900;
         auto second = textMessage("again", t0.addSecs(1));
-        QVERIFY(!store.saveThread(snapshot("T1", {first, second})));
+        ThreadSaveReport report;
+        QVERIFY(!store.saveThread(snapshot("T1", {first, second}), false, &report));
+        QCOMPARE(report.insertedMessages, 1);
 
         f.reopen();
         test::SeedingThreadStore reopened(f.context.get());
         const auto messages = reopened.latestMessages("T1");
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[0].textContent(), QString("hello"));
+        QCOMPARE(messages[0].textContent(), QString("hello, in full"));
+        QCOMPARE(messages[0].status, MessageStatus::failed);
+        QCOMPARE(messages[0].costUsd, std::optional<double>(0.25));
+        QCOMPARE(messages[0].durationMs, std::optional<qint64>(900));
         QCOMPARE(messages[1].textContent(), QString("again"));
         const auto record = reopened.session("T1");
         QVERIFY(record);

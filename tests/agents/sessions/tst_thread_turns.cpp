@@ -157,24 +157,11 @@ ThreadTurn withFile(const QString& text, const QString& file)
     return turn;
 }
 
-// A stand-in `codex` beside the stand-in `claude`, with the same rules file.
-void installFakeCodex(SessionFixture& f)
-{
-    const QString script = velmo::test::sourceDir() + "/tests/agents/sessions/fakes/fake-codex.mjs";
-    QFile wrapper(f.tools.filePath("bin/codex"));
-    wrapper.open(QIODevice::WriteOnly);
-    wrapper.write(QStringLiteral("#!/bin/sh\nexec \"%1\" \"%2\" \"$@\"\n")
-                      .arg(QStandardPaths::findExecutable("node"), script)
-                      .toUtf8());
-    wrapper.close();
-    wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 struct Rig {
     SessionFixture f;
     explicit Rig(AIProvider provider, const QJsonArray& rules = {})
     {
-        installFakeCodex(f);
+        f.installFakeCodex();
         f.environment.setProvider(provider);
         f.useRules(rules);
         f.load();
