@@ -94,6 +94,13 @@ void AgentSessionManager::setActiveAgent(const std::optional<Agent>& agent)
         emit activeAgentChanged();
 }
 
+std::optional<Agent> AgentSessionManager::shownAgent() const
+{
+    if (const RoutineExecution* thread = activeExecution())
+        return thread->agent();
+    return m_activeAgent;
+}
+
 void AgentSessionManager::setSelectedExecutionId(const std::optional<QUuid>& id)
 {
     if (m_selectedExecutionId == id)
@@ -269,6 +276,14 @@ QCoro::Task<> AgentSessionManager::createStandbySession(Agent agent, bool forceN
         setSelectedExecutionId(thread->id());
     }
     co_return;
+}
+
+void AgentSessionManager::openNewThread(const Agent& agent)
+{
+    // With focus: the agent becomes the active one with its thread, so that
+    // nothing reading either (the phone's sync, a fall-back once the thread
+    // closes) names the agent that was active before.
+    createStandbySession(agent, true, true);
 }
 
 void AgentSessionManager::activateAgent(const QString& numberKey, bool newThread)

@@ -90,6 +90,10 @@ public:
     void setAgentStatus(const QString& agentId, AgentStatus status);
     const std::optional<Agent>& activeAgent() const { return m_activeAgent; }
     void setActiveAgent(const std::optional<Agent>& agent);
+    // What the user is looking at: the agent of the active thread
+    // (activeExecution()), else the active agent. The chat's header, its agent
+    // browser and the phone all name this one; the thread is activeExecution().
+    std::optional<Agent> shownAgent() const;
     const std::optional<QUuid>& selectedExecutionId() const { return m_selectedExecutionId; }
     QString selectedExecutionIdText() const;
     int activeExecutionCount() const { return int(m_executions.size()); }
@@ -100,6 +104,8 @@ public:
     static bool isManual(const RoutineExecution& thread);
 
     QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus);
+    // A row's "+": a new thread of the agent, opened as the user now looks at it.
+    void openNewThread(const Agent& agent);
     void activateAgent(const QString& numberKey, bool newThread);
     void cycleRecentThread(bool backward);
     void closeSelectedThread();
