@@ -84,9 +84,11 @@ QCoro::Task<> ChatPersistenceService::archiveSession(std::shared_ptr<PersistedSe
     logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(id);
     threadsInArchive().insert(id);
     if (m_settings().enableAutoSummarization) {
-        const QString summary = co_await generateSummary(session);
-        session->setSummary(summary);
-        session->setTopic(extractTopic(summary));
+        const std::optional<QString> summary = co_await generateSummary(session);
+        if (summary) {
+            session->setSummary(*summary);
+            session->setTopic(extractTopic(*summary));
+        }
     }
     session->setIsArchived(true);
     threadsInArchive().remove(id);
@@ -115,24 +117,28 @@ QString ChatPersistenceService::summaryPrompt(const QString& conversation)
         + conversation;
 }
 
-QCoro::Task<QString> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
+QCoro::Task<std::optional<QString>> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
 {
     logDebug(chat) << QStringLiteral("persistence: Generating summary for %1...").arg(session->id());
     const QString conversation = conversationText(*session);
-    if (conversation.isEmpty())
-        co_return QStringLiteral("Empty conversation");
+    if (conversation.isEmpty()) {
+        std::optional<QString> empty = QStringLiteral("Empty conversation");
+        co_return empty;
+    }
     if (!m_summarizer) {
         logError(chat) << QStringLiteral("persistence: Summarization failed: no agent tool runner");
-        co_return QStringLiteral("Failed to generate summary.");
+        co_return std::nullopt;
     }
     const SummaryRun run = co_await m_summarizer(m_settings().selectedProvider, summaryPrompt(conversation));
     if (!run.started) {
         logError(chat) << QStringLiteral("persistence: Summarization failed: ") + run.errorMessage;
-        co_return QStringLiteral("Failed to generate summary.");
+        co_return std::nullopt;
     }
-    QString summary = run.answer;
-    if (summary.isEmpty())
-        summary = QStringLiteral("Summary unavailable");
+    if (run.answer.isEmpty()) {
+        logWarning(chat) << QStringLiteral("persistence: Summarization failed: the agent tool answered nothing");
+        co_return std::nullopt;
+    }
+    std::optional<QString> summary = run.answer;
     co_return summary;
 }
 
