@@ -1376,6 +1376,30 @@ private slots:
         QVERIFY(f.manager->activeExecution() != second);
         QCOMPARE(f.manager->activeExecution()->agent().id, QString("sales/rex"));
     }
+
+    // A switch of the tool, as the note under the choice in Settings says:
+    // the thread whose agent runs keeps its tool for its next turn, and a
+    // thread that starts its tool afterwards starts the new one.
+    void aSwitchOfTheToolReachesThreadsAsItsNoteSays()
+    {
+        SessionFixture f;
+        f.useRules({rule("", "", {assistantText("hi"), resultEvent("hi")})});
+        f.load();
+        RoutineExecution* running = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(running);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*running, "hi"), 10000);
+        f.environment.setProvider(AIProvider::codex);
+        const std::optional<TurnFailure> sent = QCoro::waitFor(f.manager->sendTurn(running, ThreadTurn::userText("again")));
+        QVERIFY(!sent);
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
+        QCOMPARE(f.turnsOf("sales/hana").last()["turn"].toInt(), 2); // the same `claude` process
+        QCOMPARE(f.environment.providersMade, QList<AIProvider>{AIProvider::claude});
+
+        f.environment.unstartableService = 2; // the new tool stays out of the test: only which one is asked for counts
+        f.manager->createStandbySession(*f.manager->agent("sales/rex"), false, true);
+        QCoro::waitFor(f.manager->sendTurn(f.manager->activeExecution(), ThreadTurn::userText("hello")));
+        QCOMPARE(f.environment.providersMade, (QList<AIProvider>{AIProvider::claude, AIProvider::codex}));
+    }
 };
 
 VELMO_TEST_MAIN(TestAgentSessionManager)
