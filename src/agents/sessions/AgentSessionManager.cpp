@@ -106,6 +106,9 @@ void AgentSessionManager::setSelectedExecutionId(const std::optional<QUuid>& id)
     if (m_selectedExecutionId == id)
         return;
     m_selectedExecutionId = id;
+    // Kept for the next start; a selection cleared (a teardown, a quit) keeps the last one.
+    if (const RoutineExecution* thread = id ? execution(*id) : nullptr; thread && m_settings)
+        m_settings->setValue(openThreadKey(), thread->persistedId());
     emit selectedExecutionIdChanged();
 }
 
@@ -401,6 +404,28 @@ QString AgentSessionManager::agentNumberBindingsKey() const
 {
     return m_projectPath.isEmpty() ? QStringLiteral("agentNumberBindings")
                                    : SettingsStore::projectKey(QStringLiteral("agentNumberBindings"), m_projectPath);
+}
+
+QString AgentSessionManager::openThreadKey() const
+{
+    return m_projectPath.isEmpty() ? QStringLiteral("openThreadId")
+                                   : SettingsStore::projectKey(QStringLiteral("openThreadId"), m_projectPath);
+}
+
+RoutineExecution* AgentSessionManager::threadLeftOpen() const
+{
+    const QString persistedId = m_settings ? m_settings->stringValue(openThreadKey()) : QString();
+    return persistedId.isEmpty() ? nullptr : executionByPersistedId(persistedId);
+}
+
+bool AgentSessionManager::reopenThreadLeftOpen()
+{
+    RoutineExecution* thread = threadLeftOpen();
+    if (!thread || !agent(thread->agent().id))
+        return false;
+    setActiveAgent(thread->agent());
+    setSelectedExecutionId(thread->id());
+    return true;
 }
 
 QString AgentSessionManager::firstContactAgentIdKey() const

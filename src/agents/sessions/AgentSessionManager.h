@@ -217,6 +217,13 @@ private:
     void loadNumberBindings();
     void dropThreadsOfMissingAgents();
     void selectInitialAgent();
+    // The user's last selected thread of this workspace, kept by
+    // setSelectedExecutionId so that a start opens it again; none when it is
+    // not among the live threads.
+    QString openThreadKey() const;
+    RoutineExecution* threadLeftOpen() const;
+    // Opens that thread with its agent; false when there is none.
+    bool reopenThreadLeftOpen();
     QList<Agent> allAgents(const Template& organization) const;
     void replaceAgentEverywhere(const Agent& agent);
 
