@@ -10,4 +10,8 @@ namespace velmo {
 // (7.25 -> "7.2", 7.45 -> "7.5").
 QString fixedPointText(double value, int decimals);
 
+// A file's size in mebibytes with one decimal, rounded: "0.9MB" for 943,718
+// bytes (never "0MB" for a file that holds most of one).
+QString megabytesText(qint64 bytes);
+
 } // namespace velmo

@@ -63,10 +63,12 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& 
         co_return;
     const QPointer<QObject> alive = owner.asObject();
     for (const auto& session : pruned) {
-        const QString summary = co_await generateSummary(session);
+        const std::optional<QString> summary = co_await generateSummary(session);
         if (!alive)
             co_return;
-        owner.noteSummary(session->id(), summary, extractTopic(summary));
+        // A run that made no summary stores none: the thread is listed by its title.
+        if (summary)
+            owner.noteSummary(session->id(), *summary, extractTopic(*summary));
     }
 }
 
@@ -93,24 +95,28 @@ QString ChatPersistenceService::summaryPrompt(const QString& conversation)
         + conversation;
 }
 
-QCoro::Task<QString> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
+QCoro::Task<std::optional<QString>> ChatPersistenceService::generateSummary(std::shared_ptr<PersistedSession> session)
 {
     logDebug(chat) << QStringLiteral("persistence: Generating summary for %1...").arg(session->id());
     const QString conversation = conversationText(*session);
-    if (conversation.isEmpty())
-        co_return QStringLiteral("Empty conversation");
+    if (conversation.isEmpty()) {
+        std::optional<QString> empty = QStringLiteral("Empty conversation");
+        co_return empty;
+    }
     if (!m_summarizer) {
         logError(chat) << QStringLiteral("persistence: Summarization failed: no agent tool runner");
-        co_return QStringLiteral("Failed to generate summary.");
+        co_return std::nullopt;
     }
     const SummaryRun run = co_await m_summarizer(m_settings().selectedProvider, summaryPrompt(conversation));
     if (!run.started) {
         logError(chat) << QStringLiteral("persistence: Summarization failed: ") + run.errorMessage;
-        co_return QStringLiteral("Failed to generate summary.");
+        co_return std::nullopt;
     }
-    QString summary = run.answer;
-    if (summary.isEmpty())
-        summary = QStringLiteral("Summary unavailable");
+    if (run.answer.isEmpty()) {
+        logWarning(chat) << QStringLiteral("persistence: Summarization failed: the agent tool answered nothing");
+        co_return std::nullopt;
+    }
+    std::optional<QString> summary = run.answer;
     co_return summary;
 }
 

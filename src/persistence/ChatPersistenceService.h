@@ -59,7 +59,10 @@ public:
                            ConversationSummarizer summarizer);
 
     QCoro::Task<> pruneSessionsIfNeeded(PrunedThreadsOwner& owner);
-    QCoro::Task<QString> generateSummary(std::shared_ptr<PersistedSession> session);
+    // The thread's summary, or none when the run could not make one (the tool
+    // did not start or answered nothing): a failure is logged, never stored
+    // as the thread's summary or topic.
+    QCoro::Task<std::optional<QString>> generateSummary(std::shared_ptr<PersistedSession> session);
 
     // "User: "/"Agent: " lines of the thread's stored messages, oldest first.
     QString conversationText(const PersistedSession& session) const;

@@ -2,6 +2,7 @@
 
 #include "core/Iso8601.h"
 #include "core/Log.h"
+#include "core/NumberText.h"
 #include "platform/LoginEnvironment.h"
 #include "platform/X11ScreenGrab.h"
 
@@ -117,7 +118,7 @@ QCoro::Task<std::optional<QString>> DisplayCaptureEngine::stopCapture()
     if (!movie)
         co_return std::nullopt;
     const QFileInfo info(*movie);
-    logDebug(zen) << QStringLiteral("captureEngine: Recording saved (%1MB) → %2").arg(info.size() / 1048576).arg(info.fileName());
+    logDebug(zen) << QStringLiteral("captureEngine: Recording saved (%1) → %2").arg(megabytesText(info.size()), info.fileName());
     co_return movie;
 }
 

@@ -166,7 +166,7 @@ QCoro::Task<std::variant<QString, PostProcessorFailure>> PostProcessor::process(
         co_return PostProcessorFailure{PostProcessorError::ffmpegFailed, tail};
     }
     const QFileInfo info(output);
-    logDebug(zen) << QStringLiteral("postProcessor: Done → %1 (%2MB)").arg(info.fileName()).arg(info.size() / 1048576);
+    logDebug(zen) << QStringLiteral("postProcessor: Done → %1 (%2)").arg(info.fileName(), megabytesText(info.size()));
     co_return output;
 }
 

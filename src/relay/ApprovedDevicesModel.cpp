@@ -1,6 +1,7 @@
 #include "relay/ApprovedDevicesModel.h"
 
 #include "core/RelativeDate.h"
+#include "relay/DeviceApprovalPrompt.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/RelayCrypto.h"
 
@@ -20,7 +21,9 @@ ApprovedDeviceRow ApprovedDevicesModel::rowFor(const ApprovedDevice& device, con
         ? QStringLiteral("Last seen: ")
             + relativeDateText(*device.lastSeenAt, now.toLocalTime(), RelativeDateStyle::named)
         : QString();
-    return {device.deviceId, device.name.value_or(QStringLiteral("iPhone")),
+    // The name as the approval prompt showed it.
+    const QString name = DeviceApprovalPrompt::shownName(device.name.value_or(QString()));
+    return {device.deviceId, name.isEmpty() ? QStringLiteral("iPhone") : name,
         idPrefix(device.deviceId) + QStringLiteral("..."), keyFingerprint(device.publicKey), seen};
 }
 

@@ -24,9 +24,9 @@ QString DeviceApprovalPrompt::title() const
 
 // The name on one line, cut after kMaxNameLength characters as seen (never
 // inside one), so a phone cannot fill or restyle the prompt with it.
-QString DeviceApprovalPrompt::shownName() const
+QString DeviceApprovalPrompt::shownName(const QString& reported)
 {
-    QString name = m_request.deviceName;
+    QString name = reported;
     for (QChar& c : name) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
             c = QLatin1Char(' ');
@@ -43,7 +43,7 @@ QString DeviceApprovalPrompt::shownName() const
 
 QString DeviceApprovalPrompt::message() const
 {
-    const QString name = shownName();
+    const QString name = shownName(m_request.deviceName);
     const QString who = name.isEmpty()
         ? QStringLiteral("A mobile device (%1\u2026)").arg(m_request.deviceIdPrefix)
         : QStringLiteral("A mobile device that calls itself \u201C%1\u201D (%2\u2026)").arg(name, m_request.deviceIdPrefix);

@@ -43,6 +43,10 @@ public:
     int secondsLeft() const { return m_secondsLeft; }
     bool isAnswered() const { return !m_answer; }
 
+    // A name a phone reported, as the prompt and the approved devices show it:
+    // on one line, cut after kMaxNameLength characters as seen.
+    static QString shownName(const QString& reported);
+
     Q_INVOKABLE void approve() { finish(true); }
     Q_INVOKABLE void reject() { finish(false); }
 
@@ -52,7 +56,6 @@ signals:
 
 private:
     void finish(bool approved);
-    QString shownName() const;
 
     DeviceApprovalRequest m_request;
     std::function<void(bool)> m_answer;

@@ -250,7 +250,9 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
         logInfo(relay) << QStringLiteral("handler: user rejected device ") + idPrefix(*deviceId) + QStringLiteral("...");
         co_return failure(request, RelayError::deviceNotTrusted, QStringLiteral("device_rejected"));
     }
-    m_allowlist->approve(*deviceId, approvedKey);
+    // Kept with the name the prompt showed; a phone that sent none keeps the one it had.
+    const std::optional<QString> name = pending.deviceName && !pending.deviceName->isEmpty() ? pending.deviceName : std::nullopt;
+    m_allowlist->approve(*deviceId, approvedKey, name);
     authenticate(connectionId, *deviceId);
     if (rotated) {
         logInfo(relay) << QStringLiteral("handler: device ") + idPrefix(*deviceId) + QStringLiteral("... key rotated and re-authenticated");

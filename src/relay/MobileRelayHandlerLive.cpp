@@ -161,7 +161,7 @@ void MobileRelayHandler::broadcastWorkspaceChanged()
     QJsonArray threads;
     for (RoutineExecution* thread : sessions->activeExecutions())
         threads.append(RelayPayloads::sessionSummary(*thread));
-    const auto agent = sessions->activeAgent();
+    const auto agent = sessions->shownAgent();
     params.insert(QStringLiteral("departments"), departments);
     params.insert(QStringLiteral("sessions"), threads);
     params.insert(QStringLiteral("activeAgentId"), agent ? QJsonValue(agent->id) : QJsonValue());

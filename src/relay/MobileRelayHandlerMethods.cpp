@@ -95,8 +95,9 @@ MobileRPCResponse MobileRelayHandler::handleStateSync(const MobileRPCRequest& re
     RelaySessionLink* sessions = m_links ? m_links->sessions() : nullptr;
     if (!sessions)
         return noSessions(request);
+    const std::optional<Agent> shown = sessions->shownAgent();
     QJsonObject result{{QStringLiteral("departments"), departmentSummaries(*sessions)},
-                       {QStringLiteral("activeAgentId"), sessions->activeAgent() ? sessions->activeAgent()->id : QString()},
+                       {QStringLiteral("activeAgentId"), shown ? shown->id : QString()},
                        {QStringLiteral("sessions"), sessionSummaries(*sessions)}};
     attachMessageRelay();
     const QList<RelayWorkspace> workspaces = m_links->workspaces();
@@ -349,7 +350,7 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleProjectReadFile(MobileR
 MobileRPCResponse MobileRelayHandler::handleConnectionStatus(const MobileRPCRequest& request)
 {
     RelaySessionLink* sessions = m_links ? m_links->sessions() : nullptr;
-    const auto agent = sessions ? sessions->activeAgent() : std::nullopt;
+    const auto agent = sessions ? sessions->shownAgent() : std::nullopt;
     return MobileRPCResponse::success(request.id, {{QStringLiteral("connected"), true},
                                                    {QStringLiteral("hasActiveSession"), sessions != nullptr},
                                                    {QStringLiteral("activeAgentId"), agent ? QJsonValue(agent->id) : QJsonValue()},

@@ -31,7 +31,9 @@ public:
 
     virtual std::optional<Template> organization() const = 0;
     virtual QList<Agent> agents() const = 0;
-    virtual std::optional<Agent> activeAgent() const = 0;
+    // What the user is looking at: the agent of activeExecution(), else the
+    // active agent. The phone is told this one, and its messages go to that thread.
+    virtual std::optional<Agent> shownAgent() const = 0;
     virtual AgentStatus agentStatus(const QString& agentId) const = 0;
     virtual QList<RoutineExecution*> activeExecutions() const = 0;
     // The selected thread, else the active agent's latest manual thread.

@@ -19,9 +19,9 @@ QList<Agent> SessionManagerRelayLink::agents() const
     return m_manager ? m_manager->agents() : QList<Agent>();
 }
 
-std::optional<Agent> SessionManagerRelayLink::activeAgent() const
+std::optional<Agent> SessionManagerRelayLink::shownAgent() const
 {
-    return m_manager ? m_manager->activeAgent() : std::nullopt;
+    return m_manager ? m_manager->shownAgent() : std::nullopt;
 }
 
 AgentStatus SessionManagerRelayLink::agentStatus(const QString& agentId) const

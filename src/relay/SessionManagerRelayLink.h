@@ -21,7 +21,7 @@ public:
     QObject* asObject() override { return this; }
     std::optional<Template> organization() const override;
     QList<Agent> agents() const override;
-    std::optional<Agent> activeAgent() const override;
+    std::optional<Agent> shownAgent() const override;
     AgentStatus agentStatus(const QString& agentId) const override;
     QList<RoutineExecution*> activeExecutions() const override;
     RoutineExecution* activeExecution() const override;

@@ -183,6 +183,12 @@ QVariantList AIProviderSettingsModel::providerOptions() const
     return out;
 }
 
+QString AIProviderSettingsModel::switchNote()
+{
+    return QStringLiteral("Select which AI CLI to use. New threads, and threads after Stop, use the new provider; "
+                          "a thread whose agent is running keeps its provider until Velmo restarts.");
+}
+
 QString AIProviderSettingsModel::selectedText() const
 {
     return QStringLiteral("Selected: ") + displayName(selectedProvider());

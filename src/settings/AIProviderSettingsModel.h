@@ -32,6 +32,7 @@ class AIProviderSettingsModel : public QObject {
     Q_PROPERTY(bool isCheckBusy READ isCheckBusy NOTIFY changed)
     Q_PROPERTY(bool isSwitchingProvider READ isSwitchingProvider NOTIFY changed)
     Q_PROPERTY(QVariantList providerOptions READ providerOptions NOTIFY changed)
+    Q_PROPERTY(QString switchNote READ switchNote CONSTANT)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY changed)
     Q_PROPERTY(QString binaryText READ binaryText NOTIFY changed)
     Q_PROPERTY(QString pathText READ pathText NOTIFY changed)
@@ -62,6 +63,11 @@ public:
     std::optional<QString> foundPath(AIProvider provider) const;
 
     QVariantList providerOptions() const;
+    // What a switch changes, under the provider choice: a thread holds the tool
+    // it started with, so a running one keeps it; the switch reaches every
+    // thread that starts its tool afterwards (a new one, one after Stop, each
+    // one after a restart, given its conversation).
+    static QString switchNote();
     QString selectedText() const;
     QString binaryText() const;
     QString pathText() const;

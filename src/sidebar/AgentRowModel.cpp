@@ -105,14 +105,8 @@ void AgentRowModel::open()
 
 void AgentRowModel::newThread()
 {
-    AgentSessionManager* manager = m_services->manager;
-    if (!manager)
-        return;
-    // Made without focus so the active agent stays; the new thread is the last one.
-    manager->createStandbySession(m_agent, true, false);
-    const QList<RoutineExecution*> threads = manager->activeExecutions();
-    if (!threads.isEmpty())
-        manager->setSelectedExecutionId(threads.last()->id());
+    if (AgentSessionManager* manager = m_services->manager)
+        manager->openNewThread(m_agent);
 }
 
 void AgentRowModel::toggleFirstContact()

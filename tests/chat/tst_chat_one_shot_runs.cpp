@@ -2,6 +2,7 @@
 // archive summaries (confined runs, failures, codex), the prune archiving
 // with such a summary, and thread titles run in the project folder.
 #include "support/PublicHostGuard.h"
+#include "agents/providers/AIServiceFactory.h"
 #include "agents/providers/OneShotStandIn.h"
 #include "agents/sessions/StoreFixture.h"
 
@@ -9,10 +10,12 @@
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
 #include "app/environment/OneShotSummarizer.h"
+#include "sidebar/ArchivedChatsModel.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 #include "persistence/StoredThreadsOwner.h"
 
+#include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
@@ -206,6 +209,63 @@ private slots:
             if (line.startsWith(prefix))
                 failures << line;
         QCOMPARE(failures, QStringList{logged});
+    }
+
+    // `claude` only on PATH, none in the managed folder, as a switch from
+    // Codex to Claude finds it: the title and summary runs made at once after
+    // the switch start the `claude` the switch checks. With no `claude` at all
+    // the summary fails, and the archived thread keeps no summary and no topic:
+    // Archived Chats lists it by its title.
+    void oneShotRunsStartTheToolTheSwitchChecks_data()
+    {
+        QTest::addColumn<bool>("onPath");
+        QTest::newRow("claude on PATH") << true;
+        QTest::newRow("no claude") << false;
+    }
+    void oneShotRunsStartTheToolTheSwitchChecks()
+    {
+        QFETCH(bool, onPath);
+        QFile::remove(OneShotRunner::claudeExecutable());
+        QTemporaryDir bin;
+        if (onPath)
+            installOneShotStandIn(m_out->path(), kStandInArms, bin.filePath("claude"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("settings.json"));
+        settings.setValue(QStringLiteral("chatCutoffLimit"), 1);
+        settings.setValue(QStringLiteral("selectedAIProvider"), QStringLiteral("codex"));
+        AppEnvironmentParts parts;
+        parts.settings = &settings;
+        parts.analytics = {};
+        parts.releaseHosts = closedReleaseHosts();
+        parts.makeAIService = [](AIProvider provider) -> std::unique_ptr<AIServiceProtocol> { return makeAIService(provider); };
+        AppEnvironment environment(std::move(parts));
+        StoreFixture storage;
+        storeTwoThreads(*storage.context);
+        QVERIFY(!storage.context->save());
+
+        environment.setSelectedProvider(AIProvider::claude);
+        AppChatEnvironment summaries(environment, storage.context.get(),
+                                     OneShotRunner(oneShotEnvironment("summary"), checkedClaudeLocator(environment)));
+        AppChatEnvironment titles(environment, nullptr, OneShotRunner(oneShotEnvironment("title"), checkedClaudeLocator(environment)));
+        QCoro::waitFor(summaries.pruneSessions(QStringLiteral("/p")));
+        const std::optional<QString> title = QCoro::waitFor(titles.generateThreadTitle(AIProvider::claude, "hello", dir.path()));
+
+        const auto old = record(*storage.context, QStringLiteral("old"));
+        QVERIFY(old->isArchived());
+        QCOMPARE(ArchivedChatsModel::titleOf(*old), onPath ? QStringLiteral("Pricing talk") : QStringLiteral("old"));
+        if (onPath) {
+            QCOMPARE(old->summary(), std::optional<QString>("- Pricing talk\n- Settled on Blue"));
+            QCOMPARE(old->topic(), std::optional<QString>("Pricing talk"));
+            QCOMPARE(title, std::optional<QString>("Weekly sales report"));
+        } else {
+            QCOMPARE(old->summary(), std::nullopt);
+            QCOMPARE(old->topic(), std::nullopt);
+            QCOMPARE(title, std::nullopt);
+        }
     }
 
     void titlesRunInTheProjectFolder()

@@ -175,22 +175,25 @@ private slots:
         addMessage(QStringLiteral("T"), MessageRole::toolResult, QString(), 3);
         QVERIFY(!context().save());
         auto svc = service();
-        const QString summary = QCoro::waitFor(svc.generateSummary(s));
-        QCOMPARE(summary, m_answer.answer);
+        const std::optional<QString> summary = QCoro::waitFor(svc.generateSummary(s));
+        QCOMPARE(summary, std::optional<QString>(m_answer.answer));
         QCOMPARE(m_prompts.size(), 1);
         QVERIFY(m_prompts[0].startsWith(QStringLiteral("Please summarize the following conversation in 3 bullet points.")));
         QVERIFY(m_prompts[0].endsWith(QStringLiteral("\n\nCONVERSATION:\nUser: hi\nAgent: hello\nAgent: ")));
     }
 
+    // An archived thread keeps the summary its run made; a run that failed
+    // (the tool did not start, or answered nothing) leaves the thread without
+    // a summary and a topic rather than storing the failure as them.
     void summaryOutcomes_data()
     {
         QTest::addColumn<bool>("withMessage");
         QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("summary"); // empty: none stored
         QTest::newRow("no messages") << false << true << "x" << "Empty conversation";
-        QTest::newRow("empty answer") << true << true << "" << "Summary unavailable";
-        QTest::newRow("could not start") << true << false << "" << "Failed to generate summary.";
+        QTest::newRow("empty answer") << true << true << "" << "";
+        QTest::newRow("could not start") << true << false << "" << "";
         QTest::newRow("answer kept untrimmed") << true << true << "- a\n- b\n" << "- a\n- b\n";
     }
 
@@ -200,16 +203,23 @@ private slots:
         QFETCH(bool, started);
         QFETCH(QString, answer);
         QFETCH(QString, summary);
-        auto s = PersistedSession::create(QStringLiteral("T"), kT0, std::nullopt, 0, std::nullopt, std::nullopt, {}, QStringLiteral("/p"));
+        auto s = PersistedSession::create(QStringLiteral("T"), kT0.addSecs(-600), std::nullopt, 0, std::nullopt, std::nullopt,
+                                          {}, QStringLiteral("/p"));
         context().insert(s);
         if (withMessage)
             addMessage(QStringLiteral("T"), MessageRole::user, QStringLiteral("hi"), 0);
+        addThread(QStringLiteral("new"), 1);
         QVERIFY(!context().save());
+        m_settings.chatCutoffLimit = 1;
         m_answer = SummaryRun{started, answer, QStringLiteral("AI process failed to start")};
         if (!started)
             QTest::ignoreMessage(QtCriticalMsg, "[Chat] persistence: Summarization failed: AI process failed to start");
         auto svc = service();
-        QCOMPARE(QCoro::waitFor(svc.generateSummary(s)), summary);
+        test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
+        QCOMPARE(archivedIds(), QStringList{QStringLiteral("T")});
+        QCOMPARE(s->summary(), summary.isEmpty() ? std::nullopt : std::optional<QString>(summary));
+        QCOMPARE(s->topic().has_value(), !summary.isEmpty());
         QCOMPARE(m_prompts.size(), withMessage ? 1 : 0);
     }
 
@@ -221,7 +231,7 @@ private slots:
                                                   "[]", QStringLiteral("T"), std::nullopt, std::nullopt));
         QVERIFY(!context().save());
         auto svc = service();
-        QCOMPARE(QCoro::waitFor(svc.generateSummary(s)), QStringLiteral("Empty conversation"));
+        QCOMPARE(QCoro::waitFor(svc.generateSummary(s)), std::optional<QString>(QStringLiteral("Empty conversation")));
         QVERIFY(m_prompts.isEmpty());
     }
 

@@ -4,6 +4,7 @@
 // second both survive, and a missing ffmpeg or a bad size is reported.
 #include "MediaProbe.h"
 #include "recording/DisplayCaptureEngine.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,8 +138,13 @@ private slots:
     void recordsTheWholeScreen()
     {
         DisplayCaptureEngine engine;
+        test::LogCapture log;
         const QString movie = record(engine, m_dir.filePath(QStringLiteral("one")), 3000);
         QVERIFY(QFileInfo(movie).size() > 0);
+        // The saved line names the movie's size rounded to a tenth of a megabyte.
+        const QString size = QString::number(double(QFileInfo(movie).size()) / 1048576.0, 'f', 1);
+        QVERIFY2(log.contains(QStringLiteral("Recording saved (%1MB) → %2").arg(size, QFileInfo(movie).fileName())),
+                 qPrintable(log.lines().join('\n')));
         QVERIFY(QFileInfo(movie).fileName().startsWith(QStringLiteral("rec_")));
         // Under a scale factor the screen is smaller in points but the movie
         // still covers every pixel; the log keeps the truncated scale.

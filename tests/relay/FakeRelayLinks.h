@@ -23,7 +23,11 @@ public:
                 list += d.agents;
         return list;
     }
-    std::optional<Agent> activeAgent() const override { return m_activeAgent; }
+    std::optional<Agent> shownAgent() const override
+    {
+        const RoutineExecution* thread = activeExecution();
+        return thread ? std::optional<Agent>(thread->agent()) : m_activeAgent;
+    }
     AgentStatus agentStatus(const QString&) const override { return AgentStatus::idle; }
     QList<RoutineExecution*> activeExecutions() const override
     {

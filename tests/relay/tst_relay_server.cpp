@@ -11,6 +11,8 @@
 #include "relay/MobileRelayServer.h"
 #include "relay/RelayCrypto.h"
 #include "relay/SessionManagerRelayLink.h"
+#include "sidebar/AgentRowModel.h"
+#include "sidebar/SidebarServices.h"
 #include "support/OverlongLink.h"
 
 #include <QSemaphore>
@@ -89,6 +91,8 @@ private slots:
     void aPhoneMessageIsKeptBeforeItsAnswer_data();
     void aPhoneMessageIsKeptBeforeItsAnswer();
     void aPhoneMessageToABootingThreadGoesWhenTheBootEnds();
+    void thePhoneIsToldTheAgentItsMessagesReach_data();
+    void thePhoneIsToldTheAgentItsMessagesReach();
     void userRejectsDevice();
     void handshakeRefusals_data();
     void handshakeRefusals();
@@ -233,6 +237,58 @@ void TestRelayServer::aPhoneMessageToABootingThreadGoesWhenTheBootEnds()
     QVERIFY(turns[0]["text"].toString().contains("hello"));
     QVERIFY(turns[1]["text"].toString().contains("Ship it"));
     QCOMPARE(turns[1]["turn"].toInt(), 2); // the boot's own process
+}
+
+// Hana's thread is open; the user then looks at one of Rex's, whichever way
+// they open it. The phone is told Rex, its message lands in the thread the
+// chat shows, and a thread opened by a row's "+" makes its agent the active one.
+void TestRelayServer::thePhoneIsToldTheAgentItsMessagesReach_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("a row's +") << "plus";
+    QTest::newRow("a thread card") << "card";
+    QTest::newRow("the phone's session switch") << "phone";
+}
+
+void TestRelayServer::thePhoneIsToldTheAgentItsMessagesReach()
+{
+    QFETCH(QString, opening);
+    PhoneOnHana hana({rule("sales/rex", "", {assistantText("on it"), resultEvent("on it")})});
+    QVERIFY(hana.paired);
+    AgentSessionManager& manager = *hana.f.manager;
+    const Agent rex = *manager.agent("sales/rex");
+    if (opening == "plus") {
+        SidebarServices services;
+        services.manager = &manager;
+        AgentRowModel row(rex, &services);
+        row.newThread();
+        QCOMPARE(manager.activeAgent()->id, rex.id);
+    } else {
+        // Rex's thread was opened earlier, then Hana's again.
+        manager.createStandbySession(rex, true, true);
+        RoutineExecution* rexThread = manager.activeExecution();
+        manager.createStandbySession(hana.thread->agent(), false, true);
+        QCOMPARE(manager.activeExecution(), hana.thread);
+        if (opening == "card")
+            manager.setSelectedExecutionId(rexThread->id());
+        else
+            QVERIFY(!hana.phone.call("session.switch", {{"sessionId", rexThread->persistedId()}}).contains("error"));
+    }
+    RoutineExecution* shown = manager.activeExecution();
+    QVERIFY(shown && shown != hana.thread);
+    QCOMPARE(shown->agent().id, rex.id);
+
+    const QJsonObject sync = hana.phone.call("state.sync").value("result").toObject();
+    QCOMPARE(sync.value("activeAgentId").toString(), rex.id);
+    QCOMPARE(hana.phone.call("connection.status").value("result").toObject().value("activeAgentName").toString(), rex.name);
+    const QJsonObject sent = hana.phone.call("chat.sendMessage", {{"message", "For Rex"}});
+    QCOMPARE(sent.value("result").toObject().value("status").toString(), QStringLiteral("sent"));
+    const auto holds = [](const RoutineExecution* thread, const QString& text) {
+        const QList<RichMessage> messages = thread->messages();
+        return std::any_of(messages.cbegin(), messages.cend(), [&](const RichMessage& m) { return m.textContent() == text; });
+    };
+    QVERIFY(holds(shown, QStringLiteral("For Rex")));
+    QVERIFY(!holds(hana.thread, QStringLiteral("For Rex")));
 }
 
 void TestRelayServer::userRejectsDevice()

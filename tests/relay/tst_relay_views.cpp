@@ -6,6 +6,7 @@
 #include "RelayTestClient.h"
 #include "platform/SecretStore.h"
 #include "core/SettingsStore.h"
+#include "relay/ApprovedDevicesModel.h"
 #include "relay/DeviceApprovalPrompt.h"
 #include "relay/MobileRelayService.h"
 #include "support/LogCapture.h"
@@ -56,6 +57,8 @@ private slots:
     void mobileTabFollowsTheCloudRelay();
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
+    void anApprovedPhoneKeepsTheNameThePromptShowed_data();
+    void anApprovedPhoneKeepsTheNameThePromptShowed();
     void startedIsLoggedOnlyWhenListening();
     void pairingCodeShowsOneBoxACharacter();
 };
@@ -389,6 +392,51 @@ void TestRelayViews::promptClosesWhenItsPhoneGoes()
     QCOMPARE(again.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
     QVERIFY(relay.allowlist().contains("PHONE-1"));
     QVERIFY(!again.call("agent.list").contains("error"));
+}
+
+// A phone that names itself pairs through the relay: the Mobile tab lists it
+// by the name its approval prompt showed, also when the name had to be put on
+// one line or cut, and as "iPhone" when it sent none.
+void TestRelayViews::anApprovedPhoneKeepsTheNameThePromptShowed_data()
+{
+    QTest::addColumn<QString>("sent"); // empty: no name sent
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("listed");
+    const QString longName = QString(45, QLatin1Char('w'));
+    const QString cut = QString(40, QLatin1Char('w')) + QChar(0x2026);
+    QTest::newRow("a plain name") << "Walk Phone" << "Walk Phone" << "Walk Phone";
+    QTest::newRow("a name over two lines") << "Walk\nPhone" << "Walk Phone" << "Walk Phone";
+    QTest::newRow("a long name") << longName << cut << cut;
+    QTest::newRow("no name") << "" << "" << "iPhone";
+}
+
+void TestRelayViews::anApprovedPhoneKeepsTheNameThePromptShowed()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+    QFETCH(QString, listed);
+    TabFixture f;
+    MobileRelayService relay(&f.links, f.settings, &f.engine, {});
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    relay.setLocalRelayRunning(true);
+    QVERIFY(relay.localRelayRunning());
+    const test::PhoneKey key;
+    test::RelayTestClient phone;
+    QVERIFY(phone.open(relay.port()));
+    QJsonObject hello{{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"}, {"publicKey", key.publicKeyBase64()}};
+    if (!sent.isEmpty())
+        hello.insert("deviceName", sent);
+    const QString challenge = phone.call("auth.handshake", hello).value("result").toObject().value("challenge").toString();
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    QTRY_VERIFY(relay.openPrompt());
+    const QString message = relay.openPrompt()->message();
+    QVERIFY2(shown.isEmpty() ? !message.contains(QChar(0x201C)) : message.contains(QChar(0x201C) + shown + QChar(0x201D)),
+             qPrintable(message));
+    relay.openPrompt()->approve();
+    QCOMPARE(phone.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
+    QCOMPARE(relay.devices()->rowCount(), 1);
+    QCOMPARE(relay.devices()->index(0, 0).data(ApprovedDevicesModel::displayNameRole).toString(), listed);
 }
 
 void TestRelayViews::startedIsLoggedOnlyWhenListening()

@@ -73,6 +73,7 @@ private slots:
     void closingKeepsTheUpdateService();
     void reopenedWindowShowsTheRunningUpdateAndStartsNoOther();
     void unknownUpstreamIsInTheAppsFace();
+    void theProviderChoiceSaysWhatASwitchChanges();
     void escapeClosesTheWindowUnlessAHotkeyIsRecorded();
     void minAISegmentField_data();
     void minAISegmentField();
@@ -422,6 +423,27 @@ void TestSettingsWindow::unknownUpstreamIsInTheAppsFace()
     const QFont font = label->property("font").value<QFont>();
     QVERIFY(!font.family().isEmpty());
     QCOMPARE(font.family(), QGuiApplication::font().family());
+}
+
+// Under the provider choice the tab says what a switch changes: the running
+// threads keep their tool (they do not restart with the new one).
+void TestSettingsWindow::theProviderChoiceSaysWhatASwitchChanges()
+{
+    WindowFixture f;
+    QQuickWindow* window = f.openShown();
+    QVERIFY(window);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("aiProvider")));
+    const std::function<QStringList(QQuickItem*)> texts = [&](QQuickItem* item) {
+        QStringList found;
+        if (item->isVisible() && item->property("text").isValid())
+            found << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            found << texts(child);
+        return found;
+    };
+    QTRY_VERIFY(texts(window->contentItem()).contains(AIProviderSettingsModel::switchNote()));
+    QVERIFY(AIProviderSettingsModel::switchNote().contains(QStringLiteral("a thread whose agent is running keeps its provider")));
+    QVERIFY(!texts(window->contentItem()).join('\n').contains(QStringLiteral("will restart the AI connection")));
 }
 
 // Escape closes the window, as its close button does; while a hotkey is being

@@ -56,7 +56,7 @@ private slots:
         SidebarFixture f;
         AgentRowModel* rex = f.row("sales/rex");
         QAbstractItemModelTester tester(rex->threads(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const auto activeBefore = f.manager().activeAgent();
+        QVERIFY(f.manager().activeAgent()->id != QStringLiteral("sales/rex"));
         rex->newThread();
         rex->newThread();
         QCOMPARE(rex->threads()->count(), 2);
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(second->messages().first().textContent(),
             QStringLiteral("Hello, I am **Rex**. How can I help you today?"));
         QCOMPARE(f.manager().selectedExecutionId(), std::optional(second->id()));
-        QCOMPARE(f.manager().activeAgent(), activeBefore);
+        QCOMPARE(f.manager().activeAgent()->id, QStringLiteral("sales/rex")); // the thread opened with its agent
         QVERIFY(rex->isSelected());
         QCOMPARE(f.sidebar->threadBarTitle(), QStringLiteral("REX : NEW THREAD"));
         QVERIFY(f.sidebar->hasSelectedThread());

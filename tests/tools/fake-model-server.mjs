@@ -16,6 +16,7 @@
 //   [[streaming]]             the same Markdown (claude) in four assistant messages, each in
 //                             ten pieces over 2.5 s, a ToolSearch call after each but the last
 //   [[long:<MB>]]             answer one line of <MB> megabytes (the tools print it as one line)
+//   a thread-title request    answer the first user message it names
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
@@ -92,6 +93,9 @@ function anthropicPlan(body) {
   if (streamed) return streamingPart(Number(streamed[1]) + 1);
   if (turn.toolResult !== undefined) return { text: `Tool said: ${turn.toolResult.slice(0, 200)}` };
   const text = turn.text || '';
+  // The app's one-shot title run: the first user message is the title.
+  const title = text.match(/^Write a short 3–5 word title[\s\S]*?\nFirst user message:\n([\s\S]*)$/);
+  if (title) return { text: title[1] };
   const read = text.match(/\[\[read:([^\]]+)\]\]/);
   if (read) return { text: 'Reading the file.', tool: { name: 'Read', input: { file_path: read[1] } } };
   const mcp = mcpMarker(text);

@@ -23,6 +23,8 @@ QString describe(OneShotError error)
 
 QString describe(const OneShotFailure& failure)
 {
+    if (failure.error == OneShotError::binaryNotFound && !failure.executable.isEmpty())
+        return describe(failure.error) + QStringLiteral(" at ") + failure.executable;
     return withToolOutput(describe(failure.error), failure.toolOutput);
 }
 
@@ -39,8 +41,8 @@ std::optional<QString> lastLines(const ChildProcessOutcome& outcome)
 
 } // namespace
 
-OneShotRunner::OneShotRunner(std::optional<QProcessEnvironment> environment)
-    : m_environment(std::move(environment))
+OneShotRunner::OneShotRunner(std::optional<QProcessEnvironment> environment, ExecutableLocator locator)
+    : m_environment(std::move(environment)), m_locator(std::move(locator))
 {
 }
 
@@ -75,7 +77,12 @@ QCoro::Task<Result<QString, OneShotError>> OneShotRunner::run(OneShotRequest req
 QCoro::Task<Result<QString, OneShotFailure>> OneShotRunner::runWithDetails(OneShotRequest request) const
 {
     OneShotFailure failure;
-    const QString executable = claudeExecutable();
+    QString executable = claudeExecutable();
+    if (m_locator) {
+        QCoro::Task<QString> locating = m_locator();
+        executable = co_await std::move(locating);
+    }
+    failure.executable = executable;
     const QFileInfo info(executable);
     if (!info.isFile() || !info.isExecutable()) {
         failure.error = OneShotError::binaryNotFound;

@@ -7,6 +7,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +19,7 @@ QString describe(OneShotError error);
 // A failed run: its kind and what the system and the tool said about it.
 struct OneShotFailure {
     OneShotError error = OneShotError::failedToLaunch;
+    QString executable;  // the `claude` the run looked for
     int exitStatus = 0;  // exitedWithError: the tool's exit status
     QString launchError; // failedToLaunch: why the process did not start
     // exitedWithError, timedOut: the last lines the tool printed (its standard
@@ -36,8 +38,13 @@ struct OneShotRequest {
 
 class OneShotRunner {
 public:
-    // Without an environment, runs get the login environment (awaited).
-    explicit OneShotRunner(std::optional<QProcessEnvironment> environment = std::nullopt);
+    // Which `claude` a run starts, asked at each run (awaited).
+    using ExecutableLocator = std::function<QCoro::Task<QString>()>;
+
+    // Without an environment, runs get the login environment (awaited);
+    // without a locator, they start the managed executable.
+    explicit OneShotRunner(std::optional<QProcessEnvironment> environment = std::nullopt,
+                           ExecutableLocator locator = {});
 
     // The managed Claude Code executable: ~/.velmo/bin/claude.
     static QString claudeExecutable();
@@ -50,6 +57,7 @@ public:
 
 private:
     std::optional<QProcessEnvironment> m_environment;
+    ExecutableLocator m_locator;
 };
 
 } // namespace velmo

@@ -51,7 +51,7 @@ void logFailure(const OneShotFailure& failure)
 {
     switch (failure.error) {
     case OneShotError::binaryNotFound:
-        logTitle(QStringLiteral("Claude Code binary not found at ") + OneShotRunner::claudeExecutable());
+        logTitle(QStringLiteral("Claude Code binary not found at ") + failure.executable);
         return;
     case OneShotError::failedToLaunch:
         logTitle(QStringLiteral("failed to launch CLI: ") + failure.launchError);

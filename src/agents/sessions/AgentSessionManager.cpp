@@ -95,11 +95,21 @@ void AgentSessionManager::setActiveAgent(const std::optional<Agent>& agent)
         emit activeAgentChanged();
 }
 
+std::optional<Agent> AgentSessionManager::shownAgent() const
+{
+    if (const RoutineExecution* thread = activeExecution())
+        return thread->agent();
+    return m_activeAgent;
+}
+
 void AgentSessionManager::setSelectedExecutionId(const std::optional<QUuid>& id)
 {
     if (m_selectedExecutionId == id)
         return;
     m_selectedExecutionId = id;
+    // Kept for the next start; a selection cleared (a teardown, a quit) keeps the last one.
+    if (const RoutineExecution* thread = id ? execution(*id) : nullptr; thread && m_settings)
+        m_settings->setValue(openThreadKey(), thread->persistedId());
     emit selectedExecutionIdChanged();
 }
 
@@ -272,6 +282,14 @@ QCoro::Task<> AgentSessionManager::createStandbySession(Agent agent, bool forceN
     co_return;
 }
 
+void AgentSessionManager::openNewThread(const Agent& agent)
+{
+    // With focus: the agent becomes the active one with its thread, so that
+    // nothing reading either (the phone's sync, a fall-back once the thread
+    // closes) names the agent that was active before.
+    createStandbySession(agent, true, true);
+}
+
 void AgentSessionManager::activateAgent(const QString& numberKey, bool newThread)
 {
     const auto agentId = m_numberBindings.value(numberKey);
@@ -394,6 +412,28 @@ QString AgentSessionManager::agentNumberBindingsKey() const
 {
     return m_projectPath.isEmpty() ? QStringLiteral("agentNumberBindings")
                                    : SettingsStore::projectKey(QStringLiteral("agentNumberBindings"), m_projectPath);
+}
+
+QString AgentSessionManager::openThreadKey() const
+{
+    return m_projectPath.isEmpty() ? QStringLiteral("openThreadId")
+                                   : SettingsStore::projectKey(QStringLiteral("openThreadId"), m_projectPath);
+}
+
+RoutineExecution* AgentSessionManager::threadLeftOpen() const
+{
+    const QString persistedId = m_settings ? m_settings->stringValue(openThreadKey()) : QString();
+    return persistedId.isEmpty() ? nullptr : executionByPersistedId(persistedId);
+}
+
+bool AgentSessionManager::reopenThreadLeftOpen()
+{
+    RoutineExecution* thread = threadLeftOpen();
+    if (!thread || !agent(thread->agent().id))
+        return false;
+    setActiveAgent(thread->agent());
+    setSelectedExecutionId(thread->id());
+    return true;
 }
 
 QString AgentSessionManager::firstContactAgentIdKey() const

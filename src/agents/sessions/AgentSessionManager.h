@@ -95,6 +95,10 @@ public:
     void setAgentStatus(const QString& agentId, AgentStatus status);
     const std::optional<Agent>& activeAgent() const { return m_activeAgent; }
     void setActiveAgent(const std::optional<Agent>& agent);
+    // What the user is looking at: the agent of the active thread
+    // (activeExecution()), else the active agent. The chat's header, its agent
+    // browser and the phone all name this one; the thread is activeExecution().
+    std::optional<Agent> shownAgent() const;
     const std::optional<QUuid>& selectedExecutionId() const { return m_selectedExecutionId; }
     QString selectedExecutionIdText() const;
     int activeExecutionCount() const { return int(m_executions.size()); }
@@ -105,6 +109,8 @@ public:
     static bool isManual(const RoutineExecution& thread);
 
     QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus);
+    // A row's "+": a new thread of the agent, opened as the user now looks at it.
+    void openNewThread(const Agent& agent);
     void activateAgent(const QString& numberKey, bool newThread);
     void cycleRecentThread(bool backward);
     void closeSelectedThread();
@@ -229,6 +235,13 @@ private:
     void loadNumberBindings();
     void dropThreadsOfMissingAgents();
     void selectInitialAgent();
+    // The user's last selected thread of this workspace, kept by
+    // setSelectedExecutionId so that a start opens it again; none when it is
+    // not among the live threads.
+    QString openThreadKey() const;
+    RoutineExecution* threadLeftOpen() const;
+    // Opens that thread with its agent; false when there is none.
+    bool reopenThreadLeftOpen();
     QList<Agent> allAgents(const Template& organization) const;
     void replaceAgentEverywhere(const Agent& agent);
 

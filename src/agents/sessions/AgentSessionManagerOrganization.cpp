@@ -204,6 +204,9 @@ void AgentSessionManager::dropThreadsOfMissingAgents()
 
 void AgentSessionManager::selectInitialAgent()
 {
+    // The thread the user had open, not the one with the latest activity.
+    if (reopenThreadLeftOpen())
+        return;
     std::optional<Agent> chosen;
     if (m_firstContactAgentId)
         chosen = agent(*m_firstContactAgentId);
@@ -246,6 +249,8 @@ QCoro::Task<> AgentSessionManager::initializeDefaultAgent(std::optional<QString>
     restoreAgentSessions();
     restoreThreads();
     reportWaitsLeftOpen();
+    if (reopenThreadLeftOpen())
+        co_return;
     if (auto* thread = firstManualThread(assistant.id)) {
         setActiveAgent(agent(assistant.id));
         setSelectedExecutionId(thread->id());

@@ -12,9 +12,32 @@
 
 namespace velmo {
 
-AppChatEnvironment::AppChatEnvironment(AppEnvironment& environment, ModelContext* context, OneShotRunner runner,
-                                       QObject* parent)
-    : QObject(parent), m_environment(&environment), m_runner(std::move(runner))
+namespace {
+
+QCoro::Task<QString> checkedClaude(QPointer<AppEnvironment> environment)
+{
+    // Held for the check: a switch meanwhile replaces the environment's own.
+    const std::shared_ptr<AIServiceProtocol> service = environment ? environment->sharedAIService() : nullptr;
+    if (!service || service->provider() != AIProvider::claude)
+        co_return OneShotRunner::claudeExecutable();
+    if (!service->binaryPath()) {
+        QCoro::Task<bool> checking = service->checkInstallation();
+        co_await std::move(checking);
+    }
+    co_return service->binaryPath().value_or(OneShotRunner::claudeExecutable());
+}
+
+} // namespace
+
+OneShotRunner::ExecutableLocator checkedClaudeLocator(AppEnvironment& environment)
+{
+    return [environment = QPointer<AppEnvironment>(&environment)] { return checkedClaude(environment); };
+}
+
+AppChatEnvironment::AppChatEnvironment(AppEnvironment& environment, ModelContext* context,
+                                       std::optional<OneShotRunner> runner, QObject* parent)
+    : QObject(parent), m_environment(&environment),
+      m_runner(runner ? std::move(*runner) : OneShotRunner(std::nullopt, checkedClaudeLocator(environment)))
 {
     if (context) {
         m_persistence = std::make_shared<ChatPersistenceService>(

@@ -20,12 +20,20 @@ class ChatPersistenceService;
 class ChatViewModel;
 class ModelContext;
 
+// The `claude` that one-shot runs (titles, summaries) start: the one the
+// environment's agent service found when it checked the selected tool, so a
+// run just after a provider switch starts the tool the switch checks (awaiting
+// that check when it has not ended); the managed executable while the
+// selected tool is not Claude or was not found.
+OneShotRunner::ExecutableLocator checkedClaudeLocator(AppEnvironment& environment);
+
 class AppChatEnvironment : public QObject, public ChatEnvironment {
     Q_OBJECT
 public:
-    // Without a context nothing is pruned.
-    AppChatEnvironment(AppEnvironment& environment, ModelContext* context, OneShotRunner runner = OneShotRunner(),
-                       QObject* parent = nullptr);
+    // Without a context nothing is pruned; without a runner, runs start the
+    // `claude` of checkedClaudeLocator.
+    AppChatEnvironment(AppEnvironment& environment, ModelContext* context,
+                       std::optional<OneShotRunner> runner = std::nullopt, QObject* parent = nullptr);
     ~AppChatEnvironment() override;
 
     // The chat mirrors the active thread whenever this announces a change.

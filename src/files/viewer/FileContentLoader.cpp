@@ -139,11 +139,12 @@ FileViewerContent errorContent(const QString& message)
     return content;
 }
 
-FileViewerContent unsupported(const FileInfo& info)
+FileViewerContent unsupported(const FileInfo& info, qint64 sizeLimit = 0)
 {
     FileViewerContent content;
     content.kind = FileViewerContent::Kind::unsupported;
     content.info = info;
+    content.sizeLimit = sizeLimit;
     return content;
 }
 
@@ -227,7 +228,7 @@ FileLoadResult FileContentLoader::load(const QString& path)
         }
         if (bytes->size() > maxImageFileSize) {
             logWarning(fileViewer) << "image too large for preview: " << fileSizeText(info.size);
-            result.content = unsupported(info);
+            result.content = unsupported(info, maxImageFileSize);
             return result;
         }
         result.content.kind = FileViewerContent::Kind::image;
@@ -247,7 +248,7 @@ FileLoadResult FileContentLoader::load(const QString& path)
     }
     if (bytes->size() > maxTextFileSize) {
         logWarning(fileViewer) << "file too large for preview: " << fileSizeText(info.size);
-        result.content = unsupported(info);
+        result.content = unsupported(info, maxTextFileSize);
         return result;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

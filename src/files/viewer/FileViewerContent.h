@@ -35,6 +35,7 @@ struct FileViewerContent {
     QImage image;                 // image: decoded on the loader's thread; null when it did not decode
     QByteArray vector;            // image: an SVG's filtered text, drawn again at each size it is shown
     FileInfo info;                // unsupported: the facts shown
+    qint64 sizeLimit = 0;         // unsupported: the preview's limit the file is over; 0: its kind is not previewed
 };
 
 } // namespace velmo

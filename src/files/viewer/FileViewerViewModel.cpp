@@ -71,8 +71,15 @@ QString FileViewerViewModel::imageSource() const
     return QStringLiteral("image://fileviewer/") + m_imageId;
 }
 
+QString FileViewerViewModel::unsupportedTitle() const
+{
+    return m_content.sizeLimit > 0 ? QStringLiteral("File is too large to preview") : QStringLiteral("Cannot preview this file");
+}
+
 QString FileViewerViewModel::unsupportedTypeLine() const
 {
+    if (m_content.sizeLimit > 0)
+        return QStringLiteral("Files over %1 are not previewed").arg(fileSizeText(m_content.sizeLimit));
     const QString type = m_content.info.fileType;
     return type.isEmpty() ? QStringLiteral("Unknown file type") : u'.' + type.toUpper();
 }

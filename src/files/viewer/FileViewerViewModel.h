@@ -27,6 +27,7 @@ class FileViewerViewModel : public QObject {
     Q_PROPERTY(QUrl contentUrl READ contentUrl NOTIFY contentChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY contentChanged)
     Q_PROPERTY(bool imageDecoded READ imageDecoded NOTIFY contentChanged)
+    Q_PROPERTY(QString unsupportedTitle READ unsupportedTitle NOTIFY contentChanged)
     Q_PROPERTY(QString unsupportedTypeLine READ unsupportedTypeLine NOTIFY contentChanged)
     Q_PROPERTY(QString unsupportedSizeLine READ unsupportedSizeLine NOTIFY contentChanged)
     Q_PROPERTY(bool hasModeToggle READ hasModeToggle NOTIFY contentChanged)
@@ -58,6 +59,9 @@ public:
     QUrl contentUrl() const { return m_content.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_content.path); }
     QString imageSource() const;
     bool imageDecoded() const { return !m_content.image.isNull(); }
+    // Why nothing is previewed: a file over the size limit is refused for its
+    // size (its type is one the viewer shows), any other for its type.
+    QString unsupportedTitle() const;
     QString unsupportedTypeLine() const;
     QString unsupportedSizeLine() const;
     bool hasModeToggle() const;

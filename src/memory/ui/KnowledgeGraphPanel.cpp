@@ -28,7 +28,12 @@ KnowledgeGraphPanel::KnowledgeGraphPanel(MemoryRefreshTimer* timer, QObject* par
     connect(m_viewModel, &KnowledgeGraphViewModel::graphChanged, this, &KnowledgeGraphPanel::followGraph);
     connect(m_viewModel, &KnowledgeGraphViewModel::selectedTypeFiltersChanged, this, &KnowledgeGraphPanel::publishChips);
     connect(m_viewModel, &KnowledgeGraphViewModel::selectedNodeIdChanged, this, &KnowledgeGraphPanel::publishInfo);
-    connect(m_viewModel, &KnowledgeGraphViewModel::searchChanged, this, &KnowledgeGraphPanel::reload);
+    connect(m_viewModel, &KnowledgeGraphViewModel::searchChanged, this, [this] {
+        // What a search finds is drawn around the plane's centre (the layout
+        // pulls the shown nodes there): the view goes there with it.
+        m_fitOnNextGraph = !m_viewModel->search().trimmed().isEmpty();
+        reload();
+    });
     NotificationHub& hub = NotificationHub::shared();
     // A hidden panel reads nothing: its next show reloads.
     connect(&hub, &NotificationHub::memoryDidWrite, this, [this] {
@@ -149,6 +154,8 @@ void KnowledgeGraphPanel::followGraph()
     for (const auto& edge : m_viewModel->edges())
         links.append({edge.sourceId, edge.targetId});
     m_layout->setContent(ids, links);
+    if (std::exchange(m_fitOnNextGraph, false))
+        resetView();
     ++m_colorRevision;
     emit colorsChanged();
     publishChips();

@@ -117,6 +117,8 @@ private:
     int m_colorRevision = 0;
     bool m_shown = false;
     bool m_readsOnWorker = false;
+    // A search changed: the graph it finds is brought into view when it comes.
+    bool m_fitOnNextGraph = false;
     std::optional<MemoryEntity> m_info;
 };
 

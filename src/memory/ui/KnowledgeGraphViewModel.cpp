@@ -1,5 +1,6 @@
 #include "KnowledgeGraphViewModel.h"
 
+#include "core/Plural.h"
 #include "memory/store/MemoryService.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ void KnowledgeGraphViewModel::setSearch(const QString& search)
 
 QString KnowledgeGraphViewModel::countsText() const
 {
-    return QStringLiteral("%1 nodes · %2 edges").arg(m_nodes.size()).arg(m_edges.size());
+    return countedNoun(m_nodes.size(), QStringLiteral("node")) + QStringLiteral(" · ")
+        + countedNoun(m_edges.size(), QStringLiteral("edge"));
 }
 
 QString KnowledgeGraphViewModel::labelOf(const MemoryEntity& entity)

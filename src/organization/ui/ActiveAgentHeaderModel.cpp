@@ -48,14 +48,6 @@ ActiveAgentHeaderState ActiveAgentHeaderModel::stateFor(const std::optional<Temp
     return state;
 }
 
-std::optional<Agent> ActiveAgentHeaderModel::agentShown(const RoutineExecution* shown,
-                                                        const std::optional<Agent>& activeAgent)
-{
-    if (shown)
-        return shown->agent();
-    return activeAgent;
-}
-
 QString ActiveAgentHeaderModel::statusWord() const { return agentStatusWord(m_state.status); }
 
 QString ActiveAgentHeaderModel::statusColor() const { return agentStatusColor(m_state.status); }
@@ -97,7 +89,7 @@ void ActiveAgentHeaderModel::followExecutions()
 void ActiveAgentHeaderModel::update()
 {
     const ActiveAgentHeaderState next = m_manager
-        ? stateFor(m_manager->organization(), agentShown(m_manager->activeExecution(), m_manager->activeAgent()),
+        ? stateFor(m_manager->organization(), m_manager->shownAgent(),
                    m_manager->agentStatuses(), m_manager->activeExecutions())
         : ActiveAgentHeaderState{};
     if (next == m_state)

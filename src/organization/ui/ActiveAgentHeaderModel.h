@@ -56,11 +56,6 @@ public:
                                            const QHash<QString, AgentStatus>& statuses,
                                            const QList<RoutineExecution*>& executions);
 
-    // The agent the header names: the one whose thread the chat shows, however
-    // that thread was opened (a recent row, a card, a key, the phone); the
-    // active agent only while no thread is shown.
-    static std::optional<Agent> agentShown(const RoutineExecution* shown, const std::optional<Agent>& activeAgent);
-
     const ActiveAgentHeaderState& state() const { return m_state; }
     bool isShown() const { return m_state.isShown; }
     QString agentName() const { return m_state.agentName; }

@@ -113,7 +113,7 @@ void AgentBrowserModel::rebuild()
         return;
     }
     // The card marked is the agent the header names: that of the thread shown.
-    const std::optional<Agent> shown = ActiveAgentHeaderModel::agentShown(m_manager->activeExecution(), m_manager->activeAgent());
+    const std::optional<Agent> shown = m_manager->shownAgent();
     m_rows.applyRows(browserRows(*m_organization, shown, m_manager->agentStatuses(), m_expanded));
 }
 

@@ -21,7 +21,7 @@ SettingsForm {
 
     SettingsSection {
         header: "Provider Selection"
-        footer: "Select which AI CLI to use. Changing the provider will restart the AI connection."
+        footer: tab.providers.switchNote
 
         PlainLabel { text: "AI Provider"; font.weight: Font.DemiBold }
         Repeater {

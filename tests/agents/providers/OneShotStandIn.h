@@ -9,12 +9,12 @@
 
 namespace velmo::test {
 
-// Installs the stand-in as the managed `claude`. It writes its arguments
+// Installs the stand-in as the managed `claude` (or at `at`). It writes its arguments
 // (NUL-separated) to `<out>/args`, its working folder to `<out>/pwd` and its
 // standard input to `<out>/stdin`, then runs `caseArms`: the arms of a
 // `case "$FAKE_MODE" in ... esac`, one per line, such as
 // `  title) printf 'A title\n';;`.
-inline void installOneShotStandIn(const QString& out, const QString& caseArms)
+inline void installOneShotStandIn(const QString& out, const QString& caseArms, QString at = {})
 {
     const QString script = QStringLiteral(R"SH(#!/bin/sh
 printf '%s\0' "$@" > "%1/args"
@@ -23,7 +23,7 @@ cat > "%1/stdin"
 case "$FAKE_MODE" in
 %2esac
 )SH").arg(out, caseArms);
-    writeFile(OneShotRunner::claudeExecutable(), script.toUtf8(), true);
+    writeFile(at.isEmpty() ? OneShotRunner::claudeExecutable() : at, script.toUtf8(), true);
 }
 
 // The environment a one-shot run starts the stand-in with: the system's tools

@@ -213,8 +213,8 @@ void TestClaudeRealCli::oneShotTitleRunsWithoutTools()
     const auto title = QCoro::waitFor(
         generator.generateThreadTitle(AIProvider::claude, "-x Plan the quarterly launch", m_project.path()));
     QVERIFY(title);
-    // The fake model echoes the prompt; its first line, cut to 50 characters.
-    QCOMPARE(*title, QString("Echo: Write a short 3–5 word title (max 50 chars)"));
+    // The fake model answers a title run with the first message it names.
+    QCOMPARE(*title, QString("-x Plan the quarterly launch"));
     const QJsonArray requests = m_server.requests();
     const QJsonObject body = requests.last().toObject()["body"].toObject();
     QVERIFY(body["tools"].toArray().isEmpty());

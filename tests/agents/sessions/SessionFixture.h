@@ -32,11 +32,13 @@ struct UnsendableService : velmo::test::FakeService {
 struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
     int turnsCompleted = 0;
     int servicesMade = 0;
+    QList<velmo::AIProvider> providersMade; // the tool of each service made, in order
     int unstartableService = 0; // the number of the service that cannot start (1: the first made)
     int unsendableService = 0;  // the number of the service whose turns do not go
     void agentTurnCompleted() override { ++turnsCompleted; }
     std::shared_ptr<velmo::AIServiceProtocol> makeAIService(velmo::AIProvider provider) override
     {
+        providersMade.append(provider);
         if (++servicesMade == unstartableService)
             return std::make_shared<UnstartableService>();
         if (servicesMade == unsendableService)

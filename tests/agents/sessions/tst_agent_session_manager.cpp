@@ -4,6 +4,7 @@
 #include "support/AwaitInto.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include <QSignalSpy>
+#include <qcoro/qcorotask.h>
 
 using namespace velmo;
 
@@ -1299,9 +1300,10 @@ private slots:
         f.manager->removeAgentNumberBinding("sales/rex");
         QVERIFY(f.manager->agentNumberBindings().isEmpty());
 
-        // First contact: stored by the agent row, then picked at the next load.
+        // First contact: stored by the agent row, then picked at the next start
+        // (Rex's standby thread, never used, does not come back to be opened).
         f.settings->setValue(f.manager->firstContactAgentIdKey(), "ops/olga");
-        f.load();
+        restartOn(f);
         QCOMPARE(f.manager->activeAgent()->id, QString("ops/olga"));
         f.manager->clearFirstContactAgentId();
         QVERIFY(!f.settings->contains("firstContactAgentId." + f.orgFolder()));
@@ -1379,6 +1381,87 @@ private slots:
         QCOMPARE(f.manager->activeExecutions().size(), 1);
         QVERIFY(f.manager->activeExecution() != second);
         QCOMPARE(f.manager->activeExecution()->agent().id, QString("sales/rex"));
+    }
+
+    // A switch of the tool, as the note under the choice in Settings says:
+    // the thread whose agent runs keeps its tool for its next turn, and a
+    // thread that starts its tool afterwards starts the new one.
+    void aSwitchOfTheToolReachesThreadsAsItsNoteSays()
+    {
+        SessionFixture f;
+        f.useRules({rule("", "", {assistantText("hi"), resultEvent("hi")})});
+        f.load();
+        RoutineExecution* running = bootStandby(f, "sales/hana", "hello");
+        QVERIFY(running);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(*running, "hi"), 10000);
+        f.environment.setProvider(AIProvider::codex);
+        const std::optional<TurnFailure> sent = QCoro::waitFor(f.manager->sendTurn(running, ThreadTurn::userText("again")));
+        QVERIFY(!sent);
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("sales/hana").size(), 2, 10000);
+        QCOMPARE(f.turnsOf("sales/hana").last()["turn"].toInt(), 2); // the same `claude` process
+        QCOMPARE(f.environment.providersMade, QList<AIProvider>{AIProvider::claude});
+
+        f.environment.unstartableService = 2; // the new tool stays out of the test: only which one is asked for counts
+        f.manager->createStandbySession(*f.manager->agent("sales/rex"), false, true);
+        QCoro::waitFor(f.manager->sendTurn(f.manager->activeExecution(), ThreadTurn::userText("hello")));
+        QCOMPARE(f.environment.providersMade, (QList<AIProvider>{AIProvider::claude, AIProvider::codex}));
+    }
+
+    // The user looks at one thread while another, made before it, gets a late
+    // answer: after a restart the workspace opens on the thread the user had
+    // open, with its agent, whether that is another agent's thread, an older
+    // one of the default agent, or the Assistant's of a folder without an
+    // organization.
+    void aRestartOpensTheThreadTheUserHadOpen_data()
+    {
+        QTest::addColumn<QString>("organization"); // "loaded" or "default"
+        QTest::addColumn<QString>("lateAgent");
+        QTest::addColumn<QString>("openAgent");
+        QTest::newRow("another agent's thread") << "loaded" << "sales/hana" << "sales/rex";
+        QTest::newRow("the default agent's other thread") << "loaded" << "sales/hana" << "sales/hana";
+        QTest::newRow("the Assistant's other thread") << "default" << "general/assistant" << "general/assistant";
+    }
+    void aRestartOpensTheThreadTheUserHadOpen()
+    {
+        QFETCH(QString, organization);
+        QFETCH(QString, lateAgent);
+        QFETCH(QString, openAgent);
+        SessionFixture f;
+        const auto start = [&] {
+            if (organization == "loaded")
+                f.load();
+            else
+                QCoro::waitFor(f.manager->initializeDefaultAgent(f.project.path()));
+        };
+        start();
+        const auto openWith = [&](const QString& agentId, const QString& text) {
+            QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent(agentId), true, true));
+            RoutineExecution* thread = f.manager->activeExecution();
+            thread->appendMessage(RichMessage::userMessage(text, std::nullopt));
+            f.manager->saveThread(thread);
+            return thread;
+        };
+        RoutineExecution* late = openWith(lateAgent, "first question");
+        RoutineExecution* open = openWith(openAgent, "second question");
+        const QString openId = open->persistedId();
+        const QString lateId = late->persistedId();
+        QCOMPARE(f.manager->activeExecution(), open);
+        // The first thread's answer comes while the user reads the second.
+        RichMessage answer = RichMessage::make("a late answer", MessageRole::assistant, std::nullopt);
+        answer.timestamp = answer.timestamp.addSecs(60);
+        late->appendMessage(answer);
+        f.manager->saveThread(late);
+
+        f.manager.reset();
+        f.storage.reopen();
+        f.manager = f.makeManager();
+        f.manager->setModelContext(f.storage.context.get());
+        start();
+        RoutineExecution* shown = f.manager->activeExecution();
+        QVERIFY(shown);
+        QCOMPARE(shown->persistedId(), openId);
+        QCOMPARE(f.manager->activeAgent()->id, openAgent);
+        QVERIFY(f.manager->executionByPersistedId(lateId)); // back too, just not opened
     }
 };
 

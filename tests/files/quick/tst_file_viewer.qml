@@ -178,10 +178,21 @@ Item {
             compare(list.count, 5)
         }
 
-        function test_unsupportedShowsTheType() {
-            const card = open("c.zip", "PK")
-            tryVerify(() => findChild(card, "unsupportedPanel") !== null)
-            compare(findChild(card, "unsupportedType").text, ".ZIP")
+        // A kind the viewer does not show is refused for its type; a log over
+        // the 5 MiB text limit for its size, which its type does not explain.
+        function test_unsupportedSaysWhy_data() {
+            return [
+                { tag: "a zip", file: "c.zip", size: 2, title: "Cannot preview this file", line: ".ZIP", sizeLine: "File size: 2 bytes" },
+                { tag: "a log over the limit", file: "big.log", size: 5242880 + 54, title: "File is too large to preview",
+                  line: "Files over 5.2 MB are not previewed", sizeLine: "File size: 5.2 MB" },
+            ]
+        }
+        function test_unsupportedSaysWhy(data) {
+            const card = open(data.file, "P".repeat(data.size))
+            tryVerify(() => findChild(card, "unsupportedPanel") !== null, 10000)
+            compare(findChild(card, "unsupportedTitle").text, data.title)
+            compare(findChild(card, "unsupportedType").text, data.line)
+            compare(findChild(card, "unsupportedSize").text, data.sizeLine)
         }
 
         function test_invalidUtf8ShowsTheErrorPanel() {

@@ -43,15 +43,16 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("nodes");
         QTest::addColumn<int>("edges");
+        QTest::addColumn<QString>("counts");
         // The sample: 2 agents, 3 live documents (one more deleted), one
         // and a rejected write; relations plan→scout, notes→writer, plan→notes, plan→plan.
-        QTest::newRow("everything") << QStringList{} << QString() << 5 << 4;
-        QTest::newRow("documents only") << QStringList{"document"} << QString() << 3 << 2;
-        QTest::newRow("agents only") << QStringList{"agent"} << QString() << 2 << 0;
-        QTest::newRow("one blank matches all") << QStringList{} << " " << 5 << 4;
-        QTest::newRow("search in capitals") << QStringList{} << "LAUNCH" << 1 << 1;
-        QTest::newRow("search a label") << QStringList{} << "alpha-TEAM" << 1 << 1;
-        QTest::newRow("search the type") << QStringList{} << "agen" << 2 << 0;
+        QTest::newRow("everything") << QStringList{} << QString() << 5 << 4 << "5 nodes · 4 edges";
+        QTest::newRow("documents only") << QStringList{"document"} << QString() << 3 << 2 << "3 nodes · 2 edges";
+        QTest::newRow("agents only") << QStringList{"agent"} << QString() << 2 << 0 << "2 nodes · 0 edges";
+        QTest::newRow("one blank matches all") << QStringList{} << " " << 5 << 4 << "5 nodes · 4 edges";
+        QTest::newRow("search in capitals") << QStringList{} << "LAUNCH" << 1 << 1 << "1 node · 1 edge";
+        QTest::newRow("search a label") << QStringList{} << "alpha-TEAM" << 1 << 1 << "1 node · 1 edge";
+        QTest::newRow("search the type") << QStringList{} << "agen" << 2 << 0 << "2 nodes · 0 edges";
     }
     void reloadOnStore()
     {
@@ -59,6 +60,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(int, nodes);
         QFETCH(int, edges);
+        QFETCH(QString, counts);
         InspectorSampleStore s;
         KnowledgeGraphViewModel m(new ManualRefreshTimer);
         for (const auto& f : filters)
@@ -68,7 +70,7 @@ private slots:
         m.reload(s.f.service.get());
         QCOMPARE(m.nodes().size(), nodes);
         QCOMPARE(m.edges().size(), edges);
-        QCOMPARE(m.countsText(), QString("%1 nodes · %2 edges").arg(nodes).arg(edges));
+        QCOMPARE(m.countsText(), counts);
         // The deleted one is nowhere, whatever the filter.
         QVERIFY(!m.entitiesById().contains(s.gone));
         QCOMPARE(m.entitiesById().size(), 5);

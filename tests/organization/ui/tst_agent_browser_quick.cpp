@@ -26,11 +26,16 @@ public:
     QObject* browser() const { return m_browser.get(); }
     QObject* header() const { return m_header.get(); }
 
-    Q_INVOKABLE void reset()
+    Q_INVOKABLE void reset() { resetWith({}, {}); }
+    // With one more department folder holding one agent of that name.
+    Q_INVOKABLE void resetWith(const QString& departmentFolder, const QString& agentName)
     {
         m_browser.reset();
         m_header.reset();
         m_session = std::make_unique<SessionFixture>();
+        if (!departmentFolder.isEmpty())
+            m_session->write(".velmo/organization/" + departmentFolder + "/_agents.md",
+                             ("# Agents\n## " + agentName + "\nBuilds\n").toUtf8());
         m_session->load();
         m_browser = std::make_unique<AgentBrowserModel>();
         m_header = std::make_unique<ActiveAgentHeaderModel>();

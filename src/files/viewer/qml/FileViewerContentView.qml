@@ -134,9 +134,9 @@ Item {
             width: parent.width
             spacing: Theme.spacingLarge
             Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "doc.questionmark"; size: 48; color: Theme.textTertiary }
-            PlainLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "Cannot preview this file"; font: Theme.headline }
+            PlainLabel { objectName: "unsupportedTitle"; anchors.horizontalCenter: parent.horizontalCenter; text: area.viewModel.unsupportedTitle; font: Theme.headline }
             PlainLabel { objectName: "unsupportedType"; anchors.horizontalCenter: parent.horizontalCenter; text: area.viewModel.unsupportedTypeLine; font: Theme.caption; color: Theme.textTertiary }
-            PlainLabel { anchors.horizontalCenter: parent.horizontalCenter; text: area.viewModel.unsupportedSizeLine; font: Theme.caption; color: Theme.textTertiary }
+            PlainLabel { objectName: "unsupportedSize"; anchors.horizontalCenter: parent.horizontalCenter; text: area.viewModel.unsupportedSizeLine; font: Theme.caption; color: Theme.textTertiary }
             Button {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Show in File Manager"

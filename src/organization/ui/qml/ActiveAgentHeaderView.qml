@@ -13,67 +13,95 @@ ColumnLayout {
 
     spacing: 0
 
-    RowLayout {
+    // Laid out by anchors and bindings: a RowLayout kept the width of the
+    // name shown before when the name and the header's width changed together,
+    // and cut the next name ("Lead E…") with room to spare.
+    Item {
+        id: row
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         Layout.topMargin: 8
         Layout.bottomMargin: 8
-        spacing: 8
+        implicitHeight: Math.max(name.implicitHeight, trailing.implicitHeight)
 
         Rectangle {
+            id: dot
             objectName: "statusDot"
-            implicitWidth: 8
-            implicitHeight: 8
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: 8
+            height: 8
             radius: 4
             color: header.model.statusColor
         }
         PlainLabel {
+            id: name
             objectName: "agentName"
+            anchors.left: dot.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            // Whole while the row has room: the department gives way first.
+            width: Math.min(implicitWidth, Math.max(0, trailing.x - x - 16 - separator.implicitWidth))
             text: header.model.agentName
             color: "#F2FFFFFF"
             elide: Text.ElideRight
-            Layout.maximumWidth: header.width / 2
             font.pixelSize: Theme.subheadline.pixelSize
             font.weight: Font.Medium
         }
         PlainLabel {
+            id: separator
+            anchors.left: name.right
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             text: "·"
             color: "#73FFFFFF"
         }
         PlainLabel {
             objectName: "departmentName"
-            Layout.fillWidth: true
+            anchors.left: separator.right
+            anchors.leftMargin: 8
+            anchors.right: trailing.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             text: header.model.departmentName
             color: "#73FFFFFF"
             elide: Text.ElideRight
             font: Theme.caption
         }
-        Rectangle {
-            objectName: "listeningBadge"
-            visible: header.model.isListening
-            implicitWidth: listening.implicitWidth + 16
-            implicitHeight: listening.implicitHeight + 6
-            radius: height / 2
-            color: Qt.alpha(Theme.error, 0.12)
-            RowLayout {
-                id: listening
-                anchors.centerIn: parent
-                spacing: 4
-                PulsingDot { size: 6; color: Theme.error; duration: 0.8 }
-                PlainLabel {
-                    text: "Listening"
-                    color: Theme.error
-                    font.pixelSize: Theme.caption2.pixelSize
-                    font.weight: Font.Medium
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Rectangle {
+                objectName: "listeningBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: header.model.isListening
+                width: listening.implicitWidth + 16
+                height: listening.implicitHeight + 6
+                radius: height / 2
+                color: Qt.alpha(Theme.error, 0.12)
+                RowLayout {
+                    id: listening
+                    anchors.centerIn: parent
+                    spacing: 4
+                    PulsingDot { size: 6; color: Theme.error; duration: 0.8 }
+                    PlainLabel {
+                        text: "Listening"
+                        color: Theme.error
+                        font.pixelSize: Theme.caption2.pixelSize
+                        font.weight: Font.Medium
+                    }
                 }
             }
-        }
-        PlainLabel {
-            objectName: "statusWord"
-            text: header.model.statusWord
-            color: header.model.statusColor
-            font: Theme.caption2
+            PlainLabel {
+                objectName: "statusWord"
+                anchors.verticalCenter: parent.verticalCenter
+                text: header.model.statusWord
+                color: header.model.statusColor
+                font: Theme.caption2
+            }
         }
     }
 

@@ -45,7 +45,7 @@ TestCase {
     function test_counts_data() {
         return [
             { tag: "empty store", store: "empty", text: "0 nodes · 0 edges", chips: 0 },
-            { tag: "one entity", store: "one", text: "1 nodes · 0 edges", chips: 1 },
+            { tag: "one entity", store: "one", text: "1 node · 0 edges", chips: 1 },
         ]
     }
     function test_counts(data) {
@@ -79,14 +79,21 @@ TestCase {
         verify(!clear.visible)
     }
 
+    // A search brings what it finds into view, wherever the view was moved.
     function test_searchReloadsOnEveryKey() {
         const view = makeView("sample")
+        view.panel.setTranslation(4000, 4000)
         const input = findByName(view, "searchInput")
         mouseClick(input)
         keyClick(Qt.Key_S)
         keyClick(Qt.Key_C)
         compare(view.panel.viewModel.search, "sc")
-        compare(view.panel.viewModel.countsText, "1 nodes · 0 edges")
+        compare(view.panel.viewModel.countsText, "1 node · 0 edges")
+        const canvas = findByName(view, "canvas")
+        tryVerify(() => {
+            const at = canvas.nodePosition(fixture.id("scout"))
+            return at.x > 0 && at.x < canvas.width && at.y > 0 && at.y < canvas.height
+        }, 5000, "the found node on the canvas")
     }
 
     function test_tapSelectsAndEmptySpaceClears() {

@@ -93,6 +93,23 @@ Item {
             }
         }
 
+        // A name that fits is shown whole: a long department name gives way first.
+        function test_headerKeepsANameThatFits() {
+            Fixture.resetWith("engineering-and-infrastructure-operations", "Lead Engineer")
+            const header = createTemporaryObject(headerComponent, root, { model: Fixture.header })
+            Fixture.activate("ops/olga")
+            header.width = 40
+            waitForRendering(header)
+            Fixture.activate("engineering-and-infrastructure-operations/lead-engineer")
+            header.width = root.width
+            verify(Fixture.header.isShown)
+            const name = findChild(header, "agentName")
+            const department = findChild(header, "departmentName")
+            compare(name.text, "Lead Engineer")
+            tryVerify(() => !name.truncated, 2000, "the name is cut: " + name.width + " of " + name.implicitWidth)
+            verify(department.truncated)
+        }
+
         function test_headerNamesTheActiveAgent() {
             const header = createTemporaryObject(headerComponent, root, { model: Fixture.header })
             verify(header)
