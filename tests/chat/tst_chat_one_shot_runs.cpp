@@ -248,10 +248,13 @@ private slots:
         QVERIFY(!storage.context->save());
 
         environment.setSelectedProvider(AIProvider::claude);
-        AppChatEnvironment summaries(environment, storage.context.get(),
-                                     OneShotRunner(oneShotEnvironment("summary"), checkedClaudeLocator(environment)));
+        // The prune the chat's environment runs, with the runner it gives its summaries.
+        ChatPersistenceService summaries(
+            *storage.context, [&] { return ChatPersistenceSettings::read(settings); },
+            oneShotSummarizer(OneShotRunner(oneShotEnvironment("summary"), checkedClaudeLocator(environment))));
+        test::StoredThreadsOwner owner(*storage.context, QStringLiteral("/p"));
         AppChatEnvironment titles(environment, nullptr, OneShotRunner(oneShotEnvironment("title"), checkedClaudeLocator(environment)));
-        QCoro::waitFor(summaries.pruneSessions(QStringLiteral("/p")));
+        QCoro::waitFor(summaries.pruneSessionsIfNeeded(owner));
         const std::optional<QString> title = QCoro::waitFor(titles.generateThreadTitle(AIProvider::claude, "hello", dir.path()));
 
         const auto old = record(*storage.context, QStringLiteral("old"));

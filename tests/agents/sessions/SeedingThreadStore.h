@@ -17,7 +17,9 @@ public:
     using ThreadStore::remove;
     using ThreadStore::saveThread;
     using ThreadStore::setSummary;
-    using ThreadStore::setWaitingCaller;
+    using ThreadStore::appendMessage;
+    using ThreadStore::endWait;
+    using ThreadStore::recordWait;
 };
 
 } // namespace velmo::test
