@@ -1,10 +1,13 @@
 #include "rendering/highlight/NodeHighlightEngine.h"
 
+#include "core/Log.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <utility>
 
 namespace velmo {
 
@@ -37,8 +40,13 @@ bool NodeHighlightEngine::ensureStarted()
         return true;
     stop();
     m_process = std::make_unique<QProcess>();
-    // The worker's own warnings go to our stderr; its stdout is the answer channel.
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its stdout is the answer channel. Its warnings come on a pipe of its own
+    // and go on through the app's log: node makes its standard error
+    // non-blocking, which on the app's own would make every writer there lose
+    // lines whenever the app's reader lags (the web engine's among them).
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardError, m_process.get(),
+        [this] { forwardWorkerWarnings(); });
     // It only colours code: none of the app's secrets go with it.
     m_process->setProcessEnvironment(LoginEnvironment::forChild(QProcessEnvironment::systemEnvironment()));
     m_process->start(m_nodeProgram, {m_workerScript});
@@ -53,7 +61,22 @@ void NodeHighlightEngine::stop()
         m_process->kill();
         m_process->waitForFinished(1000);
     }
+    forwardWorkerWarnings();
+    if (!m_warningTail.isEmpty())
+        logWarning(chat) << QStringLiteral("highlighter worker: %1").arg(QString::fromUtf8(std::exchange(m_warningTail, {})));
     m_process.reset();
+}
+
+void NodeHighlightEngine::forwardWorkerWarnings()
+{
+    m_warningTail += m_process->readAllStandardError();
+    qsizetype end = 0;
+    while ((end = m_warningTail.indexOf('\n')) >= 0) {
+        const QByteArray line = m_warningTail.left(end);
+        m_warningTail.remove(0, end + 1);
+        if (!line.trimmed().isEmpty())
+            logWarning(chat) << QStringLiteral("highlighter worker: %1").arg(QString::fromUtf8(line));
+    }
 }
 
 bool NodeHighlightEngine::waitForAnswerLine(QByteArray& line)

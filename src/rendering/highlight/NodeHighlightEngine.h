@@ -28,6 +28,8 @@ public:
 private:
     bool ensureStarted();
     bool waitForAnswerLine(QByteArray& line);
+    // The worker's standard error, line by line into the app's log.
+    void forwardWorkerWarnings();
 
     QString m_nodeProgram;
     QString m_workerScript;
@@ -35,6 +37,7 @@ private:
     // Made on first start, so that it belongs to the thread that highlights.
     std::unique_ptr<QProcess> m_process;
     qint64 m_nextId = 1;
+    QByteArray m_warningTail; // a warning line not ended yet
     std::atomic<bool> m_abandoned = false;
 };
 

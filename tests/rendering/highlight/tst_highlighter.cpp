@@ -8,6 +8,7 @@
 #include "rendering/highlight/NodeHighlightEngine.h"
 #include "rendering/highlight/ScriptHighlightEngine.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 Q_DECLARE_METATYPE(velmo::CodeStyle)
@@ -471,6 +474,34 @@ private slots:
         QVERIFY(engine.highlight(QStringLiteral("y = 2"), QStringLiteral("python")).kind == EngineAnswer::Kind::html);
         QVERIFY(engine.processId() > 0);
         QVERIFY(engine.processId() != first);
+    }
+
+    // Node makes the standard error it is given non-blocking, for every process
+    // that shares it: on the app's own, the web engine's and the crash
+    // handler's writes would be lost whenever the app's reader lags. The
+    // worker's warnings come on a pipe of their own, into the app's log.
+    void workerLeavesTheAppsStandardErrorAlone()
+    {
+        int appError[2];
+        QCOMPARE(::pipe(appError), 0);
+        const int testError = ::dup(STDERR_FILENO);
+        ::dup2(appError[1], STDERR_FILENO);
+        int flagsWhileWorking = 0;
+        EngineAnswer answer = EngineAnswer::failure();
+        velmo::test::LogCapture log;
+        {
+            HighlighterSetup setup = HighlighterSetup::installed();
+            setup.workerScript = testDataDir() + QStringLiteral("/warning-worker.js");
+            NodeHighlightEngine engine(setup.nodeProgram, setup.workerScript, setup.answerTimeoutMs);
+            answer = engine.highlight(QStringLiteral("x = 1"), QStringLiteral("python"));
+            flagsWhileWorking = ::fcntl(STDERR_FILENO, F_GETFL);
+        }
+        ::dup2(testError, STDERR_FILENO);
+        for (const int fd : {testError, appError[0], appError[1]})
+            ::close(fd);
+        QVERIFY(answer.kind == EngineAnswer::Kind::html);
+        QVERIFY2(!(flagsWhileWorking & O_NONBLOCK), "the worker made the app's standard error non-blocking");
+        QVERIFY2(log.contains(QStringLiteral("highlighter worker: worker warning 1")), qPrintable(log.lines().join(u'\n')));
     }
 
     // The worker only colours code: the app's secrets stay out of its environment.
