@@ -39,7 +39,7 @@ private slots:
         QFETCH(int, windowManagers);
         QFETCH(QByteArray, said);
         QTemporaryDir bin;
-        for (const char* tool : {"bash", "mktemp", "seq", "sleep", "cat", "head", "rm", "timeout", "touch", "wc"})
+        for (const char* tool : {"bash", "date", "mktemp", "seq", "sleep", "cat", "head", "rm", "timeout", "touch", "wc"})
             linkTool(bin.path(), QString::fromLatin1(tool));
         const QString starts = bin.filePath(QStringLiteral("starts"));
         // The display server announces display 99 on the descriptor it is given.
