@@ -484,6 +484,8 @@ private slots:
                 << QString("phone answer") << provider;
         QTest::newRow("held turn sent") << QString("held turn") << AIProvider::claude;
         QTest::newRow("compaction") << QString("compaction") << AIProvider::claude;
+        // The parts of one answer share their instant: the cut falls between two of them.
+        QTest::newRow("compaction through one answer") << QString("compaction through one answer") << AIProvider::claude;
     }
 
     void aChangedMessageIsStoredAsItWasLastShown()
@@ -575,12 +577,17 @@ private slots:
             QVERIFY(rig.f.turnsOf("sales/hana").last()["text"].toString().contains("done bravo"));
             shown = "user [completed] [Report from Olga] done bravo";
         }
-        if (change == "compaction") {
+        const bool compaction = change.startsWith("compaction");
+        if (compaction) {
+            const bool oneAnswer = change == "compaction through one answer";
+            const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-1000);
             QList<RichMessage> messages;
             for (int i = 0; i < 40; ++i) {
+                const bool partOfTheAnswer = oneAnswer && i >= 7 && i <= 12;
                 RichMessage message = RichMessage::make(QString("message %1 said").arg(i),
-                                                        i % 2 ? MessageRole::assistant : MessageRole::user, std::nullopt);
-                message.timestamp = QDateTime::currentDateTimeUtc().addSecs(i - 1000);
+                                                        i % 2 || partOfTheAnswer ? MessageRole::assistant : MessageRole::user,
+                                                        std::nullopt);
+                message.timestamp = start.addSecs(partOfTheAnswer ? 7 : i);
                 messages.append(message);
             }
             thread->setMessages(messages);
@@ -609,7 +616,7 @@ private slots:
                                                       : ThreadStore(rig.f.storage.context.get()).latestMessages(id));
         QCOMPARE(after, before);
 
-        if (change == "compaction") {
+        if (compaction) {
             // The agent is not told the removed messages again.
             std::optional<std::optional<TurnFailure>> sent;
             awaitInto(rig.f.manager->sendTurn(restored, ThreadTurn::userText("after the restart omega")), &sent);

@@ -1,5 +1,6 @@
 #include "agents/sessions/ThreadStore.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace velmo {
@@ -66,12 +67,17 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     known.reserve(stored.value().size());
     for (const auto& message : stored.value())
         known.insert(message->id(), message);
-    std::optional<QDateTime> compactedBefore;
+    // The instant of the first message the last compaction kept: the parts of
+    // one answer share theirs, so a cut may fall among messages of that instant.
+    std::optional<QDateTime> compactedUpTo;
+    QSet<QString> shown;
     QHash<QString, RichMessage>& written = m_written[thread.persistedId];
     QList<const RichMessage*> writing;
-    for (const auto& message : thread.messages) {
+    for (qsizetype i = 0; i < thread.messages.size(); ++i) {
+        const RichMessage& message = thread.messages[i];
+        shown.insert(message.id);
         if (message.isCompactionNotice())
-            compactedBefore = message.timestamp;
+            compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : message.timestamp;
         // A stored message takes what the thread shows of it now.
         if (const auto row = known.constFind(message.id); row != known.cend()) {
             if (const auto last = written.constFind(message.id); last == written.cend() || !(*last == message)) {
@@ -92,10 +98,11 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
         ++done.insertedMessages;
     }
     // What a compaction removed goes from the store too: every message of the
-    // thread older than its notice, also those a restart never loaded.
-    if (compactedBefore)
+    // thread it no longer shows from before the cut, also those a restart
+    // never loaded; what it kept stays, whatever its instant.
+    if (compactedUpTo)
         for (auto row = known.begin(); row != known.end();)
-            if (row.value()->timestamp() < *compactedBefore) {
+            if (!shown.contains(row.key()) && row.value()->timestamp() <= *compactedUpTo) {
                 m_context->remove(row.value());
                 written.remove(row.key());
                 row = known.erase(row);

@@ -72,8 +72,9 @@ private:
 
     // Upserts the thread record, inserts the messages it does not hold yet and
     // updates the stored ones to what the thread shows of them now (status,
-    // blocks, cost, duration), all in one save; below a compaction notice the
-    // thread's stored messages are removed. `reopen` clears isArchived.
+    // blocks, cost, duration), all in one save; the stored messages a
+    // compaction notice stands for (those it no longer shows, up to the first
+    // it kept) are removed. `reopen` clears isArchived.
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
                                            ThreadSaveReport* report = nullptr);
     std::optional<StoreFailure> archive(const QString& persistedId);
