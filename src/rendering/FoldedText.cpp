@@ -17,6 +17,9 @@ FoldedText foldText(const QString& text)
     qsizetype end = text.lastIndexOf(u'\n', kFoldedPreviewLength - 1);
     if (end < kFoldedPreviewLength / 2)
         end = kFoldedPreviewLength;
+    // A character written as two UTF-16 units is shown whole or not at all.
+    if (text[end - 1].isHighSurrogate())
+        --end;
     result.shown = text.left(end);
     result.folded = true;
     result.shownLines = result.shown.count(u'\n') + 1;

@@ -344,6 +344,10 @@ private slots:
         QTest::newRow("one long line") << textMessage("L", QString(40000, 'x'))
                                        << QStringList{"markdown(first)(last)", "fold", "footer"}
                                        << "Showing 6,144 of 40,000 characters";
+        // The cut falls inside a character written as two UTF-16 units.
+        QTest::newRow("one long line of emoji") << textMessage("U", "a" + QString::fromUcs4(U"\U0001F600", 1).repeated(20000))
+                                                << QStringList{"markdown(first)(last)", "fold", "footer"}
+                                                << "Showing 6,143 of 40,001 characters";
         QTest::newRow("at the fold length") << textMessage("F", QString(kFoldedTextLength, 'y'))
                                             << QStringList{"markdown(first)(last)", "footer"} << "";
     }
@@ -361,8 +365,11 @@ private slots:
         for (int row = 0; row < parts.rowCount(); ++row) {
             const QVariantMap part = parts.index(row, 0).data(MessagePartListModel::PartRole).toMap();
             const QString kind = parts.index(row, 0).data(MessagePartListModel::PartKindRole).toString();
-            if (kind == "markdown" || kind == "text")
-                laidOut += part.value("content", part.value("text")).toString().size();
+            if (kind == "markdown" || kind == "text") {
+                const QString shown = part.value("content", part.value("text")).toString();
+                QVERIFY2(QString::fromUtf8(shown.toUtf8()) == shown, "the shown text cuts a character in two");
+                laidOut += shown.size();
+            }
             if (kind == "fold") {
                 QCOMPARE(part.value("label").toString(), label);
                 QCOMPARE(part.value("text").toString(), message.textContent());
