@@ -126,6 +126,8 @@ std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
     auto record = session(persistedId);
     if (!record)
         return std::nullopt;
+    // An archived thread is rarely saved again: its next save compares every message.
+    m_written.remove(persistedId);
     record->setIsArchived(true);
     return m_context->save();
 }
