@@ -741,9 +741,13 @@ void ChatJourneys::pushToTalkDictatesIntoTheInput()
     QVERIFY2(dictated, qPrintable(QStringLiteral("the input holds \"%1\", the dictation is in state %2")
                                       .arg(chat->audioTranscription().value_or(QStringLiteral("nothing")))
                                       .arg(int(dictation.state()))));
-    QVERIFY(app.findItemWhere([](QQuickItem* item) {
-        return item->property("text").toString() == QLatin1String("Voice message") && item->isVisible();
-    }));
+    // The chip comes with the input bar's next layout, which a loaded machine can draw late.
+    const bool chipShown = QTest::qWaitFor([&] {
+        return app.findItemWhere([](QQuickItem* item) {
+            return item->property("text").toString() == QLatin1String("Voice message") && item->isVisible();
+        }) != nullptr;
+    }, 10000);
+    QVERIFY2(chipShown, "the dictated words show no \"Voice message\" chip");
     QCOMPARE(app.inputField()->property("text").toString(), QString());
 
     press(QStringLiteral("Return"));
