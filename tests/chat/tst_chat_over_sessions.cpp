@@ -4,7 +4,7 @@
 // selected thread and the active workspace; a failed boot gives the input back;
 // a meeting capture stopped while its microphone starts never records; every
 // path that saves a thread after a switch to another workspace files it under
-// the workspace that owns it.
+// the workspace that owns it; the prune never ends a thread in use.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "agents/providers/FakeTool.h"
@@ -246,6 +246,56 @@ private slots:
         // other thread is in the sidebar or in Archived Chats, not both.
         if (path != "routine run")
             QVERIFY(!(owner->executionByPersistedId(filed) && offeredBy(*owner)));
+    }
+
+    // The prune ends the threads past the user's limit, never one in use:
+    // the thread just written in, and the one the workspace shows while an
+    // older thread's late title is saved, stay live and keep their turns.
+    void theThreadInUseOutlivesThePrune_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("save");
+        QTest::newRow("a negative limit, a message sent") << -1 << "send";
+        QTest::newRow("a limit of one, an older thread's late title") << 1 << "title";
+    }
+
+    void theThreadInUseOutlivesThePrune()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, save);
+        ChatRig rig;
+        rig.f.settings->setValue("enableAutoSummarization", false);
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        RoutineExecution* rex = rig.openChatWith(owner, "sales/rex");
+        QTRY_VERIFY(observes(*rig.chat, rex));
+        rig.send("rex, count the leads");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Rex done") && !rig.chat->isProcessing(), 10000);
+        RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        const QString hanaId = hana->persistedId();
+        const QString rexId = rex->persistedId();
+
+        if (save == "send")
+            rig.f.settings->setValue("chatCutoffLimit", limit);
+        rig.send("hana, plan the launch");
+        if (save == "send") {
+            QTRY_VERIFY_WITH_TIMEOUT(!owner->executionByPersistedId(rexId), 10000); // the older one is pruned
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(),
+                                     10000);
+            rig.f.settings->setValue("chatCutoffLimit", limit);
+            rig.chat->applyGeneratedTitle(rex, "Lead count");
+            QTRY_COMPARE(ThreadStore(rig.f.storage.context.get()).session(rexId)->title(), std::optional<QString>("Lead count"));
+            QTest::qWait(100); // the prune the title's save asks for runs next
+            QVERIFY(owner->executionByPersistedId(rexId)); // the saved thread is in use too
+        }
+        QVERIFY2(owner->executionByPersistedId(hanaId) == hana, "the thread in use was ended");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
+        QVERIFY(observes(*rig.chat, hana));
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(hanaId);
+        QVERIFY(!record || !record->isArchived());
     }
 
     // Messages sent while the thread boots and runs its first turn are in the
