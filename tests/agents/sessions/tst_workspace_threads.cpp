@@ -123,6 +123,8 @@ private:
             return m_b.path();
         if (name == "O")
             return m_fixture.project.path();
+        if (name == "G")
+            return m_fixture.orgFolder(); // O's organization folder itself
         if (name == "L" || name == "LL")
             return m_links.filePath(name);
         // Other spellings of folder A: with a trailing slash, through "..", relative.
@@ -140,7 +142,7 @@ private:
     {
         if (!workspace || !workspace->projectDirectoryURL())
             return "-";
-        for (const QString& name : {"A", "B", "O"})
+        for (const QString& name : {"A", "B", "O", "G"})
             if (folderIdentity(*folder(name)) == *workspace->projectDirectoryURL())
                 return name;
         return *workspace->projectDirectoryURL();
@@ -588,6 +590,15 @@ private slots:
             << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "remove w1",
                            "workspaces B", "strip w3 L", "workspaces B A", "held T1 A live", "say w3 T1 own",
                            "held T2 B live", "relaunch", "workspaces B A", "held T1 A live"};
+        QTest::newRow("strip's +, the organization folder of an open workspace")
+            << QStringList{"strip w1 O", "new w1 Rex", "say w1 T1 fresh", "strip w2 G", "workspaces O",
+                           "held T1 O live", "relaunch", "workspaces O", "held T1 O live"};
+        QTest::newRow("Change Project Directory, the organization folder of another workspace")
+            << QStringList{"strip w1 O", "new w1 Rex", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh",
+                           "change w2 G", "workspaces O B", "active O", "held T1 O live", "held T2 B live"};
+        QTest::newRow("strip's +, the folder whose organization folder a workspace has")
+            << QStringList{"strip w1 G", "new w1 Rex", "say w1 T1 fresh", "strip w2 O", "workspaces G",
+                           "held T1 G live"};
         QTest::newRow("a folder an older build filed through a link, then a restart")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "upgrade L", "workspaces A", "held T1 A live",
                            "say w1 T1 own"};
