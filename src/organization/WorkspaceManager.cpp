@@ -217,6 +217,9 @@ OrgWorkspace* WorkspaceManager::changeProjectDirectory(OrgWorkspace* workspace, 
         switchToWorkspace(open);
         return open;
     }
+    // Its own folder, however spelled: nothing moves, its threads stay live.
+    if (workspace->projectDirectoryURL() == folderIdentity(folder))
+        return workspace;
     workspace->setProjectDirectory(folder);
     workspace->initializeAgentSessions(nullptr);
     workspaceDidChange(workspace);

@@ -568,6 +568,12 @@ private slots:
         QTest::newRow("Change Project Directory, a second folder")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 B", "workspaces B", "say w1 T2 fresh",
                            "held T1 - -", "held T2 B live", "change w1 L", "workspaces A", "held T1 A offered"};
+        QTest::newRow("Change Project Directory, the workspace's own folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 A", "workspaces A", "held T1 A live",
+                           "say w1 T1 own"};
+        QTest::newRow("Change Project Directory, the workspace's own folder through a link")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 L", "workspaces A", "held T1 A live",
+                           "say w1 T1 own"};
         QTest::newRow("the start's folder, then the same folder")
             << QStringList{"boot w1 A", "say w1 T1 fresh", "strip w2 A", "workspaces A", "say w2 T1 own",
                            "held T1 A live"};
