@@ -94,6 +94,20 @@ struct ChatRig {
         chat->setInputText(text);
         chat->sendMessage();
     }
+
+    // The agent's thread opened in the chat and the text sent there; null
+    // unless the chat shows the reply and the turn has ended.
+    RoutineExecution* converse(AgentSessionManager* manager, const QString& agentId, const QString& text,
+                               const QString& reply)
+    {
+        RoutineExecution* thread = openChatWith(manager, agentId);
+        if (!QTest::qWaitFor([&] { return observes(*chat, thread); }, 5000))
+            return nullptr;
+        send(text);
+        const bool answered = QTest::qWaitFor(
+            [&] { return shows(*chat, MessageRole::assistant, reply) && !chat->isProcessing(); }, 10000);
+        return answered ? thread : nullptr;
+    }
 };
 
 // Hana's chat opened in the rig's panel, her thread asking to listen; null
@@ -173,14 +187,10 @@ private slots:
         AgentSessionManager* owner = rig.f.manager.get();
         rig.activate(owner);
         // Rex's older conversation, then Hana's, both answered in the organization's workspace.
-        RoutineExecution* rex = rig.openChatWith(owner, "sales/rex");
-        QTRY_VERIFY(observes(*rig.chat, rex));
-        rig.send("rex, count the leads");
-        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Rex done") && !rig.chat->isProcessing(), 10000);
-        RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
-        QTRY_VERIFY(observes(*rig.chat, hana));
-        rig.send("hana, plan the launch");
-        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
+        RoutineExecution* rex = rig.converse(owner, "sales/rex", "rex, count the leads", "Rex done");
+        QVERIFY2(rex, "Rex's turn was not answered");
+        RoutineExecution* hana = rig.converse(owner, "sales/hana", "hana, plan the launch", "Hana done");
+        QVERIFY2(hana, "Hana's turn was not answered");
         const QString hanaId = hana->persistedId();
         const QString rexId = rex->persistedId();
 
@@ -248,6 +258,28 @@ private slots:
             QVERIFY(!(owner->executionByPersistedId(filed) && offeredBy(*owner)));
     }
 
+    // A late title that arrives while the workspace switched to has no agents
+    // yet (its default Assistant still being made) is stored by the thread's
+    // own workspace all the same.
+    void aLateTitleIsStoredWhileTheActiveWorkspaceHasNoAgentsYet()
+    {
+        ChatRig rig;
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        RoutineExecution* hana = rig.converse(owner, "sales/hana", "hana, plan the launch", "Hana done");
+        QVERIFY2(hana, "Hana's turn was not answered");
+        QTemporaryDir folderB;
+        rig.environment->applyActiveWorkspace(nullptr, folderB.path(), {}, {}, false);
+        QVERIFY(!rig.chatEnvironment->sessions()); // no agents to ask yet
+
+        rig.chat->applyGeneratedTitle(hana, "Launch plan");
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(hana->persistedId());
+        QVERIFY(record);
+        QCOMPARE(record->title(), std::optional<QString>("Launch plan"));
+        QCOMPARE(record->projectPath(), owner->threadPaths().filed);
+    }
+
     // The prune ends the threads past the user's limit, never one in use:
     // the thread just written in, and the one the workspace shows while an
     // older thread's late title is saved, stay live and keep their turns.
@@ -268,10 +300,8 @@ private slots:
         rig.f.load();
         AgentSessionManager* owner = rig.f.manager.get();
         rig.activate(owner);
-        RoutineExecution* rex = rig.openChatWith(owner, "sales/rex");
-        QTRY_VERIFY(observes(*rig.chat, rex));
-        rig.send("rex, count the leads");
-        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Rex done") && !rig.chat->isProcessing(), 10000);
+        RoutineExecution* rex = rig.converse(owner, "sales/rex", "rex, count the leads", "Rex done");
+        QVERIFY2(rex, "Rex's turn was not answered");
         RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
         QTRY_VERIFY(observes(*rig.chat, hana));
         const QString hanaId = hana->persistedId();

@@ -172,6 +172,12 @@ QCoro::Task<std::optional<QString>> AppChatEnvironment::generateThreadTitle(AIPr
     co_return title;
 }
 
+void AppChatEnvironment::saveThread(RoutineExecution* thread)
+{
+    if (AgentSessionManager* owner = AgentSessionManager::ownerOf(thread))
+        owner->saveThread(thread);
+}
+
 QCoro::Task<> AppChatEnvironment::pruneSessions(RoutineExecution* thread)
 {
     const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;
