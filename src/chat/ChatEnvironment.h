@@ -44,6 +44,10 @@ public:
     // A short title for a thread's first message, or none.
     virtual QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                                     std::optional<QString> projectFolder) = 0;
+    // The thread's owner (the session manager of the workspace it belongs
+    // to, whichever workspace the chat shows now, with agents or not yet)
+    // stores it as it stands.
+    virtual void saveThread(RoutineExecution* thread) = 0;
     // Has the owner of the thread's workspace archive its oldest live threads
     // beyond the user's limit.
     virtual QCoro::Task<> pruneSessions(RoutineExecution* thread) { co_return; }

@@ -40,9 +40,6 @@ public:
     virtual QCoro::Task<> createStandbySession(Agent agent, bool forceNew, bool focus) = 0;
     virtual QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                             int limit) const = 0;
-    // The thread's owner (the session manager of the workspace it belongs
-    // to, whichever one the chat shows now) stores it as it stands.
-    virtual void saveThread(RoutineExecution* thread) = 0;
 
     // The user stopped the thread's turn: whoever waits for its hand-off is told.
     virtual void reportStopped(RoutineExecution* thread) {}

@@ -1,7 +1,6 @@
 // Saving the chat's thread (through its owner) before a turn goes to the
 // agent, and the one-shot title of a thread's first message.
 #include "chat/ChatEnvironment.h"
-#include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
 
 #include "core/Log.h"
@@ -16,14 +15,13 @@ void ChatViewModel::persistActiveThread()
 
 void ChatViewModel::persistThread(RoutineExecution* thread)
 {
-    ChatSessions* manager = sessions();
-    if (!thread || !manager)
+    if (!thread || !m_env)
         return;
     logDebug(chat) << QStringLiteral("persistence: Persisting thread for %1: %2 (%3 msgs)")
             .arg(thread->agent().id, thread->title()).arg(thread->messageCount());
     // The chat writes no thread itself: the thread's owner files it, and the
     // prune asks that owner too.
-    manager->saveThread(thread);
+    m_env->saveThread(thread);
     QPointer<ChatViewModel> self(this);
     QPointer<RoutineExecution> saved(thread);
     QMetaObject::invokeMethod(

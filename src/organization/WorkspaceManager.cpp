@@ -28,6 +28,15 @@ bool isInteger(const QVariant& value)
         || type == QMetaType::ULongLong;
 }
 
+// Two folders (by identity) are one workspace's when they are one folder, or
+// one is the other's organization folder: a workspace files its threads under
+// its organization folder, so a second workspace there would own them too.
+bool oneWorkspaceFolder(const QString& a, const QString& b)
+{
+    return a == b || folderIdentity(OrgWorkspace::organizationFolderURL(a)) == b
+        || a == folderIdentity(OrgWorkspace::organizationFolderURL(b));
+}
+
 struct StoredEntry {
     QUuid id;
     int index = 0;
@@ -105,7 +114,7 @@ bool WorkspaceManager::restoreWorkspaces()
         // An older list may name one folder twice (once through a link): it opens once.
         const auto folder = workspace->projectDirectoryURL();
         if (folder && std::any_of(restored.cbegin(), restored.cend(), [&](const auto& kept) {
-                return kept->projectDirectoryURL() == folder;
+                return kept->projectDirectoryURL() && oneWorkspaceFolder(*kept->projectDirectoryURL(), *folder);
             })) {
             logInfo(workspace) << QStringLiteral("Not restoring a second workspace of ") + *folder;
             continue;
@@ -167,7 +176,7 @@ OrgWorkspace* WorkspaceManager::workspaceOf(const QString& folder) const
 {
     const QString identity = folderIdentity(folder);
     for (const auto& workspace : m_workspaces)
-        if (workspace->projectDirectoryURL() == identity)
+        if (workspace->projectDirectoryURL() && oneWorkspaceFolder(*workspace->projectDirectoryURL(), identity))
             return workspace.get();
     return nullptr;
 }
@@ -208,6 +217,9 @@ OrgWorkspace* WorkspaceManager::changeProjectDirectory(OrgWorkspace* workspace, 
         switchToWorkspace(open);
         return open;
     }
+    // Its own folder, however spelled: nothing moves, its threads stay live.
+    if (workspace->projectDirectoryURL() == folderIdentity(folder))
+        return workspace;
     workspace->setProjectDirectory(folder);
     workspace->initializeAgentSessions(nullptr);
     workspaceDidChange(workspace);

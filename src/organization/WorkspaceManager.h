@@ -36,10 +36,12 @@ public:
     // to and returned. None when nine are open or the environment is gone.
     OrgWorkspace* addWorkspace(const QString& folder, const QByteArray& bookmark, ModelContext* context);
     // Change Project Directory: the workspace moves to the folder, unless
-    // another open workspace has it; that one is then switched to. Returns
-    // the workspace that holds the folder.
+    // another open workspace has it; that one is then switched to. Its own
+    // folder changes nothing. Returns the workspace that holds the folder.
     OrgWorkspace* changeProjectDirectory(OrgWorkspace* workspace, const QString& folder);
-    // The open workspace of the folder (by its identity, see FolderIdentity.h).
+    // The open workspace of the folder (by its identity, see FolderIdentity.h),
+    // or of the folder whose organization folder it is, or whose organization
+    // folder is open as a workspace's folder.
     OrgWorkspace* workspaceOf(const QString& folder) const;
     void switchToWorkspace(OrgWorkspace* workspace);
     void removeWorkspace(OrgWorkspace* workspace);

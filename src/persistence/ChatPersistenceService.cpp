@@ -41,7 +41,7 @@ ChatPersistenceService::ChatPersistenceService(ModelContext& context, std::funct
 {
 }
 
-QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& owner)
+QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& owner, QStringList inUse)
 {
     if (!m_settings().persistChats)
         co_return;
@@ -51,10 +51,16 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& 
     if (count <= limit)
         co_return;
     logDebug(chat) << QStringLiteral("persistence: Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit);
-    // A negative limit archives every thread, as 0 does. Each is archived at
-    // once, so an overlapping prune neither counts nor summarises it again.
-    const qint64 keep = std::max<qint64>(0, limit);
-    const QList<std::shared_ptr<PersistedSession>> pruned = sessions.mid(keep);
+    // A thread in use stays, counted within the limit: a prune ends its thread
+    // for good, and the user's own would end under the text just written.
+    QList<std::shared_ptr<PersistedSession>> candidates;
+    for (const auto& session : sessions)
+        if (!inUse.contains(session->id()))
+            candidates.append(session);
+    // A negative limit archives every other thread, as 0 does. Each is archived
+    // at once, so an overlapping prune neither counts nor summarises it again.
+    const qint64 keep = std::max<qint64>(0, limit - (count - candidates.size()));
+    const QList<std::shared_ptr<PersistedSession>> pruned = candidates.mid(keep);
     for (const auto& session : pruned) {
         logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(session->id());
         owner.archivePruned(session->id());

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a workspace's live (not archived) stored chat threads at or under the
-// user's limit: the threads with the oldest activity are archived, each then
-// summarised by a one-shot run of the selected agent tool when automatic
-// summarization is on. It writes nothing itself: the threads' owner ends and
+// user's limit: the threads with the oldest activity, but those in use, are
+// archived, each then summarised by a one-shot run of the selected agent tool
+// when automatic summarization is on. It writes nothing itself: the threads' owner ends and
 // archives each thread and notes its summary. Nothing is ever deleted here.
 #include "model/AIProvider.h"
 #include "persistence/ModelContext.h"
@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 namespace velmo {
@@ -58,7 +59,8 @@ public:
     ChatPersistenceService(ModelContext& context, std::function<ChatPersistenceSettings()> settings,
                            ConversationSummarizer summarizer);
 
-    QCoro::Task<> pruneSessionsIfNeeded(PrunedThreadsOwner& owner);
+    // The threads `inUse` (by id) are never archived here; they count within the limit.
+    QCoro::Task<> pruneSessionsIfNeeded(PrunedThreadsOwner& owner, QStringList inUse = {});
     // The thread's summary, or none when the run could not make one (the tool
     // did not start or answered nothing): a failure is logged, never stored
     // as the thread's summary or topic.

@@ -20,7 +20,6 @@ public:
     RoutineExecution* active = nullptr;
     std::optional<Agent> agent;
     std::optional<Template> org;
-    QList<const RoutineExecution*> saved; // threads the chat asked to be stored, in order
     // Boot: the thread gets this service (a new FakeService when null) unless bootError is set.
     std::optional<QString> bootError;
     QList<std::pair<RoutineExecution*, std::optional<QString>>> boots;
@@ -105,7 +104,6 @@ public:
         return archived.mid(0, limit);
     }
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override { restored.append(record->id()); }
-    void saveThread(RoutineExecution* thread) override { saved.append(thread); }
     ProcessingStep currentStep(const RoutineExecution* thread) const override { return steps.value(thread); }
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override { steps[thread] = step; }
     QList<PendingAIQuestion> pendingQuestions(const RoutineExecution* thread) const override
@@ -127,6 +125,9 @@ public:
     QStringList titleRequests;
     int titleDelayMs = 0;
     UpdateGateService* gate = nullptr;
+    QList<const RoutineExecution*> saved; // threads the chat asked to be stored, in order
+
+    void saveThread(RoutineExecution* thread) override { saved.append(thread); }
 
     ChatSessions* sessions() const override { return manager; }
     UpdateGateService* updateGate() const override { return gate; }

@@ -4,7 +4,7 @@
 // selected thread and the active workspace; a failed boot gives the input back;
 // a meeting capture stopped while its microphone starts never records; every
 // path that saves a thread after a switch to another workspace files it under
-// the workspace that owns it.
+// the workspace that owns it; the prune never ends a thread in use.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "relay/RelayRig.h"
@@ -104,6 +104,20 @@ struct ChatRig {
     {
         chat->setInputText(text);
         chat->sendMessage();
+    }
+
+    // The agent's thread opened in the chat and the text sent there; null
+    // unless the chat shows the reply and the turn has ended.
+    RoutineExecution* converse(AgentSessionManager* manager, const QString& agentId, const QString& text,
+                               const QString& reply)
+    {
+        RoutineExecution* thread = openChatWith(manager, agentId);
+        if (!QTest::qWaitFor([&] { return observes(*chat, thread); }, 5000))
+            return nullptr;
+        send(text);
+        const bool answered = QTest::qWaitFor(
+            [&] { return shows(*chat, MessageRole::assistant, reply) && !chat->isProcessing(); }, 10000);
+        return answered ? thread : nullptr;
     }
 };
 
@@ -227,14 +241,10 @@ private slots:
         AgentSessionManager* owner = rig.f.manager.get();
         rig.activate(owner);
         // Rex's older conversation, then Hana's, both answered in the organization's workspace.
-        RoutineExecution* rex = rig.openChatWith(owner, "sales/rex");
-        QTRY_VERIFY(observes(*rig.chat, rex));
-        rig.send("rex, count the leads");
-        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Rex done") && !rig.chat->isProcessing(), 10000);
-        RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
-        QTRY_VERIFY(observes(*rig.chat, hana));
-        rig.send("hana, plan the launch");
-        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
+        RoutineExecution* rex = rig.converse(owner, "sales/rex", "rex, count the leads", "Rex done");
+        QVERIFY2(rex, "Rex's turn was not answered");
+        RoutineExecution* hana = rig.converse(owner, "sales/hana", "hana, plan the launch", "Hana done");
+        QVERIFY2(hana, "Hana's turn was not answered");
         const QString hanaId = hana->persistedId();
         const QString rexId = rex->persistedId();
 
@@ -322,6 +332,76 @@ private slots:
         const QString report = "[Report from Olga] failed: the user stopped every agent process";
         QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*thread, MessageRole::user, report), "the report is held", 5000);
         QTRY_VERIFY2_WITH_TIMEOUT(shows(*rig.chat, MessageRole::user, report), "the open chat shows it", 5000);
+    }
+
+    // A late title that arrives while the workspace switched to has no agents
+    // yet (its default Assistant still being made) is stored by the thread's
+    // own workspace all the same.
+    void aLateTitleIsStoredWhileTheActiveWorkspaceHasNoAgentsYet()
+    {
+        ChatRig rig;
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        RoutineExecution* hana = rig.converse(owner, "sales/hana", "hana, plan the launch", "Hana done");
+        QVERIFY2(hana, "Hana's turn was not answered");
+        QTemporaryDir folderB;
+        rig.environment->applyActiveWorkspace(nullptr, folderB.path(), {}, {}, false);
+        QVERIFY(!rig.chatEnvironment->sessions()); // no agents to ask yet
+
+        rig.chat->applyGeneratedTitle(hana, "Launch plan");
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(hana->persistedId());
+        QVERIFY(record);
+        QCOMPARE(record->title(), std::optional<QString>("Launch plan"));
+        QCOMPARE(record->projectPath(), owner->threadPaths().filed);
+    }
+
+    // The prune ends the threads past the user's limit, never one in use:
+    // the thread just written in, and the one the workspace shows while an
+    // older thread's late title is saved, stay live and keep their turns.
+    void theThreadInUseOutlivesThePrune_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("save");
+        QTest::newRow("a negative limit, a message sent") << -1 << "send";
+        QTest::newRow("a limit of one, an older thread's late title") << 1 << "title";
+    }
+
+    void theThreadInUseOutlivesThePrune()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, save);
+        ChatRig rig;
+        rig.f.settings->setValue("enableAutoSummarization", false);
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        RoutineExecution* rex = rig.converse(owner, "sales/rex", "rex, count the leads", "Rex done");
+        QVERIFY2(rex, "Rex's turn was not answered");
+        RoutineExecution* hana = rig.openChatWith(owner, "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        const QString hanaId = hana->persistedId();
+        const QString rexId = rex->persistedId();
+
+        if (save == "send")
+            rig.f.settings->setValue("chatCutoffLimit", limit);
+        rig.send("hana, plan the launch");
+        if (save == "send") {
+            QTRY_VERIFY_WITH_TIMEOUT(!owner->executionByPersistedId(rexId), 10000); // the older one is pruned
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(),
+                                     10000);
+            rig.f.settings->setValue("chatCutoffLimit", limit);
+            rig.chat->applyGeneratedTitle(rex, "Lead count");
+            QTRY_COMPARE(ThreadStore(rig.f.storage.context.get()).session(rexId)->title(), std::optional<QString>("Lead count"));
+            QTest::qWait(100); // the prune the title's save asks for runs next
+            QVERIFY(owner->executionByPersistedId(rexId)); // the saved thread is in use too
+        }
+        QVERIFY2(owner->executionByPersistedId(hanaId) == hana, "the thread in use was ended");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
+        QVERIFY(observes(*rig.chat, hana));
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(hanaId);
+        QVERIFY(!record || !record->isArchived());
     }
 
     // Messages sent while the thread boots and runs its first turn are in the

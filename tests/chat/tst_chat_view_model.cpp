@@ -498,13 +498,13 @@ private slots:
         QCOMPARE(m_thread->customTitle().value_or(QString()), QString("Shop launch"));
     }
 
-    // The chat writes no thread itself: it asks the sessions, whose owner files it.
+    // The chat writes no thread itself: it asks its environment, whose owner files it.
     void asksForTheThreadToBeSavedBeforeSending()
     {
         giveService(m_thread);
         m_model->setInputText("one");
         QCoro::waitFor(m_model->sendMessage());
-        QCOMPARE(m_sessions->saved, QList<const RoutineExecution*>{m_thread});
+        QCOMPARE(m_env->saved, QList<const RoutineExecution*>{m_thread});
     }
 
     void lateTitleIsSavedWithItsOwnThread()
@@ -517,8 +517,8 @@ private slots:
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         QTRY_VERIFY(m_thread->customTitle().has_value());
         QCOMPARE(m_thread->customTitle().value_or(QString()), QString("Quarterly taxes"));
-        QCOMPARE(m_sessions->saved, (QList<const RoutineExecution*>{m_thread, m_thread}));
-        QVERIFY(!m_sessions->saved.contains(other));
+        QCOMPARE(m_env->saved, (QList<const RoutineExecution*>{m_thread, m_thread}));
+        QVERIFY(!m_env->saved.contains(other));
     }
 
     // ---- modes and loop mode ----

@@ -61,6 +61,7 @@ private slots:
     void listIsStoredAndRestored();
     void restoreRejectsBadLists();
     void restoredListIsCapped();
+    void aListNamingAFolderTwiceOpensItOnce_data();
     void aListNamingAFolderTwiceOpensItOnce();
     void unreadMarks();
     void collapse();
@@ -380,17 +381,27 @@ void TestWorkspaces::restoredListIsCapped()
 }
 
 // An older list, written before a folder was open in one workspace, names it
-// twice, once through a link: the folder opens once, as the first entry.
+// twice, once through a link or once by its organization folder (where the
+// workspace files its threads): the folder opens once, as the first entry.
+void TestWorkspaces::aListNamingAFolderTwiceOpensItOnce_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("a link to the folder") << "twice/link";
+    QTest::newRow("the folder's organization folder") << "twice/real/.velmo/organization";
+}
+
 void TestWorkspaces::aListNamingAFolderTwiceOpensItOnce()
 {
-    ManagerSetup setup(m_root.path("s13.json"));
+    QFETCH(QString, second);
+    ManagerSetup setup(m_root.path(QString("s13-%1.json").arg(QTest::currentDataTag())));
     auto& [settings, manager, env] = setup;
     const QString folder = m_root.mkdir("twice/real");
-    QVERIFY(QFile::link(folder, m_root.path("twice/link")));
+    m_root.mkdir("twice/real/.velmo/organization");
+    QFile::link(folder, m_root.path("twice/link"));
     QVariantList list;
-    for (const QString& chosen : {folder, m_root.path("twice/link")}) {
-        const QJsonObject bookmark{{"path", chosen}, {"device", QJsonDocument::fromJson(bookmarkOf(folder))["device"]},
-                                   {"inode", QJsonDocument::fromJson(bookmarkOf(folder))["inode"]}};
+    for (const QString& chosen : {folder, m_root.path(second)}) {
+        const QJsonObject bookmark{{"path", chosen}, {"device", QJsonDocument::fromJson(bookmarkOf(chosen))["device"]},
+                                   {"inode", QJsonDocument::fromJson(bookmarkOf(chosen))["inode"]}};
         list.append(QVariantMap{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
                                 {"index", list.size() + 1}, {"displayName", QFileInfo(chosen).fileName()},
                                 {"bookmark", QJsonDocument(bookmark).toJson(QJsonDocument::Compact)}});

@@ -116,24 +116,31 @@ private slots:
     void limits_data()
     {
         QTest::addColumn<qint64>("limit");
-        QTest::addColumn<int>("archived");
-        QTest::newRow("at the limit") << qint64(3) << 0;
-        QTest::newRow("zero archives all") << qint64(0) << 3;
-        QTest::newRow("negative archives all") << qint64(-2) << 3;
+        QTest::addColumn<QStringList>("inUse");
+        QTest::addColumn<QStringList>("archived");
+        const QStringList all{"T0", "T1", "T2"};
+        QTest::newRow("at the limit") << qint64(3) << QStringList{} << QStringList{};
+        QTest::newRow("zero archives all") << qint64(0) << QStringList{} << all;
+        QTest::newRow("negative archives all") << qint64(-2) << QStringList{} << all;
+        // A thread in use (T2, the oldest) stays and counts within the limit.
+        QTest::newRow("negative, one in use") << qint64(-2) << QStringList{"T2"} << QStringList{"T0", "T1"};
+        QTest::newRow("one, the oldest in use") << qint64(1) << QStringList{"T2"} << QStringList{"T0", "T1"};
+        QTest::newRow("two, the oldest in use") << qint64(2) << QStringList{"T2"} << QStringList{"T1"};
     }
 
     void limits()
     {
         QFETCH(qint64, limit);
-        QFETCH(int, archived);
+        QFETCH(QStringList, inUse);
+        QFETCH(QStringList, archived);
         for (int i = 0; i < 3; ++i)
             addThread(QStringLiteral("T%1").arg(i), i);
         QVERIFY(!context().save());
         m_settings.chatCutoffLimit = limit;
         auto svc = service();
         test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
-        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner));
-        QCOMPARE(archivedIds().size(), archived);
+        QCoro::waitFor(svc.pruneSessionsIfNeeded(owner, inUse));
+        QCOMPARE(archivedIds(), archived);
     }
 
     void nothingHappensWhenChatsAreNotKept()

@@ -226,7 +226,8 @@ private:
     void lintOrganization();
     void restoreAgentSessions();
     // Takes the workspace's paths and moves the records an older store filed
-    // under the folder's other paths to its own, once, as the workspace opens.
+    // under the folder's other paths (or spelled it through a link) to its
+    // own, once, as the workspace opens.
     void openThreads(const ThreadPaths& paths);
     // The owned live records come back as threads; those whose agent is gone end.
     void restoreThreads();

@@ -3,6 +3,7 @@
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineDiagnosticsReport.h"
 #include "core/Log.h"
+#include "organization/FolderIdentity.h"
 #include "organization/TemplateParserService.h"
 
 namespace velmo {
@@ -159,10 +160,31 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
     return thread;
 }
 
+namespace {
+
+// The paths an older build filed the folder's records under with another
+// spelling of the same folder (chosen through a link), by their identity.
+QStringList otherSpellings(const QStringList& filed, const ThreadPaths& paths)
+{
+    if (!paths.hasFolder)
+        return {};
+    const QStringList own = paths.older + QStringList{paths.filed};
+    QStringList identities;
+    for (const QString& path : own)
+        identities.append(folderIdentity(path));
+    QStringList others;
+    for (const QString& path : filed)
+        if (!path.isEmpty() && !own.contains(path) && identities.contains(folderIdentity(path)))
+            others.append(path);
+    return others;
+}
+
+} // namespace
+
 void AgentSessionManager::openThreads(const ThreadPaths& paths)
 {
     m_threads = paths;
-    if (auto failure = m_store.refile(paths.older, paths.filed))
+    if (auto failure = m_store.refile(paths.older + otherSpellings(m_store.filedPaths(), paths), paths.filed))
         logError(agent) << QStringLiteral("persistence: could not move the folder's older threads: ") + failure->description();
     if (auto failure = m_store.adoptNotedWaits())
         logError(agent) << QStringLiteral("persistence: could not read the waits an older store noted: ") + failure->description();

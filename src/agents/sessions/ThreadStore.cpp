@@ -302,6 +302,21 @@ QList<std::shared_ptr<PersistedSession>> ThreadStore::liveSessions(const QString
     return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
 }
 
+QStringList ThreadStore::filedPaths() const
+{
+    QStringList paths;
+    if (!m_context)
+        return paths;
+    if (auto threads = m_context->fetch<PersistedSession>(FetchDescriptor{{}, {}, {}}))
+        for (const auto& record : threads.value())
+            paths.append(record->projectPath());
+    if (auto sessions = m_context->fetch<PersistedAgentSession>(FetchDescriptor{{}, {}, {}}))
+        for (const auto& row : sessions.value())
+            paths.append(row->projectPath());
+    paths.removeDuplicates();
+    return paths;
+}
+
 QList<std::shared_ptr<PersistedSession>> ThreadStore::archivedSessions(const QStringList& projectPaths,
                                                                       const std::optional<QString>& searchText,
                                                                       int limit) const

@@ -107,6 +107,8 @@ public:
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
     // Live records filed under any of the project paths, newest activity first.
     QList<std::shared_ptr<PersistedSession>> liveSessions(const QStringList& projectPaths) const;
+    // Every path a thread record or a tool-session record is filed under.
+    QStringList filedPaths() const;
     // Archived records filed under any of the project paths, newest first; a
     // search text filters by title, topic or agent id (any case).
     QList<std::shared_ptr<PersistedSession>> archivedSessions(const QStringList& projectPaths,

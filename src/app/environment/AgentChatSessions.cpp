@@ -69,12 +69,6 @@ std::optional<Template> AgentChatSessions::organization() const
     return m_manager ? m_manager->organization() : std::nullopt;
 }
 
-void AgentChatSessions::saveThread(RoutineExecution* thread)
-{
-    if (m_manager)
-        m_manager->saveThread(thread);
-}
-
 QCoro::Task<std::optional<TurnFailure>> AgentChatSessions::sendTurn(RoutineExecution* thread, ThreadTurn turn)
 {
     const QPointer<AgentSessionManager> manager = m_manager;

@@ -37,7 +37,6 @@ public:
     void restoreArchivedSession(const std::shared_ptr<PersistedSession>& record) override;
     QList<std::shared_ptr<PersistedSession>> fetchArchivedSessions(const std::optional<QString>& searchText,
                                                                     int limit) const override;
-    void saveThread(RoutineExecution* thread) override;
 
     ProcessingStep currentStep(const RoutineExecution* thread) const override;
     void setCurrentStep(RoutineExecution* thread, const ProcessingStep& step) override;

@@ -195,12 +195,23 @@ QCoro::Task<std::optional<QString>> AppChatEnvironment::generateThreadTitle(AIPr
     co_return title;
 }
 
+void AppChatEnvironment::saveThread(RoutineExecution* thread)
+{
+    if (AgentSessionManager* owner = AgentSessionManager::ownerOf(thread))
+        owner->saveThread(thread);
+}
+
 QCoro::Task<> AppChatEnvironment::pruneSessions(RoutineExecution* thread)
 {
     const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;
     AgentSessionManager* owner = AgentSessionManager::ownerOf(thread);
-    if (persistence && owner)
-        co_await persistence->pruneSessionsIfNeeded(*owner);
+    if (!persistence || !owner)
+        co_return;
+    // The thread just saved and the one its workspace shows are in use.
+    QStringList inUse{thread->persistedId()};
+    if (const RoutineExecution* shown = owner->activeExecution())
+        inUse.append(shown->persistedId());
+    co_await persistence->pruneSessionsIfNeeded(*owner, inUse);
 }
 
 } // namespace velmo

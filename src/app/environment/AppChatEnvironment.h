@@ -49,6 +49,7 @@ public:
     void clearPendingAttachments() override;
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                             std::optional<QString> projectFolder) override;
+    void saveThread(RoutineExecution* thread) override;
     QCoro::Task<> pruneSessions(RoutineExecution* thread) override;
     void removePendingAttachment(const QString& path) override;
     std::optional<MCPConflictNotice> mcpConflict() const override;

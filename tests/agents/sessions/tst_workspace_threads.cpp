@@ -7,6 +7,7 @@
 // second table opens folders through the workspace manager, as the strip's
 // "+", Change Project Directory, the start's folder and a restart do, with one
 // folder, a link to it and a second folder: a folder is open in one workspace.
+#include "SeedingThreadStore.h"
 #include "SessionFixture.h"
 
 #include "organization/FolderBookmark.h"
@@ -51,8 +52,9 @@ class WorkspaceScript {
 public:
     WorkspaceScript() : m_environment(m_fixture)
     {
-        // "L" is a symbolic link to folder A.
+        // "L" is a symbolic link to folder A, "LL" a link to that link.
         QFile::link(m_a.path(), m_links.filePath("L"));
+        QFile::link(m_links.filePath("L"), m_links.filePath("LL"));
     }
     ~WorkspaceScript() { close(); }
 
@@ -97,6 +99,10 @@ public:
             boot(words.value(1), words.value(2));
         else if (verb == "relaunch")
             relaunch();
+        else if (verb == "upgrade")
+            relaunch(words.value(1));
+        else if (verb == "remove")
+            removeWorkspace(words.value(1));
         else if (verb == "workspaces")
             workspacesAre(words.mid(1));
         else if (verb == "active")
@@ -117,8 +123,17 @@ private:
             return m_b.path();
         if (name == "O")
             return m_fixture.project.path();
-        if (name == "L")
-            return m_links.filePath("L");
+        if (name == "G")
+            return m_fixture.orgFolder(); // O's organization folder itself
+        if (name == "L" || name == "LL")
+            return m_links.filePath(name);
+        // Other spellings of folder A: with a trailing slash, through "..", relative.
+        if (name == "A/")
+            return m_a.path() + "/";
+        if (name == "A..")
+            return m_a.path() + "/../" + QFileInfo(m_a.path()).fileName();
+        if (name == "A~")
+            return QDir::current().relativeFilePath(m_a.path());
         return std::nullopt;
     }
 
@@ -127,7 +142,7 @@ private:
     {
         if (!workspace || !workspace->projectDirectoryURL())
             return "-";
-        for (const QString& name : {"A", "B", "O"})
+        for (const QString& name : {"A", "B", "O", "G"})
             if (folderIdentity(*folder(name)) == *workspace->projectDirectoryURL())
                 return name;
         return *workspace->projectDirectoryURL();
@@ -175,6 +190,15 @@ private:
               folderName);
     }
 
+    // The workspace closed from the strip.
+    void removeWorkspace(const QString& name)
+    {
+        m_workspaces->removeWorkspace(workspace(name));
+        m_chosen.remove(name);
+        m_order.removeAll(name);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Change Project Directory in the workspace, as the project panel asks the app.
     void changeFolder(const QString& name, const QString& folderName)
     {
@@ -190,8 +214,11 @@ private:
         named(name, started, folderName);
     }
 
-    // A restart of the app: the stored workspace list comes back, its active one started.
-    void relaunch()
+    // A restart of the app: the stored workspace list comes back, its active
+    // one started. Given a link, the restart is the first of a newer build,
+    // over a store an older one left with folder A's records filed under the
+    // link's spelling of it.
+    void relaunch(const QString& spelledThrough = QString())
     {
         QHash<QString, QUuid> ids;
         for (auto it = m_chosen.cbegin(); it != m_chosen.cend(); ++it)
@@ -199,6 +226,9 @@ private:
                 ids.insert(it.key(), it.value()->id());
         m_workspaces->persistWorkspaces();
         close();
+        if (!spelledThrough.isEmpty())
+            QVERIFY(!test::SeedingThreadStore(m_fixture.storage.context.get())
+                         .refile({folderIdentity(*folder("A"))}, *folder(spelledThrough)));
         makeWorkspaces();
         QVERIFY(m_workspaces->restoreWorkspaces());
         m_workspaces->activeWorkspace()->activate(m_fixture.storage.context.get());
@@ -538,6 +568,12 @@ private slots:
         QTest::newRow("Change Project Directory, a second folder")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 B", "workspaces B", "say w1 T2 fresh",
                            "held T1 - -", "held T2 B live", "change w1 L", "workspaces A", "held T1 A offered"};
+        QTest::newRow("Change Project Directory, the workspace's own folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 A", "workspaces A", "held T1 A live",
+                           "say w1 T1 own"};
+        QTest::newRow("Change Project Directory, the workspace's own folder through a link")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "change w1 L", "workspaces A", "held T1 A live",
+                           "say w1 T1 own"};
         QTest::newRow("the start's folder, then the same folder")
             << QStringList{"boot w1 A", "say w1 T1 fresh", "strip w2 A", "workspaces A", "say w2 T1 own",
                            "held T1 A live"};
@@ -553,6 +589,25 @@ private slots:
         QTest::newRow("a folder chosen through a link, then a restart")
             << QStringList{"strip w1 L", "say w1 T1 fresh", "relaunch", "workspaces A", "held T1 A live",
                            "say w1 T1 own", "strip w2 A", "workspaces A"};
+        QTest::newRow("strip's +, other spellings of the folder")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 A/", "strip w3 A..", "strip w4 A~", "strip w5 LL",
+                           "workspaces A", "say w5 T1 own", "held T1 A live", "relaunch", "workspaces A"};
+        QTest::newRow("the folder's workspace closed, then the folder chosen again")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "remove w1",
+                           "workspaces B", "strip w3 L", "workspaces B A", "held T1 A live", "say w3 T1 own",
+                           "held T2 B live", "relaunch", "workspaces B A", "held T1 A live"};
+        QTest::newRow("strip's +, the organization folder of an open workspace")
+            << QStringList{"strip w1 O", "new w1 Rex", "say w1 T1 fresh", "strip w2 G", "workspaces O",
+                           "held T1 O live", "relaunch", "workspaces O", "held T1 O live"};
+        QTest::newRow("Change Project Directory, the organization folder of another workspace")
+            << QStringList{"strip w1 O", "new w1 Rex", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh",
+                           "change w2 G", "workspaces O B", "active O", "held T1 O live", "held T2 B live"};
+        QTest::newRow("strip's +, the folder whose organization folder a workspace has")
+            << QStringList{"strip w1 G", "new w1 Rex", "say w1 T1 fresh", "strip w2 O", "workspaces G",
+                           "held T1 G live"};
+        QTest::newRow("a folder an older build filed through a link, then a restart")
+            << QStringList{"strip w1 A", "say w1 T1 fresh", "upgrade L", "workspaces A", "held T1 A live",
+                           "say w1 T1 own"};
         QTest::newRow("a template dropped into a workspace in the background")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "template w1",
                            "active B", "held T1 A live", "held T2 B live", "say w1 T1 own", "relaunch",
