@@ -80,12 +80,6 @@ private:
     std::optional<StoreFailure> recordWait(const QString& childId, const QString& callerId, const QString& childName);
     // The child's report is in its caller's conversation, or nobody waits any more.
     std::optional<StoreFailure> endWait(const QString& childId);
-    // Whom the child reports to.
-    std::optional<ThreadWait> waitOf(const QString& childId) const;
-    // Whose reports the caller waits for, in the order the tasks were given.
-    QList<ThreadWait> waitsFor(const QString& callerId) const;
-    // Every open wait, in the order the tasks were given.
-    QList<ThreadWait> waits() const;
     // Waits an older store noted on the child's record (waitingCallerId) become wait records.
     std::optional<StoreFailure> adoptNotedWaits();
     // Keeps a message in a stored thread that is not open (a report for a
@@ -97,6 +91,13 @@ private:
 
 public:
     std::shared_ptr<PersistedSession> session(const QString& persistedId) const;
+    // ---- waits, as stored (see PersistedWait) ----
+    // Whom the child reports to.
+    std::optional<ThreadWait> waitOf(const QString& childId) const;
+    // Whose reports the caller waits for, in the order the tasks were given.
+    QList<ThreadWait> waitsFor(const QString& callerId) const;
+    // Every open wait, in the order the tasks were given.
+    QList<ThreadWait> waits() const;
     // Live records filed under any of the project paths, newest activity first.
     QList<std::shared_ptr<PersistedSession>> liveSessions(const QStringList& projectPaths) const;
     // Archived records filed under any of the project paths, newest first; a

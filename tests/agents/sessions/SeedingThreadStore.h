@@ -17,7 +17,6 @@ public:
     using ThreadStore::remove;
     using ThreadStore::saveThread;
     using ThreadStore::setSummary;
-    using ThreadStore::setWaitingCaller;
 };
 
 } // namespace velmo::test
