@@ -196,6 +196,10 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     }
 
     RoutineExecution* existing = preferExisting ? m_host.firstManualThread(agent->id) : nullptr;
+    // A thread that still owes a caller its report takes no second task: its
+    // next answer is that caller's, and a thread reports to one caller at a time.
+    if (existing && m_watched.contains(existing))
+        existing = nullptr;
     logInfo(agent) << QStringLiteral("routing: %1 → %2 (thread: %3, fireAndForget: %4)")
                    .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
                         wantsReport ? QStringLiteral("false") : QStringLiteral("true"));
