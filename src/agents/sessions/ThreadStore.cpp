@@ -172,6 +172,16 @@ std::optional<StoreFailure> ThreadStore::endWait(const QString& childId)
     return removed.value() > 0 ? m_context->save() : std::nullopt;
 }
 
+std::optional<StoreFailure> ThreadStore::endWaitsFor(const QString& callerId)
+{
+    if (!m_context)
+        return std::nullopt;
+    auto removed = m_context->removeAll(PersistedWait::modelSchema().className, Predicate::equals("callerId", callerId));
+    if (!removed)
+        return removed.error();
+    return removed.value() > 0 ? m_context->save() : std::nullopt;
+}
+
 std::optional<ThreadWait> ThreadStore::waitOf(const QString& childId) const
 {
     if (!m_context)

@@ -304,6 +304,29 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
+    // Hana, closed while Olga works, is then deleted from Archived Chats: her
+    // waits go with her record, as when her listed thread is deleted. Olga
+    // runs on to her own answer, also across a restart, and nobody is told.
+    void aCallerDeletedFromArchivedChatsTakesItsWaitsWithIt()
+    {
+        SessionFixture f;
+        RoutineExecution* caller = handOverToASlowOlga(f);
+        QVERIFY(caller);
+        const QString callerId = caller->persistedId();
+        RoutineExecution* child = listedThreadOf(*f.manager, kOlga);
+        const QString childId = child->persistedId();
+        f.manager->setSelectedExecutionId(caller->id());
+        f.manager->closeSelectedThread();
+        f.manager->deleteArchivedSession(ThreadStore(f.storage.context.get()).session(callerId));
+        QVERIFY2(ThreadStore(f.storage.context.get()).waits().isEmpty(), "Hana's waits went with her record");
+
+        f.manager->tearDownThreads();
+        restart(f);
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+        QVERIFY2(f.manager->executionByPersistedId(childId), "Olga's thread is still listed: nobody waits for it");
+        QVERIFY(storedReports(f, childId).isEmpty());
+    }
+
     // A report held for Hana's next turn is marked sent once that send has
     // gone: a send that did not go leaves it held, and the next one carries it.
     void aHeldReportStaysHeldUntilItsSendHasGone()
