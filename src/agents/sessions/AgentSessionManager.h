@@ -179,6 +179,7 @@ public:
     void waitStarted(RoutineExecution* thread, RoutineExecution* caller) override;
     void waitEnded(const QString& childId) override;
     void keepReport(const QString& callerId, QString turn) override;
+    RoutineExecution* listedThread(const QString& persistedId) const override { return executionByPersistedId(persistedId); }
 
 signals:
     void organizationChanged();

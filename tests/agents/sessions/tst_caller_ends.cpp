@@ -304,6 +304,38 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
+    // Hana, closed while Olga works, is restored from Archived Chats before
+    // Olga answers: open again, she hears the report as an open caller does,
+    // at once and once, and it is not kept held beside.
+    void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce()
+    {
+        SessionFixture f;
+        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                    rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, 1500)});
+        f.load();
+        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+        RoutineExecution* caller = f.manager->activeExecution();
+        const QString callerId = caller->persistedId();
+        f.manager->bootExecution(caller, QString("hand over the work"));
+        QTRY_VERIFY2_WITH_TIMEOUT(listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(),
+                                  "the work handed over", 10000);
+        f.manager->setSelectedExecutionId(caller->id());
+        f.manager->closeSelectedThread();
+        f.manager->restoreArchivedSession(ThreadStore(f.storage.context.get()).session(callerId));
+        RoutineExecution* restored = f.manager->executionByPersistedId(callerId);
+        QVERIFY(restored);
+
+        const QString report = "[Report from Olga]\n\n42 boxes";
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf(kHana).size(), 2, 10000);
+        QVERIFY2(f.turnsOf(kHana).last()["text"].toString().contains(report), "the report is Hana's next turn");
+        QTRY_VERIFY_WITH_TIMEOUT(!restored->isProcessing(), 10000);
+        QCOMPARE(reportsIn(*restored), QStringList{report});
+        QCOMPARE(storedReports(f, callerId), QStringList{report});
+        for (const RichMessage& message : restored->messages())
+            QVERIFY2(message.status != MessageStatus::sending, "nothing is left held");
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
     // Hana, closed while Olga works, is then deleted from Archived Chats: her
     // waits go with her record, as when her listed thread is deleted. Olga
     // runs on to her own answer, also across a restart, and nobody is told.
