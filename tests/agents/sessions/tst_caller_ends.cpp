@@ -70,12 +70,13 @@ void restart(SessionFixture& f, const std::function<void()>& change = {})
     f.load();
 }
 
-// Hana's first turn hands Olga a task whose answer does not come; her turn
-// is over and Olga has the task. Null when that did not happen.
-RoutineExecution* handOverToASlowOlga(SessionFixture& f)
+// Hana's first turn hands Olga a task, whose answer ("42 boxes") comes after
+// `olgaAnswersAfterMs` (by default not within the test); Hana's turn is over
+// and Olga has the task. Null when that did not happen.
+RoutineExecution* handOverToOlga(SessionFixture& f, int olgaAnswersAfterMs = 30000)
 {
     f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
+                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, olgaAnswersAfterMs)});
     f.load();
     f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
     RoutineExecution* caller = f.manager->activeExecution();
@@ -283,7 +284,7 @@ private slots:
     void aChildWhoseAgentLeftWhileClosedIsToldOnce()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToASlowOlga(f);
+        RoutineExecution* caller = handOverToOlga(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         const QString childId = listedThreadOf(*f.manager, kOlga)->persistedId();
@@ -310,15 +311,9 @@ private slots:
     void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce()
     {
         SessionFixture f;
-        f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                    rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, 1500)});
-        f.load();
-        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
-        RoutineExecution* caller = f.manager->activeExecution();
+        RoutineExecution* caller = handOverToOlga(f, 1500);
+        QVERIFY(caller);
         const QString callerId = caller->persistedId();
-        f.manager->bootExecution(caller, QString("hand over the work"));
-        QTRY_VERIFY2_WITH_TIMEOUT(listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(),
-                                  "the work handed over", 10000);
         f.manager->setSelectedExecutionId(caller->id());
         f.manager->closeSelectedThread();
         f.manager->restoreArchivedSession(ThreadStore(f.storage.context.get()).session(callerId));
@@ -342,7 +337,7 @@ private slots:
     void aCallerDeletedFromArchivedChatsTakesItsWaitsWithIt()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToASlowOlga(f);
+        RoutineExecution* caller = handOverToOlga(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         RoutineExecution* child = listedThreadOf(*f.manager, kOlga);
@@ -364,7 +359,7 @@ private slots:
     void aHeldReportStaysHeldUntilItsSendHasGone()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToASlowOlga(f);
+        RoutineExecution* caller = handOverToOlga(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->stopAllAIProcesses();
