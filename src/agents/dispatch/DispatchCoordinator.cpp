@@ -130,16 +130,22 @@ bool DispatchCoordinator::isOpen(const Caller& caller) const
 void DispatchCoordinator::reportBack(const Caller& caller, const QString& childName, const ThreadOutcome& outcome)
 {
     const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
-    if (!isOpen(caller)) {
-        if (!caller.id.isEmpty())
-            m_host.keepReport(caller.id, turn);
-        return;
+    RoutineExecution* to = caller.thread.data();
+    if (isOpen(caller)) {
+        to->setPendingChildReportbacks(to->pendingChildReportbacks() - 1);
+    } else {
+        // Restored since its thread ended, the caller hears as an open one does.
+        to = caller.id.isEmpty() ? nullptr : m_host.listedThread(caller.id);
+        if (!to || m_endedCallers.contains(to)) {
+            if (!caller.id.isEmpty())
+                m_host.keepReport(caller.id, turn);
+            return;
+        }
     }
-    caller.thread->setPendingChildReportbacks(caller.thread->pendingChildReportbacks() - 1);
     if (outcome.delivery == ReportDelivery::atNextTurn)
-        m_host.holdTurn(caller.thread, turn);
+        m_host.holdTurn(to, turn);
     else
-        deliverToCaller(caller.thread, turn);
+        deliverToCaller(to, turn);
 }
 
 QCoro::Task<> DispatchCoordinator::deliverToCaller(QPointer<RoutineExecution> caller, QString turn)
@@ -196,6 +202,10 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     }
 
     RoutineExecution* existing = preferExisting ? m_host.firstManualThread(agent->id) : nullptr;
+    // A thread that still owes a caller its report takes no second task: its
+    // next answer is that caller's, and a thread reports to one caller at a time.
+    if (existing && m_watched.contains(existing))
+        existing = nullptr;
     logInfo(agent) << QStringLiteral("routing: %1 → %2 (thread: %3, fireAndForget: %4)")
                    .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
                         wantsReport ? QStringLiteral("false") : QStringLiteral("true"));

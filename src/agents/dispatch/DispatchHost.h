@@ -58,6 +58,9 @@ public:
     // Keeps a report for a caller whose thread ended in its stored
     // conversation, held for its next turn once it is restored.
     virtual void keepReport(const QString& callerId, QString turn) { Q_UNUSED(callerId); Q_UNUSED(turn); }
+    // The listed thread of that stored id: a caller restored from Archived
+    // Chats after its first thread ended is open again under a new one.
+    virtual RoutineExecution* listedThread(const QString& persistedId) const { Q_UNUSED(persistedId); return nullptr; }
 };
 
 } // namespace velmo

@@ -23,6 +23,13 @@ QString leftOutLine(int count)
                       : QStringLiteral("(%1 earlier messages left out)\n").arg(count);
 }
 
+// A turn held for the agent (a report that came while the turn waited): it
+// goes with the next turn sent, which takes it and marks it sent.
+bool isHeld(const RichMessage& message)
+{
+    return message.role == MessageRole::user && message.status == MessageStatus::sending;
+}
+
 } // namespace
 
 ConversationHistory historyBefore(const ThreadConversation& conversation, const std::optional<QString>& messageId)
@@ -32,7 +39,7 @@ ConversationHistory historyBefore(const ThreadConversation& conversation, const 
                                   [&](const RichMessage& message) { return message.id == messageId; });
     QList<RichMessage> earlier(messages.cbegin(), own);
     for (auto later = own; later != messages.cend(); ++later) {
-        if (later != own && isAnswer(*later))
+        if (later != own && (isAnswer(*later) || isHeld(*later)))
             earlier.append(*later);
     }
     // Before the user's first message there is no conversation, only the agent's greeting.

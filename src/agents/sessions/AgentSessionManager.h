@@ -185,6 +185,7 @@ public:
     void waitStarted(RoutineExecution* thread, RoutineExecution* caller) override;
     void waitEnded(const QString& childId) override;
     void keepReport(const QString& callerId, QString turn) override;
+    RoutineExecution* listedThread(const QString& persistedId) const override { return executionByPersistedId(persistedId); }
 
 signals:
     void organizationChanged();
@@ -284,6 +285,8 @@ private:
     // stored conversation (or, deleted, their waits go with it), its chains
     // stop, and a child still waiting for its slot never starts.
     void endWaitsOf(RoutineExecution* caller, const QString& reason, Filing filing);
+    // A deleted caller's children report to nobody (sidebar Delete, Archived Chats' Delete).
+    void forgetWaitsFor(const QString& callerId);
     // Whether the stored wait is one of this workspace's.
     bool ownsWait(const ThreadWait& wait) const;
     // A stored wait this run's dispatch does not hold (left by an earlier

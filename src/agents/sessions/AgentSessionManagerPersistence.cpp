@@ -180,7 +180,16 @@ void AgentSessionManager::deleteArchivedSession(const std::shared_ptr<PersistedS
     if (!record || !m_store.context())
         return;
     logInfo(agent) << QStringLiteral("Deleting archived session: ") + record->id();
+    forgetWaitsFor(record->id());
     m_store.remove(record->id());
+}
+
+void AgentSessionManager::forgetWaitsFor(const QString& callerId)
+{
+    // A caller deleted takes its children's waits with it: they run on to
+    // their own answers, and nobody is told at the next start.
+    if (auto failure = m_store.endWaitsFor(callerId))
+        logError(agent) << QStringLiteral("Could not clear the waits of %1: %2").arg(callerId, failure->description());
 }
 
 void AgentSessionManager::stopThread(RoutineExecution* thread)
@@ -400,10 +409,10 @@ void AgentSessionManager::endWaitsOf(RoutineExecution* caller, const QString& re
 {
     m_dispatch.callerEnded(caller);
     const QString callerId = caller->persistedId();
-    for (const ThreadWait& wait : m_store.waitsFor(callerId)) {
-        // A caller deleted takes its children's waits with it.
-        if (filing == Filing::deleted)
-            m_store.endWait(wait.childId);
+    const QList<ThreadWait> waits = m_store.waitsFor(callerId);
+    if (filing == Filing::deleted)
+        forgetWaitsFor(callerId);
+    for (const ThreadWait& wait : waits) {
         RoutineExecution* child = m_dispatch.watchedThread(wait.childId);
         // A child still waiting for its slot never starts: its caller ended first.
         if (child && !execution(child->id()))

@@ -176,6 +176,16 @@ ThreadWait waitFrom(const PersistedWait& row)
 
 const QList<SortDescriptor> kGivenOrder{SortDescriptor{"givenOrder", true}};
 
+std::optional<StoreFailure> removeWaits(ModelContext* context, const Predicate& which)
+{
+    if (!context)
+        return std::nullopt;
+    auto removed = context->removeAll(PersistedWait::modelSchema().className, which);
+    if (!removed)
+        return removed.error();
+    return removed.value() > 0 ? context->save() : std::nullopt;
+}
+
 } // namespace
 
 std::optional<StoreFailure> ThreadStore::recordWait(const QString& childId, const QString& callerId,
@@ -204,12 +214,12 @@ std::optional<StoreFailure> ThreadStore::recordWait(const QString& childId, cons
 
 std::optional<StoreFailure> ThreadStore::endWait(const QString& childId)
 {
-    if (!m_context)
-        return std::nullopt;
-    auto removed = m_context->removeAll(PersistedWait::modelSchema().className, Predicate::equals("childId", childId));
-    if (!removed)
-        return removed.error();
-    return removed.value() > 0 ? m_context->save() : std::nullopt;
+    return removeWaits(m_context, Predicate::equals("childId", childId));
+}
+
+std::optional<StoreFailure> ThreadStore::endWaitsFor(const QString& callerId)
+{
+    return removeWaits(m_context, Predicate::equals("callerId", callerId));
 }
 
 std::optional<ThreadWait> ThreadStore::waitOf(const QString& childId) const

@@ -87,6 +87,8 @@ private:
     std::optional<StoreFailure> recordWait(const QString& childId, const QString& callerId, const QString& childName);
     // The child's report is in its caller's conversation, or nobody waits any more.
     std::optional<StoreFailure> endWait(const QString& childId);
+    // Nobody waits for the caller's children any more: the caller was deleted.
+    std::optional<StoreFailure> endWaitsFor(const QString& callerId);
     // Waits an older store noted on the child's record (waitingCallerId) become wait records.
     std::optional<StoreFailure> adoptNotedWaits();
     // Keeps a message in a stored thread that is not open (a report for a

@@ -52,8 +52,8 @@ private slots:
         QCOMPARE(promptWithHistory(ConversationHistory{earlier, 0}, "next"), prompt);
     }
 
-    // Around the turn's own message: what came before it, and the answers
-    // that came after it; never itself, nor a message sent after it.
+    // Around the turn's own message: what came before it, and the answers and
+    // held turns that came after it; never itself, nor a message sent after it.
     void theHistoryTakesWhatCameBeforeTheTurn_data()
     {
         QTest::addColumn<QList<RichMessage>>("thread");
@@ -73,6 +73,12 @@ private slots:
             << QList<RichMessage>{greeting, one, two, summary} << "one" << QStringList{};
         QTest::newRow("a summary as its own turn") << QList<RichMessage>{greeting, one, summary} << "sum"
                                                    << QStringList{"g", "one"};
+        // A report held for the agent while the turn waited goes with the turn
+        // (it is marked sent once the turn has gone), never left out.
+        RichMessage held = said("held", MessageRole::user, "[Report from Olga] failed: stopped");
+        held.status = MessageStatus::sending;
+        QTest::newRow("a report held after it") << QList<RichMessage>{greeting, one, two, held} << "two"
+                                                << QStringList{"g", "one", "held"};
     }
     void theHistoryTakesWhatCameBeforeTheTurn()
     {

@@ -396,6 +396,45 @@ private slots:
         QCOMPARE(store.session(child->persistedId())->toolSessionId(), olgaTurns.first()["session"].toString());
     }
 
+    // The user's own thread of an agent takes an "existing" redirect unless it
+    // still owes another caller its report: each caller hears the answer to
+    // its own task, once, and nobody waits for ever.
+    void aThreadOwingAReportTakesNoSecondCallersTask()
+    {
+        SessionFixture f;
+        const auto handOver = [](const QString& caller, const QString& context) {
+            const QJsonObject input{{"target", "Olga"}, {"context", context}, {"thread", "existing"}};
+            return rule(caller, "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", input), resultEvent("Handed over.")});
+        };
+        f.useRules({handOver("sales/hana", "Count the boxes"), handOver("sales/rex", "Price the boxes"),
+                    rule("ops/olga", "Count the boxes", {assistantText("42 boxes"), resultEvent("42 boxes")}, 2500),
+                    rule("ops/olga", "Price the boxes", {assistantText("price 10"), resultEvent("price 10")}),
+                    rule("", "", {assistantText("ok"), resultEvent("ok")})});
+        f.load();
+        QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("ops/olga"), true, false));
+        RoutineExecution* own = threadOf(*f.manager, "ops/olga");
+        QVERIFY(own);
+        RoutineExecution* hana = bootStandby(f, "sales/hana", "hand over the count");
+        QVERIFY(hana);
+        QTRY_VERIFY2_WITH_TIMEOUT(f.turnsOf("ops/olga").size() == 1, "Olga's own thread has Hana's task", 10000);
+        // Rex hands Olga a task while her own thread still works on Hana's.
+        RoutineExecution* rex = bootStandby(f, "sales/rex", "hand over the pricing");
+        QVERIFY(rex);
+
+        const auto reports = [](const RoutineExecution& thread) {
+            QStringList found;
+            for (const RichMessage& message : thread.messages())
+                if (message.role == MessageRole::user && message.textContent().startsWith("[Report from"))
+                    found << message.textContent();
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(reports(*hana), QStringList{"[Report from Olga]\n\n42 boxes"}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(reports(*rex), QStringList{"[Report from Olga]\n\nprice 10"}, 15000);
+        QVERIFY2(!hasTextMessage(*own, MessageRole::user, "Price the boxes"), "Rex's task went to a thread of its own");
+        QTRY_VERIFY_WITH_TIMEOUT(!hana->isProcessing() && !rex->isProcessing(), 10000);
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
     // A redirected task booted again (a message from the chat, a report) goes
     // on in its own tool session, also after a restart; a resume of it that
     // fails forgets only that session, never the agent's own.

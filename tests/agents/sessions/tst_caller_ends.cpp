@@ -70,12 +70,13 @@ void restart(SessionFixture& f, const std::function<void()>& change = {})
     f.load();
 }
 
-// Hana's first turn hands Olga a task whose answer does not come; her turn
-// is over and Olga has the task. Null when that did not happen.
-RoutineExecution* handOverToASlowOlga(SessionFixture& f)
+// Hana's first turn hands Olga a task, whose answer ("42 boxes") comes after
+// `olgaAnswersAfterMs` (by default not within the test); Hana's turn is over
+// and Olga has the task. Null when that did not happen.
+RoutineExecution* handOverToOlga(SessionFixture& f, int olgaAnswersAfterMs = 30000)
 {
     f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                rule(kOlga, "", {assistantText("never"), resultEvent("never")}, 30000)});
+                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, olgaAnswersAfterMs)});
     f.load();
     f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
     RoutineExecution* caller = f.manager->activeExecution();
@@ -283,7 +284,7 @@ private slots:
     void aChildWhoseAgentLeftWhileClosedIsToldOnce()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToASlowOlga(f);
+        RoutineExecution* caller = handOverToOlga(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         const QString childId = listedThreadOf(*f.manager, kOlga)->persistedId();
@@ -304,12 +305,61 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
+    // Hana, closed while Olga works, is restored from Archived Chats before
+    // Olga answers: open again, she hears the report as an open caller does,
+    // at once and once, and it is not kept held beside.
+    void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce()
+    {
+        SessionFixture f;
+        RoutineExecution* caller = handOverToOlga(f, 1500);
+        QVERIFY(caller);
+        const QString callerId = caller->persistedId();
+        f.manager->setSelectedExecutionId(caller->id());
+        f.manager->closeSelectedThread();
+        f.manager->restoreArchivedSession(ThreadStore(f.storage.context.get()).session(callerId));
+        RoutineExecution* restored = f.manager->executionByPersistedId(callerId);
+        QVERIFY(restored);
+
+        const QString report = "[Report from Olga]\n\n42 boxes";
+        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf(kHana).size(), 2, 10000);
+        QVERIFY2(f.turnsOf(kHana).last()["text"].toString().contains(report), "the report is Hana's next turn");
+        QTRY_VERIFY_WITH_TIMEOUT(!restored->isProcessing(), 10000);
+        QCOMPARE(reportsIn(*restored), QStringList{report});
+        QCOMPARE(storedReports(f, callerId), QStringList{report});
+        for (const RichMessage& message : restored->messages())
+            QVERIFY2(message.status != MessageStatus::sending, "nothing is left held");
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
+    // Hana, closed while Olga works, is then deleted from Archived Chats: her
+    // waits go with her record, as when her listed thread is deleted. Olga
+    // runs on to her own answer, also across a restart, and nobody is told.
+    void aCallerDeletedFromArchivedChatsTakesItsWaitsWithIt()
+    {
+        SessionFixture f;
+        RoutineExecution* caller = handOverToOlga(f);
+        QVERIFY(caller);
+        const QString callerId = caller->persistedId();
+        RoutineExecution* child = listedThreadOf(*f.manager, kOlga);
+        const QString childId = child->persistedId();
+        f.manager->setSelectedExecutionId(caller->id());
+        f.manager->closeSelectedThread();
+        f.manager->deleteArchivedSession(ThreadStore(f.storage.context.get()).session(callerId));
+        QVERIFY2(ThreadStore(f.storage.context.get()).waits().isEmpty(), "Hana's waits went with her record");
+
+        f.manager->tearDownThreads();
+        restart(f);
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+        QVERIFY2(f.manager->executionByPersistedId(childId), "Olga's thread is still listed: nobody waits for it");
+        QVERIFY(storedReports(f, childId).isEmpty());
+    }
+
     // A report held for Hana's next turn is marked sent once that send has
     // gone: a send that did not go leaves it held, and the next one carries it.
     void aHeldReportStaysHeldUntilItsSendHasGone()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToASlowOlga(f);
+        RoutineExecution* caller = handOverToOlga(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->stopAllAIProcesses();
