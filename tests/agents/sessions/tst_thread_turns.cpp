@@ -6,11 +6,15 @@
 
 #include "../../relay/FakeRelayLinks.h"
 #include "../../relay/PhoneKey.h"
+#include "app/ContentHosting.h"
+#include "app/environment/AppEnvironment.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/MobileRelayHandler.h"
 #include "relay/SessionManagerRelayLink.h"
 #include "support/AwaitInto.h"
+#include "support/PublicHostGuard.h"
 
+#include <QQmlEngine>
 #include <QRegularExpression>
 
 using namespace velmo;
@@ -51,6 +55,14 @@ QString wordOf(const QString& text)
     return text.trimmed().split(QRegularExpression("\\s+")).last();
 }
 
+QStringList sentWords(const RoutineExecution& thread)
+{
+    QStringList words;
+    for (const RichMessage& message : sentMessages(thread))
+        words << wordOf(message.textContent());
+    return words;
+}
+
 // The history a turn for `sent` is to carry: the messages before it, and the
 // answers after it to messages before it (a turn that waited for an earlier one).
 QString expectedHistory(const RoutineExecution& thread, const RichMessage& sent)
@@ -87,13 +99,11 @@ QString brokenTurns(const SessionFixture& f, const RoutineExecution& thread)
             turns.append(turn);
     const QList<RichMessage> sent = sentMessages(thread);
     if (turns.size() != sent.size()) {
-        QStringList sentWords, turnWords;
-        for (const RichMessage& message : sent)
-            sentWords << wordOf(message.textContent());
+        QStringList turnWords;
         for (const RecordedTurn& turn : turns)
             turnWords << wordOf(turn.text);
         return QString("%1 messages sent (%2), %3 turns reached the tool (%4)")
-            .arg(sent.size()).arg(sentWords.join(' ')).arg(turns.size()).arg(turnWords.join(' '));
+            .arg(sent.size()).arg(sentWords(thread).join(' ')).arg(turns.size()).arg(turnWords.join(' '));
     }
     for (qsizetype k = 0; k < turns.size(); ++k) {
         const RecordedTurn& turn = turns[k];
@@ -231,6 +241,37 @@ struct Phone {
     MobileRelayHandler handler;
     test::PhoneKey key;
     int calls = 0;
+};
+
+// The app's content hosting over an environment whose active workspace is the
+// rig's: a prompt takes the road the browser overlay's takes (the hosting's
+// port to the user's agent), to the thread the app has open.
+struct ContentHandOff {
+    explicit ContentHandOff(SessionFixture& f) : environment(parts(f)), hosting(engine)
+    {
+        environment.registerSessionManager(f.manager.get());
+        environment.applyActiveWorkspace(f.manager.get(), f.project.path(), {}, {}, false);
+        hosting.setEnvironment(&environment);
+    }
+    static AppEnvironmentParts parts(SessionFixture& f)
+    {
+        AppEnvironmentParts parts;
+        parts.settings = f.settings.get();
+        parts.analytics = {};
+        parts.releaseHosts = test::closedReleaseHosts();
+        return parts;
+    }
+    // Handed to the agent, as the overlay's Analyze hands its prompt.
+    bool send(const QString& prompt)
+    {
+        std::optional<AgentHandOffResult> result;
+        awaitInto(hosting.overlayPorts().sendToActiveAgent(prompt), &result);
+        return QTest::qWaitFor([&] { return result.has_value(); }, 20000) && result->outcome == AgentHandOff::sent;
+    }
+
+    AppEnvironment environment;
+    QQmlEngine engine;
+    ContentHosting hosting;
 };
 
 QJsonObject routingCall(const QString& tool, const QJsonObject& input)
@@ -371,7 +412,10 @@ private slots:
                 QVERIFY(phone.send(path + " bravo"));
                 QVERIFY(rig.settle());
             } else if (path == "content hand-off") {
-                QVERIFY(rig.send(hana, ThreadTurn::userText(path + " bravo")));
+                ContentHandOff content(rig.f);
+                QVERIFY(rig.f.manager->activeExecution() == hana);
+                QVERIFY(content.send(path + " bravo"));
+                QVERIFY(rig.settle());
             } else if (path == "meeting lines") {
                 std::optional<std::optional<TurnFailure>> first, second;
                 awaitInto(rig.f.manager->sendTurn(hana, meetingLine("line bravo")), &first);
@@ -395,6 +439,9 @@ private slots:
                     QVERIFY(rig.send(olga, ThreadTurn::userText("then charlie")));
                 check(olga);
             }
+            // These roads choose the thread themselves: the one the app has open, given the message once.
+            if (path == "phone" || path == "content hand-off")
+                QCOMPARE(sentWords(*hana), (QStringList{"alpha", "bravo"}));
             // The same after a restart.
             rig.restart();
             QVERIFY(rig.send(rig.thread(hanaId), ThreadTurn::userText("after restart zulu")));
