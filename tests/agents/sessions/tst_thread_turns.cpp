@@ -441,7 +441,8 @@ private slots:
             }
             // These roads choose the thread themselves: the one the app has open, given the message once.
             if (path == "phone" || path == "content hand-off")
-                QCOMPARE(sentWords(*hana), (QStringList{"alpha", "bravo"}));
+                if (const QString shown = sentWords(*hana).join(' '); shown != "alpha bravo")
+                    broken << "Hana's thread was sent " + shown + " instead of alpha bravo";
             // The same after a restart.
             rig.restart();
             QVERIFY(rig.send(rig.thread(hanaId), ThreadTurn::userText("after restart zulu")));
