@@ -1,6 +1,7 @@
 #pragma once
 // A throwaway home for one run of the real executable, so that a test never
 // touches the tester's own settings, store or running app.
+#include "support/AppOutput.h"
 #include "support/PublicHostGuard.h"
 #include "support/TestWatchdog.h"
 
@@ -11,7 +12,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <mutex>
 
 namespace velmo::test {
 
@@ -37,14 +37,13 @@ inline QProcessEnvironment isolatedAppEnvironment(const QTemporaryDir& home)
 // time. When the function ends, however it ends: an app that crashed has its
 // output, with the stack its crash handler printed, put in the test's log; a
 // failed test prints the app's output and every thread's stack of the app
-// (while it runs) and of the test. `output` is what the test has read of the
-// app's output so far; the watchdog sees it as the test last processed events.
+// (while it runs) and of the test.
 class AppCrashReport {
 public:
-    AppCrashReport(QProcess& app, const QByteArray& output)
+    AppCrashReport(QProcess& app, const AppOutput& output)
         : m_app(app)
         , m_output(output)
-        , m_source(QStringLiteral("the app's output"), [this] { return seenOutput(); }, [this] { return m_pid.load(); })
+        , m_source(QStringLiteral("the app's output"), [this] { return m_output.text(); }, [this] { return m_pid.load(); })
     {
         m_look.setInterval(200);
         QObject::connect(&m_look, &QTimer::timeout, [this] { look(); });
@@ -54,34 +53,22 @@ public:
     ~AppCrashReport()
     {
         m_look.stop();
+        look();
         if (m_app.state() == QProcess::NotRunning && m_app.exitStatus() == QProcess::CrashExit) {
-            qWarning().noquote() << "the app crashed; its output:\n" + QString::fromUtf8(m_output + m_app.readAll());
+            qWarning().noquote() << "the app crashed; its output:\n" + QString::fromUtf8(m_output.text());
             return;
         }
-        look(m_app.readAll());
         printFailureReport();
     }
     AppCrashReport(const AppCrashReport&) = delete;
     AppCrashReport& operator=(const AppCrashReport&) = delete;
 
 private:
-    // On the test's thread: what the watchdog's thread may read.
-    void look(const QByteArray& unread = {})
-    {
-        const std::lock_guard lock(m_mutex);
-        m_seen = m_output + unread;
-        m_pid = m_app.state() == QProcess::Running ? m_app.processId() : 0;
-    }
-    QByteArray seenOutput()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_seen;
-    }
+    // On the test's thread: the process the watchdog's thread may ask gdb about.
+    void look() { m_pid = m_app.state() == QProcess::Running ? m_app.processId() : 0; }
 
     QProcess& m_app;
-    const QByteArray& m_output;
-    std::mutex m_mutex;
-    QByteArray m_seen;
+    const AppOutput& m_output;
     std::atomic<qint64> m_pid {0};
     QTimer m_look;
     ReportSource m_source;

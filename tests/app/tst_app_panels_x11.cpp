@@ -45,19 +45,14 @@ private slots:
         // sandbox itself, also when the tests run as root.
         env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
+        const velmo::test::AppOutput output(app);
+        const velmo::test::AppCrashReport report(app, output);
         app.start(QStringLiteral(VELMO_APP_BINARY), {});
         QVERIFY(app.waitForStarted());
 
         // The chat and project panels, and the global keys grabbed (a press
         // before the grab would go to another window).
-        QByteArray output;
-        const velmo::test::AppCrashReport report(app, output);
-        const auto said = [&](const char* line) {
-            app.waitForReadyRead(100);
-            output += app.readAll();
-            return output.contains(line);
-        };
+        const auto said = [&](const char* line) { return output.contains(line); };
         VELMO_VERIFY_STEP("hotkeysGrabbed", said("delegate: hotkey manager started"), 90000);
         QStringList panels;
         VELMO_VERIFY_STEP("waitForSteadyAppWindows",
@@ -66,15 +61,14 @@ private slots:
         // The web engine, started after the panels' first frame, draws through
         // the OpenGL context the windows share, made while the panels were built.
         VELMO_VERIFY_STEP("webEngineStarted", said("GL Type:"), 60000);
-        QVERIFY2(output.contains("GL Type: desktop"), output.constData());
-        QVERIFY2(!output.contains("OpenGL context creation failed"), output.constData());
+        QVERIFY2(output.contains("GL Type: desktop"), output.text().constData());
+        QVERIFY2(!output.contains("OpenGL context creation failed"), output.text().constData());
 
         // One press each way; a loaded machine can take seconds to answer,
         // and a second press would toggle the panels back.
         const auto pressed = [&](const QString& keys) {
             if (velmo::test::xdotool({QStringLiteral("key"), keys}))
                 return true;
-            output += app.readAll();
             const bool running = app.state() == QProcess::Running;
             qWarning("xdotool key %s failed or did not finish; the app %s", qPrintable(keys),
                      running ? "still runs" : "has ended");
@@ -88,7 +82,7 @@ private slots:
             return appWindows(app.processId()) == panels;
         };
         const bool shownAgain = toggleUntil(panelsShown);
-        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(appWindows(app.processId())) + output + app.readAll()).constData());
+        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(appWindows(app.processId())) + output.text()).constData());
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;

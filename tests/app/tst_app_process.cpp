@@ -7,7 +7,6 @@
 #include "support/PrintedFrames.h"
 #include "support/TestWatchdog.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -47,25 +46,18 @@ private:
     QProcess m_server;
 };
 
-// The output until it holds `text`, or all of it after 30 s.
-QByteArray readUntil(QProcess& process, const QByteArray& text)
-{
-    QByteArray output;
-    QDeadlineTimer deadline(30000);
-    while (!output.contains(text) && !deadline.hasExpired()) {
-        process.waitForReadyRead(50);
-        output += process.readAll();
-    }
-    return output;
-}
-
-// Starts the real app with `env`, its output merged into one channel.
+// Starts the real app with `env`; its output goes where the app's AppOutput was made.
 bool startApp(QProcess& app, const QProcessEnvironment& env)
 {
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(VELMO_APP_BINARY), {});
     return app.waitForStarted();
+}
+
+// Once it says it is starting, the app runs its own code (its handlers installed).
+bool saidItStarts(const velmo::test::AppOutput& output)
+{
+    return output.waitFor(QStringLiteral("the app says it starts"), "[App] app: starting", 30000);
 }
 
 } // namespace
@@ -84,17 +76,16 @@ private slots:
         QFETCH(int, signalNumber);
         QTemporaryDir home;
         QProcess app;
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         QVERIFY(startApp(app, velmo::test::isolatedAppEnvironment(home)));
-        output = readUntil(app, "[App] app: starting");
-        QVERIFY2(output.contains("[App] app: starting Velmo \xe2\x80\x94 "), output.constData());
+        QVERIFY2(saidItStarts(output), velmo::test::stepFailure().constData());
+        QVERIFY2(output.contains("[App] app: starting Velmo \xe2\x80\x94 "), output.text().constData());
         ::kill(pid_t(app.processId()), signalNumber);
         QVERIFY(app.waitForFinished(10000));
-        output += app.readAll();
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QVERIFY2(output.contains("[App] app: terminated cleanly"), output.constData());
+        QVERIFY2(output.contains("[App] app: terminated cleanly"), output.text().constData());
         // The store was opened in the throwaway home, not in the tester's own.
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"))));
     }
@@ -130,19 +121,17 @@ private slots:
         QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
         env.insert(QStringLiteral("VELMO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:%1/").arg(root.serverPort()));
         QProcess app;
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         QVERIFY(startApp(app, env));
         const QStringList services{QStringLiteral("GET /api/v1/velmo/version"), QStringLiteral("POST /api/send")};
         const auto everyServiceAsked = [&] {
-            output += app.readAll();
             return std::all_of(services.cbegin(), services.cend(), [&](const QString& service) { return asked.contains(service); });
         };
         QVERIFY2(velmo::test::waitForStep(QStringLiteral("every service asked at the root"), everyServiceAsked, 90000),
                  qPrintable(velmo::test::stepFailure() + "; asked: " + asked.join(QStringLiteral(", ")).toUtf8()));
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(velmo::test::waitForStep(QStringLiteral("app ended by SIGTERM"), [&] { return app.state() == QProcess::NotRunning; }, 30000));
-        output += app.readAll();
         QCOMPARE(app.exitCode(), 0);
     }
 
@@ -153,13 +142,13 @@ private slots:
     {
         QTemporaryDir home;
         QProcess app;
+        const velmo::test::AppOutput appOutput(app);
         QVERIFY(startApp(app, velmo::test::isolatedAppEnvironment(home)));
-        QByteArray output = readUntil(app, "[App] app: starting");
-        QVERIFY2(output.contains("[App] app: starting"), output.constData());
+        QVERIFY2(saidItStarts(appOutput), (velmo::test::stepFailure() + '\n' + appOutput.text()).constData());
         ::kill(pid_t(app.processId()), SIGSEGV);
         const auto bound = std::chrono::milliseconds(velmo::kCrashDebuggerLimit) + std::chrono::seconds(60);
         const bool ended = app.waitForFinished(int(bound.count()));
-        output += app.readAll();
+        const QByteArray output = appOutput.text();
         QVERIFY2(ended, ("the crash report froze the app:\n" + output).constData());
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
         if (velmo::kSanitizerReportsCrashes) {
@@ -201,21 +190,19 @@ private slots:
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("XDG_SESSION_TYPE"));
         QProcess app;
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         QVERIFY(startApp(app, env));
         // Once it says it is starting the app is connected: a display lost
         // before that is Qt's own failure to start.
-        output = readUntil(app, "[App] app: starting");
-        QVERIFY2(output.contains("[App] app: starting"), output.constData());
+        QVERIFY2(saidItStarts(output), velmo::test::stepFailure().constData());
         QTest::qWait(delayMs);
 
         server.end();
-        QVERIFY2(app.waitForFinished(60000), output.constData());
-        output += app.readAll();
-        QVERIFY2(app.exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(app.waitForFinished(60000), output.text().constData());
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit, output.text().constData());
         QCOMPARE(app.exitCode(), 1);
-        QCOMPARE(output.count("Velmo: the connection to the X server was lost; quitting.\n"), 1);
+        QCOMPARE(output.text().count("Velmo: the connection to the X server was lost; quitting.\n"), 1);
     }
 };
 

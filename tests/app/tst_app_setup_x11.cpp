@@ -38,7 +38,6 @@ void startOnHandoffStep(QProcess& app, const QTemporaryDir& home)
     QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(VELMO_APP_BINARY), {QStringLiteral("-setupHoldState"), QStringLiteral("handoff")});
 }
 
@@ -54,23 +53,19 @@ private slots:
         QVERIFY(settings.exists());
 
         QProcess app;
+        const velmo::test::AppOutput output(app);
+        const velmo::test::AppCrashReport report(app, output);
         startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
-        QByteArray output;
-        const velmo::test::AppCrashReport report(app, output);
-        const auto read = [&] {
-            app.waitForReadyRead(50);
-            output += app.readAll();
-        };
 
         QStringList setupWindows;
         VELMO_VERIFY_STEP("setup window shown",
-            (read(), !(setupWindows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 1000)).isEmpty()), 90000);
+            !(setupWindows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 1000)).isEmpty(), 90000);
         const QString window = setupWindows.constFirst();
         // Let the window settle at the hand-off step's size.
         QSize size;
         VELMO_VERIFY_STEP("setup window at the hand-off step's size",
-            (read(), size = velmo::test::windowSize(window), size.height() > 400 && size.width() >= 600), 30000);
+            (size = velmo::test::windowSize(window), size.height() > 400 && size.width() >= 600), 30000);
         QTest::qWait(1500);
         size = velmo::test::windowSize(window);
 
@@ -81,7 +76,6 @@ private slots:
             QString::number(y), QStringLiteral("click"), QStringLiteral("1")}));
 
         const auto panelsUp = [&] {
-            read();
             if (!output.contains("panels: created successfully"))
                 return false;
             const QStringList windows = appWindows(app.processId());
@@ -89,8 +83,7 @@ private slots:
         };
         VELMO_VERIFY_STEP("panels up after the hand-off", panelsUp(), 60000);
         QTest::qWait(1000);
-        read();
-        QCOMPARE(output.count("panels: creating floating panels"), 1);
+        QCOMPARE(output.text().count("panels: creating floating panels"), 1);
         QVERIFY(!output.contains("delegate: app initialized and panels shown"));
 
         QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -110,7 +103,7 @@ private slots:
         QTemporaryDir home;
         writeEmptySetup(home);
         QProcess app;
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         startOnHandoffStep(app, home);
         QVERIFY(app.waitForStarted());
@@ -122,12 +115,11 @@ private slots:
         velmo::test::runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windows.constFirst()});
         const bool ended = velmo::test::waitForStep(QStringLiteral("app ended by the window manager's close"),
             [&] { return app.state() == QProcess::NotRunning; }, 30000);
-        output = app.readAll();
         if (!ended) {
             ::kill(pid_t(app.processId()), SIGKILL);
             app.waitForFinished(5000);
         }
-        QVERIFY2(ended, output.constData());
+        QVERIFY2(ended, output.text().constData());
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(output.contains("delegate: setup window closed, quitting"));

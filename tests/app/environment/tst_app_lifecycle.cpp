@@ -36,7 +36,6 @@ struct AppHome {
         env.insert(QStringLiteral("VELMO_TEST_MARKER"), marker);
         env.remove(QStringLiteral("DISPLAY"));
         app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(QStringLiteral(VELMO_APP_BINARY), arguments);
         QVERIFY(app.waitForStarted());
     }
@@ -56,20 +55,10 @@ struct AppHome {
     }
 };
 
-QByteArray readUntil(QProcess& app, QByteArray& output, const QByteArray& text, int timeoutMs = 20000)
-{
-    for (int waited = 0; !output.contains(text) && waited < timeoutMs; waited += 50) {
-        app.waitForReadyRead(50);
-        output += app.readAll();
-    }
-    return output;
-}
-
-void terminate(QProcess& app, QByteArray& output)
+void terminate(QProcess& app)
 {
     ::kill(pid_t(app.processId()), SIGTERM);
     QVERIFY(app.waitForFinished(15000));
-    output += app.readAll();
 }
 
 } // namespace
@@ -82,16 +71,17 @@ private slots:
         AppHome home;
         home.writeSettings(R"({"isClaudeSetupComplete": true, "enableAnalytics": false, "autoReclaimPorts": false})");
         QProcess app;
+        const velmo::test::AppOutput appOutput(app);
+        const velmo::test::AppCrashReport report(app, appOutput);
         home.start(app);
-        QByteArray output;
-        const velmo::test::AppCrashReport report(app, output);
-        readUntil(app, output, "delegate: app initialized and panels shown");
-        QVERIFY2(output.contains("delegate: app initialized and panels shown"), output.constData());
-        QVERIFY(output.contains("[App] Starting browser bridge server..."));
+        QVERIFY2(appOutput.waitFor(QStringLiteral("panels shown"), "delegate: app initialized and panels shown", 20000),
+                 velmo::test::stepFailure().constData());
+        QVERIFY(appOutput.contains("[App] Starting browser bridge server..."));
         QVERIFY(QFile::exists(home.storeFile()));
-        terminate(app, output);
+        terminate(app);
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+        const QByteArray output = appOutput.text();
         const QList<QByteArray> order{"app: received signal 15", "[Hotkey] stopped listening for hotkeys",
             "[App] Browser bridge server stopped", "workspaces torn down",
             "[App] app: terminated cleanly"};
@@ -108,21 +98,21 @@ private slots:
     {
         AppHome home;
         QProcess first;
-        home.start(first);
-        QByteArray output;
+        const velmo::test::AppOutput output(first);
         const velmo::test::AppCrashReport report(first, output);
-        readUntil(first, output, "delegate: hotkey manager started");
+        home.start(first);
+        QVERIFY2(output.waitFor(QStringLiteral("hotkeys grabbed"), "delegate: hotkey manager started", 20000),
+                 velmo::test::stepFailure().constData());
         QProcess second;
-        QByteArray secondOutput;
+        const velmo::test::AppOutput secondOutput(second);
         const velmo::test::AppCrashReport secondReport(second, secondOutput);
         home.start(second);
         QVERIFY(second.waitForFinished(10000));
-        secondOutput = second.readAll();
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(secondOutput.contains("app: Velmo is already running"));
-        readUntil(first, output, "delegate: showApp called", 5000);
-        QVERIFY2(output.contains("delegate: showApp called"), output.constData());
-        terminate(first, output);
+        QVERIFY2(output.waitFor(QStringLiteral("the first app shown again"), "delegate: showApp called", 5000),
+                 output.text().constData());
+        terminate(first);
         QCOMPARE(first.exitCode(), 0);
     }
 
@@ -136,12 +126,13 @@ private slots:
         store.write("not a database");
         store.close();
         QProcess app;
-        home.start(app, {QStringLiteral("-factoryReset")});
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
-        readUntil(app, output, "delegate: hotkey manager started");
-        QVERIFY2(output.contains("Factory reset complete — app will start fresh"), output.constData());
-        terminate(app, output);
+        home.start(app, {QStringLiteral("-factoryReset")});
+        QVERIFY2(output.waitFor(QStringLiteral("hotkeys grabbed"), "delegate: hotkey manager started", 20000),
+                 velmo::test::stepFailure().constData());
+        QVERIFY2(output.contains("Factory reset complete — app will start fresh"), output.text().constData());
+        terminate(app);
         QCOMPARE(app.exitCode(), 0);
         QFile settings(home.settingsFile());
         QVERIFY(settings.open(QIODevice::ReadOnly));
@@ -158,12 +149,11 @@ private slots:
         store.write(QByteArray(4096, 'x'));
         store.close();
         QProcess app;
-        QByteArray output;
+        const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         home.start(app);
         QVERIFY(app.waitForFinished(15000));
-        output = app.readAll();
-        QVERIFY2(output.contains("[App] Could not create ModelContainer: "), output.constData());
+        QVERIFY2(output.contains("[App] Could not create ModelContainer: "), output.text().constData());
         QCOMPARE(app.exitCode(), 1);
     }
 };
