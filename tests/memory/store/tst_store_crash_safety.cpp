@@ -174,10 +174,13 @@ private:
 void TestStoreCrashSafety::seed(const QString& path)
 {
     QProcess seeder;
+    // Its errors go straight to the test's log: a message that read them
+    // would take them from any later report.
+    seeder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     seeder.start(QStringLiteral(VELMO_STORE_CRASH_WRITER), {path, QStringLiteral("--seed"), QString::number(kSeedMessages)});
     QVERIFY2(seeder.waitForFinished(120'000), "seeding the store did not finish");
     QVERIFY2(seeder.exitCode() == 0 && seeder.readAllStandardOutput().contains("seeded"),
-             seeder.readAllStandardError().constData());
+             "seeding the store failed; its errors are above");
 }
 
 void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
@@ -205,11 +208,13 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
         const auto moment = KillMoment(rounds % 3);
         const bool secondWriter = moment != KillMoment::random && (rounds / 3) % 2 == 1;
         QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QStringLiteral(VELMO_STORE_CRASH_WRITER), {path});
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
         WriterOutput output(writer);
         // The first acknowledgement shows that the store is open and the writers are at work.
-        QVERIFY2(output.waitFor([](const QByteArray&) { return true; }, 20'000), writer.readAllStandardError().constData());
+        QVERIFY2(output.waitFor([](const QByteArray&) { return true; }, 20'000),
+                 "the writer acknowledged nothing; its errors are above");
         bool reached = true;
         switch (moment) {
         case KillMoment::random:
@@ -225,7 +230,7 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
             checkpointKills += reached;
             break;
         }
-        QVERIFY2(reached || writer.state() == QProcess::Running, writer.readAllStandardError().constData());
+        QVERIFY2(reached || writer.state() == QProcess::Running, "the writer ended before the kill; its errors are above");
         if (reached && secondWriter) {
             writeFromSecondConnection(path, acknowledged);
             ++secondWrites;
