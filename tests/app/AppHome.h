@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
-
 namespace velmo::test {
 
 // The system environment with HOME and the XDG folders inside `home`; the
@@ -43,7 +41,7 @@ public:
     AppCrashReport(QProcess& app, const AppOutput& output)
         : m_app(app)
         , m_output(output)
-        , m_source(QStringLiteral("the app's output"), [this] { return m_output.text(); }, [this] { return m_pid.load(); })
+        , m_source(QStringLiteral("the app's output"), [this] { return m_output.text(); })
     {
         m_look.setInterval(200);
         QObject::connect(&m_look, &QTimer::timeout, [this] { look(); });
@@ -65,11 +63,10 @@ public:
 
 private:
     // On the test's thread: the process the watchdog's thread may ask gdb about.
-    void look() { m_pid = m_app.state() == QProcess::Running ? m_app.processId() : 0; }
+    void look() { m_source.setPid(m_app.state() == QProcess::Running ? m_app.processId() : 0); }
 
     QProcess& m_app;
     const AppOutput& m_output;
-    std::atomic<qint64> m_pid {0};
     QTimer m_look;
     ReportSource m_source;
 };

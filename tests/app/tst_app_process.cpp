@@ -147,9 +147,10 @@ private slots:
         QVERIFY2(saidItStarts(appOutput), (velmo::test::stepFailure() + '\n' + appOutput.text()).constData());
         ::kill(pid_t(app.processId()), SIGSEGV);
         const auto bound = std::chrono::milliseconds(velmo::kCrashDebuggerLimit) + std::chrono::seconds(60);
-        const bool ended = app.waitForFinished(int(bound.count()));
+        const bool ended = velmo::test::waitForStep(QStringLiteral("the crashed app ends"),
+            [&] { return app.state() == QProcess::NotRunning; }, int(bound.count()));
         const QByteArray output = appOutput.text();
-        QVERIFY2(ended, ("the crash report froze the app:\n" + output).constData());
+        QVERIFY2(ended, (velmo::test::stepFailure() + "; the crash report froze the app:\n" + output).constData());
         QCOMPARE(app.exitStatus(), QProcess::CrashExit);
         if (velmo::kSanitizerReportsCrashes) {
             // abort_on_error: the sanitizer ends the process by abort after its report.

@@ -6,6 +6,7 @@
 // descriptor, as a node child makes a shared one).
 #include "support/AppOutput.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 
 #include <QFile>
 #include <QProcess>
@@ -46,6 +47,18 @@ int runWriter(const QByteArray& how)
     return mark.open(QIODevice::WriteOnly) ? 0 : 1;
 }
 
+// Another run of this program: a line written in two parts, a while apart
+// (as a writer that logs a line piece by piece), then a last one without its
+// end of line, as a process that ends in the middle of one leaves it.
+int runSplitWriter()
+{
+    const auto say = [](const char* text) { return ::write(STDERR_FILENO, text, qstrlen(text)) >= 0; };
+    if (!say("GL Type:"))
+        return 1;
+    QThread::msleep(1500);
+    return say(" desktop\n") && say("the last words") ? 0 : 1;
+}
+
 } // namespace
 
 class TestAppOutput : public QObject {
@@ -80,12 +93,29 @@ private slots:
         const QByteArray written = output.text();
         QVERIFY2(written == expected, qPrintable(QStringLiteral("%1 of %2 bytes arrived").arg(written.size()).arg(expected.size())));
     }
+
+    // A test that saw the start of a line reads all of it: a line counts once
+    // it is whole, a last line without its end once the process has ended.
+    void aLineCountsOnceItIsWhole()
+    {
+        QProcess writer;
+        const velmo::test::AppOutput output(writer);
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--splits")});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY2(output.waitFor(QStringLiteral("the renderer's line"), "GL Type:", 20000), velmo::test::stepFailure().constData());
+        QVERIFY2(output.contains("GL Type: desktop\n"), output.text().constData());
+        VELMO_VERIFY_STEP(QStringLiteral("the writer ends"), writer.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(writer.exitCode(), 0);
+        QVERIFY2(output.contains("the last words"), output.text().constData());
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && (QByteArray(argv[1]) == "--waits" || QByteArray(argv[1]) == "--gives-up"))
         return runWriter(argv[1]);
+    if (argc == 2 && QByteArray(argv[1]) == "--splits")
+        return runSplitWriter();
     velmo::test::isolateHome();
     QCoreApplication app(argc, argv);
     TestAppOutput test;

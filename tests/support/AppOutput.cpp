@@ -8,7 +8,8 @@
 namespace velmo::test {
 
 AppOutput::AppOutput(QProcess& process)
-    : m_path(m_folder.filePath(QStringLiteral("output")))
+    : m_process(process)
+    , m_path(m_folder.filePath(QStringLiteral("output")))
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(m_path);
@@ -18,6 +19,16 @@ QByteArray AppOutput::text() const
 {
     QFile file(m_path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool AppOutput::contains(const QByteArray& line) const
+{
+    // Asked before the reading: a process that had ended wrote its last line whole.
+    const bool running = m_process.state() != QProcess::NotRunning;
+    QByteArray whole = text();
+    if (running)
+        whole.truncate(whole.lastIndexOf('\n') + 1);
+    return whole.contains(line);
 }
 
 bool AppOutput::waitFor(const QString& step, const QByteArray& line, int timeoutMs) const

@@ -22,14 +22,18 @@ public:
     AppOutput(const AppOutput&) = delete;
     AppOutput& operator=(const AppOutput&) = delete;
 
-    // All the process (and its children) wrote so far.
+    // All the process (and its children) wrote so far, a line still being written too.
     QByteArray text() const;
-    bool contains(const QByteArray& line) const { return text().contains(line); }
+    // Whether the whole lines written so far hold `line`: a line being written
+    // counts once it ends, or the process does, so that a test that saw the
+    // start of a line reads the rest of it.
+    bool contains(const QByteArray& line) const;
     // Waits as the step `step` until the output holds `line`; the reason is
     // in stepFailure() when it does not come (support/TestWatchdog.h).
     bool waitFor(const QString& step, const QByteArray& line, int timeoutMs) const;
 
 private:
+    const QProcess& m_process;
     QTemporaryDir m_folder;
     QString m_path;
 };

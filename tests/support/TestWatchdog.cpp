@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +35,7 @@ struct Budget {
 struct Source {
     QString title;
     std::function<QByteArray()> text;
-    std::function<qint64()> pid;
+    qint64 pid = 0;
 };
 
 // Never freed: the watchdog thread outlives every static object.
@@ -47,7 +46,9 @@ struct State {
     QByteArray failure;
     std::map<int, Source> sources;
     int nextId = 0;
-    std::atomic<bool> reporting {false};
+    // Held by a report from its start to its end (the watchdog's, to the
+    // process's end): a source does not go while its text may still be asked.
+    std::timed_mutex reporting;
 };
 
 State& state()
@@ -119,31 +120,32 @@ std::vector<Source> sources()
 void endWatchedProcesses()
 {
     for (const Source& source : sources())
-        if (const qint64 pid = source.pid ? source.pid() : 0; pid > 0)
-            ::kill(pid_t(pid), SIGKILL);
+        if (source.pid > 0)
+            ::kill(pid_t(source.pid), SIGKILL);
 }
+
+void printReport(const QByteArray& heading);
 
 void watch()
 {
     const Budget budget = state().budget;
     std::this_thread::sleep_until(budget.fire);
-    // A failed test's own report is under way: it has until ctest's kill.
-    while (state().reporting && Clock::now() < budget.killedAt)
-        std::this_thread::sleep_for(milliseconds(200));
-    if (state().reporting) {
+    // A failed test's own report may be under way: it has until ctest's kill.
+    // The lock stays taken: the test's sources stay until the process ends.
+    if (!state().reporting.try_lock_until(budget.killedAt)) {
         writeOut("FAIL! the test's report did not end before its ctest timeout\n");
         endWatchedProcesses();
         ::_exit(1);
     }
     const qint64 elapsed = duration_cast<seconds>(Clock::now() - (budget.killedAt + seconds(5) - budget.timeout)).count();
     const QString step = currentStep();
-    printTestReport(QStringLiteral("FAIL! %1: the test still ran %2 s into its ctest timeout of %3 s, at step '%4'; "
-                                   "it is stopped before ctest kills it")
-                        .arg(QString::fromLatin1(testName()))
-                        .arg(elapsed)
-                        .arg(budget.timeout.count())
-                        .arg(step.isEmpty() ? QStringLiteral("(none named)") : step)
-                        .toUtf8());
+    printReport(QStringLiteral("FAIL! %1: the test still ran %2 s into its ctest timeout of %3 s, at step '%4'; "
+                               "it is stopped before ctest kills it")
+                    .arg(QString::fromLatin1(testName()))
+                    .arg(elapsed)
+                    .arg(budget.timeout.count())
+                    .arg(step.isEmpty() ? QStringLiteral("(none named)") : step)
+                    .toUtf8());
     endWatchedProcesses();
     ::_exit(1);
 }
@@ -211,17 +213,24 @@ QByteArray stepFailure()
     return state().failure;
 }
 
-ReportSource::ReportSource(QString title, std::function<QByteArray()> text, std::function<qint64()> pid)
+ReportSource::ReportSource(QString title, std::function<QByteArray()> text)
 {
     std::lock_guard lock(state().mutex);
     m_id = state().nextId++;
-    state().sources[m_id] = Source{std::move(title), std::move(text), std::move(pid)};
+    state().sources[m_id] = Source{std::move(title), std::move(text)};
 }
 
 ReportSource::~ReportSource()
 {
+    const std::lock_guard report(state().reporting);
     std::lock_guard lock(state().mutex);
     state().sources.erase(m_id);
+}
+
+void ReportSource::setPid(qint64 pid)
+{
+    std::lock_guard lock(state().mutex);
+    state().sources[m_id].pid = pid;
 }
 
 QByteArray threadStacks(qint64 pid, seconds bound)
@@ -250,9 +259,11 @@ QByteArray threadStacks(qint64 pid, seconds bound)
     return stacks;
 }
 
-void printTestReport(const QByteArray& heading)
+namespace {
+
+// With the report lock taken.
+void printReport(const QByteArray& heading)
 {
-    state().reporting = true;
     writeOut(heading + '\n');
     const std::vector<Source> registered = sources();
     for (const Source& source : registered) {
@@ -260,15 +271,20 @@ void printTestReport(const QByteArray& heading)
         writeOut("=== " + source.title.toUtf8() + " (" + QByteArray::number(text.size()) + " bytes):\n" + text
                  + (text.endsWith('\n') ? "" : "\n") + "=== end of " + source.title.toUtf8() + '\n');
     }
-    for (const Source& source : registered) {
-        const qint64 pid = source.pid ? source.pid() : 0;
-        if (pid > 0)
-            writeOut("=== every thread's stack of process " + QByteArray::number(pid) + " (" + source.title.toUtf8() + "):\n"
-                     + threadStacks(pid) + "=== end of stacks\n");
-    }
+    for (const Source& source : registered)
+        if (source.pid > 0)
+            writeOut("=== every thread's stack of process " + QByteArray::number(source.pid) + " (" + source.title.toUtf8()
+                     + "):\n" + threadStacks(source.pid) + "=== end of stacks\n");
     writeOut("=== every thread's stack of the test process (pid " + QByteArray::number(qint64(::getpid())) + "):\n"
              + threadStacks(::getpid()) + "=== end of stacks\n");
-    state().reporting = false;
+}
+
+} // namespace
+
+void printTestReport(const QByteArray& heading)
+{
+    const std::lock_guard report(state().reporting);
+    printReport(heading);
 }
 
 void printFailureReport()

@@ -49,14 +49,18 @@ QByteArray stepFailure();
 
 // What a report prints about the test beyond this process's stacks, from the
 // object's making to its end: a text (the app's output) and a process whose
-// stacks it prints (0: none). Both are asked on any thread, the watchdog's
-// too: they must be safe to call there.
+// stacks it prints and which a report that stops the test ends (0: none).
+// The text is asked on any thread, the watchdog's too, so it must be safe to
+// call there; the object's end waits for a report under way, so what the
+// text reads outlives every call.
 class ReportSource {
 public:
-    ReportSource(QString title, std::function<QByteArray()> text, std::function<qint64()> pid = {});
+    ReportSource(QString title, std::function<QByteArray()> text);
     ~ReportSource();
     ReportSource(const ReportSource&) = delete;
     ReportSource& operator=(const ReportSource&) = delete;
+
+    void setPid(qint64 pid);
 
 private:
     int m_id;

@@ -244,14 +244,18 @@ struct Phone {
 };
 
 // The app's content hosting over an environment whose active workspace is the
-// rig's: a prompt takes the road the browser overlay's takes (the hosting's
-// port to the user's agent), to the thread the app has open.
+// rig's, another workspace having been active before it: a prompt takes the
+// road the browser overlay's takes (the hosting's port to the user's agent),
+// to the thread the app has open.
 struct ContentHandOff {
-    explicit ContentHandOff(SessionFixture& f) : environment(parts(f)), hosting(engine)
+    explicit ContentHandOff(SessionFixture& f) : environment(parts(f)), earlier(f.makeManager()), hosting(engine)
     {
+        earlier->setProjectDirectoryURL(earlierProject.path());
+        environment.registerSessionManager(earlier.get());
+        environment.applyActiveWorkspace(earlier.get(), earlierProject.path(), {}, {}, false);
+        hosting.setEnvironment(&environment);
         environment.registerSessionManager(f.manager.get());
         environment.applyActiveWorkspace(f.manager.get(), f.project.path(), {}, {}, false);
-        hosting.setEnvironment(&environment);
     }
     static AppEnvironmentParts parts(SessionFixture& f)
     {
@@ -261,15 +265,22 @@ struct ContentHandOff {
         parts.releaseHosts = test::closedReleaseHosts();
         return parts;
     }
-    // Handed to the agent, as the overlay's Analyze hands its prompt.
-    bool send(const QString& prompt)
+    // Handed to the agent, as the overlay's Analyze hands its prompt: why it
+    // was not sent, else empty.
+    QString send(const QString& prompt)
     {
         std::optional<AgentHandOffResult> result;
         awaitInto(hosting.overlayPorts().sendToActiveAgent(prompt), &result);
-        return QTest::qWaitFor([&] { return result.has_value(); }, 20000) && result->outcome == AgentHandOff::sent;
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+            return "the hand-off did not end within 20 s";
+        if (result->outcome != AgentHandOff::sent)
+            return QString("the hand-off ended with outcome %1 (%2)").arg(int(result->outcome)).arg(result->description);
+        return {};
     }
 
     AppEnvironment environment;
+    QTemporaryDir earlierProject;
+    std::unique_ptr<AgentSessionManager> earlier;
     QQmlEngine engine;
     ContentHosting hosting;
 };
@@ -300,7 +311,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<AIProvider>("provider");
         const QStringList paths{"chat",          "chat with a file", "phone",         "content hand-off",
-                                "meeting lines", "meeting line while booting", "meeting summary", "redirect",
+                                "content hand-off while booting", "meeting lines", "meeting line while booting", "meeting summary", "redirect",
                                 "chain step",    "routine run", "restored to another agent", "provider switch",
                                 "failed start"};
         for (const QString& path : paths)
@@ -326,6 +337,10 @@ private slots:
         if (path == "failed start") // the tool ends with an error before it answers the first message
             rules = {QJsonObject{{"agent", "sales/hana"}, {"contains", firstTurn}, {"exit", 1}, {"events", QJsonArray{}}}};
         Rig rig(provider, rules);
+        // The roads that choose the thread themselves have the open thread among others, neither first nor last.
+        const bool choosesThread = path == "phone" || path.startsWith("content hand-off");
+        if (choosesThread)
+            rig.standby("sales/rex");
         RoutineExecution* hana = rig.standby("sales/hana");
         const QString hanaId = hana->persistedId();
         QStringList broken;
@@ -391,17 +406,22 @@ private slots:
             QVERIFY(sentMessages(*runs.first()).first().textContent().startsWith("# Routine: Brief"));
             check(runs.first());
         } else {
-            if (path == "meeting line while booting") {
-                // A line while the thread's first turn still boots goes to that boot's process.
-                std::optional<std::optional<TurnFailure>> first;
+            // A message while the thread's first turn still boots goes to that boot's process.
+            const bool whileBooting = path.endsWith("while booting");
+            std::optional<std::optional<TurnFailure>> first;
+            if (whileBooting) {
                 awaitInto(rig.f.manager->sendTurn(hana, ThreadTurn::userText("first alpha")), &first);
                 QVERIFY(hana->isBooting());
-                QVERIFY(rig.send(hana, meetingLine("line bravo")));
-                QTRY_VERIFY_WITH_TIMEOUT(first && rig.settle(), 20000);
             } else {
                 QVERIFY(rig.send(hana, ThreadTurn::userText("first alpha")));
             }
-            if (path == "chat") {
+            if (choosesThread) {
+                rig.standby("ops/olga");
+                rig.f.manager->setSelectedExecutionId(hana->id());
+            }
+            if (path == "meeting line while booting") {
+                QVERIFY(rig.send(hana, meetingLine("line bravo")));
+            } else if (path == "chat") {
                 QVERIFY(rig.send(hana, ThreadTurn::userText("second bravo")));
             } else if (path == "chat with a file") {
                 rig.f.write("notes.txt", "n");
@@ -411,10 +431,12 @@ private slots:
                 QVERIFY(rig.f.manager->activeExecution() == hana);
                 QVERIFY(phone.send(path + " bravo"));
                 QVERIFY(rig.settle());
-            } else if (path == "content hand-off") {
+            } else if (path.startsWith("content hand-off")) {
                 ContentHandOff content(rig.f);
                 QVERIFY(rig.f.manager->activeExecution() == hana);
-                QVERIFY(content.send(path + " bravo"));
+                QVERIFY(!whileBooting || hana->isBooting());
+                const QString notSent = content.send(path + " bravo");
+                QVERIFY2(notSent.isEmpty(), qPrintable(notSent));
                 QVERIFY(rig.settle());
             } else if (path == "meeting lines") {
                 std::optional<std::optional<TurnFailure>> first, second;
@@ -439,10 +461,17 @@ private slots:
                     QVERIFY(rig.send(olga, ThreadTurn::userText("then charlie")));
                 check(olga);
             }
-            // These roads choose the thread themselves: the one the app has open, given the message once.
-            if (path == "phone" || path == "content hand-off")
-                if (const QString shown = sentWords(*hana).join(' '); shown != "alpha bravo")
-                    broken << "Hana's thread was sent " + shown + " instead of alpha bravo";
+            if (whileBooting)
+                QTRY_VERIFY_WITH_TIMEOUT(first && rig.settle(), 20000);
+            // These roads choose the thread themselves: the one the app has open, given the message once, and no other.
+            if (choosesThread)
+                for (const RoutineExecution* thread : rig.f.manager->activeExecutions()) {
+                    const QString shown = sentWords(*thread).join(' ');
+                    if (thread == hana && shown != "alpha bravo")
+                        broken << "Hana's thread was sent " + shown + " instead of alpha bravo";
+                    else if (thread != hana && !shown.isEmpty())
+                        broken << thread->agent().name + "'s thread was sent " + shown;
+                }
             // The same after a restart.
             rig.restart();
             QVERIFY(rig.send(rig.thread(hanaId), ThreadTurn::userText("after restart zulu")));
