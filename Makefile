@@ -15,7 +15,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The app alone (and the resources it reads beside itself), not the tests.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmo
 	$(BUILD_DIR)/velmo
 
 # The suite runs without a network but loopback where the machine allows it, and fails

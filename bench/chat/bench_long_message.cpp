@@ -5,6 +5,8 @@
 // 2 MB one of the same lines in a fresh thread: the resident memory at its
 // peak and after the thread was left, above what the process held before the
 // message, and the slowest frame (a change until the window has drawn it).
+// The sidebar's thread list and thread bar read every thread's title as each
+// frame is drawn, as they do in the app, so the frame figure holds them too.
 // The goal: the 2 MB message costs at most 100 MB more than the 2 KB one and
 // no frame takes over 50 ms.
 #include "support/QtBenchmarkMain.h"
@@ -13,6 +15,8 @@
 #include "chat/ChatFakes.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MessageFixtures.h"
+#include "sidebar/ThreadListModel.h"
+#include "sidebar/ThreadRules.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <benchmark/benchmark.h>
@@ -107,11 +111,25 @@ public:
         drawn();
     }
 
+    // What the sidebar reads for a frame: each row of the thread list, and the
+    // thread bar's title of the thread shown.
+    void readSidebar()
+    {
+        threadList.setThreads(sessions.threads);
+        for (int row = 0; row < threadList.rowCount(); ++row) {
+            const QModelIndex index = threadList.index(row);
+            for (const int role : threadList.roleNames().keys())
+                benchmark::DoNotOptimize(threadList.data(index, role));
+        }
+        benchmark::DoNotOptimize(threadBarTitle(true, sessions.active, std::nullopt));
+    }
+
     // The time from a change until the window has drawn a frame after it.
     double drawn()
     {
         QElapsedTimer timer;
         timer.start();
+        readSidebar();
         const int before = frames;
         window.update();
         while (frames == before && timer.elapsed() < 10000)
@@ -169,6 +187,7 @@ public:
     FakeEnvironment env;
     RoutineExecution* other = nullptr;
     std::unique_ptr<ChatViewModel> chat;
+    ThreadListModel threadList;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> view;

@@ -6,6 +6,7 @@
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
 #include "platform/HotkeyBinding.h"
+#include "platform/LoginEnvironment.h"
 #include "core/SettingsStore.h"
 #include "onboarding/CLIAuthSignIn.h"
 #include "provisioning/CLIDownloadService.h"
@@ -13,6 +14,7 @@
 #include "provisioning/ReleaseHosts.h"
 
 #include <QDesktopServices>
+#include <qcoro/qcorofuture.h>
 
 namespace velmo {
 
@@ -28,11 +30,28 @@ public:
         const bool found = co_await service->checkInstallation();
         co_return found;
     }
+    // The service takes the new capture at its next check.
+    QCoro::Task<bool> checkInstallationAfresh() override
+    {
+        std::shared_ptr<AIServiceProtocol> service = m_service;
+        co_await LoginEnvironment::recapture();
+        const bool found = co_await service->checkInstallation();
+        co_return found;
+    }
     std::optional<QString> binaryPath() const override { return m_service->binaryPath(); }
 
 private:
     std::shared_ptr<AIServiceProtocol> m_service;
 };
+
+} // namespace
+
+std::shared_ptr<SetupAgentTool> setupAgentTool(std::shared_ptr<AIServiceProtocol> service)
+{
+    return std::make_shared<AgentTool>(std::move(service));
+}
+
+namespace {
 
 class Configurator : public SetupConfigurator {
 public:
@@ -100,7 +119,7 @@ public:
     }
     std::shared_ptr<SetupAgentTool> agentTool() override
     {
-        return std::make_shared<AgentTool>(m_environment->sharedAIService());
+        return setupAgentTool(m_environment->sharedAIService());
     }
     std::shared_ptr<SetupConfigurator> configurator() override
     {
@@ -110,7 +129,7 @@ public:
     void setPanelLayout(PanelLayout layout) override { m_environment->setPanelLayout(layout); }
     LayoutStyle layoutStyle() const override { return m_environment->layoutStyle(); }
     void setLayoutStyle(LayoutStyle style) override { m_environment->setLayoutStyle(style); }
-    void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
     void showTrayIcon() override
     {
         if (m_delegate)

@@ -6,9 +6,14 @@
 
 namespace velmo {
 
+class AIServiceProtocol;
 class AppDelegate;
 class AppEnvironment;
 class SettingsStore;
+
+// The set-up's view of the agent service: its check, and the check the wait
+// for the user's own install makes with the login environment captured anew.
+std::shared_ptr<SetupAgentTool> setupAgentTool(std::shared_ptr<AIServiceProtocol> service);
 
 // The keys the setup steps show: the stored global bindings, else their defaults.
 SetupKeyGuide setupKeyGuide(const SettingsStore& settings);

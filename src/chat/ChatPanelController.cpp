@@ -1,5 +1,7 @@
 #include "chat/ChatPanelController.h"
 
+#include <algorithm>
+
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
@@ -494,7 +496,9 @@ void ChatPanelController::handleDrop(const QMimeData& data)
         return;
     const ChatPasteHandler handler(m_clipboard, &m_images);
     const QStringList paths = handler.attachmentsFromDrop(data);
-    m_dropNotice = paths.isEmpty() ? nothingDroppedText() : QString();
+    const QList<QUrl> urls = data.urls();
+    const bool leftOutAddress = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return !url.isLocalFile(); });
+    m_dropNotice = leftOutAddress ? leftOutAddressText() : paths.isEmpty() ? nothingDroppedText() : QString();
     emit dropTargetedChanged();
     for (const QString& path : paths)
         attach(path);

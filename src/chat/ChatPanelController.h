@@ -106,6 +106,11 @@ public:
     void setIsDropTargeted(bool targeted);
     const QString& dropNotice() const { return m_dropNotice; }
     static QString nothingDroppedText() { return QStringLiteral("Nothing to attach: drop files or images"); }
+    // A drop attaches local files only: a web address is never fetched.
+    static QString leftOutAddressText()
+    {
+        return QStringLiteral("A web address cannot be attached: drop files or images");
+    }
     QObject* sessionManager() const;
     void setSessionManager(QObject* manager);
     AgentBrowserModel* agentBrowser() { return &m_agentBrowser; }

@@ -22,6 +22,9 @@ public:
     virtual AIProvider provider() const = 0;
     // Looks for the tool; records its path when found.
     virtual QCoro::Task<bool> checkInstallation() = 0;
+    // The same with the login environment captured anew, for a wait on the
+    // user's own install: a new login shell finds folders the first one lacked.
+    virtual QCoro::Task<bool> checkInstallationAfresh() { return checkInstallation(); }
     virtual std::optional<QString> binaryPath() const = 0;
 };
 
@@ -80,7 +83,8 @@ public:
     virtual void setPanelLayout(PanelLayout layout) = 0;
     virtual LayoutStyle layoutStyle() const = 0;
     virtual void setLayoutStyle(LayoutStyle style) = 0;
-    virtual void openUrl(const QUrl& url) = 0;
+    // Opens the address in the user's browser; false when none could be started.
+    virtual bool openUrl(const QUrl& url) = 0;
     // The tray icon the hand-off step points at. Asked for when the step is
     // reached (a desktop without a tray gets none); whether it shows follows
     // the tray and the user's choice to hide it.

@@ -276,9 +276,11 @@ void SetupViewModel::startManualInstall(AIProvider provider)
     track(QStringLiteral("setup-manual-install"), QStringLiteral("/setup/provider"),
           QStringLiteral("Setup - Manual Install"), {{QStringLiteral("provider"), name}});
     appendOutput(QStringLiteral("Opening ") + name + QStringLiteral(" website...\n"));
+    const QUrl address = documentationURL(provider);
+    if (m_host && !m_host->openUrl(address))
+        appendOutput(QStringLiteral("No web browser could be opened. Open this address yourself: ")
+                     + address.toString() + QLatin1Char('\n'));
     appendOutput(QStringLiteral("Checking for installation every 5 seconds...\n\n"));
-    if (m_host)
-        m_host->openUrl(documentationURL(provider));
     startInstallPolling();
 }
 
@@ -309,7 +311,7 @@ QCoro::Task<> SetupViewModel::runInstallPoll(quint64 generation)
         if (m_debug.forceCLINotFound)
             continue;
         std::shared_ptr<SetupAgentTool> tool = m_agentTool;
-        const bool installed = co_await tool->checkInstallation();
+        const bool installed = co_await tool->checkInstallationAfresh();
         if (!current())
             co_return;
         if (!installed)

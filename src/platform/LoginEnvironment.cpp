@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 
+#include <QMutex>
 #include <QProcess>
 #include <QPromise>
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -25,21 +27,55 @@ QProcessEnvironment captureOrOwn()
     return QProcessEnvironment::systemEnvironment();
 }
 
+QFuture<QProcessEnvironment> startedCapture()
+{
+    auto promise = std::make_shared<QPromise<QProcessEnvironment>>();
+    promise->start();
+    QFuture<QProcessEnvironment> started = promise->future();
+    QThreadPool::globalInstance()->start([promise] {
+        promise->addResult(captureOrOwn());
+        promise->finish();
+    });
+    return started;
+}
+
+struct SharedCapture {
+    QMutex lock;
+    std::optional<QFuture<QProcessEnvironment>> future;
+    int generation = 0;
+};
+
+SharedCapture& sharedCapture()
+{
+    static SharedCapture capture;
+    return capture;
+}
+
 } // namespace
 
 QFuture<QProcessEnvironment> LoginEnvironment::shared()
 {
-    static const QFuture<QProcessEnvironment> future = [] {
-        auto promise = std::make_shared<QPromise<QProcessEnvironment>>();
-        promise->start();
-        QFuture<QProcessEnvironment> started = promise->future();
-        QThreadPool::globalInstance()->start([promise] {
-            promise->addResult(captureOrOwn());
-            promise->finish();
-        });
-        return started;
-    }();
-    return future;
+    SharedCapture& capture = sharedCapture();
+    const QMutexLocker locker(&capture.lock);
+    if (!capture.future)
+        capture.future = startedCapture();
+    return *capture.future;
+}
+
+QFuture<QProcessEnvironment> LoginEnvironment::recapture()
+{
+    SharedCapture& capture = sharedCapture();
+    const QMutexLocker locker(&capture.lock);
+    capture.future = startedCapture();
+    ++capture.generation;
+    return *capture.future;
+}
+
+int LoginEnvironment::generation()
+{
+    SharedCapture& capture = sharedCapture();
+    const QMutexLocker locker(&capture.lock);
+    return capture.generation;
 }
 
 void LoginEnvironment::startCapture()

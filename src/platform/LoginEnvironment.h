@@ -17,6 +17,13 @@ public:
     // The captured environment (this process's own when the shell fails),
     // starting the capture if nobody has. Await it; never block on it.
     static QFuture<QProcessEnvironment> shared();
+    // Captures again, for a wait on a tool the user installs meanwhile (a new
+    // login shell finds a folder such as ~/.local/bin that the first one did
+    // not have): the new capture is the shared one from now on.
+    static QFuture<QProcessEnvironment> recapture();
+    // Counts the captures made the shared one: a holder of an older one takes
+    // the new one at its next need.
+    static int generation();
 
     // Runs `shell -l -i -c 'env -0'` and parses its output; nullopt on failure
     // or time-out. Blocks for up to `timeoutMs`: worker threads only.

@@ -136,6 +136,29 @@ private slots:
         QVERIFY(!QFile::exists(m_out->path() + "/pwned"));
     }
 
+    // Linux refuses one argument over 128 KiB: a longer conversation reaches
+    // the tool whole on its standard input, and a launch that fails says why.
+    void aLongConversationIsSummarisedThroughStandardInput()
+    {
+        const QString prompt = ChatPersistenceService::summaryPrompt("User: " + QString(200 * 1024, 'x') + " end");
+        const SummaryRun run = QCoro::waitFor(oneShotSummarizer(runner("summary"))(AIProvider::claude, prompt));
+        QVERIFY2(run.started, qPrintable(run.errorMessage));
+        QCOMPARE(run.answer, QStringLiteral("- Pricing talk\n- Settled on Blue"));
+        const QStringList args = recordedArguments(m_out->path());
+        QCOMPARE(args, OneShotRunner::arguments(OneShotRequest{prompt}));
+        QVERIFY(!args.contains(prompt));
+        QVERIFY(!args.contains("--"));
+        QCOMPARE(readText(m_out->path() + "/stdin"), prompt);
+    }
+
+    void aFailedLaunchSaysWhy()
+    {
+        test::writeFile(OneShotRunner::claudeExecutable(), "#!/nonexistent/interpreter\n", true);
+        const SummaryRun run = QCoro::waitFor(oneShotSummarizer(runner("summary"))(AIProvider::claude, "hello"));
+        QVERIFY(!run.started);
+        QCOMPARE(run.errorMessage, describe(OneShotError::failedToLaunch) + ": execve: No such file or directory");
+    }
+
     void pruningArchivesTheOldestThreadWithItsSummary()
     {
         QTemporaryDir dir;

@@ -330,10 +330,17 @@ private slots:
     void emptyDropSaysSo()
     {
         m_panel->setIsDropTargeted(true);
-        m_panel->handleDropped({QUrl("https://example.com/x.png")}, {{"text/plain", QByteArray("x")}});
+        m_panel->handleDropped({}, {{"text/plain", QByteArray("x")}});
         QVERIFY(!m_panel->isDropTargeted());
         QCOMPARE(m_panel->dropNotice(), ChatPanelController::nothingDroppedText());
         QVERIFY(m_env.attachments.isEmpty());
+        // A web address is left out in words, also beside a file that is attached.
+        m_panel->handleDropped({QUrl("https://example.com/x.png")}, {{"text/plain", QByteArray("x")}});
+        QCOMPARE(m_panel->dropNotice(), ChatPanelController::leftOutAddressText());
+        m_panel->handleDropped({QUrl::fromLocalFile("/tmp/kept.txt"), QUrl("https://example.com/page")}, {});
+        QCOMPARE(m_panel->dropNotice(), ChatPanelController::leftOutAddressText());
+        QCOMPARE(m_env.attachments, QStringList{"/tmp/kept.txt"});
+        m_env.attachments.clear();
         m_panel->setIsDropTargeted(true);
         QCOMPARE(m_panel->dropNotice(), QString());
         m_panel->handleDropped({QUrl::fromLocalFile("/tmp/notes.txt")}, {});

@@ -165,6 +165,7 @@ public:
     bool enabled = true;
     QList<Record> records;
     QList<QUrl> opened;
+    bool browserOpens = true;
     AIProvider provider = AIProvider::claude;
     std::shared_ptr<FakeAgentTool> tool = std::make_shared<FakeAgentTool>();
     std::shared_ptr<FakeConfigurator> config = std::make_shared<FakeConfigurator>();
@@ -190,7 +191,11 @@ public:
     void setPanelLayout(PanelLayout l) override { layout = l; }
     LayoutStyle layoutStyle() const override { return style; }
     void setLayoutStyle(LayoutStyle s) override { style = s; }
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return browserOpens;
+    }
 
     // A desktop with a tray gets the icon on the first request.
     bool hasTray = false;

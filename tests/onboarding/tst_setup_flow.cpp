@@ -100,6 +100,19 @@ private slots:
         QCOMPARE(f.host.tool->checks, 3); // the poll ended on detection
     }
 
+    void noBrowserShowsTheAddress()
+    {
+        Fixture f;
+        f.host.browserOpens = false;
+        auto model = f.make();
+        model->startSetup();
+        model->startManualInstall(AIProvider::claude);
+        QCOMPARE(model->state().kind, K::waitingForManualInstall);
+        QVERIFY2(model->terminalOutput().contains("No web browser could be opened. Open this address yourself: "
+                                                  + documentationURL(AIProvider::claude).toString() + "\n"),
+                 qPrintable(model->terminalOutput()));
+    }
+
     void secondInstallPollReplacesTheFirst()
     {
         Fixture f;

@@ -254,6 +254,28 @@ private slots:
         QCOMPARE(words->property("text").toString(), player->failureText());
         QVERIFY(words->isVisible());
         QCOMPARE(overlayOpacity(service), 1.0);
+
+        // Started again, by the key or after the app was hidden and shown, it
+        // loads again behind the cover, which keeps saying why.
+        for (const bool throughHide : {false, true}) {
+            if (throughHide) {
+                service.pauseForHide();
+                QVERIFY(!service.isActive());
+            } else {
+                service.deactivate();
+            }
+            const QSignalSpy loads(player, &ZenPlayer::loadRequested);
+            if (throughHide)
+                service.resumeAfterShow();
+            else
+                service.activate();
+            QVERIFY(service.isActive());
+            QCOMPARE(loads.count(), 1);
+            QVERIFY(!service.isVideoRevealed());
+            QTRY_VERIFY_WITH_TIMEOUT(!player->failureText().isEmpty(), 20000);
+            QCOMPARE(overlayOpacity(service), 1.0);
+            QVERIFY(words->isVisible());
+        }
         service.shutdown();
     }
 };

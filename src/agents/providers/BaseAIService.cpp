@@ -73,16 +73,22 @@ QString BaseAIService::droppedLineText(qsizetype lineCap)
         .arg(lineCap >> 20);
 }
 
+// The login environment is taken once, and again after it was captured anew;
+// an environment given to the service stays.
 QCoro::Task<bool> BaseAIService::ensureEnvironment()
 {
-    if (m_environmentReady)
+    const int generation = LoginEnvironment::generation();
+    const bool current = !m_loginGeneration || *m_loginGeneration == generation;
+    if (m_environmentReady && current)
         co_return true;
     QPointer<BaseAIService> self(this);
     const QProcessEnvironment environment = co_await velmo::childEnvironment(std::nullopt);
     if (!self)
         co_return false;
-    if (!m_environmentReady)
+    if (!m_environmentReady || m_loginGeneration) {
         setProcessEnvironment(environment);
+        m_loginGeneration = generation;
+    }
     co_return true;
 }
 

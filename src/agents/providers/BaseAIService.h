@@ -68,6 +68,7 @@ public:
     {
         m_environment = environment;
         m_environmentReady = true;
+        m_loginGeneration.reset();
     }
     QProcessEnvironment processEnvironment() const { return m_environment; }
     // How long the installation check may take (10 s unless set).
@@ -143,6 +144,8 @@ private:
     AISessionOptions m_options;
     QProcessEnvironment m_environment;
     bool m_environmentReady = false;
+    // The login environment's capture it took; none when it was given one.
+    std::optional<int> m_loginGeneration;
 };
 
 // "nil" for an absent value, as the log lines print it.

@@ -61,7 +61,8 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
     ChildProcessOutcome outcome;
     QProcess child;
     child.setProcessEnvironment(request.environment);
-    child.setStandardInputFile(QProcess::nullDevice());
+    if (!request.standardInput)
+        child.setStandardInputFile(QProcess::nullDevice());
     if (!request.workingDirectory.isEmpty())
         child.setWorkingDirectory(request.workingDirectory);
     // Its own process group, so a time-out ends whatever the child started.
@@ -77,6 +78,10 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
         co_return outcome;
     }
     outcome.started = true;
+    if (request.standardInput) {
+        child.write(*request.standardInput);
+        child.closeWriteChannel();
+    }
     const qint64 pid = child.processId();
     const bool finished = co_await qCoro(child).waitForFinished(request.timeoutMs);
     if (!finished) {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs one short-lived child to completion: program + arguments, the given
-// environment, standard input from the null device, a time-out after which the
-// child is killed. Used for version checks, tool registrations and one-shot runs.
+// environment, standard input from the null device (or the given bytes, then
+// its end), a time-out after which the child is killed. Used for version checks, tool registrations and one-shot runs.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -28,6 +28,8 @@ struct ChildProcessRequest {
     QProcessEnvironment environment;
     QString workingDirectory; // empty: the app's own
     int timeoutMs = 10000;
+    // What the child reads, then the end of its input; none: the null device.
+    std::optional<QByteArray> standardInput;
 };
 
 QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request);

@@ -29,7 +29,7 @@ QStringList CodexCommandBuilder::buildCommand(const std::optional<QString>& resu
 
 bool CodexCommandBuilder::promptNeedsStdin(const QString& prompt)
 {
-    return prompt.toUtf8().size() > kMaxPromptArgumentBytes;
+    return velmo::promptNeedsStdin(prompt);
 }
 
 QStringList CodexCommandBuilder::buildExecCommand(const QString& prompt, const QStringList& imagePaths,

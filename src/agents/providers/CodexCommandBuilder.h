@@ -4,14 +4,12 @@
 // follow "--" so a leading "-" is never read as an option; a prompt too long
 // for one argument goes through standard input ("-").
 #include "agents/providers/AICommandBuilder.h"
+#include "agents/providers/PromptArgument.h"
 
 namespace velmo {
 
 class CodexCommandBuilder final : public AICommandBuilder {
 public:
-    // Longest prompt passed as an argument; Linux caps one argument at 128 KiB.
-    static constexpr qsizetype kMaxPromptArgumentBytes = 100 * 1024;
-
     AIProvider provider() const override { return AIProvider::codex; }
     QStringList installationCheckCommand() const override;
     // The session form: "codex exec --json --skip-git-repo-check", or

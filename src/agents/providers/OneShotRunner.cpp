@@ -3,6 +3,7 @@
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/OutputTail.h"
+#include "agents/providers/PromptArgument.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -25,6 +26,8 @@ QString describe(const OneShotFailure& failure)
 {
     if (failure.error == OneShotError::binaryNotFound && !failure.executable.isEmpty())
         return describe(failure.error) + QStringLiteral(" at ") + failure.executable;
+    if (failure.error == OneShotError::failedToLaunch && !failure.launchError.isEmpty())
+        return describe(failure.error) + QStringLiteral(": ") + failure.launchError;
     return withToolOutput(describe(failure.error), failure.toolOutput);
 }
 
@@ -53,17 +56,19 @@ QString OneShotRunner::claudeExecutable()
 
 QStringList OneShotRunner::arguments(const OneShotRequest& request)
 {
-    return {QStringLiteral("-p"),
-            QStringLiteral("--model"),
-            request.model,
-            QStringLiteral("--tools"),
-            QString(), // no built-in tools
-            QStringLiteral("--strict-mcp-config"), // and no MCP servers
-            QStringLiteral("--max-turns"),
-            QStringLiteral("1"),
-            QStringLiteral("--no-session-persistence"),
-            QStringLiteral("--"),
-            request.prompt};
+    QStringList words{QStringLiteral("-p"),
+                      QStringLiteral("--model"),
+                      request.model,
+                      QStringLiteral("--tools"),
+                      QString(), // no built-in tools
+                      QStringLiteral("--strict-mcp-config"), // and no MCP servers
+                      QStringLiteral("--max-turns"),
+                      QStringLiteral("1"),
+                      QStringLiteral("--no-session-persistence")};
+    // `claude -p` with no prompt argument reads its prompt from standard input.
+    if (!promptNeedsStdin(request.prompt))
+        words << QStringLiteral("--") << request.prompt;
+    return words;
 }
 
 QCoro::Task<Result<QString, OneShotError>> OneShotRunner::run(OneShotRequest request) const
@@ -91,6 +96,8 @@ QCoro::Task<Result<QString, OneShotFailure>> OneShotRunner::runWithDetails(OneSh
     ChildProcessRequest child;
     child.program = executable;
     child.arguments = arguments(request);
+    if (promptNeedsStdin(request.prompt))
+        child.standardInput = request.prompt.toUtf8();
     child.environment = co_await childEnvironment(m_environment);
     child.workingDirectory = request.workingDirectory;
     child.timeoutMs = request.timeoutMs;

@@ -1,7 +1,8 @@
 #pragma once
 // One non-conversational `claude -p` run (thread titles, archive summaries).
 // It never bypasses permissions: no tools at all, no MCP servers, one turn,
-// standard input from the null device, and a time-out after which the run's
+// standard input from the null device (or, for a prompt too long for the
+// command line, the prompt and then its end), and a time-out after which the run's
 // whole process group is killed.
 #include "core/Result.h"
 
@@ -48,6 +49,8 @@ public:
 
     // The managed Claude Code executable: ~/.velmo/bin/claude.
     static QString claudeExecutable();
+    // The run's arguments, its prompt the last one unless it is too long for
+    // one argument and goes on standard input instead.
     static QStringList arguments(const OneShotRequest& request);
 
     // The tool's standard output as text.

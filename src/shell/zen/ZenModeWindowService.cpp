@@ -35,10 +35,7 @@ void ZenModeWindowService::activate()
 {
     logInfo(zen) << QStringLiteral("window: activating zen mode");
     if (m_window) {
-        // The video paused by the last deactivation goes on, uncovered at once.
-        setCover(false, false);
-        if (m_videoPlayer)
-            m_videoPlayer->evaluate(ZenScripts::playScript());
+        resumeVideo();
     } else {
         buildWindow();
         setCover(true, false);
@@ -154,18 +151,33 @@ void ZenModeWindowService::resumeAfterShow()
 {
     if (!m_wasActiveBeforeHide)
         return;
-    setCover(false, false);
-    showWindow();
-    installEscapeMonitor();
     // The mute state goes first, so the restarted video never plays a moment aloud.
     for (ZenPlayer* player : {m_videoPlayer.data(), m_audioPlayer.data()}) {
-        if (player) {
+        if (player)
             player->applyMute(m_isAudioMuted);
-            player->evaluate(ZenScripts::playScript());
-        }
     }
+    resumeVideo();
+    if (m_audioPlayer)
+        m_audioPlayer->evaluate(ZenScripts::playScript());
+    showWindow();
+    installEscapeMonitor();
     setActive(true);
     m_wasActiveBeforeHide = false;
+}
+
+// The video paused by the last deactivation goes on, uncovered at once; one
+// that never loaded (offline) is loaded again behind the cover, which says
+// why until it plays, rather than uncover the engine's own error page.
+void ZenModeWindowService::resumeVideo()
+{
+    if (m_videoPlayer && m_currentVideo && !m_videoPlayer->failureText().isEmpty()) {
+        setCover(true, false);
+        m_videoPlayer->loadVideo(*m_currentVideo);
+        return;
+    }
+    setCover(false, false);
+    if (m_videoPlayer)
+        m_videoPlayer->evaluate(ZenScripts::playScript());
 }
 
 void ZenModeWindowService::shutdown()

@@ -75,6 +75,7 @@ private:
     void removeEscapeMonitor();
     void startAudio();
     void revealVideo();
+    void resumeVideo();
     void setCover(bool covered, bool animated);
     void setActive(bool active);
     void followAdState();

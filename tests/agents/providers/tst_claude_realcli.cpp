@@ -62,6 +62,7 @@ private slots:
     void notLoggedIn();
     void mcpRegistrationIsReadByClaude();
     void oneShotTitleRunsWithoutTools();
+    void oneShotRunOfAPromptTooLongForTheCommandLine();
 
 private:
     std::unique_ptr<ClaudeService> makeService(bool withKey = true);
@@ -219,6 +220,34 @@ void TestClaudeRealCli::oneShotTitleRunsWithoutTools()
     const QJsonObject body = requests.last().toObject()["body"].toObject();
     QVERIFY(body["tools"].toArray().isEmpty());
     QVERIFY(lastUserTexts(requests).last().endsWith("First user message:\n-x Plan the quarterly launch"));
+}
+
+namespace {
+
+// A one-shot run's answer, or "failed: " and why.
+QCoro::Task<QString> oneShotAnswer(OneShotRunner runner, OneShotRequest request)
+{
+    const Result<QString, OneShotFailure> result = co_await runner.runWithDetails(request);
+    if (!result)
+        co_return QStringLiteral("failed: ") + describe(result.error());
+    co_return result.value();
+}
+
+} // namespace
+
+// A summary of a conversation over Linux's 128 KiB argument limit: the prompt
+// goes on standard input and reaches the model whole.
+void TestClaudeRealCli::oneShotRunOfAPromptTooLongForTheCommandLine()
+{
+    const QString prompt = "Summarize this: " + QString(200 * 1024, 'y') + " the end";
+    OneShotRequest request;
+    request.prompt = prompt;
+    request.workingDirectory = m_project.path();
+    request.timeoutMs = 60000;
+    const QString answer = QCoro::waitFor(oneShotAnswer(OneShotRunner(makeService()->processEnvironment()), request));
+    QCOMPARE(answer.trimmed().left(40), ("Echo: " + prompt).left(40));
+    QCOMPARE(answer.trimmed(), "Echo: " + prompt);
+    QCOMPARE(lastUserTexts(m_server.requests()).last(), prompt);
 }
 
 VELMO_TEST_MAIN(TestClaudeRealCli)

@@ -39,6 +39,7 @@ private slots:
     void failMarksStepAndThread();
     void titles_data();
     void titles();
+    void titleFollowsAnEditedFirstMessage();
     void meetingModeShowsLast500();
     void burstGivesOneUpdate();
     void aSteadyStreamStillRefreshesTheView();
@@ -135,6 +136,13 @@ void TestRoutineExecution::titles_data()
     QTest::newRow("custom title on one line") << false << "Weekly\n\nReport\u2028draft" << QStringList{"hello"}
                                               << "Weekly Report draft";
     QTest::newRow("nothing") << false << "" << QStringList{} << "New Thread";
+    QTest::newRow("a pasted log of 2 MB") << false << "" << QStringList{QString("line 1\n").repeated(300000)}
+                                          << QString("line 1 ").repeated(5) + "line " + "...";
+    QTest::newRow("blank lines before the words") << false << ""
+                                                  << QStringList{QString("\n").repeated(5000) + "late words"}
+                                                  << "late words";
+    QTest::newRow("short words after a long blank run") << false << ""
+                                                        << QStringList{QString(" ").repeated(3000) + "x"} << "x";
 }
 
 void TestRoutineExecution::titles()
@@ -150,6 +158,19 @@ void TestRoutineExecution::titles()
         execution.appendMessage(RichMessage::make("answer", MessageRole::assistant, std::nullopt));
     }
     QTEST(execution.title(), "expected");
+}
+
+void TestRoutineExecution::titleFollowsAnEditedFirstMessage()
+{
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    execution.appendMessage(RichMessage::userMessage(QStringLiteral("first"), std::nullopt));
+    QCOMPARE(execution.title(), QStringLiteral("first"));
+    execution.mutateMessages([](QList<RichMessage>& messages) {
+        messages[0] = RichMessage::userMessage(QStringLiteral("edited"), std::nullopt);
+    });
+    QCOMPARE(execution.title(), QStringLiteral("edited"));
+    execution.setMessages({});
+    QCOMPARE(execution.title(), RoutineExecution::untitled());
 }
 
 void TestRoutineExecution::meetingModeShowsLast500()

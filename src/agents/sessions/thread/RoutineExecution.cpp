@@ -186,13 +186,20 @@ QString RoutineExecution::title() const
         if (!custom.isEmpty())
             return custom;
     }
-    if (const std::optional<QString> text = firstUserText()) {
-        const QString line = oneLine(*text).trimmed();
-        if (graphemeCount(line) > 40)
-            return graphemePrefix(line, 40) + QStringLiteral("...");
-        return line;
-    }
-    return untitled();
+    if (!m_firstWordsTitle)
+        m_firstWordsTitle = titleOfFirstWords();
+    return *m_firstWordsTitle;
+}
+
+QString RoutineExecution::titleOfFirstWords() const
+{
+    const std::optional<FirstWords> words = firstUserWords();
+    if (!words)
+        return untitled();
+    const QString line = oneLine(words->text).trimmed();
+    if (words->cut || graphemeCount(line) > 40)
+        return graphemePrefix(line, 40) + QStringLiteral("...");
+    return line;
 }
 
 } // namespace velmo

@@ -182,8 +182,15 @@ private:
     void setStepStatus(int index, StepStatus status);
     void resetCurrentStep();
     void dropAIService();
-    // The text of the first user message that has any.
-    std::optional<QString> firstUserText() const;
+    // The start of the first user message that has any text: as much as a
+    // title can show, so a pasted message of megabytes costs a title no more
+    // than its first words.
+    struct FirstWords {
+        QString text;
+        bool cut = false;
+    };
+    std::optional<FirstWords> firstUserWords() const;
+    QString titleOfFirstWords() const;
     void messagesEdited();
 
     const QUuid m_id;
@@ -205,6 +212,8 @@ private:
     bool m_isChainSpawned = false;
     std::optional<QString> m_pendingInitialMessage;
     std::optional<QString> m_customTitle;
+    // The title the first words give, kept until the messages change.
+    mutable std::optional<QString> m_firstWordsTitle;
     quint64 m_updateGeneration = 0;
     Debounce m_update{kUpdateDelayMs, kUpdateMaxWaitMs};
     int m_pendingChildReportbacks = 0;

@@ -39,6 +39,7 @@ void RoutineExecution::settleToolCalls()
 
 void RoutineExecution::messagesEdited()
 {
+    m_firstWordsTitle.reset();
     emit messagesChanged();
     emit titleChanged();
     notifyUpdate();
@@ -77,14 +78,38 @@ void RoutineExecution::dropAIService()
     setAIService(nullptr);
 }
 
-std::optional<QString> RoutineExecution::firstUserText() const
+std::optional<RoutineExecution::FirstWords> RoutineExecution::firstUserWords() const
 {
+    // Far more than a title's 40 characters, also after its line breaks fold.
+    constexpr qsizetype kLimit = 1024;
     for (const RichMessage& message : m_messages) {
         if (message.role != MessageRole::user)
             continue;
-        const QString text = message.textContent();
-        if (!text.trimmed().isEmpty())
-            return text;
+        FirstWords words;
+        for (const MessageContent& block : message.content) {
+            const auto* content = block.as<TextContent>();
+            if (!content)
+                continue;
+            QStringView text(content->text);
+            if (words.text.isEmpty()) {
+                qsizetype start = 0;
+                while (start < text.size() && text.at(start).isSpace())
+                    ++start;
+                text = text.mid(start);
+            }
+            const qsizetype room = kLimit - words.text.size();
+            if (text.size() > room) {
+                qsizetype end = room;
+                if (end > 0 && text.at(end - 1).isHighSurrogate())
+                    --end;
+                words.text += text.left(end);
+                words.cut = true;
+                break;
+            }
+            words.text += text;
+        }
+        if (!words.text.isEmpty())
+            return words;
     }
     return std::nullopt;
 }
