@@ -54,6 +54,10 @@ BaseAIService::BaseAIService(QObject* parent)
     : AIServiceProtocol(parent)
 {
     m_splitter.setDropHandler([this] { reportDroppedLine(); });
+    m_splitter.setUndecodableHandler([this](const QByteArray& line) { handleUndecodableLine(line); });
+    m_errorFoldTimer.setSingleShot(true);
+    m_errorFoldTimer.setInterval(kErrorFoldQuietMs);
+    connect(&m_errorFoldTimer, &QTimer::timeout, this, &BaseAIService::flushErrorFold);
 }
 
 // A dropped line may have been the turn's answer or its end: the turn ends
@@ -71,6 +75,11 @@ QString BaseAIService::droppedLineText(qsizetype lineCap)
 {
     return QStringLiteral("The tool sent a line longer than %1 MB, which was left out; the turn ended without it.")
         .arg(lineCap >> 20);
+}
+
+QString BaseAIService::unfinishedTurnText(AIProvider provider)
+{
+    return QStringLiteral("%1 ended before it finished the turn.").arg(displayName(provider));
 }
 
 // The login environment is taken once, and again after it was captured anew;
@@ -126,20 +135,78 @@ std::shared_ptr<AIMessageStream> BaseAIService::messageStream()
 
 void BaseAIService::yieldMessage(const AIMessage& message)
 {
-    m_reportedDrop = false;
-    if (m_stream)
-        m_stream->push(message);
+    yieldMessage(AIMessage(message));
 }
 
+// Whatever comes after folded error lines comes after them on the stream too.
 void BaseAIService::yieldMessage(AIMessage&& message)
 {
+    flushErrorFold();
+    pushToStream(std::move(message));
+}
+
+void BaseAIService::pushToStream(AIMessage&& message)
+{
     m_reportedDrop = false;
+    if (message.type == AIMessage::MessageType::result)
+        m_turnOpen = false;
     if (m_stream)
         m_stream->push(std::move(message));
 }
 
+namespace {
+
+// A message that would show as an empty bubble: no text, no call, no result.
+bool showsNothing(const AIMessage& message)
+{
+    using Type = AIMessage::MessageType;
+    const bool content = message.type == Type::assistant || message.type == Type::user || message.type == Type::system;
+    return content && message.content.isEmpty() && message.toolCalls.isEmpty() && !message.toolResultId;
+}
+
+} // namespace
+
+void BaseAIService::yieldToolMessage(AIMessage&& message)
+{
+    if (message.type == AIMessage::MessageType::error) {
+        foldError([&] { m_errorFold.add(message.content, message.sessionId); });
+        return;
+    }
+    // A call without a name is no call the user could read.
+    message.toolCalls.removeIf([](const AIToolCall& call) { return call.name.isEmpty(); });
+    if (showsNothing(message)) {
+        logDebug(ai) << QStringLiteral("Dropped a %1 message with nothing to show").arg(rawValue(message.type));
+        return;
+    }
+    yieldMessage(std::move(message));
+}
+
+void BaseAIService::foldError(const std::function<void()>& add)
+{
+    add();
+    if (m_errorFold.ageMs() >= kErrorFoldMaxAgeMs)
+        flushErrorFold();
+    else
+        m_errorFoldTimer.start();
+}
+
+void BaseAIService::flushErrorFold()
+{
+    m_errorFoldTimer.stop();
+    if (m_errorFold.isEmpty())
+        return;
+    const int lines = m_errorFold.lines();
+    AIMessage folded = m_errorFold.take();
+    logWarning(ai) << QStringLiteral("Error output from the tool: %1 lines, shown as one message of %2 characters")
+                          .arg(lines)
+                          .arg(folded.content.size());
+    logDebug(ai) << QStringLiteral("Error output from the tool: %1").arg(preview(folded.content, 500));
+    pushToStream(std::move(folded));
+}
+
 void BaseAIService::finishMessageStream()
 {
+    flushErrorFold();
     if (!m_stream)
         return;
     m_stream->finish();
@@ -379,7 +446,7 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
         messages = messageParser().parseEvent(event);
     }
     if (messages.isEmpty()) {
-        logDebug(ai) << QStringLiteral("Dropped protocol line without a message: %1").arg(preview(QString::fromUtf8(bytes), 200));
+        logDebug(ai) << QStringLiteral("Dropped protocol line without a message: %1").arg(preview(QString::fromUtf8(bytes.left(800)), 200));
         return;
     }
     for (AIMessage& message : messages) {
@@ -390,8 +457,22 @@ void BaseAIService::handleOutputLine(const QByteArray& bytes)
                                               : QStringLiteral("nil"),
                            m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), orNil(agentId), orNil(agentName));
         }
-        yieldMessage(std::move(message));
+        yieldToolMessage(std::move(message));
     }
+}
+
+// A line with a byte that is not UTF-8: a protocol line (an answer, a turn's
+// end) is read with each such byte as U+FFFD, since losing it would leave the
+// turn without its end; any other such line is left out.
+void BaseAIService::handleUndecodableLine(const QByteArray& line)
+{
+    const QByteArray repaired = QString::fromUtf8(line).toUtf8();
+    if (QJsonDocument::fromJson(repaired).isObject()) {
+        logWarning(ai) << QStringLiteral("Protocol line with bytes that are not UTF-8, read with replacement characters");
+        handleOutputLine(repaired);
+        return;
+    }
+    logDebug(ai) << QStringLiteral("Dropped an output line that is not UTF-8 (%1 bytes)").arg(line.size());
 }
 
 // A line that is not JSON is the tool talking to a person; it is shown only
@@ -402,10 +483,7 @@ void BaseAIService::handlePlainOutputLine(const QByteArray& bytes)
         rememberPlainLine(bytes);
         return;
     }
-    const QString line = QString::fromUtf8(bytes);
-    logWarning(ai) << QStringLiteral("Non-JSON error line from CLI (%1 characters)").arg(line.size());
-    logDebug(ai) << QStringLiteral("Non-JSON error line from CLI: %1").arg(preview(line, 500));
-    yieldMessage(AIMessage::makeError(line, m_sessionId));
+    foldError([&] { m_errorFold.add(bytes, m_sessionId); });
 }
 
 void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::ExitStatus exitStatus)
@@ -421,6 +499,7 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
     handleOutputData(child->readAllStandardOutput());
     for (const QByteArray& line : m_splitter.flushBytes())
         handleOutputLine(line);
+    flushErrorFold();
     m_process = nullptr;
     child->deleteLater();
     handleProcessExit(exitCode);
@@ -445,7 +524,12 @@ void BaseAIService::handleProcessExit(int status)
             withToolOutput(QStringLiteral("AI process exited with error code %1").arg(status), plainOutputTail());
         logError(ai) << text;
         yieldMessage(AIMessage::makeError(text, m_sessionId));
+    } else if (m_turnOpen) {
+        const QString text = withToolOutput(unfinishedTurnText(provider()), plainOutputTail());
+        logError(ai) << text;
+        yieldMessage(AIMessage::makeError(text, m_sessionId));
     }
+    m_turnOpen = false;
     setRunning(false);
     finishMessageStream();
 }
@@ -483,6 +567,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
     logDebug(ai) << QStringLiteral("Sending JSON message");
     if (auto failure = writeLine(*input, QStringLiteral("Failed to send message: ")))
         co_return failure;
+    m_turnOpen = true;
     logDebug(ai) << QStringLiteral("Message sent successfully");
     co_return std::nullopt;
 }
@@ -551,6 +636,7 @@ void BaseAIService::stop()
               .arg(flagText(m_running), m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), logIdentity());
     retireProcess();
     m_splitter.clear();
+    m_turnOpen = false;
     setRunning(false);
     finishMessageStream();
 }

@@ -18,12 +18,14 @@
 #include "agents/providers/AICommandBuilder.h"
 #include "agents/providers/AIMessageParser.h"
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/providers/ErrorFold.h"
 #include "agents/providers/OutputLineSplitter.h"
 #include "agents/providers/OutputTail.h"
 
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 namespace velmo {
 
@@ -86,6 +88,13 @@ public:
     std::optional<QString> plainOutputTail() const;
     // The error a turn ends with when the tool sent a line over `lineCap` bytes.
     static QString droppedLineText(qsizetype lineCap = OutputLineSplitter::kLineCap);
+    // The error a turn ends with when its tool ended before the turn's end.
+    static QString unfinishedTurnText(AIProvider provider);
+    // Error lines that come within this long of each other fold into one
+    // message, which shows this long after the last of them at the latest...
+    static constexpr int kErrorFoldQuietMs = 200;
+    // ...and a fold under way shows after this long, as a new fold goes on.
+    static constexpr int kErrorFoldMaxAgeMs = 1000;
 
 protected:
     // Awaits the login environment once; false when the service was destroyed meanwhile.
@@ -103,6 +112,16 @@ protected:
     void rememberPlainLine(const QByteArray& line);
     void yieldMessage(const AIMessage& message);
     void yieldMessage(AIMessage&& message);
+    // A message parsed from the tool's output: an error joins the error fold,
+    // a message with nothing to show (an event or block of a kind the parser
+    // does not know) is dropped, the rest are yielded.
+    void yieldToolMessage(AIMessage&& message);
+    // Yields the folded error lines, if any.
+    void flushErrorFold();
+    // A turn is open from its send until its result: a tool that ends while
+    // one is open ends it in words.
+    void setTurnOpen(bool open) { m_turnOpen = open; }
+    bool turnOpen() const { return m_turnOpen; }
     void finishMessageStream();
     void setCurrentSessionId(const QString& id);
     void setRunning(bool running);
@@ -121,7 +140,10 @@ protected:
 
 private:
     void handlePlainOutputLine(const QByteArray& line);
+    void handleUndecodableLine(const QByteArray& line);
     void reportDroppedLine();
+    void foldError(const std::function<void()>& add);
+    void pushToStream(AIMessage&& message);
     QProcessEnvironment childEnvironment() const;
     QString resolveProgram(const QString& program) const;
     void onProcessFinished(QProcess* process, int exitCode, QProcess::ExitStatus exitStatus);
@@ -138,6 +160,9 @@ private:
     QPointer<QProcess> m_process;
     OutputLineSplitter m_splitter;
     bool m_reportedDrop = false; // the last message yielded told of a dropped line
+    ErrorFold m_errorFold;
+    QTimer m_errorFoldTimer;
+    bool m_turnOpen = false;
     OutputTail m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;

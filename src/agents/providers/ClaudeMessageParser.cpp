@@ -28,7 +28,7 @@ QList<QJsonObject> contentBlocks(const QJsonObject& event)
 AIToolCall decodeToolUse(const QJsonObject& block)
 {
     AIToolCall call;
-    call.name = text(block, "name").value_or(QStringLiteral("unknown"));
+    call.name = text(block, "name").value_or(QString()); // nameless: no call to show
     call.id = text(block, "id").value_or(newUuidText());
     const QJsonValue input = block.value(QLatin1String("input"));
     if (input.isObject())

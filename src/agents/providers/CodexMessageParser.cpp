@@ -347,7 +347,7 @@ Messages EventParser::itemCompleted() const
 
 Messages EventParser::toolCall(const QJsonObject& item) const
 {
-    const QString name = firstText(item, "name", "tool", "function").value_or(QStringLiteral("unknown"));
+    const QString name = firstText(item, "name", "tool", "function").value_or(QString()); // nameless: no call to show
     auto id = firstText(item, "id", "call_id");
     logDebug(ai) << QStringLiteral("codex.parser: tool call: ") + name;
     QJsonObject arguments;

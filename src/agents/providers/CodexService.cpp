@@ -102,6 +102,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
     // Each exec's exit is its own: a turn that waited for this one may start
     // the next exec before this turn reads how this one ended.
     const quint64 exec = ++m_execSerial;
+    m_execTag = newUuidText();
     const AIServiceFailure launchFailure = co_await launch(command, currentWorkingDirectory(), viaStdin);
     if (!self)
         co_return AIServiceError::processNotRunning();
@@ -110,6 +111,7 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         co_return AIServiceError::failedToSend(launchFailure->detail);
     }
     QPointer<QProcess> child = process();
+    setTurnOpen(true);
     if (viaStdin && child) {
         child->write(prompt.toUtf8());
         child->closeWriteChannel();
@@ -143,6 +145,7 @@ void CodexService::stop()
     logInfo(ai) << QStringLiteral("codex: Stopping OpenAI Codex service");
     const bool childRunning = process() != nullptr;
     retireProcess();
+    setTurnOpen(false);
     // Not running before the waiting messages hear of the exit, so none of them starts another child.
     setRunning(false);
     if (childRunning)
@@ -185,19 +188,37 @@ void CodexService::handleOutputLine(const QByteArray& line)
     bool yielded = false;
     m_parser.parseEvent(event, sessionId, [this, &yielded](AIMessage&& message) {
         yielded = true;
-        yieldMessage(std::move(message));
+        qualifyIds(message);
+        yieldToolMessage(std::move(message));
     });
     if (!yielded)
         logDebug(ai) << QStringLiteral("codex: dropped protocol line without a message");
 }
 
-// The stream stays open for the next message; a failed exit is reported on it.
+// Codex numbers its items afresh in every exec ("item_1" each time): a call's
+// id, and its result's, are made unique in the thread by the exec's own tag.
+void CodexService::qualifyIds(AIMessage& message) const
+{
+    if (m_execTag.isEmpty())
+        return; // output replayed outside an exec
+    for (AIToolCall& call : message.toolCalls)
+        call.id = m_execTag + QLatin1Char('/') + call.id;
+    if (message.toolResultId)
+        message.toolResultId = m_execTag + QLatin1Char('/') + *message.toolResultId;
+}
+
+// The stream stays open for the next message; a failed exit, and an exec
+// that ended before its turn did, are reported on it.
 void CodexService::handleProcessExit(int status)
 {
     m_exitStatuses.insert(m_execSerial, status);
     if (status != 0)
         yieldMessage(AIMessage::makeError(
             plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+    else if (turnOpen())
+        yieldMessage(AIMessage::makeError(withToolOutput(unfinishedTurnText(provider()), plainOutputTail()),
+                                          currentSessionId()));
+    setTurnOpen(false);
     emit execFinished();
 }
 

@@ -48,6 +48,7 @@ private:
     // Awaits the events already posted: the answer of an exec that just ended
     // reaches the thread through them.
     QCoro::Task<> handlePostedEvents();
+    void qualifyIds(AIMessage& message) const;
 
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
@@ -55,6 +56,8 @@ private:
     // ended by stop() has none and reads as -1.
     quint64 m_execSerial = 0;
     QHash<quint64, int> m_exitStatuses;
+    // The current exec's tag, which its items' ids are qualified by.
+    QString m_execTag;
 };
 
 } // namespace velmo

@@ -30,6 +30,13 @@ bool isHeld(const RichMessage& message)
     return message.role == MessageRole::user && message.status == MessageStatus::sending;
 }
 
+// An error row (the tool's error output, a failed turn's reason) is what the
+// user was shown, not what the agent said: it is no line of the conversation.
+bool isErrorRow(const RichMessage& message)
+{
+    return message.role == MessageRole::assistant && message.status == MessageStatus::failed;
+}
+
 } // namespace
 
 ConversationHistory historyBefore(const ThreadConversation& conversation, const std::optional<QString>& messageId)
@@ -37,9 +44,12 @@ ConversationHistory historyBefore(const ThreadConversation& conversation, const 
     const QList<RichMessage>& messages = conversation.messages;
     const auto own = std::find_if(messages.cbegin(), messages.cend(),
                                   [&](const RichMessage& message) { return message.id == messageId; });
-    QList<RichMessage> earlier(messages.cbegin(), own);
+    QList<RichMessage> earlier;
+    for (auto before = messages.cbegin(); before != own; ++before)
+        if (!isErrorRow(*before))
+            earlier.append(*before);
     for (auto later = own; later != messages.cend(); ++later) {
-        if (later != own && (isAnswer(*later) || isHeld(*later)))
+        if (later != own && (isAnswer(*later) || isHeld(*later)) && !isErrorRow(*later))
             earlier.append(*later);
     }
     // Before the user's first message there is no conversation, only the agent's greeting.

@@ -15,12 +15,6 @@ bool isBlank(const QByteArray& line)
     return true;
 }
 
-// Lines handed on are neither blank nor undecodable.
-bool isReadable(const QByteArray& line)
-{
-    return !isBlank(line) && line.isValidUtf8();
-}
-
 QStringList decoded(const QByteArrayList& lines)
 {
     QStringList texts;
@@ -41,6 +35,16 @@ bool OutputLineSplitter::dropsOverlong(qsizetype size)
     if (m_onDrop)
         m_onDrop();
     return true;
+}
+
+void OutputLineSplitter::handOn(const QByteArray& line, const std::function<void(const QByteArray&)>& take)
+{
+    if (isBlank(line))
+        return;
+    if (line.isValidUtf8())
+        take(line);
+    else if (m_onUndecodable)
+        m_onUndecodable(line);
 }
 
 QStringList OutputLineSplitter::append(const QByteArray& bytes)
@@ -70,8 +74,8 @@ void OutputLineSplitter::appendBytes(const QByteArray& bytes, const std::functio
         if (newline >= 0 && !m_skipping && m_buffer.isEmpty()) {
             // A whole line in this read goes out without passing through the buffer.
             const QByteArray line = QByteArray::fromRawData(bytes.constData() + start, end - start);
-            if (!dropsOverlong(line.size()) && isReadable(line))
-                take(line);
+            if (!dropsOverlong(line.size()))
+                handOn(line, take);
             start = newline + 1;
             continue;
         }
@@ -85,8 +89,8 @@ void OutputLineSplitter::appendBytes(const QByteArray& bytes, const std::functio
         if (newline < 0)
             break;
         const QByteArray line = std::exchange(m_buffer, {});
-        if (!m_skipping && isReadable(line))
-            take(line);
+        if (!m_skipping)
+            handOn(line, take);
         m_skipping = false;
         start = newline + 1;
     }
@@ -95,8 +99,8 @@ void OutputLineSplitter::appendBytes(const QByteArray& bytes, const std::functio
 QByteArrayList OutputLineSplitter::flushBytes()
 {
     QByteArrayList lines;
-    if (!m_skipping && isReadable(m_buffer))
-        lines.append(m_buffer);
+    if (!m_skipping)
+        handOn(m_buffer, [&lines](const QByteArray& line) { lines.append(line); });
     clear();
     return lines;
 }

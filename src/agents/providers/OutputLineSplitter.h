@@ -26,6 +26,13 @@ public:
     qsizetype lineCap() const { return m_cap; }
     // Called once for each line dropped for exceeding the cap, as it is found.
     void setDropHandler(std::function<void()> handler) { m_onDrop = std::move(handler); }
+    // Called, in the line's place among the others, for each line left out
+    // for not being UTF-8 (valid only during the call), so that a reader
+    // whose protocol line it was can still read it.
+    void setUndecodableHandler(std::function<void(const QByteArray&)> handler)
+    {
+        m_onUndecodable = std::move(handler);
+    }
 
     // Appends bytes and answers the complete lines they finish: decoded as UTF-8,
     // without their line feed (a carriage return stays), blank and undecodable
@@ -48,12 +55,15 @@ public:
 private:
     // Whether a line of `size` bytes exceeds the cap; such a line is counted as dropped.
     bool dropsOverlong(qsizetype size);
+    // Hands a line on to `take` when readable, to the undecodable handler when not UTF-8.
+    void handOn(const QByteArray& line, const std::function<void(const QByteArray&)>& take);
 
     qsizetype m_cap;
     QByteArray m_buffer;
     bool m_skipping = false; // inside a line that exceeded the cap
     int m_dropped = 0;
     std::function<void()> m_onDrop;
+    std::function<void(const QByteArray&)> m_onUndecodable;
 };
 
 } // namespace velmo

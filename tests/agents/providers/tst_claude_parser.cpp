@@ -186,7 +186,7 @@ void TestClaudeParser::assistantConcatenatesTextAndKeepsToolOrder()
 void TestClaudeParser::toolUseDefaults()
 {
     const AIToolCall call = singleCall(R"({"type":"assistant","message":{"content":[{"type":"tool_use","input":"text"}]}})");
-    QCOMPARE(call.name, QString("unknown"));
+    QCOMPARE(call.name, QString());
     QVERIFY(!QUuid::fromString(call.id).isNull());
     QCOMPARE(call.input, AIToolInput{});
 }

@@ -79,6 +79,14 @@ private slots:
         held.status = MessageStatus::sending;
         QTest::newRow("a report held after it") << QList<RichMessage>{greeting, one, two, held} << "two"
                                                 << QStringList{"g", "one", "held"};
+        // An error row is what the user was shown, not the agent's words:
+        // neither before the turn nor among the answers after it.
+        RichMessage error = said("err", MessageRole::assistant, "Error: boom");
+        error.status = MessageStatus::failed;
+        RichMessage laterError = error;
+        laterError.id = "err2";
+        QTest::newRow("error rows left out") << QList<RichMessage>{greeting, one, error, answer, two, laterError} << "two"
+                                             << QStringList{"g", "one", "ans"};
     }
     void theHistoryTakesWhatCameBeforeTheTurn()
     {

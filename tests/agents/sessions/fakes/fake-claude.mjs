@@ -2,7 +2,7 @@
 // answers each with the events of the first matching rule of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
-// written. Without a match it answers "<agent name> done".
+// written, and {"rawFile": path} writes that file's bytes as they are. Without a match it answers "<agent name> done".
 // Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl, with the
 // folder the tool runs in. Each fresh session gets a name of its own, as the
 // real tool gives it, never one made from the thread: a turn that went on in
@@ -49,6 +49,7 @@ async function work() {
     ];
     for (const event of events) {
       if (event.pauseMs) await sleep(event.pauseMs);
+      else if (event.rawFile) await new Promise((resolve) => process.stdout.write(readFileSync(event.rawFile), resolve));
       else emit(fill(event, turn));
     }
     if (rule?.exit !== undefined) process.exit(rule.exit);

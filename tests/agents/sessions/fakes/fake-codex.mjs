@@ -5,7 +5,9 @@
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
 // ("<agent name> got <word>") and the turn's end. A rule with "exit" prints
-// an error line and exits with it instead.
+// an error line and exits with it instead. A rule with "rawFile" writes that
+// file's bytes as they are instead of the answer and the turn's end, and exits 0;
+// "holdMs" is a pause after the rule's events, as a command that runs on.
 import { appendFileSync, readFileSync } from 'node:fs';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
@@ -22,7 +24,7 @@ if (args[0] !== 'exec') process.exit(0); // `which` and other checks
 const last = args[args.length - 1];
 const text = last === '-' ? readFileSync(0, 'utf8') : last;
 if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ tool: 'codex', agent, name, thread, session, turn: 1, text, args }) + '\n');
-const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)) : false);
+const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined || r.rawFile !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)) : false);
 if (rule?.delayMs) await sleep(rule.delayMs);
 emit({ type: 'thread.started', thread_id: session });
 emit({ type: 'turn.started' });
@@ -31,6 +33,11 @@ if (rule?.exit !== undefined) {
   process.exit(rule.exit);
 }
 for (const event of rule?.codexEvents ?? []) emit(event);
+if (rule?.holdMs) await sleep(rule.holdMs);
+if (rule?.rawFile) {
+  await new Promise((resolve) => process.stdout.write(readFileSync(rule.rawFile), resolve));
+  process.exit(0);
+}
 const words = text.trim().split(/\s+/);
 emit({ type: 'item.completed', item: { id: 'item_answer', type: 'agent_message', text: `${name} got ${words[words.length - 1]}` } });
 emit({ type: 'turn.completed', usage: { input_tokens: 1, output_tokens: 1 } });

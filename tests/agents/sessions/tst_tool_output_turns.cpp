@@ -1,0 +1,261 @@
+// What a tool prints, however much and however malformed, over the real
+// session manager with stand-in tools: every turn ends, in words, with no
+// empty row and no nameless call; a flood of error lines is one bounded
+// error row; a Codex call is told apart from another exec's call of the
+// same item number, also after a restart.
+#include "SessionFixture.h"
+#include "agents/providers/BaseAIService.h"
+#include "agents/providers/ErrorFold.h"
+#include "support/AwaitInto.h"
+#include "support/TestWatchdog.h"
+
+using namespace velmo;
+
+namespace {
+
+bool settled(const QList<RoutineExecution*>& threads)
+{
+    return std::none_of(threads.cbegin(), threads.cend(),
+                        [](const RoutineExecution* t) { return t->isProcessing() || t->isBooting(); });
+}
+
+bool isErrorRow(const RichMessage& message)
+{
+    return message.role == MessageRole::assistant && message.status == MessageStatus::failed;
+}
+
+// A row that shows nothing: no text, no call, no result, no picture.
+bool showsNothing(const RichMessage& message)
+{
+    if (!message.textContent().trimmed().isEmpty())
+        return false;
+    return std::none_of(message.content.cbegin(), message.content.cend(), [](const MessageContent& block) {
+        return block.kind() == MessageContent::Kind::toolCall || block.kind() == MessageContent::Kind::toolResult
+            || block.kind() == MessageContent::Kind::image;
+    });
+}
+
+QList<const ToolCallContent*> callsOf(const QList<RichMessage>& messages)
+{
+    QList<const ToolCallContent*> calls;
+    for (const RichMessage& message : messages)
+        for (const MessageContent& block : message.content)
+            if (const auto* call = block.as<ToolCallContent>())
+                calls.append(call);
+    return calls;
+}
+
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray claudeText(const QString& text)
+{
+    return json(assistantText(text));
+}
+
+QByteArray claudeResult(const QString& text)
+{
+    return json(resultEvent(text));
+}
+
+QByteArray codexText(const QString& text)
+{
+    return json({{"type", "item.completed"}, {"item", QJsonObject{{"id", "item_9"}, {"type", "agent_message"}, {"text", text}}}});
+}
+
+const QByteArray kCodexEnd = R"({"type":"turn.completed","usage":{"input_tokens":1,"output_tokens":1}})" "\n";
+
+QByteArray repeatedLines(int count, const std::function<QByteArray(int)>& line)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += line(i);
+    return bytes;
+}
+
+} // namespace
+
+class TestToolOutputTurns : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTurnEndsInWords_data();
+    void everyTurnEndsInWords();
+    void aCodexCallIsToldApartFromAnotherExecs_data();
+    void aCodexCallIsToldApartFromAnotherExecs();
+};
+
+void TestToolOutputTurns::everyTurnEndsInWords_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("exit");            // Claude's exit after the output; -1: none
+    QTest::addColumn<QString>("lastWords");   // what the last row of the turn says (its start)
+    QTest::addColumn<QString>("errorHolds");  // what the one error row holds; empty: no error row
+
+    const QByteArray flood = repeatedLines(5000, [](int i) { return QByteArray("Error: step ") + QByteArray::number(i) + " failed\n"; });
+    const QByteArray longError = "Error: " + QByteArray(20 * 1024 * 1024, 'e') + "\n";
+    const QByteArray badByte = R"({"type":"result","subtype":"success","result":"done )" "\xff" R"(","session_id":"s"})" "\n";
+    const QByteArray unknownClaude = R"({"type":"assistant","message":{"content":[{"type":"thinking_v9","x":1}]}})" "\n"
+                                     R"({"type":"user","message":{"content":[{"type":"image"}]}})" "\n"
+                                     R"({"type":"assistant","message":{"content":[{"type":"tool_use","id":"t1"}]}})" "\n"
+                                     R"({"type":"stream_event","event":{}})" "\n"
+                                     "{\"type\":\"assistant\",\"message\n"
+                                     "[1,2]\n";
+    QTest::newRow("claude, 5,000 error lines") << "claude" << flood + claudeText("after") + claudeResult("after") << -1
+                                               << "after" << "Error: step 1 failed\nError: step 2 failed";
+    QTest::newRow("claude, a 20 MB error line") << "claude" << longError + claudeText("after") + claudeResult("after") << -1
+                                                << "after" << "Error: eeee";
+    QTest::newRow("claude, 20,000 events")
+        << "claude" << repeatedLines(20000, [](int i) { return claudeText(QString("line %1").arg(i)); }) + claudeResult("line 20000")
+        << -1 << "line 20000" << "";
+    QTest::newRow("claude, a result line with a byte not UTF-8")
+        << "claude" << claudeText("working") + badByte << -1 << QString("done \uFFFD") << "";
+    QTest::newRow("claude, exit 0 in the middle of a line")
+        << "claude" << claudeText("part of the answer") + R"({"type":"assistant","mess)" << 0
+        << BaseAIService::unfinishedTurnText(AIProvider::claude) << BaseAIService::unfinishedTurnText(AIProvider::claude);
+    QTest::newRow("claude, unknown events and malformed lines")
+        << "claude" << unknownClaude + claudeText("fine") + claudeResult("fine") << -1 << "fine" << "";
+
+    const QByteArray codexFlood = repeatedLines(5000, [](int i) {
+        return json({{"type", "error"}, {"message", QString("boom %1").arg(i)}});
+    });
+    const QByteArray codexLong = json({{"type", "error"}, {"message", QString(20 * 1024 * 1024, 'e')}});
+    const QByteArray codexBadEnd = R"({"type":"turn.completed","usage":{"input_tokens":1,"output_tokens":1},"note":")" "\xff" "\"}\n";
+    const QByteArray unknownCodex = R"({"type":"item.completed","item":{"type":"message","role":"user"}})" "\n"
+                                    R"({"type":"item.started","item":{"id":"f1","type":"function_call"}})" "\n"
+                                    R"({"type":"item.completed","item":{"id":"x","type":"todo_list","items":[]}})" "\n"
+                                    R"({"type":"session.configured"})" "\n"
+                                    "{\"type\":\"item.comp\n";
+    QTest::newRow("codex, 5,000 error events") << "codex" << codexFlood + codexText("after") + kCodexEnd << -1 << "after"
+                                               << "boom 1\nboom 2";
+    QTest::newRow("codex, a 20 MB error event") << "codex" << codexLong + codexText("after") + kCodexEnd << -1 << "after"
+                                                << "eeee";
+    QTest::newRow("codex, 20,000 events")
+        << "codex" << repeatedLines(20000, [](int i) { return codexText(QString("line %1").arg(i)); }) + kCodexEnd << -1
+        << "line 20000" << "";
+    QTest::newRow("codex, a turn's end with a byte not UTF-8")
+        << "codex" << codexText("answer") + codexBadEnd << -1 << "answer" << "";
+    QTest::newRow("codex, exit 0 in the middle of a line")
+        << "codex" << codexText("part of the answer") + R"({"type":"item.comp)" << -1
+        << BaseAIService::unfinishedTurnText(AIProvider::codex) << BaseAIService::unfinishedTurnText(AIProvider::codex);
+    QTest::newRow("codex, exit 0 without the turn's end")
+        << "codex" << codexText("part of the answer") << -1 << BaseAIService::unfinishedTurnText(AIProvider::codex)
+        << BaseAIService::unfinishedTurnText(AIProvider::codex);
+    QTest::newRow("codex, unknown events and malformed lines")
+        << "codex" << unknownCodex + codexText("fine") + kCodexEnd << -1 << "fine" << "";
+}
+
+void TestToolOutputTurns::everyTurnEndsInWords()
+{
+    QFETCH(QString, provider);
+    QFETCH(QByteArray, output);
+    QFETCH(int, exit);
+    QFETCH(QString, lastWords);
+    QFETCH(QString, errorHolds);
+
+    SessionFixture f;
+    QFile raw(f.tools.filePath("output.raw"));
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write(output);
+    raw.close();
+    QJsonObject rule{{"contains", "go"}};
+    if (provider == "claude") {
+        rule["events"] = QJsonArray{QJsonObject{{"rawFile", raw.fileName()}}};
+        if (exit >= 0)
+            rule["exit"] = exit;
+    } else {
+        rule["rawFile"] = raw.fileName();
+    }
+    f.installFakeCodex();
+    f.environment.setProvider(provider == "claude" ? AIProvider::claude : AIProvider::codex);
+    f.useRules({rule});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    const qsizetype before = thread->messages().size();
+    std::optional<std::optional<TurnFailure>> sent;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("go")), &sent);
+    VELMO_VERIFY_STEP("the turn is sent", sent.has_value(), 60000);
+    VELMO_VERIFY_STEP("the turn ends", settled(f.manager->activeExecutions()), 120000);
+
+    const QList<RichMessage> turn = thread->messages().mid(before + 1);
+    QVERIFY(!turn.isEmpty());
+    for (const RichMessage& message : turn)
+        QVERIFY2(!showsNothing(message), qPrintable("an empty row: " + message.id));
+    for (const ToolCallContent* call : callsOf(turn))
+        QVERIFY2(!call->toolName.isEmpty() && call->toolName != "unknown", qPrintable("a nameless call: " + call->id));
+    QVERIFY2(turn.last().textContent().startsWith(lastWords), qPrintable(turn.last().textContent().left(200)));
+
+    QList<RichMessage> errors;
+    std::copy_if(turn.cbegin(), turn.cend(), std::back_inserter(errors), isErrorRow);
+    QCOMPARE(errors.size(), errorHolds.isEmpty() ? 0 : 1);
+    if (!errors.isEmpty()) {
+        QVERIFY2(errors[0].textContent().startsWith(errorHolds), qPrintable(errors[0].textContent().left(200)));
+        QVERIFY(errors[0].textContent().size() <= ErrorFold::kTextCap + 200);
+    }
+}
+
+void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("after the stop") << false;
+    QTest::newRow("after a restart") << true;
+}
+
+// Two execs each number their shell call item_1: the first fails with "boom",
+// the second is stopped while it runs. The second shows stopped, the first
+// failed; a later result pairs with its own call.
+void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs()
+{
+    QFETCH(bool, restart);
+    const QJsonObject started{{"type", "item.started"},
+                              {"item", QJsonObject{{"id", "item_1"}, {"type", "command_execution"}, {"command", "make"},
+                                                   {"status", "in_progress"}}}};
+    const QJsonObject failed{{"type", "item.completed"},
+                             {"item", QJsonObject{{"id", "item_1"}, {"type", "command_execution"}, {"command", "make"},
+                                                  {"aggregated_output", "boom"}, {"exit_code", 1}, {"status", "failed"}}}};
+    SessionFixture f;
+    f.installFakeCodex();
+    f.environment.setProvider(AIProvider::codex);
+    // A turn's prompt carries the conversation before it: the newest word is matched first.
+    f.useRules({QJsonObject{{"contains", "third"}, {"codexEvents", QJsonArray{}}},
+                QJsonObject{{"contains", "second"}, {"codexEvents", QJsonArray{started}}, {"holdMs", 60000}},
+                QJsonObject{{"contains", "first"}, {"codexEvents", QJsonArray{started, failed}}}});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    const QString threadId = thread->persistedId();
+    std::optional<std::optional<TurnFailure>> first;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("first")), &first);
+    VELMO_VERIFY_STEP("the first turn is answered", first.has_value() && settled(f.manager->activeExecutions()), 60000);
+    std::optional<std::optional<TurnFailure>> second;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("second")), &second);
+    VELMO_VERIFY_STEP("the second call runs", callsOf(thread->messages()).size() == 2, 60000);
+    f.manager->stopAllAIProcesses();
+    VELMO_VERIFY_STEP("the turn stops", !thread->isProcessing(), 60000);
+    if (restart) {
+        // The next turn stores the thread as it shows.
+        std::optional<std::optional<TurnFailure>> third;
+        awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("third")), &third);
+        VELMO_VERIFY_STEP("the third turn is answered", third.has_value() && settled(f.manager->activeExecutions()), 60000);
+        f.manager.reset();
+        f.storage.reopen();
+        f.manager = f.makeManager();
+        f.manager->setModelContext(f.storage.context.get());
+        f.load();
+        thread = f.manager->executionByPersistedId(threadId);
+        QVERIFY(thread);
+    }
+    const QList<const ToolCallContent*> calls = callsOf(thread->messages());
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls[0]->id != calls[1]->id);
+    QCOMPARE(calls[0]->status, ToolCallStatus::failed);
+    QCOMPARE(calls[1]->status, ToolCallStatus::stopped);
+}
+
+VELMO_TEST_MAIN(TestToolOutputTurns)
+#include "tst_tool_output_turns.moc"
