@@ -162,15 +162,15 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
 
 namespace {
 
-// The folder a stored path is one of the paths of: the path itself, or the
-// project folder it is the organization folder of.
-QStringList foldersNamedBy(const QString& path)
+// The project folder a stored path was filed for: the folder whose
+// organization folder it names, else the path itself (a folder filed its
+// records under its own path while it held no organization).
+QString folderFiledFor(const QString& path)
 {
-    QStringList folders{path};
     for (const QString& organization : {QStringLiteral("/.velmo/organization"), QStringLiteral("/velmo-org")})
         if (path.endsWith(organization))
-            folders.append(path.chopped(organization.size()));
-    return folders;
+            return path.chopped(organization.size());
+    return path;
 }
 
 // The paths an older build filed the folder's records under with another
@@ -185,13 +185,9 @@ QStringList otherSpellings(const QStringList& filed, const ThreadPaths& paths, c
     const QString own = folderIdentity(projectFolder);
     const QStringList ownPaths = paths.older + QStringList{paths.filed};
     QStringList others;
-    for (const QString& path : filed) {
-        if (path.isEmpty() || ownPaths.contains(path))
-            continue;
-        const QStringList folders = foldersNamedBy(path);
-        if (std::any_of(folders.cbegin(), folders.cend(), [&](const QString& folder) { return folderIdentity(folder) == own; }))
+    for (const QString& path : filed)
+        if (!path.isEmpty() && !ownPaths.contains(path) && folderIdentity(folderFiledFor(path)) == own)
             others.append(path);
-    }
     return others;
 }
 
