@@ -146,19 +146,15 @@ OrgWorkspace* WorkspaceManager::replaceWithSingle(std::unique_ptr<OrgWorkspace> 
     // Every workspace replaced ends through its teardown (its threads stopped
     // and saved, its callers told), and the stored list then names the one left.
     const bool replacing = !m_workspaces.empty();
-    std::vector<std::unique_ptr<OrgWorkspace>> replaced = std::move(m_workspaces);
-    m_workspaces.clear();
-    for (auto& gone : replaced)
+    for (const auto& gone : m_workspaces)
         gone->teardown();
+    m_workspaces.clear();
     m_workspaces.push_back(std::move(workspace));
     m_active = m_workspaces.front().get();
     emit workspacesChanged();
     emit activeWorkspaceChanged();
     if (replacing)
         persistWorkspaces();
-    // Views and the manager's own handlers may still hold the old ones this turn.
-    for (auto& gone : replaced)
-        gone.release()->deleteLater();
     return m_active;
 }
 
