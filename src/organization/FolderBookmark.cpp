@@ -48,6 +48,11 @@ Result<QByteArray, BookmarkError> FolderBookmark::create(const QString& folder)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QString FolderBookmark::path(const QByteArray& bookmark)
+{
+    return QJsonDocument::fromJson(bookmark).object().value(QStringLiteral("path")).toString();
+}
+
 Result<ResolvedBookmark, BookmarkError> FolderBookmark::resolve(const QByteArray& bookmark)
 {
     const QJsonObject object = QJsonDocument::fromJson(bookmark).object();

@@ -21,6 +21,8 @@ class FolderBookmark {
 public:
     static Result<QByteArray, BookmarkError> create(const QString& folder);
     static Result<ResolvedBookmark, BookmarkError> resolve(const QByteArray& bookmark);
+    // The path the bookmark was made for, whether a folder is there or not; "" when unreadable.
+    static QString path(const QByteArray& bookmark);
 };
 
 } // namespace velmo

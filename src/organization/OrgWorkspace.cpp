@@ -125,6 +125,11 @@ QString OrgWorkspace::organizationFolderURL(const QString& projectFolder)
     return projectFolder;
 }
 
+QString OrgWorkspace::missingFolder() const
+{
+    return isFolderMissing() ? FolderBookmark::path(*m_bookmark) : QString();
+}
+
 bool OrgWorkspace::startAccessingSecurityScope()
 {
     if (!m_projectDirectory || m_isAccessing)

@@ -31,6 +31,7 @@ class OrgWorkspace : public QObject {
     Q_PROPERTY(bool hasUnreadActivity READ hasUnreadActivity NOTIFY hasUnreadActivityChanged)
     Q_PROPERTY(bool showMCPConflictAlert READ showMCPConflictAlert NOTIFY mcpConflictChanged)
     Q_PROPERTY(bool hasAgentSessionManager READ hasAgentSessionManager NOTIFY agentSessionManagerChanged)
+    Q_PROPERTY(bool isFolderMissing READ isFolderMissing NOTIFY projectDirectoryChanged)
 public:
     struct SessionManagerDeleter {
         void operator()(AgentSessionManagerInterface* manager) const;
@@ -70,6 +71,11 @@ public:
     const QString& displayName() const { return m_displayName; }
     const std::optional<QString>& projectDirectoryURL() const { return m_projectDirectory; }
     const std::optional<QByteArray>& bookmarkData() const { return m_bookmark; }
+    // The workspace was stored with a folder that is not there any more
+    // (renamed, moved or deleted): it runs as one with no folder until a folder is chosen.
+    bool isFolderMissing() const { return m_bookmark && !m_projectDirectory; }
+    // The path the missing folder had; "" when the stored bookmark does not say.
+    QString missingFolder() const;
     bool isAccessingSecurityScope() const { return m_isAccessing; }
     AgentSessionManagerInterface* agentSessionManager() const { return m_sessionManager.get(); }
     bool hasAgentSessionManager() const { return m_sessionManager != nullptr; }

@@ -31,6 +31,8 @@ bool isInteger(const QVariant& value)
 // Two folders (by identity) are one workspace's when they are one folder, or
 // one is the other's organization folder: a workspace files its threads under
 // its organization folder, so a second workspace there would own them too.
+// Two projects whose organization folders lead to one folder are two
+// workspaces: each files its threads under its own path.
 bool oneWorkspaceFolder(const QString& a, const QString& b)
 {
     return a == b || folderIdentity(OrgWorkspace::organizationFolderURL(a)) == b
@@ -141,11 +143,18 @@ bool WorkspaceManager::restoreWorkspaces()
 
 OrgWorkspace* WorkspaceManager::replaceWithSingle(std::unique_ptr<OrgWorkspace> workspace)
 {
+    // Every workspace replaced ends through its teardown (its threads stopped
+    // and saved, its callers told), and the stored list then names the one left.
+    const bool replacing = !m_workspaces.empty();
+    for (const auto& gone : m_workspaces)
+        gone->teardown();
     m_workspaces.clear();
     m_workspaces.push_back(std::move(workspace));
     m_active = m_workspaces.front().get();
     emit workspacesChanged();
     emit activeWorkspaceChanged();
+    if (replacing)
+        persistWorkspaces();
     return m_active;
 }
 
@@ -223,6 +232,8 @@ OrgWorkspace* WorkspaceManager::changeProjectDirectory(OrgWorkspace* workspace, 
     workspace->setProjectDirectory(folder);
     workspace->initializeAgentSessions(nullptr);
     workspaceDidChange(workspace);
+    // The stored list names the folder the workspace has now.
+    persistWorkspaces();
     return workspace;
 }
 
@@ -230,7 +241,8 @@ void WorkspaceManager::switchToWorkspace(OrgWorkspace* workspace)
 {
     if (!workspace || (m_active && m_active->id() == workspace->id()))
         return;
-    if (!workspace->hasAgentSessionManager() && workspace->projectDirectoryURL())
+    // A workspace whose folder is gone gets what a folderless one has, as it would at the start.
+    if (!workspace->hasAgentSessionManager())
         workspace->activate(m_modelContext);
     workspace->setHasUnreadActivity(false);
     m_active = workspace;

@@ -99,6 +99,9 @@ private:
     MobileRPCResponse handleStateSync(const MobileRPCRequest& request);
     QCoro::Task<MobileRPCResponse> handleChatSendMessage(MobileRPCRequest request);
     QCoro::Task<MobileRPCResponse> handleChatAnswerQuestion(MobileRPCRequest request);
+    // The open thread, in any workspace, whose pending question the tool call
+    // asked, with the sessions that run it; the active workspace is looked at first.
+    std::pair<RelaySessionLink*, RoutineExecution*> threadAsking(const QString& toolCallId);
     MobileRPCResponse handleChatHistory(const MobileRPCRequest& request);
     MobileRPCResponse handleAgentList(const MobileRPCRequest& request);
     QCoro::Task<MobileRPCResponse> handleAgentSwitch(MobileRPCRequest request);

@@ -141,6 +141,23 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatSendMessage(MobileR
     }
 }
 
+std::pair<RelaySessionLink*, RoutineExecution*> MobileRelayHandler::threadAsking(const QString& toolCallId)
+{
+    QList<RelaySessionLink*> candidates{m_links->sessions()};
+    for (const RelayWorkspace& workspace : m_links->workspaces())
+        if (workspace.sessions && !candidates.contains(workspace.sessions))
+            candidates.append(workspace.sessions);
+    for (RelaySessionLink* sessions : std::as_const(candidates)) {
+        if (!sessions)
+            continue;
+        for (RoutineExecution* thread : sessions->activeExecutions())
+            for (const PendingAIQuestion& pending : thread->pendingQuestions())
+                if (pending.toolCallId == toolCallId)
+                    return {sessions, thread};
+    }
+    return {nullptr, nullptr};
+}
+
 QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(MobileRPCRequest request)
 {
     RelaySessionLink* sessions = m_links ? m_links->sessions() : nullptr;
@@ -150,13 +167,16 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleChatAnswerQuestion(Mobi
     const auto answer = request.stringParam(QStringLiteral("answer"));
     if (!toolCallId || !answer)
         co_return failure(request, RelayError::invalidParams, QStringLiteral("Missing 'toolCallId' or 'answer'"));
-    QPointer<RoutineExecution> thread = sessions->activeExecution();
-    if (!thread)
-        co_return failure(request, RelayError::internalError, QStringLiteral("No active execution or service"));
+    // The card may be of a thread the desktop no longer shows: the answer goes to the thread that asked.
+    const std::pair<RelaySessionLink*, RoutineExecution*> asking = threadAsking(*toolCallId);
+    sessions = asking.first;
+    QPointer<RoutineExecution> thread = asking.second;
     QList<PendingAIQuestion> asked;
     QList<PendingAIQuestion> remaining;
-    for (const PendingAIQuestion& pending : thread->pendingQuestions())
-        (pending.toolCallId == *toolCallId ? asked : remaining).append(pending);
+    if (thread) {
+        for (const PendingAIQuestion& pending : thread->pendingQuestions())
+            (pending.toolCallId == *toolCallId ? asked : remaining).append(pending);
+    }
     if (asked.isEmpty()) {
         const QJsonObject result{{QStringLiteral("status"), QStringLiteral("already_answered")}};
         co_return MobileRPCResponse::success(request.id, result);

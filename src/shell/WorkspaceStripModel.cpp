@@ -23,6 +23,13 @@ QString WorkspaceStripModel::pillToolTip(int number, const QString& name)
     return shortcutLabel(number) + QStringLiteral(" \u2014 ") + name;
 }
 
+QString WorkspaceStripModel::missingFolderToolTip(int number, const QString& name, const QString& folder)
+{
+    const QString where = folder.isEmpty() ? QStringLiteral("Its folder") : QStringLiteral("Its folder %1").arg(folder);
+    return pillToolTip(number, name) + QStringLiteral("\n") + where
+        + QStringLiteral(" is not there (moved, renamed or deleted). Its conversations are kept; choose the folder again to go on with them.");
+}
+
 QString WorkspaceStripModel::addToolTip(int openCount)
 {
     return QStringLiteral("Add Workspace (%1/%2)").arg(openCount).arg(WorkspaceManager::kMaxWorkspaces);
@@ -104,7 +111,11 @@ QVariant WorkspaceStripModel::data(const QModelIndex& index, int role) const
         return shortcutLabel(workspace->index());
     case Qt::ToolTipRole:
     case ToolTipRole:
-        return pillToolTip(workspace->index(), workspace->displayName());
+        return workspace->isFolderMissing()
+            ? missingFolderToolTip(workspace->index(), workspace->displayName(), workspace->missingFolder())
+            : pillToolTip(workspace->index(), workspace->displayName());
+    case FolderMissingRole:
+        return workspace->isFolderMissing();
     default:
         return {};
     }
@@ -116,7 +127,8 @@ QHash<int, QByteArray> WorkspaceStripModel::roleNames() const
             {NumberRole, "number"},               {IsActiveRole, "isActive"},
             {HasUnreadRole, "hasUnread"},         {ShowsUnreadRole, "showsUnread"},
             {IsPulsingRole, "isPulsing"},         {CanCloseRole, "canClose"},
-            {ShortcutLabelRole, "shortcutLabel"}, {ToolTipRole, "toolTip"}};
+            {ShortcutLabelRole, "shortcutLabel"}, {ToolTipRole, "toolTip"},
+            {FolderMissingRole, "isFolderMissing"}};
 }
 
 bool WorkspaceStripModel::canAdd() const
@@ -153,6 +165,15 @@ bool WorkspaceStripModel::addFolder(const QUrl& folder)
     return m_manager->addWorkspace(folder.toLocalFile(), bookmark.value(), m_manager->modelContext()) != nullptr;
 }
 
+bool WorkspaceStripModel::chooseFolder(int row, const QUrl& folder)
+{
+    OrgWorkspace* workspace = workspaceAt(row);
+    if (!workspace || !folder.isLocalFile())
+        return false;
+    m_manager->switchToWorkspace(workspace);
+    return m_manager->changeProjectDirectory(workspace, folder.toLocalFile()) != nullptr;
+}
+
 OrgWorkspace* WorkspaceStripModel::workspaceAt(int row) const
 {
     if (!m_manager || row < 0 || row >= rowCountValue())
@@ -186,6 +207,9 @@ void WorkspaceStripModel::watch(OrgWorkspace* workspace)
     });
     connect(workspace, &OrgWorkspace::displayNameChanged, this, [this, workspace] {
         emitRowChanged(rowOf(workspace), {NameRole, Qt::DisplayRole, ToolTipRole, Qt::ToolTipRole});
+    });
+    connect(workspace, &OrgWorkspace::projectDirectoryChanged, this, [this, workspace] {
+        emitRowChanged(rowOf(workspace), {FolderMissingRole, ToolTipRole, Qt::ToolTipRole});
     });
     connect(workspace, &OrgWorkspace::hasUnreadActivityChanged, this, [this, workspace] {
         const int row = rowOf(workspace);

@@ -39,6 +39,9 @@ public:
         CanCloseRole,
         ShortcutLabelRole,
         ToolTipRole,
+        // The folder the workspace was stored with is gone: the pill says so
+        // and offers to choose the folder again.
+        FolderMissingRole,
     };
     Q_ENUM(Role)
 
@@ -47,6 +50,8 @@ public:
 
     static QString shortcutLabel(int number);
     static QString pillToolTip(int number, const QString& name);
+    // The tooltip of a workspace whose folder is gone, naming the path it had.
+    static QString missingFolderToolTip(int number, const QString& name, const QString& folder);
     static QString addToolTip(int openCount);
 
     WorkspaceManager* workspaceManager() const { return m_manager; }
@@ -67,6 +72,9 @@ public:
     // Opens a chosen local folder as a new workspace; false when nothing was added
     // (no local folder, no bookmark for it, or nine are open).
     Q_INVOKABLE bool addFolder(const QUrl& folder);
+    // The workspace of the row, switched to, moves to the chosen folder (as
+    // Change Project Directory moves it); false when it is not a local folder.
+    Q_INVOKABLE bool chooseFolder(int row, const QUrl& folder);
 
 signals:
     void workspaceManagerChanged();

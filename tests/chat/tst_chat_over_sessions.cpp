@@ -562,6 +562,9 @@ private slots:
         for (AIProvider provider : kAllProviders)
             QTest::newRow(qPrintable("question answered on the phone / " + rawValue(provider)))
                 << QString("phone answer") << provider;
+        // The desktop opened another thread after the phone was shown the card.
+        QTest::newRow("question answered on the phone while another thread is open")
+            << QString("phone answer, another thread open") << AIProvider::claude;
         QTest::newRow("held turn sent") << QString("held turn") << AIProvider::claude;
         QTest::newRow("compaction") << QString("compaction") << AIProvider::claude;
         // The parts of one answer share their instant: the cut falls between two of them.
@@ -587,7 +590,8 @@ private slots:
                                             toolUse("refused", "Read", QJsonObject{{"file_path", "/etc/shadow"}}),
                                             toolResult("refused", "not granted", true),
                                             assistantText("Read them."), resultEvent("Read them.")})};
-        if (change == "desktop answer" || change == "phone answer")
+        const bool answered = change == "desktop answer" || change.startsWith("phone answer");
+        if (answered)
             rules = {rule("sales/hana", "Here are my answers", {assistantText("Blue it is."), resultEvent("Blue it is.")}),
                      rule("sales/hana", "", {toolUse("q1", "AskUserQuestion", QJsonObject{{"questions", questions}}),
                                              resultEvent("Waiting.")})};
@@ -618,7 +622,7 @@ private slots:
             thread = rig.openChatWith(&manager, "sales/hana");
             QTRY_VERIFY(observes(*rig.chat, thread));
         }
-        if (change == "desktop answer" || change == "phone answer") {
+        if (answered) {
             if (provider == AIProvider::claude) {
                 rig.send("pick a color");
                 QTRY_VERIFY_WITH_TIMEOUT(!thread->pendingQuestions().isEmpty() && settled(), 20000);
@@ -637,9 +641,16 @@ private slots:
                 test::RelayTestClient phone;
                 QVERIFY(phone.open(relay.server.port()));
                 QVERIFY(relay.pairApproved(phone).value("result").toObject().value("verified").toBool());
-                const QJsonObject answered = phone.call("chat.answerQuestion", {{"toolCallId", "q1"}, {"answer", "Blue"}}, 20000);
-                QVERIFY2(answered.value("result").toObject().value("status").toString() == "answered",
-                         QJsonDocument(answered).toJson().constData());
+                if (change == "phone answer, another thread open") {
+                    RoutineExecution* olga = rig.openChatWith(&manager, "ops/olga");
+                    QTRY_VERIFY(observes(*rig.chat, olga));
+                }
+                const QJsonObject reply = phone.call("chat.answerQuestion", {{"toolCallId", "q1"}, {"answer", "Blue"}}, 20000);
+                QVERIFY2(reply.value("result").toObject().value("status").toString() == "answered",
+                         QJsonDocument(reply).toJson().constData());
+                // Hana's thread shown again, to see her answer.
+                manager.setSelectedExecutionId(thread->id());
+                QTRY_VERIFY(observes(*rig.chat, thread));
             }
             QVERIFY(thread->pendingQuestions().isEmpty());
             const QString reply = provider == AIProvider::claude ? "Blue it is." : "Hana got Blue";

@@ -162,19 +162,31 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
 
 namespace {
 
+// The project folder a stored path was filed for: the folder whose
+// organization folder it names, else the path itself (a folder filed its
+// records under its own path while it held no organization).
+QString folderFiledFor(const QString& path)
+{
+    for (const QString& organization : {QStringLiteral("/.velmo/organization"), QStringLiteral("/velmo-org")})
+        if (path.endsWith(organization))
+            return path.chopped(organization.size());
+    return path;
+}
+
 // The paths an older build filed the folder's records under with another
-// spelling of the same folder (chosen through a link), by their identity.
-QStringList otherSpellings(const QStringList& filed, const ThreadPaths& paths)
+// spelling of the same folder (chosen through a link). They are compared by
+// the folder the workspace works in, never by where an organization folder
+// leads: two projects whose organization folders link to one folder each keep
+// their own threads.
+QStringList otherSpellings(const QStringList& filed, const ThreadPaths& paths, const QString& projectFolder)
 {
     if (!paths.hasFolder)
         return {};
-    const QStringList own = paths.older + QStringList{paths.filed};
-    QStringList identities;
-    for (const QString& path : own)
-        identities.append(folderIdentity(path));
+    const QString own = folderIdentity(projectFolder);
+    const QStringList ownPaths = paths.older + QStringList{paths.filed};
     QStringList others;
     for (const QString& path : filed)
-        if (!path.isEmpty() && !own.contains(path) && identities.contains(folderIdentity(path)))
+        if (!path.isEmpty() && !ownPaths.contains(path) && folderIdentity(folderFiledFor(path)) == own)
             others.append(path);
     return others;
 }
@@ -184,7 +196,8 @@ QStringList otherSpellings(const QStringList& filed, const ThreadPaths& paths)
 void AgentSessionManager::openThreads(const ThreadPaths& paths)
 {
     m_threads = paths;
-    if (auto failure = m_store.refile(paths.older + otherSpellings(m_store.filedPaths(), paths), paths.filed))
+    if (auto failure = m_store.refile(paths.older + otherSpellings(m_store.filedPaths(), paths, m_projectDirectory.value_or(QString())),
+                                       paths.filed))
         logError(agent) << QStringLiteral("persistence: could not move the folder's older threads: ") + failure->description();
     if (auto failure = m_store.adoptNotedWaits())
         logError(agent) << QStringLiteral("persistence: could not read the waits an older store noted: ") + failure->description();
@@ -192,9 +205,13 @@ void AgentSessionManager::openThreads(const ThreadPaths& paths)
 
 void AgentSessionManager::restoreThreads()
 {
+    // A thread another open workspace holds live stays there (two workspaces
+    // with no folder file under the same path).
+    const QStringList heldElsewhere = threadsHeldElsewhere();
     for (const auto& record : m_store.liveSessions({m_threads.filed})) {
         // A task this run gave, still waiting for its slot, is listed once it has one.
-        if (executionByPersistedId(record->id()) || m_waitsThisRun.contains(record->id()))
+        if (executionByPersistedId(record->id()) || m_waitsThisRun.contains(record->id())
+            || heldElsewhere.contains(record->id()))
             continue;
         const QString agentId = record->agentId().value_or(QString());
         // A thread whose agent left the organization while the app was closed

@@ -64,8 +64,7 @@ void AppEnvironment::setProjectDirectory(const QString& folder)
 
 void AppEnvironment::clearProjectDirectory()
 {
-    if (OrgWorkspace* workspace = activeWorkspace())
-        workspace->teardown();
+    // The workspaces open go through their teardown as they are replaced.
     if (OrgWorkspace* fresh = m_workspaceManager->createInitialWorkspace(std::nullopt, std::nullopt))
         m_workspaceManager->workspaceDidChange(fresh);
     store().remove(QLatin1String(kBookmarkKey));

@@ -5,7 +5,8 @@ import Velmo.Controls
 
 // One open workspace in the strip: its number badge and name, the close button
 // under the pointer, and the unread stroke and glow that breathe while the
-// model says the pill pulses. A click switches to the workspace.
+// model says the pill pulses. A click switches to the workspace. A workspace
+// whose folder is gone shows a warning mark and a button to choose the folder again.
 PlainButton {
     id: pill
 
@@ -17,6 +18,7 @@ PlainButton {
     required property bool isPulsing
     required property bool canClose
     required property string toolTip
+    required property bool isFolderMissing
 
     // 0 to 1: how strongly the unread stroke and glow are drawn.
     property real pulsePhase: 0
@@ -25,6 +27,7 @@ PlainButton {
     readonly property alias closeButton: closeButton
 
     signal closeRequested()
+    signal chooseFolderRequested()
 
     function withOpacity(color, opacity) {
         return Qt.rgba(color.r, color.g, color.b, color.a * opacity)
@@ -69,6 +72,21 @@ PlainButton {
             color: pill.isActive ? Theme.textPrimary : Theme.textSecondary
             font.pixelSize: 11
             font.weight: pill.isActive ? Font.DemiBold : Font.Normal
+        }
+
+        IconButton {
+            id: chooseFolderButton
+            objectName: "chooseFolderButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: pill.isFolderMissing
+            iconName: "folder"
+            iconSize: 9
+            frameSize: 16
+            iconColor: Theme.warning
+            fill: Theme.fill
+            radius: 8
+            toolTipText: "Choose the folder again"
+            onClicked: pill.chooseFolderRequested()
         }
 
         IconButton {

@@ -13,6 +13,7 @@ Item {
     readonly property alias model: stripModel
     readonly property alias addButton: addButton
     readonly property alias folderDialog: folderDialog
+    readonly property alias chooseAgainDialog: chooseAgainDialog
     readonly property alias pills: pills
 
     implicitWidth: pillRow.width + 32
@@ -43,6 +44,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: stripModel.switchTo(index)
                     onCloseRequested: stripModel.close(index)
+                    onChooseFolderRequested: {
+                        chooseAgainDialog.row = index
+                        chooseAgainDialog.open()
+                    }
                 }
             }
 
@@ -67,5 +72,14 @@ Item {
         title: "Select Project Folder"
         acceptLabel: "Open"
         onAccepted: stripModel.addFolder(selectedFolder)
+    }
+
+    // The folder of a workspace whose folder is gone, chosen again.
+    FolderChooser {
+        id: chooseAgainDialog
+        property int row: -1
+        title: "Choose the Workspace's Folder Again"
+        acceptLabel: "Choose"
+        onAccepted: stripModel.chooseFolder(row, selectedFolder)
     }
 }

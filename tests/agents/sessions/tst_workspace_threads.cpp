@@ -7,6 +7,8 @@
 // second table opens folders through the workspace manager, as the strip's
 // "+", Change Project Directory, the start's folder and a restart do, with one
 // folder, a link to it and a second folder: a folder is open in one workspace.
+// Two projects whose organization folders are links to one folder are two
+// workspaces, each with its own conversations.
 #include "SeedingThreadStore.h"
 #include "SessionFixture.h"
 
@@ -55,6 +57,13 @@ public:
         // "L" is a symbolic link to folder A, "LL" a link to that link.
         QFile::link(m_a.path(), m_links.filePath("L"));
         QFile::link(m_links.filePath("L"), m_links.filePath("LL"));
+        // "SA" and "SB" are projects whose organization folders are links to
+        // O's organization folder; "LSA" is a link to SA.
+        for (const QString& shared : {"SA", "SB"}) {
+            QDir(m_links.path()).mkpath(shared + "/.velmo");
+            QFile::link(m_fixture.orgFolder(), m_links.filePath(shared + "/.velmo/organization"));
+        }
+        QFile::link(m_links.filePath("SA"), m_links.filePath("LSA"));
     }
     ~WorkspaceScript() { close(); }
 
@@ -125,7 +134,7 @@ private:
             return m_fixture.project.path();
         if (name == "G")
             return m_fixture.orgFolder(); // O's organization folder itself
-        if (name == "L" || name == "LL")
+        if (name == "L" || name == "LL" || name == "SA" || name == "SB" || name == "LSA")
             return m_links.filePath(name);
         // Other spellings of folder A: with a trailing slash, through "..", relative.
         if (name == "A/")
@@ -142,7 +151,7 @@ private:
     {
         if (!workspace || !workspace->projectDirectoryURL())
             return "-";
-        for (const QString& name : {"A", "B", "O", "G"})
+        for (const QString& name : {"A", "B", "O", "G", "SA", "SB"})
             if (folderIdentity(*folder(name)) == *workspace->projectDirectoryURL())
                 return name;
         return *workspace->projectDirectoryURL();
@@ -216,19 +225,25 @@ private:
 
     // A restart of the app: the stored workspace list comes back, its active
     // one started. Given a link, the restart is the first of a newer build,
-    // over a store an older one left with folder A's records filed under the
-    // link's spelling of it.
+    // over a store an older one left with the records of the folder the link
+    // leads to filed under the link's spelling of it.
     void relaunch(const QString& spelledThrough = QString())
     {
         QHash<QString, QUuid> ids;
+        QStringList filed;
         for (auto it = m_chosen.cbegin(); it != m_chosen.cend(); ++it)
-            if (it.value())
+            if (it.value()) {
                 ids.insert(it.key(), it.value()->id());
+                if (AgentSessionManager* sessions = manager(it.key()))
+                    filed << sessions->threadPaths().filed;
+            }
         m_workspaces->persistWorkspaces();
         close();
-        if (!spelledThrough.isEmpty())
-            QVERIFY(!test::SeedingThreadStore(m_fixture.storage.context.get())
-                         .refile({folderIdentity(*folder("A"))}, *folder(spelledThrough)));
+        const QString target = spelledThrough.isEmpty() ? QString() : folderIdentity(*folder(spelledThrough));
+        for (const QString& path : std::as_const(filed))
+            if (!target.isEmpty() && (path == target || path.startsWith(target + "/")))
+                QVERIFY(!test::SeedingThreadStore(m_fixture.storage.context.get())
+                             .refile({path}, *folder(spelledThrough) + path.mid(target.size())));
         makeWorkspaces();
         QVERIFY(m_workspaces->restoreWorkspaces());
         m_workspaces->activeWorkspace()->activate(m_fixture.storage.context.get());
@@ -612,6 +627,19 @@ private slots:
             << QStringList{"strip w1 A", "say w1 T1 fresh", "strip w2 B", "say w2 T2 fresh", "template w1",
                            "active B", "held T1 A live", "held T2 B live", "say w1 T1 own", "relaunch",
                            "held T1 A live", "held T2 B live"};
+        QTest::newRow("strip's +, two projects whose organization folders are links to one folder")
+            << QStringList{"strip w1 SA", "new w1 Rex", "say w1 T1 fresh", "strip w2 SB", "workspaces SA SB",
+                           "new w2 Rex", "say w2 T2 fresh", "held T1 SA live", "held T2 SB live", "say w1 T1 own",
+                           "say w2 T2 own", "relaunch", "workspaces SA SB", "held T1 SA live", "held T2 SB live",
+                           "say w1 T1 own", "say w2 T2 own", "relaunch", "held T1 SA live", "held T2 SB live"};
+        QTest::newRow("strip's +, a folder whose organization folder is a link to another's")
+            << QStringList{"strip w1 O", "new w1 Rex", "say w1 T1 fresh", "strip w2 SA", "workspaces O SA",
+                           "new w2 Rex", "say w2 T2 fresh", "held T1 O live", "held T2 SA live", "relaunch",
+                           "workspaces O SA", "held T1 O live", "held T2 SA live", "say w1 T1 own", "say w2 T2 own"};
+        QTest::newRow("a folder whose organization folder is a link, filed by an older build through a link to it")
+            << QStringList{"strip w1 SA", "new w1 Rex", "say w1 T1 fresh", "strip w2 SB", "new w2 Rex",
+                           "say w2 T2 fresh", "upgrade LSA", "workspaces SA SB", "held T1 SA live", "held T2 SB live",
+                           "say w1 T1 own", "say w2 T2 own"};
         QTest::newRow("a restart, then a second folder")
             << QStringList{"strip w1 A", "say w1 T1 fresh", "relaunch", "strip w2 B", "workspaces A B",
                            "say w2 T2 fresh", "held T1 A live", "held T2 B live"};

@@ -11,7 +11,9 @@
 #include "persistence/ObjectStore.h"
 #include "provisioning/UpdateGateService.h"
 #include "shell/ProjectPanelModel.h"
+#include "shell/WorkspaceStripModel.h"
 #include "support/TestFiles.h"
+#include "support/TestWatchdog.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -28,6 +30,37 @@ QCoro::Task<> initializeThenMark(AppEnvironment* env, bool* done)
 {
     co_await env->initializeServices();
     *done = true;
+}
+
+// The environment as the app composes it, its workspaces given real session
+// managers on the session fixture's store, whose threads run the stand-in `claude`.
+AppEnvironmentParts realSessions(EnvironmentFixture& f, SessionFixture& s)
+{
+    AppEnvironmentParts parts = f.parts();
+    parts.makeSessionManager = [&s](AppEnvironment*, ModelContext* context) {
+        auto manager = std::make_unique<AgentSessionManager>(&s.environment, context ? context : s.storage.context.get(),
+                                                             s.settings.get());
+        AgentSessionManager* full = manager.get();
+        return MadeSessionManager{std::move(manager), full};
+    };
+    return parts;
+}
+
+AgentSessionManager* sessionsOf(const OrgWorkspace* workspace)
+{
+    return workspace ? qobject_cast<AgentSessionManager*>(workspace->agentSessionManager()
+                                                              ? workspace->agentSessionManager()->asObject()
+                                                              : nullptr)
+                     : nullptr;
+}
+
+// The workspaces the stored list names, by their folders' names ("-" for an entry without a folder).
+QStringList storedWorkspaces(SettingsStore& settings)
+{
+    QStringList names;
+    for (const QVariant& entry : settings.value(QStringLiteral("workspaceList")).toList())
+        names << QFileInfo(FolderBookmark::path(entry.toMap().value(QStringLiteral("bookmark")).toByteArray())).fileName();
+    return names;
 }
 
 } // namespace
@@ -292,6 +325,98 @@ private slots:
         QCOMPARE(managerChanged.size(), 2);
         QVERIFY(f.events.contains(QStringLiteral("tearDownThreads")));
         QTRY_VERIFY(!env->routineScheduler()->isRunning());
+    }
+
+    // Clear Project with several workspaces open: each ends through its
+    // teardown (a turn running in one is stopped, its thread kept in the
+    // store), the stored list then names none of them, and the next start
+    // opens one workspace with no folder; the conversation is there again
+    // once its folder is opened.
+    void clearProjectEndsEveryWorkspace()
+    {
+        LogCapture logs;
+        EnvironmentFixture f;
+        SessionFixture s;
+        s.useRules({rule("sales/rex", "", {assistantText("Counting."), resultEvent("Counting.")}, 60000)});
+        auto env = std::make_unique<AppEnvironment>(realSessions(f, s));
+        env->bootstrap(s.storage.context.get());
+        env->setProjectDirectory(s.project.path());
+        const QString other = f.folder(QStringLiteral("other"));
+        env->workspaceManager()->addWorkspace(other, FolderBookmark::create(other).value(), s.storage.context.get());
+        QCOMPARE(storedWorkspaces(f.settings), (QStringList{QFileInfo(s.project.path()).fileName(), "other"}));
+        OrgWorkspace* shop = env->workspaceManager()->workspaces().constFirst();
+        QPointer<AgentSessionManager> sessions = sessionsOf(shop);
+        QVERIFY(sessions);
+        sessions->createStandbySession(*sessions->agent("sales/rex"), false, true);
+        QPointer<RoutineExecution> thread = sessions->activeExecution();
+        QVERIFY(thread);
+        const QString id = thread->persistedId();
+        sessions->deliverTurn(thread, "count the boxes");
+        VELMO_VERIFY_STEP("Rex's turn runs in the workspace not shown", !s.turnsOf("sales/rex").isEmpty(), 20000);
+
+        env->clearProjectDirectory();
+        QCOMPARE(env->workspaceManager()->count(), 1);
+        QVERIFY(!env->activeWorkspace()->projectDirectoryURL());
+        for (const QString& name : {QFileInfo(s.project.path()).fileName(), QStringLiteral("other")})
+            QVERIFY2(logs.contains(QStringLiteral("org: Workspace torn down: ") + name), qPrintable(name + " was not torn down"));
+        QVERIFY(!thread || !thread->aiService());
+        QCOMPARE(storedWorkspaces(f.settings), QStringList{});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sessions);
+
+        env.reset();
+        env = std::make_unique<AppEnvironment>(realSessions(f, s));
+        QCOMPARE(env->workspaceManager()->count(), 1);
+        QVERIFY(!env->activeWorkspace()->projectDirectoryURL());
+        env->bootstrap(s.storage.context.get());
+        env->setProjectDirectory(s.project.path());
+        VELMO_VERIFY_STEP("the folder's workspace has its agents again", sessionsOf(env->activeWorkspace()), 10000);
+        QVERIFY2(sessionsOf(env->activeWorkspace())->executionByPersistedId(id), "Rex's conversation is not live again");
+    }
+
+    // A restored workspace whose folder is gone, not the active one: switched
+    // to, it has the folderless Assistant, as it would have when active; the
+    // stored list keeps it, its pill says the folder is gone, and choosing the
+    // folder again gives it the folder's agents.
+    void aWorkspaceWhoseFolderIsGoneRunsWithoutIt()
+    {
+        EnvironmentFixture f;
+        SessionFixture s;
+        const QString gone = f.folder(QStringLiteral("gone"));
+        const QString kept = f.folder(QStringLiteral("kept"));
+        {
+            auto earlier = std::make_unique<AppEnvironment>(realSessions(f, s));
+            earlier->setProjectDirectory(gone);
+            earlier->workspaceManager()->addWorkspace(kept, FolderBookmark::create(kept).value(), nullptr);
+            earlier->workspaceManager()->teardownAll();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QString moved = f.dir.filePath(QStringLiteral("projects/moved"));
+        QVERIFY(QDir().rename(gone, moved));
+
+        AppEnvironment env(realSessions(f, s));
+        env.bootstrap(s.storage.context.get());
+        QCOMPARE(env.workspaceManager()->count(), 2);
+        OrgWorkspace* missing = env.workspaceManager()->workspaces().constFirst();
+        QCOMPARE(env.activeWorkspace()->projectDirectoryURL(), std::optional<QString>(kept));
+        QVERIFY(missing->isFolderMissing());
+        QCOMPARE(missing->missingFolder(), gone);
+        WorkspaceStripModel strip;
+        strip.setWorkspaceManager(env.workspaceManager());
+        QVERIFY(strip.index(0).data(WorkspaceStripModel::FolderMissingRole).toBool());
+        QVERIFY(!strip.index(1).data(WorkspaceStripModel::FolderMissingRole).toBool());
+        QVERIFY(strip.index(0).data(WorkspaceStripModel::ToolTipRole).toString().contains(gone + " is not there"));
+
+        strip.switchTo(0);
+        VELMO_VERIFY_STEP("the workspace whose folder is gone gets the Assistant", sessionsOf(missing), 10000);
+        QVERIFY(sessionsOf(missing)->isDefaultOrganization());
+        QCOMPARE(env.agentSessionManager(), missing->agentSessionManager());
+        QCOMPARE(storedWorkspaces(f.settings), (QStringList{"gone", "kept"}));
+
+        QVERIFY(strip.chooseFolder(0, QUrl::fromLocalFile(moved)));
+        QCOMPARE(missing->projectDirectoryURL(), std::optional<QString>(moved));
+        QVERIFY(!strip.index(0).data(WorkspaceStripModel::FolderMissingRole).toBool());
+        QCOMPARE(storedWorkspaces(f.settings), (QStringList{"moved", "kept"}));
     }
 
     // Every session manager stores in the app's store, also those made for a
