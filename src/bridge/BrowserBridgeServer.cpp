@@ -1,6 +1,7 @@
 #include "bridge/BrowserBridgeServer.h"
 
 #include "core/Log.h"
+#include "bridge/BridgeProof.h"
 #include "bridge/BridgeToken.h"
 #include "bridge/HandshakeCheck.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kHandshakeTimeoutMs = 10000;
 constexpr int kPreviewCharacters = 200;
 constexpr int kHexDumpBytes = 100;
+constexpr char kProofGivenProperty[] = "velmoProofGiven";
 
 QString hexDump(const QByteArray& bytes)
 {
@@ -66,33 +68,73 @@ void BrowserBridgeServer::start(bool autoReclaimPorts)
         // Without a readable token no client could connect; refuse to run open.
         logError(browser) << QStringLiteral("bridge: Failed to write bridge token to %1: %2").arg(m_tokenPath, describe(*failure));
         logError(browser) << QStringLiteral("bridge: Failed to start browser bridge server on port %1").arg(m_listenPort);
+        setStartError(BridgeStartError::tokenNotWritten);
         return;
     }
-    if (startListener(m_listenPort))
-        return;
-    if (autoReclaimPorts && m_listenPort != 0) {
+    auto failure = startListener(m_listenPort);
+    if (failure && autoReclaimPorts && m_listenPort != 0) {
         logInfo(browser) << QStringLiteral("bridge: Port %1 in use \u2014 attempting to reclaim from stale Velmo process").arg(m_listenPort);
-        if (m_reclaimer && m_reclaimer(m_listenPort) && startListener(m_listenPort))
-            return;
+        if (m_reclaimer && m_reclaimer(m_listenPort))
+            failure = startListener(m_listenPort);
+    }
+    if (!failure) {
+        setStartError(std::nullopt);
+        return;
     }
     logError(browser) << QStringLiteral("bridge: Failed to start browser bridge server on port %1").arg(m_listenPort);
+    // Only a process of this user that runs this app is ever reclaimed; anything
+    // else keeps the port, and the agents' tools refuse to talk to it.
+    setStartError(*failure == QAbstractSocket::AddressInUseError ? BridgeStartError::portHeld : BridgeStartError::notListening);
 }
 
-bool BrowserBridgeServer::startListener(quint16 port)
+void BrowserBridgeServer::setStartError(std::optional<BridgeStartError> error)
+{
+    if (m_startError == error)
+        return;
+    m_startError = error;
+    emit startErrorChanged();
+}
+
+QString BrowserBridgeServer::startErrorText() const
+{
+    if (!m_startError)
+        return {};
+    return describe(*m_startError, m_listenPort);
+}
+
+QString describe(BridgeStartError error, quint16 port)
+{
+    switch (error) {
+    case BridgeStartError::tokenNotWritten:
+        return QStringLiteral("The agents' bridge could not start: Velmo could not write its access token. "
+                              "The agents' browser and memory tools will not work until Velmo restarts.");
+    case BridgeStartError::portHeld:
+        return QStringLiteral("The agents' bridge could not start: port %1 is held by another process. "
+                              "The agents' browser and memory tools will not work until that process ends "
+                              "and Velmo restarts.").arg(port);
+    case BridgeStartError::notListening:
+        return QStringLiteral("The agents' bridge could not listen on port %1. "
+                              "The agents' browser and memory tools will not work until Velmo restarts.").arg(port);
+    }
+    return {};
+}
+
+std::optional<QAbstractSocket::SocketError> BrowserBridgeServer::startListener(quint16 port)
 {
     auto* listener = new QTcpServer(this);
     listener->setMaxPendingConnections(kMaxConnections);
     if (!listener->listen(QHostAddress::LocalHostIPv6, port)) {
         logWarning(browser) << QStringLiteral("bridge: Failed to start listener on port %1: %2").arg(port).arg(listener->errorString());
         logWarning(browser) << QStringLiteral("bridge: Failed to bind browser bridge on port %1").arg(port);
+        const QAbstractSocket::SocketError error = listener->serverError();
         delete listener;
-        return false;
+        return error;
     }
     connect(listener, &QTcpServer::newConnection, this, &BrowserBridgeServer::acceptTcpConnections);
     m_listener = listener;
     setRunning(true, listener->serverPort());
     logInfo(browser) << QStringLiteral("bridge: Browser bridge server listening on port %1").arg(m_port);
-    return true;
+    return std::nullopt;
 }
 
 void BrowserBridgeServer::setRunning(bool running, quint16 port)
@@ -136,11 +178,21 @@ void BrowserBridgeServer::inspectHandshake(QTcpSocket* socket)
 {
     if (!m_handshaking.contains(socket))
         return;
-    const HandshakeVerdict verdict = checkHandshake(socket->peek(kMaxHandshakeBytes + 1), m_token);
-    if (verdict == HandshakeVerdict::incomplete)
+    const bool proofGiven = socket->property(kProofGivenProperty).toBool();
+    const HandshakeRead read = checkHandshake(socket->peek(kMaxHandshakeBytes + 1), m_token, proofGiven);
+    if (read.verdict == HandshakeVerdict::incomplete)
         return;
-    if (verdict != HandshakeVerdict::accepted) {
-        refuse(socket, refusalResponse(verdict), describe(verdict));
+    if (read.verdict == HandshakeVerdict::proofAsked) {
+        // The proof request is consumed; the WebSocket handshake follows on this connection.
+        socket->read(read.length);
+        socket->setProperty(kProofGivenProperty, true);
+        socket->write(bridgeProofResponse(m_token, read.nonce));
+        if (socket->bytesAvailable() > 0)
+            inspectHandshake(socket);
+        return;
+    }
+    if (read.verdict != HandshakeVerdict::accepted) {
+        refuse(socket, refusalResponse(read.verdict), describe(read.verdict));
         return;
     }
     // The request stays unread in the socket's buffer for the WebSocket upgrade.

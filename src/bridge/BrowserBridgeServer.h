@@ -6,10 +6,13 @@
 //
 // Access: every handshake must carry the token of ~/.velmo/bridge-token
 // (renewed at each start) in X-Velmo-Token and no Origin header; messages are
-// capped at 16 MiB and connections at 64.
+// capped at 16 MiB and connections at 64. Before its handshake a client may
+// ask the server to prove it knows the token (BridgeProof.h), so that it
+// never hands the token to another process that holds the port.
 #include "bridge/BrowserBridgeDelegate.h"
 #include "bridge/BrowserResponse.h"
 
+#include <QAbstractSocket>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -23,11 +26,17 @@ class QWebSocketServer;
 
 namespace velmo {
 
+// Why the last start left the bridge without a listener.
+enum class BridgeStartError { tokenNotWritten, portHeld, notListening };
+QString describe(BridgeStartError error, quint16 port);
+
 class BrowserBridgeServer : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(quint16 port READ port NOTIFY portChanged)
     Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged)
+    // Empty while listening or before a start; else why the bridge is down, in words.
+    Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY startErrorChanged)
 
 public:
     static constexpr quint16 kDefaultPort = 9876;
@@ -64,8 +73,11 @@ public:
     bool isRunning() const { return m_isRunning; }
     quint16 port() const { return m_port; }
     int connectionCount() const { return int(m_connections.size()); }
+    std::optional<BridgeStartError> startError() const { return m_startError; }
+    QString startErrorText() const;
 
 signals:
+    void startErrorChanged();
     void isRunningChanged();
     void portChanged();
     void connectionCountChanged();
@@ -76,7 +88,9 @@ private:
         QString id;
     };
 
-    bool startListener(quint16 port);
+    // The listen error, none once listening.
+    std::optional<QAbstractSocket::SocketError> startListener(quint16 port);
+    void setStartError(std::optional<BridgeStartError> error);
     void setRunning(bool running, quint16 port);
     void acceptTcpConnections();
     void inspectHandshake(QTcpSocket* socket);
@@ -108,6 +122,7 @@ private:
     QByteArray m_token;
     bool m_isRunning = false;
     quint16 m_port = 0;
+    std::optional<BridgeStartError> m_startError;
 };
 
 } // namespace velmo

@@ -146,8 +146,8 @@ void MobileRelayServer::accept(QWebSocket* socket)
         socket->deleteLater();
         return;
     }
-    if (m_connections.size() >= kConnectionLimit) {
-        logWarning(relay) << QStringLiteral("server: connection limit reached (1), rejecting new connection");
+    const QString address = socket->peerAddress().toString();
+    if (!hasRoomFor(address)) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
         socket->deleteLater();
         return;
@@ -156,7 +156,7 @@ void MobileRelayServer::accept(QWebSocket* socket)
     logInfo(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
-    m_connections.insert(socket, Peer{id, 0});
+    m_connections.insert(socket, Peer{id, address, m_nextOrder++});
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         logInfo(relay) << QStringLiteral("server: mobile connection cancelled");
@@ -174,6 +174,8 @@ void MobileRelayServer::accept(QWebSocket* socket)
             return;
         }
         logWarning(relay) << QStringLiteral("server: closing connection %1: not authenticated in time").arg(idPrefix(id));
+        setPeerNotice(QStringLiteral("A device at %1 connected but did not sign in within %2 s; it was disconnected.")
+                          .arg(m_connections.value(socket).address).arg((m_authTimeoutMs + 999) / 1000));
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     });
     authTimer->start(m_authTimeoutMs);
@@ -181,10 +183,61 @@ void MobileRelayServer::accept(QWebSocket* socket)
     emit connectionCountChanged();
 }
 
+bool MobileRelayServer::isSignedIn(const Peer& peer) const
+{
+    return m_handler && m_handler->isAuthenticated(peer.id);
+}
+
+// Only a signed-in connection holds the phone's slot. Those still signing in
+// wait beside it, a few per address and a few in all; when all are taken the
+// oldest that is not before the user's prompt makes way, so that a phone
+// signing in gets in however often an idle peer comes back.
+bool MobileRelayServer::hasRoomFor(const QString& address)
+{
+    int signedIn = 0;
+    int pending = 0;
+    int pendingHere = 0;
+    QWebSocket* oldest = nullptr;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (isSignedIn(*it)) {
+            ++signedIn;
+            continue;
+        }
+        ++pending;
+        pendingHere += it->address == address ? 1 : 0;
+        const bool mayMakeWay = !m_handler || !m_handler->isAwaitingApproval(it->id);
+        if (mayMakeWay && (!oldest || it->order < m_connections.value(oldest).order))
+            oldest = it.key();
+    }
+    if (signedIn >= kConnectionLimit) {
+        logWarning(relay) << QStringLiteral("server: connection limit reached (1), rejecting new connection");
+        return false;
+    }
+    if (pendingHere >= kPendingPerAddressLimit) {
+        logWarning(relay) << QStringLiteral("server: %1 connections from one address are still signing in, rejecting new connection")
+                                 .arg(pendingHere);
+        return false;
+    }
+    if (pending < kPendingLimit)
+        return true;
+    if (!oldest) {
+        logWarning(relay) << QStringLiteral("server: every waiting connection is before the user, rejecting new connection");
+        return false;
+    }
+    logWarning(relay) << QStringLiteral("server: closing connection %1, the oldest still signing in, to make room")
+                             .arg(idPrefix(m_connections.value(oldest).id));
+    oldest->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    removeConnection(oldest);
+    return true;
+}
+
 void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
 {
     const auto peer = m_connections.constFind(socket);
     if (peer == m_connections.constEnd())
+        return;
+    // A peer made to wait is heard no more on any connection that has not signed in.
+    if (!isSignedIn(*peer) && m_penalties.isPenalized(peer->address, QDateTime::currentDateTimeUtc()))
         return;
     const QByteArray bytes = text.toUtf8();
     logInfo(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
@@ -205,9 +258,28 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
     [](QPointer<MobileRelayServer> self, QPointer<QWebSocket> weak, QPointer<MobileRelayHandler> handler, MobileRPCRequest request,
        QString id) -> QCoro::Task<> {
         const MobileRPCResponse response = co_await handler->handleRequest(std::move(request), id);
-        if (self && weak && self->m_connections.contains(weak))
-            self->send(weak, response);
+        if (!self || !weak || !self->m_connections.contains(weak))
+            co_return;
+        if (self->isSecondPhone(weak)) {
+            logWarning(relay) << QStringLiteral("server: connection limit reached (1), closing a second signed-in connection");
+            weak->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            co_return;
+        }
+        self->send(weak, response);
     }(self, weak, m_handler, std::move(*request), peer->id);
+}
+
+// Two phones signed in on two waiting connections at once: the later one goes.
+bool MobileRelayServer::isSecondPhone(QWebSocket* socket) const
+{
+    const Peer peer = m_connections.value(socket);
+    if (!isSignedIn(peer))
+        return false;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (it.key() != socket && isSignedIn(*it) && it->order < peer.order)
+            return true;
+    }
+    return false;
 }
 
 void MobileRelayServer::send(QWebSocket* socket, const MobileRPCResponse& response)
@@ -257,13 +329,30 @@ void MobileRelayServer::onWrongToken(const QString& connectionId)
     QWebSocket* socket = socketFor(connectionId);
     if (!socket)
         return;
-    Peer& peer = m_connections[socket];
-    if (++peer.wrongTokens < kWrongTokenLimit)
+    const QString address = m_connections.value(socket).address;
+    const auto penalty = m_penalties.strike(address, QDateTime::currentDateTimeUtc(), kWrongTokenLimit);
+    if (!penalty)
         return;
-    const QString address = socket->peerAddress().toString();
-    const int penalty = m_penalties.penalize(address, QDateTime::currentDateTimeUtc());
-    logWarning(relay) << QStringLiteral("server: three wrong connection tokens \u2014 closing the connection, peer waits %1 ms").arg(penalty);
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    logWarning(relay) << QStringLiteral("server: three wrong connection tokens from one address \u2014 closing its connections, peer waits %1 ms").arg(*penalty);
+    setPeerNotice(QStringLiteral("A device at %1 sent wrong connection tokens; it must wait %2 s before it may try again.")
+                      .arg(address).arg((*penalty + 999) / 1000));
+    closeAddress(address);
+}
+
+void MobileRelayServer::closeAddress(const QString& address)
+{
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (it->address == address && !isSignedIn(*it))
+            it.key()->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+}
+
+void MobileRelayServer::setPeerNotice(const QString& notice)
+{
+    if (m_peerNotice == notice)
+        return;
+    m_peerNotice = notice;
+    emit peerNoticeChanged();
 }
 
 void MobileRelayServer::closeConnections(const QStringList& connectionIds)

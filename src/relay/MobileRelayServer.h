@@ -7,9 +7,13 @@
 //
 // Guards: handshakes with an Origin header are refused (no web page may open
 // it), messages are capped at 4 MiB, a connection that has not authenticated
-// within 30 s is closed (the clock holds while its pairing prompt is open),
-// three wrong tokens close the connection and make
-// that peer wait 5 s (doubling, up to an hour) before it may connect again, and a revoke
+// within 30 s is closed (the clock holds while its pairing prompt is open).
+// The one phone's slot goes only to a connection that signed in: peers that
+// have not wait beside it, at most 2 per address and 8 in all, the oldest
+// (not before the user's prompt) making way for a newcomer, so an idle peer
+// never keeps a phone out. Wrong tokens are counted per peer address over
+// all its connections: every three close that address's connections and make
+// it wait 5 s (doubling, up to an hour) before it may connect again. A revoke
 // closes the device's connections at once. Frames and tokens are never logged.
 #include "relay/MobileRPC.h"
 #include "relay/PeerPenalties.h"
@@ -33,11 +37,16 @@ class MobileRelayServer : public QObject {
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(quint16 port READ port NOTIFY isRunningChanged)
     Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged)
+    // The last peer the relay turned away or cut off, in words; empty before.
+    Q_PROPERTY(QString peerNotice READ peerNotice NOTIFY peerNoticeChanged)
 
 public:
     static constexpr quint16 kDefaultPort = 9877;
     static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+    // Signed-in connections (the phone's slot), and those still signing in.
     static constexpr int kConnectionLimit = 1;
+    static constexpr int kPendingLimit = 8;
+    static constexpr int kPendingPerAddressLimit = 2;
     static constexpr int kAuthTimeoutMs = 30000;
     static constexpr int kHandshakeTimeoutMs = 10000;
     static constexpr int kWrongTokenLimit = 3;
@@ -70,9 +79,11 @@ public:
     bool isRunning() const { return m_isRunning; }
     quint16 port() const { return m_port; }
     int connectionCount() const { return int(m_connections.size()); }
+    const QString& peerNotice() const { return m_peerNotice; }
 
 signals:
     void isRunningChanged();
+    void peerNoticeChanged();
     void connectionCountChanged();
     // A start attempt ended, listening or not.
     void startFinished(bool listening);
@@ -80,7 +91,8 @@ signals:
 private:
     struct Peer {
         QString id;
-        int wrongTokens = 0;
+        QString address;
+        quint64 order = 0; // accept order: the oldest pending peer makes way first
     };
 
     bool listenOnce();
@@ -90,6 +102,11 @@ private:
     void handleText(QWebSocket* socket, const QString& text);
     void send(QWebSocket* socket, const MobileRPCResponse& response);
     void removeConnection(QWebSocket* socket);
+    bool isSignedIn(const Peer& peer) const;
+    bool isSecondPhone(QWebSocket* socket) const;
+    bool hasRoomFor(const QString& address);
+    void closeAddress(const QString& address);
+    void setPeerNotice(const QString& notice);
     void onWrongToken(const QString& connectionId);
     void closeConnections(const QStringList& connectionIds);
     QWebSocket* socketFor(const QString& connectionId) const;
@@ -99,6 +116,8 @@ private:
     QString m_connectionToken;
     QPointer<MobileRelayHandler> m_handler;
     QHash<QWebSocket*, Peer> m_connections;
+    quint64 m_nextOrder = 1;
+    QString m_peerNotice;
     // Peer addresses that sent wrong tokens, and how long each is refused.
     PeerPenalties m_penalties;
     PortReclaimer m_reclaimer;

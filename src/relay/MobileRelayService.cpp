@@ -51,6 +51,7 @@ MobileRelayService::MobileRelayService(MobileRelayLinks* links, SettingsStore& s
     m_server.setHandler(&m_handler);
     m_server.setPortReclaimer(m_options.reclaimer);
     connect(&m_server, &MobileRelayServer::isRunningChanged, this, &MobileRelayService::localRelayChanged);
+    connect(&m_server, &MobileRelayServer::peerNoticeChanged, this, &MobileRelayService::localPeerNoticeChanged);
     connect(&m_server, &MobileRelayServer::startFinished, this, [this](bool listening) {
         if (listening)
             logInfo(relay) << QStringLiteral("Local relay server started on port %1").arg(m_server.port());

@@ -27,6 +27,8 @@ class MobileRelayService : public QObject {
     Q_PROPERTY(int port READ port NOTIFY localRelayChanged)
     Q_PROPERTY(QString connectionToken READ connectionToken CONSTANT)
     Q_PROPERTY(QString localStatusText READ localStatusText NOTIFY localRelayChanged)
+    // The last peer the local relay turned away or cut off, in words.
+    Q_PROPERTY(QString localPeerNotice READ localPeerNotice NOTIFY localPeerNoticeChanged)
     Q_PROPERTY(QString cloudStatusText READ cloudStatusText NOTIFY cloudChanged)
     Q_PROPERTY(QString cloudPairingCode READ cloudPairingCode NOTIFY cloudChanged)
     // The code one character a box, repeated characters included.
@@ -73,6 +75,7 @@ public:
     int port() const { return m_server.port(); }
     QString connectionToken() const { return m_server.connectionToken(); }
     QString localStatusText() const;
+    QString localPeerNotice() const { return m_server.peerNotice(); }
     QString cloudStatusText() const;
     QString cloudPairingCode() const { return m_cloud ? m_cloud->pairingCode() : QString(); }
     QStringList cloudPairingCharacters() const;
@@ -108,6 +111,7 @@ public:
 
 signals:
     void localRelayChanged();
+    void localPeerNoticeChanged();
     void cloudChanged();
 
 private:

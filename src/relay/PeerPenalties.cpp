@@ -5,12 +5,25 @@
 
 namespace velmo {
 
+std::optional<int> PeerPenalties::strike(const QString& address, const QDateTime& now, int strikeLimit)
+{
+    forgetEnded(now);
+    auto found = m_entries.find(address);
+    if (found == m_entries.end())
+        found = m_entries.insert(address, {now, std::min(m_startMs, kLongestMs), 0});
+    if (++found->strikes < strikeLimit) {
+        found->until = std::max(found->until, now);
+        return std::nullopt;
+    }
+    return penalize(address, now);
+}
+
 int PeerPenalties::penalize(const QString& address, const QDateTime& now)
 {
     forgetEnded(now);
     const auto found = m_entries.constFind(address);
     const int penalty = found != m_entries.constEnd() ? found->nextMs : std::min(m_startMs, kLongestMs);
-    m_entries.insert(address, {now.addMSecs(penalty), penalty > kLongestMs / 2 ? kLongestMs : penalty * 2});
+    m_entries.insert(address, {now.addMSecs(penalty), penalty > kLongestMs / 2 ? kLongestMs : penalty * 2, 0});
     return penalty;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// How long a peer address that sent wrong connection tokens is refused: each
-// penalty doubles the one before, up to an hour, and an address whose wait
-// ended an hour ago or more starts over, its entry dropped.
+// Wrong connection tokens counted per peer address, over all its connections:
+// every `strikeLimit` of them refuse the address for a while, each penalty
+// doubling the one before, up to an hour; an address whose last wrong token
+// or wait ended an hour ago or more starts over, its entry dropped.
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace velmo {
 
@@ -18,6 +20,9 @@ public:
     explicit PeerPenalties(int startMs = kStartMs) : m_startMs(startMs) {}
 
     void setStartMs(int ms) { m_startMs = ms; }
+    // Counts one wrong token from the address; at the limit, penalizes it from
+    // `now` and answers how long it waits, in ms.
+    std::optional<int> strike(const QString& address, const QDateTime& now, int strikeLimit);
     // Penalizes the address from `now`; answers how long it waits, in ms.
     int penalize(const QString& address, const QDateTime& now);
     bool isPenalized(const QString& address, const QDateTime& now) const;
@@ -27,8 +32,9 @@ private:
     void forgetEnded(const QDateTime& now);
 
     struct Entry {
-        QDateTime until;
+        QDateTime until; // the last wrong token while not waiting
         int nextMs = 0;
+        int strikes = 0;
     };
     int m_startMs;
     QHash<QString, Entry> m_entries;

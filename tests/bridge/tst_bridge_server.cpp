@@ -7,7 +7,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QMessageAuthenticationCode>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
@@ -76,6 +78,8 @@ private slots:
     void capsConnections();
     void reclaimsBusyPortOnce_data();
     void reclaimsBusyPortOnce();
+    void provesItKnowsTheTokenBeforeTheHandshake_data();
+    void provesItKnowsTheTokenBeforeTheHandshake();
 
 private:
     BridgeTestClient* connectedClient();
@@ -356,8 +360,71 @@ void TestBridgeServer::reclaimsBusyPortOnce()
     QCOMPARE(calls, expectedCalls);
     QCOMPARE(server.isRunning(), expectedRunning);
     QCOMPARE(server.port(), expectedRunning ? busy : quint16(0));
+    // A port another process keeps is said in words, naming the port.
+    QCOMPARE(server.startError().has_value(), !expectedRunning);
+    if (!expectedRunning) {
+        QCOMPARE(*server.startError(), BridgeStartError::portHeld);
+        QVERIFY(server.startErrorText().contains(QStringLiteral("port %1 is held by another process").arg(busy)));
+    }
     if (!reclaimFrees)
         delete holder;
+}
+
+// Raw requests on one connection, and the status line of each answer.
+void TestBridgeServer::provesItKnowsTheTokenBeforeTheHandshake_data()
+{
+    const QByteArray nonce(64, 'e');
+    const QByteArray proofAsk = "GET /velmo-bridge-proof HTTP/1.1\r\nHost: [::1]\r\nX-Velmo-Nonce: " + nonce + "\r\n\r\n";
+    QTest::addColumn<QByteArrayList>("requests"); // "<token>" stands for the bridge's token
+    QTest::addColumn<QByteArrayList>("statusLines");
+    const QByteArray upgrade = "GET / HTTP/1.1\r\nHost: [::1]\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                               "X-Velmo-Token: <token>\r\n\r\n";
+    QTest::newRow("proof, then the handshake on the same connection")
+        << QByteArrayList{proofAsk, upgrade} << QByteArrayList{"HTTP/1.1 200 OK", "HTTP/1.1 101 Switching Protocols"};
+    QTest::newRow("proof asked with the handshake in one write")
+        << QByteArrayList{proofAsk + upgrade} << QByteArrayList{"HTTP/1.1 200 OK", "HTTP/1.1 101 Switching Protocols"};
+    QTest::newRow("a nonce that is not 64 hex digits")
+        << QByteArrayList{"GET /velmo-bridge-proof HTTP/1.1\r\nX-Velmo-Nonce: 12zz\r\n\r\n"} << QByteArrayList{"HTTP/1.1 400 Bad Request"};
+    QTest::newRow("a second proof on one connection")
+        << QByteArrayList{proofAsk, proofAsk} << QByteArrayList{"HTTP/1.1 200 OK", "HTTP/1.1 400 Bad Request"};
+    QTest::newRow("a proof asked with an Origin")
+        << QByteArrayList{"GET /velmo-bridge-proof HTTP/1.1\r\nOrigin: http://a.example\r\nX-Velmo-Nonce: " + nonce + "\r\n\r\n"}
+        << QByteArrayList{"HTTP/1.1 403 Forbidden"};
+    QTest::newRow("a proof does not stand in for the token")
+        << QByteArrayList{proofAsk, QByteArray(upgrade).replace("X-Velmo-Token: <token>\r\n", "")}
+        << QByteArrayList{"HTTP/1.1 200 OK", "HTTP/1.1 401 Unauthorized"};
+}
+
+void TestBridgeServer::provesItKnowsTheTokenBeforeTheHandshake()
+{
+    QFETCH(QByteArrayList, requests);
+    QFETCH(QByteArrayList, statusLines);
+    const QByteArray token = readToken(*m_server);
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHostIPv6, m_server->port());
+    QVERIFY(raw.waitForConnected(3000));
+    QByteArray received;
+    const auto headsReceived = [&] { return received.count("\r\n\r\n"); };
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        raw.write(QByteArray(requests.at(i)).replace("<token>", token));
+        const qsizetype wanted = i + 1 == requests.size() ? statusLines.size() : i + 1;
+        QVERIFY2(QTest::qWaitFor([&] { received += raw.readAll(); return headsReceived() >= wanted; }, 5000), received.constData());
+    }
+    QByteArrayList heads = received.split('\n');
+    QByteArrayList statuses;
+    for (const QByteArray& line : std::as_const(heads)) {
+        if (line.startsWith("HTTP/1.1 "))
+            statuses << line.trimmed();
+    }
+    QCOMPARE(statuses, statusLines);
+    // The proof is the token's HMAC over the nonce, and nothing a client could replay as the token.
+    if (statusLines.first() == "HTTP/1.1 200 OK") {
+        const QByteArray expected = QMessageAuthenticationCode::hash("velmo-bridge-proof:" + QByteArray(64, 'e'), token,
+                                                                     QCryptographicHash::Sha256).toHex();
+        QVERIFY2(received.contains("X-Velmo-Proof: " + expected + "\r\n"), received.constData());
+        QVERIFY(!received.contains(token));
+    }
 }
 
 VELMO_TEST_MAIN(TestBridgeServer)

@@ -13,6 +13,7 @@
 #include "relay/SessionManagerRelayLink.h"
 #include "sidebar/AgentRowModel.h"
 #include "sidebar/SidebarServices.h"
+#include "support/LogCapture.h"
 #include "support/OverlongLink.h"
 
 #include <QSemaphore>
@@ -82,6 +83,34 @@ struct PhoneOnHana {
     bool paired = false;
 };
 
+// A peer that opens the relay's WebSocket from `from` and never signs in.
+struct IdlePeer {
+    QTcpSocket raw;
+    QByteArray received; // after the handshake's answer
+
+    bool open(quint16 port, const QHostAddress& from)
+    {
+        if (!raw.bind(from))
+            return false;
+        raw.connectToHost(QHostAddress::LocalHost, port);
+        if (!raw.waitForConnected(3000))
+            return false;
+        raw.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray reply;
+        if (!QTest::qWaitFor([&] { reply += raw.readAll(); return reply.contains("\r\n\r\n"); }, 3000))
+            return false;
+        received = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+        return reply.startsWith("HTTP/1.1 101");
+    }
+    // The relay closed it: a close frame came, or the socket ended.
+    bool closed()
+    {
+        received += raw.readAll();
+        return received.startsWith(char(0x88)) || raw.state() != QAbstractSocket::ConnectedState;
+    }
+};
+
 } // namespace
 
 class TestRelayServer : public QObject {
@@ -102,6 +131,9 @@ private slots:
     void refusesOriginOversizeAndIdlePeers();
     void nonUtf8FrameIsClosed();
     void threeWrongTokensCloseAndSlowThePeer();
+    void wrongTokensCountPerAddressAcrossConnections();
+    void aPeerThatNeverSignsInKeepsNoPhoneOut_data();
+    void aPeerThatNeverSignsInKeepsNoPhoneOut();
     void answersBackToBackRequestsAndOnePhoneAtATime();
     void readFileStaysInsideTheProject_data();
     void readFileStaysInsideTheProject();
@@ -481,6 +513,82 @@ void TestRelayServer::threeWrongTokensCloseAndSlowThePeer()
     QCOMPARE(later.call("connection.ping").value("result").toObject().value("pong").toBool(), true);
 }
 
+// A guesser that sends two wrong tokens a connection and opens another is
+// counted as one peer: every third guess from its address makes it wait, each
+// wait twice the one before, and its next connection is refused meanwhile.
+void TestRelayServer::wrongTokensCountPerAddressAcrossConnections()
+{
+    LogCapture logs;
+    RelayRig rig;
+    rig.server.setPenaltyStartMs(200);
+    int guess = 0;
+    const auto guessTwice = [&](RelayTestClient& guesser) {
+        for (int i = 0; i < 2 && !guesser.closed; ++i)
+            guesser.call("auth.handshake", {{"token", QStringLiteral("BAD%1").arg(++guess)}});
+    };
+    for (const int expectedWaitMs : {200, 400, 800}) {
+        RelayTestClient first;
+        QVERIFY(first.open(rig.server.port()));
+        guessTwice(first);
+        QVERIFY2(!first.closed, "two wrong tokens leave the connection open");
+        first.socket.close();
+        RelayTestClient second;
+        QVERIFY(second.open(rig.server.port()));
+        guessTwice(second); // the first of these is the address's third
+        QVERIFY2(second.waitClosed(), "the third wrong token from one address closes its connection");
+        QCOMPARE(second.closeCode, QWebSocketProtocol::CloseCodePolicyViolated);
+        QVERIFY2(logs.contains(QStringLiteral("peer waits %1 ms").arg(expectedWaitMs)), qPrintable(logs.lines().join('\n')));
+        QVERIFY(rig.server.peerNotice().startsWith(QStringLiteral("A device at 127.0.0.1 sent wrong connection tokens")));
+
+        RelayTestClient during; // refused while the peer waits
+        during.open(rig.server.port());
+        QVERIFY(during.waitClosed());
+        QTest::qWait(expectedWaitMs + 100);
+    }
+    RelayTestClient later;
+    QVERIFY(later.open(rig.server.port()));
+    QCOMPARE(later.call("connection.ping").value("result").toObject().value("pong").toBool(), true);
+}
+
+void TestRelayServer::aPeerThatNeverSignsInKeepsNoPhoneOut_data()
+{
+    QTest::addColumn<QStringList>("idleAddresses");
+    QTest::addColumn<int>("idleClosed"); // by the time the phone is in
+    QTest::newRow("one idle peer on the phone's address") << QStringList{"127.0.0.1"} << 0;
+    QStringList many;
+    for (int i = 2; i < 2 + MobileRelayServer::kPendingLimit; ++i)
+        many << QStringLiteral("127.0.0.%1").arg(i);
+    QTest::newRow("idle peers fill the waiting room: the oldest makes way") << many << 1;
+    QTest::newRow("more idle peers than one address's share") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 1;
+}
+
+void TestRelayServer::aPeerThatNeverSignsInKeepsNoPhoneOut()
+{
+    QFETCH(QStringList, idleAddresses);
+    QFETCH(int, idleClosed);
+    RelayRig rig;
+    std::vector<std::unique_ptr<IdlePeer>> idle;
+    for (const QString& address : idleAddresses) {
+        idle.push_back(std::make_unique<IdlePeer>());
+        QVERIFY2(idle.back()->open(rig.server.port(), QHostAddress(address)), qPrintable(address));
+    }
+    const auto closedCount = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const auto& peer) { return peer->closed(); }));
+    };
+
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QVERIFY(rig.pairApproved(phone).value("result").toObject().value("verified").toBool());
+    QVERIFY(!phone.call("agent.list").contains("error"));
+    QTRY_COMPARE(closedCount(), idleClosed);
+
+    // The slot is the phone's now: a newcomer waits for it to go.
+    IdlePeer newcomer;
+    QVERIFY(newcomer.open(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.20"))));
+    QTRY_VERIFY(newcomer.closed());
+    QVERIFY(!phone.closed);
+}
+
 void TestRelayServer::answersBackToBackRequestsAndOnePhoneAtATime()
 {
     RelayRig rig;
@@ -493,6 +601,8 @@ void TestRelayServer::answersBackToBackRequestsAndOnePhoneAtATime()
         QVERIFY(phone.waitFor(id).value("result").toObject().value("pong").toBool());
     QCOMPARE(errorCode(phone.waitFor("unknown")), -32700);
 
+    // One phone at a time: the slot is held once the phone has signed in.
+    QVERIFY(rig.pairApproved(phone).value("result").toObject().value("verified").toBool());
     RelayTestClient second;
     second.open(rig.server.port());
     QVERIFY(second.waitClosed());

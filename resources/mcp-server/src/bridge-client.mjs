@@ -1,16 +1,83 @@
 // The client side of the Velmo browser bridge: one WebSocket to the app on
 // [::1]:9876, authenticated with the token the app writes at each start.
 // Every command is one frame with a fresh UUID id; replies are paired by id.
-import { randomUUID } from 'node:crypto';
+//
+// Whoever listens on the port first holds it, so the listener must prove it
+// knows the token before it is sent: on a fresh connection the client asks
+// for the HMAC of a random nonce keyed with the token, and only a right
+// answer lets the WebSocket handshake (with the token) follow on that same
+// connection. Anything else closes it, and nothing else is sent.
+import { createHmac, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
 import { readFileSync } from 'node:fs';
+import { connect as netConnect } from 'node:net';
 import { homedir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
 
 const DEFAULT_PORT = 9876;
 const DEFAULT_TIMEOUT_MS = 90_000; // a page load may take 60 s, plus its wait
+const PROOF_PATH = '/velmo-bridge-proof';
+const PROOF_TIMEOUT_MS = 10_000;
+const MAX_PROOF_REPLY_BYTES = 16 * 1024;
 
 export class BridgeError extends Error {}
+
+const unreachable = (why) => new BridgeError(`The app's bridge is not reachable: ${why}. Start Velmo and try again.`);
+
+export function bridgeProof(token, nonce) {
+  return createHmac('sha256', token).update(`velmo-bridge-proof:${nonce}`).digest('hex');
+}
+
+function proofHeader(head) {
+  const lines = head.split('\r\n');
+  if (!/^HTTP\/1\.1 200 /.test(lines[0])) return null;
+  for (const line of lines.slice(1)) {
+    const colon = line.indexOf(':');
+    if (colon > 0 && line.slice(0, colon).trim().toLowerCase() === 'x-velmo-proof') return line.slice(colon + 1).trim();
+  }
+  return null;
+}
+
+// Resolves with a connected socket whose listener proved it knows `token`;
+// rejects without having sent anything but the nonce.
+export function openProvenSocket(port, token, timeoutMs = PROOF_TIMEOUT_MS) {
+  return new Promise((resolve, reject) => {
+    const nonce = randomBytes(32).toString('hex');
+    const socket = netConnect({ host: '::1', port });
+    let received = Buffer.alloc(0);
+    const fail = (why) => {
+      clearTimeout(timer);
+      socket.destroy();
+      reject(unreachable(why));
+    };
+    const timer = setTimeout(() => fail('the process on its port did not prove it is Velmo in time'), timeoutMs);
+    socket.on('error', (error) => fail(error.message));
+    socket.on('close', () => fail('the connection closed before the app proved itself'));
+    socket.once('connect', () => {
+      socket.write(`GET ${PROOF_PATH} HTTP/1.1\r\nHost: [::1]:${port}\r\nX-Velmo-Nonce: ${nonce}\r\n\r\n`);
+    });
+    socket.on('data', (chunk) => {
+      received = Buffer.concat([received, chunk]);
+      const end = received.indexOf('\r\n\r\n');
+      if (end < 0) {
+        if (received.length > MAX_PROOF_REPLY_BYTES) fail('the process on its port did not prove it is Velmo');
+        return;
+      }
+      const expected = Buffer.from(bridgeProof(token, nonce));
+      const presented = Buffer.from(proofHeader(received.subarray(0, end).toString('latin1')) ?? '');
+      // The app answers nothing more until the handshake.
+      if (end + 4 !== received.length || presented.length !== expected.length || !timingSafeEqual(presented, expected)) {
+        fail('the process on its port did not prove it is Velmo');
+        return;
+      }
+      clearTimeout(timer);
+      socket.removeAllListeners('data');
+      socket.removeAllListeners('error');
+      socket.removeAllListeners('close');
+      resolve(socket);
+    });
+  });
+}
 
 export function bridgeTokenPath() {
   return join(process.env.HOME || homedir(), '.velmo', 'bridge-token');
@@ -66,15 +133,23 @@ export class BridgeClient {
   connect() {
     if (this.socket && this.socket.readyState === WebSocket.OPEN) return Promise.resolve(this.socket);
     if (this.opening) return this.opening;
-    this.opening = new Promise((resolve, reject) => {
-      let token;
-      try {
-        token = readFileSync(bridgeTokenPath(), 'utf8').trim();
-      } catch {
-        reject(new BridgeError('The Velmo app is not running (no bridge token found). Start Velmo and try again.'));
-        return;
-      }
+    this.opening = this.open().finally(() => {
+      this.opening = null;
+    });
+    return this.opening;
+  }
+
+  async open() {
+    let token;
+    try {
+      token = readFileSync(bridgeTokenPath(), 'utf8').trim();
+    } catch {
+      throw new BridgeError('The Velmo app is not running (no bridge token found). Start Velmo and try again.');
+    }
+    const proven = await openProvenSocket(this.port, token);
+    return new Promise((resolve, reject) => {
       const socket = new WebSocket(`ws://[::1]:${this.port}`, {
+        createConnection: () => proven,
         headers: { 'X-Velmo-Token': token },
         maxPayload: 64 * 1024 * 1024,
         perMessageDeflate: false,
@@ -97,10 +172,7 @@ export class BridgeClient {
         if (this.socket === socket) this.socket = null;
         this.failAll(socket, new BridgeError('The connection to the Velmo app closed before it answered.'));
       });
-    }).finally(() => {
-      this.opening = null;
     });
-    return this.opening;
   }
 
   receive(text) {

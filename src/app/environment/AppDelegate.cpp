@@ -439,6 +439,9 @@ QCoro::Task<> AppDelegate::runSetupHandoff()
 void AppDelegate::startServicesAfterPanels()
 {
     m_environment->startBrowserBridge(m_panelService.get());
+    // Without its bridge no agent reaches the browser or the memory: the user is told why.
+    if (const QString problem = m_environment->bridgeProblem(); !problem.isEmpty() && m_trayItem)
+        m_trayItem->showMessage(QStringLiteral("Velmo"), problem, QSystemTrayIcon::Warning);
     if (m_parts.startMobileRelay)
         m_parts.startMobileRelay();
 }

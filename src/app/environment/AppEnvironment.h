@@ -49,6 +49,8 @@ class AppEnvironment : public AppEnvironmentSettings, public SessionEnvironment,
     Q_PROPERTY(qint64 serviceGeneration READ serviceGeneration NOTIFY servicesChanged)
     Q_PROPERTY(bool isInitialized READ isInitialized NOTIFY servicesChanged)
     Q_PROPERTY(bool isBridgeStarted READ isBridgeStarted NOTIFY bridgeChanged)
+    // Why the agents' bridge is not listening, in words; empty while it is.
+    Q_PROPERTY(QString bridgeProblem READ bridgeProblem NOTIFY bridgeChanged)
     // The app's one update gate: made in the idle state with the environment, never replaced.
     Q_PROPERTY(velmo::UpdateGateService* updateGateService READ updateGateService CONSTANT)
 
@@ -97,6 +99,7 @@ public:
     std::optional<AIProvider> lastBuiltProvider() const { return m_lastBuiltProvider; }
     bool isInitialized() const { return m_isInitialized; }
     bool isBridgeStarted() const { return m_bridge != nullptr; }
+    QString bridgeProblem() const;
 
     // Replaces the agent and configuration services unless built for the selected provider already;
     // once the services were asked to initialize, checks the new ones at once.

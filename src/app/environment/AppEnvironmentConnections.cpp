@@ -34,7 +34,14 @@ void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
         routeBridgeWithoutBrowser();
     m_bridge->start(autoReclaimPorts());
     logInfo(app) << QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port());
+    if (!m_bridge->isRunning())
+        logError(app) << bridgeProblem();
     emit bridgeChanged();
+}
+
+QString AppEnvironment::bridgeProblem() const
+{
+    return m_bridge ? m_bridge->startErrorText() : QString();
 }
 
 // Until an in-app browser takes the bridge, memory commands still reach the

@@ -64,6 +64,14 @@ ScrollView {
                 text: tab.hasRelay ? tab.relay.localStatusText : "Off \u2014 phones on your network cannot connect"
                 color: Theme.textSecondary
             }
+            PlainLabel {
+                objectName: "localRelayPeerNotice"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                visible: text.length > 0
+                text: tab.hasRelay ? tab.relay.localPeerNotice : ""
+                color: Theme.textSecondary
+            }
             RowLayout {
                 visible: tab.hasRelay && tab.relay.localRelayRunning
                 PlainLabel { text: "Connection token" }

@@ -15,8 +15,14 @@
 #include "support/TestFiles.h"
 #include "support/TestWatchdog.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QDir>
 #include <qcoro/qcorotask.h>
@@ -62,6 +68,43 @@ QStringList storedWorkspaces(SettingsStore& settings)
         names << QFileInfo(FolderBookmark::path(entry.toMap().value(QStringLiteral("bookmark")).toByteArray())).fileName();
     return names;
 }
+
+// Another process's listener on [::1] that does not know the bridge token: it
+// keeps every byte and answers each request as a careless WebSocket server
+// would, upgrading whatever asks to upgrade.
+class ForeignListener : public QObject {
+public:
+    QTcpServer server;
+    QByteArray received;
+
+    ForeignListener()
+    {
+        server.listen(QHostAddress::LocalHostIPv6, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+        });
+    }
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray bytes = socket->readAll();
+        received += bytes;
+        if (!bytes.endsWith("\r\n\r\n"))
+            return;
+        static const QRegularExpression keyLine(QStringLiteral("Sec-WebSocket-Key: *(\\S+)"), QRegularExpression::CaseInsensitiveOption);
+        const auto key = keyLine.match(QString::fromLatin1(bytes));
+        if (!key.hasMatch()) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        const QByteArray accept = QCryptographicHash::hash(key.captured(1).toLatin1() + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                           QCryptographicHash::Sha1).toBase64();
+        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
+                      + accept + "\r\n\r\n");
+    }
+};
 
 } // namespace
 
@@ -521,6 +564,65 @@ private slots:
         env->startBrowserBridge(&panels);
         QVERIFY(env->browserBridgeServer() && env->browserBridgeServer()->isRunning());
         QCOMPARE(f.events.count(QStringLiteral("createBrowserPanel")), 1);
+    }
+
+    // The bridge's port is held by a listener that does not know the token:
+    // the app says so in words, and the agents' MCP script, run as an agent
+    // tool runs it, sends that listener nothing but its proof request.
+    void aForeignListenerOnTheBridgePortGetsNothing()
+    {
+        const QString script = buildDir() + QStringLiteral("/resources/mcp-server/velmo-mcp.mjs");
+        QVERIFY2(QFile::exists(script), "the bundled MCP script is built");
+        ForeignListener foreign;
+        QVERIFY(foreign.server.isListening());
+        LogCapture logs;
+        EnvironmentFixture f;
+        const QString home = f.dir.filePath(QStringLiteral("home"));
+        AppEnvironmentParts parts = f.parts();
+        parts.makeBridgeServer = [&] {
+            auto server = std::make_unique<BrowserBridgeServer>();
+            server->setListenPort(foreign.server.serverPort());
+            server->setTokenPath(home + QStringLiteral("/.velmo/bridge-token"));
+            return server;
+        };
+        AppEnvironment env(std::move(parts));
+        env.startBrowserBridge(nullptr);
+        QVERIFY(!env.browserBridgeServer()->isRunning());
+        QVERIFY(logs.contains(QStringLiteral("Browser bridge server started on port 0")));
+        QCOMPARE(env.bridgeProblem(), QStringLiteral("The agents' bridge could not start: port %1 is held by another process. "
+                                                     "The agents' browser and memory tools will not work until that process "
+                                                     "ends and Velmo restarts.").arg(foreign.server.serverPort()));
+        QFile tokenFile(home + QStringLiteral("/.velmo/bridge-token"));
+        QVERIFY(tokenFile.open(QIODevice::ReadOnly));
+        const QByteArray token = tokenFile.readAll();
+        QCOMPARE(token.size(), 64);
+
+        // An agent registers an entity, queries it and reads a page through the script.
+        QProcess driver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMO_SOURCE_DIR"), sourceDir());
+        environment.insert(QStringLiteral("HOME"), home);
+        driver.setProcessEnvironment(environment);
+        QSignalSpy finished(&driver, &QProcess::finished);
+        driver.start(QStringLiteral("node"), {sourceDir() + QStringLiteral("/tests/bridge/memory/e2e-driver.mjs"), script,
+                                              QString::number(foreign.server.serverPort())});
+        QVERIFY2(finished.wait(90000), "the MCP script's driver ends");
+        QVERIFY2(!foreign.received.contains(token), "the token reached the other listener");
+        QVERIFY(!foreign.received.contains("X-Velmo-Token"));
+        QVERIFY(!foreign.received.contains("growth/scout") && !foreign.received.contains("e2e/agent"));
+        QVERIFY2(driver.exitCode() == 0, driver.readAllStandardError().constData());
+        const QJsonObject results = QJsonDocument::fromJson(driver.readAllStandardOutput()).object();
+        // Each call opened a connection that asked for the proof and sent nothing after it.
+        for (const QByteArray& request : foreign.received.split('\n')) {
+            if (request.startsWith("GET "))
+                QCOMPARE(request.trimmed(), QByteArray("GET /velmo-bridge-proof HTTP/1.1"));
+        }
+        for (const char* call : {"registered", "queried", "page"}) {
+            const QJsonObject result = results.value(QLatin1String(call)).toObject();
+            QVERIFY(result.value("isError").toBool());
+            QVERIFY2(result.value("text").toString().startsWith(QStringLiteral("The app's bridge is not reachable")),
+                     qPrintable(result.value("text").toString()));
+        }
     }
 
     void softReset_data()

@@ -1,9 +1,10 @@
 // The bundled MCP script as agent tools run it: tool list, the frame of every
 // bridge tool, reconnects, the token header and memory outcomes.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { homeWithToken, startFakeBridge, startScript, tempFolder, textOf, toolNamesPath } from './support.mjs';
+import { homeWithToken, startFakeBridge, startImpostor, startScript, tempFolder, textOf, toolNamesPath } from './support.mjs';
 
 const toolNames = JSON.parse(readFileSync(toolNamesPath, 'utf8'));
 const identity = { VELMO_AGENT_ID: 'growth/scout', VELMO_AGENT_NAME: 'Scout', VELMO_THREAD_ID: 'thread-1' };
@@ -97,9 +98,12 @@ describe('velmo-mcp.mjs with a fake bridge', () => {
     });
   }
 
-  test('sends the token in the handshake header', () => {
+  test('sends the token in the handshake header only after the bridge proved it knows it', () => {
     assert.ok(bridge.handshakes.length >= 1);
     assert.equal(bridge.handshakes[0]['x-velmo-token'], 'a'.repeat(64));
+    assert.equal(bridge.proofRequests.length, bridge.handshakes.length);
+    assert.match(bridge.proofRequests[0]['x-velmo-nonce'], /^[0-9a-f]{64}$/);
+    assert.equal(bridge.proofRequests[0]['x-velmo-token'], undefined);
   });
 
   test('reports memory outcomes other than "ok" as tool errors', async () => {
@@ -172,4 +176,48 @@ describe('velmo-mcp.mjs without the app', () => {
     await client.close();
     await bridge.close();
   });
+});
+
+// Whoever listened on the bridge's port first gets the connection: one that
+// cannot prove it knows the token receives the proof request and nothing else.
+describe('velmo-mcp.mjs with another listener on the bridge port', () => {
+  const headOnly = (received) => received.endsWith('\r\n\r\n');
+  const upgradeAnswer = (received) => {
+    const key = /sec-websocket-key: *(\S+)/i.exec(received)?.[1];
+    if (!key) return 'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n';
+    const accept = createHash('sha1').update(`${key}258EAFA5-E914-47DA-95CA-C5AB0DC85B11`).digest('base64');
+    return `HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ${accept}\r\n\r\n`;
+  };
+  const impostors = {
+    'accepts every WebSocket upgrade': (received) => (headOnly(received) ? upgradeAnswer(received) : null),
+    'answers the proof request with a made-up proof': (received) =>
+      headOnly(received) ? `HTTP/1.1 200 OK\r\nX-Velmo-Proof: ${'0'.repeat(64)}\r\nContent-Length: 0\r\n\r\n` : null,
+    'answers the proof request with its own nonce': (received) => {
+      const nonce = /x-velmo-nonce: *(\S+)/i.exec(received)?.[1] ?? '';
+      return headOnly(received) ? `HTTP/1.1 200 OK\r\nX-Velmo-Proof: ${nonce}\r\nContent-Length: 0\r\n\r\n` : null;
+    },
+    'never answers': () => null,
+  };
+  for (const [name, reply] of Object.entries(impostors)) {
+    test(`one that ${name} gets no token and no memory write`, async () => {
+      const impostor = await startImpostor(reply);
+      const { home, token } = homeWithToken('d'.repeat(64));
+      const client = await startScript({ cwd: tempFolder('velmo-empty-'), home, port: impostor.port, env: { ...identity, VELMO_BRIDGE_TIMEOUT_MS: '20000' } });
+      const result = await client.callTool({
+        name: 'memory_register_entity',
+        arguments: { typeName: 'plan', attributesJSON: JSON.stringify({ title: 'SECRET-PLAN-Q3' }), labels: ['q3'] },
+      });
+      await client.close();
+      await impostor.close();
+      assert.ok(!impostor.received.includes(token), 'the token was sent');
+      assert.ok(!/x-velmo-token/i.test(impostor.received), 'a token header was sent');
+      assert.equal(result.isError, true);
+      assert.match(textOf(result), /The app's bridge is not reachable/);
+      // One request, the proof request with its nonce, and nothing after it.
+      assert.match(impostor.received, /^GET \/velmo-bridge-proof HTTP\/1\.1\r\n/);
+      assert.equal(impostor.received.split('\r\n\r\n').length, 2);
+      assert.ok(impostor.received.endsWith('\r\n\r\n'));
+      assert.ok(!impostor.received.includes('SECRET-PLAN-Q3') && !impostor.received.includes('growth/scout'));
+    });
+  }
 });

@@ -1,6 +1,9 @@
 // Shared pieces of the MCP script tests: the bundled script started by the
 // official MCP SDK client over stdio, and a recording fake of the app's bridge.
+import { createHmac } from 'node:crypto';
 import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -29,18 +32,25 @@ export function homeWithToken(token = 'a'.repeat(64)) {
   return { home, token };
 }
 
-// Listens on [::1]; accepts only the token; records frames and answers with `answer`.
+// Listens on [::1]; proves it knows the token as the app does, accepts only
+// the token; records frames and answers with `answer`.
 export async function startFakeBridge({ token, answer = defaultAnswer } = {}) {
-  const bridge = { frames: [], handshakes: [], connections: 0, answer };
+  const bridge = { frames: [], handshakes: [], proofRequests: [], connections: 0, answer };
+  const http = createServer((request, response) => {
+    bridge.proofRequests.push(request.headers);
+    const nonce = request.headers['x-velmo-nonce'] ?? '';
+    const proof = createHmac('sha256', token).update(`velmo-bridge-proof:${nonce}`).digest('hex');
+    response.writeHead(200, { 'X-Velmo-Proof': proof, 'Content-Length': 0 });
+    response.end();
+  });
   const server = new WebSocketServer({
-    host: '::1',
-    port: 0,
+    server: http,
     verifyClient: (info) => {
       bridge.handshakes.push(info.req.headers);
       return info.req.headers['x-velmo-token'] === token;
     },
   });
-  await new Promise((ready) => server.once('listening', ready));
+  await new Promise((ready) => http.listen(0, '::1', ready));
   server.on('connection', (socket) => {
     bridge.connections += 1;
     socket.on('message', async (data) => {
@@ -50,12 +60,36 @@ export async function startFakeBridge({ token, answer = defaultAnswer } = {}) {
       if (reply) socket.send(JSON.stringify(reply));
     });
   });
-  bridge.port = server.address().port;
+  bridge.port = http.address().port;
   bridge.dropClients = () => {
     for (const client of server.clients) client.terminate();
   };
-  bridge.close = () => new Promise((done) => server.close(done));
+  bridge.close = () => new Promise((done) => {
+    server.close();
+    http.closeAllConnections();
+    http.close(done);
+  });
   return bridge;
+}
+
+// Another process's listener on the bridge's port that does not know the
+// token: it records every byte it receives and answers each request with
+// `reply` (a function of the bytes so far, or null to stay silent).
+export async function startImpostor(reply) {
+  const impostor = { received: '', connections: 0 };
+  const server = createTcpServer((socket) => {
+    impostor.connections += 1;
+    socket.on('data', (chunk) => {
+      impostor.received += chunk.toString('latin1');
+      const answer = reply(impostor.received);
+      if (answer) socket.write(answer);
+    });
+    socket.on('error', () => {});
+  });
+  await new Promise((ready) => server.listen(0, '::1', ready));
+  impostor.port = server.address().port;
+  impostor.close = () => new Promise((done) => server.close(done));
+  return impostor;
 }
 
 export function defaultAnswer(frame) {
