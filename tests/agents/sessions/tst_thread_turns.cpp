@@ -74,7 +74,8 @@ QString expectedHistory(const RoutineExecution& thread, const RichMessage& sent)
     QStringList earlierWords;
     QString lines;
     auto add = [&](const RichMessage& message) {
-        if (message.textContent().isEmpty())
+        // An error row was shown to the user; the agent never said it.
+        if (message.textContent().isEmpty() || (message.role == MessageRole::assistant && message.status == MessageStatus::failed))
             return;
         lines += (message.role == MessageRole::user ? "User: " : "Assistant: ") + message.textContent() + "\n";
     };

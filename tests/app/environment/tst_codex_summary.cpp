@@ -141,7 +141,9 @@ private slots:
         QTest::newRow("turn ends in an error") << retry + "echo '{\"type\":\"turn.completed\"}'\n" << false << QString()
                                                << describe(CodexSummaryError::turnFailed) + ":\nReconnecting... 1/5";
         QTest::newRow("ends without a turn") << "echo '{\"type\":\"thread.started\",\"thread_id\":\"t1\"}'\n" << false
-                                             << QString() << describe(CodexSummaryError::turnUnfinished);
+                                             << QString()
+                                             << describe(CodexSummaryError::turnUnfinished) + ":\n"
+                                                    + BaseAIService::unfinishedTurnText(AIProvider::codex);
     }
     void standIns()
     {
