@@ -4,7 +4,8 @@
 // the thread's start, the events of the first matching rule of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
-// ("<agent name> got <word>") and the turn's end. A rule with "exit" prints
+// ("<agent name> got <word>") and the turn's end; an event {"pauseMs": n} is
+// a pause, not written. A rule with "exit" prints
 // an error line and exits with it instead.
 import { appendFileSync, readFileSync } from 'node:fs';
 
@@ -30,7 +31,10 @@ if (rule?.exit !== undefined) {
   process.stdout.write('error: the fake model refused the turn\n');
   process.exit(rule.exit);
 }
-for (const event of rule?.codexEvents ?? []) emit(event);
+for (const event of rule?.codexEvents ?? []) {
+  if (event.pauseMs) await sleep(event.pauseMs);
+  else emit(event);
+}
 const words = text.trim().split(/\s+/);
 emit({ type: 'item.completed', item: { id: 'item_answer', type: 'agent_message', text: `${name} got ${words[words.length - 1]}` } });
 emit({ type: 'turn.completed', usage: { input_tokens: 1, output_tokens: 1 } });
