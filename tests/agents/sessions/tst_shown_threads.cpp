@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <list>
+
 using namespace velmo;
 
 namespace {
@@ -70,22 +72,24 @@ void useLongTurn(SessionFixture& f, AIProvider provider)
                       resultEvent("done")})});
 }
 
-// The text of the last row the long turn shows before it works on.
+// The text of the last row the long turn shows before it works on: its last tool call.
 QString lastShownPart(AIProvider provider)
 {
-    return provider == AIProvider::codex ? QStringLiteral("sleep 60") : QStringLiteral("Bash");
+    return provider == AIProvider::codex ? QStringLiteral(" [") : QStringLiteral(" [Bash");
 }
 
 RoutineExecution* startLongTurn(SessionFixture& f, AIProvider provider)
 {
     f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
     RoutineExecution* thread = f.manager->activeExecution();
-    std::optional<std::optional<BootFailure>> booted;
-    awaitInto(f.manager->bootExecution(thread, QStringLiteral("work long")), &booted);
+    // A Codex boot returns once its exec ends, which may be after the test
+    // (its process stopped): the outcome lives as long as the program, and
+    // the turn is watched by what it shows.
+    static std::list<std::optional<std::optional<BootFailure>>> outcomes;
+    awaitInto(f.manager->bootExecution(thread, QStringLiteral("work long")), &outcomes.emplace_back());
     const QString last = lastShownPart(provider);
     if (!test::waitForStep(QStringLiteral("the turn shows its parts"),
-                           [&] { return booted.has_value() && linesOf(thread->messages()).join('\n').contains(last); },
-                           30000))
+                           [&] { return linesOf(thread->messages()).join('\n').contains(last); }, 30000))
         return nullptr;
     return thread;
 }
