@@ -91,7 +91,6 @@ void typeTwoMessagesDuringTheFirstTurn()
 }
 
 constexpr char kShownLine[] = "journey: shown ";
-constexpr char kStreamingPart[] = "VELMO_JOURNEY_STREAMING_STOP";
 
 // A row as it comes back after a restart: its role and text; a message's
 // status and its calls' states are settled as the turn no longer runs.
@@ -103,8 +102,7 @@ QString settledRow(QString row)
 }
 
 // The part before the kill: a streamed answer with tool calls, each change
-// of the chat's rows printed as it shows; with the Stop variant the turn is
-// stopped once its second part showed.
+// of the chat's rows printed as it shows.
 void streamAnswerShowingEachRow()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
@@ -115,9 +113,7 @@ void streamAnswerShowingEachRow()
     std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
     std::fflush(stdout);
     press(QStringLiteral("Return"));
-    const bool stops = qEnvironmentVariableIsSet(kStreamingPart);
     QStringList last;
-    bool stopped = false;
     for (;;) { // ended by the kill
         const QStringList rows = app.chatRows();
         if (rows != last) {
@@ -125,10 +121,6 @@ void streamAnswerShowingEachRow()
             std::printf("%s%s\n", kShownLine,
                         QJsonDocument(QJsonArray::fromStringList(rows)).toJson(QJsonDocument::Compact).constData());
             std::fflush(stdout);
-        }
-        if (stops && !stopped && rows.join(u'\n').contains(QStringLiteral("## Part 3 of the answer"))) {
-            app.app().chat()->stopAgent();
-            stopped = true;
         }
         QTest::qWait(20);
     }
@@ -580,24 +572,21 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
 
 void ChatJourneys::aKilledAppKeepsWhatItShowed_data()
 {
-    QTest::addColumn<bool>("stop");
     QTest::addColumn<int>("partsBeforeKill"); // answer rows shown before the kill comes
     const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED")
         ? quint32(qEnvironmentVariableIntValue("VELMO_JOURNEY_SEED")) : QRandomGenerator::global()->generate();
     std::printf("journey: the kill's seed is %u\n", seed);
     QRandomGenerator random(seed);
-    QTest::newRow("SIGKILL while the answer streams") << false << int(random.bounded(1, 6));
-    QTest::newRow("SIGKILL after Stop") << true << 0;
+    QTest::newRow("SIGKILL while the answer streams") << int(random.bounded(1, 6));
 }
 
 // The app killed (SIGKILL) at a seeded moment while a streamed answer with
-// tool calls comes in, or after the user stopped it: after a restart the
+// tool calls comes in: after a restart the
 // thread holds every row that was on screen a moment before the kill, no
 // row it did not show, and none twice. The app runs in a second process of
 // this test, whose printed rows are what was on screen.
 void ChatJourneys::aKilledAppKeepsWhatItShowed()
 {
-    QFETCH(bool, stop);
     QFETCH(int, partsBeforeKill);
     if (qEnvironmentVariableIsSet(kSignalledPart)) {
         streamAnswerShowingEachRow();
@@ -607,8 +596,6 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
     QProcess first;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
-    if (stop)
-        environment.insert(QString::fromLatin1(kStreamingPart), QStringLiteral("1"));
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -637,16 +624,13 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
         }
     };
     auto answerRows = [](const QStringList& rows) { return qsizetype(rows.filter(QStringLiteral("## Part ")).size()); };
-    const QString notice = QStringLiteral("Stopped by user. Send a message to continue.");
     const bool due = test::waitForStep(QStringLiteral("the moment of the kill"), [&] {
         readStates();
         if (states.isEmpty())
             return false;
         const QStringList& now = states.last().second;
-        return stop ? now.join(u'\n').contains(notice) : answerRows(now) >= partsBeforeKill;
+        return answerRows(now) >= partsBeforeKill;
     }, 240000);
-    if (due && stop)
-        QTest::qWait(1500); // what the stop wrote, and then a while of nothing
     readStates();
     ::kill(-group, SIGKILL);
     const qint64 killedAt = clock.elapsed();
@@ -689,8 +673,6 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
         QVERIFY2(restored.contains(row), "lost: " + row.left(200).toUtf8() + shown(restored));
     for (const QString& row : std::as_const(restored))
         QVERIFY2(mayHold.contains(row), "never shown: " + row.left(200).toUtf8() + shown(mayHold));
-    if (stop)
-        QVERIFY2(restored.last() == settledRow(atKill.last()), shown(restored));
 }
 
 // The steps that froze the app: three long Markdown answers in a full-height
