@@ -106,17 +106,18 @@ AppEnvironmentParts environmentParts(MCPConflictResolver* mcpConflicts, Completi
 }
 
 AppDelegateParts delegateParts(PanelViews& panelViews, const ZenSite& zenSite, std::function<void()> startRelay,
-    std::function<void()> stopRelay)
+    std::function<void()> stopRelay, std::function<void()> quit)
 {
     AppDelegateParts parts;
+    parts.askBeforeQuit = &QuitConfirmation::askInDialog;
     parts.startMobileRelay = std::move(startRelay);
     parts.stopMobileRelay = std::move(stopRelay);
     parts.settings = &SettingsStore::shared();
-    parts.makePanelService = [&panelViews] {
+    parts.makePanelService = [&panelViews, quit] {
         std::unique_ptr<PanelWindowService> service = panelViews.makePanelService();
-        QObject::connect(service.get(), &PanelWindowService::quitRequested, qApp, [] {
+        QObject::connect(service.get(), &PanelWindowService::quitRequested, qApp, [quit] {
             logInfo(app) << QStringLiteral("delegate: quit requested from a panel");
-            QCoreApplication::quit();
+            quit();
         });
         return service;
     };
@@ -140,7 +141,8 @@ struct AppComposition::Parts {
         : instance(instance)
         , releaseHosts(releaseHosts)
         , mcpConflicts(SettingsStore::shared())
-        , delegate(delegateParts(panelViews, zenSite, [this] { startRelay(); }, [this] { stopRelay(); }))
+        , delegate(delegateParts(panelViews, zenSite, [this] { startRelay(); }, [this] { stopRelay(); },
+                                 [this] { delegate.quitApp(); }))
         , environment(environmentParts(&mcpConflicts, &chime, releaseHosts, analytics))
     {
     }

@@ -16,6 +16,7 @@ namespace velmo {
 class ChatSessions;
 class RoutineExecution;
 class SettingsStore;
+class ThreadSaveAlert;
 class UpdateGateService;
 
 // A project .mcp.json that hides the app's MCP server: the project folder and
@@ -48,6 +49,8 @@ public:
     // to, whichever workspace the chat shows now, with agents or not yet)
     // stores it as it stands.
     virtual void saveThread(RoutineExecution* thread) = 0;
+    // Where the user is told that conversations cannot be written; none: nothing is shown.
+    virtual ThreadSaveAlert* saveAlert() const { return nullptr; }
     // Has the owner of the thread's workspace archive its oldest live threads
     // beyond the user's limit.
     virtual QCoro::Task<> pruneSessions(RoutineExecution* thread) { co_return; }

@@ -4,6 +4,7 @@
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
 #include "chat/ToolActivity.h"
+#include "agents/sessions/ThreadSaveAlert.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "persistence/ModelContext.h"
 
@@ -26,6 +27,20 @@ ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context
         done();
         return std::function<void()>();
     };
+    if (ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr)
+        QObject::connect(alert, &ThreadSaveAlert::changed, this, &ChatViewModel::saveProblemChanged);
+}
+
+QString ChatViewModel::saveProblemText() const
+{
+    const ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr;
+    return alert ? alert->text() : QString();
+}
+
+void ChatViewModel::retrySaving()
+{
+    if (ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr)
+        alert->retry();
 }
 
 ChatViewModel::~ChatViewModel() = default;

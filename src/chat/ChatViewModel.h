@@ -38,6 +38,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    // Conversations that cannot be written, in words naming the file and the reason; empty while saves work.
+    Q_PROPERTY(QString saveProblemText READ saveProblemText NOTIFY saveProblemChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(int pastedTextClipCount READ pastedTextClipCount NOTIFY pastedTextClipsChanged)
     // A null string while there is no transcript.
@@ -176,6 +178,9 @@ public:
     bool hasOrganization() const;
     // The not-connected banner's Retry: clears the error; agents start when the user sends.
     Q_INVOKABLE void retryConnection();
+    QString saveProblemText() const;
+    // The saving banner's Try Again: every workspace writes what it holds unwritten now.
+    Q_INVOKABLE void retrySaving();
 
 signals:
     void messagesChanged();
@@ -184,6 +189,7 @@ signals:
     void cacheWarmedChanged();
     void isProcessingChanged();
     void errorChanged();
+    void saveProblemChanged();
     void currentStepChanged();
     void pendingQuestionsChanged();
     void turnFilesCacheChanged();

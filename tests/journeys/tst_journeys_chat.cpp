@@ -38,6 +38,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
@@ -88,6 +90,42 @@ void typeTwoMessagesDuringTheFirstTurn()
     QTest::qWait(300000); // ended by the signal
 }
 
+constexpr char kShownLine[] = "journey: shown ";
+
+// A row as it comes back after a restart: its role and text; a message's
+// status and its calls' states are settled as the turn no longer runs.
+QString settledRow(QString row)
+{
+    static const QRegularExpression status(QStringLiteral("^(\\w+) \\[[^\\]]*\\]: "));
+    static const QRegularExpression calls(QStringLiteral(" \\{[^{}]*\\}$"));
+    return row.replace(status, QStringLiteral("\\1: ")).remove(calls);
+}
+
+// The part before the kill: a streamed answer with tool calls, each change
+// of the chat's rows printed as it shows.
+void streamAnswerShowingEachRow()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    type(QStringLiteral("tell me in parts [[streaming]]"));
+    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("tell me in parts [[streaming]]"));
+    std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
+    std::fflush(stdout);
+    press(QStringLiteral("Return"));
+    QStringList last;
+    for (;;) { // ended by the kill
+        const QStringList rows = app.chatRows();
+        if (rows != last) {
+            last = rows;
+            std::printf("%s%s\n", kShownLine,
+                        QJsonDocument(QJsonArray::fromStringList(rows)).toJson(QJsonDocument::Compact).constData());
+            std::fflush(stdout);
+        }
+        QTest::qWait(20);
+    }
+}
+
 } // namespace
 
 class ChatJourneys : public JourneySuite {
@@ -104,6 +142,8 @@ private slots:
     void conversationOutlivesASwitchFromCodexToClaude();
     void firstMessageOutlivesAQuit();
     void messagesTypedDuringTheFirstTurnOutliveASignal();
+    void aKilledAppKeepsWhatItShowed_data();
+    void aKilledAppKeepsWhatItShowed();
     void readingSendingAndReshowingLongAnswers();
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
@@ -528,6 +568,111 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
         QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
         QStringLiteral("user [completed]: wait for me [[slow]]"),
         QStringLiteral("user [completed]: and this too [[slow]]")}));
+}
+
+void ChatJourneys::aKilledAppKeepsWhatItShowed_data()
+{
+    QTest::addColumn<int>("partsBeforeKill"); // answer rows shown before the kill comes
+    const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED")
+        ? quint32(qEnvironmentVariableIntValue("VELMO_JOURNEY_SEED")) : QRandomGenerator::global()->generate();
+    std::printf("journey: the kill's seed is %u\n", seed);
+    QRandomGenerator random(seed);
+    QTest::newRow("SIGKILL while the answer streams") << int(random.bounded(1, 6));
+}
+
+// The app killed (SIGKILL) at a seeded moment while a streamed answer with
+// tool calls comes in: after a restart the
+// thread holds every row that was on screen a moment before the kill, no
+// row it did not show, and none twice. The app runs in a second process of
+// this test, whose printed rows are what was on screen.
+void ChatJourneys::aKilledAppKeepsWhatItShowed()
+{
+    QFETCH(int, partsBeforeKill);
+    if (qEnvironmentVariableIsSet(kSignalledPart)) {
+        streamAnswerShowingEachRow();
+        return;
+    }
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.setChildProcessModifier([] { ::setpgid(0, 0); });
+    first.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("aKilledAppKeepsWhatItShowed:") + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(first.waitForStarted(30000));
+    const pid_t group = pid_t(first.processId());
+    QByteArray output;
+    // Each printed state of the chat and when it was read.
+    QList<std::pair<qint64, QStringList>> states;
+    QElapsedTimer clock;
+    clock.start();
+    auto readStates = [&] {
+        output += first.readAllStandardOutput();
+        qsizetype end;
+        while ((end = output.indexOf('\n')) >= 0) {
+            const QByteArray line = output.left(end);
+            output.remove(0, end + 1);
+            if (line.startsWith(kShownLine)) {
+                QStringList rows;
+                for (const QJsonValue& row : QJsonDocument::fromJson(line.mid(qsizetype(qstrlen(kShownLine)))).array())
+                    rows << row.toString();
+                states.append({clock.elapsed(), rows});
+            } else if (line.startsWith(kTypedLine))
+                states.append({clock.elapsed(), QStringList{QString::fromUtf8(line)}});
+        }
+    };
+    auto answerRows = [](const QStringList& rows) { return qsizetype(rows.filter(QStringLiteral("## Part ")).size()); };
+    const bool due = test::waitForStep(QStringLiteral("the moment of the kill"), [&] {
+        readStates();
+        if (states.isEmpty())
+            return false;
+        const QStringList& now = states.last().second;
+        return answerRows(now) >= partsBeforeKill;
+    }, 240000);
+    readStates();
+    ::kill(-group, SIGKILL);
+    const qint64 killedAt = clock.elapsed();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY2(due, test::stepFailure().constData());
+    QString folder;
+    for (const auto& state : states)
+        if (state.second.size() == 1 && state.second.first().startsWith(QString::fromLatin1(kTypedLine)))
+            folder = state.second.first().mid(qsizetype(qstrlen(kTypedLine)));
+    const auto removeFolders = qScopeGuard([&] {
+        app.quit();
+        if (!folder.isEmpty())
+            QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+    });
+    // What showed a moment (the saves' longest wait, and some) before the kill, and what showed at it.
+    QStringList before, atKill;
+    for (const auto& state : states) {
+        if (state.second.size() == 1 && state.second.first().startsWith(QString::fromLatin1(kTypedLine)))
+            continue;
+        if (state.first <= killedAt - AgentSessionManager::kShownSaveMaxWaitMs - 500)
+            before = state.second;
+        atKill = state.second;
+    }
+
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    VELMO_VERIFY_STEP("the thread is back", app.chatRows().size() >= 2, 30000);
+    QStringList restored;
+    for (const QString& row : app.chatRows())
+        restored << settledRow(row);
+    QStringList mustHold, mayHold;
+    for (const QString& row : std::as_const(before))
+        mustHold << settledRow(row);
+    for (const QString& row : std::as_const(atKill))
+        mayHold << settledRow(row);
+    // Each message and answer part once (rows of calls alone may read alike).
+    const QStringList said = restored.filter(QRegularExpression(QStringLiteral("^user: |## Part ")));
+    QVERIFY2(said.size() == QSet<QString>(said.begin(), said.end()).size(), shown(restored));
+    for (const QString& row : std::as_const(mustHold))
+        QVERIFY2(restored.contains(row), "lost: " + row.left(200).toUtf8() + shown(restored));
+    for (const QString& row : std::as_const(restored))
+        QVERIFY2(mayHold.contains(row), "never shown: " + row.left(200).toUtf8() + shown(mayHold));
 }
 
 // The steps that froze the app: three long Markdown answers in a full-height

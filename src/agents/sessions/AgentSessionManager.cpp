@@ -29,12 +29,23 @@ AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelC
     , m_dispatch(*this)
 {
     connect(&m_watch, &OrganizationFolderWatch::reloadRequested, this, &AgentSessionManager::reloadOrganization);
+    connect(&m_shownSave, &Debounce::fired, this, &AgentSessionManager::saveShownThreads);
+    connect(&m_unwrittenRetry, &QTimer::timeout, this, &AgentSessionManager::retryUnwritten);
+    if (ThreadSaveAlert* alert = m_environment->saveAlert())
+        connect(alert, &ThreadSaveAlert::retryRequested, this, &AgentSessionManager::saveShownThreads);
     openManagers().append(this);
 }
 
 AgentSessionManager::~AgentSessionManager()
 {
     openManagers().removeOne(this);
+    // What the threads showed is written before they go; what cannot be is said in the log.
+    saveShownThreads();
+    for (const UnwrittenThread& lost : std::as_const(m_unwritten))
+        logError(agent) << QStringLiteral("persistence: thread %1 could not be saved before its workspace closed")
+                .arg(lost.snapshot.persistedId);
+    if (ThreadSaveAlert* alert = m_environment->saveAlert())
+        alert->forget(this);
     m_watch.stop();
     for (const auto& thread : std::as_const(m_executions))
         if (thread)
@@ -210,6 +221,8 @@ void AgentSessionManager::clearActiveExecutions()
 
 void AgentSessionManager::tearDownThreads()
 {
+    // A workspace closed or a quit: what its threads show is on disk first.
+    saveShownThreads();
     for (RoutineExecution* execution : activeExecutions()) {
         std::shared_ptr<AIServiceProtocol> service = execution->aiService();
         execution->tearDown();
@@ -246,6 +259,9 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
     connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { refreshAgentStatus(thread->agent().id); });
     connect(thread, &RoutineExecution::aiServiceChanged, this,
             [this, thread] { refreshAgentStatus(thread->agent().id, !thread->isBooted()); });
+    // What the user sees of a thread is on disk a moment later.
+    connect(thread, &RoutineExecution::messagesChanged, this, [this, thread] { noteShownChange(thread); });
+    connect(thread, &RoutineExecution::titleChanged, this, [this, thread] { noteShownChange(thread); });
     return thread;
 }
 
@@ -370,6 +386,9 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
 
 void AgentSessionManager::reportStopped(RoutineExecution* thread)
 {
+    // What the stopped turn showed, with the notice of the stop, is on disk at once.
+    if (keepsAsItShows(*thread))
+        saveThread(thread);
     m_dispatch.threadFailed(thread, QStringLiteral("the user stopped the thread"));
 }
 

@@ -13,6 +13,7 @@
 #include "agents/sessions/ProcessConcurrencyGate.h"
 #include "agents/sessions/SessionEnvironment.h"
 #include "agents/sessions/ThreadStore.h"
+#include "agents/sessions/thread/Debounce.h"
 #include "organization/AgentSessionManagerInterface.h"
 #include "organization/OrganizationEnums.h"
 #include "organization/RoutineDiagnostic.h"
@@ -27,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 namespace velmo {
 
@@ -45,6 +47,12 @@ class AgentSessionManager : public QObject,
 
 public:
     static constexpr int kRecentThreadWindowSeconds = 3600;
+    // What a thread shows is written this long after its changes pause, and
+    // at the latest this long after the first unwritten one.
+    static constexpr int kShownSaveDelayMs = 250;
+    static constexpr int kShownSaveMaxWaitMs = 1000;
+    // How often a save that failed is tried again while it stays unwritten.
+    static constexpr int kUnwrittenRetryMs = 5000;
 
     AgentSessionManager(SessionEnvironment* environment, ModelContext* context = nullptr,
                         SettingsStore* settings = nullptr, QObject* parent = nullptr);
@@ -156,6 +164,14 @@ public:
     // The manager that made the thread and alone writes its record; none for
     // a thread no manager made.
     static AgentSessionManager* ownerOf(const RoutineExecution* thread);
+    // Writes now every change a thread shows that is not written yet, and
+    // tries again what a failed save left unwritten.
+    void saveShownThreads();
+    // Whether this manager holds changes the store has not taken (a save
+    // failed, or one is due).
+    bool hasUnwrittenThreads() const { return !m_unwritten.isEmpty() || !m_shownUnsaved.isEmpty(); }
+    // The debounce of the saves of what threads show (tests hold and flush it).
+    Debounce& shownSaveDebounce() { return m_shownSave; }
 
     // ---- PrunedThreadsOwner: the prune asks the owner ----
     QList<std::shared_ptr<PersistedSession>> liveThreads() const override;
@@ -253,6 +269,16 @@ private:
     RoutineExecution* buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record);
     void removeExecution(RoutineExecution* thread);
     ThreadSnapshot snapshotOf(const RoutineExecution& thread) const;
+    // A thread's record follows what it shows once it is listed (or someone
+    // waits for it); a conversation of nothing but its greeting is not stored.
+    bool keepsAsItShows(const RoutineExecution& thread) const;
+    // The thread showed a change: it is written within kShownSaveMaxWaitMs.
+    void noteShownChange(RoutineExecution* thread);
+    // The one write of a thread's record and messages, also of one that is
+    // archived: a failure keeps the write for a later try and tells the user,
+    // once, through the environment's alert.
+    std::optional<StoreFailure> writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive);
+    void retryUnwritten();
     // Saves the thread as it stands and archives its record: it leaves the live list for good.
     std::optional<StoreFailure> storeArchived(RoutineExecution* thread);
     std::optional<StoreFailure> storeArchived(RoutineExecution* thread, const QString& projectPath);
@@ -373,6 +399,18 @@ private:
     QSet<QString> m_waitsThisRun;
     // The ids of held turns a send took and that are marked sent once it has gone.
     QHash<const RoutineExecution*, QStringList> m_heldInFlight;
+    // Threads whose shown changes wait for the debounced save.
+    QList<QPointer<RoutineExecution>> m_shownUnsaved;
+    Debounce m_shownSave{kShownSaveDelayMs, kShownSaveMaxWaitMs};
+    // A write a failed save left, by persisted id: a live thread is written
+    // again as it then stands, an ended one as it was when it ended.
+    struct UnwrittenThread {
+        ThreadSnapshot snapshot;
+        bool reopen = false;
+        bool archive = false;
+    };
+    QHash<QString, UnwrittenThread> m_unwritten;
+    QTimer m_unwrittenRetry;
 };
 
 } // namespace velmo

@@ -2,8 +2,10 @@
 #include "agents/dispatch/DispatchTexts.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "core/Log.h"
+#include "persistence/ObjectStore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmo {
 
@@ -22,11 +24,86 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
     }
     if (!thread || !m_store.context())
         return;
+    m_shownUnsaved.removeAll(thread);
     // A listed conversation that is still in use stays a live stored thread.
     const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
-    if (auto failure = m_store.saveThread(snapshotOf(*thread), reopen))
+    if (auto failure = writeThread(snapshotOf(*thread), reopen, false))
         logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
                 .arg(thread->persistedId(), failure->description());
+}
+
+bool AgentSessionManager::keepsAsItShows(const RoutineExecution& thread) const
+{
+    if (!execution(thread.id()) && !m_waitsThisRun.contains(thread.persistedId()))
+        return false;
+    return !(isManual(thread) && holdsOnlyGreetings(thread));
+}
+
+void AgentSessionManager::noteShownChange(RoutineExecution* thread)
+{
+    if (!m_store.context() || !keepsAsItShows(*thread))
+        return;
+    if (!m_shownUnsaved.contains(thread))
+        m_shownUnsaved.append(thread);
+    m_shownSave.arm();
+}
+
+void AgentSessionManager::saveShownThreads()
+{
+    m_shownSave.cancel();
+    const QList<QPointer<RoutineExecution>> due = std::exchange(m_shownUnsaved, {});
+    for (const QPointer<RoutineExecution>& thread : due)
+        if (thread && keepsAsItShows(*thread))
+            saveThread(thread);
+    retryUnwritten();
+}
+
+std::optional<StoreFailure> AgentSessionManager::writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive)
+{
+    auto failure = m_store.saveThread(snapshot, reopen);
+    if (!failure && archive)
+        failure = m_store.archive(snapshot.persistedId);
+    ThreadSaveAlert* alert = m_environment->saveAlert();
+    if (failure) {
+        m_unwritten.insert(snapshot.persistedId, UnwrittenThread{snapshot, reopen, archive});
+        if (!m_unwrittenRetry.isActive())
+            m_unwrittenRetry.start(kUnwrittenRetryMs);
+        if (alert)
+            alert->saveFailed(this, m_store.context()->store().filePath(), *failure);
+        return failure;
+    }
+    const bool wasUnwritten = m_unwritten.remove(snapshot.persistedId) > 0;
+    if (wasUnwritten && m_unwritten.isEmpty()) {
+        m_unwrittenRetry.stop();
+        logInfo(agent) << QStringLiteral("persistence: the unwritten threads are saved");
+        if (alert)
+            alert->saved(this);
+    }
+    return std::nullopt;
+}
+
+void AgentSessionManager::retryUnwritten()
+{
+    if (!m_store.context())
+        return;
+    const QList<QString> ids = m_unwritten.keys();
+    for (const QString& id : ids) {
+        const auto entry = m_unwritten.constFind(id);
+        if (entry == m_unwritten.cend())
+            continue;
+        // A thread still shown is written as it stands now.
+        RoutineExecution* live = entry->archive ? nullptr : executionByPersistedId(id);
+        if (live) {
+            saveThread(live);
+            continue;
+        }
+        const UnwrittenThread kept = *entry;
+        if (auto failure = writeThread(kept.snapshot, kept.reopen, kept.archive)) {
+            logError(agent) << QStringLiteral("persistence: still could not save thread %1: %2")
+                    .arg(id, failure->description());
+            return; // the store still fails: the rest waits for the next try
+        }
+    }
 }
 
 ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
@@ -50,12 +127,10 @@ std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution*
     if (!m_store.context())
         return std::nullopt;
     // A thread never stored is stored first, so that it can be archived.
+    m_shownUnsaved.removeAll(thread);
     ThreadSnapshot snapshot = snapshotOf(*thread);
     snapshot.projectPath = projectPath;
-    auto failure = m_store.saveThread(snapshot);
-    if (!failure)
-        failure = m_store.archive(thread->persistedId());
-    return failure;
+    return writeThread(snapshot, false, true);
 }
 
 bool AgentSessionManager::holdsOnlyGreetings(const RoutineExecution& thread)
@@ -278,6 +353,8 @@ void AgentSessionManager::stopAllAIProcesses()
         if (thread->aiService())
             stopThread(thread);
         thread->setHoldsProcessSlot(false);
+        if (keepsAsItShows(*thread))
+            saveThread(thread);
         // Also a kept thread (a redirected task) never answers what it was asked.
         m_dispatch.threadFailed(thread, reason, ReportDelivery::atNextTurn);
     }

@@ -6,6 +6,7 @@
 // The app environment implements it; DefaultSessionEnvironment stands in
 // where there is none (tests, tools).
 #include "agents/providers/AIServiceProtocol.h"
+#include "agents/sessions/ThreadSaveAlert.h"
 #include "model/AIProvider.h"
 #include <QProcessEnvironment>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     virtual void recordAIFinished() {}
     // An agent answered a turn to its end (not stopped by an error).
     virtual void agentTurnCompleted() {}
+    // Where the session managers tell the user that conversations cannot be
+    // written (one for the app, whatever the workspace); none: only logged.
+    virtual ThreadSaveAlert* saveAlert() { return nullptr; }
 };
 
 // Claude or Codex services on the login environment (or a given one).
@@ -38,8 +42,10 @@ public:
     void setProvider(AIProvider provider) { m_provider = provider; }
     // The environment the agent processes start from (tests put fake tools on PATH).
     void setProcessEnvironment(const QProcessEnvironment& environment) { m_processEnvironment = environment; }
+    ThreadSaveAlert* saveAlert() override { return &m_saveAlert; }
 
 private:
+    ThreadSaveAlert m_saveAlert;
     AIProvider m_provider;
     bool m_adminMode;
     std::optional<QProcessEnvironment> m_processEnvironment;

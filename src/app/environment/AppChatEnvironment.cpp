@@ -201,6 +201,11 @@ void AppChatEnvironment::saveThread(RoutineExecution* thread)
         owner->saveThread(thread);
 }
 
+ThreadSaveAlert* AppChatEnvironment::saveAlert() const
+{
+    return m_environment ? m_environment->saveAlert() : nullptr;
+}
+
 QCoro::Task<> AppChatEnvironment::pruneSessions(RoutineExecution* thread)
 {
     const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;

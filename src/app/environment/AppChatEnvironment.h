@@ -50,6 +50,7 @@ public:
     QCoro::Task<std::optional<QString>> generateThreadTitle(AIProvider provider, QString text,
                                                             std::optional<QString> projectFolder) override;
     void saveThread(RoutineExecution* thread) override;
+    ThreadSaveAlert* saveAlert() const override;
     QCoro::Task<> pruneSessions(RoutineExecution* thread) override;
     void removePendingAttachment(const QString& path) override;
     std::optional<MCPConflictNotice> mcpConflict() const override;

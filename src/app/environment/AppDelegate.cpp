@@ -309,7 +309,12 @@ void AppDelegate::openSettings()
 
 void AppDelegate::quitApp()
 {
-    logInfo(app) << QStringLiteral("delegate: quit requested from menu");
+    logInfo(app) << QStringLiteral("delegate: quit requested");
+    const QuitConfirmation confirmation(m_environment ? m_environment->saveAlert() : nullptr, m_parts.askBeforeQuit);
+    if (!confirmation.mayQuit()) {
+        logInfo(app) << QStringLiteral("delegate: the quit is cancelled, conversations are still unsaved");
+        return;
+    }
     QCoreApplication::quit();
 }
 

@@ -3,6 +3,7 @@
 // the panel service, the global hotkeys and their actions, showing and hiding
 // the whole app in one step (focus goes back to the window that had it), the
 // start-up after launch and the shutdown in a fixed order.
+#include "app/environment/QuitConfirmation.h"
 #include "shell/AppWindowStack.h"
 #include "shell/PanelServiceLink.h"
 #include "shell/ZenModeLink.h"
@@ -42,6 +43,8 @@ struct AppDelegateParts {
     // bridge), stopped at quit before the bridge and the workspaces.
     std::function<void()> startMobileRelay;
     std::function<void()> stopMobileRelay;
+    // What the user is asked at a quit while conversations cannot be written; none: the quit goes on.
+    QuitConfirmation::Ask askBeforeQuit;
     bool showTrayItem = true;
 };
 

@@ -139,6 +139,8 @@ public:
     void retireBrowserTabs(const QString& threadId) override;
     // The chime of a finished turn, while "Play sound when agent finishes" is on.
     void agentTurnCompleted() override;
+    // The app's one word on conversations that cannot be written.
+    ThreadSaveAlert* saveAlert() override { return &m_saveAlert; }
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
@@ -202,6 +204,8 @@ private:
     QString projectDirectoryText() const { return m_projectDirectory.value_or(QString()); }
 
     AppEnvironmentParts m_parts;
+    // Before the workspaces: their managers leave it as they go.
+    ThreadSaveAlert m_saveAlert;
     std::unique_ptr<WorkspaceManager> m_workspaceManager;
     std::unique_ptr<RoutineSchedulerService> m_routineScheduler;
     std::unique_ptr<AnalyticsService> m_analytics;

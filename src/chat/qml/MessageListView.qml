@@ -93,9 +93,52 @@ Item {
         }
     }
 
+    // Conversations that cannot be written: said once, until writing works again.
+    Rectangle {
+        id: saveBanner
+        objectName: "saveProblemBanner"
+        visible: !!root.chat && root.chat.saveProblemText.length > 0
+        anchors.top: banner.bottom
+        width: parent.width
+        height: visible ? saveRow.implicitHeight + 8 : 0
+        color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.15)
+
+        Row {
+            id: saveRow
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle.fill"
+                color: Theme.warning
+                size: 12
+            }
+            PlainLabel {
+                objectName: "saveProblemText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 12 - trySaving.width - 16
+                text: root.chat ? root.chat.saveProblemText : ""
+                font: Theme.caption
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+            }
+            PlainButton {
+                id: trySaving
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Try Again")
+                textColor: Theme.accent
+                font: Theme.caption
+                onClicked: root.chat.retrySaving()
+            }
+        }
+    }
+
     ListView {
         id: list
-        anchors.top: banner.bottom
+        anchors.top: saveBanner.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

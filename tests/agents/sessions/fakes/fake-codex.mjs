@@ -4,10 +4,11 @@
 // the thread's start, the events of the first matching rule of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
-// ("<agent name> got <word>") and the turn's end. A rule with "exit" prints
-// an error line and exits with it instead. A rule with "rawFile" writes that
-// file's bytes as they are instead of the answer and the turn's end, and exits 0;
-// "holdMs" is a pause after the rule's events, as a command that runs on.
+// ("<agent name> got <word>") and the turn's end; an event {"pauseMs": n} is
+// a pause, not written. A rule with "exit" prints an error line and exits
+// with it instead. A rule with "rawFile" writes that file's bytes as they are
+// instead of the answer and the turn's end, and exits 0; "holdMs" is a pause
+// after the rule's events, as a command that runs on.
 import { appendFileSync, readFileSync } from 'node:fs';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
@@ -32,7 +33,10 @@ if (rule?.exit !== undefined) {
   process.stdout.write('error: the fake model refused the turn\n');
   process.exit(rule.exit);
 }
-for (const event of rule?.codexEvents ?? []) emit(event);
+for (const event of rule?.codexEvents ?? []) {
+  if (event.pauseMs) await sleep(event.pauseMs);
+  else emit(event);
+}
 if (rule?.holdMs) await sleep(rule.holdMs);
 if (rule?.rawFile) {
   await new Promise((resolve) => process.stdout.write(readFileSync(rule.rawFile), resolve));
