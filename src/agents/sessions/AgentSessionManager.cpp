@@ -31,8 +31,9 @@ AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelC
     connect(&m_watch, &OrganizationFolderWatch::reloadRequested, this, &AgentSessionManager::reloadOrganization);
     connect(&m_shownSave, &Debounce::fired, this, &AgentSessionManager::saveShownThreads);
     connect(&m_unwrittenRetry, &QTimer::timeout, this, &AgentSessionManager::retryUnwritten);
-    if (ThreadSaveAlert* alert = m_environment->saveAlert())
-        connect(alert, &ThreadSaveAlert::retryRequested, this, &AgentSessionManager::saveShownThreads);
+    m_saveAlert = m_environment->saveAlert();
+    if (m_saveAlert)
+        connect(m_saveAlert, &ThreadSaveAlert::retryRequested, this, &AgentSessionManager::saveShownThreads);
     openManagers().append(this);
 }
 
@@ -44,8 +45,8 @@ AgentSessionManager::~AgentSessionManager()
     for (const UnwrittenThread& lost : std::as_const(m_unwritten))
         logError(agent) << QStringLiteral("persistence: thread %1 could not be saved before its workspace closed")
                 .arg(lost.snapshot.persistedId);
-    if (ThreadSaveAlert* alert = m_environment->saveAlert())
-        alert->forget(this);
+    if (m_saveAlert)
+        m_saveAlert->forget(this);
     m_watch.stop();
     for (const auto& thread : std::as_const(m_executions))
         if (thread)

@@ -367,6 +367,8 @@ private:
 
     QPointer<QObject> m_environmentObject;
     SessionEnvironment* m_environment;
+    // Asked once: a manager may be deleted after the environment that gave it.
+    QPointer<ThreadSaveAlert> m_saveAlert;
     SettingsStore* m_settings;
     ThreadStore m_store;
     ProcessConcurrencyGate m_gate;

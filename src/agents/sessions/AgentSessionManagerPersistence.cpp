@@ -63,7 +63,7 @@ std::optional<StoreFailure> AgentSessionManager::writeThread(const ThreadSnapsho
     auto failure = m_store.saveThread(snapshot, reopen);
     if (!failure && archive)
         failure = m_store.archive(snapshot.persistedId);
-    ThreadSaveAlert* alert = m_environment->saveAlert();
+    ThreadSaveAlert* alert = m_saveAlert;
     if (failure) {
         m_unwritten.insert(snapshot.persistedId, UnwrittenThread{snapshot, reopen, archive});
         if (!m_unwrittenRetry.isActive())
