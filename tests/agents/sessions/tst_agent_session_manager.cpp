@@ -61,15 +61,6 @@ bool answered(const RoutineExecution& thread, const QString& text)
     return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
 }
 
-// What the chat's Stop does: the listener goes, then the process.
-void stopAsTheChatDoes(RoutineExecution& thread)
-{
-    const std::shared_ptr<AIServiceProtocol> service = thread.aiService();
-    thread.cancelListener();
-    thread.setAIService(nullptr);
-    service->stop();
-}
-
 // Hana's standby thread with her first turn answered and her tool session
 // recorded; null when that did not happen.
 RoutineExecution* answeredHana(SessionFixture& f)
@@ -574,7 +565,6 @@ private slots:
         QTest::addColumn<QString>("filed");  // archived, live or deleted
         QTest::addColumn<QString>("listed"); // gone, listed, or "" when either may hold
         const QString failed = "[Report from Olga] failed: ";
-        const QString chainFailed = failed + "Olga: ";
         QTest::newRow("closed") << "close" << false << failed + "the user closed the thread" << false << "archived" << "gone";
         QTest::newRow("closed while it boots") << "close at once" << false << failed + "the user closed the thread" << false
                                                << "archived" << "gone";
@@ -584,17 +574,17 @@ private slots:
         QTest::newRow("every process stopped") << "stop all" << false << failed + "the user stopped every agent process"
                                                << true << "live" << "listed";
         QTest::newRow("every process stopped, a chain step")
-            << "stop all" << true << chainFailed + "the user stopped every agent process" << true << "archived" << "gone";
-        QTest::newRow("soft reset") << "soft reset" << true << chainFailed + "the user stopped every agent process" << true
+            << "stop all" << true << failed + "the user stopped every agent process" << true << "archived" << "gone";
+        QTest::newRow("soft reset") << "soft reset" << true << failed + "the user stopped every agent process" << true
                                     << "archived" << "gone";
         QTest::newRow("background stopped") << "stop background" << true
-                                            << chainFailed + "the user stopped the background processes" << true
+                                            << failed + "the user stopped the background processes" << true
                                             << "archived" << "gone";
         QTest::newRow("archived in the sidebar") << "archive" << false << failed + "the user archived the thread" << false
                                                  << "archived" << "gone";
         QTest::newRow("deleted in the sidebar") << "delete" << false << failed + "the user deleted the thread" << false
                                                 << "deleted" << "gone";
-        QTest::newRow("its process ends, a chain step") << "process ends" << true << chainFailed + "the agent process ended"
+        QTest::newRow("its process ends, a chain step") << "process ends" << true << failed + "the agent process ended"
                                                         << false << "archived" << "listed";
         QTest::newRow("a template without its agent") << "template" << false << failed + "its agent left the organization"
                                                       << false << "archived" << "gone";

@@ -2,10 +2,14 @@
 // child's report is kept in the caller's stored conversation, in the order the
 // caller would have seen it, a chain starts no further step, a child still
 // waiting for its slot never starts, and no wait is left stored, also after a
-// restart. Rows: every way the caller ends x every kind of child.
+// restart. Rows: every way the caller ends x every kind of child. And a
+// report is the answer to its own task, whatever happens in the child's
+// thread while the caller waits.
 #include "SessionFixture.h"
 
+#include "agents/providers/BaseAIService.h"
 #include "support/AwaitInto.h"
+#include "support/TestWatchdog.h"
 
 using namespace velmo;
 
@@ -134,6 +138,59 @@ QString callerFiling(const QString& end)
     if (end == "delete")
         return "deleted";
     return end == "app quit" || end == "workspace closed" ? "live" : "archived";
+}
+
+// A turn of `caller` that hands Olga a task in her own thread, where the user talks to her.
+QJsonObject handOverToOlgasThread(const QString& caller, const QString& context)
+{
+    const QJsonObject input{{"target", "Olga"}, {"context", context}, {"thread", "existing"}};
+    return rule(caller, "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", input), resultEvent("Handed over.")});
+}
+
+// How Olga's turn on Hana's task ("Count the boxes") goes, by what happens meanwhile.
+QJsonObject olgaCounts(const QString& happening)
+{
+    const QString task = "Count the boxes";
+    if (happening == "user's message")
+        return rule(kOlga, task, {assistantText("Counting: aisle 1 has 20,"), QJsonObject{{"awaitTurn", true}},
+                                  assistantText("aisle 2 has 22: 42 boxes"), resultEvent("aisle 2 has 22: 42 boxes")});
+    if (happening == "error")
+        return rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}});
+    if (happening == "dropped line")
+        return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
+    if (happening == "process end") {
+        QJsonObject ends = rule(kOlga, task, {assistantText("Counting")}, 300);
+        ends["exit"] = 1;
+        return ends;
+    }
+    // Stopped or quit while it works; else slow enough for a second caller's task to come meanwhile.
+    const int answersAfterMs = happening == "stop" || happening == "restart" ? 30000 : 1500;
+    return rule(kOlga, task, {assistantText("42 boxes"), resultEvent("42 boxes")}, answersAfterMs);
+}
+
+RoutineExecution* threadHolding(AgentSessionManager& manager, const QString& agentId, const QString& text)
+{
+    for (auto* thread : manager.activeExecutions())
+        if (thread->agent().id == agentId)
+            for (const RichMessage& message : thread->messages())
+                if (message.textContent() == text)
+                    return thread;
+    return nullptr;
+}
+
+bool hasAnswer(const RoutineExecution& thread, const QString& text)
+{
+    return std::any_of(thread.messages().cbegin(), thread.messages().cend(), [&](const RichMessage& message) {
+        return message.role == MessageRole::assistant && message.textContent() == text;
+    });
+}
+
+bool anyWorks(AgentSessionManager& manager)
+{
+    const auto threads = manager.activeExecutions();
+    return std::any_of(threads.cbegin(), threads.cend(),
+                       [](const RoutineExecution* thread) { return thread->isProcessing() || thread->isBooting(); });
 }
 
 } // namespace
@@ -275,6 +332,106 @@ private slots:
         for (const RichMessage& message : restored->messages())
             if (message.textContent().startsWith("[Report from"))
                 QCOMPARE(message.status, MessageStatus::sending);
+    }
+
+    // Hana hands Olga a task for her own thread. Whatever happens in Olga's
+    // thread while Hana waits, Hana hears the answer to her task, whole, or
+    // the true reason it did not come, once; the answer to a user's turn goes
+    // to nobody else; no slot stays taken and no wait stays stored.
+    void aReportIsTheAnswerToItsTask_data()
+    {
+        QTest::addColumn<QString>("happening");
+        QTest::addColumn<QString>("report");
+        const QString answered = "[Report from Olga]\n\n";
+        const QString failed = "[Report from Olga] failed: ";
+        QTest::newRow("nothing") << "nothing" << answered + "42 boxes";
+        QTest::newRow("a user's turn runs when the task comes") << "user's turn" << answered + "42 boxes";
+        QTest::newRow("a user's message during the answer")
+            << "user's message" << answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes";
+        QTest::newRow("a second caller's task") << "second caller" << answered + "42 boxes";
+        QTest::newRow("an error line") << "error" << failed + "Overloaded";
+        QTest::newRow("a dropped line") << "dropped line" << failed + BaseAIService::droppedLineText();
+        QTest::newRow("the process's end") << "process end" << failed + "the agent process ended";
+        QTest::newRow("Stop") << "stop" << failed + "the user stopped the thread";
+        QTest::newRow("a restart") << "restart" << failed + "the app quit before it answered";
+    }
+    void aReportIsTheAnswerToItsTask()
+    {
+        QFETCH(QString, happening);
+        QFETCH(QString, report);
+        SessionFixture f;
+        f.useRules({handOverToOlgasThread(kHana, "Count the boxes"), handOverToOlgasThread(kRex, "Price the boxes"),
+                    olgaCounts(happening),
+                    rule(kOlga, "Price the boxes", {assistantText("price 10"), resultEvent("price 10")}),
+                    rule(kOlga, "draft the memo", {assistantText("Memo drafted."), resultEvent("Memo drafted.")}, 4000),
+                    rule(kOlga, "are you free", {assistantText("Free at 3."), resultEvent("Free at 3.")}),
+                    rule("", "", {assistantText("ok"), resultEvent("ok")})});
+        f.load();
+        QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent(kOlga), true, false));
+        QPointer<RoutineExecution> own = listedThreadOf(*f.manager, kOlga);
+        QVERIFY(own);
+        f.manager->bootExecution(own, QString("hello"));
+        VELMO_VERIFY_STEP("the user's first turn with Olga", hasAnswer(*own, "ok") && !own->isProcessing(), 10000);
+        if (happening == "user's turn") {
+            f.manager->sendTurn(own, ThreadTurn::userText("draft the memo"));
+            VELMO_VERIFY_STEP("Olga works on the user's memo", own->isProcessing() && f.turnsOf(kOlga).size() == 2, 10000);
+        }
+
+        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+        QPointer<RoutineExecution> hana = f.manager->activeExecution();
+        const QString hanaId = hana->persistedId();
+        f.manager->bootExecution(hana, QString("hand over the count"));
+        QPointer<RoutineExecution> child;
+        const auto olgaHasTheTask = [&] {
+            const QList<QJsonObject> turns = f.turnsOf(kOlga);
+            child = threadHolding(*f.manager, kOlga, "[Task from Hana] Count the boxes");
+            return child && std::any_of(turns.cbegin(), turns.cend(), [](const QJsonObject& turn) {
+                return turn["text"].toString().contains("Count the boxes");
+            });
+        };
+        VELMO_VERIFY_STEP("Olga has Hana's task", olgaHasTheTask(), 10000);
+
+        QPointer<RoutineExecution> rex;
+        if (happening == "user's message") {
+            VELMO_VERIFY_STEP("Olga's answer has begun", hasAnswer(*child, "Counting: aisle 1 has 20,"), 10000);
+            f.manager->sendTurn(child, ThreadTurn::userText("are you free at 3?"));
+        } else if (happening == "second caller") {
+            f.manager->createStandbySession(*f.manager->agent(kRex), false, true);
+            rex = f.manager->activeExecution();
+            f.manager->bootExecution(rex, QString("hand over the pricing"));
+        } else if (happening == "stop") {
+            stopAsTheChatDoes(*child);
+            f.manager->reportStopped(child);
+        } else if (happening == "restart") {
+            f.manager->tearDownThreads(); // as the app's quit does
+            restart(f);
+            hana = f.manager->executionByPersistedId(hanaId);
+            QVERIFY(hana);
+        }
+
+        // Everything has settled: the reports are in, and no thread works.
+        const auto settled = [&] {
+            return hana && !reportsIn(*hana).isEmpty() && (!rex || !reportsIn(*rex).isEmpty()) && !anyWorks(*f.manager)
+                && (happening != "user's turn" || hasAnswer(*own, "Memo drafted."))
+                && (happening != "user's message" || hasAnswer(*child, "Free at 3."));
+        };
+        VELMO_VERIFY_STEP("the reports are in and every thread is idle", settled(), 20000);
+        QCOMPARE(reportsIn(*hana), QStringList{report});
+        if (happening == "restart") {
+            // Nothing may start after a quit: it is held for her next turn.
+            for (const RichMessage& message : hana->messages())
+                if (message.textContent() == report)
+                    QCOMPARE(message.status, MessageStatus::sending);
+        } else {
+            const QString sent = f.turnsOf(kHana).last()["text"].toString();
+            QVERIFY2(sent.contains(report), qPrintable(sent));
+        }
+        if (rex)
+            QCOMPARE(reportsIn(*rex), QStringList{"[Report from Olga]\n\nprice 10"});
+        if (happening == "user's turn")
+            QVERIFY2(child != own, "the task went to a thread of its own");
+        QCOMPARE(f.manager->processGate()->activeSlots(), 0);
+        QVERIFY2(ThreadStore(f.storage.context.get()).waits().isEmpty(), "no wait left stored");
     }
 
     // Olga, whose agent left the organization while the app was closed, ends
