@@ -2,6 +2,7 @@
 
 #include "core/NotificationHub.h"
 #include "support/AwaitInto.h"
+#include "support/TestWatchdog.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include <QSignalSpy>
 #include <qcoro/qcorotask.h>
@@ -511,6 +512,44 @@ private slots:
         QVERIFY(threadOf(*f.manager, "sales/rex") && threadOf(*f.manager, "ops/olga"));
         // The caller's own result plus Rex's report turn were skipped; the last may complete.
         QTRY_COMPARE_WITH_TIMEOUT(caller->skipResultsBeforeComplete(), 0, 10000);
+    }
+
+    // A chain step whose agent fails is reported under that agent's name,
+    // which the reason does not repeat, whether the step runs alone or in
+    // parallel, first or after another step.
+    void aChainsFailedAgentReportsItsOwnFailure_data()
+    {
+        QTest::addColumn<QJsonArray>("steps");
+        const QJsonObject olga{{"target", "Olga"}, {"context", "Count"}};
+        const QJsonObject rex{{"target", "Rex"}, {"context", "Price"}};
+        const QJsonObject both{{"parallel", QJsonArray{olga, rex}}};
+        QTest::newRow("a step alone") << QJsonArray{olga};
+        QTest::newRow("in parallel, the first step") << QJsonArray{both};
+        QTest::newRow("in parallel, after a step") << QJsonArray{rex, both};
+    }
+    void aChainsFailedAgentReportsItsOwnFailure()
+    {
+        QFETCH(QJsonArray, steps);
+        SessionFixture f;
+        QJsonObject fails = rule("ops/olga", "", {}, 300);
+        fails["exit"] = 1;
+        f.useRules({rule("sales/hana", "# User's First Message",
+                         {toolUse("c1", "mcp__velmo__ChainAgents", QJsonObject{{"steps", steps}}), resultEvent("Chained.")}),
+                    rule("sales/rex", "", {assistantText("price 10"), resultEvent("price 10")}), fails,
+                    rule("sales/hana", "", {assistantText("Noted."), resultEvent("Noted.")})});
+        f.load();
+        RoutineExecution* caller = bootStandby(f, "sales/hana", "price and count");
+        QVERIFY(caller);
+        const auto reports = [&] {
+            QStringList found;
+            for (const RichMessage& message : caller->messages())
+                if (message.role == MessageRole::user && message.textContent().startsWith("[Report from"))
+                    found << message.textContent();
+            return found;
+        };
+        VELMO_VERIFY_STEP("the chain's report", !reports().isEmpty() && !caller->isProcessing(), 15000);
+        QCOMPARE(reports(), QStringList{"[Report from Olga] failed: the agent process ended"});
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
     }
 
     void aChainPassesEachStepsOutputOn()

@@ -74,19 +74,22 @@ void restart(SessionFixture& f, const std::function<void()>& change = {})
     f.load();
 }
 
-// Hana's first turn hands Olga a task, whose answer ("42 boxes") comes after
-// `olgaAnswersAfterMs` (by default not within the test); Hana's turn is over
-// and Olga has the task. Null when that did not happen.
-RoutineExecution* handOverToOlga(SessionFixture& f, int olgaAnswersAfterMs = 30000)
+// Hana's first turn hands the work over (a redirect to Olga, or a chain of
+// Rex and then Olga), whose first child answers after `answersAfterMs` (by
+// default not within the test); Hana's turn is over and that child has its
+// task. Null when that did not happen.
+RoutineExecution* handOverWork(SessionFixture& f, const QString& kind = "redirect", int answersAfterMs = 30000)
 {
-    f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, olgaAnswersAfterMs)});
+    f.useRules({handOver(kind), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                rule(kRex, "", {assistantText("price 10"), resultEvent("price 10")}, answersAfterMs),
+                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, kind == "chain" ? 0 : answersAfterMs)});
     f.load();
     f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
     RoutineExecution* caller = f.manager->activeExecution();
     f.manager->bootExecution(caller, QString("hand over the work"));
+    const QString first = kind == "chain" ? kRex : kOlga;
     const bool handedOver = QTest::qWaitFor(
-        [&] { return listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(); }, 10000);
+        [&] { return listedThreadOf(*f.manager, first) && f.turnsOf(first).size() == 1 && !caller->isProcessing(); }, 10000);
     return handedOver ? caller : nullptr;
 }
 
@@ -441,7 +444,7 @@ private slots:
     void aChildWhoseAgentLeftWhileClosedIsToldOnce()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         const QString childId = listedThreadOf(*f.manager, kOlga)->persistedId();
@@ -462,13 +465,21 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
-    // Hana, closed while Olga works, is restored from Archived Chats before
-    // Olga answers: open again, she hears the report as an open caller does,
-    // at once and once, and it is not kept held beside.
+    // Hana, closed while her child works, is restored from Archived Chats
+    // before it answers: open again, she hears the report as an open caller
+    // does, at once and once, and it is not kept held beside; a chain goes on
+    // to its next step for her.
+    void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a redirect") << "redirect";
+        QTest::newRow("a chain, during its first step") << "chain";
+    }
     void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce()
     {
+        QFETCH(QString, kind);
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f, 1500);
+        RoutineExecution* caller = handOverWork(f, kind, 1500);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->setSelectedExecutionId(caller->id());
@@ -478,11 +489,12 @@ private slots:
         QVERIFY(restored);
 
         const QString report = "[Report from Olga]\n\n42 boxes";
-        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf(kHana).size(), 2, 10000);
+        VELMO_VERIFY_STEP("Hana's turn with the report", f.turnsOf(kHana).size() == 2, 15000);
         QVERIFY2(f.turnsOf(kHana).last()["text"].toString().contains(report), "the report is Hana's next turn");
-        QTRY_VERIFY_WITH_TIMEOUT(!restored->isProcessing(), 10000);
+        VELMO_VERIFY_STEP("Hana's answer to the report", !restored->isProcessing(), 10000);
         QCOMPARE(reportsIn(*restored), QStringList{report});
         QCOMPARE(storedReports(f, callerId), QStringList{report});
+        QCOMPARE(f.turnsOf(kOlga).size(), 1);
         for (const RichMessage& message : restored->messages())
             QVERIFY2(message.status != MessageStatus::sending, "nothing is left held");
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
@@ -494,7 +506,7 @@ private slots:
     void aCallerDeletedFromArchivedChatsTakesItsWaitsWithIt()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         RoutineExecution* child = listedThreadOf(*f.manager, kOlga);
@@ -516,7 +528,7 @@ private slots:
     void aHeldReportStaysHeldUntilItsSendHasGone()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->stopAllAIProcesses();
