@@ -143,10 +143,13 @@ QString callerFiling(const QString& end)
     return end == "app quit" || end == "workspace closed" ? "live" : "archived";
 }
 
-// A turn of `caller` that hands Olga a task in her own thread, where the user talks to her.
-QJsonObject handOverToOlgasThread(const QString& caller, const QString& context)
+// A turn of `caller` that hands Olga a task, for her own thread (where the
+// user talks to her) or for a thread made for it.
+QJsonObject handOverToOlga(const QString& caller, const QString& context, const QString& thread)
 {
-    const QJsonObject input{{"target", "Olga"}, {"context", context}, {"thread", "existing"}};
+    QJsonObject input{{"target", "Olga"}, {"context", context}};
+    if (thread == "her own")
+        input["thread"] = "existing";
     return rule(caller, "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", input), resultEvent("Handed over.")});
 }
 
@@ -337,33 +340,41 @@ private slots:
                 QCOMPARE(message.status, MessageStatus::sending);
     }
 
-    // Hana hands Olga a task for her own thread. Whatever happens in Olga's
-    // thread while Hana waits, Hana hears the answer to her task, whole, or
+    // Hana hands Olga a task, for her own thread or for a new one. Whatever
+    // happens in Olga's thread while Hana waits, Hana hears the answer to her task, whole, or
     // the true reason it did not come, once; the answer to a user's turn goes
     // to nobody else; no slot stays taken and no wait stays stored.
     void aReportIsTheAnswerToItsTask_data()
     {
         QTest::addColumn<QString>("happening");
+        QTest::addColumn<QString>("thread"); // the task's: Olga's own, or one of its own
         QTest::addColumn<QString>("report");
         const QString answered = "[Report from Olga]\n\n";
         const QString failed = "[Report from Olga] failed: ";
-        QTest::newRow("nothing") << "nothing" << answered + "42 boxes";
-        QTest::newRow("a user's turn runs when the task comes") << "user's turn" << answered + "42 boxes";
-        QTest::newRow("a user's message during the answer")
-            << "user's message" << answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes";
-        QTest::newRow("a second caller's task") << "second caller" << answered + "42 boxes";
-        QTest::newRow("an error line") << "error" << failed + "Overloaded";
-        QTest::newRow("a dropped line") << "dropped line" << failed + BaseAIService::droppedLineText();
-        QTest::newRow("the process's end") << "process end" << failed + "the agent process ended";
-        QTest::newRow("Stop") << "stop" << failed + "the user stopped the thread";
-        QTest::newRow("a restart") << "restart" << failed + "the app quit before it answered";
+        const QList<std::tuple<const char*, QString, QString>> happenings{
+            {"nothing", "nothing", answered + "42 boxes"},
+            {"a user's turn runs when the task comes", "user's turn", answered + "42 boxes"},
+            {"a user's message during the answer", "user's message",
+             answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
+            {"a second caller's task", "second caller", answered + "42 boxes"},
+            {"an error line", "error", failed + "Overloaded"},
+            {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
+            {"the process's end", "process end", failed + "the agent process ended"},
+            {"Stop", "stop", failed + "the user stopped the thread"},
+            {"a restart", "restart", failed + "the app quit before it answered"}};
+        for (const auto& [name, happening, report] : happenings)
+            for (const QString thread : {"her own", "its own"})
+                // A thread made for the task runs no user's turn, and takes the user's message once its first answer ended.
+                if (thread == "her own" || !happening.startsWith("user's"))
+                    QTest::newRow(qPrintable(QString(name) + ", in " + thread + " thread")) << happening << thread << report;
     }
     void aReportIsTheAnswerToItsTask()
     {
         QFETCH(QString, happening);
+        QFETCH(QString, thread);
         QFETCH(QString, report);
         SessionFixture f;
-        f.useRules({handOverToOlgasThread(kHana, "Count the boxes"), handOverToOlgasThread(kRex, "Price the boxes"),
+        f.useRules({handOverToOlga(kHana, "Count the boxes", thread), handOverToOlga(kRex, "Price the boxes", thread),
                     olgaCounts(happening),
                     rule(kOlga, "Price the boxes", {assistantText("price 10"), resultEvent("price 10")}),
                     rule(kOlga, "draft the memo", {assistantText("Memo drafted."), resultEvent("Memo drafted.")}, 4000),
@@ -393,6 +404,8 @@ private slots:
             });
         };
         VELMO_VERIFY_STEP("Olga has Hana's task", olgaHasTheTask(), 10000);
+        // Her own thread takes the task when it is idle; busy, the task gets a thread of its own.
+        QCOMPARE(child == own, thread == "her own" && happening != "user's turn");
 
         QPointer<RoutineExecution> rex;
         if (happening == "user's message") {
@@ -431,8 +444,6 @@ private slots:
         }
         if (rex)
             QCOMPARE(reportsIn(*rex), QStringList{"[Report from Olga]\n\nprice 10"});
-        if (happening == "user's turn")
-            QVERIFY2(child != own, "the task went to a thread of its own");
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
         QVERIFY2(ThreadStore(f.storage.context.get()).waits().isEmpty(), "no wait left stored");
     }
