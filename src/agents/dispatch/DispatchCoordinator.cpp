@@ -45,13 +45,18 @@ void DispatchCoordinator::handleToolCall(RoutineExecution* caller, const AIToolC
     }
 }
 
-QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread)
+QString DispatchCoordinator::finalAnswer(const RoutineExecution& thread, const QString& taskId)
 {
-    // The answer is every text the agent wrote since the last turn it was given.
+    // The thread took the task idle, so its turn is the first to end after
+    // it: what the user typed meanwhile waits for the next turn.
     const auto& messages = thread.messages();
-    auto start = messages.cend();
-    while (start != messages.cbegin() && std::prev(start)->role != MessageRole::user)
-        --start;
+    auto start = std::find_if(messages.cbegin(), messages.cend(), [&](const RichMessage& m) { return m.id == taskId; });
+    if (start == messages.cend()) {
+        while (start != messages.cbegin() && std::prev(start)->role != MessageRole::user)
+            --start;
+    } else {
+        ++start;
+    }
     QStringList parts;
     for (auto it = start; it != messages.cend(); ++it)
         if (it->role == MessageRole::assistant && !it->textContent().trimmed().isEmpty())
@@ -67,16 +72,16 @@ ThreadTurn DispatchCoordinator::taskTurn(const Agent& agent, const QString& call
 }
 
 // A thread has one watch at a time: a new one replaces the last.
-ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread, RoutineExecution* caller)
+ThreadCompletion DispatchCoordinator::watch(RoutineExecution* thread, RoutineExecution* caller, const QString& taskId)
 {
     unwatch(thread);
     ThreadCompletion completion;
     QPointer<RoutineExecution> guarded(thread);
-    const auto handOff = connect(thread, &RoutineExecution::handOffCompleted, this, [this, guarded, completion] {
+    const auto handOff = connect(thread, &RoutineExecution::handOffCompleted, this, [this, guarded, completion, taskId] {
         if (!guarded)
             return;
         unwatch(guarded.data());
-        completion.resolve(ThreadOutcome{true, finalAnswer(*guarded)});
+        completion.resolve(ThreadOutcome{true, finalAnswer(*guarded, taskId)});
     });
     m_watched.insert(thread, Watch{completion, handOff});
     if (caller)
@@ -122,26 +127,26 @@ DispatchCoordinator::Caller DispatchCoordinator::callerOf(RoutineExecution* thre
     return Caller{thread, thread ? thread->persistedId() : QString()};
 }
 
-bool DispatchCoordinator::isOpen(const Caller& caller) const
+RoutineExecution* DispatchCoordinator::openCaller(const Caller& caller) const
 {
-    return caller.thread && !m_endedCallers.contains(caller.thread.data());
+    if (caller.thread && !m_endedCallers.contains(caller.thread.data()))
+        return caller.thread.data();
+    RoutineExecution* restored = caller.id.isEmpty() ? nullptr : m_host.listedThread(caller.id);
+    return restored && !m_endedCallers.contains(restored) ? restored : nullptr;
 }
 
 void DispatchCoordinator::reportBack(const Caller& caller, const QString& childName, const ThreadOutcome& outcome)
 {
     const QString turn = outcome.succeeded ? reportTurn(childName, outcome.text) : failedReportTurn(childName, outcome.text);
-    RoutineExecution* to = caller.thread.data();
-    if (isOpen(caller)) {
-        to->setPendingChildReportbacks(to->pendingChildReportbacks() - 1);
-    } else {
-        // Restored since its thread ended, the caller hears as an open one does.
-        to = caller.id.isEmpty() ? nullptr : m_host.listedThread(caller.id);
-        if (!to || m_endedCallers.contains(to)) {
-            if (!caller.id.isEmpty())
-                m_host.keepReport(caller.id, turn);
-            return;
-        }
+    RoutineExecution* to = openCaller(caller);
+    if (!to) {
+        if (!caller.id.isEmpty())
+            m_host.keepReport(caller.id, turn);
+        return;
     }
+    // A caller restored since its thread ended counts nothing: it hears as an open one does.
+    if (to == caller.thread.data())
+        to->setPendingChildReportbacks(to->pendingChildReportbacks() - 1);
     if (outcome.delivery == ReportDelivery::atNextTurn)
         m_host.holdTurn(to, turn);
     else
@@ -202,9 +207,12 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
     }
 
     RoutineExecution* existing = preferExisting ? m_host.firstManualThread(agent->id) : nullptr;
-    // A thread that still owes a caller its report takes no second task: its
-    // next answer is that caller's, and a thread reports to one caller at a time.
-    if (existing && m_watched.contains(existing))
+    // A task goes to a thread whose next turn to end is the task's own: not
+    // one that still owes a caller its report (a thread reports to one caller
+    // at a time), nor one busy with a turn or awaiting its own children's reports.
+    if (existing
+        && (m_watched.contains(existing) || existing->isProcessing() || existing->isBooting()
+            || existing->pendingChildReportbacks() > 0))
         existing = nullptr;
     logInfo(agent) << QStringLiteral("routing: %1 → %2 (thread: %3, fireAndForget: %4)")
                    .arg(from.name, agent->name, existing ? QStringLiteral("existing") : QStringLiteral("new"),
@@ -219,7 +227,7 @@ QCoro::Task<> DispatchCoordinator::sendToAgent(QPointer<RoutineExecution> caller
         startTask(child, std::move(task), DispatchKind::redirect, madeForTask, std::nullopt);
         co_return;
     }
-    const ThreadCompletion completion = watch(child, caller);
+    const ThreadCompletion completion = watch(child, caller, task.message.id);
     startTask(child, std::move(task), DispatchKind::redirect, madeForTask, completion);
     const ThreadOutcome outcome = co_await completion;
     if (!self)
@@ -247,29 +255,28 @@ QCoro::Task<> DispatchCoordinator::startTask(QPointer<RoutineExecution> child, T
         completion->resolve(ThreadOutcome{false, describe(*failure)});
 }
 
-QCoro::Task<ThreadOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExecution> caller, QString target,
-                                                            QString context)
+QCoro::Task<DispatchCoordinator::StepOutcome> DispatchCoordinator::runChainStep(QPointer<RoutineExecution> caller,
+                                                                               QString target, QString context)
 {
     const auto organization = m_host.dispatchOrganization();
     const Agent from = caller ? caller->agent() : Agent{};
     const auto agent = organization ? RouteResolver::resolve(target, *organization, from.id) : std::nullopt;
     if (!agent)
-        co_return ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)};
+        co_return StepOutcome{target, ThreadOutcome{false, QStringLiteral("unknown target %1").arg(target)}};
     QPointer<DispatchCoordinator> self(this);
     QPointer<RoutineExecution> child = m_host.makeThread(*agent, std::nullopt, true);
     const QString childId = child->persistedId();
-    const ThreadCompletion completion = watch(child, caller);
-    startTask(child, taskTurn(*agent, from.name, context), DispatchKind::chain, true, completion);
-    ThreadOutcome outcome = co_await completion;
+    ThreadTurn task = taskTurn(*agent, from.name, context);
+    const ThreadCompletion completion = watch(child, caller, task.message.id);
+    startTask(child, std::move(task), DispatchKind::chain, true, completion);
+    const ThreadOutcome outcome = co_await completion;
     if (!self)
-        co_return ThreadOutcome{false, QStringLiteral("cancelled")};
+        co_return StepOutcome{agent->name, ThreadOutcome{false, QStringLiteral("cancelled")}};
     if (child && outcome.succeeded)
         m_host.completeThread(child); // its output is taken
     // The chain reports (or gives the output to its next step) at once.
     m_host.waitEnded(childId);
-    if (!outcome.succeeded)
-        outcome.text = QStringLiteral("%1: %2").arg(agent->name, outcome.text);
-    co_return outcome;
+    co_return StepOutcome{agent->name, outcome};
 }
 
 QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, QList<ChainStep> steps, bool passOutput)
@@ -281,7 +288,9 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
     const int count = int(steps.size());
     for (int i = 0; i < count; ++i) {
         const auto& step = steps[i];
-        if (!isOpen(reportTo)) {
+        // Each step starts for the caller open now, also one restored since it handed the chain over.
+        QPointer<RoutineExecution> from = openCaller(reportTo);
+        if (!from) {
             // Its caller's thread ended: no further step starts, and the caller's conversation says where it stopped.
             logInfo(agent) << QStringLiteral("chain: stopped before step %1/%2: its caller's thread ended").arg(i + 1).arg(count);
             if (!reportTo.id.isEmpty())
@@ -293,38 +302,37 @@ QCoro::Task<> DispatchCoordinator::runChain(QPointer<RoutineExecution> caller, Q
         std::optional<QString> input;
         if (passOutput)
             input = previous;
-        if (step.parallel && !step.parallel->isEmpty()) {
+        std::vector<QCoro::Task<StepOutcome>> branches;
+        const bool parallel = step.parallel && !step.parallel->isEmpty();
+        if (parallel) {
             logInfo(agent) << QStringLiteral("chain: step %1/%2 → %3 agents in parallel").arg(i + 1).arg(count).arg(step.parallel->size());
-            std::vector<QCoro::Task<ThreadOutcome>> branches;
             for (const auto& branch : *step.parallel)
-                branches.push_back(runChainStep(caller, branch.target, chainStepContext(branch.context, input)));
-            QList<QPair<QString, QString>> outputs;
-            for (size_t b = 0; b < branches.size(); ++b) {
-                const ThreadOutcome outcome = co_await branches[b];
-                if (!self)
-                    co_return;
-                if (!outcome.succeeded) {
-                    logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
-                    reportBack(reportTo, lastAgent, outcome);
-                    co_return;
-                }
-                outputs.append({step.parallel->at(qsizetype(b)).target, outcome.text});
-            }
-            previous = parallelOutput(outputs);
+                branches.push_back(runChainStep(from, branch.target, chainStepContext(branch.context, input)));
         } else {
-            const QString target = step.target.value_or(QString());
-            logInfo(agent) << QStringLiteral("chain: step %1/%2 → %3").arg(i + 1).arg(count).arg(target);
-            const QString context = chainStepContext(step.context.value_or(QString()), input);
-            const ThreadOutcome outcome = co_await runChainStep(caller, target, context);
+            logInfo(agent) << QStringLiteral("chain: step %1/%2 → %3").arg(i + 1).arg(count).arg(step.target.value_or(QString()));
+            branches.push_back(runChainStep(from, step.target.value_or(QString()),
+                                            chainStepContext(step.context.value_or(QString()), input)));
+        }
+        QList<QPair<QString, QString>> outputs;
+        for (size_t b = 0; b < branches.size(); ++b) {
+            const StepOutcome ended = co_await branches[b];
             if (!self)
                 co_return;
-            if (!outcome.succeeded) {
-                logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3").arg(i + 1).arg(count).arg(outcome.text);
-                reportBack(reportTo, target, outcome);
+            if (!ended.outcome.succeeded) {
+                // The failed agent reports its own failure, named once.
+                logWarning(agent) << QStringLiteral("chain: failed at step %1/%2: %3: %4")
+                        .arg(i + 1).arg(count).arg(ended.agentName, ended.outcome.text);
+                reportBack(reportTo, ended.agentName, ended.outcome);
                 co_return;
             }
-            previous = outcome.text;
-            lastAgent = target;
+            const QString target = parallel ? step.parallel->at(qsizetype(b)).target : step.target.value_or(QString());
+            outputs.append({target, ended.outcome.text});
+        }
+        if (parallel) {
+            previous = parallelOutput(outputs);
+        } else {
+            previous = outputs.first().second;
+            lastAgent = outputs.first().first;
         }
     }
     logInfo(agent) << QStringLiteral("chain: completed (%1 steps)").arg(count);

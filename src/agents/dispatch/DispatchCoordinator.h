@@ -36,8 +36,10 @@ public:
     // stored conversation from now on, and its chains start no further step.
     void callerEnded(RoutineExecution* caller);
 
-    // The child's final answer: every assistant text of its last turn, in order.
-    static QString finalAnswer(const RoutineExecution& thread);
+    // The answer to the thread's message `taskId`: every assistant text since
+    // that message, in order, not a message the user typed meanwhile (nor,
+    // when it is not found, before the thread's last user message).
+    static QString finalAnswer(const RoutineExecution& thread, const QString& taskId);
 
 private:
     void redirect(RoutineExecution* caller, const AIToolCall& call);
@@ -47,8 +49,13 @@ private:
     // Hands one task to `target`; with report back, the caller's count was raised already.
     QCoro::Task<> sendToAgent(QPointer<RoutineExecution> caller, QString target, QString body, bool preferExisting,
                               bool wantsReport);
+    // How one chain step's thread ended, and the name of its agent.
+    struct StepOutcome {
+        QString agentName;
+        ThreadOutcome outcome;
+    };
     // Starts one chain thread and waits for its first result.
-    QCoro::Task<ThreadOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
+    QCoro::Task<StepOutcome> runChainStep(QPointer<RoutineExecution> caller, QString target, QString context);
     // Gives the child its task; a boot that fails resolves the completion
     // with its reason, unless the child ended first (that end is reported).
     QCoro::Task<> startTask(QPointer<RoutineExecution> child, ThreadTurn turn, DispatchKind kind, bool madeForTask,
@@ -62,13 +69,16 @@ private:
         QString id;
     };
     static Caller callerOf(RoutineExecution* thread);
-    bool isOpen(const Caller& caller) const;
+    // The caller's open thread: the one it handed over from, or the one it
+    // was restored into since that ended; null while it is closed.
+    RoutineExecution* openCaller(const Caller& caller) const;
     // The report goes to the open caller, else it is kept in the caller's stored conversation.
     void reportBack(const Caller& caller, const QString& childName, const ThreadOutcome& outcome);
     // Sends a turn into the caller that nothing waits on; a failed delivery is
     // logged and kept in the caller's thread log, never dropped.
     QCoro::Task<> deliverToCaller(QPointer<RoutineExecution> caller, QString turn);
-    ThreadCompletion watch(RoutineExecution* thread, RoutineExecution* caller);
+    // Resolves at the end of the turn of the thread's message `taskId`.
+    ThreadCompletion watch(RoutineExecution* thread, RoutineExecution* caller, const QString& taskId);
     void unwatch(RoutineExecution* thread);
 
     struct Watch {

@@ -238,16 +238,24 @@ void AgentSessionManager::completeHandOff(RoutineExecution* thread)
     emit thread->handOffCompleted();
 }
 
+// An error ends the turn as a result does: the slot goes back and a caller
+// waiting for the turn hears why, unless the process ended, which the
+// stream's end reports.
 void AgentSessionManager::handleError(RoutineExecution* thread, const AIMessage& message)
 {
+    QPointer<RoutineExecution> guarded(thread);
     thread->appendMessage(RichMessage::fromAIMessage(message));
     thread->addLog(message.content, ThoughtLogType::error);
     thread->setIsBooting(false);
     setProcessing(thread, false);
     setCurrentStep(thread, ProcessingStep::idle());
+    releaseSlot(thread);
     m_environment->recordAIFinished();
     saveThread(thread);
     applyPendingOptions(thread);
+    const auto service = guarded ? guarded->aiService() : nullptr;
+    if (service && service->isRunning())
+        m_dispatch.threadFailed(guarded, message.content);
 }
 
 void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)

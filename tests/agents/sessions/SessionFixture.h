@@ -163,6 +163,17 @@ struct SessionFixture {
     }
 };
 
+// What the chat's Stop does: the listener goes, the thread shows idle, then the process ends.
+inline void stopAsTheChatDoes(velmo::RoutineExecution& thread)
+{
+    const std::shared_ptr<velmo::AIServiceProtocol> service = thread.aiService();
+    thread.cancelListener();
+    thread.setAIService(nullptr);
+    thread.setIsProcessing(false);
+    thread.setIsBooting(false);
+    service->stop();
+}
+
 // Stream-json events of the fake tool.
 inline QJsonObject assistantText(const QString& text)
 {

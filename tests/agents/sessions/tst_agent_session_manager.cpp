@@ -2,6 +2,7 @@
 
 #include "core/NotificationHub.h"
 #include "support/AwaitInto.h"
+#include "support/TestWatchdog.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include <QSignalSpy>
 #include <qcoro/qcorotask.h>
@@ -59,15 +60,6 @@ QJsonObject chainTo(const QString& target)
 bool answered(const RoutineExecution& thread, const QString& text)
 {
     return !thread.isProcessing() && hasTextMessage(thread, MessageRole::assistant, text);
-}
-
-// What the chat's Stop does: the listener goes, then the process.
-void stopAsTheChatDoes(RoutineExecution& thread)
-{
-    const std::shared_ptr<AIServiceProtocol> service = thread.aiService();
-    thread.cancelListener();
-    thread.setAIService(nullptr);
-    service->stop();
 }
 
 // Hana's standby thread with her first turn answered and her tool session
@@ -522,6 +514,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(caller->skipResultsBeforeComplete(), 0, 10000);
     }
 
+    // A chain step whose agent fails is reported under that agent's name,
+    // which the reason does not repeat, whether the step runs alone or in
+    // parallel, first or after another step.
+    void aChainsFailedAgentReportsItsOwnFailure_data()
+    {
+        QTest::addColumn<QJsonArray>("steps");
+        const QJsonObject olga{{"target", "Olga"}, {"context", "Count"}};
+        const QJsonObject rex{{"target", "Rex"}, {"context", "Price"}};
+        const QJsonObject both{{"parallel", QJsonArray{olga, rex}}};
+        QTest::newRow("a step alone") << QJsonArray{olga};
+        QTest::newRow("in parallel, the first step") << QJsonArray{both};
+        QTest::newRow("in parallel, after a step") << QJsonArray{rex, both};
+    }
+    void aChainsFailedAgentReportsItsOwnFailure()
+    {
+        QFETCH(QJsonArray, steps);
+        SessionFixture f;
+        QJsonObject fails = rule("ops/olga", "", {}, 300);
+        fails["exit"] = 1;
+        f.useRules({rule("sales/hana", "# User's First Message",
+                         {toolUse("c1", "mcp__velmo__ChainAgents", QJsonObject{{"steps", steps}}), resultEvent("Chained.")}),
+                    rule("sales/rex", "", {assistantText("price 10"), resultEvent("price 10")}), fails,
+                    rule("sales/hana", "", {assistantText("Noted."), resultEvent("Noted.")})});
+        f.load();
+        RoutineExecution* caller = bootStandby(f, "sales/hana", "price and count");
+        QVERIFY(caller);
+        const auto reports = [&] {
+            QStringList found;
+            for (const RichMessage& message : caller->messages())
+                if (message.role == MessageRole::user && message.textContent().startsWith("[Report from"))
+                    found << message.textContent();
+            return found;
+        };
+        VELMO_VERIFY_STEP("the chain's report", !reports().isEmpty() && !caller->isProcessing(), 15000);
+        QCOMPARE(reports(), QStringList{"[Report from Olga] failed: the agent process ended"});
+        QCOMPARE(caller->pendingChildReportbacks(), 0);
+    }
+
     void aChainPassesEachStepsOutputOn()
     {
         SessionFixture f;
@@ -574,7 +604,6 @@ private slots:
         QTest::addColumn<QString>("filed");  // archived, live or deleted
         QTest::addColumn<QString>("listed"); // gone, listed, or "" when either may hold
         const QString failed = "[Report from Olga] failed: ";
-        const QString chainFailed = failed + "Olga: ";
         QTest::newRow("closed") << "close" << false << failed + "the user closed the thread" << false << "archived" << "gone";
         QTest::newRow("closed while it boots") << "close at once" << false << failed + "the user closed the thread" << false
                                                << "archived" << "gone";
@@ -584,17 +613,17 @@ private slots:
         QTest::newRow("every process stopped") << "stop all" << false << failed + "the user stopped every agent process"
                                                << true << "live" << "listed";
         QTest::newRow("every process stopped, a chain step")
-            << "stop all" << true << chainFailed + "the user stopped every agent process" << true << "archived" << "gone";
-        QTest::newRow("soft reset") << "soft reset" << true << chainFailed + "the user stopped every agent process" << true
+            << "stop all" << true << failed + "the user stopped every agent process" << true << "archived" << "gone";
+        QTest::newRow("soft reset") << "soft reset" << true << failed + "the user stopped every agent process" << true
                                     << "archived" << "gone";
         QTest::newRow("background stopped") << "stop background" << true
-                                            << chainFailed + "the user stopped the background processes" << true
+                                            << failed + "the user stopped the background processes" << true
                                             << "archived" << "gone";
         QTest::newRow("archived in the sidebar") << "archive" << false << failed + "the user archived the thread" << false
                                                  << "archived" << "gone";
         QTest::newRow("deleted in the sidebar") << "delete" << false << failed + "the user deleted the thread" << false
                                                 << "deleted" << "gone";
-        QTest::newRow("its process ends, a chain step") << "process ends" << true << chainFailed + "the agent process ended"
+        QTest::newRow("its process ends, a chain step") << "process ends" << true << failed + "the agent process ended"
                                                         << false << "archived" << "listed";
         QTest::newRow("a template without its agent") << "template" << false << failed + "its agent left the organization"
                                                       << false << "archived" << "gone";

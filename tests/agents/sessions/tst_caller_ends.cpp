@@ -2,10 +2,14 @@
 // child's report is kept in the caller's stored conversation, in the order the
 // caller would have seen it, a chain starts no further step, a child still
 // waiting for its slot never starts, and no wait is left stored, also after a
-// restart. Rows: every way the caller ends x every kind of child.
+// restart. Rows: every way the caller ends x every kind of child. And a
+// report is the answer to its own task, whatever happens in the child's
+// thread while the caller waits.
 #include "SessionFixture.h"
 
+#include "agents/providers/BaseAIService.h"
 #include "support/AwaitInto.h"
+#include "support/TestWatchdog.h"
 
 using namespace velmo;
 
@@ -70,19 +74,22 @@ void restart(SessionFixture& f, const std::function<void()>& change = {})
     f.load();
 }
 
-// Hana's first turn hands Olga a task, whose answer ("42 boxes") comes after
-// `olgaAnswersAfterMs` (by default not within the test); Hana's turn is over
-// and Olga has the task. Null when that did not happen.
-RoutineExecution* handOverToOlga(SessionFixture& f, int olgaAnswersAfterMs = 30000)
+// Hana's first turn hands the work over (a redirect to Olga, or a chain of
+// Rex and then Olga), whose first child answers after `answersAfterMs` (by
+// default not within the test); Hana's turn is over and that child has its
+// task. Null when that did not happen.
+RoutineExecution* handOverWork(SessionFixture& f, const QString& kind = "redirect", int answersAfterMs = 30000)
 {
-    f.useRules({handOver("redirect"), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
-                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, olgaAnswersAfterMs)});
+    f.useRules({handOver(kind), rule(kHana, "", {assistantText("Hana done"), resultEvent("Hana done")}),
+                rule(kRex, "", {assistantText("price 10"), resultEvent("price 10")}, answersAfterMs),
+                rule(kOlga, "", {assistantText("42 boxes"), resultEvent("42 boxes")}, kind == "chain" ? 0 : answersAfterMs)});
     f.load();
     f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
     RoutineExecution* caller = f.manager->activeExecution();
     f.manager->bootExecution(caller, QString("hand over the work"));
+    const QString first = kind == "chain" ? kRex : kOlga;
     const bool handedOver = QTest::qWaitFor(
-        [&] { return listedThreadOf(*f.manager, kOlga) && f.turnsOf(kOlga).size() == 1 && !caller->isProcessing(); }, 10000);
+        [&] { return listedThreadOf(*f.manager, first) && f.turnsOf(first).size() == 1 && !caller->isProcessing(); }, 10000);
     return handedOver ? caller : nullptr;
 }
 
@@ -134,6 +141,62 @@ QString callerFiling(const QString& end)
     if (end == "delete")
         return "deleted";
     return end == "app quit" || end == "workspace closed" ? "live" : "archived";
+}
+
+// A turn of `caller` that hands Olga a task, for her own thread (where the
+// user talks to her) or for a thread made for it.
+QJsonObject handOverToOlga(const QString& caller, const QString& context, const QString& thread)
+{
+    QJsonObject input{{"target", "Olga"}, {"context", context}};
+    if (thread == "her own")
+        input["thread"] = "existing";
+    return rule(caller, "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", input), resultEvent("Handed over.")});
+}
+
+// How Olga's turn on Hana's task ("Count the boxes") goes, by what happens meanwhile.
+QJsonObject olgaCounts(const QString& happening)
+{
+    const QString task = "Count the boxes";
+    if (happening == "user's message")
+        return rule(kOlga, task, {assistantText("Counting: aisle 1 has 20,"), QJsonObject{{"awaitTurn", true}},
+                                  assistantText("aisle 2 has 22: 42 boxes"), resultEvent("aisle 2 has 22: 42 boxes")});
+    if (happening == "error")
+        return rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}});
+    if (happening == "dropped line")
+        return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
+    if (happening == "process end") {
+        QJsonObject ends = rule(kOlga, task, {assistantText("Counting")}, 300);
+        ends["exit"] = 1;
+        return ends;
+    }
+    // Stopped or quit while it works; else slow enough for a second caller's task to come meanwhile.
+    const int answersAfterMs = happening == "stop" || happening == "restart" ? 30000 : 1500;
+    return rule(kOlga, task, {assistantText("42 boxes"), resultEvent("42 boxes")}, answersAfterMs);
+}
+
+RoutineExecution* threadHolding(AgentSessionManager& manager, const QString& agentId, const QString& text)
+{
+    for (auto* thread : manager.activeExecutions())
+        if (thread->agent().id == agentId)
+            for (const RichMessage& message : thread->messages())
+                if (message.textContent() == text)
+                    return thread;
+    return nullptr;
+}
+
+bool hasAnswer(const RoutineExecution& thread, const QString& text)
+{
+    return std::any_of(thread.messages().cbegin(), thread.messages().cend(), [&](const RichMessage& message) {
+        return message.role == MessageRole::assistant && message.textContent() == text;
+    });
+}
+
+bool anyWorks(AgentSessionManager& manager)
+{
+    const auto threads = manager.activeExecutions();
+    return std::any_of(threads.cbegin(), threads.cend(),
+                       [](const RoutineExecution* thread) { return thread->isProcessing() || thread->isBooting(); });
 }
 
 } // namespace
@@ -277,6 +340,114 @@ private slots:
                 QCOMPARE(message.status, MessageStatus::sending);
     }
 
+    // Hana hands Olga a task, for her own thread or for a new one. Whatever
+    // happens in Olga's thread while Hana waits, Hana hears the answer to her task, whole, or
+    // the true reason it did not come, once; the answer to a user's turn goes
+    // to nobody else; no slot stays taken and no wait stays stored.
+    void aReportIsTheAnswerToItsTask_data()
+    {
+        QTest::addColumn<QString>("happening");
+        QTest::addColumn<QString>("thread"); // the task's: Olga's own, or one of its own
+        QTest::addColumn<QString>("report");
+        const QString answered = "[Report from Olga]\n\n";
+        const QString failed = "[Report from Olga] failed: ";
+        const QList<std::tuple<const char*, QString, QString>> happenings{
+            {"nothing", "nothing", answered + "42 boxes"},
+            {"a user's turn runs when the task comes", "user's turn", answered + "42 boxes"},
+            {"a user's message during the answer", "user's message",
+             answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
+            {"a second caller's task", "second caller", answered + "42 boxes"},
+            {"an error line", "error", failed + "Overloaded"},
+            {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
+            {"the process's end", "process end", failed + "the agent process ended"},
+            {"Stop", "stop", failed + "the user stopped the thread"},
+            {"a restart", "restart", failed + "the app quit before it answered"}};
+        for (const auto& [name, happening, report] : happenings)
+            for (const QString thread : {"her own", "its own"})
+                // A thread made for the task runs no user's turn, and takes the user's message once its first answer ended.
+                if (thread == "her own" || !happening.startsWith("user's"))
+                    QTest::newRow(qPrintable(QString(name) + ", in " + thread + " thread")) << happening << thread << report;
+    }
+    void aReportIsTheAnswerToItsTask()
+    {
+        QFETCH(QString, happening);
+        QFETCH(QString, thread);
+        QFETCH(QString, report);
+        SessionFixture f;
+        f.useRules({handOverToOlga(kHana, "Count the boxes", thread), handOverToOlga(kRex, "Price the boxes", thread),
+                    olgaCounts(happening),
+                    rule(kOlga, "Price the boxes", {assistantText("price 10"), resultEvent("price 10")}),
+                    rule(kOlga, "draft the memo", {assistantText("Memo drafted."), resultEvent("Memo drafted.")}, 4000),
+                    rule(kOlga, "are you free", {assistantText("Free at 3."), resultEvent("Free at 3.")}),
+                    rule("", "", {assistantText("ok"), resultEvent("ok")})});
+        f.load();
+        QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent(kOlga), true, false));
+        QPointer<RoutineExecution> own = listedThreadOf(*f.manager, kOlga);
+        QVERIFY(own);
+        f.manager->bootExecution(own, QString("hello"));
+        VELMO_VERIFY_STEP("the user's first turn with Olga", hasAnswer(*own, "ok") && !own->isProcessing(), 10000);
+        if (happening == "user's turn") {
+            f.manager->sendTurn(own, ThreadTurn::userText("draft the memo"));
+            VELMO_VERIFY_STEP("Olga works on the user's memo", own->isProcessing() && f.turnsOf(kOlga).size() == 2, 10000);
+        }
+
+        f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
+        QPointer<RoutineExecution> hana = f.manager->activeExecution();
+        const QString hanaId = hana->persistedId();
+        f.manager->bootExecution(hana, QString("hand over the count"));
+        QPointer<RoutineExecution> child;
+        const auto olgaHasTheTask = [&] {
+            const QList<QJsonObject> turns = f.turnsOf(kOlga);
+            child = threadHolding(*f.manager, kOlga, "[Task from Hana] Count the boxes");
+            return child && std::any_of(turns.cbegin(), turns.cend(), [](const QJsonObject& turn) {
+                return turn["text"].toString().contains("Count the boxes");
+            });
+        };
+        VELMO_VERIFY_STEP("Olga has Hana's task", olgaHasTheTask(), 10000);
+        // Her own thread takes the task when it is idle; busy, the task gets a thread of its own.
+        QCOMPARE(child == own, thread == "her own" && happening != "user's turn");
+
+        QPointer<RoutineExecution> rex;
+        if (happening == "user's message") {
+            VELMO_VERIFY_STEP("Olga's answer has begun", hasAnswer(*child, "Counting: aisle 1 has 20,"), 10000);
+            f.manager->sendTurn(child, ThreadTurn::userText("are you free at 3?"));
+        } else if (happening == "second caller") {
+            f.manager->createStandbySession(*f.manager->agent(kRex), false, true);
+            rex = f.manager->activeExecution();
+            f.manager->bootExecution(rex, QString("hand over the pricing"));
+        } else if (happening == "stop") {
+            stopAsTheChatDoes(*child);
+            f.manager->reportStopped(child);
+        } else if (happening == "restart") {
+            f.manager->tearDownThreads(); // as the app's quit does
+            restart(f);
+            hana = f.manager->executionByPersistedId(hanaId);
+            QVERIFY(hana);
+        }
+
+        // Everything has settled: the reports are in, and no thread works.
+        const auto settled = [&] {
+            return hana && !reportsIn(*hana).isEmpty() && (!rex || !reportsIn(*rex).isEmpty()) && !anyWorks(*f.manager)
+                && (happening != "user's turn" || hasAnswer(*own, "Memo drafted."))
+                && (happening != "user's message" || hasAnswer(*child, "Free at 3."));
+        };
+        VELMO_VERIFY_STEP("the reports are in and every thread is idle", settled(), 20000);
+        QCOMPARE(reportsIn(*hana), QStringList{report});
+        if (happening == "restart") {
+            // Nothing may start after a quit: it is held for her next turn.
+            for (const RichMessage& message : hana->messages())
+                if (message.textContent() == report)
+                    QCOMPARE(message.status, MessageStatus::sending);
+        } else {
+            const QString sent = f.turnsOf(kHana).last()["text"].toString();
+            QVERIFY2(sent.contains(report), qPrintable(sent));
+        }
+        if (rex)
+            QCOMPARE(reportsIn(*rex), QStringList{"[Report from Olga]\n\nprice 10"});
+        QCOMPARE(f.manager->processGate()->activeSlots(), 0);
+        QVERIFY2(ThreadStore(f.storage.context.get()).waits().isEmpty(), "no wait left stored");
+    }
+
     // Olga, whose agent left the organization while the app was closed, ends
     // before the waits left open are read: Hana hears that true reason once.
     // Olga's archived task, restored under Hana, reports nothing later, also
@@ -284,7 +455,7 @@ private slots:
     void aChildWhoseAgentLeftWhileClosedIsToldOnce()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         const QString childId = listedThreadOf(*f.manager, kOlga)->persistedId();
@@ -305,13 +476,21 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
-    // Hana, closed while Olga works, is restored from Archived Chats before
-    // Olga answers: open again, she hears the report as an open caller does,
-    // at once and once, and it is not kept held beside.
+    // Hana, closed while her child works, is restored from Archived Chats
+    // before it answers: open again, she hears the report as an open caller
+    // does, at once and once, and it is not kept held beside; a chain goes on
+    // to its next step for her.
+    void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a redirect") << "redirect";
+        QTest::newRow("a chain, during its first step") << "chain";
+    }
     void aCallerRestoredWhileItsChildWorksHearsTheReportAtOnce()
     {
+        QFETCH(QString, kind);
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f, 1500);
+        RoutineExecution* caller = handOverWork(f, kind, 1500);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->setSelectedExecutionId(caller->id());
@@ -321,11 +500,12 @@ private slots:
         QVERIFY(restored);
 
         const QString report = "[Report from Olga]\n\n42 boxes";
-        QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf(kHana).size(), 2, 10000);
+        VELMO_VERIFY_STEP("Hana's turn with the report", f.turnsOf(kHana).size() == 2, 15000);
         QVERIFY2(f.turnsOf(kHana).last()["text"].toString().contains(report), "the report is Hana's next turn");
-        QTRY_VERIFY_WITH_TIMEOUT(!restored->isProcessing(), 10000);
+        VELMO_VERIFY_STEP("Hana's answer to the report", !restored->isProcessing(), 10000);
         QCOMPARE(reportsIn(*restored), QStringList{report});
         QCOMPARE(storedReports(f, callerId), QStringList{report});
+        QCOMPARE(f.turnsOf(kOlga).size(), 1);
         for (const RichMessage& message : restored->messages())
             QVERIFY2(message.status != MessageStatus::sending, "nothing is left held");
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
@@ -337,7 +517,7 @@ private slots:
     void aCallerDeletedFromArchivedChatsTakesItsWaitsWithIt()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         RoutineExecution* child = listedThreadOf(*f.manager, kOlga);
@@ -359,7 +539,7 @@ private slots:
     void aHeldReportStaysHeldUntilItsSendHasGone()
     {
         SessionFixture f;
-        RoutineExecution* caller = handOverToOlga(f);
+        RoutineExecution* caller = handOverWork(f);
         QVERIFY(caller);
         const QString callerId = caller->persistedId();
         f.manager->stopAllAIProcesses();

@@ -2,7 +2,11 @@
 // answers each with the events of the first matching rule of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
-// written, and {"rawFile": path} writes that file's bytes as they are. Without a match it answers "<agent name> done".
+// written; {"rawFile": path} writes that file's bytes as they are;
+// {"awaitTurn": true} pauses until the next turn has come in;
+// {"longMB": n} is an answer of one line of n megabytes, repeated in
+// the turn's result, as the real tool prints a long answer. Without a match
+// it answers "<agent name> done".
 // Every turn is recorded as one JSON line in $FAKE_OUT/turns.jsonl, with the
 // folder the tool runs in. Each fresh session gets a name of its own, as the
 // real tool gives it, never one made from the thread: a turn that went on in
@@ -29,6 +33,12 @@ function textOf(line) {
 
 const fill = (value, turn) => JSON.parse(JSON.stringify(value).replaceAll('$SESSION', session).replaceAll('$NAME', name).replaceAll('$TURN', String(turn)));
 
+function emitLong(megabytes) {
+  const text = 'x'.repeat(megabytes * 1024 * 1024);
+  emit({ type: 'assistant', message: { content: [{ type: 'text', text }] }, session_id: session });
+  emit({ type: 'result', subtype: 'success', result: text, session_id: session, total_cost_usd: 0.01, duration_ms: 5 });
+}
+
 let turn = 0;
 emit({ type: 'system', subtype: 'init', session_id: session });
 const queue = [];
@@ -50,6 +60,8 @@ async function work() {
     for (const event of events) {
       if (event.pauseMs) await sleep(event.pauseMs);
       else if (event.rawFile) await new Promise((resolve) => process.stdout.write(readFileSync(event.rawFile), resolve));
+      else if (event.awaitTurn) while (!queue.length) await sleep(20);
+      else if (event.longMB) emitLong(event.longMB);
       else emit(fill(event, turn));
     }
     if (rule?.exit !== undefined) process.exit(rule.exit);
