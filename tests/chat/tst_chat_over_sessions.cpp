@@ -404,6 +404,107 @@ private slots:
         QVERIFY(!record || !record->isArchived());
     }
 
+    // The prune takes only idle threads: a thread whose turn runs, one that
+    // boots, one queued for its process slot, a caller that awaits a report
+    // and a child that owes one stay live however far over the limit, and
+    // their work goes on; an idle thread beside them is pruned by the same prune.
+    void theThreadAtWorkOutlivesThePrune_data()
+    {
+        QTest::addColumn<QString>("work");
+        for (const char* work : {"running", "booting", "queued", "waiting", "owing"})
+            QTest::newRow(work) << QString(work);
+    }
+
+    void theThreadAtWorkOutlivesThePrune()
+    {
+        QFETCH(QString, work);
+        const QJsonObject countTask{{"target", "Olga"}, {"context", "Count the boxes"}};
+        ChatRig rig;
+        rig.f.settings->setValue("enableAutoSummarization", false);
+        rig.f.useRules({rule("sales/rex", "slow count", {assistantText("Rex counted."), resultEvent("Rex counted.")}, 8000),
+                        rule("sales/hana", "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", countTask),
+                                                         resultEvent("Handed over.")}),
+                        rule("ops/olga", "Count the boxes", {assistantText("42 boxes."), resultEvent("42 boxes.")}, 8000)});
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        const bool aboutReports = work == "waiting" || work == "owing";
+        // The idle thread the prune takes, and the agent whose new thread's late title asks for the prune.
+        RoutineExecution* idleThread = rig.converse(owner, aboutReports ? "sales/rex" : "ops/olga", "hello",
+                                                    aboutReports ? "Rex done" : "Olga done");
+        QVERIFY2(idleThread, "the idle thread was not answered");
+        const QString idleId = idleThread->persistedId();
+
+        ProcessConcurrencyGate* gate = owner->processGate();
+        int fillers = 0;
+        RoutineExecution* subject = nullptr; // the thread at work
+        RoutineExecution* child = nullptr;
+        if (work == "running") {
+            subject = rig.converse(owner, "sales/rex", "rex, hello", "Rex done");
+            QVERIFY2(subject, "Rex's first turn was not answered");
+            rig.send("rex, slow count");
+            QTRY_VERIFY2_WITH_TIMEOUT(subject->isProcessing() && !subject->isBooting(), "Rex's second turn runs", 5000);
+        } else if (work == "booting" || work == "queued") {
+            if (work == "queued")
+                for (; gate->activeSlots() < gate->maxConcurrent(); ++fillers)
+                    gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+            subject = rig.openChatWith(owner, "sales/rex");
+            QTRY_VERIFY(observes(*rig.chat, subject));
+            rig.send("rex, slow count");
+            if (work == "queued")
+                QTRY_VERIFY2_WITH_TIMEOUT(gate->queueLength() == 1, "Rex's boot waits for a slot", 5000);
+            else
+                QTRY_VERIFY2_WITH_TIMEOUT(subject->isBooting() && subject->holdsProcessSlot(), "Rex's boot has its slot", 5000);
+        } else {
+            RoutineExecution* hana = rig.converse(owner, "sales/hana", "hand over the count", "Handed over.");
+            QVERIFY2(hana, "Hana did not hand the count over");
+            QTRY_VERIFY2_WITH_TIMEOUT(ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId()).size() == 1,
+                                      "Hana waits for Olga's report", 5000);
+            child = owner->executionByPersistedId(ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId())
+                                                      .first().childId);
+            QVERIFY(child);
+            subject = work == "waiting" ? hana : child;
+            if (work == "owing") {
+                // The child between its turns: its task answered nobody yet.
+                QTRY_VERIFY2_WITH_TIMEOUT(idle(*owner) && hasTextMessage(*child, MessageRole::assistant, "42 boxes."),
+                                          "Olga's turn ended", 20000);
+                owner->waitStarted(child, hana);
+            }
+        }
+        const QString subjectId = subject->persistedId();
+        if (aboutReports)
+            QVERIFY2(!subject->isProcessing() && !subject->isBooting(), "the thread only awaits or owes a report");
+
+        // A new thread, shown, whose late title is saved: the prune runs, with every other thread over the limit.
+        rig.f.settings->setValue("chatCutoffLimit", -1);
+        RoutineExecution* titled = nullptr;
+        if (aboutReports) {
+            owner->openNewThread(*owner->agent("sales/rex"));
+            titled = owner->activeExecution();
+        } else {
+            titled = rig.openChatWith(owner, "sales/hana");
+        }
+        QVERIFY(titled && titled != idleThread && titled != subject);
+        QTRY_VERIFY(observes(*rig.chat, titled));
+        rig.chat->applyGeneratedTitle(titled, "Launch plan");
+        QTRY_VERIFY2_WITH_TIMEOUT(!owner->executionByPersistedId(idleId), "the idle thread is pruned", 10000);
+
+        QVERIFY2(owner->executionByPersistedId(subjectId) == subject, "the thread at work was pruned");
+        const auto record = ThreadStore(rig.f.storage.context.get()).session(subjectId);
+        QVERIFY2(record && !record->isArchived(), "the thread at work was archived");
+        // Its work goes on.
+        for (; fillers > 0; --fillers)
+            gate->release();
+        if (work == "owing")
+            QVERIFY2(ThreadStore(rig.f.storage.context.get()).waitOf(subjectId), "Olga's wait is gone");
+        else if (work == "waiting")
+            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::user, "[Report from Olga]\n\n42 boxes."),
+                                      "Hana has Olga's report", 20000);
+        else
+            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::assistant, "Rex counted."),
+                                      "Rex's slow count is answered", 20000);
+    }
+
     // Messages sent while the thread boots and runs its first turn are in the
     // store as soon as they show, long before any answer.
     void messagesSentDuringTheFirstTurnAreStoredAtOnce()
