@@ -238,5 +238,5 @@ BENCHMARK(BM_SaveAfterRestartOf20000MessagesVsRawRows)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    return runQtBenchmarks(argc, argv);
+    return runQtBenchmarks(argc, argv, QStringLiteral("org.velmo.Velmo.*=false"));
 }

@@ -405,9 +405,9 @@ private slots:
     }
 
     // The prune takes only idle threads: a thread whose turn runs, one that
-    // boots, one queued for its process slot, a caller that awaits a report
-    // and a child that owes one stay live however far over the limit, and
-    // their work goes on; an idle thread beside them is pruned by the same prune.
+    // boots, a child queued for its process slot, a caller that awaits a
+    // report and a child that owes one stay live however far over the limit,
+    // and their work goes on; an idle thread beside them is pruned by the same prune.
     void theThreadAtWorkOutlivesThePrune_data()
     {
         QTest::addColumn<QString>("work");
@@ -428,68 +428,74 @@ private slots:
         rig.f.load();
         AgentSessionManager* owner = rig.f.manager.get();
         rig.activate(owner);
-        const bool aboutReports = work == "waiting" || work == "owing";
-        // The idle thread the prune takes, and the agent whose new thread's late title asks for the prune.
-        RoutineExecution* idleThread = rig.converse(owner, aboutReports ? "sales/rex" : "ops/olga", "hello",
-                                                    aboutReports ? "Rex done" : "Olga done");
+        const bool handsOver = work == "queued" || work == "waiting" || work == "owing";
+        // The idle thread the prune takes; Rex's is the one that counts in the rows without a hand-over.
+        RoutineExecution* idleThread = rig.converse(owner, handsOver ? "sales/rex" : "ops/olga", "hello",
+                                                    handsOver ? "Rex done" : "Olga done");
         QVERIFY2(idleThread, "the idle thread was not answered");
         const QString idleId = idleThread->persistedId();
 
         ProcessConcurrencyGate* gate = owner->processGate();
         int fillers = 0;
-        RoutineExecution* subject = nullptr; // the thread at work
-        RoutineExecution* child = nullptr;
+        if (work == "queued") // a dispatched boot waits for a slot; the user's own never does
+            for (; gate->activeSlots() < gate->maxConcurrent(); ++fillers)
+                gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+        RoutineExecution* subject = nullptr; // the thread at work, listed
+        QString subjectId;
+        RoutineExecution* hana = nullptr;
         if (work == "running") {
             subject = rig.converse(owner, "sales/rex", "rex, hello", "Rex done");
             QVERIFY2(subject, "Rex's first turn was not answered");
             rig.send("rex, slow count");
             QTRY_VERIFY2_WITH_TIMEOUT(subject->isProcessing() && !subject->isBooting(), "Rex's second turn runs", 5000);
-        } else if (work == "booting" || work == "queued") {
-            if (work == "queued")
-                for (; gate->activeSlots() < gate->maxConcurrent(); ++fillers)
-                    gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+        } else if (work == "booting") {
             subject = rig.openChatWith(owner, "sales/rex");
             QTRY_VERIFY(observes(*rig.chat, subject));
             rig.send("rex, slow count");
-            if (work == "queued")
-                QTRY_VERIFY2_WITH_TIMEOUT(gate->queueLength() == 1, "Rex's boot waits for a slot", 5000);
-            else
-                QTRY_VERIFY2_WITH_TIMEOUT(subject->isBooting() && subject->holdsProcessSlot(), "Rex's boot has its slot", 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(subject->isBooting() && subject->holdsProcessSlot(), "Rex's boot has its slot", 5000);
         } else {
-            RoutineExecution* hana = rig.converse(owner, "sales/hana", "hand over the count", "Handed over.");
+            hana = rig.converse(owner, "sales/hana", "hand over the count", "Handed over.");
             QVERIFY2(hana, "Hana did not hand the count over");
-            QTRY_VERIFY2_WITH_TIMEOUT(ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId()).size() == 1,
-                                      "Hana waits for Olga's report", 5000);
-            child = owner->executionByPersistedId(ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId())
-                                                      .first().childId);
-            QVERIFY(child);
-            subject = work == "waiting" ? hana : child;
-            if (work == "owing") {
-                // The child between its turns: its task answered nobody yet.
+            // The child of the stored wait; one queued for its slot is listed once it has one.
+            const auto childId = [&] {
+                const QList<ThreadWait> waits = ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId());
+                return waits.size() == 1 ? waits.first().childId : QString();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!childId().isEmpty(), "Hana waits for Olga's report", 5000);
+            subjectId = work == "waiting" ? hana->persistedId() : childId();
+            if (work == "queued") {
+                QTRY_VERIFY2_WITH_TIMEOUT(gate->queueLength() == 1, "Olga's boot waits for a slot", 5000);
+                QVERIFY(!owner->executionByPersistedId(subjectId));
+            } else if (work == "waiting") {
+                QVERIFY2(!hana->isProcessing() && !hana->isBooting(), "Hana only awaits the report");
+            } else {
+                // The child between its turns: it owes its caller the next answer.
+                RoutineExecution* child = owner->executionByPersistedId(subjectId);
+                QVERIFY(child);
                 QTRY_VERIFY2_WITH_TIMEOUT(idle(*owner) && hasTextMessage(*child, MessageRole::assistant, "42 boxes."),
                                           "Olga's turn ended", 20000);
                 owner->waitStarted(child, hana);
             }
         }
-        const QString subjectId = subject->persistedId();
-        if (aboutReports)
-            QVERIFY2(!subject->isProcessing() && !subject->isBooting(), "the thread only awaits or owes a report");
+        if (subject)
+            subjectId = subject->persistedId();
+        subject = owner->executionByPersistedId(subjectId); // none for a child still queued
 
         // A new thread, shown, whose late title is saved: the prune runs, with every other thread over the limit.
         rig.f.settings->setValue("chatCutoffLimit", -1);
         RoutineExecution* titled = nullptr;
-        if (aboutReports) {
+        if (handsOver) {
             owner->openNewThread(*owner->agent("sales/rex"));
             titled = owner->activeExecution();
         } else {
             titled = rig.openChatWith(owner, "sales/hana");
         }
-        QVERIFY(titled && titled != idleThread && titled != subject);
+        QVERIFY(titled && titled != idleThread && titled->persistedId() != subjectId);
         QTRY_VERIFY(observes(*rig.chat, titled));
         rig.chat->applyGeneratedTitle(titled, "Launch plan");
         QTRY_VERIFY2_WITH_TIMEOUT(!owner->executionByPersistedId(idleId), "the idle thread is pruned", 10000);
 
-        QVERIFY2(owner->executionByPersistedId(subjectId) == subject, "the thread at work was pruned");
+        QVERIFY2(owner->executionByPersistedId(subjectId) == subject, "the thread at work was ended");
         const auto record = ThreadStore(rig.f.storage.context.get()).session(subjectId);
         QVERIFY2(record && !record->isArchived(), "the thread at work was archived");
         // Its work goes on.
@@ -497,8 +503,8 @@ private slots:
             gate->release();
         if (work == "owing")
             QVERIFY2(ThreadStore(rig.f.storage.context.get()).waitOf(subjectId), "Olga's wait is gone");
-        else if (work == "waiting")
-            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::user, "[Report from Olga]\n\n42 boxes."),
+        else if (handsOver)
+            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*hana, MessageRole::user, "[Report from Olga]\n\n42 boxes."),
                                       "Hana has Olga's report", 20000);
         else
             QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::assistant, "Rex counted."),

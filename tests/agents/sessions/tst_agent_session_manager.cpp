@@ -863,6 +863,7 @@ private slots:
         AIMessage answer;
         answer.type = AIMessage::MessageType::result;
         answer.content = "Hi.";
+        answer.timestamp = QDateTime::currentDateTimeUtc();
         service->stream->push(answer);
         QTRY_VERIFY2(!thread->isBooting() && !thread->isProcessing(), "the first turn ended");
 
