@@ -481,7 +481,10 @@ private slots:
             subjectId = subject->persistedId();
         subject = owner->executionByPersistedId(subjectId); // none for a child still queued
 
-        // A new thread, shown, whose late title is saved: the prune runs, with every other thread over the limit.
+        // A new thread, shown, whose late title is saved: the prune runs, with
+        // every other thread over the limit (the prunes the saves above asked
+        // for have run, under the default limit).
+        QCoreApplication::processEvents();
         rig.f.settings->setValue("chatCutoffLimit", -1);
         RoutineExecution* titled = nullptr;
         if (handsOver) {
@@ -495,10 +498,12 @@ private slots:
         rig.chat->applyGeneratedTitle(titled, "Launch plan");
         QTRY_VERIFY2_WITH_TIMEOUT(!owner->executionByPersistedId(idleId), "the idle thread is pruned", 10000);
 
-        QVERIFY2(owner->executionByPersistedId(subjectId) == subject, "the thread at work was ended");
-        const auto record = ThreadStore(rig.f.storage.context.get()).session(subjectId);
-        QVERIFY2(record && !record->isArchived(), "the thread at work was archived");
-        // Its work goes on.
+        const auto live = [&] {
+            const auto record = ThreadStore(rig.f.storage.context.get()).session(subjectId);
+            return owner->executionByPersistedId(subjectId) == subject && record && !record->isArchived();
+        };
+        QVERIFY2(live(), "the thread at work was ended");
+        // Its work goes on, through the prunes its saves ask for.
         for (; fillers > 0; --fillers)
             gate->release();
         if (work == "owing")
@@ -509,6 +514,9 @@ private slots:
         else
             QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::assistant, "Rex counted."),
                                       "Rex's slow count is answered", 20000);
+        if (work == "queued")
+            subject = owner->executionByPersistedId(subjectId);
+        QVERIFY2(subject && live(), "the thread at work was ended after its work");
     }
 
     // Messages sent while the thread boots and runs its first turn are in the
