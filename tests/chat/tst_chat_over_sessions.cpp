@@ -726,6 +726,8 @@ private slots:
                 if (candidate->routine())
                     thread = candidate;
             QVERIFY(thread);
+            // A run whose turn failed shows failed, a finished one completed.
+            QCOMPARE(thread->status(), change == "failed result" ? ExecutionStatus::failed : ExecutionStatus::completed);
             shown = change == "result cost and duration" ? "assistant [completed] Brief done. (0.02 USD, 7 ms)"
                 : change == "failed result"              ? "assistant [failed] API Error: 529 overloaded (0.02 USD, 7 ms)"
                                                          : "assistant [completed]  {Read failed}";
