@@ -77,35 +77,7 @@ void BM_FetchLatest200Messages(benchmark::State& state)
 BENCHMARK(BM_FetchLatest200Messages)->Unit(benchmark::kMicrosecond);
 
 // The baselines, through SQLite's C API: the same message rows, bound from
-// the values the store binds, and read back into Qt values as the store does.
-void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, QByteArray& held)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        sqlite3_bind_null(statement, index);
-        break;
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        break;
-    case QMetaType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        break;
-    case QMetaType::QByteArray:
-        held = value.toByteArray();
-        bindBlob(statement, index, held);
-        break;
-    default:
-        if (value.isNull()) {
-            sqlite3_bind_null(statement, index);
-        } else {
-            held = value.toString().toUtf8();
-            bindText(statement, index, held);
-        }
-    }
-}
-
+// the values the store binds (bindValue), and read back into Qt values as the store does.
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {

@@ -4,6 +4,7 @@
 // statements and values bound by position.
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <sqlite3.h>
 #include <vector>
@@ -95,6 +96,36 @@ inline void bindText(sqlite3_stmt* statement, int index, const QByteArray& utf8)
 inline void bindBlob(sqlite3_stmt* statement, int index, const QByteArray& bytes)
 {
     sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+}
+
+// A value the store binds (as encodeColumn gives it), bound as the store binds
+// it; `held` keeps its bytes until the step.
+inline void bindValue(sqlite3_stmt* statement, int index, const QVariant& value, QByteArray& held)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(statement, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray:
+        held = value.toByteArray();
+        bindBlob(statement, index, held);
+        break;
+    default:
+        if (value.isNull()) {
+            sqlite3_bind_null(statement, index);
+        } else {
+            held = value.toString().toUtf8();
+            bindText(statement, index, held);
+        }
+    }
 }
 
 // Runs a statement that returns no rows and makes it ready for the next run.

@@ -51,11 +51,12 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& 
     if (count <= limit)
         co_return;
     logDebug(chat) << QStringLiteral("persistence: Pruning required: %1 active sessions (limit: %2)").arg(count).arg(limit);
-    // A thread in use stays, counted within the limit: a prune ends its thread
-    // for good, and the user's own would end under the text just written.
+    // A thread in use or at work stays, counted within the limit: a prune
+    // ends its thread for good, and the user's own would end under the text
+    // just written, a running turn would be cut off, a report lost.
     QList<std::shared_ptr<PersistedSession>> candidates;
     for (const auto& session : sessions)
-        if (!inUse.contains(session->id()))
+        if (!inUse.contains(session->id()) && owner.isIdle(session->id()))
             candidates.append(session);
     // A negative limit archives every other thread, as 0 does. Each is archived
     // at once, so an overlapping prune neither counts nor summarises it again.

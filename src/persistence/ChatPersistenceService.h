@@ -49,6 +49,9 @@ public:
     virtual QObject* asObject() = 0;
     // The workspace's live stored threads, most recent activity first.
     virtual QList<std::shared_ptr<PersistedSession>> liveThreads() const = 0;
+    // Whether the thread is idle: one that runs, boots or waits for its
+    // slot, or owes or awaits a report, is at work, and the prune leaves it.
+    virtual bool isIdle(const QString& persistedId) const = 0;
     // Ends the thread for good, archived, with a reason a user can read.
     virtual void archivePruned(const QString& persistedId) = 0;
     virtual void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) = 0;
@@ -59,7 +62,8 @@ public:
     ChatPersistenceService(ModelContext& context, std::function<ChatPersistenceSettings()> settings,
                            ConversationSummarizer summarizer);
 
-    // The threads `inUse` (by id) are never archived here; they count within the limit.
+    // The threads `inUse` (by id) and those at work (not isIdle) are never
+    // archived here; they count within the limit.
     QCoro::Task<> pruneSessionsIfNeeded(PrunedThreadsOwner& owner, QStringList inUse = {});
     // The thread's summary, or none when the run could not make one (the tool
     // did not start or answered nothing): a failure is logged, never stored

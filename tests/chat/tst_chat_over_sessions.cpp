@@ -404,6 +404,121 @@ private slots:
         QVERIFY(!record || !record->isArchived());
     }
 
+    // The prune takes only idle threads: a thread whose turn runs, one that
+    // boots, a child queued for its process slot, a caller that awaits a
+    // report and a child that owes one stay live however far over the limit,
+    // and their work goes on; an idle thread beside them is pruned by the same prune.
+    void theThreadAtWorkOutlivesThePrune_data()
+    {
+        QTest::addColumn<QString>("work");
+        for (const char* work : {"running", "booting", "queued", "waiting", "owing"})
+            QTest::newRow(work) << QString(work);
+    }
+
+    void theThreadAtWorkOutlivesThePrune()
+    {
+        QFETCH(QString, work);
+        const QJsonObject countTask{{"target", "Olga"}, {"context", "Count the boxes"}};
+        ChatRig rig;
+        rig.f.settings->setValue("enableAutoSummarization", false);
+        rig.f.useRules({rule("sales/rex", "slow count", {assistantText("Rex counted."), resultEvent("Rex counted.")}, 8000),
+                        rule("sales/hana", "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", countTask),
+                                                         resultEvent("Handed over.")}),
+                        rule("ops/olga", "Count the boxes", {assistantText("42 boxes."), resultEvent("42 boxes.")}, 8000)});
+        rig.f.load();
+        AgentSessionManager* owner = rig.f.manager.get();
+        rig.activate(owner);
+        const bool handsOver = work == "queued" || work == "waiting" || work == "owing";
+        // The idle thread the prune takes; Rex's is the one that counts in the rows without a hand-over.
+        RoutineExecution* idleThread = rig.converse(owner, handsOver ? "sales/rex" : "ops/olga", "hello",
+                                                    handsOver ? "Rex done" : "Olga done");
+        QVERIFY2(idleThread, "the idle thread was not answered");
+        const QString idleId = idleThread->persistedId();
+
+        ProcessConcurrencyGate* gate = owner->processGate();
+        int fillers = 0;
+        if (work == "queued") // a dispatched boot waits for a slot; the user's own never does
+            for (; gate->activeSlots() < gate->maxConcurrent(); ++fillers)
+                gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
+        RoutineExecution* subject = nullptr; // the thread at work, listed
+        QString subjectId;
+        RoutineExecution* hana = nullptr;
+        if (work == "running") {
+            subject = rig.converse(owner, "sales/rex", "rex, hello", "Rex done");
+            QVERIFY2(subject, "Rex's first turn was not answered");
+            rig.send("rex, slow count");
+            QTRY_VERIFY2_WITH_TIMEOUT(subject->isProcessing() && !subject->isBooting(), "Rex's second turn runs", 5000);
+        } else if (work == "booting") {
+            subject = rig.openChatWith(owner, "sales/rex");
+            QTRY_VERIFY(observes(*rig.chat, subject));
+            rig.send("rex, slow count");
+            QTRY_VERIFY2_WITH_TIMEOUT(subject->isBooting() && subject->holdsProcessSlot(), "Rex's boot has its slot", 5000);
+        } else {
+            hana = rig.converse(owner, "sales/hana", "hand over the count", "Handed over.");
+            QVERIFY2(hana, "Hana did not hand the count over");
+            // The child of the stored wait; one queued for its slot is listed once it has one.
+            const auto childId = [&] {
+                const QList<ThreadWait> waits = ThreadStore(rig.f.storage.context.get()).waitsFor(hana->persistedId());
+                return waits.size() == 1 ? waits.first().childId : QString();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!childId().isEmpty(), "Hana waits for Olga's report", 5000);
+            subjectId = work == "waiting" ? hana->persistedId() : childId();
+            if (work == "queued") {
+                QTRY_VERIFY2_WITH_TIMEOUT(gate->queueLength() == 1, "Olga's boot waits for a slot", 5000);
+                QVERIFY(!owner->executionByPersistedId(subjectId));
+            } else if (work == "waiting") {
+                QVERIFY2(!hana->isProcessing() && !hana->isBooting(), "Hana only awaits the report");
+            } else {
+                // The child between its turns: it owes its caller the next answer.
+                RoutineExecution* child = owner->executionByPersistedId(subjectId);
+                QVERIFY(child);
+                QTRY_VERIFY2_WITH_TIMEOUT(idle(*owner) && hasTextMessage(*child, MessageRole::assistant, "42 boxes."),
+                                          "Olga's turn ended", 20000);
+                owner->waitStarted(child, hana);
+            }
+        }
+        if (subject)
+            subjectId = subject->persistedId();
+        subject = owner->executionByPersistedId(subjectId); // none for a child still queued
+
+        // A new thread, shown, whose late title is saved: the prune runs, with
+        // every other thread over the limit (the prunes the saves above asked
+        // for have run, under the default limit).
+        QCoreApplication::processEvents();
+        rig.f.settings->setValue("chatCutoffLimit", -1);
+        RoutineExecution* titled = nullptr;
+        if (handsOver) {
+            owner->openNewThread(*owner->agent("sales/rex"));
+            titled = owner->activeExecution();
+        } else {
+            titled = rig.openChatWith(owner, "sales/hana");
+        }
+        QVERIFY(titled && titled != idleThread && titled->persistedId() != subjectId);
+        QTRY_VERIFY(observes(*rig.chat, titled));
+        rig.chat->applyGeneratedTitle(titled, "Launch plan");
+        QTRY_VERIFY2_WITH_TIMEOUT(!owner->executionByPersistedId(idleId), "the idle thread is pruned", 10000);
+
+        const auto live = [&] {
+            const auto record = ThreadStore(rig.f.storage.context.get()).session(subjectId);
+            return owner->executionByPersistedId(subjectId) == subject && record && !record->isArchived();
+        };
+        QVERIFY2(live(), "the thread at work was ended");
+        // Its work goes on, through the prunes its saves ask for.
+        for (; fillers > 0; --fillers)
+            gate->release();
+        if (work == "owing")
+            QVERIFY2(ThreadStore(rig.f.storage.context.get()).waitOf(subjectId), "Olga's wait is gone");
+        else if (handsOver)
+            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*hana, MessageRole::user, "[Report from Olga]\n\n42 boxes."),
+                                      "Hana has Olga's report", 20000);
+        else
+            QTRY_VERIFY2_WITH_TIMEOUT(hasTextMessage(*subject, MessageRole::assistant, "Rex counted."),
+                                      "Rex's slow count is answered", 20000);
+        if (work == "queued")
+            subject = owner->executionByPersistedId(subjectId);
+        QVERIFY2(subject && live(), "the thread at work was ended after its work");
+    }
+
     // Messages sent while the thread boots and runs its first turn are in the
     // store as soon as they show, long before any answer.
     void messagesSentDuringTheFirstTurnAreStoredAtOnce()
@@ -615,6 +730,8 @@ private slots:
                 if (candidate->routine())
                     thread = candidate;
             QVERIFY(thread);
+            // A run whose turn failed shows failed, a finished one completed.
+            QCOMPARE(thread->status(), change == "failed result" ? ExecutionStatus::failed : ExecutionStatus::completed);
             shown = change == "result cost and duration" ? "assistant [completed] Brief done. (0.02 USD, 7 ms)"
                 : change == "failed result"              ? "assistant [failed] API Error: 529 overloaded (0.02 USD, 7 ms)"
                                                          : "assistant [completed]  {Read failed}";

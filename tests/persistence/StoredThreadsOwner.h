@@ -13,6 +13,7 @@ public:
         : m_context(context), m_projectPath(std::move(projectPath)) {}
 
     QStringList archivedInOrder; // as the prune asked
+    QStringList atWork;          // the threads it reports not idle
 
     QObject* asObject() override { return this; }
     QList<std::shared_ptr<PersistedSession>> liveThreads() const override
@@ -22,6 +23,7 @@ public:
             {{"lastActivityAt", false}}, std::nullopt});
         return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
     }
+    bool isIdle(const QString& persistedId) const override { return !atWork.contains(persistedId); }
     void archivePruned(const QString& persistedId) override
     {
         archivedInOrder << persistedId;

@@ -117,21 +117,28 @@ private slots:
     {
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QStringList>("inUse");
+        QTest::addColumn<QStringList>("atWork");
         QTest::addColumn<QStringList>("archived");
         const QStringList all{"T0", "T1", "T2"};
-        QTest::newRow("at the limit") << qint64(3) << QStringList{} << QStringList{};
-        QTest::newRow("zero archives all") << qint64(0) << QStringList{} << all;
-        QTest::newRow("negative archives all") << qint64(-2) << QStringList{} << all;
-        // A thread in use (T2, the oldest) stays and counts within the limit.
-        QTest::newRow("negative, one in use") << qint64(-2) << QStringList{"T2"} << QStringList{"T0", "T1"};
-        QTest::newRow("one, the oldest in use") << qint64(1) << QStringList{"T2"} << QStringList{"T0", "T1"};
-        QTest::newRow("two, the oldest in use") << qint64(2) << QStringList{"T2"} << QStringList{"T1"};
+        const QStringList none;
+        QTest::newRow("at the limit") << qint64(3) << none << none << none;
+        QTest::newRow("zero archives all") << qint64(0) << none << none << all;
+        QTest::newRow("negative archives all") << qint64(-2) << none << none << all;
+        // A thread in use or at work (T2, the oldest) stays and counts within the limit.
+        QTest::newRow("negative, one in use") << qint64(-2) << QStringList{"T2"} << none << QStringList{"T0", "T1"};
+        QTest::newRow("one, the oldest in use") << qint64(1) << QStringList{"T2"} << none << QStringList{"T0", "T1"};
+        QTest::newRow("two, the oldest in use") << qint64(2) << QStringList{"T2"} << none << QStringList{"T1"};
+        QTest::newRow("negative, one at work") << qint64(-2) << none << QStringList{"T2"} << QStringList{"T0", "T1"};
+        QTest::newRow("two, the oldest at work") << qint64(2) << none << QStringList{"T2"} << QStringList{"T1"};
+        QTest::newRow("one, one in use, one at work") << qint64(1) << QStringList{"T0"} << QStringList{"T2"}
+                                                      << QStringList{"T1"};
     }
 
     void limits()
     {
         QFETCH(qint64, limit);
         QFETCH(QStringList, inUse);
+        QFETCH(QStringList, atWork);
         QFETCH(QStringList, archived);
         for (int i = 0; i < 3; ++i)
             addThread(QStringLiteral("T%1").arg(i), i);
@@ -139,6 +146,7 @@ private slots:
         m_settings.chatCutoffLimit = limit;
         auto svc = service();
         test::StoredThreadsOwner owner(context(), QStringLiteral("/p"));
+        owner.atWork = atWork;
         QCoro::waitFor(svc.pruneSessionsIfNeeded(owner, inUse));
         QCOMPARE(archivedIds(), archived);
     }

@@ -27,7 +27,7 @@ QCoro::Task<AIServiceFailure> AIServiceProtocol::sendTurn(QString text, QStringL
 QString AIServiceProtocol::turnText(const QString& text, const std::optional<QString>& messageId,
                                     bool sessionHoldsConversation)
 {
-    const QString held = messageId && takeHeldTurns ? takeHeldTurns() : QString();
+    const QString held = messageId && takeHeldTurns ? takeHeldTurns(*messageId) : QString();
     return sessionHoldsConversation ? held + text : withConversation(text, messageId);
 }
 

@@ -72,8 +72,9 @@ public:
     // The thread's messages as they stand; set by the thread's owner.
     std::function<ThreadConversation()> conversation;
     // The turns the thread kept for its agent while nothing was to run (each
-    // followed by a blank line), taken as sent; set by the thread's owner.
-    std::function<QString()> takeHeldTurns;
+    // followed by a blank line), taken by the turn that sends the thread's
+    // message of that id, as sent once it has gone; set by the thread's owner.
+    std::function<QString(const QString& messageId)> takeHeldTurns;
 
 signals:
     void statusChanged();

@@ -175,6 +175,7 @@ public:
 
     // ---- PrunedThreadsOwner: the prune asks the owner ----
     QList<std::shared_ptr<PersistedSession>> liveThreads() const override;
+    bool isIdle(const QString& persistedId) const override;
     // A listed thread ends through endThread, its caller told why.
     void archivePruned(const QString& persistedId) override;
     void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) override;
@@ -321,9 +322,10 @@ private:
     void reportStoredWait(const ThreadWait& wait, const QString& turn);
     // The turns held for the thread's agent, each followed by a blank line:
     // they go in front of the turn about to be sent, and are marked sent
-    // once that send has gone (markHeldTurnsSent).
-    QString takeHeldTurns(RoutineExecution* thread);
-    void markHeldTurnsSent(RoutineExecution* thread, bool sent);
+    // once that send has gone (markHeldTurnsSent). Each send, named by the
+    // message it sends, takes those no other send of the thread has on its way.
+    QString takeHeldTurns(RoutineExecution* thread, const QString& messageId);
+    void markHeldTurnsSent(RoutineExecution* thread, const QString& messageId, bool sent);
     static bool holdsOnlyGreetings(const RoutineExecution& thread);
     // The tool session a boot of the thread resumes: its own, when the
     // selected tool named it; never another thread's or its agent's.
@@ -399,8 +401,9 @@ private:
     // The children whose stored waits this run's dispatch reports (see
     // ThreadStore's waits: the relation itself is only there).
     QSet<QString> m_waitsThisRun;
-    // The ids of held turns a send took and that are marked sent once it has gone.
-    QHash<const RoutineExecution*, QStringList> m_heldInFlight;
+    // Per thread and per send (the id of the message it sends), the ids of
+    // the held turns it took, marked sent once it has gone.
+    QHash<const RoutineExecution*, QHash<QString, QStringList>> m_heldInFlight;
     // Threads whose shown changes wait for the debounced save.
     QList<QPointer<RoutineExecution>> m_shownUnsaved;
     Debounce m_shownSave{kShownSaveDelayMs, kShownSaveMaxWaitMs};

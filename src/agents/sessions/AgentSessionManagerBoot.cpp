@@ -126,7 +126,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<Routi
     if (!self)
         co_return BootFailure{BootFailure::Kind::cancelled, {}};
     if (thread)
-        markHeldTurnsSent(thread, !failure);
+        markHeldTurnsSent(thread, messageId, !failure);
     if (failure) {
         if (thread) {
             setProcessing(thread, false);
@@ -162,8 +162,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     service->conversation = [guarded = QPointer<RoutineExecution>(thread)] {
         return guarded ? ThreadConversation{guarded->messages(), guarded->unloadedMessageCount()} : ThreadConversation{};
     };
-    service->takeHeldTurns = [self, guarded = QPointer<RoutineExecution>(thread)] {
-        return self && guarded ? self->takeHeldTurns(guarded) : QString();
+    service->takeHeldTurns = [self, guarded = QPointer<RoutineExecution>(thread)](const QString& messageId) {
+        return self && guarded ? self->takeHeldTurns(guarded, messageId) : QString();
     };
     thread->setAIService(service);
 
@@ -226,7 +226,8 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::boot(QPointer<Routi
     const auto sendFailure = co_await service->sendTurn(firstTurn, files, turnMessage);
     if (!self || !thread)
         co_return std::nullopt;
-    markHeldTurnsSent(thread, !sendFailure);
+    if (turnMessage)
+        markHeldTurnsSent(thread, *turnMessage, !sendFailure);
     if (sendFailure && thread->aiService() == service) {
         abortBoot(thread, service);
         co_return BootFailure{BootFailure::Kind::sendFailed, describe(*sendFailure)};

@@ -170,6 +170,16 @@ QList<std::shared_ptr<PersistedSession>> AgentSessionManager::liveThreads() cons
     return m_store.liveSessions({m_threads.filed});
 }
 
+bool AgentSessionManager::isIdle(const QString& persistedId) const
+{
+    if (const RoutineExecution* thread = executionByPersistedId(persistedId))
+        if (thread->isProcessing() || thread->isBooting() || thread->holdsProcessSlot())
+            return false;
+    // The stored waits say who owes a report and who awaits one, also of a
+    // child still queued for its slot, never listed yet.
+    return !m_store.waitOf(persistedId) && m_store.waitsFor(persistedId).isEmpty();
+}
+
 void AgentSessionManager::archivePruned(const QString& persistedId)
 {
     RoutineExecution* thread = executionByPersistedId(persistedId);
@@ -403,26 +413,39 @@ void AgentSessionManager::holdTurn(RoutineExecution* thread, QString text)
     saveThread(thread);
 }
 
-QString AgentSessionManager::takeHeldTurns(RoutineExecution* thread)
+QString AgentSessionManager::takeHeldTurns(RoutineExecution* thread, const QString& messageId)
 {
+    QHash<QString, QStringList>& inFlight = m_heldInFlight[thread];
+    QSet<QString> taken; // on their way with another send: they go once
+    for (auto send = inFlight.cbegin(); send != inFlight.cend(); ++send)
+        if (send.key() != messageId)
+            for (const QString& id : send.value())
+                taken.insert(id);
     QString turns;
     QStringList ids;
     for (const RichMessage& message : thread->messages()) {
-        if (message.role != MessageRole::user || message.status != MessageStatus::sending)
+        if (message.role != MessageRole::user || message.status != MessageStatus::sending || taken.contains(message.id))
             continue;
         turns += message.textContent() + QStringLiteral("\n\n");
         ids << message.id;
     }
     if (ids.isEmpty())
-        m_heldInFlight.remove(thread);
+        inFlight.remove(messageId);
     else
-        m_heldInFlight.insert(thread, ids);
+        inFlight.insert(messageId, ids);
+    if (inFlight.isEmpty())
+        m_heldInFlight.remove(thread);
     return turns;
 }
 
-void AgentSessionManager::markHeldTurnsSent(RoutineExecution* thread, bool sent)
+void AgentSessionManager::markHeldTurnsSent(RoutineExecution* thread, const QString& messageId, bool sent)
 {
-    const QStringList ids = m_heldInFlight.take(thread);
+    QStringList ids;
+    if (auto sends = m_heldInFlight.find(thread); sends != m_heldInFlight.end()) {
+        ids = sends->take(messageId);
+        if (sends->isEmpty())
+            m_heldInFlight.erase(sends);
+    }
     // A send that did not go leaves them held: the next one takes them again.
     if (!sent || ids.isEmpty())
         return;

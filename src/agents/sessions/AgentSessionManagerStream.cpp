@@ -221,6 +221,13 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
         return;
 
     if (guarded->routine()) {
+        // A run whose turn failed (the model refused it, the tool gave up)
+        // ends failed, on the step it was on: never as a finished run.
+        if (message.isError) {
+            failThread(guarded, message.content.trimmed().isEmpty() ? endingText(FinalizationReason::failed)
+                                                                    : message.content.trimmed());
+            return;
+        }
         while (guarded->status() == ExecutionStatus::running)
             guarded->advanceStep();
         finalizeExecution(guarded, FinalizationReason::completed);
@@ -279,6 +286,9 @@ void AgentSessionManager::handleStreamEnd(RoutineExecution* thread)
             thread->setAIService(nullptr);
             service->stop();
         }
+    } else if (thread->routine() && (thread->status() == ExecutionStatus::running || thread->isBooted())) {
+        // A run's result finalizes it: a process that ended before one failed it.
+        failThread(thread, endingText(FinalizationReason::streamEnded));
     } else if (thread->status() == ExecutionStatus::running || thread->isBooted()) {
         finalizeExecution(thread, FinalizationReason::streamEnded);
     }

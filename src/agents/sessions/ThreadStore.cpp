@@ -21,6 +21,27 @@ Predicate filedUnderAny(const QStringList& projectPaths)
     return Predicate::in("projectPath", values);
 }
 
+using StoredRows = QHash<QString, std::shared_ptr<PersistedMessage>>;
+
+// The stored rows of those messages' ids, whichever thread holds them, asked
+// in batches that stay within SQLite's bound on one statement's values.
+Result<StoredRows, StoreFailure> storedRows(ModelContext* context, const QList<const RichMessage*>& messages)
+{
+    constexpr qsizetype kBatch = 500;
+    StoredRows rows;
+    for (qsizetype first = 0; first < messages.size(); first += kBatch) {
+        QVariantList ids;
+        for (qsizetype i = first; i < std::min(messages.size(), first + kBatch); ++i)
+            ids.append(messages[i]->id);
+        auto found = context->fetch<PersistedMessage>(FetchDescriptor{Predicate::in("id", ids), {}, {}});
+        if (!found)
+            return found.error();
+        for (const auto& row : found.value())
+            rows.insert(row->id(), row);
+    }
+    return rows;
+}
+
 } // namespace
 
 std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedId) const
@@ -60,56 +81,71 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 
-    auto stored = m_context->fetch<PersistedMessage>(FetchDescriptor{Predicate::equals("sessionId", thread.persistedId), {}, {}});
-    if (!stored)
-        return stored.error();
-    QHash<QString, std::shared_ptr<PersistedMessage>> known;
-    known.reserve(stored.value().size());
-    for (const auto& message : stored.value())
-        known.insert(message->id(), message);
+    // Counted before this save's rows are pending, so that the store counts them.
+    auto storedCount = m_context->fetchCount(PersistedMessage::modelSchema().className,
+                                             Predicate::equals("sessionId", thread.persistedId));
+    if (!storedCount)
+        return storedCount.error();
+    qint64 count = storedCount.value();
     // The instant of the first message the last compaction kept: the parts of
     // one answer share theirs, so a cut may fall among messages of that instant.
     std::optional<QDateTime> compactedUpTo;
-    QSet<QString> shown;
+    bool compactionWritten = false;
     QHash<QString, RichMessage>& written = m_written[thread.persistedId];
-    QList<const RichMessage*> writing;
+    // Only what differs from the rows as this store last wrote or read them is
+    // looked up and written: a save costs what changed, not what the thread holds.
+    QList<const RichMessage*> changed;
     for (qsizetype i = 0; i < thread.messages.size(); ++i) {
         const RichMessage& message = thread.messages[i];
-        shown.insert(message.id);
-        if (message.isCompactionNotice())
+        const bool notice = message.isCompactionNotice();
+        if (notice)
             compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : message.timestamp;
-        // A stored message takes what the thread shows of it now.
-        if (const auto row = known.constFind(message.id); row != known.cend()) {
-            if (const auto last = written.constFind(message.id); last == written.cend() || !(*last == message)) {
-                row.value()->takeShownValues(message);
-                writing.append(&message);
-            }
+        if (const auto last = written.constFind(message.id); last != written.cend() && *last == message)
             continue;
-        }
-        // Message ids are unique store-wide; one known elsewhere is left alone.
-        auto elsewhere = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", message.id));
-        if (elsewhere && elsewhere.value())
-            continue;
-        auto persisted = PersistedMessage::fromRichMessage(message);
-        persisted->setSessionId(thread.persistedId);
-        m_context->insert(persisted);
-        known.insert(message.id, persisted);
-        writing.append(&message);
-        ++done.insertedMessages;
+        changed.append(&message);
+        compactionWritten = compactionWritten || notice;
     }
-    // What a compaction removed goes from the store too: every message of the
-    // thread it no longer shows from before the cut, also those a restart
-    // never loaded; what it kept stays, whatever its instant.
-    if (compactedUpTo)
-        for (auto row = known.begin(); row != known.end();)
-            if (!shown.contains(row.key()) && row.value()->timestamp() <= *compactedUpTo) {
-                m_context->remove(row.value());
-                written.remove(row.key());
-                row = known.erase(row);
-            } else {
-                ++row;
+    auto rows = storedRows(m_context, changed);
+    if (!rows)
+        return rows.error();
+    StoredRows& stored = rows.value();
+    QList<const RichMessage*> writing;
+    for (const RichMessage* message : std::as_const(changed)) {
+        // A stored message takes what the thread shows of it now.
+        if (const auto row = stored.constFind(message->id); row != stored.cend()) {
+            // Message ids are unique store-wide; one known elsewhere is left alone.
+            if (row.value()->sessionId() != thread.persistedId)
+                continue;
+            row.value()->takeShownValues(*message);
+        } else {
+            auto persisted = PersistedMessage::fromRichMessage(*message);
+            persisted->setSessionId(thread.persistedId);
+            m_context->insert(persisted);
+            stored.insert(message->id, persisted);
+            ++count;
+            ++done.insertedMessages;
+        }
+        writing.append(message);
+    }
+    // What a compaction removed goes from the store when its notice is
+    // written: every message of the thread it no longer shows from before the
+    // cut, also those a restart never loaded; what it kept stays, whatever its instant.
+    if (compactedUpTo && compactionWritten) {
+        auto before = m_context->fetch<PersistedMessage>(FetchDescriptor{
+            Predicate::equals("sessionId", thread.persistedId) && Predicate::lessOrEqual("timestamp", *compactedUpTo), {}, {}});
+        if (!before)
+            return before.error();
+        QSet<QString> shown;
+        for (const RichMessage& message : thread.messages)
+            shown.insert(message.id);
+        for (const auto& row : before.value())
+            if (!shown.contains(row->id())) {
+                m_context->remove(row);
+                written.remove(row->id());
+                --count;
             }
-    record->setMessageCount(known.size());
+    }
+    record->setMessageCount(count);
     if (report)
         *report = done;
     if (auto failure = m_context->save()) {
@@ -363,9 +399,12 @@ QList<RichMessage> ThreadStore::latestMessages(const QString& persistedId, int l
     auto rows = found.value();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
     QList<RichMessage> messages;
+    QHash<QString, RichMessage>& written = m_written[persistedId];
     for (const auto& row : rows)
-        if (auto message = row->toRichMessage())
+        if (auto message = row->toRichMessage()) {
             messages.append(*message);
+            written.insert(message->id, *message);
+        }
     return messages;
 }
 

@@ -120,7 +120,8 @@ public:
     QList<std::shared_ptr<PersistedSession>> sessionsMatching(const Predicate& selected,
                                                              const std::optional<QString>& searchText,
                                                              int limit) const;
-    // The latest stored messages of a thread, oldest first; undecodable ones skipped.
+    // The latest stored messages of a thread, oldest first; undecodable ones
+    // skipped. The store keeps what it read, as what it wrote.
     QList<RichMessage> latestMessages(const QString& persistedId, int limit = kRestoredMessageLimit) const;
 
     // agent id -> stored tool session id; of several rows the last met wins.
@@ -141,10 +142,11 @@ private:
 
 private:
     QPointer<ModelContext> m_context;
-    // Per thread, each message as this store last wrote it: a save encodes
-    // and writes again only the messages that changed since (a long thread is
-    // saved as each of its messages shows).
-    QHash<QString, QHash<QString, RichMessage>> m_written;
+    // Per thread, each message as this store last wrote or read it: a save
+    // looks up, encodes and writes only the messages that changed since (a
+    // long thread is saved as each of its messages shows, also the first time
+    // after a restart, which read the messages it shows).
+    mutable QHash<QString, QHash<QString, RichMessage>> m_written;
 };
 
 } // namespace velmo

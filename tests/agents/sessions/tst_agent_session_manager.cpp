@@ -11,6 +11,34 @@ using namespace velmo;
 
 namespace {
 
+// An agent service on a stream the test ends turns on, whose sends after the
+// first each take a set time and then go or fail, as set.
+struct TimedSendsService : test::FakeService {
+    struct Send {
+        int ms = 0;
+        bool goes = true;
+    };
+    std::shared_ptr<AIMessageStream> stream = std::make_shared<AIMessageStream>();
+    QList<Send> sends;
+    QStringList gone; // the texts of the sends that went, in the order they ended
+    std::shared_ptr<AIMessageStream> messageStream() override { return stream; }
+    QCoro::Task<AIServiceFailure> sendMessage(QString text) override
+    {
+        const Send send = sends.isEmpty() ? Send{} : sends.takeFirst();
+        if (send.ms > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(send.ms));
+        if (!send.goes)
+            co_return AIServiceError::failedToSend(QStringLiteral("the pipe broke"));
+        gone << text;
+        co_return std::nullopt;
+    }
+};
+
+struct OneServiceEnvironment : CountingSessionEnvironment {
+    std::shared_ptr<AIServiceProtocol> service;
+    std::shared_ptr<AIServiceProtocol> makeAIService(AIProvider) override { return service; }
+};
+
 bool hasTextMessage(const RoutineExecution& thread, MessageRole role, const QString& text)
 {
     for (const auto& message : thread.messages())
@@ -830,6 +858,125 @@ private slots:
         test::SeedingThreadStore store(f.storage.context.get());
         QVERIFY(store.session(run->persistedId())->isArchived());
         QVERIFY(store.latestMessages(run->persistedId()).size() >= 2);
+    }
+
+    // Two sends of one thread on their way at once: a held report goes with
+    // one of them, and is marked sent once that one has gone; one that did
+    // not go leaves it held for the next turn. The agent has it once.
+    void aHeldReportGoesOnceWithOverlappingSends_data()
+    {
+        QTest::addColumn<bool>("firstGoes");
+        QTest::addColumn<bool>("secondGoes");
+        QTest::newRow("the first fails, the second goes") << false << true;
+        QTest::newRow("the first goes, the second fails") << true << false;
+        QTest::newRow("both go") << true << true;
+    }
+
+    void aHeldReportGoesOnceWithOverlappingSends()
+    {
+        QFETCH(bool, firstGoes);
+        QFETCH(bool, secondGoes);
+        SessionFixture f;
+        auto service = std::make_shared<TimedSendsService>();
+        OneServiceEnvironment environment;
+        environment.service = service;
+        AgentSessionManager manager(&environment, f.storage.context.get(), f.settings.get());
+        manager.setProjectDirectoryURL(f.project.path());
+        manager.loadOrganization(f.orgFolder());
+        manager.createStandbySession(*manager.agent("sales/hana"), false, true);
+        RoutineExecution* thread = manager.activeExecution();
+        QVERIFY(thread);
+        std::optional<std::optional<BootFailure>> booted;
+        awaitInto(manager.deliverTurn(thread, "hello"), &booted);
+        QTRY_VERIFY2(booted && !*booted, "the first turn went");
+        AIMessage answer;
+        answer.type = AIMessage::MessageType::result;
+        answer.content = "Hi.";
+        answer.timestamp = QDateTime::currentDateTimeUtc();
+        service->stream->push(answer);
+        QTRY_VERIFY2(!thread->isBooting() && !thread->isProcessing(), "the first turn ended");
+
+        const QString report = "[Report from Olga] 42 boxes.";
+        manager.holdTurn(thread, report);
+        service->sends = {{100, firstGoes}, {300, secondGoes}};
+        std::optional<std::optional<BootFailure>> first, second, third;
+        awaitInto(manager.deliverTurn(thread, "first alpha"), &first);
+        awaitInto(manager.deliverTurn(thread, "second bravo"), &second);
+        QTRY_VERIFY2_WITH_TIMEOUT(first && second, "both sends ended", 5000);
+        QCOMPARE(!*first, firstGoes);
+        QCOMPARE(!*second, secondGoes);
+        awaitInto(manager.deliverTurn(thread, "third charlie"), &third);
+        QTRY_VERIFY2_WITH_TIMEOUT(third && !*third, "the next turn went", 5000);
+
+        const qsizetype times = std::count_if(service->gone.cbegin(), service->gone.cend(),
+                                              [&](const QString& text) { return text.contains(report); });
+        QVERIFY2(times == 1, qPrintable(service->gone.join("\n---\n")));
+        const auto statusOf = [&](const QList<RichMessage>& messages) {
+            for (const RichMessage& message : messages)
+                if (message.textContent() == report)
+                    return std::optional<MessageStatus>(message.status);
+            return std::optional<MessageStatus>();
+        };
+        QCOMPARE(statusOf(thread->messages()), std::optional(MessageStatus::completed));
+        QCOMPARE(statusOf(ThreadStore(f.storage.context.get()).latestMessages(thread->persistedId())),
+                 std::optional(MessageStatus::completed));
+    }
+
+    // A run whose turn failed shows failed (its status, the step it was on,
+    // its last activity line) and is stored with the failure, also after a
+    // restart; a run that succeeded, beside them, completes.
+    void aFailedRunShowsAndStaysFailed_data()
+    {
+        QJsonObject refused = resultEvent("API Error: 400 {\"type\":\"invalid_request_error\"}");
+        refused["is_error"] = true;
+        QTest::addColumn<QJsonObject>("turn");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("storedFailure"); // the failed message the run keeps
+        QTest::newRow("the model refuses the turn")
+            << rule("sales/rex", "# Routine: Brief", {assistantText("Collecting."), refused}) << true
+            << "API Error: 400 {\"type\":\"invalid_request_error\"}";
+        QJsonObject exits = rule("sales/rex", "# Routine: Brief", {assistantText("Collecting.")});
+        exits["exit"] = 1;
+        QTest::newRow("the tool exits with code 1") << exits << true << "AI process exited with error code 1";
+        QTest::newRow("the turn succeeds")
+            << rule("sales/rex", "# Routine: Brief", {assistantText("Collected."), resultEvent("Brief done.")}) << false
+            << QString();
+    }
+
+    void aFailedRunShowsAndStaysFailed()
+    {
+        QFETCH(QJsonObject, turn);
+        QFETCH(bool, fails);
+        QFETCH(QString, storedFailure);
+        SessionFixture f;
+        f.useRules({turn});
+        f.load();
+        const std::optional<Routine> brief = f.routine("Brief");
+        QVERIFY(brief);
+        f.manager->dispatchRoutine(*brief);
+        RoutineExecution* run = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((run = threadOf(*f.manager, "sales/rex")) != nullptr, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run->status() == ExecutionStatus::completed || run->status() == ExecutionStatus::failed,
+                                  "the run ends", 10000);
+        QCOMPARE(run->status(), fails ? ExecutionStatus::failed : ExecutionStatus::completed);
+        QCOMPARE(run->steps().first().status, fails ? StepStatus::failed : StepStatus::completed);
+        QCOMPARE(run->steps().last().status == StepStatus::completed, !fails);
+        QVERIFY(!run->logs().isEmpty());
+        QCOMPARE(run->logs().last().message.startsWith("Execution failed"), fails);
+
+        const QString runId = run->persistedId();
+        const auto storedFailures = [&f, &runId] {
+            QStringList failed;
+            for (const RichMessage& message : ThreadStore(f.storage.context.get()).latestMessages(runId))
+                if (message.status == MessageStatus::failed)
+                    failed << message.textContent();
+            return failed;
+        };
+        const QStringList expected = fails ? QStringList{storedFailure} : QStringList{};
+        QTRY_COMPARE(storedFailures(), expected);
+        restartOn(f);
+        QCOMPARE(storedFailures(), expected);
+        QVERIFY(ThreadStore(f.storage.context.get()).session(runId)->isArchived());
     }
 
     // A run is stored as it shows, archived from its start: one a quit ends is

@@ -61,6 +61,81 @@ private slots:
         QVERIFY(!record->isArchived());
     }
 
+    // The first save after a restart, of the thread as the restart read it
+    // (its newest 200 of 250 messages): what changed is stored, what did not
+    // stays as it was, and the record counts the messages the restart did not
+    // read too.
+    void aSaveAfterARestartStoresWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"nothing", "a changed message", "a new message", "a message shown twice",
+                                   "an id another thread holds", "a compaction"})
+            QTest::newRow(change) << QString(change);
+    }
+
+    void aSaveAfterARestartStoresWhatChanged()
+    {
+        QFETCH(QString, change);
+        StoreFixture f;
+        const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+        QList<RichMessage> messages;
+        for (int i = 0; i < 250; ++i)
+            messages << textMessage(QString::number(i), t0.addSecs(i));
+        const auto other = textMessage("other's", t0.addSecs(500));
+        {
+            test::SeedingThreadStore store(f.context.get());
+            QVERIFY(!store.saveThread(snapshot("T1", messages)));
+            QVERIFY(!store.saveThread(snapshot("T2", {other})));
+        }
+        f.reopen();
+        test::SeedingThreadStore store(f.context.get());
+        QList<RichMessage> shown = store.latestMessages("T1");
+        QCOMPARE(shown.size(), 200);
+        QStringList expected; // the texts stored afterwards, oldest first
+        for (const RichMessage& message : messages)
+            expected << message.textContent();
+        if (change == "a changed message") {
+            shown[10].content = {TextContent{"b1", "60, in full"}};
+            shown[10].status = MessageStatus::failed;
+            expected[60] = "60, in full";
+        } else if (change == "a new message") {
+            shown << textMessage("new", t0.addSecs(300));
+            expected << "new";
+        } else if (change == "a message shown twice") {
+            RichMessage twice = textMessage("twice", t0.addSecs(300));
+            shown << twice << twice;
+            expected << "twice";
+        } else if (change == "an id another thread holds") {
+            RichMessage borrowed = textMessage("borrowed", t0.addSecs(300));
+            borrowed.id = other.id;
+            shown << borrowed;
+        } else if (change == "a compaction") {
+            const QList<RichMessage> kept = shown.mid(180);
+            shown = {RichMessage::compactionNotice(230, kept.first().timestamp)};
+            shown << kept;
+            expected = expected.mid(230);
+            expected.prepend(shown.first().textContent());
+        }
+        ThreadSaveReport report;
+        QVERIFY(!store.saveThread(snapshot("T1", shown), false, &report));
+        QCOMPARE(report.insertedMessages, int(change == "a new message" || change == "a message shown twice"
+                                                  || change == "a compaction"));
+
+        f.reopen();
+        test::SeedingThreadStore reopened(f.context.get());
+        QStringList stored;
+        auto rows = f.context->fetch<PersistedMessage>(
+            FetchDescriptor{Predicate::equals("sessionId", QString("T1")), {{"timestamp", true}}, std::nullopt});
+        QVERIFY(rows);
+        for (const auto& row : rows.value())
+            stored << row->toRichMessage()->textContent();
+        QCOMPARE(stored, expected);
+        QCOMPARE(reopened.session("T1")->messageCount(), expected.size());
+        if (change == "a changed message")
+            QCOMPARE(reopened.latestMessages("T1")[10].status, MessageStatus::failed);
+        QCOMPARE(reopened.latestMessages("T2").first().textContent(), QString("other's"));
+    }
+
     void latestMessagesKeepsTheNewest200OldestFirst()
     {
         StoreFixture f;
