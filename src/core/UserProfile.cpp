@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <array>
+#include <unistd.h>
 
 namespace velmo {
 namespace {
@@ -56,6 +57,14 @@ const QList<AppLocale>& allAppLocales()
 }
 
 QString rawValue(UserMode mode) { return mode == UserMode::admin ? QStringLiteral("admin") : QStringLiteral("default"); }
+
+QString adminModeUnavailableReason()
+{
+    if (::geteuid() != 0)
+        return {};
+    return QStringLiteral("Admin mode is not available while Velmo runs as root: Claude refuses to skip its "
+                          "permission checks for root. Agents run in Default mode.");
+}
 
 std::optional<UserMode> userModeFromRaw(const QString& raw)
 {

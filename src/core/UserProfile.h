@@ -29,6 +29,11 @@ QString rawValue(UserMode mode);
 std::optional<UserMode> userModeFromRaw(const QString& raw);
 const QList<UserMode>& allUserModes();
 
+// Admin mode has every tool skip its permission checks, which `claude`
+// refuses for root: run as root, Admin is not offered, and a stored Admin
+// runs as Default. Empty when Admin is available, else why not, in words.
+QString adminModeUnavailableReason();
+
 struct User {
     QString id;
     QString email;

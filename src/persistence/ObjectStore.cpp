@@ -1,6 +1,7 @@
 #include "persistence/ObjectStore.h"
 
 #include "core/Log.h"
+#include "core/PrivatePath.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
@@ -54,6 +55,15 @@ std::optional<StoreFailure> checkReferences(const QList<const ModelSchema*>& cla
     return std::nullopt;
 }
 
+// The store is made 0600 before SQLite opens it: SQLite gives its -wal and
+// -shm the store's own mode. Those an older build left wider are tightened.
+bool keepPrivate(const QString& path)
+{
+    if (!PrivatePath::makeFile(path))
+        return false;
+    return PrivatePath::tightenFile(path + QStringLiteral("-wal")) && PrivatePath::tightenFile(path + QStringLiteral("-shm"));
+}
+
 } // namespace
 
 ObjectStore::ObjectStore(QString path, QString connectionName, QList<const ModelSchema*> classes)
@@ -87,10 +97,12 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     if (auto failure = checkReferences(classes))
         return *failure;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!PrivatePath::makeFolder(info.absolutePath()))
         return StoreFailure{StoreError::openFailed, QStringLiteral("cannot create folder ") + info.absolutePath()};
     if (info.exists() && !info.isFile())
         return StoreFailure{StoreError::openFailed, QStringLiteral("not a file: ") + path};
+    if (!keepPrivate(info.absoluteFilePath()))
+        return StoreFailure{StoreError::openFailed, QStringLiteral("cannot make the store private: ") + path};
 
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name).setDatabaseName(info.absoluteFilePath());
