@@ -33,6 +33,9 @@ const QList<UserMode>& allUserModes();
 // refuses for root: run as root, Admin is not offered, and a stored Admin
 // runs as Default. Empty when Admin is available, else why not, in words.
 QString adminModeUnavailableReason();
+// Whether the app runs as root: its effective uid, unless a test assumed otherwise.
+bool runsAsRoot();
+void assumeRunsAsRoot(std::optional<bool> root);
 
 struct User {
     QString id;

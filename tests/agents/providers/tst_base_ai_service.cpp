@@ -8,9 +8,12 @@
 #include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
 #include "agents/providers/CodexService.h"
+#include "agents/providers/ToolProcessGroups.h"
 #include "support/TestEnvironment.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
@@ -63,6 +66,7 @@ private slots:
     void outputLinesBecomeMessages();
     void inputLinesAreWrittenWhole();
     void stopEndsTheProcessGroup();
+    void aToolAndItsChildEndWithTheApp();
     void sendAfterStopResumesTheSession();
     void startRefusesWhenNotInstalled();
     void aToolOnlyOnTheAppsPathIsFound();
@@ -189,6 +193,48 @@ void TestBaseAIService::stopEndsTheProcessGroup()
     QVERIFY(stream->isFinished());
     QVERIFY(!stream->hasPending()); // a stopped process reports no exit error
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader) && processGone(child), 10000);
+}
+
+// The app that started a tool is killed: the tool ends with it, and the
+// child it left ends at the next start, which finds its group recorded. The
+// app is a second process of this test, so that SIGKILL ends a whole app.
+void TestBaseAIService::aToolAndItsChildEndWithTheApp()
+{
+    if (const QString hosted = qEnvironmentVariable("VELMO_TOOL_HOST"); !hosted.isEmpty()) {
+        ToolProcessGroups::shared().setRecordFile(hosted + "/tool-groups");
+        auto service = std::make_unique<ClaudeService>();
+        service->setProcessEnvironment(test::fakeToolEnvironment("group", hosted));
+        QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+        QTRY_VERIFY(!readText(hosted + "/child").trimmed().isEmpty());
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        out.write(QByteArray::number(service->processId()) + " hosting\n");
+        out.flush();
+        QTest::qWait(120000);
+        return;
+    }
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELMO_TOOL_HOST", m_out->path());
+    app.setProcessEnvironment(environment);
+    app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aToolAndItsChildEndWithTheApp")});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardOutput()).contains(" hosting\n"), 30000);
+    const qint64 leader = said.left(said.indexOf(" hosting")).split('\n').last().toLongLong();
+    const qint64 child = readText(m_out->path() + "/child").trimmed().toLongLong();
+    QVERIFY(leader > 0 && child > 0);
+    QVERIFY(!processGone(leader) && !processGone(child));
+
+    ::kill(pid_t(app.processId()), SIGKILL);
+    QVERIFY(app.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(leader), 10000);
+
+    ToolProcessGroups::shared().setRecordFile(m_out->path() + "/tool-groups");
+    QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    // Forgotten once ended: a later start signals nothing.
+    QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 0);
+    ToolProcessGroups::shared().setRecordFile({});
 }
 
 void TestBaseAIService::sendAfterStopResumesTheSession()
