@@ -229,6 +229,8 @@ void TestBaseAIService::aToolAndItsChildEndWithTheApp()
     QVERIFY(app.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader), 10000);
 
+    // This process's own tools of the tests before are not the dead app's.
+    ToolProcessGroups::shared().endAll();
     ToolProcessGroups::shared().setRecordFile(m_out->path() + "/tool-groups");
     QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);

@@ -194,7 +194,7 @@ private slots:
         const QString notice = s->userModeNotice();
         velmo::assumeRunsAsRoot(false);
         QCOMPARE(mode, UserMode::default_);
-        QCOMPARE(f.store->stringValue(QStringLiteral("userMode")), storedBeforeStart ? QStringLiteral("admin") : QString());
+        QCOMPARE(f.store->stringValue(QStringLiteral("userMode")), storedBeforeStart ? QStringLiteral("admin") : QStringLiteral("default"));
         if (storedBeforeStart)
             QCOMPARE(notice, QStringLiteral("Your Admin mode runs as Default. Admin mode is not available while Velmo runs as "
                                             "root: Claude refuses to skip its permission checks for root. Agents run in Default mode."));
