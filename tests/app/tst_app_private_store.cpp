@@ -53,6 +53,7 @@ QStringList wideEntries(const QTemporaryDir& home, const QStringList& required)
                 wide << QStringLiteral("%1/%2 is %3").arg(folder, entry.fileName()).arg(modeOf(entry.filePath()), 4, 8, QLatin1Char('0'));
         }
     }
+    wide.removeDuplicates();
     return wide;
 }
 
@@ -140,10 +141,13 @@ private slots:
                 return app.state() == QProcess::NotRunning && app.exitCode() == 0
                     && output.contains("[App] app: Velmo is already running; asked it to show itself");
             };
-            QVERIFY2(velmo::test::waitForStep(QStringLiteral("round %1: one app holds the store, the other hands over").arg(round), [&] {
-                return (opened(firstOutput) && handedOver(second, secondOutput)) || (opened(secondOutput) && handedOver(first, firstOutput));
-            }, 60000), qPrintable(velmo::test::stepFailure() + "\nfirst:\n" + firstOutput.text() + "\nsecond:\n" + secondOutput.text()));
-            QVERIFY2(!(opened(firstOutput) && opened(secondOutput)), "both apps opened the store");
+            const auto settled = [&] {
+                return (opened(firstOutput) && opened(secondOutput)) || (opened(firstOutput) && handedOver(second, secondOutput))
+                    || (opened(secondOutput) && handedOver(first, firstOutput));
+            };
+            QVERIFY2(velmo::test::waitForStep(QStringLiteral("round %1: one app holds the store, the other hands over").arg(round),
+                settled, 60000), qPrintable(velmo::test::stepFailure() + "\nfirst:\n" + firstOutput.text() + "\nsecond:\n" + secondOutput.text()));
+            QVERIFY2(!(opened(firstOutput) && opened(secondOutput)), qPrintable(QStringLiteral("round %1: both apps opened the store").arg(round)));
             const bool firstHolds = opened(firstOutput);
             QProcess& holder = firstHolds ? first : second;
             const velmo::test::AppOutput& holderOutput = firstHolds ? firstOutput : secondOutput;
