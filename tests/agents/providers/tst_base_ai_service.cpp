@@ -8,6 +8,7 @@
 #include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
 #include "agents/providers/CodexService.h"
+#include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/ToolProcessGroups.h"
 #include "support/TestEnvironment.h"
 
@@ -206,6 +207,11 @@ void TestBaseAIService::aToolAndItsChildEndWithTheApp()
         service->setProcessEnvironment(test::fakeToolEnvironment("group", hosted));
         QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
         QTRY_VERIFY(!readText(hosted + "/child").trimmed().isEmpty());
+        // A one-shot run (a title, a version check) ends with the app too.
+        auto oneShot = runChildProcess({QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1/oneShot'; exec sleep 120").arg(hosted)},
+            QProcessEnvironment::systemEnvironment(), QString(), 120000});
+        QTRY_VERIFY(!readText(hosted + "/oneShot").trimmed().isEmpty());
         QFile out;
         out.open(stdout, QIODevice::WriteOnly);
         out.write(QByteArray::number(service->processId()) + " hosting\n");
@@ -222,12 +228,14 @@ void TestBaseAIService::aToolAndItsChildEndWithTheApp()
     QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardOutput()).contains(" hosting\n"), 30000);
     const qint64 leader = said.left(said.indexOf(" hosting")).split('\n').last().toLongLong();
     const qint64 child = readText(m_out->path() + "/child").trimmed().toLongLong();
-    QVERIFY(leader > 0 && child > 0);
-    QVERIFY(!processGone(leader) && !processGone(child));
+    const qint64 oneShot = readText(m_out->path() + "/oneShot").trimmed().toLongLong();
+    QVERIFY(leader > 0 && child > 0 && oneShot > 0);
+    QVERIFY(!processGone(leader) && !processGone(child) && !processGone(oneShot));
 
     ::kill(pid_t(app.processId()), SIGKILL);
     QVERIFY(app.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(oneShot), 10000);
 
     // This process's own tools of the tests before are not the dead app's.
     ToolProcessGroups::shared().endAll();
