@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <csignal>
 #include <qcoro/qcorotask.h>
@@ -230,6 +231,12 @@ void TestBaseAIService::aToolAndItsChildEndWithTheApp()
     const qint64 child = readText(m_out->path() + "/child").trimmed().toLongLong();
     const qint64 oneShot = readText(m_out->path() + "/oneShot").trimmed().toLongLong();
     QVERIFY(leader > 0 && child > 0 && oneShot > 0);
+    // What a failed check leaves is ended here: each holds on for minutes.
+    const auto endStragglers = qScopeGuard([&] {
+        for (const qint64 pid : {leader, child, oneShot})
+            if (!processGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+    });
     QVERIFY(!processGone(leader) && !processGone(child) && !processGone(oneShot));
 
     ::kill(pid_t(app.processId()), SIGKILL);
