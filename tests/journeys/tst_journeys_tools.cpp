@@ -50,11 +50,9 @@ void installToolWithAChild(const QString& toolsFile)
         "exec '" + QFile::encodeName(test::realTool(QStringLiteral("claude"))) + "' \"$@\"\n");
 }
 
-// The part the signal ends: a message the model answers a minute later, the
-// tool at work on it, the process waiting for its end.
-void startAToolThatWorks(const QString& toolsFile)
+// A message the model answers a minute later, and the tool at work on it.
+void setAToolToWork(JourneyApp& app, const QString& toolsFile)
 {
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
     installToolWithAChild(toolsFile);
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
@@ -64,11 +62,39 @@ void startAToolThatWorks(const QString& toolsFile)
     QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().value(1), QStringLiteral("user [completed]: wait for me [[slow]]"), 30000);
     QVERIFY2(test::waitForStep(QStringLiteral("the tool and its child run"), [&] { return QFile::exists(toolsFile); }, 60000),
         test::stepFailure().constData());
+}
+
+// The part the signal ends: the tool at work, the process waiting for its end.
+void startAToolThatWorks(const QString& toolsFile)
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    setAToolToWork(app, toolsFile);
+    if (QTest::currentTestFailed())
+        return;
     // The signal ends the process as it ends the app, not through the test's own handler.
     std::signal(SIGTERM, SIG_DFL);
     std::printf("%s%s\n", kWorkingLine, qPrintable(app.projectFolder()));
     std::fflush(stdout);
     QTest::qWait(300000); // ended by the signal
+}
+
+// The tool and its child as the tool wrote them: "<tool> <child>".
+QList<qint64> startedProcesses(const QString& toolsFile)
+{
+    QFile tools(toolsFile);
+    tools.open(QIODevice::ReadOnly);
+    QList<qint64> pids;
+    for (const QByteArray& word : tools.readAll().trimmed().split(' '))
+        pids.append(word.toLongLong());
+    return pids;
+}
+
+// What a failed check leaves: each holds on for minutes.
+void endStragglers(const QList<qint64>& pids)
+{
+    for (const qint64 pid : pids)
+        if (pid > 0 && !processGone(pid))
+            ::kill(pid_t(pid), SIGKILL);
 }
 
 } // namespace
@@ -77,6 +103,7 @@ class ToolJourneys : public JourneySuite {
     Q_OBJECT
 private slots:
     void anAgentsToolEndsWithTheApp();
+    void anAgentsToolEndsAtAQuit();
 };
 
 // The app killed while its agent's tool works: the tool ends with it, and the
@@ -106,8 +133,8 @@ void ToolJourneys::anAgentsToolEndsWithTheApp()
     QByteArray output;
     const bool working = test::waitForStep(QStringLiteral("the first app's agent works"), [&] {
         output += first.readAllStandardOutput();
-        return output.contains(kWorkingLine) && output.endsWith('\n');
-    }, 240000);
+        return (output.contains(kWorkingLine) && output.endsWith('\n')) || first.state() == QProcess::NotRunning;
+    }, 240000) && output.contains(kWorkingLine);
     ::kill(-group, SIGKILL);
     QVERIFY(test::waitForStep(QStringLiteral("the first app ends"), [&] { return first.state() == QProcess::NotRunning; }, 30000));
     QVERIFY2(working, output.constData());
@@ -117,24 +144,36 @@ void ToolJourneys::anAgentsToolEndsWithTheApp()
         app.quit();
         QDir(QFileInfo(folder).absolutePath()).removeRecursively();
     });
-    QFile tools(toolsFile);
-    QVERIFY(tools.open(QIODevice::ReadOnly));
-    const QList<QByteArray> started = tools.readAll().trimmed().split(' ');
+    const QList<qint64> started = startedProcesses(toolsFile);
+    const auto ended = qScopeGuard([&] { endStragglers(started); });
     QCOMPARE(started.size(), 2);
-    const qint64 tool = started[0].toLongLong();
-    const qint64 child = started[1].toLongLong();
-    // What a failed check leaves is ended here: each holds on for minutes.
-    const auto endStragglers = qScopeGuard([&] {
-        for (const qint64 pid : {tool, child})
-            if (!processGone(pid))
-                ::kill(pid_t(pid), SIGKILL);
-    });
+    const qint64 tool = started[0];
+    const qint64 child = started[1];
 
     QVERIFY2(test::waitForStep(QStringLiteral("the tool ends with its app"), [&] { return processGone(tool); }, 30000),
         test::stepFailure().constData());
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends at the next start"), [&] { return processGone(child); }, 30000),
         test::stepFailure().constData());
+}
+
+// A quit while the agent's tool works: the tool and the child it started,
+// which holds on to the tool's output, end with the app.
+void ToolJourneys::anAgentsToolEndsAtAQuit()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QTemporaryDir records;
+    const QString toolsFile = records.filePath(QStringLiteral("tools"));
+    setAToolToWork(app, toolsFile);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<qint64> started = startedProcesses(toolsFile);
+    const auto ended = qScopeGuard([&] { endStragglers(started); });
+    QCOMPARE(started.size(), 2);
+
+    app.quit();
+    QVERIFY2(test::waitForStep(QStringLiteral("the tool and its child end at the quit"),
+        [&] { return processGone(started[0]) && processGone(started[1]); }, 30000), test::stepFailure().constData());
 }
 
 VELMO_JOURNEY_MAIN(ToolJourneys)
