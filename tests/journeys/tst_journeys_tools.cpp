@@ -26,6 +26,7 @@ using namespace velmo::journey;
 namespace {
 
 constexpr char kToolsFile[] = "VELMO_JOURNEY_TOOLS_FILE";
+constexpr char kQuits[] = "VELMO_JOURNEY_FIRST_APP_QUITS";
 constexpr char kWorkingLine[] = "journey: the agent works in ";
 
 // Gone, or a zombie no one has reaped yet.
@@ -39,14 +40,14 @@ bool processGone(qint64 pid)
 }
 
 // The tool the app finds in its own folder: the real `claude`, which first
-// starts a child of its own that holds on, as a tool's shell command does,
-// and writes "<tool> <child>" to `toolsFile`.
+// starts a child of its own that holds on and ignores a request to end, as a
+// hung shell command does, and writes "<tool> <child>" to `toolsFile`.
 void installToolWithAChild(const QString& toolsFile)
 {
     const QString folder = QDir::homePath() + QStringLiteral("/.velmo/bin");
     QDir().mkpath(folder);
     test::writeTool(folder, QStringLiteral("claude"),
-        "case \" $* \" in *\" stream-json \"*) sleep 300 & echo \"$$ $!\" >> '" + QFile::encodeName(toolsFile) + "';; esac\n"
+        "case \" $* \" in *\" stream-json \"*) (trap '' TERM; exec sleep 300) & echo \"$$ $!\" >> '" + QFile::encodeName(toolsFile) + "';; esac\n"
         "exec '" + QFile::encodeName(test::realTool(QStringLiteral("claude"))) + "' \"$@\"\n");
 }
 
@@ -64,8 +65,10 @@ void setAToolToWork(JourneyApp& app, const QString& toolsFile)
         test::stepFailure().constData());
 }
 
-// The part the signal ends: the tool at work, the process waiting for its end.
-void startAToolThatWorks(const QString& toolsFile)
+// The first app's part: the tool at work, then the app quits as its main
+// does (the event loop has ended, the composition goes, the process exits),
+// or it waits for the signal that ends it.
+void startAToolThatWorks(const QString& toolsFile, bool quits)
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     setAToolToWork(app, toolsFile);
@@ -75,6 +78,10 @@ void startAToolThatWorks(const QString& toolsFile)
     std::signal(SIGTERM, SIG_DFL);
     std::printf("%s%s\n", kWorkingLine, qPrintable(app.projectFolder()));
     std::fflush(stdout);
+    if (quits) {
+        app.quit();
+        std::_Exit(0);
+    }
     QTest::qWait(300000); // ended by the signal
 }
 
@@ -99,6 +106,62 @@ void endStragglers(const QList<qint64>& pids)
 
 } // namespace
 
+// The first app runs in a second process of this test, so that its end is a
+// whole app process's end: by SIGKILL, or by its own quit.
+class FirstApp {
+public:
+    FirstApp(const QString& journey, const QString& toolsFile, bool quits)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kToolsFile), toolsFile);
+        environment.insert(QString::fromLatin1(kQuits), quits ? QStringLiteral("1") : QStringLiteral("0"));
+        environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A group of its own: the model server it started ends with it.
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start(QCoreApplication::applicationFilePath(), {journey});
+    }
+    ~FirstApp()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            ::kill(-pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(10000);
+        // Its own folders outlive it; they go with the test's.
+        if (!m_folder.isEmpty())
+            QDir(QFileInfo(m_folder).absolutePath()).removeRecursively();
+    }
+    // Once its agent works; false, with its output, when it ended before.
+    bool waitUntilWorking()
+    {
+        const bool working = test::waitForStep(QStringLiteral("the first app's agent works"), [&] {
+            m_output += m_process.readAllStandardOutput();
+            return (m_output.contains(kWorkingLine) && m_output.endsWith('\n')) || m_process.state() == QProcess::NotRunning;
+        }, 240000) && m_output.contains(kWorkingLine);
+        const QByteArray folderLine = m_output.mid(m_output.indexOf(kWorkingLine) + qsizetype(qstrlen(kWorkingLine)));
+        m_folder = working ? QString::fromUtf8(folderLine.left(folderLine.indexOf('\n'))) : QString();
+        return working;
+    }
+    bool waitForItsEnd()
+    {
+        return test::waitForStep(QStringLiteral("the first app ends"), [&] { return m_process.state() == QProcess::NotRunning; }, 60000);
+    }
+    void kill() { ::kill(-pid_t(m_process.processId()), SIGKILL); }
+    QByteArray output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_folder;
+};
+
+bool isFirstApp(bool& quits, QString& toolsFile)
+{
+    toolsFile = qEnvironmentVariable(kToolsFile);
+    quits = qEnvironmentVariable(kQuits) == QLatin1String("1");
+    return !toolsFile.isEmpty();
+}
+
 class ToolJourneys : public JourneySuite {
     Q_OBJECT
 private slots:
@@ -107,71 +170,51 @@ private slots:
 };
 
 // The app killed while its agent's tool works: the tool ends with it, and the
-// child the tool started, which nothing else would end, ends at the next
-// start. The app runs in a second process of this test, so that the signal
-// ends a whole app process.
+// child the tool started, which nothing else would end, ends at the next start.
 void ToolJourneys::anAgentsToolEndsWithTheApp()
 {
-    if (const QString toolsFile = qEnvironmentVariable(kToolsFile); !toolsFile.isEmpty()) {
-        startAToolThatWorks(toolsFile);
+    bool quits = false;
+    if (QString toolsFile; isFirstApp(quits, toolsFile)) {
+        startAToolThatWorks(toolsFile, quits);
         return;
     }
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QTemporaryDir records;
     const QString toolsFile = records.filePath(QStringLiteral("tools"));
-    QProcess first;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kToolsFile), toolsFile);
-    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own: the model server it started ends with it.
-    first.setChildProcessModifier([] { ::setpgid(0, 0); });
-    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("anAgentsToolEndsWithTheApp")});
-    QVERIFY(first.waitForStarted(30000));
-    const pid_t group = pid_t(first.processId());
-    QByteArray output;
-    const bool working = test::waitForStep(QStringLiteral("the first app's agent works"), [&] {
-        output += first.readAllStandardOutput();
-        return (output.contains(kWorkingLine) && output.endsWith('\n')) || first.state() == QProcess::NotRunning;
-    }, 240000) && output.contains(kWorkingLine);
-    ::kill(-group, SIGKILL);
-    QVERIFY(test::waitForStep(QStringLiteral("the first app ends"), [&] { return first.state() == QProcess::NotRunning; }, 30000));
-    QVERIFY2(working, output.constData());
-    const QByteArray folderLine = output.mid(output.indexOf(kWorkingLine) + qsizetype(qstrlen(kWorkingLine)));
-    const QString folder = QString::fromUtf8(folderLine.left(folderLine.indexOf('\n')));
-    const auto removeFolders = qScopeGuard([&] {
-        app.quit();
-        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
-    });
+    FirstApp first(QStringLiteral("anAgentsToolEndsWithTheApp"), toolsFile, false);
+    const bool working = first.waitUntilWorking();
+    first.kill();
+    QVERIFY(first.waitForItsEnd());
+    QVERIFY2(working, first.output().constData());
     const QList<qint64> started = startedProcesses(toolsFile);
     const auto ended = qScopeGuard([&] { endStragglers(started); });
     QCOMPARE(started.size(), 2);
-    const qint64 tool = started[0];
-    const qint64 child = started[1];
 
-    QVERIFY2(test::waitForStep(QStringLiteral("the tool ends with its app"), [&] { return processGone(tool); }, 30000),
+    QVERIFY2(test::waitForStep(QStringLiteral("the tool ends with its app"), [&] { return processGone(started[0]); }, 30000),
         test::stepFailure().constData());
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends at the next start"), [&] { return processGone(child); }, 30000),
+    const auto quit = qScopeGuard([&] { app.quit(); });
+    QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends at the next start"), [&] { return processGone(started[1]); }, 30000),
         test::stepFailure().constData());
 }
 
 // A quit while the agent's tool works: the tool and the child it started,
-// which holds on to the tool's output, end with the app.
+// which ignores a request to end, end with the app.
 void ToolJourneys::anAgentsToolEndsAtAQuit()
 {
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    bool quits = false;
+    if (QString toolsFile; isFirstApp(quits, toolsFile)) {
+        startAToolThatWorks(toolsFile, quits);
+        return;
+    }
     QTemporaryDir records;
     const QString toolsFile = records.filePath(QStringLiteral("tools"));
-    setAToolToWork(app, toolsFile);
-    if (QTest::currentTestFailed())
-        return;
+    FirstApp first(QStringLiteral("anAgentsToolEndsAtAQuit"), toolsFile, true);
+    QVERIFY2(first.waitUntilWorking(), first.output().constData());
+    QVERIFY(first.waitForItsEnd());
     const QList<qint64> started = startedProcesses(toolsFile);
     const auto ended = qScopeGuard([&] { endStragglers(started); });
     QCOMPARE(started.size(), 2);
-
-    app.quit();
     QVERIFY2(test::waitForStep(QStringLiteral("the tool and its child end at the quit"),
         [&] { return processGone(started[0]) && processGone(started[1]); }, 30000), test::stepFailure().constData());
 }
