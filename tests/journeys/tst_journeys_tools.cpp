@@ -104,8 +104,6 @@ void endStragglers(const QList<qint64>& pids)
             ::kill(pid_t(pid), SIGKILL);
 }
 
-} // namespace
-
 // The first app runs in a second process of this test, so that its end is a
 // whole app process's end: by SIGKILL, or by its own quit.
 class FirstApp {
@@ -161,6 +159,8 @@ bool isFirstApp(bool& quits, QString& toolsFile)
     quits = qEnvironmentVariable(kQuits) == QLatin1String("1");
     return !toolsFile.isEmpty();
 }
+
+} // namespace
 
 class ToolJourneys : public JourneySuite {
     Q_OBJECT
