@@ -45,7 +45,8 @@ bool makeFolder(const QString& folder)
 bool makeFile(const QString& file)
 {
     const QByteArray path = QFile::encodeName(file);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    // Read-only: a store or settings file its user made read-only is still made private.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd < 0)
         return false;
     const bool set = ::fchmod(fd, kFileMode) == 0;

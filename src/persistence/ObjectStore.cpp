@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace velmo {
 
@@ -57,11 +59,14 @@ std::optional<StoreFailure> checkReferences(const QList<const ModelSchema*>& cla
 
 // The store is made 0600 before SQLite opens it: SQLite gives its -wal and
 // -shm the store's own mode. Those an older build left wider are tightened.
-bool keepPrivate(const QString& path)
+// A file whose mode cannot be set (another user's) is opened as before, and the log says so.
+void keepPrivate(const QString& path)
 {
-    if (!PrivatePath::makeFile(path))
-        return false;
-    return PrivatePath::tightenFile(path + QStringLiteral("-wal")) && PrivatePath::tightenFile(path + QStringLiteral("-shm"));
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const bool made = file == path ? PrivatePath::makeFile(file) : PrivatePath::tightenFile(file);
+        if (!made)
+            logWarning(app) << QStringLiteral("persistence: cannot make %1 private: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+    }
 }
 
 } // namespace
@@ -101,8 +106,7 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
         return StoreFailure{StoreError::openFailed, QStringLiteral("cannot create folder ") + info.absolutePath()};
     if (info.exists() && !info.isFile())
         return StoreFailure{StoreError::openFailed, QStringLiteral("not a file: ") + path};
-    if (!keepPrivate(info.absoluteFilePath()))
-        return StoreFailure{StoreError::openFailed, QStringLiteral("cannot make the store private: ") + path};
+    keepPrivate(info.absoluteFilePath());
 
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name).setDatabaseName(info.absoluteFilePath());
