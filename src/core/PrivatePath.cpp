@@ -44,11 +44,15 @@ bool makeFolder(const QString& folder)
 
 bool makeFile(const QString& file)
 {
+    // An existing file gets no descriptor here: closing one would drop the
+    // POSIX locks another open of it holds in this process (SQLite's).
     const QByteArray path = QFile::encodeName(file);
-    // Read-only: a store or settings file its user made read-only is still made private.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    struct stat status {};
+    if (::lstat(path.constData(), &status) == 0)
+        return tightenFile(file);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd < 0)
-        return false;
+        return errno == EEXIST && tightenFile(file);
     const bool set = ::fchmod(fd, kFileMode) == 0;
     ::close(fd);
     return set;
