@@ -2,6 +2,7 @@
 
 #include "AppMobileRelay.h"
 #include "agents/providers/AIServiceFactory.h"
+#include "agents/providers/ToolProcessGroups.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "platform/KeychainHelper.h"
 #include "platform/FileOpener.h"
@@ -18,6 +19,7 @@
 #include "app/environment/ViewTypes.h"
 #include "core/Log.h"
 #include "core/NotificationHub.h"
+#include "core/PrivatePath.h"
 #include "core/SettingsStore.h"
 #include "app/OnboardingServices.h"
 #include "app/PanelViews.h"
@@ -46,6 +48,8 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QStandardPaths>
@@ -223,21 +227,27 @@ AppComposition::~AppComposition()
 {
     MarkdownLinks::setLocalLinkOpener({});
     m.reset();
+    // The services asked their tools to end; what of their groups is left ends now.
+    ToolProcessGroups::shared().endAll();
     setSharedCodeHighlighter(nullptr);
 }
 
 QString AppComposition::start()
 {
+    // The per-user folder holds the bridge token and the agents' tools.
+    PrivatePath::makeFolder(QDir::homePath() + QStringLiteral("/.velmo"));
     auto opened = ObjectStore::openDefault();
     if (!opened)
         return QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
     m->store = std::move(opened.value());
+    // Under the store's lock: a group still recorded is a dead run's, before any thread starts a tool.
+    ToolProcessGroups::shared().setRecordFile(QFileInfo(m->store->filePath()).dir().filePath(QStringLiteral("tool-groups")));
+    ToolProcessGroups::shared().endLeftovers();
     m->makeChat();
     // The login autostart entry follows the stored preference and this executable's path.
     AutostartEntry::sync(SettingsStore::shared().boolValue(QLatin1String(SettingsViewModel::kLaunchAtLoginKey), false),
         QCoreApplication::applicationFilePath());
     m->makeSettingsWindow();
-    m->instance.listen();
     QObject::connect(&m->instance, &SingleInstance::showRequested, &m->delegate, &AppDelegate::showApp);
     // With the tray icon hidden, launching Velmo again is the way to its settings.
     QObject::connect(&m->instance, &SingleInstance::showRequested, m->settingsWindow.get(), [this] {

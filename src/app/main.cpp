@@ -7,6 +7,7 @@
 #include "core/FatalSignalTrace.h"
 #include "core/Log.h"
 #include "app/environment/SingleInstance.h"
+#include "persistence/ObjectStore.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -90,10 +91,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AppComposition::prepareApplication(app);
 
+    // Before anything opens the store: the one app that holds its lock runs.
     SingleInstance instance;
-    if (instance.notifyRunningInstance()) {
-        logInfo(app) << QStringLiteral("app: Velmo is already running; asked it to show itself");
-        return 0;
+    if (const auto claim = instance.claim(ObjectStore::defaultPath()); claim != SingleInstance::Claim::first) {
+        if (claim == SingleInstance::Claim::handedOver) {
+            logInfo(app) << QStringLiteral("app: ") + instance.claimText(claim);
+            return 0;
+        }
+        logError(app) << QStringLiteral("app: ") + instance.claimText(claim);
+        return 1;
     }
     installQuitSignals(app);
     logInfo(app) << QStringLiteral("app: starting %1").arg(appVersionLabel());

@@ -1,5 +1,7 @@
 #include "bridge/BridgeToken.h"
 
+#include "core/PrivatePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -55,9 +57,8 @@ QByteArray BridgeToken::generate()
 std::optional<BridgeTokenError> BridgeToken::write(const QByteArray& token, const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!PrivatePath::makeFolder(folder))
         return BridgeTokenError::folderNotCreated;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
 
     // Created 0600 from the start, then renamed over the old token, so no
     // reader ever sees a half-written or wider-readable file.

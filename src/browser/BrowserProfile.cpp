@@ -1,4 +1,5 @@
 #include "browser/BrowserProfile.h"
+#include "core/PrivatePath.h"
 #include "platform/SharedGraphicsContext.h"
 
 #include <QDir>
@@ -11,8 +12,7 @@ namespace velmo {
 BrowserProfile::BrowserProfile(const QString& storageFolder, QObject* parent)
     : QObject(parent), m_profile(SharedGraphicsContext::newWebProfile<QQuickWebEngineProfile>(this))
 {
-    QDir().mkpath(storageFolder);
-    QFile::setPermissions(storageFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PrivatePath::makeFolder(storageFolder);
     m_profile->setStorageName(QStringLiteral("browser"));
     m_profile->setPersistentStoragePath(storageFolder);
     m_profile->setCachePath(QDir(storageFolder).filePath(QStringLiteral("cache")));

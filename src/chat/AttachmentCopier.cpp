@@ -3,6 +3,7 @@
 #include "chat/PastedImageStore.h"
 #include "platform/FileService.h"
 #include "core/Log.h"
+#include "core/PrivatePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,8 @@ QString AttachmentCopier::copyInto(const QString& folder, const QString& file)
         logError(chat) << QStringLiteral("Failed to copy attachment %1: %2").arg(fileName, source.errorString());
         return file;
     }
+    // A copy takes its source's mode; the app's copy is the user's alone.
+    PrivatePath::tightenFile(destination);
     logDebug(chat) << QStringLiteral("Copied attachment to: ") + destination;
     return destination;
 }
@@ -39,7 +42,7 @@ QString AttachmentCopier::copyInto(const QString& folder, const QString& file)
 QStringList AttachmentCopier::copyAll(const QString& projectFolder, const QStringList& files)
 {
     const QString folder = attachmentsFolder(projectFolder);
-    QDir().mkpath(folder); // a failure shows in the copies below
+    PrivatePath::makeFolder(folder); // a failure shows in the copies below
     QStringList listed;
     for (const QString& file : files)
         listed.append(copyInto(folder, file));

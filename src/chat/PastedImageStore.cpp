@@ -1,5 +1,6 @@
 #include "chat/PastedImageStore.h"
 
+#include "core/PrivatePath.h"
 #include "core/Log.h"
 
 #include <QBuffer>
@@ -49,9 +50,7 @@ QString PastedImageStore::sniffedExtension(const QByteArray& bytes)
 
 bool PastedImageStore::ensurePrivateFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        return false;
-    return ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+    return PrivatePath::makeFolder(folder);
 }
 
 std::optional<QString> PastedImageStore::save(const QByteArray& bytes, const QString& prefix) const

@@ -1,6 +1,7 @@
 #include "core/SettingsStore.h"
 
 #include "core/JsonSettingsFormat.h"
+#include "core/PrivatePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +19,9 @@ SettingsStore& SettingsStore::shared()
 SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
     : QObject(parent)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Saves keep the file's mode: made 0600 once, it stays so.
+    PrivatePath::makeFolder(QFileInfo(filePath).absolutePath());
+    PrivatePath::makeFile(filePath);
     m_settings = std::make_unique<QSettings>(filePath, JsonSettingsFormat::format());
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 
 #include <array>
+#include <unistd.h>
 
 namespace velmo {
 namespace {
@@ -56,6 +57,28 @@ const QList<AppLocale>& allAppLocales()
 }
 
 QString rawValue(UserMode mode) { return mode == UserMode::admin ? QStringLiteral("admin") : QStringLiteral("default"); }
+
+namespace {
+std::optional<bool> g_assumedRoot;
+} // namespace
+
+bool runsAsRoot()
+{
+    return g_assumedRoot.value_or(::geteuid() == 0);
+}
+
+void assumeRunsAsRoot(std::optional<bool> root)
+{
+    g_assumedRoot = root;
+}
+
+QString adminModeUnavailableReason()
+{
+    if (!runsAsRoot())
+        return {};
+    return QStringLiteral("Admin mode is not available while Velmo runs as root: Claude refuses to skip its "
+                          "permission checks for root. Agents run in Default mode.");
+}
 
 std::optional<UserMode> userModeFromRaw(const QString& raw)
 {

@@ -29,6 +29,14 @@ QString rawValue(UserMode mode);
 std::optional<UserMode> userModeFromRaw(const QString& raw);
 const QList<UserMode>& allUserModes();
 
+// Admin mode has every tool skip its permission checks, which `claude`
+// refuses for root: run as root, Admin is not offered, and a stored Admin
+// runs as Default. Empty when Admin is available, else why not, in words.
+QString adminModeUnavailableReason();
+// Whether the app runs as root: its effective uid, unless a test assumed otherwise.
+bool runsAsRoot();
+void assumeRunsAsRoot(std::optional<bool> root);
+
 struct User {
     QString id;
     QString email;

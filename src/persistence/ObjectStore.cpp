@@ -1,6 +1,7 @@
 #include "persistence/ObjectStore.h"
 
 #include "core/Log.h"
+#include "core/PrivatePath.h"
 #include "persistence/ModelRegistry.h"
 #include "persistence/SqlText.h"
 #include "persistence/SqliteStatement.h"
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace velmo {
 
@@ -54,6 +57,18 @@ std::optional<StoreFailure> checkReferences(const QList<const ModelSchema*>& cla
     return std::nullopt;
 }
 
+// The store is made 0600 before SQLite opens it: SQLite gives its -wal and
+// -shm the store's own mode. Those an older build left wider are tightened.
+// A file whose mode cannot be set (another user's) is opened as before, and the log says so.
+void keepPrivate(const QString& path)
+{
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        const bool made = file == path ? PrivatePath::makeFile(file) : PrivatePath::tightenFile(file);
+        if (!made)
+            logWarning(app) << QStringLiteral("persistence: cannot make %1 private: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+}
+
 } // namespace
 
 ObjectStore::ObjectStore(QString path, QString connectionName, QList<const ModelSchema*> classes)
@@ -87,10 +102,11 @@ ObjectStore::OpenResult ObjectStore::open(const QString& path, const QList<const
     if (auto failure = checkReferences(classes))
         return *failure;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!PrivatePath::makeFolder(info.absolutePath()))
         return StoreFailure{StoreError::openFailed, QStringLiteral("cannot create folder ") + info.absolutePath()};
     if (info.exists() && !info.isFile())
         return StoreFailure{StoreError::openFailed, QStringLiteral("not a file: ") + path};
+    keepPrivate(info.absoluteFilePath());
 
     const QString name = QStringLiteral("velmo.store.%1").arg(++g_connectionCounter);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name).setDatabaseName(info.absoluteFilePath());

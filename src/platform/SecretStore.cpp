@@ -1,5 +1,6 @@
 #include "platform/SecretStore.h"
 
+#include "core/PrivatePath.h"
 #include "core/Log.h"
 
 #include <QDir>
@@ -65,8 +66,7 @@ QJsonObject readFile(const QString& path)
 
 bool writeFile(const QString& path, const QJsonObject& object)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0700);
+    PrivatePath::makeFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

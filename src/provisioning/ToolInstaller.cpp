@@ -1,5 +1,6 @@
 #include "provisioning/ToolInstaller.h"
 
+#include "core/PrivatePath.h"
 #include "provisioning/FileSha256.h"
 #include "provisioning/TarGzReader.h"
 
@@ -30,10 +31,8 @@ StepError ensureBinDirectory(const QString& folder)
 {
     if (QFileInfo::exists(folder))
         return std::nullopt;
-    if (!QDir().mkpath(folder))
-        return CLIDownloadError::make(Kind::installFailed, QStringLiteral("cannot create ") + folder);
-    if (::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
-        return installError(QStringLiteral("cannot set the permissions of ") + folder);
+    if (!PrivatePath::makeFolder(folder))
+        return installError(QStringLiteral("cannot create a private ") + folder);
     return std::nullopt;
 }
 

@@ -196,9 +196,18 @@ QVariantList SettingsViewModel::localeOptions()
     return list;
 }
 
+QString SettingsViewModel::userModeNotice() const
+{
+    const QString notice = read<QString>("userModeNotice", {});
+    return notice.isEmpty() ? adminModeUnavailableReason() : notice;
+}
+
 QVariantList SettingsViewModel::userModeOptions()
 {
-    return {option(int(UserMode::admin), QStringLiteral("Admin")), option(int(UserMode::default_), QStringLiteral("Default"))};
+    const QVariantMap defaultMode = option(int(UserMode::default_), QStringLiteral("Default"));
+    if (!adminModeUnavailableReason().isEmpty())
+        return {defaultMode};
+    return {option(int(UserMode::admin), QStringLiteral("Admin")), defaultMode};
 }
 
 QVariantList SettingsViewModel::panelLayoutOptions()

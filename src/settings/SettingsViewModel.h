@@ -54,6 +54,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString userModeTitle READ userModeTitle NOTIFY forwardedChanged)
     Q_PROPERTY(QString userModeDetail READ userModeDetail NOTIFY forwardedChanged)
     Q_PROPERTY(bool isAdminMode READ isAdminMode NOTIFY forwardedChanged)
+    // Why Admin is not offered, or why a chosen Admin runs as Default; empty when it is offered.
+    Q_PROPERTY(QString userModeNotice READ userModeNotice NOTIFY forwardedChanged)
     Q_PROPERTY(QVariantList localeOptions READ localeOptions CONSTANT)
     Q_PROPERTY(QVariantList userModeOptions READ userModeOptions CONSTANT)
     Q_PROPERTY(QVariantList panelLayoutOptions READ panelLayoutOptions CONSTANT)
@@ -116,6 +118,7 @@ public:
     QString userModeTitle() const;
     QString userModeDetail() const;
     bool isAdminMode() const { return userMode() == UserMode::admin; }
+    QString userModeNotice() const;
     static QVariantList localeOptions();
     static QVariantList userModeOptions();
     static QVariantList panelLayoutOptions();

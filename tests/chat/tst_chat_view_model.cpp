@@ -223,6 +223,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("pdf");
         f.close();
+        // Readable by all, as the user's own files often are; the copy is the user's alone.
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         m_env->project = project.path();
         m_env->attachments = {file};
         auto service = giveService(m_thread);
@@ -239,6 +241,11 @@ private slots:
         QCOMPARE(copies.size(), 1);
         QVERIFY(copies[0].endsWith("_report.pdf"));
         QCOMPARE(copies[0].indexOf('_'), 8);
+        struct stat copied {};
+        QCOMPARE(::stat(QFile::encodeName(AttachmentCopier::attachmentsFolder(project.path())).constData(), &copied), 0);
+        QCOMPARE(int(copied.st_mode & 0777), 0700);
+        QCOMPARE(::stat(QFile::encodeName(AttachmentCopier::attachmentsFolder(project.path()) + "/" + copies[0]).constData(), &copied), 0);
+        QCOMPARE(int(copied.st_mode & 0777), 0600);
         QCOMPARE(service->sent.size(), 1);
         QCOMPARE(service->sent[0],
                  "look at this\n\n[The user has attached the following files. Use the Read tool to view them:\n- "

@@ -14,6 +14,9 @@ using namespace velmo::test;
 class TestSettingsViewModel : public QObject {
     Q_OBJECT
 private slots:
+    // Admin mode as a user who may use it; as root it is not offered (tst_environment_settings).
+    void initTestCase() { velmo::assumeRunsAsRoot(false); }
+    void adminModeIsNotOfferedToRoot();
     void forwardedProperty_data();
     void forwardedProperty();
     void storedPreferences();
@@ -197,5 +200,21 @@ void TestSettingsViewModel::descriptionsFollowValues()
     QCOMPARE(SettingsViewModel::localeOptions().last().toMap().value("name"), QVariant("Hebrew"));
 }
 
+// Run as root, the Mode tab offers Default only and says why.
+void TestSettingsViewModel::adminModeIsNotOfferedToRoot()
+{
+    EnvironmentFixture fixture;
+    assumeRunsAsRoot(true);
+    const QVariantList options = SettingsViewModel::userModeOptions();
+    const QString notice = SettingsViewModel(fixture.settings, nullptr, nullptr).userModeNotice();
+    assumeRunsAsRoot(false);
+    QCOMPARE(options.size(), 1);
+    QCOMPARE(options.first().toMap().value(QStringLiteral("value")).toInt(), int(UserMode::default_));
+    QVERIFY2(notice.startsWith(QStringLiteral("Admin mode is not available while Velmo runs as root")), qPrintable(notice));
+    QCOMPARE(SettingsViewModel::userModeOptions().size(), 2);
+}
+
 VELMO_TEST_MAIN(TestSettingsViewModel)
 #include "tst_settings_view_model.moc"
+#include "core/UserProfile.h"
+

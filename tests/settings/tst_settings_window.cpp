@@ -15,12 +15,14 @@
 #include "recording/DemoRecordingSettingsModel.h"
 #include "settings/SettingsTabsModel.h"
 #include "settings/SettingsViewModel.h"
+#include "core/UserProfile.h"
 #include "settings/SettingsWindow.h"
 #include "support/TestEnvironment.h"
 #include "ui/theme/IconImageProvider.h"
 #include "ui/theme/IconTable.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QCryptographicHash>
 #include <QApplication>
 #include <QQmlEngine>
@@ -78,6 +80,7 @@ private slots:
     void minAISegmentField_data();
     void minAISegmentField();
     void aspectRatioListShowsEachChoiceWhole();
+    void theModeTabSaysWhyAdminIsNotOfferedToRoot();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -548,6 +551,29 @@ void TestSettingsWindow::aspectRatioListShowsEachChoiceWhole()
                        QSizeF(popup->property("width").toReal(), popup->property("height").toReal()));
     QVERIFY(QRectF(QPointF(0, 0), window->size()).contains(shown));
     QMetaObject::invokeMethod(popup, "close");
+    f.window.close();
+}
+
+// Run as root, the Mode tab offers Default only and says why; choosing
+// Admin some other way keeps Default.
+void TestSettingsWindow::theModeTabSaysWhyAdminIsNotOfferedToRoot()
+{
+    assumeRunsAsRoot(true);
+    const auto asItIs = qScopeGuard([] { assumeRunsAsRoot(std::nullopt); });
+    WindowFixture f;
+    f.environment->setUserMode(UserMode::admin);
+    QQuickWindow* window = f.openShown();
+    QVERIFY(window);
+    QVERIFY(window->setProperty("currentKey", QStringLiteral("mode")));
+    QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("userModeNotice")));
+    QQuickItem* notice = findItem(window->contentItem(), QStringLiteral("userModeNotice"));
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->property("text").toString().startsWith(QStringLiteral("Admin mode is not available while Velmo runs as root")),
+        qPrintable(notice->property("text").toString()));
+    QQuickItem* picker = findItem(window->contentItem(), QStringLiteral("userModePicker"));
+    QVERIFY(picker);
+    QCOMPARE(picker->property("options").toList().size(), 1);
+    QCOMPARE(picker->property("current").toInt(), int(UserMode::default_));
     f.window.close();
 }
 

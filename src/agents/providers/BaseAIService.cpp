@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "agents/providers/ChildProcessRunner.h"
+#include "agents/providers/ToolProcessGroups.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ namespace velmo {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+constexpr char kLeaderProperty[] = "velmoGroupLeader";
 
 QString modelText(const AISessionOptions& options)
 {
@@ -378,8 +380,18 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
     child->setProcessChannelMode(QProcess::MergedChannels);
     if (!writesInput)
         child->setStandardInputFile(QProcess::nullDevice());
-    // Its own process group, so that stop reaches everything the tool started.
-    child->setChildProcessModifier([] { ::setsid(); });
+    // Its own process group, so that stop reaches everything the tool started,
+    // and it ends with the app. Services live on the app's main thread, which
+    // starts the child and lives as long as the app.
+    child->setChildProcessModifier([app = ::getpid()] { ToolProcessGroups::becomeGroupLeader(app); });
+    connect(child, &QProcess::started, child, [child] {
+        const auto leader = pid_t(child->processId());
+        child->setProperty(kLeaderProperty, int(leader));
+        ToolProcessGroups::shared().started(leader);
+    });
+    connect(child, &QProcess::finished, child, [child] {
+        ToolProcessGroups::shared().leaderEnded(pid_t(child->property(kLeaderProperty).toInt()));
+    });
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
         if (child == m_process)
             handleOutputData(child->readAllStandardOutput());

@@ -1,5 +1,6 @@
 #include "agents/providers/ChildProcessRunner.h"
 
+#include "agents/providers/ToolProcessGroups.h"
 #include "platform/LoginEnvironment.h"
 
 #include <QProcess>
@@ -65,8 +66,9 @@ QCoro::Task<ChildProcessOutcome> runChildProcess(ChildProcessRequest request)
         child.setStandardInputFile(QProcess::nullDevice());
     if (!request.workingDirectory.isEmpty())
         child.setWorkingDirectory(request.workingDirectory);
-    // Its own process group, so a time-out ends whatever the child started.
-    child.setChildProcessModifier([] { ::setsid(); });
+    // Its own process group, so a time-out ends whatever the child started,
+    // and it ends with the app. Its callers run on the app's main thread.
+    child.setChildProcessModifier([app = ::getpid()] { ToolProcessGroups::becomeGroupLeader(app); });
     const QString found = findProgram(request.program, request.environment);
     const QString program = found.isEmpty() ? request.program : found;
     // (co_await is kept out of conditions and away from conditional

@@ -1,5 +1,6 @@
 #include "app/environment/AppEnvironmentSettings.h"
 
+#include "core/Log.h"
 #include "core/SettingsStore.h"
 
 #include <QDir>
@@ -122,7 +123,13 @@ void AppEnvironmentSettings::readAll()
     m_chatCutoffLimit = limit == 0 ? kDefaultChatCutoffLimit : limit;
     m_selectedProvider = m_store.stringValue(QLatin1String(kProviderKey)) == QLatin1String("codex") ? AIProvider::codex : AIProvider::claude;
     m_selectedModel = aiModelFromRaw(m_store.stringValue(QLatin1String(kModelKey)));
-    m_userMode = m_store.stringValue(QLatin1String(kUserModeKey)) == QLatin1String("admin") ? UserMode::admin : UserMode::default_;
+    const bool storedAdmin = m_store.stringValue(QLatin1String(kUserModeKey)) == QLatin1String("admin");
+    const QString unavailable = adminModeUnavailableReason();
+    m_userModeNotice = storedAdmin && !unavailable.isEmpty()
+        ? QStringLiteral("Your Admin mode runs as Default. ") + unavailable : QString();
+    m_userMode = storedAdmin && unavailable.isEmpty() ? UserMode::admin : UserMode::default_;
+    if (!m_userModeNotice.isEmpty())
+        logWarning(app) << QStringLiteral("settings: ") + m_userModeNotice;
     m_selectedLocale = appLocaleFromRaw(m_store.stringValue(QLatin1String(kLocaleKey))).value_or(AppLocale::en);
     m_panelLayout = panelLayoutFromRaw(m_store.stringValue(QLatin1String(kPanelLayoutKey))).value_or(PanelLayout::fullHeight);
     m_layoutStyle = layoutStyleFromRaw(m_store.stringValue(QLatin1String(kLayoutStyleKey))).value_or(LayoutStyle::deepOcean);
@@ -214,6 +221,12 @@ void AppEnvironmentSettings::setSelectedModel(std::optional<AIModel> model)
 
 void AppEnvironmentSettings::setUserMode(UserMode mode)
 {
+    if (mode == UserMode::admin && !adminModeUnavailableReason().isEmpty()) {
+        logWarning(app) << QStringLiteral("settings: Admin mode refused: ") + adminModeUnavailableReason();
+        mode = UserMode::default_;
+    } else {
+        m_userModeNotice.clear();
+    }
     m_userMode = mode;
     emit userModeChanged();
     m_store.setValue(QLatin1String(kUserModeKey), rawValue(mode));

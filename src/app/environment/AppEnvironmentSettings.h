@@ -45,6 +45,8 @@ class AppEnvironmentSettings : public QObject {
     // The model's raw value; a null string when none is chosen (the tool's default).
     Q_PROPERTY(QString selectedModel READ selectedModelRaw WRITE setSelectedModelRaw NOTIFY selectedModelChanged)
     Q_PROPERTY(velmo::UserMode userMode READ userMode WRITE setUserMode NOTIFY userModeChanged)
+    // Why agents run in another mode than the stored one; empty when they do not.
+    Q_PROPERTY(QString userModeNotice READ userModeNotice NOTIFY userModeChanged)
     Q_PROPERTY(bool isAISetupComplete READ isAISetupComplete WRITE setAISetupComplete NOTIFY isAISetupCompleteChanged)
 
 public:
@@ -111,8 +113,11 @@ public:
     void setSelectedProvider(AIProvider provider);
     std::optional<AIModel> selectedModel() const { return m_selectedModel; }
     void setSelectedModel(std::optional<AIModel> model);
+    // The mode agents run under: the stored one, or Default where Admin is not available.
     UserMode userMode() const { return m_userMode; }
+    // Admin where it is not available is refused, and the mode stays Default.
     void setUserMode(UserMode mode);
+    QString userModeNotice() const { return m_userModeNotice; }
     bool isAISetupComplete() const { return m_isAISetupComplete; }
     void setAISetupComplete(bool complete);
 
@@ -162,6 +167,7 @@ private:
     AIProvider m_selectedProvider = AIProvider::claude;
     std::optional<AIModel> m_selectedModel;
     UserMode m_userMode = UserMode::default_;
+    QString m_userModeNotice;
     bool m_isAISetupComplete = false;
 };
 

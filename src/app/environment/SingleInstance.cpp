@@ -1,16 +1,22 @@
 #include "app/environment/SingleInstance.h"
 
 #include "core/Log.h"
+#include "persistence/StoreLock.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace velmo {
 namespace {
 
 constexpr char kShowMessage[] = "show\n";
+// The holder listens right after it locks: a later launch that finds the lock
+// taken asks for this long before it ends in words.
+constexpr int kHolderAnswerMs = 10000;
+constexpr int kAskAgainMs = 50;
 
 } // namespace
 
@@ -18,6 +24,42 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
     , m_name(std::move(name))
 {
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Claim SingleInstance::claim(const QString& storePath)
+{
+    m_lock = std::make_unique<StoreLock>(storePath);
+    switch (m_lock->outcome()) {
+    case StoreLock::Outcome::held:
+        listen();
+        return Claim::first;
+    case StoreLock::Outcome::notCreated:
+        return Claim::lockFailed;
+    case StoreLock::Outcome::heldByAnother:
+        break;
+    }
+    m_lock.reset();
+    for (int waited = 0; waited < kHolderAnswerMs; waited += kAskAgainMs) {
+        if (notifyRunningInstance())
+            return Claim::handedOver;
+        QThread::msleep(kAskAgainMs);
+    }
+    return Claim::notAnswered;
+}
+
+QString SingleInstance::claimText(Claim claim) const
+{
+    switch (claim) {
+    case Claim::first: return {};
+    case Claim::handedOver: return QStringLiteral("Velmo is already running; asked it to show itself");
+    case Claim::notAnswered:
+        return QStringLiteral("Velmo is already running on this store but did not answer; this launch ends without opening it");
+    case Claim::lockFailed:
+        return QStringLiteral("Velmo cannot lock its store, so it does not open it: ") + (m_lock ? m_lock->failure() : QString());
+    }
+    return {};
 }
 
 QString SingleInstance::defaultName()
@@ -44,7 +86,7 @@ bool SingleInstance::listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
-        // A socket left behind by a crashed run answers nobody: replace it.
+        // The store's lock is ours: a socket left here is a crashed run's, and answers nobody.
         QLocalServer::removeServer(m_name);
         if (!m_server->listen(m_name)) {
             logWarning(app) << QStringLiteral("app: cannot listen for later launches: ") + m_server->errorString();

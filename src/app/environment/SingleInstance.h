@@ -1,18 +1,31 @@
 #pragma once
 // One running app per user and configuration: a second launch asks the running
-// one to show itself and ends. The local socket is only reachable by this user.
+// one to show itself and ends. Which one runs is decided by the store's lock,
+// however close together they start; the local socket only carries the
+// request, and is only reachable by this user.
 #include <QObject>
+#include <memory>
 
 class QLocalServer;
 
 namespace velmo {
+
+class StoreLock;
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // The socket name, distinct per configuration folder.
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
+    ~SingleInstance() override;
     static QString defaultName();
+
+    enum class Claim { first, handedOver, notAnswered, lockFailed };
+    // Takes the lock beside the store at `storePath`; the holder answers later
+    // launches from then on. A later launch asks the holder to show itself.
+    Claim claim(const QString& storePath);
+    // Why the claim did not give this process the store, in words.
+    QString claimText(Claim claim) const;
 
     // True when another instance answered and was asked to show itself.
     bool notifyRunningInstance();
@@ -25,6 +38,7 @@ signals:
 private:
     QString m_name;
     QLocalServer* m_server = nullptr;
+    std::unique_ptr<StoreLock> m_lock;
 };
 
 } // namespace velmo

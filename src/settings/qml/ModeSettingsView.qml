@@ -84,6 +84,16 @@ SettingsForm {
             onChosen: value => tab.viewModel.userMode = value
         }
 
+        PlainLabel {
+            objectName: "userModeNotice"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            text: tab.viewModel.userModeNotice
+            wrapMode: Text.WordWrap
+            font.pixelSize: Theme.fontSizeCaption
+            color: Theme.warning
+        }
+
         DescriptionRow {
             objectName: "userModeDescription"
             symbol: tab.viewModel.isAdminMode ? "exclamationmark.shield" : "checkmark.shield"

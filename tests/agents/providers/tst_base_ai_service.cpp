@@ -8,9 +8,14 @@
 #include "TurnCollector.h"
 #include "agents/providers/ClaudeService.h"
 #include "agents/providers/CodexService.h"
+#include "agents/providers/ChildProcessRunner.h"
+#include "agents/providers/ToolProcessGroups.h"
 #include "support/TestEnvironment.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
 #include <qcoro/qcorotask.h>
 
 using namespace velmo;
@@ -63,6 +68,7 @@ private slots:
     void outputLinesBecomeMessages();
     void inputLinesAreWrittenWhole();
     void stopEndsTheProcessGroup();
+    void aToolAndItsChildEndWithTheApp();
     void sendAfterStopResumesTheSession();
     void startRefusesWhenNotInstalled();
     void aToolOnlyOnTheAppsPathIsFound();
@@ -189,6 +195,63 @@ void TestBaseAIService::stopEndsTheProcessGroup()
     QVERIFY(stream->isFinished());
     QVERIFY(!stream->hasPending()); // a stopped process reports no exit error
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader) && processGone(child), 10000);
+}
+
+// The app that started a tool is killed: the tool ends with it, and the
+// child it left ends at the next start, which finds its group recorded. The
+// app is a second process of this test, so that SIGKILL ends a whole app.
+void TestBaseAIService::aToolAndItsChildEndWithTheApp()
+{
+    if (const QString hosted = qEnvironmentVariable("VELMO_TOOL_HOST"); !hosted.isEmpty()) {
+        ToolProcessGroups::shared().setRecordFile(hosted + "/tool-groups");
+        auto service = std::make_unique<ClaudeService>();
+        service->setProcessEnvironment(test::fakeToolEnvironment("group", hosted));
+        QCOMPARE(QCoro::waitFor(service->start(std::nullopt, QString(), false, {})), AIServiceFailure{});
+        QTRY_VERIFY(!readText(hosted + "/child").trimmed().isEmpty());
+        // A one-shot run (a title, a version check) ends with the app too.
+        auto oneShot = runChildProcess({QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo $$ > '%1/oneShot'; exec sleep 120").arg(hosted)},
+            QProcessEnvironment::systemEnvironment(), QString(), 120000});
+        QTRY_VERIFY(!readText(hosted + "/oneShot").trimmed().isEmpty());
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        out.write(QByteArray::number(service->processId()) + " hosting\n");
+        out.flush();
+        QTest::qWait(120000);
+        return;
+    }
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELMO_TOOL_HOST", m_out->path());
+    app.setProcessEnvironment(environment);
+    app.start(QCoreApplication::applicationFilePath(), {QStringLiteral("aToolAndItsChildEndWithTheApp")});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += app.readAllStandardOutput()).contains(" hosting\n"), 30000);
+    const qint64 leader = said.left(said.indexOf(" hosting")).split('\n').last().toLongLong();
+    const qint64 child = readText(m_out->path() + "/child").trimmed().toLongLong();
+    const qint64 oneShot = readText(m_out->path() + "/oneShot").trimmed().toLongLong();
+    QVERIFY(leader > 0 && child > 0 && oneShot > 0);
+    // What a failed check leaves is ended here: each holds on for minutes.
+    const auto endStragglers = qScopeGuard([&] {
+        for (const qint64 pid : {leader, child, oneShot})
+            if (!processGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+    });
+    QVERIFY(!processGone(leader) && !processGone(child) && !processGone(oneShot));
+
+    ::kill(pid_t(app.processId()), SIGKILL);
+    QVERIFY(app.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(leader), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(oneShot), 10000);
+
+    // This process's own tools of the tests before are not the dead app's.
+    ToolProcessGroups::shared().endAll();
+    ToolProcessGroups::shared().setRecordFile(m_out->path() + "/tool-groups");
+    QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    // Forgotten once ended: a later start signals nothing.
+    QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 0);
+    ToolProcessGroups::shared().setRecordFile({});
 }
 
 void TestBaseAIService::sendAfterStopResumesTheSession()

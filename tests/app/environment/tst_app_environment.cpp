@@ -111,6 +111,8 @@ private:
 class TestAppEnvironment : public QObject {
     Q_OBJECT
 private slots:
+    // Admin mode as a user who may use it; as root it is not offered (tst_environment_settings).
+    void initTestCase() { velmo::assumeRunsAsRoot(false); }
     void firstWorkspace_data()
     {
         QTest::addColumn<bool>("setupComplete");
@@ -875,3 +877,4 @@ private slots:
 
 VELMO_TEST_MAIN(TestAppEnvironment)
 #include "tst_app_environment.moc"
+#include "core/UserProfile.h"

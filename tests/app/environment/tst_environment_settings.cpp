@@ -3,6 +3,7 @@
 
 #include "core/SettingsStore.h"
 #include "app/environment/AppEnvironmentSettings.h"
+#include "core/UserProfile.h"
 
 #include <QTemporaryDir>
 
@@ -34,6 +35,8 @@ struct Fixture {
 class TestEnvironmentSettings : public QObject {
     Q_OBJECT
 private slots:
+    // Admin mode as a user who may use it; as root it is not offered (tst_environment_settings).
+    void initTestCase() { velmo::assumeRunsAsRoot(false); }
     void emptySettingsGiveEveryDefault()
     {
         qunsetenv("VELMO_PROJECT_PATH");
@@ -167,6 +170,36 @@ private slots:
         QCOMPARE(s->selectedModel(), std::optional(AIModel::opus));
         QCOMPARE(s->isAISetupComplete(), true);
         QCOMPARE(s->velmoProjectPath(), QStringLiteral("/work/p"));
+    }
+
+    // Run as root, Admin would have `claude` refuse every turn: a stored
+    // Admin runs as Default and says so, and choosing Admin keeps Default.
+    void adminModeIsNotAvailableToRoot_data()
+    {
+        QTest::addColumn<bool>("storedBeforeStart");
+        QTest::newRow("stored by a run as a user") << true;
+        QTest::newRow("chosen in the Mode tab") << false;
+    }
+    void adminModeIsNotAvailableToRoot()
+    {
+        QFETCH(bool, storedBeforeStart);
+        Fixture f;
+        if (storedBeforeStart)
+            f.store->setValue(QStringLiteral("userMode"), QStringLiteral("admin"));
+        velmo::assumeRunsAsRoot(true);
+        auto s = f.read();
+        if (!storedBeforeStart)
+            s->setUserMode(UserMode::admin);
+        const UserMode mode = s->userMode();
+        const QString notice = s->userModeNotice();
+        velmo::assumeRunsAsRoot(false);
+        QCOMPARE(mode, UserMode::default_);
+        QCOMPARE(f.store->stringValue(QStringLiteral("userMode")), storedBeforeStart ? QStringLiteral("admin") : QStringLiteral("default"));
+        if (storedBeforeStart)
+            QCOMPARE(notice, QStringLiteral("Your Admin mode runs as Default. Admin mode is not available while Velmo runs as "
+                                            "root: Claude refuses to skip its permission checks for root. Agents run in Default mode."));
+        // Run as a user again, the stored choice holds.
+        QCOMPARE(f.restart()->userMode(), storedBeforeStart ? UserMode::admin : UserMode::default_);
     }
 
     void clearingTheModelRemovesItsKey()

@@ -49,6 +49,8 @@ struct Rig {
 class TestViewBindings : public QObject {
     Q_OBJECT
 private slots:
+    // Admin mode as a user who may use it; as root it is not offered (tst_environment_settings).
+    void initTestCase() { velmo::assumeRunsAsRoot(false); }
     // Every enumeration a view shows is reachable by its scoped name, with the C++ value.
     void enumerationsByScopedName_data()
     {
@@ -145,3 +147,4 @@ private slots:
 
 VELMO_TEST_MAIN(TestViewBindings)
 #include "tst_view_bindings.moc"
+#include "core/UserProfile.h"

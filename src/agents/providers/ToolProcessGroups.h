@@ -1,0 +1,43 @@
+#pragma once
+// An agent's tool and everything it starts end when the app does. Each tool
+// leads a process group (and session) of its own, is killed by the kernel
+// when the app dies, and its group is kept in a private file until it is
+// empty: a quit ends every group still recorded, and the next start ends
+// those a dead app left. Only groups that are still the recorded ones, with
+// every member this user's, are signalled.
+#include <QHash>
+#include <QString>
+#include <sys/types.h>
+
+namespace velmo {
+
+class ToolProcessGroups {
+public:
+    static ToolProcessGroups& shared();
+
+    // Run in the started child before its program: its own session and
+    // group, and SIGKILL when the app's thread that started it ends (start
+    // tools from a thread that lives as long as the app).
+    static void becomeGroupLeader(pid_t app);
+
+    // Where the groups are kept; without one (tests) they are kept in memory only.
+    void setRecordFile(const QString& path);
+    void started(pid_t leader);
+    // The leader ended: the group is forgotten once none of it runs.
+    void leaderEnded(pid_t leader);
+    // Kills every recorded group still alive and forgets them all (quit, and at
+    // start for the groups a dead app left). Returns how many were signalled.
+    int endAll();
+    // At start: reads the groups a previous run recorded and ends them.
+    int endLeftovers();
+
+private:
+    void write() const;
+
+    QString m_file;
+    // Group id -> its leader's start time (clock ticks since boot), which
+    // tells a reused process id from the recorded leader.
+    QHash<pid_t, quint64> m_groups;
+};
+
+} // namespace velmo
