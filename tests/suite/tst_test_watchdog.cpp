@@ -38,13 +38,17 @@ void blockForEver()
     }
 }
 
-[[gnu::noinline]] int descendThenBlock(volatile int depth)
+// A frame of its own at each depth: the local read after the call keeps the
+// compiler from folding the calls into a loop.
+[[gnu::noinline]] int descendThenBlock(int depth)
 {
-    if (depth <= 0) {
+    volatile char frame[32] = {};
+    frame[0] = char(depth);
+    if (depth > 0)
+        descendThenBlock(depth - 1);
+    else
         blockForEver();
-        return 0;
-    }
-    return descendThenBlock(depth - 1) + 1;
+    return frame[0];
 }
 
 [[gnu::noinline]] void stallInTheNamedFunction()
@@ -176,7 +180,9 @@ private slots:
         QVERIFY2(run.ended, run.output.constData());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains("still hold its output open"), run.output.constData());
-        QVERIFY2(run.output.contains("process " + QByteArray::number(pid) + ": sleep 600"), run.output.constData());
+        const QByteArray named = "process " + QByteArray::number(pid) + ": ";
+        const qsizetype at = run.output.indexOf(named);
+        QVERIFY2(at >= 0 && run.output.mid(at, run.output.indexOf('\n', at) - at).endsWith("sleep 600"), run.output.constData());
         VELMO_VERIFY_STEP(QStringLiteral("the left child's end"),
             !QFileInfo::exists(QStringLiteral("/proc/%1/fd/1").arg(pid)), 30000);
     }

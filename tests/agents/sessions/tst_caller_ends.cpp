@@ -7,6 +7,7 @@
 
 #include "support/AwaitInto.h"
 #include "support/TestShard.h"
+#include "support/TestWatchdog.h"
 
 using namespace velmo;
 
@@ -224,10 +225,12 @@ private slots:
             restart(f);
         }
         store = ThreadStore(f.storage.context.get());
-        // The slots the queued child waited for come free: it must not start now.
-        if (!endsWithTheApp(end))
+        // The slots the queued child waited for come free: it must not take one now.
+        if (fillers > 0 && !endsWithTheApp(end)) {
             for (int i = 0; i < fillers; ++i)
                 gate->release();
+            VELMO_VERIFY_STEP("every freed slot given back", gate->activeSlots() == 0 && gate->queueLength() == 0, 10000);
+        }
 
         // Where the reports are: in Hana's stored conversation, in order, each once.
         const QStringList expected = expectedReports(end, kind);
