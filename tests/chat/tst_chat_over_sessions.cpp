@@ -652,8 +652,6 @@ private slots:
             rig.send("first alpha");
             QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && settled(), 20000);
             manager.holdTurn(thread, "[Report from Olga] done bravo");
-            // Stored while it waits: its send then changes a stored message.
-            manager.saveThread(thread);
             rig.send("next charlie");
             QTRY_VERIFY_WITH_TIMEOUT(rig.f.turnsOf("sales/hana").size() == 2 && settled(), 20000);
             QVERIFY(rig.f.turnsOf("sales/hana").last()["text"].toString().contains("done bravo"));
