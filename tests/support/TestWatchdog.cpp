@@ -219,17 +219,31 @@ QByteArray commandLineOf(pid_t pid)
     return file.readAll().replace('\0', ' ').trimmed().left(300);
 }
 
-std::vector<pid_t> holdersStartedByTheTest(const QByteArray& pipe)
+bool descendsFromThisProcess(pid_t pid)
+{
+    for (pid_t parent = parentOf(pid); parent > 1; parent = parentOf(parent))
+        if (parent == ::getpid())
+            return true;
+    return false;
+}
+
+// The holders the test left behind: not there at its start, and no longer
+// under this process (whose own children, Qt WebEngine's zygotes too, end
+// with it, and only then).
+std::vector<pid_t> holdersLeftByTheTest(const QByteArray& pipe)
 {
     std::vector<pid_t> holders = holdersOf(pipe);
     const std::vector<pid_t>& before = state().outputHoldersAtStart;
-    std::erase_if(holders, [&](pid_t pid) { return std::find(before.begin(), before.end(), pid) != before.end(); });
+    std::erase_if(holders, [&](pid_t pid) {
+        return std::find(before.begin(), before.end(), pid) != before.end() || descendsFromThisProcess(pid);
+    });
     return holders;
 }
 
-// At the program's end: a process the test started that still holds its
-// output keeps ctest waiting, which then says no more than "Timeout". The end
-// waits for those to close it, until the watchdog's time, then names and ends them.
+// At the program's end: a process the test started and left, which still
+// holds its output, keeps ctest waiting, which then says no more than
+// "Timeout". The end waits for those to close it, until the watchdog's time,
+// then names and ends them.
 void checkOutputReleasedAtEnd()
 {
     const Budget budget = state().budget;
@@ -240,10 +254,10 @@ void checkOutputReleasedAtEnd()
         std::lock_guard lock(state().mutex);
         state().ended = true;
     }
-    std::vector<pid_t> holders = holdersStartedByTheTest(pipe);
+    std::vector<pid_t> holders = holdersLeftByTheTest(pipe);
     while (!holders.empty() && Clock::now() < budget.fire) {
         std::this_thread::sleep_for(milliseconds(100));
-        holders = holdersStartedByTheTest(pipe);
+        holders = holdersLeftByTheTest(pipe);
     }
     if (holders.empty())
         return;
