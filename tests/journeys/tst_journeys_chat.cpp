@@ -8,6 +8,7 @@
 #include "UserInput.h"
 
 #include "agents/providers/BaseAIService.h"
+#include "agents/providers/CodexService.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
@@ -376,6 +377,17 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
     };
     QVERIFY(sendNow(app, QStringLiteral("first message [[slow]]")));
     VELMO_VERIFY_STEP("the first message shown", app.chatRows().size() == 2, 30000);
+    // Each turn's exec ends after all it brings in: the count of ended execs says when the last is in.
+    CodexService* codex = nullptr;
+    VELMO_VERIFY_STEP("the thread's Codex service made", [&] {
+        const AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+        const RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
+        codex = thread ? dynamic_cast<CodexService*>(thread->aiService().get()) : nullptr;
+        return codex != nullptr;
+    }(), 30000);
+    int execsEnded = 0;
+    const QObject counting; // goes before the count does
+    QObject::connect(codex, &CodexService::execFinished, &counting, [&execsEnded] { ++execsEnded; });
     QVERIFY2(sendNow(app, QStringLiteral("second message")), shown(app.chatRows()));
     VELMO_VERIFY_STEP("the second message shown", app.chatRows().size() >= 3, 30000);
     // The second message went while the first turn had not answered yet.
@@ -391,7 +403,7 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
     QVERIFY2(test::waitForStep(QStringLiteral("every answer shown"),
                  [&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 120000),
              shown(app.chatRows()));
-    QTest::qWait(500); // what a finished turn still brings in
+    VELMO_VERIFY_STEP("the third turn's exec ended", execsEnded == 3, 30000);
 
     // The conversation as the thread holds it: the greeting, each message,
     // each answer. The third turn's holds the second answer, which came in
