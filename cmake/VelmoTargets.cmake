@@ -91,10 +91,12 @@ function(velmo_qml_area target)
   velmo_use_pch(${target} view)
 endfunction()
 
-# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>]
-#            [FUNCTIONS <test functions...>])
-# A Qt Test executable registered with CTest; with FUNCTIONS, each named test
-# function is a CTest test of its own (<name>.<function>), run in its own process.
+# velmo_add_test(<name> COMMAND <program> [args...] [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>]
+#                [ENVIRONMENT <VAR=value...>])
+# Every test of the suite is declared here: its name (VELMO_TEST_NAME, by which
+# scripts/offline names a test that asked a public name), its ctest timeout and
+# the same timeout for its watchdog (VELMO_TEST_TIMEOUT, tests/support/TestWatchdog.h),
+# its Qt platform and its labels.
 # Labels let a run pick or leave out kinds of tests (`ctest -L x11`, `ctest -LE "realcli|slow"`):
 #   x11        needs a window manager: runs on a private Xvfb display with openbox
 #   realcli    runs the real claude/codex command-line tools
@@ -104,18 +106,13 @@ endfunction()
 # GUI tests run offscreen unless PLATFORM names another Qt platform plugin; x11
 # tests run on xcb.
 set(VELMO_TEST_LABELS x11 realcli webengine slow journey)
-function(velmo_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS;FUNCTIONS" ${ARGN})
+function(velmo_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
   foreach(label ${T_LABELS})
     if(NOT label IN_LIST VELMO_TEST_LABELS)
-      message(FATAL_ERROR "velmo_test(${name}): unknown label '${label}' (known: ${VELMO_TEST_LABELS})")
+      message(FATAL_ERROR "velmo_add_test(${name}): unknown label '${label}' (known: ${VELMO_TEST_LABELS})")
     endif()
   endforeach()
-  add_executable(${name} ${T_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
-  target_link_libraries(${name} PRIVATE Qt6::Test velmo_test_host_guard ${T_LIBS})
-  velmo_use_pch(${name} gui)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -126,7 +123,7 @@ function(velmo_test name)
   set(runner)
   if("x11" IN_LIST T_LABELS)
     if(T_PLATFORM AND NOT T_PLATFORM STREQUAL "xcb")
-      message(FATAL_ERROR "velmo_test(${name}): x11 tests run on the xcb platform")
+      message(FATAL_ERROR "velmo_add_test(${name}): x11 tests run on the xcb platform")
     endif()
     set(T_PLATFORM xcb)
     set(runner ${CMAKE_SOURCE_DIR}/tests/support/run-x11)
@@ -134,28 +131,87 @@ function(velmo_test name)
   if(NOT T_PLATFORM)
     set(T_PLATFORM offscreen)
   endif()
-  set(tests)
-  if(T_FUNCTIONS)
-    foreach(function ${T_FUNCTIONS})
-      add_test(NAME ${name}.${function} COMMAND ${runner} $<TARGET_FILE:${name}> ${function})
-      list(APPEND tests ${name}.${function})
-    endforeach()
-  else()
-    add_test(NAME ${name} COMMAND ${runner} $<TARGET_FILE:${name}>)
-    set(tests ${name})
+  add_test(NAME ${name} COMMAND ${runner} ${T_COMMAND})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "VELMO_TEST_TIMEOUT=${T_TIMEOUT};VELMO_TEST_NAME=${name};QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
+  if(T_ENVIRONMENT)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${T_ENVIRONMENT})
   endif()
-  # The test's own watchdog reads its timeout (tests/support/TestWatchdog.h).
-  set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "VELMO_TEST_TIMEOUT=${T_TIMEOUT};QT_QPA_PLATFORM=${T_PLATFORM};QTWEBENGINE_DISABLE_SANDBOX=1;VELMO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMO_BUILD_DIR=${CMAKE_BINARY_DIR};VELMO_RESOURCE_DIR=${CMAKE_BINARY_DIR}/resources")
-  # scripts/offline names the test whose process asked a public name by it.
-  foreach(test ${tests})
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VELMO_TEST_NAME=${test}")
-  endforeach()
   if(T_LABELS)
-    set_tests_properties(${tests} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
   if(VELMO_SANITIZE)
-    velmo_sanitizer_environment("${tests}" "${T_LABELS}")
+    velmo_sanitizer_environment("${name}" "${T_LABELS}")
+  endif()
+endfunction()
+
+# The share of a timeout a test keeps for saying why it ran out (as
+# reserveFor in tests/support/TestWatchdog.cpp): a quarter, 20 s to 120 s.
+function(velmo_test_deadline_ms timeout out)
+  math(EXPR reserve "${timeout} / 4")
+  if(reserve LESS 20)
+    set(reserve 20)
+  elseif(reserve GREATER 120)
+    set(reserve 120)
+  endif()
+  math(EXPR deadline "(${timeout} - ${reserve}) * 1000")
+  set(${out} ${deadline} PARENT_SCOPE)
+endfunction()
+
+# velmo_node_test(<name> FILE <file.test.mjs> [TIMEOUT <s>] [ENVIRONMENT ...])
+# A test of node's test runner. Its watchdog is the runner's own: a test still
+# running at the deadline fails by its name, before ctest's timeout.
+function(velmo_node_test name)
+  cmake_parse_arguments(N "" "FILE;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  find_program(VELMO_NODE node REQUIRED)
+  if(NOT N_TIMEOUT)
+    set(N_TIMEOUT 120)
+  endif()
+  set(timeout ${N_TIMEOUT})
+  if(VELMO_SANITIZE)
+    math(EXPR timeout "${timeout} * 4")
+  endif()
+  velmo_test_deadline_ms(${timeout} deadline)
+  velmo_add_test(${name} COMMAND ${VELMO_NODE} --test --test-timeout=${deadline} ${N_FILE}
+    TIMEOUT ${N_TIMEOUT} ENVIRONMENT ${N_ENVIRONMENT})
+endfunction()
+
+# velmo_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [PLATFORM <qpa>] [TIMEOUT <s>]
+#            [FUNCTIONS <test functions...>] [SHARDS <table function> <count>])
+# A Qt Test executable registered with CTest (velmo_add_test); with FUNCTIONS, each named test
+# function is a CTest test of its own (<name>.<function>), run in its own process.
+# With SHARDS, the table's rows are split over <count> tests that run side by
+# side (tests/support/TestShard.h): <name> runs every function with the first
+# share of the rows, <name>.<function>.<i> that function with share i.
+function(velmo_test name)
+  cmake_parse_arguments(T "" "TIMEOUT;PLATFORM" "SOURCES;LIBS;LABELS;FUNCTIONS;SHARDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${VELMO_WARNINGS})
+  target_link_libraries(${name} PRIVATE Qt6::Test velmo_test_host_guard ${T_LIBS})
+  velmo_use_pch(${name} gui)
+  set(options LABELS ${T_LABELS})
+  if(T_TIMEOUT)
+    list(APPEND options TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(T_PLATFORM)
+    list(APPEND options PLATFORM ${T_PLATFORM})
+  endif()
+  if(T_FUNCTIONS)
+    foreach(function ${T_FUNCTIONS})
+      velmo_add_test(${name}.${function} COMMAND $<TARGET_FILE:${name}> ${function} ${options})
+    endforeach()
+  elseif(T_SHARDS)
+    list(GET T_SHARDS 0 table)
+    list(GET T_SHARDS 1 count)
+    velmo_add_test(${name} COMMAND $<TARGET_FILE:${name}> ${options} ENVIRONMENT "VELMO_TEST_SHARD=0/${count}")
+    math(EXPR last "${count} - 1")
+    foreach(shard RANGE 1 ${last})
+      velmo_add_test(${name}.${table}.${shard} COMMAND $<TARGET_FILE:${name}> ${table} ${options}
+        ENVIRONMENT "VELMO_TEST_SHARD=${shard}/${count}")
+    endforeach()
+  else()
+    velmo_add_test(${name} COMMAND $<TARGET_FILE:${name}> ${options})
   endif()
 endfunction()
 

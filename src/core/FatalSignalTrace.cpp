@@ -260,10 +260,39 @@ void printFrames()
     }
 }
 
+// The signal the process crashed by, for the alarm's handler.
+volatile sig_atomic_t g_crashSignal = 0;
+// The alarm comes this long after the supervisor's bound, which reports first.
+constexpr unsigned kAlarmAfterSupervisorSeconds = 5;
+
+void endByCrashSignal(int)
+{
+    // The crash signal's handler was reset on entry: it ends the process as it would have.
+    ::raise(int(g_crashSignal));
+}
+
+// The report's own bound, which needs no supervisor (a crash from running out
+// of descriptors or processes leaves none): set before anything that can block.
+void boundReportByAlarm(int signalNumber)
+{
+    g_crashSignal = signalNumber;
+    struct sigaction ends {};
+    ends.sa_handler = endByCrashSignal;
+    sigemptyset(&ends.sa_mask);
+    ends.sa_flags = SA_NODEFER | SA_ONSTACK;
+    ::sigaction(SIGALRM, &ends, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    ::pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    ::alarm(unsigned(g_debuggerLimitSeconds) + kAlarmAfterSupervisorSeconds);
+}
+
 void onFatalSignal(int signalNumber)
 {
-    // The bound starts before the first write: even a write that blocks (a
-    // full pipe on standard error) cannot keep the process from ending.
+    boundReportByAlarm(signalNumber);
+    // The supervisor's bound starts before the first write: even a write that
+    // blocks (a full pipe on standard error) cannot keep the process from ending.
     int framesDone[2] = {-1, -1};
     if (::pipe2(framesDone, O_CLOEXEC) != 0)
         framesDone[0] = framesDone[1] = -1;

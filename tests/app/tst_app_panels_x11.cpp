@@ -81,8 +81,11 @@ private slots:
         const auto panelsShown = [&] {
             return appWindows(app.processId()) == panels;
         };
-        const bool shownAgain = toggleUntil(panelsShown);
-        QVERIFY2(shownAgain, ("before: " + panels.join(u' ').toUtf8() + "\nnow: " + describeWindows(appWindows(app.processId())) + output.text()).constData());
+        if (!toggleUntil(panelsShown)) {
+            // Read only once the check failed: a passing check must not run xdotool.
+            const QByteArray now = describeWindows(appWindows(app.processId()));
+            QFAIL(("before: " + panels.join(u' ').toUtf8() + "\nnow: " + now + output.text()).constData());
+        }
 
         // The layout hotkey moves the panels to the next layout's frames.
         QStringList before;

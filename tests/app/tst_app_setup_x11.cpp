@@ -82,9 +82,6 @@ private slots:
             return windows.size() == 2 && !windows.contains(window);
         };
         VELMO_VERIFY_STEP("panels up after the hand-off", panelsUp(), 60000);
-        QTest::qWait(1000);
-        QCOMPARE(output.text().count("panels: creating floating panels"), 1);
-        QVERIFY(!output.contains("delegate: app initialized and panels shown"));
 
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QJsonObject stored = QJsonDocument::fromJson(settings.readAll()).object();
@@ -94,6 +91,9 @@ private slots:
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitCode(), 0);
+        // The app has ended: all it printed is in, a late second start of the panels too.
+        QCOMPARE(output.text().count("panels: creating floating panels"), 1);
+        QVERIFY(!output.contains("delegate: app initialized and panels shown"));
     }
 
     // The window manager's close (as its title bar's button sends it) ends the

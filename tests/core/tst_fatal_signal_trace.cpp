@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <dlfcn.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <pthread.h>
 #include <thread>
@@ -158,9 +160,33 @@ int runChildWhoseReportCannotBeWritten()
     return 0;
 }
 
+// Every descriptor is taken as well: the handler can make no pipe for a
+// supervisor, and its own bound alone ends the process.
+int runChildWithNoDescriptorLeftAndReportBlocked()
+{
+    velmo::installFatalSignalTrace(std::chrono::seconds(2));
+    int full[2];
+    if (::pipe2(full, O_NONBLOCK) != 0)
+        return 2;
+    const QByteArray filler(4096, 'x');
+    while (::write(full[1], filler.constData(), filler.size()) > 0) {
+    }
+    ::fcntl(full[1], F_SETFL, 0);
+    ::dup2(full[1], STDERR_FILENO);
+    const rlimit few{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+        return 2;
+    while (::dup(STDIN_FILENO) >= 0) {
+    }
+    if (errno != EMFILE)
+        return 2;
+    crashInsideNamedFunction("--segv");
+    return 0;
+}
+
 const QByteArrayList kChildModes = {"--segv", "--abort", "--killed-while-allocating", "--stuck-debugger",
     "--overflow-on-std-thread", "--overflow-on-qthread", "--overflow-on-pool-thread", "--crash-while-loading",
-    "--report-cannot-be-written"};
+    "--report-cannot-be-written", "--no-descriptor-left"};
 
 int runChild(const QByteArray& how)
 {
@@ -174,6 +200,8 @@ int runChild(const QByteArray& how)
         return runChildCrashingWhileAnotherThreadLoads();
     if (how == "--report-cannot-be-written")
         return runChildWhoseReportCannotBeWritten();
+    if (how == "--no-descriptor-left")
+        return runChildWithNoDescriptorLeftAndReportBlocked();
     return runCrashingChild(how);
 }
 
@@ -272,6 +300,7 @@ private slots:
         QTest::addColumn<bool>("reportReadable");
         QTest::newRow("another thread inside dlopen") << "--crash-while-loading" << true;
         QTest::newRow("standard error full") << "--report-cannot-be-written" << false;
+        QTest::newRow("every descriptor taken, standard error full") << "--no-descriptor-left" << false;
     }
     void aReportEndsWhateverTheProcessHolds()
     {

@@ -2,6 +2,7 @@
 // files) named on the command line. A folder that does not exist is skipped,
 // since a target has reproducers only once it has found a fault.
 #include "FuzzTarget.h"
+#include "support/TestWatchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
             const QByteArray bytes = input.readAll();
             std::printf("replay: %s\n", qPrintable(file));
             std::fflush(stdout);
+            const velmo::test::Step step(QStringLiteral("replaying ") + file);
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
             ++replayed;
         }

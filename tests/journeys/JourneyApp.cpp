@@ -246,7 +246,7 @@ bool JourneyApp::waitUntilSteady(QQuickItem* item) const
     QPointF last(-1e9, -1e9);
     QPointF before = last;
     // An item its view replaces ends the wait at once: there is nothing left to rest.
-    const bool steady = QTest::qWaitFor([&] {
+    const bool steady = ::velmo::test::waitForStep(QStringLiteral("the item at rest"), [&] {
         if (!target)
             return true;
         const QPointF now = screenPoint(item, QPointF(item->width() / 2, item->height() / 2)).value_or(QPoint(-1, -1));

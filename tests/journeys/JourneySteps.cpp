@@ -294,9 +294,9 @@ void resumeTheNewestArchivedChat(JourneyApp& app)
 {
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("/resume"), 15000);
     press(QStringLiteral("Return"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.app().chat()->showResumeSessionPicker(), 15000);
+    VELMO_TRY_VERIFY_STEP(app.app().chat()->showResumeSessionPicker(), 15000);
     press(QStringLiteral("Return"));
 }
 

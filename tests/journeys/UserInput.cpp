@@ -1,5 +1,7 @@
 #include "UserInput.h"
 
+#include "support/TestWatchdog.h"
+
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
@@ -18,7 +20,7 @@ bool xdotool(const QStringList& arguments)
     if (!tool.waitForStarted(10000))
         return false;
     // The app reads the events only while its own loop runs.
-    const bool done = QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 60000);
+    const bool done = ::velmo::test::waitForStep(QStringLiteral("xdotool done"), [&] { return tool.state() == QProcess::NotRunning; }, 60000);
     // Let the app take in what the X server delivered.
     QTest::qWait(50);
     return done && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
@@ -33,7 +35,7 @@ QPoint queriedPoint(const QString& command, const QStringList& arguments, QPoint
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), QStringList{command, QStringLiteral("--shell")} + arguments);
     // Waited for in the app's own loop: a blocked loop would count as the app's stall.
-    if (!QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000) || tool.exitCode() != 0)
+    if (!::velmo::test::waitForStep(QStringLiteral("xdotool's query answered"), [&] { return tool.state() == QProcess::NotRunning; }, 10000) || tool.exitCode() != 0)
         return fallback;
     QPoint point = fallback;
     for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
@@ -163,7 +165,7 @@ bool clickAt(QQuickItem* item, QPointF at)
     // The click can take the item away with its window: the press is judged as it arrives.
     PressWatch presses(item);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    if (!QTest::qWaitFor([&] { return presses.count() > 0; }, 5000)) {
+    if (!::velmo::test::waitForStep(QStringLiteral("the click reached the item"), [&] { return presses.count() > 0; }, 5000)) {
         qWarning() << "journey: a click at" << at << "did not reach the item's window";
         return false;
     }
@@ -188,7 +190,7 @@ bool wheel(QQuickItem* item, int clicks, int direction, int gapMs)
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
              QString::number(gapMs), direction > 0 ? QStringLiteral("4") : QStringLiteral("5")});
     // Every click of the burst, no fewer and none the other way.
-    const bool reached = QTest::qWaitFor([&] {
+    const bool reached = ::velmo::test::waitForStep(QStringLiteral("the wheel burst arrived whole"), [&] {
         return turns.clicks() * sign >= clicks && (!list || atThatEnd || list->property("contentY").toReal() != before);
     }, 5000) && turns.clicks() * sign == clicks;
     if (!reached)
@@ -205,7 +207,7 @@ bool resize(QWindow* window, QSize size)
     const QSize allowed = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
     xdotool({QStringLiteral("windowsize"), QString::number(window->winId()), QString::number(size.width()),
              QString::number(size.height())});
-    const bool resized = QTest::qWaitFor([&] { return target && target->size() == allowed; }, 10000);
+    const bool resized = ::velmo::test::waitForStep(QStringLiteral("the window took its size"), [&] { return target && target->size() == allowed; }, 10000);
     if (!resized && target)
         qWarning() << "journey: the window stays" << target->size() << "after a resize to" << size << "(allowed"
                    << allowed << ")";

@@ -8,6 +8,7 @@
 #include "UserInput.h"
 
 #include "agents/providers/BaseAIService.h"
+#include "agents/providers/CodexService.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
@@ -77,10 +78,10 @@ void typeTwoMessagesDuringTheFirstTurn()
     for (const QString& text : {QStringLiteral("wait for me [[slow]]"), QStringLiteral("and this too [[slow]]")}) {
         QVERIFY(app.focusByClick(app.inputField()));
         type(text);
-        QTRY_COMPARE(app.inputField()->property("text").toString(), text);
+        VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), text, 15000);
         press(QStringLiteral("Return"));
         rows << QStringLiteral("user [completed]: ") + text;
-        QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), rows, 30000);
+        VELMO_TRY_COMPARE_STEP(app.chatRows(), rows, 30000);
         QTest::qWait(2000);
     }
     // The signal ends the process as it ends the app, not through the test's own handler.
@@ -161,10 +162,10 @@ void ChatJourneys::claudeThread()
     // A start that is set up already checks for an update once its panels have drawn.
     const QString panelsShown = QStringLiteral("delegate: app initialized and panels shown");
     const QString updateCheck = QStringLiteral("Checking updates");
-    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(updateCheck) >= 0; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("logged.indexOf(updateCheck) >= 0"), [&] { return logged.indexOf(updateCheck) >= 0; }, 60000));
     QVERIFY(logged.indexOf(panelsShown) >= 0 && logged.indexOf(panelsShown) < logged.indexOf(updateCheck));
     // The root window and the chat and project panels were compiled as the app started.
-    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 4")) >= 0; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("logged.indexOf(QStringLiteral(\"panels: views compiled ahead: 4\")) >= 0"), [&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 4")) >= 0; }, 30000));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("minimal")));
     QFile file(app.projectFolder() + "/hello.txt");
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -246,33 +247,32 @@ void ChatJourneys::chatInput()
     QVERIFY(field);
     QVERIFY(app.focusByClick(field));
     type(QStringLiteral("hello world"));
-    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("hello world"));
+    VELMO_TRY_COMPARE_STEP(field->property("text").toString(), QStringLiteral("hello world"), 15000);
     press(QStringLiteral("Home"));
     type(QStringLiteral("AB"));
-    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello world"));
+    VELMO_TRY_COMPARE_STEP(field->property("text").toString(), QStringLiteral("ABhello world"), 15000);
     press(QStringLiteral("End Left Left Left Left Left"));
     type(QStringLiteral("big "));
-    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello big world"));
+    VELMO_TRY_COMPARE_STEP(field->property("text").toString(), QStringLiteral("ABhello big world"), 15000);
 
     // A click before " big" puts the caret there.
     QRectF place;
     QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, place), Q_ARG(int, 7));
     QVERIFY(clickAt(field, QPointF(place.left() + 1, place.center().y())));
-    QTRY_COMPARE(field->property("cursorPosition").toInt(), 7);
+    VELMO_TRY_COMPARE_STEP(field->property("cursorPosition").toInt(), 7, 15000);
     type(QStringLiteral(">"));
-    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello> big world"));
+    VELMO_TRY_COMPARE_STEP(field->property("text").toString(), QStringLiteral("ABhello> big world"), 15000);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
     press(QStringLiteral("ctrl+v"));
-    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ABhello>pasted  big world"));
+    VELMO_TRY_COMPARE_STEP(field->property("text").toString(), QStringLiteral("ABhello>pasted  big world"), 15000);
     QCOMPARE(field->property("cursorPosition").toInt(), 15);
 
     press(QStringLiteral("Return"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 3, 120000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows().size(), 3, 120000);
     QCOMPARE(app.chatRows().at(1), QStringLiteral("user [completed]: ABhello>pasted  big world"));
     QCOMPARE(field->property("text").toString(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(withoutBriefing(app.chatRows()).at(2),
-        QStringLiteral("assistant [completed]: Echo: [briefing] ABhello>pasted  big world"), 120000);
+    VELMO_TRY_COMPARE_STEP(withoutBriefing(app.chatRows()).at(2), QStringLiteral("assistant [completed]: Echo: [briefing] ABhello>pasted  big world"), 120000);
 }
 
 // A model that fails (an HTTP error, a broken stream): each failed turn shows
@@ -340,16 +340,16 @@ void ChatJourneys::anOverlongAnswerAndALongPaste()
     QQuickItem* field = app.inputField();
     QVERIFY(field && app.focusByClick(field));
     press(QStringLiteral("ctrl+v"));
-    QVERIFY2(QTest::qWaitFor([&] { return chat->pastedTextClips().size() == 1; }, 20000), "the paste made no chip");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("chat->pastedTextClips().size() == 1"), [&] { return chat->pastedTextClips().size() == 1; }, 20000), "the paste made no chip");
     QCOMPARE(chat->pastedTextClips().first().label(), QString::fromUtf8("Pasted text \u00B7 31776 lines"));
     GuiWatchdog watchdog(std::chrono::seconds(5) * kSlowdown, qint64(1) << 30);
     press(QStringLiteral("Return"));
     const auto answered = [&] { return !chat->isProcessing() && app.chatRows().size() >= expected.size() + 2; };
-    QVERIFY2(QTest::qWaitFor(answered, 180000), shown(app.chatRows()));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("answered"), answered, 180000), shown(app.chatRows()));
     QVERIFY2(app.chatRows().last().startsWith(QStringLiteral("assistant [completed]: Echo: ")), shown(app.chatRows()));
     const QStringList folds{QStringLiteral("user: Showing 93 of 31,776 lines"),
         QStringLiteral("assistant: Showing 93 of 31,776 lines")};
-    QTRY_COMPARE_WITH_TIMEOUT(foldsShown(app), folds, 10000);
+    VELMO_TRY_COMPARE_STEP(foldsShown(app), folds, 10000);
     std::printf("an overlong answer and a long paste: the GUI thread was silent for %lld ms at most\n",
                 static_cast<long long>(watchdog.longestSilenceMs()));
 }
@@ -372,13 +372,13 @@ void ChatJourneys::wheelOverLongAnswers()
     QQuickItem* list = chatList();
     QVERIFY(list);
     list->window()->resize(list->window()->width(), 620);
-    QVERIFY(QTest::qWaitFor([&] { return list->window()->height() == 620; }, 10000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("list->window()->height() == 620"), [&] { return list->window()->height() == 620; }, 10000));
     QVERIFY(app.waitUntilSteady(list));
 
     GuiWatchdog watchdog(std::chrono::seconds(30), qint64(1) << 30);
     // The wheel reaches the list: it leaves the newest answer, and each burst moves it.
     QVERIFY(wheel(list, 6, 1, 15));
-    QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("!list->property(\"atYEnd\").toBool()"), [&] { return !list->property("atYEnd").toBool(); }, 10000));
     for (int round = 0; round < 5; ++round) {
         QVERIFY2(wheel(list, 12, 1, 15), qPrintable(QStringLiteral("round %1 up").arg(round)));
         QVERIFY2(wheel(list, 12, -1, 15), qPrintable(QStringLiteral("round %1 down").arg(round)));
@@ -395,7 +395,7 @@ void ChatJourneys::wheelOverLongAnswers()
 
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatList(); };
     press(QStringLiteral("ctrl+alt+space"));
-    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("panels hidden"), panelsHidden, 30000));
     const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
     QVERIFY2(growth < (qint64(300) << 20), qPrintable(QStringLiteral("memory grew by %1 MB").arg(growth >> 20)));
 }
@@ -408,22 +408,42 @@ void ChatJourneys::codexTurnCarriesTheWholeConversation()
     JourneyApp app(setUpFor(QStringLiteral("codex")));
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     ChatViewModel* chat = app.app().chat();
-    // The model takes a minute over each turn (every prompt holds the first
-    // message), so the next message always goes while the turn before runs.
+    // The model holds each turn's answer (every prompt holds the first
+    // message) until the journey releases it, once the next message went
+    // while that turn still ran.
+    const auto releaseHeldTurn = [&](const QString& turn) {
+        return test::waitForStep(turn + QStringLiteral(" held by the model"), [&] { return app.server().heldAnswers() > 0; }, 60000)
+            && app.server().releaseHeldAnswers() > 0;
+    };
     QVERIFY(sendNow(app, QStringLiteral("first message [[slow]]")));
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 2; }, 30000));
+    VELMO_VERIFY_STEP("the first message shown", app.chatRows().size() == 2, 30000);
+    // Each turn's exec ends after all it brings in: the count of ended execs says when the last is in.
+    CodexService* codex = nullptr;
+    VELMO_VERIFY_STEP("the thread's Codex service made", [&] {
+        const AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+        const RoutineExecution* thread = manager ? manager->activeExecution() : nullptr;
+        codex = thread ? dynamic_cast<CodexService*>(thread->aiService().get()) : nullptr;
+        return codex != nullptr;
+    }(), 30000);
+    int execsEnded = 0;
+    const QObject counting; // goes before the count does
+    QObject::connect(codex, &CodexService::execFinished, &counting, [&execsEnded] { ++execsEnded; });
     QVERIFY2(sendNow(app, QStringLiteral("second message")), shown(app.chatRows()));
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 3; }, 30000));
+    VELMO_VERIFY_STEP("the second message shown", app.chatRows().size() >= 3, 30000);
     // The second message went while the first turn had not answered yet.
     QVERIFY2(app.chatRows().at(2) == QStringLiteral("user [completed]: second message"), shown(app.chatRows()));
+    QVERIFY2(releaseHeldTurn(QStringLiteral("the first turn")), test::stepFailure().constData());
     // The third goes once the first answer shows, while the second turn runs.
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 4; }, 180000));
+    VELMO_VERIFY_STEP("the first answer shown", app.chatRows().size() >= 4, 60000);
     QVERIFY2(sendNow(app, QStringLiteral("third message")), shown(app.chatRows()));
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() >= 5; }, 30000));
+    VELMO_VERIFY_STEP("the third message shown", app.chatRows().size() >= 5, 30000);
     QVERIFY2(app.chatRows().at(4) == QStringLiteral("user [completed]: third message"), shown(app.chatRows()));
-    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 180000),
+    QVERIFY2(releaseHeldTurn(QStringLiteral("the second turn")), test::stepFailure().constData());
+    QVERIFY2(releaseHeldTurn(QStringLiteral("the third turn")), test::stepFailure().constData());
+    QVERIFY2(test::waitForStep(QStringLiteral("every answer shown"),
+                 [&] { return app.chatRows().size() == 7 && !chat->isProcessing(); }, 120000),
              shown(app.chatRows()));
-    QTest::qWait(500); // what a finished turn still brings in
+    VELMO_VERIFY_STEP("the third turn's exec ended", execsEnded == 3, 30000);
 
     // The conversation as the thread holds it: the greeting, each message,
     // each answer. The third turn's holds the second answer, which came in
@@ -453,7 +473,7 @@ void ChatJourneys::conversationOutlivesASwitchFromCodexToClaude()
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 3; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.chatRows().size() == 3"), [&] { return app.chatRows().size() == 3; }, 30000));
     QVERIFY2(app.sendAndWait(QStringLiteral("what did I ask you to remember?")), shown(app.chatRows()));
     const QByteArray parted = echoesConversation(app.chatRows().last(), conversationOf(held),
                                                  QStringLiteral("what did I ask you to remember?"));
@@ -477,7 +497,7 @@ void ChatJourneys::codexConversationOutlivesARestartAndAStop()
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().size() == 5; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.chatRows().size() == 5"), [&] { return app.chatRows().size() == 5; }, 30000));
     QVERIFY2(app.sendAndWait(QStringLiteral("third message")), shown(app.chatRows()));
     QByteArray parted = echoesConversation(app.chatRows().last(), conversationOf(held), QStringLiteral("third message"));
     QVERIFY2(parted.isEmpty(), parted.constData());
@@ -486,7 +506,7 @@ void ChatJourneys::codexConversationOutlivesARestartAndAStop()
     QCOMPARE(beforeStop.size(), 8);
     app.app().chat()->stopAgent();
     const QString notice = QStringLiteral("Stopped by user. Send a message to continue.");
-    QVERIFY(QTest::qWaitFor([&] { return app.chatRows().last().endsWith(notice); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.chatRows().last().endsWith(notice)"), [&] { return app.chatRows().last().endsWith(notice); }, 30000));
     QVERIFY2(app.sendAndWait(QStringLiteral("fourth message")), shown(app.chatRows()));
     parted = echoesConversation(app.chatRows().last(), conversationOf(beforeStop) + QStringLiteral("Assistant: ") + notice + u'\n',
                                 QStringLiteral("fourth message"));
@@ -502,16 +522,16 @@ void ChatJourneys::firstMessageOutlivesAQuit()
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("wait for me [[slow]]"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"), 15000);
     press(QStringLiteral("Return"));
     const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), sent, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), sent, 30000);
     QTest::qWait(2000); // the agent is on its way, its answer a minute off
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return app.chatRows() == sent; }, 30000);
+    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
     COMPARE_ROWS(app.chatRows(), sent);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
@@ -541,12 +561,12 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
     QVERIFY(first.waitForStarted(30000));
     const pid_t group = pid_t(first.processId());
     QByteArray output;
-    const bool typed = QTest::qWaitFor([&] {
+    const bool typed = ::velmo::test::waitForStep(QStringLiteral("the first process typed its line"), [&] {
         output += first.readAllStandardOutput();
         return output.contains(kTypedLine) && output.endsWith('\n');
     }, 240000);
     ::kill(group, SIGTERM);
-    QVERIFY(QTest::qWaitFor([&] { return first.state() == QProcess::NotRunning; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("first.state() == QProcess::NotRunning"), [&] { return first.state() == QProcess::NotRunning; }, 30000));
     ::kill(-group, SIGKILL);
     QVERIFY2(typed, output.constData());
     const QByteArray folderLine = output.mid(output.indexOf(kTypedLine) + qsizetype(qstrlen(kTypedLine)));
@@ -561,7 +581,7 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]"),
         QStringLiteral("user [completed]: and this too [[slow]]")};
-    [[maybe_unused]] const bool restored = QTest::qWaitFor([&] { return app.chatRows() == sent; }, 30000);
+    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
     COMPARE_ROWS(app.chatRows(), sent);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(folder),
@@ -692,7 +712,7 @@ void ChatJourneys::readingSendingAndReshowingLongAnswers()
 
     GuiWatchdog watchdog(std::chrono::seconds(5), qint64(300) << 20);
     QVERIFY(wheel(list, 6, 1, 15));
-    QVERIFY(QTest::qWaitFor([&] { return !list->property("atYEnd").toBool(); }, 10000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("!list->property(\"atYEnd\").toBool()"), [&] { return !list->property("atYEnd").toBool(); }, 10000));
     QVERIFY2(app.sendAndWait(QStringLiteral("a question while reading")), shown(app.chatRows()));
 
     QVERIFY(togglePanels(app, false));
@@ -804,10 +824,10 @@ void ChatJourneys::aPersonsHand()
             };
             const auto sentBefore = sentRows();
             type(text);
-            QVERIFY2(QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000),
+            QVERIFY2(::velmo::test::waitForStep(QStringLiteral("field->property(\"text\").toString() == text"), [&] { return field->property("text").toString() == text; }, 10000),
                      qPrintable(QStringLiteral("typed \"%1\", the input shows \"%2\"").arg(text, field->property("text").toString())));
             press(QStringLiteral("Return"));
-            QVERIFY2(QTest::qWaitFor([&] { return sentRows() > sentBefore; }, 10000),
+            QVERIFY2(::velmo::test::waitForStep(QStringLiteral("sentRows() > sentBefore"), [&] { return sentRows() > sentBefore; }, 10000),
                      qPrintable(QStringLiteral("\"%1\" not sent; the input shows \"%2\"").arg(text, field->property("text").toString())));
         } else {
             shownAgent = 1 - shownAgent;
@@ -822,7 +842,7 @@ void ChatJourneys::aPersonsHand()
         const QList<RoutineExecution*> threads = app.app().environment().activeFullSessionManager()->activeExecutions();
         return std::any_of(threads.cbegin(), threads.cend(), [](RoutineExecution* thread) { return thread->isProcessing(); });
     };
-    QVERIFY(QTest::qWaitFor([&] { return !chat->isProcessing() && !anyThreadAnswers(); }, 120000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("!chat->isProcessing() && !anyThreadAnswers()"), [&] { return !chat->isProcessing() && !anyThreadAnswers(); }, 120000));
     const QString drawing = framesAtRest(app);
     QVERIFY2(drawing.isEmpty(), qPrintable(drawing + QStringLiteral("; seed %1").arg(seed)));
     const qint64 growth = GuiWatchdog::residentBytes() - watchdog.startBytes();
@@ -873,21 +893,21 @@ void ChatJourneys::pushToTalkDictatesIntoTheInput()
 
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")}));
     auto release = qScopeGuard([] { xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}); });
-    const bool recording = QTest::qWaitFor([&] { return dictation.state() == SpeechCaptureService::State::recording; }, 30000);
+    const bool recording = ::velmo::test::waitForStep(QStringLiteral("dictation.state() == SpeechCaptureService::State::recording"), [&] { return dictation.state() == SpeechCaptureService::State::recording; }, 30000);
     QVERIFY2(recording, "holding Ctrl+Alt+A started no dictation");
     pulse.feedMic(test::noiseSamples(pulse.folder(), 0.5) + sentence.readAll() + test::noiseSamples(pulse.folder(), 1.0));
-    QVERIFY(QTest::qWaitFor([&] { return pulse.micFed(); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("pulse.micFed()"), [&] { return pulse.micFed(); }, 30000));
     QTest::qWait(500); // what the server still holds
     release.dismiss();
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}));
 
     const QString words = QStringLiteral("go forward ten meters");
-    const bool dictated = QTest::qWaitFor([&] { return chat->audioTranscription() == words; }, 60000);
+    const bool dictated = ::velmo::test::waitForStep(QStringLiteral("chat->audioTranscription() == words"), [&] { return chat->audioTranscription() == words; }, 60000);
     QVERIFY2(dictated, qPrintable(QStringLiteral("the input holds \"%1\", the dictation is in state %2")
                                       .arg(chat->audioTranscription().value_or(QStringLiteral("nothing")))
                                       .arg(int(dictation.state()))));
     // The chip comes with the input bar's next layout, which a loaded machine can draw late.
-    const bool chipShown = QTest::qWaitFor([&] {
+    const bool chipShown = ::velmo::test::waitForStep(QStringLiteral("app.findItemWhere([](QQuickItem* item) { return item->property(\"text\").toString() == QLatin1String(\"Voice message\") &..."), [&] {
         return app.findItemWhere([](QQuickItem* item) {
             return item->property("text").toString() == QLatin1String("Voice message") && item->isVisible();
         }) != nullptr;
@@ -896,7 +916,7 @@ void ChatJourneys::pushToTalkDictatesIntoTheInput()
     QCOMPARE(app.inputField()->property("text").toString(), QString());
 
     press(QStringLiteral("Return"));
-    const bool sent = QTest::qWaitFor([&] {
+    const bool sent = ::velmo::test::waitForStep(QStringLiteral("the dictated words sent"), [&] {
         const QStringList rows = app.chatRows();
         return std::any_of(rows.cbegin(), rows.cend(), [&](const QString& row) {
             return row.startsWith(QLatin1String("user")) && row.contains(words);

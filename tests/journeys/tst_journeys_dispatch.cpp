@@ -73,7 +73,7 @@ void DispatchJourneys::chiefOfStaffRedirectReachesItsChild()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
     const QString chief = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{chief}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), QStringList{chief}, 30000);
 
     const QString call = QStringLiteral(
         R"(ask [[mcp:RedirectToAgent {"target":"engineering/lead-engineer","context":"Fix the flaky build","fireAndForget":true}]])");
@@ -96,7 +96,7 @@ void DispatchJourneys::chiefOfStaffRedirectReachesItsChild()
                         return message.textContent();
         return QString();
     };
-    QVERIFY(QTest::qWaitFor([&] { return !childAnswer().isEmpty(); }, 120000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("!childAnswer().isEmpty()"), [&] { return !childAnswer().isEmpty(); }, 120000));
     QVERIFY2(childAnswer().contains(QStringLiteral("Fix the flaky build")), qPrintable(childAnswer()));
 }
 
@@ -110,20 +110,20 @@ void DispatchJourneys::closedChildIsReportedToItsCaller()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
     const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), QStringList{greeting}, 30000);
     QVERIFY(app.focusByClick(app.inputField()));
     const QString ask = QStringLiteral(R"(test it [[mcp:RedirectToAgent {"target":"Tester","context":"check the login [[slow]]"}]])");
     type(ask);
-    QTRY_COMPARE(app.inputField()->property("text").toString(), ask);
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), ask, 15000);
     press(QStringLiteral("Return"));
     // The Chief's thread and the Tester's new one, stored once it shows its task.
-    QTRY_COMPARE_WITH_TIMEOUT(app.storedThreadCount(), 2, 60000);
+    VELMO_TRY_COMPARE_STEP(app.storedThreadCount(), 2, 60000);
 
     // The sidebar's card of the task's thread (the Chief's own is the selected one) opens it.
     const QString task = QStringLiteral("[Task from Chief of Staff] check the login [[slow]]");
     const QStringList taskRows{QStringLiteral("user [completed]: ") + task};
     QQuickItem* card = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the task thread's card in the sidebar"), [&] {
         card = app.findItemWhere([](QQuickItem* item) {
             return item->property("threadId").isValid() && !item->property("isSelected").toBool();
         });
@@ -132,14 +132,14 @@ void DispatchJourneys::closedChildIsReportedToItsCaller()
     QVERIFY2(app.clickAndWait(card, [&] { return app.chatRows() == taskRows; }), shown(app.chatRows()));
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+w"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{task});
 
     // The template binds 1 to the Chief of Staff.
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+1"));
     const QString report = QStringLiteral("user [completed]: [Report from Tester] failed: the user closed the thread");
-    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("app.chatRows().contains(report)"), [&] { return app.chatRows().contains(report); }, 30000), shown(app.chatRows()));
 }
 
 // The Chief of Staff hands the Tester a task with a slow answer; the user
@@ -152,37 +152,41 @@ void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
     const QString greeting = QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.");
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), QStringList{greeting}, 30000);
     const QString ask = QStringLiteral(R"(test it [[mcp:RedirectToAgent {"target":"Tester","context":"check the login [[slow]]"}]])");
     QVERIFY2(app.sendAndWait(ask), shown(app.chatRows()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.storedThreadCount(), 2, 60000);
+    VELMO_TRY_COMPARE_STEP(app.storedThreadCount(), 2, 60000);
 
     // Ctrl+W on the Chief's own thread, while the Tester works.
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+w"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), QStringList{greeting}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), QStringList{greeting}, 30000);
 
-    // The Tester's answer comes about a minute later and is kept in the closed thread.
+    // The Tester's answer, held by the model until the Chief's thread has
+    // closed, comes now and is kept in the closed thread.
+    VELMO_VERIFY_STEP("the Tester's answer held by the model", app.server().heldAnswers() > 0, 60000);
+    QVERIFY(app.server().releaseHeldAnswers() > 0);
     const QString report = QStringLiteral("[Report from Tester]");
     const auto kept = [&] {
         const QStringList archived = app.archivedUserMessages();
         return std::any_of(archived.cbegin(), archived.cend(), [&](const QString& line) { return line.contains(report); });
     };
-    QVERIFY2(QTest::qWaitFor(kept, 150000), qPrintable(app.archivedUserMessages().join(QLatin1Char('\n'))));
+    QVERIFY2(test::waitForStep(QStringLiteral("the Tester's report kept in the closed thread"), kept, 90000),
+             qPrintable(app.archivedUserMessages().join(QLatin1Char('\n'))));
 
     // Archived Chats -> the Chief's row's menu -> Restore to Active.
     const ArchivedChatsOpened archived = openArchivedChats(app);
     QQuickItem* row = archived.row;
     QVERIFY(row);
-    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(row, archived.area), "the Chief's archived row is drawn in the sidebar", 10000);
+    VELMO_TRY_VERIFY2_STEP(drawnInside(row, archived.area), "the Chief's archived row is drawn in the sidebar", 10000);
     QVERIFY(app.waitUntilSteady(row));
     const std::optional<QPoint> at = screenPoint(row, QPointF(row->width() / 2, row->height() / 2));
     QVERIFY(at);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()), QStringLiteral("click"),
                      QStringLiteral("3")}));
     QQuickItem* restore = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("Restore to Active in the menu"), [&] {
         restore = app.findItemWhere([](QQuickItem* item) {
             return item->property("text").toString() == QLatin1String("Restore to Active") && item->isEnabled();
         });
@@ -195,7 +199,7 @@ void DispatchJourneys::reportForAClosedCallerShowsWhenItIsRestored()
         });
     };
     QVERIFY2(app.clickAndWait(restore, restored), shown(app.chatRows()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 0, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 0, 30000);
 }
 
 // The answer of the routine run, in the chat's thread when it shows it: its
@@ -232,7 +236,7 @@ void DispatchJourneys::routineAnswerKeepsItsCostAfterARestart()
     };
     QVERIFY(app.clickAndWait(run, [&] { return runThread() != nullptr; }));
     QPointer<RoutineExecution> thread = runThread();
-    QVERIFY(QTest::qWaitFor([&] { return thread && thread->status() == ExecutionStatus::completed; }, 120000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("thread && thread->status() == ExecutionStatus::completed"), [&] { return thread && thread->status() == ExecutionStatus::completed; }, 120000));
     const QStringList answered = answerWithCost(thread->messages());
     QVERIFY2(answered.size() == 2 && !answered.last().isEmpty(), shown(answered));
 
@@ -243,7 +247,7 @@ void DispatchJourneys::routineAnswerKeepsItsCostAfterARestart()
     if (QTest::currentTestFailed())
         return;
     const auto resumed = [&] { return answerWithCost(app.app().chat()->messages()) == answered; };
-    QVERIFY2(QTest::qWaitFor(resumed, 30000),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("resumed"), resumed, 30000),
              shown(answerWithCost(app.app().chat()->messages())) + "\nexpected:" + shown(answered));
     QVERIFY2(app.chatRows().last().endsWith(answered.first()), shown(app.chatRows()));
 }

@@ -128,9 +128,9 @@ void PanelJourneys::firstStart()
     JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
     QVERIFY2(app.start(), qPrintable(app.failure()));
     // Setup shows first: only the root window is compiled ahead.
-    QVERIFY(QTest::qWaitFor([&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 1")) >= 0; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("logged.indexOf(QStringLiteral(\"panels: views compiled ahead: 1\")) >= 0"), [&] { return logged.indexOf(QStringLiteral("panels: views compiled ahead: 1")) >= 0; }, 30000));
     QQuickItem* continueButton = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the Continue button shown"), [&] {
         continueButton = app.findItem(QStringLiteral("continueButton"));
         return continueButton && continueButton->opacity() == 1.0;
     }, 180000));
@@ -150,14 +150,14 @@ void PanelJourneys::firstStart()
     };
     const auto panelsHidden = [&] { return !app.projectPanelModel() && !chatPanelShown(); };
     QVERIFY(app.clickAndWait(handoff, panelsShown));
-    QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().mobileRelay() != nullptr"), [&] { return app.app().mobileRelay() != nullptr; }, 30000));
 
     // The global key: one press hides both, the next shows both.
     QTest::qWait(1000); // the keys are grabbed as the panels come up
     press(QStringLiteral("ctrl+alt+space"));
-    QVERIFY(QTest::qWaitFor(panelsHidden, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("panels hidden"), panelsHidden, 30000));
     press(QStringLiteral("ctrl+alt+space"));
-    QVERIFY(QTest::qWaitFor(panelsShown, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("panels shown"), panelsShown, 30000));
 }
 
 // In every panel layout, chosen as the settings window chooses it, the panels
@@ -196,7 +196,7 @@ void PanelJourneys::chatRoomInEveryLayout()
             const bool framed = messages && (!small || messages->window()->height() < fullHeight);
             return framed && field && send && inside(field) && inside(send) && messages->height() >= 120;
         };
-        const bool fits = QTest::qWaitFor(laidOut, 15000) && app.waitUntilSteady(field) && laidOut();
+        const bool fits = ::velmo::test::waitForStep(QStringLiteral("laid out"), laidOut, 15000) && app.waitUntilSteady(field) && laidOut();
         QVERIFY2(fits, qPrintable(QStringLiteral("%1: a panel %2 high (full height %3) shows %4 px of messages; input inside: %5, Send inside: %6")
                                       .arg(name)
                                       .arg(messages ? messages->window()->height() : -1)
@@ -223,12 +223,12 @@ void PanelJourneys::shownPanelsComeBackAfterAHide()
     };
     const QList<PanelType> shown{PanelType::chat, PanelType::project, PanelType::browser, PanelType::calendar};
     const auto allOnScreen = [&] { return std::all_of(shown.cbegin(), shown.cend(), onScreen); };
-    QVERIFY(QTest::qWaitFor(allOnScreen, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("all on screen"), allOnScreen, 60000));
 
     QVERIFY(togglePanels(app, false));
-    QVERIFY(QTest::qWaitFor([&] { return std::none_of(shown.cbegin(), shown.cend(), onScreen); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("std::none_of(shown.cbegin(), shown.cend(), onScreen)"), [&] { return std::none_of(shown.cbegin(), shown.cend(), onScreen); }, 30000));
     QVERIFY(togglePanels(app, true));
-    const bool back = QTest::qWaitFor(allOnScreen, 30000);
+    const bool back = ::velmo::test::waitForStep(QStringLiteral("all on screen"), allOnScreen, 30000);
     QVERIFY2(back, qPrintable(QStringLiteral("calendar %1, browser %2").arg(onScreen(PanelType::calendar)).arg(onScreen(PanelType::browser))));
     QVERIFY(panels->isCalendarPanelVisible() && panels->isBrowserPanelVisible());
 }
@@ -245,20 +245,20 @@ void PanelJourneys::zenSignInOpensTheVideoSite()
     app.setZenSite(ZenSite{QUrl(site.origin() + QStringLiteral("/watch")), {QStringLiteral("127.0.0.1")},
         {QStringLiteral("localhost")}});
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.projectPanelModel() != nullptr"), [&] { return app.projectPanelModel() != nullptr; }, 60000));
     auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
     QVERIFY(panels);
     QVERIFY(!panels->isBrowserPanelVisible());
 
     QTest::qWait(1000); // the keys are grabbed as the panels come up
     press(QStringLiteral("ctrl+alt+z"));
-    QVERIFY(QTest::qWaitFor([&] { return app.app().delegate().zenMode()->isActive(); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().delegate().zenMode()->isActive()"), [&] { return app.app().delegate().zenMode()->isActive(); }, 30000));
     const auto activeTab = [&]() -> BrowserTab* {
         auto* controller = dynamic_cast<InAppBrowserController*>(panels->browserController());
         return controller ? controller->tabManager()->activeTab() : nullptr;
     };
     const QString home = site.origin() + QStringLiteral("/");
-    const bool opened = QTest::qWaitFor([&] {
+    const bool opened = ::velmo::test::waitForStep(QStringLiteral("the browser panel open on the page"), [&] {
         BrowserTab* tab = activeTab();
         return panels->isBrowserPanelVisible() && tab && tab->property("currentUrl").toString() == home && !tab->isLoading();
     }, 60000);
@@ -288,7 +288,7 @@ void PanelJourneys::popoverKeepsTheDockedSidebar()
         return item->isVisible() && box.top() >= 0 && box.bottom() <= item->window()->height() + 0.5;
     };
     QQuickItem* view = nullptr;
-    const bool docked = QTest::qWaitFor([&] {
+    const bool docked = ::velmo::test::waitForStep(QStringLiteral("the chat panel docked with its sidebar"), [&] {
         view = app.findItemWhere([](QQuickItem* item) { return item->property("sidebarArea").value<QQuickItem*>(); });
         sidebar = view ? view->property("sidebarArea").value<QQuickItem*>() : nullptr;
         return sidebar && sidebar->isVisible() && app.inputField() && inside(app.inputField())
@@ -306,7 +306,7 @@ void PanelJourneys::popoverKeepsTheDockedSidebar()
 
     const auto checkWhileShown = [&](const char* name) {
         auto* popover = bar->property(name).value<QQuickItem*>();
-        const bool shownAbove = QTest::qWaitFor([&] { return popover->isVisible() && popover->height() > 40; }, 15000);
+        const bool shownAbove = ::velmo::test::waitForStep(QStringLiteral("popover->isVisible() && popover->height() > 40"), [&] { return popover->isVisible() && popover->height() > 40; }, 15000);
         QVERIFY2(shownAbove, qPrintable(QStringLiteral("%1: visible %2, %3 px high, room %4; input \"%5\"")
                                             .arg(QLatin1String(name)).arg(popover->isVisible()).arg(popover->height())
                                             .arg(bar->property("popoverRoom").toDouble())
@@ -325,7 +325,7 @@ void PanelJourneys::popoverKeepsTheDockedSidebar()
         return;
     press(QStringLiteral("BackSpace"));
     type(QStringLiteral("/resume"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/resume"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("/resume"), 15000);
     press(QStringLiteral("Return"));
     checkWhileShown("resumePicker");
 }
@@ -344,9 +344,9 @@ void PanelJourneys::departmentListEndsOnARow()
         test::writeFile(organization + QStringLiteral("/team%1/_agents.md").arg(team), "# Agents\n## Ann\nWorks\n");
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarDepartments().size(), 10, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarDepartments().size(), 10, 30000);
     QQuickItem* browser = nullptr;
     const auto findBrowser = [&] {
         QQuickItem* chat = app.findItemWhere([](QQuickItem* item) {
@@ -355,14 +355,14 @@ void PanelJourneys::departmentListEndsOnARow()
         browser = chat ? chat->property("agentBrowser").value<QQuickItem*>() : nullptr;
         return browser && browser->isVisible();
     };
-    QVERIFY(QTest::qWaitFor(findBrowser, 30000) && app.waitUntilSteady(browser));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("find browser"), findBrowser, 30000) && app.waitUntilSteady(browser));
     const int fullHeight = browser->window()->height();
     SettingsViewModel settings(SettingsStore::shared(), &app.app().environment(), nullptr);
 
     for (const auto& [layout, name] : {std::pair{PanelLayout::docked, "docked"}, std::pair{PanelLayout::spotlight, "spotlight"}}) {
         settings.setPanelLayout(layout);
         const auto browserShown = [&] { return findBrowser() && browser->window()->height() < fullHeight; };
-        QVERIFY2(QTest::qWaitFor(browserShown, 15000) && app.waitUntilSteady(browser) && browserShown(),
+        QVERIFY2(::velmo::test::waitForStep(QStringLiteral("browser shown"), browserShown, 15000) && app.waitUntilSteady(browser) && browserShown(),
                  qPrintable(QStringLiteral("%1: no agent browser shown").arg(QLatin1String(name))));
         const qreal edge = browser->height();
         QVERIFY2(browser->implicitHeight() > edge,
@@ -394,15 +394,15 @@ void PanelJourneys::panelKeysOpenSettingsAndQuit()
 
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+comma"));
-    QVERIFY(QTest::qWaitFor([&] { return settingsWindow() != nullptr; }, 15000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("settingsWindow() != nullptr"), [&] { return settingsWindow() != nullptr; }, 15000));
     settingsWindow()->close();
-    QVERIFY(QTest::qWaitFor([&] { return settingsWindow() == nullptr; }, 15000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("settingsWindow() == nullptr"), [&] { return settingsWindow() == nullptr; }, 15000));
 
     const QString quitting = QStringLiteral("delegate: quit requested from a panel");
     QVERIFY(!logged.contains(quitting));
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+q"));
-    QVERIFY(QTest::qWaitFor([&] { return logged.contains(quitting); }, 15000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("logged.contains(quitting)"), [&] { return logged.contains(quitting); }, 15000));
 }
 
 // Settings open over the panels, then Ctrl+Alt+Space twice: the hide takes
@@ -417,16 +417,16 @@ void PanelJourneys::settingsComeBackAboveThePanels()
         panels << test::windowIdOf(window);
     QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
     QPointer<QQuickWindow> settings;
-    QVERIFY(QTest::qWaitFor([&] { return (settings = settingsWindow(app)) && settings->isExposed(); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(settings = settingsWindow(app)) && settings->isExposed()"), [&] { return (settings = settingsWindow(app)) && settings->isExposed(); }, 30000));
     const QString settingsId = test::windowIdOf(settings);
-    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("stackedAbove(settingsId, panels)"), [&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
              stackingText(settingsId, panels).constData());
 
     QVERIFY(togglePanels(app, false));
-    QVERIFY2(QTest::qWaitFor([&] { return !settings || !settings->isVisible(); }, 30000), "the hide left Settings on screen");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("!settings || !settings->isVisible()"), [&] { return !settings || !settings->isVisible(); }, 30000), "the hide left Settings on screen");
     QVERIFY(togglePanels(app, true));
-    QVERIFY2(QTest::qWaitFor([&] { return settings && settings->isExposed(); }, 30000), "the show left Settings hidden");
-    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("settings && settings->isExposed()"), [&] { return settings && settings->isExposed(); }, 30000), "the show left Settings hidden");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("stackedAbove(settingsId, panels)"), [&] { return stackedAbove(settingsId, panels); }, test::kWindowManagerWaitMs),
              stackingText(settingsId, panels).constData());
     QQuickItem* tab = app.findItem(QStringLiteral("tab_hotkey"));
     QVERIFY(tab);
@@ -448,19 +448,19 @@ void PanelJourneys::fileViewerComesBackAboveTheChat()
     QVERIFY(row);
     QVERIFY(app.clickAndWait(row, [&] { return viewer.window() && viewer.window()->isExposed(); }));
     const QPointer<QQuickWindow> window = viewer.window();
-    QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("QGuiApplication::focusWindow() == window"), [&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs));
 
     QVERIFY(togglePanels(app, false));
-    QVERIFY2(QTest::qWaitFor([&] { return window && !window->isVisible(); }, 30000), "the hide left the viewer on screen");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("window && !window->isVisible()"), [&] { return window && !window->isVisible(); }, 30000), "the hide left the viewer on screen");
     QVERIFY(togglePanels(app, true));
-    QVERIFY2(QTest::qWaitFor([&] { return window && window->isExposed(); }, 30000), "the show left the viewer hidden");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("window && window->isExposed()"), [&] { return window && window->isExposed(); }, 30000), "the show left the viewer hidden");
     const QString viewerId = test::windowIdOf(window);
-    QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(viewerId, {chatId}); }, test::kWindowManagerWaitMs),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("stackedAbove(viewerId, {chatId})"), [&] { return stackedAbove(viewerId, {chatId}); }, test::kWindowManagerWaitMs),
              stackingText(viewerId, {chatId}).constData());
-    QVERIFY2(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("QGuiApplication::focusWindow() == window"), [&] { return QGuiApplication::focusWindow() == window; }, test::kWindowManagerWaitMs),
              "the show gave the keys to another window than the viewer");
     press(QStringLiteral("Escape"));
-    QVERIFY2(QTest::qWaitFor([&] { return !viewer.window(); }, 15000), "Escape did not reach the viewer");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("!viewer.window()"), [&] { return !viewer.window(); }, 15000), "Escape did not reach the viewer");
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

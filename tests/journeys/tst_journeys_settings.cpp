@@ -74,14 +74,14 @@ void SettingsJourneys::settingsOpenWholeAboveThePanels()
     auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
     QVERIFY(panels);
     panels->showBrowserPanel();
-    QVERIFY(QTest::qWaitFor([&] { return panels->panel(PanelType::browser)->window()->isExposed(); }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("panels->panel(PanelType::browser)->window()->isExposed()"), [&] { return panels->panel(PanelType::browser)->window()->isExposed(); }, 60000));
     QStringList panelIds;
     for (QQuickWindow* window : app.shownWindows())
         panelIds << test::windowIdOf(window);
 
     app.app().delegate().openSettings(); // the tray's "Settings..."
     QQuickWindow* settings = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the Settings window shown"), [&] {
         for (QQuickWindow* window : app.shownWindows())
             if (window->title() == QLatin1String("Settings") && window->isExposed())
                 settings = window;
@@ -89,7 +89,7 @@ void SettingsJourneys::settingsOpenWholeAboveThePanels()
     }, 30000));
     const QRect available = settings->screen()->availableGeometry();
     const auto whole = [&] { return settings->frameMargins().top() > 0 && available.contains(settings->frameGeometry()); };
-    const bool placed = QTest::qWaitFor(whole, test::kWindowManagerWaitMs);
+    const bool placed = ::velmo::test::waitForStep(QStringLiteral("whole"), whole, test::kWindowManagerWaitMs);
     QVERIFY2(placed, qPrintable(QStringLiteral("settings at %1,%2 %3x%4 (frame top %5) on %6,%7 %8x%9")
         .arg(settings->frameGeometry().x()).arg(settings->frameGeometry().y()).arg(settings->frameGeometry().width())
         .arg(settings->frameGeometry().height()).arg(settings->frameMargins().top()).arg(available.x()).arg(available.y())
@@ -100,7 +100,7 @@ void SettingsJourneys::settingsOpenWholeAboveThePanels()
         return std::all_of(panelIds.cbegin(), panelIds.cend(),
             [&](const QString& panel) { return order.indexOf(settingsId) > order.indexOf(panel); });
     };
-    const bool onTop = QTest::qWaitFor(above, test::kWindowManagerWaitMs);
+    const bool onTop = ::velmo::test::waitForStep(QStringLiteral("above"), above, test::kWindowManagerWaitMs);
     QVERIFY2(onTop, qPrintable(QStringLiteral("stacking %1; settings %2; panels %3")
         .arg(test::stackingOrder().join(u' '), settingsId, panelIds.join(u' '))));
 }
@@ -122,10 +122,10 @@ void SettingsJourneys::settingsFollowTheRelayAsItStarts()
     QVERIFY(!app.app().mobileRelay());
     QCOMPARE(status->property("text").toString(), QStringLiteral("Cloud relay disabled"));
 
-    QVERIFY(QTest::qWaitFor([&] { return app.app().mobileRelay() != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().mobileRelay() != nullptr"), [&] { return app.app().mobileRelay() != nullptr; }, 60000));
     const QString running = app.app().mobileRelay()->cloudStatusText();
     QVERIFY(running != QLatin1String("Cloud relay disabled"));
-    QTRY_COMPARE_WITH_TIMEOUT(status->property("text").toString(), running, 10000);
+    VELMO_TRY_COMPARE_STEP(status->property("text").toString(), running, 10000);
     QVERIFY(app.findItem(QStringLiteral("localRelaySwitch"))->isEnabled());
 }
 
@@ -136,7 +136,7 @@ void SettingsJourneys::panelStyleReachesThePanels()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.projectPanelModel() != nullptr"), [&] { return app.projectPanelModel() != nullptr; }, 60000));
     const auto colour = [&](const char* item, const char* property) {
         QQuickItem* found = app.findItem(QString::fromLatin1(item));
         return found ? found->property(property).value<QColor>() : QColor();
@@ -170,14 +170,14 @@ void SettingsJourneys::panelStyleReachesThePanels()
         QVERIFY(wheel(app.findItem(QStringLiteral("tabContent")), 10, -1, 15));
         QVERIFY(app.waitUntilSteady(option));
         QVERIFY(app.clickAndWait(option, [&] { return app.app().environment().layoutStyle() == style; }));
-        QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(style), 10000);
+        VELMO_TRY_COMPARE_STEP(shownColours(), expectedColours(style), 10000);
     }
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QVERIFY(QTest::qWaitFor([&] { return app.projectPanelModel() != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.projectPanelModel() != nullptr"), [&] { return app.projectPanelModel() != nullptr; }, 60000));
     QCOMPARE(app.app().environment().layoutStyle(), LayoutStyle::roseGold);
-    QTRY_COMPARE_WITH_TIMEOUT(shownColours(), expectedColours(LayoutStyle::roseGold), 10000);
+    VELMO_TRY_COMPARE_STEP(shownColours(), expectedColours(LayoutStyle::roseGold), 10000);
 }
 
 namespace {
@@ -241,7 +241,7 @@ bool chooseProviderInSettings(JourneyApp& app, AIProvider provider)
     // The tab lists the tools again once it has checked them: the option is
     // taken as it stands then, not as it stood before the list was made anew.
     QQuickItem* radio = nullptr;
-    const bool standing = QTest::qWaitFor([&] {
+    const bool standing = ::velmo::test::waitForStep(QStringLiteral("the option standing still"), [&] {
         radio = app.findItem(option);
         return radio && app.waitUntilSteady(radio);
     }, 30000);
@@ -260,7 +260,7 @@ void SettingsJourneys::providerSwitchKeepsTheAppsOwnTools()
     dropVelmoServerFromCodex();
     QVERIFY(!velmoServerIn(AIProvider::codex));
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
-    QTRY_VERIFY_WITH_TIMEOUT(velmoServerIn(AIProvider::claude), 60000);
+    VELMO_TRY_VERIFY_STEP(velmoServerIn(AIProvider::claude), 60000);
     QVERIFY(!velmoServerIn(AIProvider::codex));
     const QString call = QStringLiteral(R"(list [[mcp:calendar_list_events {"from":"2026-01-01"}]])");
     const QString answered = QStringLiteral("assistant [completed]: Tool said: ");
@@ -271,14 +271,14 @@ void SettingsJourneys::providerSwitchKeepsTheAppsOwnTools()
             QVERIFY(app.focusByClick(app.inputField()));
             QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
             press(QStringLiteral("ctrl+w"));
-            QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 1, 30000);
+            VELMO_TRY_COMPARE_STEP(closing.count(), 1, 10000);
+            VELMO_TRY_COMPARE_STEP(app.chatRows().size(), 1, 30000);
             dropVelmoServerFromClaude();
             QVERIFY(!velmoServerIn(AIProvider::claude));
         }
         QVERIFY(chooseProviderInSettings(app, provider));
         // The configuration is written while the user closes Settings and types.
-        QTRY_VERIFY_WITH_TIMEOUT(velmoServerIn(provider), 60000);
+        VELMO_TRY_VERIFY_STEP(velmoServerIn(provider), 60000);
         QVERIFY2(app.sendAndWait(call), shown(app.chatRows()));
         // The tool's answer (the calendar's empty list), in the tool's own
         // form of a result; not "unsupported call: mcp__velmo__...".

@@ -70,22 +70,22 @@ void archiveAConversationByChoosingAFolder(JourneyApp& app, const QString& organ
     writeShopOrganization(organization);
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     if (answer == Answer::awaited) {
         QVERIFY2(app.sendAndWait(message), shown(app.chatRows()));
     } else {
         QVERIFY(app.focusByClick(app.inputField()));
         type(message);
-        QTRY_COMPARE(app.inputField()->property("text").toString(), message);
+        VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), message, 15000);
         press(QStringLiteral("Return"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.chatRows().contains(QStringLiteral("user [completed]: ") + message), 30000);
+        VELMO_TRY_VERIFY_STEP(app.chatRows().contains(QStringLiteral("user [completed]: ") + message), 30000);
         QTest::qWait(2000); // the agent is on its way, its answer a minute off
     }
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
 }
 
 // The workspace strip of the chat panel.
@@ -106,7 +106,7 @@ bool addWorkspaceFromTheStrip(JourneyApp& app, const QString& folder)
         QMetaObject::invokeMethod(strip->property("model").value<QObject*>(), "addFolder", Q_RETURN_ARG(bool, added),
             Q_ARG(QUrl, QUrl::fromLocalFile(folder)));
     AppEnvironment& environment = app.app().environment();
-    return added && QTest::qWaitFor([&] {
+    return added && ::velmo::test::waitForStep(QStringLiteral("the added folder's workspace runs the Assistant"), [&] {
         const AgentSessionManager* manager = environment.activeFullSessionManager();
         return manager && manager->isDefaultOrganization() && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
     }, 30000);
@@ -132,7 +132,7 @@ bool changeProjectDirectory(JourneyApp& app, QObject* model, const QString& fold
     AppEnvironment& environment = app.app().environment();
     const QPointer<AgentSessionManager> before = environment.activeFullSessionManager();
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(folder)));
-    return QTest::qWaitFor([&] {
+    return ::velmo::test::waitForStep(QStringLiteral("the changed folder runs the Assistant"), [&] {
         const AgentSessionManager* manager = environment.activeFullSessionManager();
         return !before && manager && manager->isDefaultOrganization()
             && app.sidebarAgents() == QStringList{QStringLiteral("Assistant")};
@@ -221,7 +221,7 @@ void WorkspaceJourneys::projectBootstrap()
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
 
     // Each click is repeated while the panel under it still moves into place.
@@ -235,8 +235,8 @@ void WorkspaceJourneys::projectBootstrap()
     QVERIFY(use);
     QVERIFY(app.clickAndWait(use, [&] { return model->property("hasOrganization").toBool(); }));
 
-    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("model->property(\"hasOrganization\").toBool()"), [&] { return model->property("hasOrganization").toBool(); }, 30000));
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
     QCOMPARE(app.sidebarDepartments(), QStringList{QStringLiteral("GENERAL")});
     COMPARE_ROWS(app.overviewRows(), (QStringList{"Calendar", "Agents 1", "Departments 1", "Routines 1", "Memory", "Integrations"}));
     QVERIFY(!model->property("showsBootstrapCard").toBool());
@@ -252,12 +252,12 @@ void WorkspaceJourneys::folderChosenWhileRunning()
     writeShopOrganization(organization);
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     // Started up without a folder: the default Assistant.
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("model->property(\"hasOrganization\").toBool()"), [&] { return model->property("hasOrganization").toBool(); }, 30000));
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 30000);
 
     QVERIFY(app.openAgent(QStringLiteral("Rex")));
     QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
@@ -286,21 +286,22 @@ void WorkspaceJourneys::clearedThreadIsArchived()
 
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("/clear"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("/clear"), 15000);
     press(QStringLiteral("Return"));
     // A fresh thread greets with the template's own greeting.
     const QStringList fresh{QStringLiteral("assistant [completed]: Hi! What shall we work on?")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), fresh, 30000);
     QCOMPARE(app.storedThreadCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QTest::qWait(1000); // a restored thread would show its rows by now
+    // The thread shown is the restored one, if any: its rows come with it.
+    VELMO_VERIFY_STEP("the Assistant's thread shown", !app.chatRows().isEmpty(), 30000);
     COMPARE_ROWS(app.chatRows(), fresh);
     QCOMPARE(app.storedThreadCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
 }
 
 // A template whose first-contact agent is a system agent, laid out while the
@@ -312,19 +313,19 @@ void WorkspaceJourneys::bootstrapOpensTheFirstContactAgent()
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
     const QStringList chief{QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), chief, 30000);
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 60000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), chief, 60000);
     // The template binds 1 to the Chief of Staff and 2 to the Planner.
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+2"));
     const QStringList planner{QStringLiteral("assistant [completed]: What are we trying to achieve this week?")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), planner, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), planner, 30000);
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+1"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), chief, 30000);
 }
 
 // After a restart, one click on an agent row moves the chat to that agent, as
@@ -337,9 +338,9 @@ void WorkspaceJourneys::agentOpensAtFirstClickAfterRestart()
     writeShopOrganization(organization, "# Agents\n## Rex\nSells\n## Ada\nBuys\n");
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), (QStringList{QStringLiteral("Rex"), QStringLiteral("Ada")}), 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), (QStringList{QStringLiteral("Rex"), QStringLiteral("Ada")}), 30000);
     QVERIFY(app.openAgent(QStringLiteral("Rex")));
     QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows()));
     const QStringList rex = withoutBriefing(app.chatRows());
@@ -351,7 +352,7 @@ void WorkspaceJourneys::agentOpensAtFirstClickAfterRestart()
         // The chat comes back on Rex's thread; one click on Ada moves it, one on Rex moves it back.
         for (const auto& [name, rows] : {std::pair{QStringLiteral("Ada"), ada}, std::pair{QStringLiteral("Rex"), rex}}) {
             QQuickItem* button = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return (button = app.agentButton(name)) != nullptr; }, 60000));
+            QVERIFY(::velmo::test::waitForStep(QStringLiteral("(button = app.agentButton(name)) != nullptr"), [&] { return (button = app.agentButton(name)) != nullptr; }, 60000));
             // A row standing still in the window is inside the sidebar's
             // shown area, where a click reaches it, from the first look on.
             QQuickItem* view = app.findItemWhere([](QQuickItem* item) { return item->property("sidebarArea").value<QQuickItem*>(); });
@@ -369,7 +370,7 @@ void WorkspaceJourneys::agentOpensAtFirstClickAfterRestart()
             }
             QVERIFY(app.waitUntilSteady(button));
             QVERIFY(click(button));
-            const bool opened = QTest::qWaitFor([&] { return withoutBriefing(app.chatRows()) == rows; }, 15000);
+            const bool opened = ::velmo::test::waitForStep(QStringLiteral("withoutBriefing(app.chatRows()) == rows"), [&] { return withoutBriefing(app.chatRows()) == rows; }, 15000);
             QVERIFY2(opened, qPrintable(name + QStringLiteral(" after one click:") + shown(app.chatRows())));
         }
     }
@@ -387,45 +388,45 @@ void WorkspaceJourneys::closedAndClearedThreadsStayArchived()
     const auto clearChat = [&] {
         QVERIFY(app.focusByClick(app.inputField()));
         type(QStringLiteral("/clear"));
-        QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+        VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("/clear"), 15000);
         press(QStringLiteral("Return"));
-        QTRY_COMPARE(app.inputField()->property("text").toString(), QString());
+        VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QString(), 15000);
     };
     // The key reaches the panel even where the chat looks the same after it.
     const auto closeThread = [&] {
         QVERIFY(app.focusByClick(app.inputField()));
         QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
         press(QStringLiteral("ctrl+w"));
-        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
+        VELMO_TRY_COMPARE_STEP(closing.count(), 1, 10000);
     };
 
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     clearChat();
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("remember the plums")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), fresh, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), QStringList{QStringLiteral("remember the plums")}, 30000);
 
     QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
     closeThread();
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), fresh, 30000);
     const QStringList archived{QStringLiteral("count the pears"), QStringLiteral("remember the plums")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), archived, 30000);
     QCOMPARE(app.storedThreadCount(), 0);
 
     // A fresh thread, cleared twice and closed, files nothing.
     clearChat();
     clearChat();
     closeThread();
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), fresh, 30000);
-    QTest::qWait(1000); // an archived greeting would be listed by now
-    COMPARE_ROWS(app.archivedChats(), archived);
-
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), fresh, 30000);
+    // An archived greeting would be listed after the restart below: the quit
+    // ends every write, and the list is read from the store.
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QTest::qWait(1000); // a restored thread would show its rows by now
+    // The thread shown is the restored one, if any: its rows come with it.
+    VELMO_VERIFY_STEP("the Assistant's thread shown", !app.chatRows().isEmpty(), 30000);
     COMPARE_ROWS(app.chatRows(), fresh);
     QCOMPARE(app.storedThreadCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), archived, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), archived);
 }
 
@@ -444,8 +445,8 @@ void WorkspaceJourneys::conversationBeforeAFolderIsArchived()
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     QCOMPARE(app.storedThreadCount(), 0);
 }
@@ -465,8 +466,8 @@ void WorkspaceJourneys::answeringConversationBeforeAFolderIsArchived()
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{message});
 }
 
@@ -478,10 +479,10 @@ void WorkspaceJourneys::conversationBeforeAnOrganizationIsArchived()
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
     QMetaObject::invokeMethod(model, "chooseFolder", Q_ARG(QUrl, QUrl::fromLocalFile(app.projectFolder())));
-    QVERIFY(QTest::qWaitFor([&] { return model->property("hasProjectFolder").toBool(); }, 30000));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("model->property(\"hasProjectFolder\").toBool()"), [&] { return model->property("hasProjectFolder").toBool(); }, 30000));
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
 
@@ -491,17 +492,17 @@ void WorkspaceJourneys::conversationBeforeAnOrganizationIsArchived()
     bool applied = false;
     QMetaObject::invokeMethod(model, "applyTemplate", Q_RETURN_ARG(bool, applied), Q_ARG(QString, QStringLiteral("velmo-v1")));
     QVERIFY(applied);
-    QVERIFY(QTest::qWaitFor([&] { return model->property("hasOrganization").toBool(); }, 30000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("model->property(\"hasOrganization\").toBool()"), [&] { return model->property("hasOrganization").toBool(); }, 30000));
     const QStringList chief{QStringLiteral("assistant [completed]: Hi! Tell me what you need and I will get the right people on it.")};
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), chief, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     QCOMPARE(app.storedThreadCount(), 0);
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows(), chief, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows(), chief, 60000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
 }
 
@@ -529,15 +530,15 @@ void WorkspaceJourneys::archivedChatOfAGoneAgentRestoresToTheDefaultAgent()
         return QString();
     };
     const auto shownUnderRex = [&] { return app.chatRows().contains(said) && selectedAgent() == QLatin1String("Rex"); };
-    QVERIFY2(QTest::qWaitFor(shownUnderRex, 30000),
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("shown under rex"), shownUnderRex, 30000),
              qPrintable(QStringLiteral("selected: %1; shown:").arg(selectedAgent()) + shown(app.chatRows())));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 0, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 0, 30000);
     QCOMPARE(app.storedThread().value(0), QStringLiteral("thread of sales/rex in %1").arg(organization));
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
-    QVERIFY2(QTest::qWaitFor(shownUnderRex, 60000),
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Rex")}, 60000);
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("shown under rex"), shownUnderRex, 60000),
              qPrintable(QStringLiteral("selected: %1; shown:").arg(selectedAgent()) + shown(app.chatRows())));
     QCOMPARE(app.archivedChats().size(), 0);
 }
@@ -560,7 +561,7 @@ void WorkspaceJourneys::resumedChatOfAGoneAgentTalksInItsOwnConversation()
     if (QTest::currentTestFailed())
         return;
     const QString said = QStringLiteral("user [completed]: remember the plums");
-    QVERIFY2(QTest::qWaitFor([&] { return app.chatRows().contains(said); }, 30000), shown(app.chatRows()));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("app.chatRows().contains(said)"), [&] { return app.chatRows().contains(said); }, 30000), shown(app.chatRows()));
     const QStringList resumed = QStringList{QString()} + app.chatRows();
 
     const QString request = QStringLiteral("what did I ask you to remember?");
@@ -583,7 +584,7 @@ void WorkspaceJourneys::archivedChatsFollowTheWorkspace()
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("/clear"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("/clear"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("/clear"), 15000);
     press(QStringLiteral("Return"));
     // The section header's count, then the titles of the list under it.
     const auto archived = [&] {
@@ -591,14 +592,14 @@ void WorkspaceJourneys::archivedChatsFollowTheWorkspace()
         return (count ? count->property("text").toString() : QStringLiteral("no count")) + QStringLiteral(": ")
             + app.archivedChats().join(QStringLiteral(", "));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
+    VELMO_TRY_COMPARE_STEP(archived(), QStringLiteral("1: remember the plums"), 30000);
 
     QTemporaryDir second;
     QVERIFY(addWorkspaceFromTheStrip(app, second.path()));
-    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("0: "), 30000);
+    VELMO_TRY_COMPARE_STEP(archived(), QStringLiteral("0: "), 30000);
 
     QVERIFY(switchToTheFirstWorkspace(app));
-    QTRY_COMPARE_WITH_TIMEOUT(archived(), QStringLiteral("1: remember the plums"), 30000);
+    VELMO_TRY_COMPARE_STEP(archived(), QStringLiteral("1: remember the plums"), 30000);
 }
 
 // A conversation held before any folder, then an empty folder chosen: the
@@ -609,25 +610,25 @@ void WorkspaceJourneys::conversationArchivedIntoAnEmptyFolderIsListed()
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
-    QVERIFY(QTest::qWaitFor([&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("(model = app.projectPanelModel()) != nullptr"), [&] { return (model = app.projectPanelModel()) != nullptr; }, 60000));
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
 
     QVERIFY(chooseTheEmptyFolder(app, model));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     const QStringList archived = app.archivedChats();
     COMPARE_ROWS(resumeOffers(app), archived);
 
     QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), archived, 30000);
     COMPARE_ROWS(resumeOffers(app), archived);
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), archived, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), archived, 30000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     COMPARE_ROWS(resumeOffers(app), archived);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
@@ -643,7 +644,7 @@ void WorkspaceJourneys::folderWithoutAnOrganizationRestoresItsConversation()
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     QVERIFY2(app.sendAndWait(QStringLiteral("count the pears")), shown(app.chatRows()));
     const QStringList conversation = withoutBriefing(app.chatRows());
-    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(recentThreads(app).size(), 1, 30000);
     const QStringList recent = recentThreads(app);
 
     restartAndOpen(app, QStringLiteral("Assistant"), conversation);
@@ -662,15 +663,15 @@ void WorkspaceJourneys::conversationKeptByTheMinimalTemplateOutlivesARestart()
     QVERIFY2(app.sendAndWait(QStringLiteral("remember the plums")), shown(app.chatRows()));
     const QStringList conversation = withoutBriefing(app.chatRows());
     QVERIFY(applyTemplate(model, QStringLiteral("minimal")));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app).size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 30000);
+    VELMO_TRY_COMPARE_STEP(recentThreads(app).size(), 1, 30000);
     const QStringList recent = recentThreads(app);
 
     restartAndOpen(app, QStringLiteral("Assistant"), conversation);
     COMPARE_ROWS(recentThreads(app), recent);
     QVERIFY(app.focusByClick(app.inputField()));
     press(QStringLiteral("ctrl+w"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats().size(), 1, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats().size(), 1, 30000);
     COMPARE_ROWS(app.archivedUserMessages(), QStringList{QStringLiteral("remember the plums")});
     COMPARE_ROWS(resumeOffers(app), app.archivedChats());
 }
@@ -684,19 +685,18 @@ void WorkspaceJourneys::archivedChatClosedInThisRunShowsItsRow()
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().size(), 1, 30000); // the Chief of Staff's greeting
+    VELMO_TRY_COMPARE_STEP(app.chatRows().size(), 1, 30000); // the Chief of Staff's greeting
     QVERIFY2(app.sendAndWait(QStringLiteral("plan the launch")), shown(app.chatRows()));
     QVERIFY(app.focusByClick(app.inputField()));
     QSignalSpy closing(&NotificationHub::shared(), &NotificationHub::closeThreadRequested);
     press(QStringLiteral("ctrl+w"));
-    QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("plan the launch")}, 30000);
+    VELMO_TRY_COMPARE_STEP(closing.count(), 1, 10000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), QStringList{QStringLiteral("plan the launch")}, 30000);
 
     const ArchivedChatsOpened archived = openArchivedChats(app);
     QVERIFY(archived.row);
     QCOMPARE(archived.row->property("title").toString(), QStringLiteral("plan the launch"));
-    QTRY_VERIFY2_WITH_TIMEOUT(drawnInside(archived.row, archived.area),
-                              "the archived chat's row is drawn below the sidebar's end", 10000);
+    VELMO_TRY_VERIFY2_STEP(drawnInside(archived.row, archived.area), "the archived chat's row is drawn below the sidebar's end", 10000);
 }
 
 // The Assistant of a folder without an organization works in it: `claude`
@@ -719,7 +719,7 @@ void WorkspaceJourneys::conversationWithoutAFolderStaysInItsWorkspace()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     QVERIFY2(app.sendAndWait(QStringLiteral("said without a folder")), shown(app.chatRows()));
 
@@ -741,9 +741,9 @@ void WorkspaceJourneys::conversationWithoutAFolderStaysInItsWorkspace()
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app), QStringList{QStringLiteral("said in projA")}, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said without a folder")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(recentThreads(app), QStringList{QStringLiteral("said in projA")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), QStringList{QStringLiteral("said without a folder")}, 30000);
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
     COMPARE_ROWS(resumeOffers(app), QStringList{QStringLiteral("said without a folder")});
 }
@@ -766,13 +766,13 @@ void WorkspaceJourneys::changedFolderKeepsEachFoldersConversations()
 
     QVERIFY(changeProjectDirectory(app, model, app.projectFolder()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
     COMPARE_ROWS(resumeOffers(app), QStringList{QStringLiteral("said in A")});
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.archivedChats(), QStringList{QStringLiteral("said in A")}, 30000);
 }
 
 // The strip's "+" with a folder, a message, then "+" with the same folder
@@ -816,9 +816,9 @@ void WorkspaceJourneys::folderChosenThroughALinkKeepsItsConversationAfterARestar
 
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    QTRY_COMPARE_WITH_TIMEOUT(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
+    VELMO_TRY_COMPARE_STEP(app.sidebarAgents(), QStringList{QStringLiteral("Assistant")}, 60000);
     QCOMPARE(app.app().environment().activeWorkspace()->projectDirectoryURL(), std::optional<QString>(target));
-    QTRY_COMPARE_WITH_TIMEOUT(recentThreads(app), QStringList{QStringLiteral("said through the link")}, 30000);
+    VELMO_TRY_COMPARE_STEP(recentThreads(app), QStringList{QStringLiteral("said through the link")}, 30000);
     COMPARE_ROWS(liveConversations(app), QStringList{target + QStringLiteral(": said through the link")});
 }
 

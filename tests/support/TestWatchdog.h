@@ -84,3 +84,26 @@ void printFailureReport();
 #define VELMO_VERIFY_STEP(name, condition, timeoutMs)                                                       \
     QVERIFY2(::velmo::test::waitForStep(name, [&]() -> bool { return bool(condition); }, timeoutMs),        \
              ::velmo::test::stepFailure().constData())
+
+// Waits as a step named by its own condition, then checks it as QCOMPARE,
+// QVERIFY or QVERIFY2 do (a difference shows both values): the waits of a
+// test that starts the app, where Qt's QTRY_* would wait past the deadline
+// and a stall there would name no step.
+#define VELMO_TRY_COMPARE_STEP(actual, expected, timeoutMs)                                                   \
+    do {                                                                                                     \
+        if (!::velmo::test::waitForStep(QStringLiteral(#actual " == " #expected),                            \
+                [&]() -> bool { return (actual) == (expected); }, timeoutMs))                                \
+            qWarning("%s", ::velmo::test::stepFailure().constData());                                        \
+        QCOMPARE(actual, expected);                                                                          \
+    } while (false)
+
+#define VELMO_TRY_VERIFY_STEP(condition, timeoutMs)                                                           \
+    VELMO_VERIFY_STEP(QStringLiteral(#condition), condition, timeoutMs)
+
+#define VELMO_TRY_VERIFY2_STEP(condition, message, timeoutMs)                                                 \
+    do {                                                                                                     \
+        if (!::velmo::test::waitForStep(QStringLiteral(#condition), [&]() -> bool { return bool(condition); }, \
+                timeoutMs))                                                                                  \
+            qWarning("%s", ::velmo::test::stepFailure().constData());                                        \
+        QVERIFY2(condition, message);                                                                        \
+    } while (false)

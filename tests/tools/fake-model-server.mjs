@@ -11,7 +11,7 @@
 //   [[mcp:<tool> {json}]]     with those arguments (default {"text":"ping"})
 //   [[error]]                 break the stream with an error event
 //   [[fail]]                  answer HTTP 400 with an error body
-//   [[slow]]                  wait 60 s before answering
+//   [[slow]]                  hold the answer until a test releases it, at most 60 s
 //   [[markdown]]              answer about 12 KB of Markdown (headings, lists, tables, code)
 //   [[streaming]]             the same Markdown (claude) in four assistant messages, each in
 //                             ten pieces over 2.5 s, a ToolSearch call after each but the last
@@ -20,10 +20,15 @@
 //   anything else             answer "Echo: <text>"
 // After a tool result it answers "Tool said: <output>".
 // GET /__requests lists every request body received, for tests to inspect.
+// GET /__held counts the [[slow]] answers held now; POST /__release sends them
+// at once (a test releases one once its next step has happened) and answers
+// how many it sent.
 // Prints "LISTENING <port>" once it listens (port from argv[2], default 0).
 import http from 'node:http';
 
 const requests = [];
+// The [[slow]] answers not sent yet, each a function that sends it.
+const held = new Set();
 let counter = 0;
 
 function sse(res, event, data) {
@@ -255,8 +260,15 @@ function answer(res, body, plan, stream, write) {
   // A broken stream stays broken when the tool retries without streaming.
   if (plan.error && !stream) return answer(res, body, { fail: true }, stream, write);
   const go = () => (stream ? write.stream(res, body, plan) : write.json(res, body, plan));
-  if (plan.slow) setTimeout(go, 60000);
-  else go();
+  if (!plan.slow) return go();
+  const send = () => {
+    if (!held.delete(send)) return;
+    clearTimeout(timer);
+    if (!res.destroyed) go();
+  };
+  const timer = setTimeout(send, 60000);
+  held.add(send);
+  res.on('close', () => { held.delete(send); clearTimeout(timer); });
 }
 
 const server = http.createServer((req, res) => {
@@ -268,6 +280,18 @@ const server = http.createServer((req, res) => {
     if (req.method === 'GET' && path === '/__requests') {
       res.writeHead(200, { 'content-type': 'application/json' });
       res.end(JSON.stringify(requests));
+      return;
+    }
+    if (req.method === 'GET' && path === '/__held') {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify({ held: held.size }));
+      return;
+    }
+    if (req.method === 'POST' && path === '/__release') {
+      const sending = [...held];
+      for (const send of sending) send();
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify({ released: sending.length }));
       return;
     }
     let body = {};

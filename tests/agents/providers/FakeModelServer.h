@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -63,20 +64,31 @@ public:
     int port() const { return m_port; }
 
     // Every request body the server received, oldest first.
-    QJsonArray requests()
+    QJsonArray requests() { return QJsonDocument::fromJson(ask("GET", "/__requests")).array(); }
+
+    // How many [[slow]] answers the server holds now.
+    int heldAnswers() { return QJsonDocument::fromJson(ask("GET", "/__held")).object().value("held").toInt(-1); }
+
+    // Sends every held [[slow]] answer now; how many it sent (-1: no answer).
+    int releaseHeldAnswers()
+    {
+        return QJsonDocument::fromJson(ask("POST", "/__release")).object().value("released").toInt(-1);
+    }
+
+private:
+    QByteArray ask(const QByteArray& verb, const QString& path)
     {
         QNetworkAccessManager manager;
-        QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(baseUrl() + "/__requests")));
+        QNetworkReply* reply = manager.sendCustomRequest(QNetworkRequest(QUrl(baseUrl() + path)), verb);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
-        const QJsonArray all = QJsonDocument::fromJson(reply->readAll()).array();
+        const QByteArray body = reply->readAll();
         reply->deleteLater();
-        return all;
+        return body;
     }
 
-private:
     QProcess m_process;
     int m_port = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "agents/providers/BaseAIService.h"
 #include "support/AwaitInto.h"
+#include "support/TestShard.h"
 #include "support/TestWatchdog.h"
 
 using namespace velmo;
@@ -211,10 +212,12 @@ private slots:
         QTest::addColumn<QString>("kind");
         const QStringList ends{"close", "close at once", "clear", "archive", "delete", "template", "removed on disk",
                                "removed while closed", "workspace closed", "app quit"};
+        int row = 0;
         for (const QString& end : ends)
             for (const QString& kind : QStringList{"redirect", "parallel", "chain", "queued"})
                 if (!(end == "close at once" && kind == "queued")) // queued, it is not booting yet
-                    QTest::newRow(qPrintable(end + ", " + kind)) << end << QString(kind);
+                    if (velmo::test::inThisShard(row++))
+                        QTest::newRow(qPrintable(end + ", " + kind)) << end << QString(kind);
     }
     void aCallersEndKeepsWhatItHandedOver()
     {
@@ -231,8 +234,9 @@ private slots:
         f.manager->bootExecution(caller, QString("hello"));
         QTRY_VERIFY2_WITH_TIMEOUT(!caller->isProcessing() && f.turnsOf(kHana).size() == 1, "Hana's first turn", 10000);
         ProcessConcurrencyGate* gate = f.manager->processGate();
+        int fillers = 0;
         if (kind == "queued")
-            for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i)
+            for (int i = gate->activeSlots(); i < gate->maxConcurrent(); ++i, ++fillers)
                 gate->acquire(BootPriority::routine, "filler", [](GateDecision) {});
 
         f.manager->deliverTurn(caller, "hand over the work");
@@ -254,6 +258,9 @@ private slots:
 
         f.manager->setActiveAgent(caller->agent());
         f.manager->setSelectedExecutionId(caller->id());
+        if (end == "close at once")
+            for (const QString& child : children)
+                QVERIFY2(listedThreadOf(*f.manager, child)->isBooting(), qPrintable(child + " still boots as its caller closes"));
         if (end.startsWith("close")) {
             f.manager->closeSelectedThread();
         } else if (end == "clear") {
@@ -280,6 +287,12 @@ private slots:
             restart(f);
         }
         store = ThreadStore(f.storage.context.get());
+        // The slots the queued child waited for come free: it must not take one now.
+        if (fillers > 0 && !endsWithTheApp(end)) {
+            for (int i = 0; i < fillers; ++i)
+                gate->release();
+            VELMO_VERIFY_STEP("every freed slot given back", gate->activeSlots() == 0 && gate->queueLength() == 0, 10000);
+        }
 
         // Where the reports are: in Hana's stored conversation, in order, each once.
         const QStringList expected = expectedReports(end, kind);

@@ -380,7 +380,7 @@ private:
         QCOMPARE(canonical(turn["cwd"].toString()), canonical(home.value_or(QDir::currentPath())));
         const QString text = turn["text"].toString();
         if (text.startsWith("# Identity"))
-            QCOMPARE(text.contains("Project folder: " + folderIdentity(home.value_or(QString())) + "."), home.has_value());
+            QCOMPARE(text.contains("Project folder: " + canonical(home.value_or(QString())) + "."), home.has_value());
 
         const QStringList args = turn["args"].toVariant().toStringList();
         const qsizetype resumeAt = args.indexOf("--resume");
