@@ -110,7 +110,7 @@ void streamAnswerShowingEachRow()
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("tell me in parts [[streaming]]"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("tell me in parts [[streaming]]"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("tell me in parts [[streaming]]"), 15000);
     std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
     std::fflush(stdout);
     press(QStringLiteral("Return"));

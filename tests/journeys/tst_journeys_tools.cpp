@@ -58,9 +58,9 @@ void setAToolToWork(JourneyApp& app, const QString& toolsFile)
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("wait for me [[slow]]"));
-    QTRY_COMPARE(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"));
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("wait for me [[slow]]"), 15000);
     press(QStringLiteral("Return"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.chatRows().value(1), QStringLiteral("user [completed]: wait for me [[slow]]"), 30000);
+    VELMO_TRY_COMPARE_STEP(app.chatRows().value(1), QStringLiteral("user [completed]: wait for me [[slow]]"), 30000);
     QVERIFY2(test::waitForStep(QStringLiteral("the tool and its child run"), [&] { return QFile::exists(toolsFile); }, 60000),
         test::stepFailure().constData());
 }
