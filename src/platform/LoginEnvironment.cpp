@@ -19,10 +19,34 @@ namespace {
 
 constexpr int kCaptureTimeoutMs = 5000;
 
-QProcessEnvironment captureOrOwn()
+struct SharedCapture {
+    QMutex lock;
+    std::optional<QFuture<QProcessEnvironment>> future;
+    int generation = 0;
+    // The last capture that worked: a later one that fails (a slow profile,
+    // a shell that exits) never takes the user's PATH away from what starts next.
+    std::optional<QProcessEnvironment> lastCaptured;
+};
+
+SharedCapture& sharedCapture()
 {
-    if (auto captured = LoginEnvironment::capture(LoginEnvironment::loginShell(), kCaptureTimeoutMs))
+    static SharedCapture capture;
+    return capture;
+}
+
+QProcessEnvironment captureOrLast()
+{
+    const std::optional<QProcessEnvironment> captured = LoginEnvironment::capture(LoginEnvironment::loginShell(), kCaptureTimeoutMs);
+    SharedCapture& shared = sharedCapture();
+    const QMutexLocker locker(&shared.lock);
+    if (captured) {
+        shared.lastCaptured = *captured;
         return *captured;
+    }
+    if (shared.lastCaptured) {
+        logWarning(app) << QStringLiteral("env: login environment not captured again; keeping the last one captured");
+        return *shared.lastCaptured;
+    }
     logWarning(app) << QStringLiteral("env: login environment not captured; using the app's own");
     return QProcessEnvironment::systemEnvironment();
 }
@@ -33,22 +57,10 @@ QFuture<QProcessEnvironment> startedCapture()
     promise->start();
     QFuture<QProcessEnvironment> started = promise->future();
     QThreadPool::globalInstance()->start([promise] {
-        promise->addResult(captureOrOwn());
+        promise->addResult(captureOrLast());
         promise->finish();
     });
     return started;
-}
-
-struct SharedCapture {
-    QMutex lock;
-    std::optional<QFuture<QProcessEnvironment>> future;
-    int generation = 0;
-};
-
-SharedCapture& sharedCapture()
-{
-    static SharedCapture capture;
-    return capture;
 }
 
 } // namespace

@@ -14,12 +14,13 @@ public:
     // calls do nothing. Called at start-up so the environment is ready before
     // the first child needs it.
     static void startCapture();
-    // The captured environment (this process's own when the shell fails),
+    // The captured environment (this process's own when the shell has never worked),
     // starting the capture if nobody has. Await it; never block on it.
     static QFuture<QProcessEnvironment> shared();
     // Captures again, for a wait on a tool the user installs meanwhile (a new
     // login shell finds a folder such as ~/.local/bin that the first one did
-    // not have): the new capture is the shared one from now on.
+    // not have): the new capture is the shared one from now on. One that
+    // fails gives the last capture that worked.
     static QFuture<QProcessEnvironment> recapture();
     // Counts the captures made the shared one: a holder of an older one takes
     // the new one at its next need.

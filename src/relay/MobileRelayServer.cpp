@@ -134,7 +134,7 @@ void MobileRelayServer::acceptConnections()
 
 bool MobileRelayServer::isPenalized(const QHostAddress& address) const
 {
-    return m_penalties.isPenalized(address.toString(), QDateTime::currentDateTimeUtc());
+    return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
 }
 
 void MobileRelayServer::accept(QWebSocket* socket)
@@ -156,7 +156,7 @@ void MobileRelayServer::accept(QWebSocket* socket)
     logInfo(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
-    m_connections.insert(socket, Peer{id, address, m_nextOrder++});
+    m_connections.insert(socket, Peer{id, address, penaltyKey(socket->peerAddress()), m_nextOrder++});
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         logInfo(relay) << QStringLiteral("server: mobile connection cancelled");
@@ -237,7 +237,7 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
     if (peer == m_connections.constEnd())
         return;
     // A peer made to wait is heard no more on any connection that has not signed in.
-    if (!isSignedIn(*peer) && m_penalties.isPenalized(peer->address, QDateTime::currentDateTimeUtc()))
+    if (!isSignedIn(*peer) && m_penalties.isPenalized(peer->guesser, QDateTime::currentDateTimeUtc()))
         return;
     const QByteArray bytes = text.toUtf8();
     logInfo(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
@@ -329,20 +329,20 @@ void MobileRelayServer::onWrongToken(const QString& connectionId)
     QWebSocket* socket = socketFor(connectionId);
     if (!socket)
         return;
-    const QString address = m_connections.value(socket).address;
-    const auto penalty = m_penalties.strike(address, QDateTime::currentDateTimeUtc(), kWrongTokenLimit);
+    const Peer peer = m_connections.value(socket);
+    const auto penalty = m_penalties.strike(peer.guesser, QDateTime::currentDateTimeUtc(), kWrongTokenLimit);
     if (!penalty)
         return;
     logWarning(relay) << QStringLiteral("server: three wrong connection tokens from one address \u2014 closing its connections, peer waits %1 ms").arg(*penalty);
     setPeerNotice(QStringLiteral("A device at %1 sent wrong connection tokens; it must wait %2 s before it may try again.")
-                      .arg(address).arg((*penalty + 999) / 1000));
-    closeAddress(address);
+                      .arg(peer.address).arg((*penalty + 999) / 1000));
+    closeGuesser(peer.guesser);
 }
 
-void MobileRelayServer::closeAddress(const QString& address)
+void MobileRelayServer::closeGuesser(const QString& guesser)
 {
     for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
-        if (it->address == address && !isSignedIn(*it))
+        if (it->guesser == guesser && !isSignedIn(*it))
             it.key()->close(QWebSocketProtocol::CloseCodePolicyViolated);
     }
 }

@@ -12,7 +12,8 @@
 // have not wait beside it, at most 2 per address and 8 in all, the oldest
 // (not before the user's prompt) making way for a newcomer, so an idle peer
 // never keeps a phone out. Wrong tokens are counted per peer address over
-// all its connections: every three close that address's connections and make
+// all its connections (every loopback address being this one machine's):
+// every three close that address's connections and make
 // it wait 5 s (doubling, up to an hour) before it may connect again. A revoke
 // closes the device's connections at once. Frames and tokens are never logged.
 #include "relay/MobileRPC.h"
@@ -92,6 +93,7 @@ private:
     struct Peer {
         QString id;
         QString address;
+        QString guesser; // whom its wrong tokens count against (penaltyKey)
         quint64 order = 0; // accept order: the oldest pending peer makes way first
     };
 
@@ -105,7 +107,7 @@ private:
     bool isSignedIn(const Peer& peer) const;
     bool isSecondPhone(QWebSocket* socket) const;
     bool hasRoomFor(const QString& address);
-    void closeAddress(const QString& address);
+    void closeGuesser(const QString& guesser);
     void setPeerNotice(const QString& notice);
     void onWrongToken(const QString& connectionId);
     void closeConnections(const QStringList& connectionIds);

@@ -33,6 +33,25 @@ private slots:
         // The service's children start from the new environment too.
         QVERIFY(service->processEnvironment().value("PATH").split(':').contains(home + "/.local/bin"));
     }
+
+    // A later check whose login shell fails (a profile that times out or
+    // exits) still finds the tool the last good one found.
+    void aLaterCheckWhoseLoginShellFailsStillFindsTheTool()
+    {
+        const QString home = QDir::homePath();
+        const QString installed = home + "/.local/bin/claude";
+        test::writeFile(installed, "#!/bin/sh\necho 2.0.0\n", true);
+        test::writeFile(home + "/.profile", "PATH=\"$HOME/.local/bin:$PATH\"\n");
+        qputenv("PATH", "/usr/bin:/bin");
+        auto service = std::make_shared<ClaudeService>();
+        const std::shared_ptr<SetupAgentTool> tool = setupAgentTool(service);
+        QVERIFY(QCoro::waitFor(tool->checkInstallationAfresh()));
+
+        test::writeFile(home + "/.profile", "exit 1\n");
+        QVERIFY2(QCoro::waitFor(tool->checkInstallationAfresh()), "a failed login shell lost the tool");
+        QCOMPARE(service->binaryPath(), std::optional<QString>(installed));
+        QVERIFY(service->processEnvironment().value("PATH").split(':').contains(home + "/.local/bin"));
+    }
 };
 
 VELMO_TEST_MAIN(TestSetupDetection)

@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(readText(m_out->path() + "/stdin"), prompt);
     }
 
+    // A tool that ends before it reads its standard input fails the run in
+    // its own words; the pipe it left broken ends nothing of the app's.
+    void aToolThatEndsBeforeReadingItsInputFailsInWords()
+    {
+        test::writeFile(OneShotRunner::claudeExecutable(), "#!/bin/sh\necho 'refused early' >&2\nexit 3\n", true);
+        const QString prompt = ChatPersistenceService::summaryPrompt("User: " + QString(4 * 1024 * 1024, 'x'));
+        const SummaryRun run = QCoro::waitFor(oneShotSummarizer(runner("summary"))(AIProvider::claude, prompt));
+        QVERIFY(!run.started);
+        QCOMPARE(run.errorMessage, describe(OneShotError::exitedWithError) + ":\nrefused early");
+    }
+
     void aFailedLaunchSaysWhy()
     {
         test::writeFile(OneShotRunner::claudeExecutable(), "#!/nonexistent/interpreter\n", true);

@@ -50,6 +50,26 @@ private slots:
         QCOMPARE(second.result(), first.result());
     }
 
+    // The set-up captures again while it waits for a tool; a capture that
+    // fails then leaves the one that worked, not the app's own PATH.
+    void aFailedRecaptureKeepsTheLastCapture()
+    {
+        const auto recaptureWith = [](const QByteArray& profileText) {
+            QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+            if (!profile.open(QIODevice::WriteOnly) || profile.write(profileText) != profileText.size())
+                return QProcessEnvironment();
+            profile.close();
+            QFuture<QProcessEnvironment> captured = LoginEnvironment::recapture();
+            QTest::qWaitFor([&] { return captured.isFinished(); }, 15000);
+            return captured.isFinished() ? captured.result() : QProcessEnvironment();
+        };
+        const QString mark = QStringLiteral("VELMO_PROFILE_MARK");
+        QCOMPARE(recaptureWith("export VELMO_PROFILE_MARK='first capture'\n").value(mark), QStringLiteral("first capture"));
+        QCOMPARE(recaptureWith("exit 3\n").value(mark), QStringLiteral("first capture"));
+        QVERIFY(LoginEnvironment::shared().isFinished());
+        QCOMPARE(LoginEnvironment::shared().result().value(mark), QStringLiteral("first capture"));
+    }
+
     void childrenNeverInheritTheAppsSecrets()
     {
         QProcessEnvironment base;

@@ -31,6 +31,9 @@ private slots:
     void parsesTimestamps();
     void replayCacheKeysByDeviceAndId();
     void peerPenaltiesDoubleUpToTheLongestAndAreForgotten();
+    void peerPenaltiesStayBoundedOverManyAddresses();
+    void everyLoopbackAddressIsOnePeer_data();
+    void everyLoopbackAddressIsOnePeer();
     void drawsTokensAndChallenges();
     void allowlistKeepsEntriesAndReportsRevokes();
     void allowlistRefusesBrokenStoredValue();
@@ -226,6 +229,41 @@ void TestRelayProtocol::peerPenaltiesDoubleUpToTheLongestAndAreForgotten()
     QCOMPARE(penalties.size(), 2);
     // A forgotten address starts over.
     QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.2"), now), PeerPenalties::kStartMs);
+}
+
+// A guesser with many addresses (an IPv6 network has more than enough) is
+// held to a fixed table, and an address still waiting keeps its wait.
+void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
+{
+    PeerPenalties penalties;
+    const QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    const int wait = penalties.penalize(QStringLiteral("10.0.0.1"), now);
+    for (int i = 0; i < PeerPenalties::kMaxAddresses + 500; ++i)
+        penalties.strike(QStringLiteral("fd00::%1").arg(i, 0, 16), now.addMSecs(i % 1000), 3);
+    QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
+    QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), now.addMSecs(wait - 1)));
+}
+
+void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("thisMachine");
+    QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+    QTest::newRow("127.254.3.2") << "127.254.3.2" << true;
+    QTest::newRow("::1") << "::1" << true;
+    QTest::newRow("IPv4-mapped loopback") << "::ffff:127.0.0.7" << true;
+    QTest::newRow("a LAN address") << "192.168.1.20" << false;
+    QTest::newRow("an IPv6 address") << "fd00::20" << false;
+}
+
+void TestRelayProtocol::everyLoopbackAddressIsOnePeer()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, thisMachine);
+    const QString key = penaltyKey(QHostAddress(address));
+    QCOMPARE(key == penaltyKey(QHostAddress::LocalHost), thisMachine);
+    if (!thisMachine)
+        QCOMPARE(key, address);
 }
 
 void TestRelayProtocol::drawsTokensAndChallenges()

@@ -132,6 +132,8 @@ private slots:
     void nonUtf8FrameIsClosed();
     void threeWrongTokensCloseAndSlowThePeer();
     void wrongTokensCountPerAddressAcrossConnections();
+    void aGuesserOnThisMachineWaitsFromEveryLoopbackAddress_data();
+    void aGuesserOnThisMachineWaitsFromEveryLoopbackAddress();
     void aPeerThatNeverSignsInKeepsNoPhoneOut_data();
     void aPeerThatNeverSignsInKeepsNoPhoneOut();
     void answersBackToBackRequestsAndOnePhoneAtATime();
@@ -548,6 +550,32 @@ void TestRelayServer::wrongTokensCountPerAddressAcrossConnections()
     RelayTestClient later;
     QVERIFY(later.open(rig.server.port()));
     QCOMPARE(later.call("connection.ping").value("result").toObject().value("pong").toBool(), true);
+}
+
+// Any user of this machine may connect from any address of 127.0.0.0/8: a
+// guesser that draws a new one after its wrong tokens still waits.
+void TestRelayServer::aGuesserOnThisMachineWaitsFromEveryLoopbackAddress_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("the same address") << "127.0.0.1";
+    QTest::newRow("the next loopback address") << "127.0.0.2";
+    QTest::newRow("a far loopback address") << "127.201.7.9";
+}
+
+void TestRelayServer::aGuesserOnThisMachineWaitsFromEveryLoopbackAddress()
+{
+    QFETCH(QString, next);
+    RelayRig rig;
+    rig.server.setPenaltyStartMs(60000);
+    RelayTestClient guesser;
+    QVERIFY(guesser.open(rig.server.port()));
+    for (int i = 0; i < MobileRelayServer::kWrongTokenLimit; ++i)
+        guesser.send("auth.handshake", {{"token", QStringLiteral("BAD%1").arg(i)}}, QString::number(i));
+    QVERIFY(guesser.waitClosed());
+
+    IdlePeer again;
+    again.open(rig.server.port(), QHostAddress(next));
+    QVERIFY2(QTest::qWaitFor([&] { return again.closed(); }, 5000), "a guesser that changed its loopback address was let in");
 }
 
 void TestRelayServer::aPeerThatNeverSignsInKeepsNoPhoneOut_data()
