@@ -226,11 +226,11 @@ AppComposition::~AppComposition()
     setSharedCodeHighlighter(nullptr);
 }
 
-QString AppComposition::start()
+std::optional<StoreFailure> AppComposition::start()
 {
     auto opened = ObjectStore::openDefault();
     if (!opened)
-        return QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
+        return opened.error();
     m->store = std::move(opened.value());
     m->makeChat();
     // The login autostart entry follows the stored preference and this executable's path.
@@ -246,7 +246,7 @@ QString AppComposition::start()
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m->delegate, [this] { terminate(); });
     m->wireGate();
-    return {};
+    return std::nullopt;
 }
 
 // One chat state for the app's lifetime, following the active workspace.
