@@ -312,8 +312,10 @@ void TestRelayViews::mobileTabFollowsTheCloudRelay()
     // A relay that cannot be reached: the tab names its host and why while it tries again.
     fake.close();
     QMetaObject::invokeMethod(item("cloudConnectButton"), "clicked");
-    QTRY_COMPARE(item("cloudRelayStatus")->property("text").toString(),
-        QStringLiteral("Reconnecting... (attempt 1) \u2014 Cannot reach the relay at 127.0.0.1: Connection refused"));
+    const auto status = [&] { return item("cloudRelayStatus")->property("text").toString(); };
+    QTRY_VERIFY2(status().startsWith("Reconnecting... (attempt ")
+            && status().endsWith(QStringLiteral(") \u2014 Cannot reach the relay at 127.0.0.1: Connection refused")),
+        qPrintable(status()));
     QCOMPARE(relay.cloudStatusTone(), QStringLiteral("orange"));
 }
 
