@@ -232,13 +232,13 @@ AppComposition::~AppComposition()
     setSharedCodeHighlighter(nullptr);
 }
 
-QString AppComposition::start()
+std::optional<StoreFailure> AppComposition::start()
 {
     // The per-user folder holds the bridge token and the agents' tools.
     PrivatePath::makeFolder(QDir::homePath() + QStringLiteral("/.velmo"));
     auto opened = ObjectStore::openDefault();
     if (!opened)
-        return QStringLiteral("Could not create ModelContainer: ") + opened.error().description();
+        return opened.error();
     m->store = std::move(opened.value());
     // Under the store's lock: a group still recorded is a dead run's, before any thread starts a tool.
     ToolProcessGroups::shared().setRecordFile(QFileInfo(m->store->filePath()).dir().filePath(QStringLiteral("tool-groups")));
@@ -256,7 +256,7 @@ QString AppComposition::start()
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m->delegate, [this] { terminate(); });
     m->wireGate();
-    return {};
+    return std::nullopt;
 }
 
 // One chat state for the app's lifetime, following the active workspace.

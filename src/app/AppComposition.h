@@ -5,11 +5,13 @@
 // window. `main` makes one for the process; a test can make one, drive it
 // and make another over the same files, as a restart would.
 #include "app/analytics/AnalyticsConfig.h"
+#include "persistence/StoreError.h"
 #include "provisioning/ReleaseHosts.h"
 #include "shell/zen/ZenSite.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QApplication;
 class QQmlEngine;
@@ -40,9 +42,9 @@ public:
     AppComposition(const AppComposition&) = delete;
     AppComposition& operator=(const AppComposition&) = delete;
 
-    // Opens the store and shows the setup window or the panels; on failure
-    // returns the reason and nothing is shown.
-    QString start();
+    // Opens the store and shows the setup window or the panels; when the store
+    // cannot be opened returns why and nothing is shown.
+    std::optional<StoreFailure> start();
     // What the app does as it quits (also run when the application quits).
     void terminate();
 

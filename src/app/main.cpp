@@ -2,6 +2,8 @@
 // parts, and an orderly exit on Quit, SIGTERM and SIGINT (and an immediate one
 // when the X server goes away).
 #include "app/AppComposition.h"
+#include "app/StoreFailureWindow.h"
+#include "persistence/ObjectStore.h"
 #include "platform/LoginEnvironment.h"
 #include "core/AppLogging.h"
 #include "core/FatalSignalTrace.h"
@@ -106,9 +108,10 @@ int main(int argc, char** argv)
     LoginEnvironment::startCapture();
 
     AppComposition composition(instance);
-    if (const QString failure = composition.start(); !failure.isEmpty()) {
-        logError(app) << failure;
-        return 1;
+    if (const auto failure = composition.start()) {
+        const QString path = ObjectStore::defaultPath();
+        logError(app) << QStringLiteral("app: could not open the store %1: %2").arg(path, failure->description());
+        return StoreFailureWindow::run(path, *failure);
     }
 
     const int status = app.exec();

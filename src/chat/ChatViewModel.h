@@ -176,8 +176,8 @@ public:
 
     // ---- message list ----
     bool hasOrganization() const;
-    // The not-connected banner's Retry: clears the error; agents start when the user sends.
-    Q_INVOKABLE void retryConnection();
+    // The banner's Dismiss: clears the error. Nothing is retried; agents start when the user sends.
+    Q_INVOKABLE void dismissError();
     QString saveProblemText() const;
     // The saving banner's Try Again: every workspace writes what it holds unwritten now.
     Q_INVOKABLE void retrySaving();

@@ -1,13 +1,11 @@
 #include "chat/ChatSessions.h"
 #include "chat/ChatViewModel.h"
-#include "core/Log.h"
 
 namespace velmo {
 
-void ChatViewModel::retryConnection()
+void ChatViewModel::dismissError()
 {
     setError(std::nullopt);
-    logDebug(chat) << QStringLiteral("connect() ignored - waiting for user interaction");
 }
 
 } // namespace velmo

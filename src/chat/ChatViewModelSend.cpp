@@ -6,6 +6,7 @@
 #include "chat/ChatViewModel.h"
 #include "chat/PastedImageStore.h"
 
+#include "core/FileSizeText.h"
 #include "core/Log.h"
 #include "agents/providers/OutputLineSplitter.h"
 #include "agents/sessions/thread/RoutineExecution.h"
@@ -32,9 +33,8 @@ std::optional<QString> tooLongTurnText(const QString& text)
     const qsizetype bytes = text.toUtf8().size();
     if (bytes <= OutputLineSplitter::kTurnTextCap)
         return std::nullopt;
-    return QStringLiteral("The message is %1 MB; a message can be %2 MB at most.")
-        .arg(QString::number(bytes / 1048576.0, 'f', 1))
-        .arg(OutputLineSplitter::kTurnTextCap >> 20);
+    const SizeOverLimitText sizes = sizeOverLimitText(bytes, OutputLineSplitter::kTurnTextCap);
+    return QStringLiteral("The message is %1; a message can be %2 at most.").arg(sizes.size, sizes.limit);
 }
 
 } // namespace

@@ -26,6 +26,17 @@ bool isLoopbackHost(const QString& host)
     return !address.isNull() && address.isLoopback();
 }
 
+// Why a socket ended: the relay's own reason, else the line's failure (a
+// socket that never connected also reports the normal close code), else the code.
+QString closeDescription(const QWebSocket& socket)
+{
+    if (!socket.closeReason().isEmpty())
+        return socket.closeReason();
+    if (socket.error() != QAbstractSocket::UnknownSocketError)
+        return socket.errorString();
+    return QStringLiteral("closed with code %1").arg(int(socket.closeCode()));
+}
+
 QString compact(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -181,8 +192,9 @@ void CloudRelayClient::openConnection()
     logInfo(relay) << QStringLiteral("cloud: connecting to cloud relay...");
     closeSocket(QWebSocketProtocol::CloseCodeGoingAway);
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    // Incoming messages are bounded like the local server's.
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));
     m_socket = socket;
     connect(socket, &QWebSocket::connected, this, &CloudRelayClient::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &CloudRelayClient::onFrame);
@@ -196,11 +208,7 @@ void CloudRelayClient::openConnection()
         logError(relay) << QStringLiteral("cloud: relay certificate refused: ") + (errors.isEmpty() ? QString() : errors.first().errorString());
     });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket] { onConnectionLost(socket, socket->errorString()); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        const QString reason = socket->closeReason().isEmpty() ? QStringLiteral("closed with code %1").arg(int(socket->closeCode()))
-                                                               : socket->closeReason();
-        onConnectionLost(socket, reason);
-    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { onConnectionLost(socket, closeDescription(*socket)); });
     socket->open(m_endpoint);
     startPinging();
 }
@@ -251,8 +259,16 @@ void CloudRelayClient::onConnectionLost(QWebSocket* socket, const QString& descr
     closeSocket(QWebSocketProtocol::CloseCodeGoingAway);
     m_pingTimer.stop();
     m_pongTimer.stop();
-    logError(relay) << QStringLiteral("cloud: relay receive error: ") + description;
-    setState(State::error, QStringLiteral("Relay connection lost"));
+    loseRelay(description);
+}
+
+// The one word on a lost line, in the log and on the Mobile tab: the relay's
+// host and why, then the next attempt.
+void CloudRelayClient::loseRelay(const QString& why)
+{
+    const QString text = QStringLiteral("Cannot reach the relay at %1: %2").arg(m_endpoint.host(), why.left(200));
+    logError(relay) << QStringLiteral("cloud: ") + text;
+    setState(State::error, text);
     scheduleReconnect();
 }
 
@@ -272,12 +288,13 @@ void CloudRelayClient::onFrame(const QString& text)
 {
     // Every frame received proves the line is alive.
     setReconnectCounters(0, 0);
-    const auto frame = decodeFrame(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    const auto frame = decodeFrame(bytes);
     if (!frame) {
         logWarning(relay) << QStringLiteral("cloud: invalid relay message");
         return;
     }
-    handleRelayMessage(*frame);
+    handleRelayMessage(*frame, bytes.size());
 }
 
 std::optional<QJsonObject> CloudRelayClient::decodeFrame(const QByteArray& bytes)
@@ -289,7 +306,7 @@ std::optional<QJsonObject> CloudRelayClient::decodeFrame(const QByteArray& bytes
     return document.object();
 }
 
-void CloudRelayClient::handleRelayMessage(const QJsonObject& frame)
+void CloudRelayClient::handleRelayMessage(const QJsonObject& frame, qint64 frameBytes)
 {
     const QString type = frame.value(QLatin1String("type")).toString();
     // A frame addressed to another room is not ours to act on.
@@ -313,7 +330,7 @@ void CloudRelayClient::handleRelayMessage(const QJsonObject& frame)
         logInfo(relay) << QStringLiteral("cloud: mobile paired through relay!");
     } else if (type == QLatin1String("message")) {
         if (frame.contains(QLatin1String("payload")))
-            handleProxiedRequest(frame.value(QLatin1String("payload")));
+            handleProxiedRequest(frame.value(QLatin1String("payload")), frameBytes);
     } else if (type == QLatin1String("peer_disconnected")) {
         logInfo(relay) << QStringLiteral("cloud: mobile disconnected from relay");
         forgetPhone();
@@ -345,11 +362,16 @@ void CloudRelayClient::handleRelayError(const QJsonObject& frame)
     setState(State::error, text);
 }
 
-void CloudRelayClient::handleProxiedRequest(const QJsonValue& payload)
+void CloudRelayClient::handleProxiedRequest(const QJsonValue& payload, qint64 frameBytes)
 {
     std::optional<MobileRPCRequest> request;
     if (payload.isObject())
         request = MobileRPCRequest::fromJson(payload.toObject());
+    if (frameBytes > kMaxMessageBytes) {
+        logWarning(relay) << QStringLiteral("cloud: refused a relayed request of %1 bytes: over the message limit").arg(frameBytes);
+        sendResponse(MobileRPCResponse::tooLarge(request ? request->id : QStringLiteral("unknown"), frameBytes));
+        return;
+    }
     if (!request) {
         logWarning(relay) << QStringLiteral("cloud: failed to decode proxied RPC request");
         return;
@@ -446,8 +468,7 @@ void CloudRelayClient::onPongMissing()
         return;
     logError(relay) << QStringLiteral("cloud: ping failed %1 times \u2014 triggering reconnect").arg(m_consecutivePingFailures);
     m_pingTimer.stop();
-    setState(State::error, QStringLiteral("Relay connection lost"));
-    scheduleReconnect();
+    loseRelay(QStringLiteral("it stopped answering pings"));
 }
 
 void CloudRelayClient::scheduleReconnect()

@@ -55,8 +55,6 @@ public:
     static constexpr int kMaxRequestsInFlight = 32;
     // Requests past the in-flight limit wait, up to this many; more are refused.
     static constexpr int kMaxWaitingRequests = 32;
-    // Incoming messages are capped like the local server's.
-    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
     static constexpr int kFailedPingLimit = 2;
 
     // Tests shorten the timers.
@@ -118,9 +116,10 @@ private:
     void onFrame(const QString& text);
     void onBinaryFrame(const QByteArray& bytes);
     void onConnectionLost(QWebSocket* socket, const QString& description);
-    void handleRelayMessage(const QJsonObject& frame);
+    void loseRelay(const QString& why);
+    void handleRelayMessage(const QJsonObject& frame, qint64 frameBytes);
     void handleRelayError(const QJsonObject& frame);
-    void handleProxiedRequest(const QJsonValue& payload);
+    void handleProxiedRequest(const QJsonValue& payload, qint64 frameBytes);
     void runRequest(MobileRPCRequest request);
     void sendEnvelope(const QJsonObject& payload);
     void startPinging();

@@ -1,5 +1,7 @@
 #include "relay/MobileRPC.h"
 
+#include "core/FileSizeText.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -104,6 +106,19 @@ MobileRPCResponse MobileRPCResponse::success(const QString& id, QJsonObject resu
 MobileRPCResponse MobileRPCResponse::failure(const std::optional<QString>& id, int code, const QString& message)
 {
     return {std::nullopt, MobileRPCError{code, message}, id};
+}
+
+MobileRPCResponse MobileRPCResponse::tooLarge(const QByteArray& message)
+{
+    const auto request = MobileRPCRequest::decode(message);
+    return tooLarge(request ? request->id : QStringLiteral("unknown"), message.size());
+}
+
+MobileRPCResponse MobileRPCResponse::tooLarge(const std::optional<QString>& id, qint64 bytes)
+{
+    const SizeOverLimitText sizes = sizeOverLimitText(bytes, kMaxMessageBytes);
+    return failure(id, RelayError::invalidRequest,
+        QStringLiteral("The message is %1; a message can be %2 at most.").arg(sizes.size, sizes.limit));
 }
 
 QJsonObject MobileRPCResponse::toJson() const

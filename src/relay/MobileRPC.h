@@ -28,6 +28,12 @@ inline constexpr int workspaceNotFound = -32009;
 inline constexpr int signatureRefused = -32010;
 } // namespace RelayError
 
+// A phone's message is at most kMaxMessageBytes. One over it, up to the
+// transport's bound, is still read so that the phone is told in words why it
+// was refused; past that bound the line is closed (1009) unread.
+inline constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxTransportBytes = 8 * 1024 * 1024;
+
 struct MobileRPCRequest {
     QString jsonrpc;
     QString method;
@@ -59,6 +65,10 @@ struct MobileRPCResponse {
 
     static MobileRPCResponse success(const QString& id, QJsonObject result);
     static MobileRPCResponse failure(const std::optional<QString>& id, int code, const QString& message);
+    // The refusal of a message over kMaxMessageBytes: the request's id when
+    // the message is one, else "unknown".
+    static MobileRPCResponse tooLarge(const QByteArray& message);
+    static MobileRPCResponse tooLarge(const std::optional<QString>& id, qint64 bytes);
     bool isError() const { return error.has_value(); }
 
     QJsonObject toJson() const;

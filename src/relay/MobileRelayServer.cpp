@@ -154,8 +154,8 @@ void MobileRelayServer::accept(QWebSocket* socket)
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     logInfo(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
-    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));
     m_connections.insert(socket, Peer{id, address, penaltyKey(socket->peerAddress()), m_nextOrder++});
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
@@ -241,6 +241,11 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
         return;
     const QByteArray bytes = text.toUtf8();
     logInfo(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
+    if (bytes.size() > kMaxMessageBytes) {
+        logWarning(relay) << QStringLiteral("server: refused an RPC of %1 bytes: over the message limit").arg(bytes.size());
+        send(socket, MobileRPCResponse::tooLarge(bytes));
+        return;
+    }
     QString error;
     auto request = MobileRPCRequest::decode(bytes, &error);
     if (!request) {

@@ -43,7 +43,6 @@ class MobileRelayServer : public QObject {
 
 public:
     static constexpr quint16 kDefaultPort = 9877;
-    static constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
     // Signed-in connections (the phone's slot), and those still signing in.
     static constexpr int kConnectionLimit = 1;
     static constexpr int kPendingLimit = 8;

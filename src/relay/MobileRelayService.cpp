@@ -161,8 +161,9 @@ QString MobileRelayService::cloudStatusText() const
     case State::peerOffline: return QStringLiteral("Mobile offline");
     case State::error: break;
     }
-    return m_cloud->isReconnecting() ? QStringLiteral("Reconnecting... (attempt %1)").arg(m_cloud->currentReconnectAttempt())
-                                     : m_cloud->errorText();
+    return m_cloud->isReconnecting()
+        ? QStringLiteral("Reconnecting... (attempt %1) \u2014 %2").arg(m_cloud->currentReconnectAttempt()).arg(m_cloud->errorText())
+        : m_cloud->errorText();
 }
 
 QStringList MobileRelayService::cloudPairingCharacters() const

@@ -1,7 +1,8 @@
 // The real executable on an empty home: it opens the setup window; pressing
 // "Got it — hide Velmo" on the last step hides it, stores the finished setup
 // and brings the floating panels up exactly once. Closing the setup window
-// quits: during setup there is no tray item to come back by.
+// quits: during setup there is no tray item to come back by. A store that
+// cannot be opened shows a window of its own instead.
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -123,6 +125,41 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(output.contains("delegate: setup window closed, quitting"));
+    }
+
+    // A store that is not a database: instead of the setup window, a window
+    // titled for the failure; its Quit (the default button, pressed by
+    // Return) ends the app with status 1 and the file is as it was.
+    void unopenableStoreShowsItsWindowAndQuits()
+    {
+        QTemporaryDir home;
+        writeEmptySetup(home);
+        const QString storePath = home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"));
+        QDir().mkpath(QFileInfo(storePath).absolutePath());
+        const QByteArray contents(4096, 'x');
+        QFile store(storePath);
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(contents);
+        store.close();
+        QProcess app;
+        const velmo::test::AppOutput output(app);
+        const velmo::test::AppCrashReport report(app, output);
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VELMO_APP_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        QStringList windows;
+        VELMO_VERIFY_STEP("the store's failure window shown",
+            !(windows = velmo::test::waitForSteadyAppWindows(app.processId(), 1, 1000)).isEmpty(), 60000);
+        QCOMPARE(velmo::test::windowName(windows.constFirst()), QStringLiteral("Velmo cannot open its data"));
+        QVERIFY(velmo::test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.constFirst(),
+            QStringLiteral("key"), QStringLiteral("Return")}));
+        VELMO_VERIFY_STEP("app ended by Quit", app.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), contents);
     }
 };
 

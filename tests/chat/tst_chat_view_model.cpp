@@ -338,7 +338,7 @@ private slots:
         auto service = giveService(m_thread);
         m_model->addPastedTextClip(QString(OutputLineSplitter::kTurnTextCap - 2, 'x'));
         send("é");
-        QCOMPARE(m_model->errorText(), QString("Failed to send message: The message is 4.0 MB; a message can be 4 MB at most."));
+        QCOMPARE(m_model->errorText(), QString("Failed to send message: The message is 4.20 MB; a message can be 4.19 MB at most."));
         QVERIFY(m_thread->messages().isEmpty());
         QCOMPARE(m_model->pastedTextClipCount(), 1);
         QCOMPARE(m_model->inputText(), QString("é"));

@@ -457,15 +457,15 @@ private slots:
         QCOMPARE(list.index(2).data(ChatMessageListModel::ChangedFilesTextRole).toString(), QStringLiteral("1 file changed"));
     }
 
-    // The banner's Retry clears the error and starts nothing; the empty state knows an organization.
-    void retryClearsTheErrorAndTheEmptyStateSeesTheOrganization()
+    // The banner's Dismiss clears the error and starts nothing; the empty state knows an organization.
+    void dismissClearsTheErrorAndTheEmptyStateSeesTheOrganization()
     {
         m_sessions->bootError = QString("no slot");
         m_chat->setInputText("hello");
         QCoro::waitFor(m_chat->sendMessage());
         QVERIFY(m_chat->hasError());
         const int boots = int(m_sessions->boots.size());
-        m_chat->retryConnection();
+        m_chat->dismissError();
         QVERIFY(!m_chat->hasError());
         QCOMPARE(int(m_sessions->boots.size()), boots);
 

@@ -1,7 +1,7 @@
 // The viewer's loader: how a file is classified, the text size limit, what is
 // never opened (FIFOs, devices), invalid text and images that claim to be huge.
 #include "files/viewer/FileContentLoader.h"
-#include "files/FileSizeText.h"
+#include "core/FileSizeText.h"
 #include "files/viewer/FileViewerViewModel.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -223,6 +223,27 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(fileSizeText(bytes), text);
+    }
+
+    // A size over a limit never reads as the limit: just over it, well over it.
+    void sizeOverALimitReadsAboveIt_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("limitText");
+        QTest::newRow("a byte over 4 MiB") << qint64(4'194'305) << qint64(4'194'304) << "4.20 MB" << "4.19 MB";
+        QTest::newRow("54 bytes over 5 MiB") << qint64(5'242'934) << qint64(5'242'880) << "5.3 MB" << "5.2 MB";
+        QTest::newRow("5 MiB over 4 MiB") << qint64(5'242'880) << qint64(4'194'304) << "5.3 MB" << "4.2 MB";
+        QTest::newRow("a byte over 500 bytes") << qint64(501) << qint64(500) << "501 bytes" << "500 bytes";
+    }
+    void sizeOverALimitReadsAboveIt()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, limit);
+        const SizeOverLimitText text = sizeOverLimitText(bytes, limit);
+        QTEST(text.size, "size");
+        QTEST(text.limit, "limitText");
     }
 
     void viewModelTexts_data()

@@ -106,6 +106,29 @@ private slots:
         QVERIFY(siblingLoaded);
         delete view;
     }
+
+    // A page without styles shows on a browser's white, not on the dark card behind it.
+    void unstyledPageIsOnWhite()
+    {
+        QTemporaryDir dir;
+        test::writeFile(dir.filePath("plain.html"), "<p>plain</p>");
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/FileViewer/FileWebView.qml")));
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(300, 200);
+        QVariantMap properties{{"source", QUrl::fromLocalFile(dir.filePath("plain.html"))}, {"folder", dir.path()}};
+        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties, engine.rootContext())));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(300, 200));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("loadedOnce").toBool(), 20000);
+        // Away from the text: the page's own background.
+        QTRY_COMPARE_WITH_TIMEOUT(window.grabWindow().pixelColor(250, 170), QColor(Qt::white), 10000);
+    }
 };
 
 int main(int argc, char** argv)

@@ -145,7 +145,8 @@ bool JourneyApp::start()
     const QUrl server(m_server.baseUrl());
     m_app = std::make_unique<AppComposition>(
         *m_instance, ReleaseHosts{server, server, server, server, server}, m_zenSite, test::closedAnalytics());
-    m_failure = m_app->start();
+    if (const auto failure = m_app->start())
+        m_failure = failure->description();
     return m_failure.isEmpty();
 }
 

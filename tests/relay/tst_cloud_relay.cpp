@@ -292,7 +292,8 @@ void TestCloudRelay::givesUpThenRetryStartsOver()
                                  && client.reconnectAttempts() == 0 && changes.size() > 10,
                              10000);
     QCOMPARE(client.currentReconnectAttempt(), 0);
-    QCOMPARE(client.errorText(), QStringLiteral("Relay connection lost"));
+    // The failure names the relay's host and why the line failed.
+    QCOMPARE(client.errorText(), QStringLiteral("Cannot reach the relay at 127.0.0.1: Connection refused"));
 
     QVERIFY(relay.listen(port));
     client.connectRelay(); // Retry
@@ -311,7 +312,7 @@ void TestCloudRelay::lostPongsReconnect()
     client.connectRelay();
     QTRY_COMPARE(relay.connections, 1);
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), CloudRelayClient::State::error, 3000);
-    QCOMPARE(client.errorText(), QStringLiteral("Relay connection lost"));
+    QCOMPARE(client.errorText(), QStringLiteral("Cannot reach the relay at 127.0.0.1: it stopped answering pings"));
     QVERIFY(client.isReconnecting());
     QCOMPARE(client.currentReconnectAttempt(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(relay.connections, 2, 3000);
@@ -450,16 +451,23 @@ void TestCloudRelay::forgetsThePhoneWhenTheRoomChanges()
     QVERIFY(desktop.handler.isAuthenticated("cloud-relay"));
 }
 
-// A message over 4 MiB closes the line (1009) instead of being read.
+// A phone's message over 4 MiB is refused in words by its id; one past the
+// transport's bound closes the line (1009) instead of being read.
 void TestCloudRelay::capsIncomingMessages()
 {
     FakeCloudRelay relay;
     QVERIFY(relay.listen());
     Desktop desktop(relay.url());
     pairRoom(desktop, relay);
+    relay.forward(rpc("connection.ping", "big", {{"text", QString(5 * 1024 * 1024, QLatin1Char('a'))}}), kRoom);
+    const QJsonObject refused = relay.waitForAnswer("big", 20000);
+    QCOMPARE(refused.value("error").toObject().value("code").toInt(), RelayError::invalidRequest);
+    QCOMPARE(refused.value("error").toObject().value("message").toString(),
+        QStringLiteral("The message is 5.3 MB; a message can be 4.2 MB at most."));
+    QCOMPARE(desktop.cloud->state(), CloudRelayClient::State::paired);
     QWebSocket* line = relay.desktop;
     QSignalSpy closed(line, &QWebSocket::disconnected);
-    relay.sendText(QString(CloudRelayClient::kMaxMessageBytes + 1, QLatin1Char('a')));
+    relay.sendText(QString(kMaxTransportBytes + 1, QLatin1Char('a')));
     QVERIFY(closed.wait(10000));
     QCOMPARE(line->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
     QTRY_COMPARE(desktop.cloud->state(), CloudRelayClient::State::error);

@@ -455,9 +455,17 @@ void TestRelayServer::refusesOriginOversizeAndIdlePeers()
     RelayTestClient page(QStringLiteral("http://example.com"));
     QVERIFY(!page.open(rig.server.port()));
 
+    // A message over the limit is refused in words, by its id, on a line that stays open.
     RelayTestClient big;
     QVERIFY(big.open(rig.server.port()));
-    big.socket.sendTextMessage(QString(MobileRelayServer::kMaxMessageBytes + 1, QLatin1Char('a')));
+    big.send("connection.ping", {{"text", QString(5 * 1024 * 1024, QLatin1Char('a'))}}, "big");
+    const QJsonObject refused = big.waitFor("big", 20000);
+    QCOMPARE(refused.value("error").toObject().value("code").toInt(), RelayError::invalidRequest);
+    QCOMPARE(refused.value("error").toObject().value("message").toString(),
+        QStringLiteral("The message is 5.3 MB; a message can be 4.2 MB at most."));
+    QVERIFY(big.call("connection.ping").contains("jsonrpc"));
+    // Past the transport's bound the line is closed unread.
+    big.socket.sendTextMessage(QString(kMaxTransportBytes + 1, QLatin1Char('a')));
     QVERIFY(big.waitClosed(10000));
     QCOMPARE(big.closeCode, QWebSocketProtocol::CloseCodeTooMuchData);
     QTRY_COMPARE(rig.server.connectionCount(), 0);

@@ -308,6 +308,15 @@ void TestRelayViews::mobileTabFollowsTheCloudRelay()
     QVERIFY(fake.waitForFrames("register", 2));
     QMetaObject::invokeMethod(item("cloudCancelButton"), "clicked");
     QCOMPARE(relay.cloudStatusText(), QStringLiteral("Ready to connect"));
+
+    // A relay that cannot be reached: the tab names its host and why while it tries again.
+    fake.close();
+    QMetaObject::invokeMethod(item("cloudConnectButton"), "clicked");
+    const auto status = [&] { return item("cloudRelayStatus")->property("text").toString(); };
+    QTRY_VERIFY2(status().startsWith("Reconnecting... (attempt ")
+            && status().endsWith(QStringLiteral(") \u2014 Cannot reach the relay at 127.0.0.1: Connection refused")),
+        qPrintable(status()));
+    QCOMPARE(relay.cloudStatusTone(), QStringLiteral("orange"));
 }
 
 // A known device with a new key: the prompt says the key changed, shows the

@@ -75,7 +75,7 @@ Item {
             PlainLabel {
                 objectName: "bannerText"
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 12 - retry.width - 16
+                width: parent.width - 12 - dismiss.width - 16
                 text: (root.chat && root.chat.errorText) || qsTr("Not connected")
                 font: Theme.caption
                 wrapMode: Text.Wrap
@@ -83,12 +83,13 @@ Item {
                 elide: Text.ElideRight
             }
             PlainButton {
-                id: retry
+                id: dismiss
+                objectName: "bannerDismiss"
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Retry")
+                text: qsTr("Dismiss")
                 textColor: Theme.accent
                 font: Theme.caption
-                onClicked: root.chat.retryConnection()
+                onClicked: root.chat.dismissError()
             }
         }
     }

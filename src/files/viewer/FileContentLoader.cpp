@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "files/FileExtensions.h"
-#include "files/FileSizeText.h"
+#include "core/FileSizeText.h"
 #include "platform/ResolvedPath.h"
 
 #include <QBuffer>

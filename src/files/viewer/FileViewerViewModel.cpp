@@ -5,7 +5,7 @@
 #include "core/RelativeDate.h"
 #include "files/viewer/FileContentLoader.h"
 #include "files/FileManagerReveal.h"
-#include "files/FileSizeText.h"
+#include "core/FileSizeText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -79,14 +79,16 @@ QString FileViewerViewModel::unsupportedTitle() const
 QString FileViewerViewModel::unsupportedTypeLine() const
 {
     if (m_content.sizeLimit > 0)
-        return QStringLiteral("Files over %1 are not previewed").arg(fileSizeText(m_content.sizeLimit));
+        return QStringLiteral("Files over %1 are not previewed").arg(sizeOverLimitText(m_content.info.size, m_content.sizeLimit).limit);
     const QString type = m_content.info.fileType;
     return type.isEmpty() ? QStringLiteral("Unknown file type") : u'.' + type.toUpper();
 }
 
 QString FileViewerViewModel::unsupportedSizeLine() const
 {
-    return QStringLiteral("File size: ") + fileSizeText(m_content.info.size);
+    // Over the limit, the size reads above the limit named beside it.
+    return QStringLiteral("File size: ")
+        + (m_content.sizeLimit > 0 ? sizeOverLimitText(m_content.info.size, m_content.sizeLimit).size : fileSizeText(m_content.info.size));
 }
 
 bool FileViewerViewModel::hasModeToggle() const

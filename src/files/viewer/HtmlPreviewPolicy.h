@@ -2,6 +2,7 @@
 // The HTML preview's request policy: a page we did not write may read only
 // files of its own folder; every other scheme, and files elsewhere, are
 // blocked before a request leaves the engine.
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QWebEngineUrlRequestInterceptor>
@@ -35,6 +36,9 @@ class HtmlPreviewPolicy : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY changed)
     Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY changed)
+    // Behind the page: a browser's default white, so that a page without
+    // styles reads as it would in a browser, not on the viewer's dark card.
+    Q_PROPERTY(QColor pageBackground READ pageBackground CONSTANT)
 public:
     explicit HtmlPreviewPolicy(QObject* parent = nullptr);
     QObject* profile() const;
@@ -42,6 +46,7 @@ public:
     const QString& folder() const { return m_folder; }
     HtmlPreviewInterceptor* interceptor() const { return m_interceptor; }
     void setFolder(const QString& folder);
+    static QColor pageBackground() { return Qt::white; }
 
 signals:
     void changed();

@@ -1,5 +1,5 @@
 // The real executable: start-up, shutdown order on SIGTERM, a second launch,
-// a factory reset and an unreadable store.
+// a factory reset and a store that cannot be opened.
 #include "support/TestEnvironment.h"
 
 #include "../AppHome.h"
@@ -140,21 +140,33 @@ private slots:
         QVERIFY2(!json.contains("developerMode") && !json.contains("codex"), json.constData());
     }
 
-    void unreadableStoreEndsTheStart()
+    // A store the app cannot open ends the start in a window that names the
+    // file and the reason; the file is left as it is and Quit ends the app.
+    void unreadableStoreIsShownInAWindow()
     {
+        const QByteArray contents(4096, 'x');
         AppHome home;
         QDir().mkpath(QFileInfo(home.storeFile()).absolutePath());
         QFile store(home.storeFile());
         QVERIFY(store.open(QIODevice::WriteOnly));
-        store.write(QByteArray(4096, 'x'));
+        store.write(contents);
         store.close();
         QProcess app;
         const velmo::test::AppOutput output(app);
         const velmo::test::AppCrashReport report(app, output);
         home.start(app);
-        QVERIFY(app.waitForFinished(15000));
-        QVERIFY2(output.contains("[App] Could not create ModelContainer: "), output.text().constData());
+        QVERIFY2(output.waitFor(QStringLiteral("the store's failure shown in a window"),
+                     "app: showing \"Velmo cannot open its data\"", 30000),
+            (velmo::test::stepFailure() + '\n' + output.text()).constData());
+        const QByteArray shown = output.text().mid(output.text().indexOf("app: showing"));
+        QVERIFY2(shown.contains(home.storeFile().toUtf8()) && shown.contains("file is not a database"), output.text().constData());
+        QCOMPARE(app.state(), QProcess::Running);
+        terminate(app);
         QCOMPARE(app.exitCode(), 1);
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), contents);
+        const QDir folder = QFileInfo(home.storeFile()).absoluteDir();
+        QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("default.store")});
     }
 };
 

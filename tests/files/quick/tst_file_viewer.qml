@@ -179,12 +179,13 @@ Item {
         }
 
         // A kind the viewer does not show is refused for its type; a log over
-        // the 5 MiB text limit for its size, which its type does not explain.
+        // the 5 MiB text limit for its size, which its type does not explain, and
+        // its size reads above the limit.
         function test_unsupportedSaysWhy_data() {
             return [
                 { tag: "a zip", file: "c.zip", size: 2, title: "Cannot preview this file", line: ".ZIP", sizeLine: "File size: 2 bytes" },
                 { tag: "a log over the limit", file: "big.log", size: 5242880 + 54, title: "File is too large to preview",
-                  line: "Files over 5.2 MB are not previewed", sizeLine: "File size: 5.2 MB" },
+                  line: "Files over 5.2 MB are not previewed", sizeLine: "File size: 5.3 MB" },
             ]
         }
         function test_unsupportedSaysWhy(data) {

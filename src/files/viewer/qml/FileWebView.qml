@@ -32,7 +32,7 @@ Item {
         objectName: "htmlWebView"
         anchors.fill: parent
         profile: previewProfile
-        backgroundColor: "transparent"
+        backgroundColor: policy.pageBackground
         settings.javascriptEnabled: false
         settings.javascriptCanOpenWindows: false
         settings.localContentCanAccessRemoteUrls: false
