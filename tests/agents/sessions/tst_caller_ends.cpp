@@ -163,6 +163,10 @@ QJsonObject olgaCounts(const QString& happening)
     if (happening == "error")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}});
+    if (happening == "error, then the answer")
+        return rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  assistantText("42 boxes"), resultEvent("42 boxes")});
     if (happening == "dropped line")
         return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
     if (happening == "process end") {
@@ -358,6 +362,9 @@ private slots:
              answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
             {"a second caller's task", "second caller", answered + "42 boxes"},
             {"an error line", "error", failed + "Overloaded"},
+            // The error shown in the turn is part of it; the turn ends with its answer.
+            {"an error line the answer goes on after", "error, then the answer",
+             answered + "Counting\n\nOverloaded\n\n42 boxes"},
             {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
             {"the process's end", "process end", failed + "the agent process ended"},
             {"Stop", "stop", failed + "the user stopped the thread"},
