@@ -49,8 +49,9 @@ public:
     virtual QObject* asObject() = 0;
     // The workspace's live stored threads, most recent activity first.
     virtual QList<std::shared_ptr<PersistedSession>> liveThreads() const = 0;
-    // Ends the thread for good, archived, with a reason a user can read.
-    virtual void archivePruned(const QString& persistedId) = 0;
+    // Ends the thread for good, archived, with a reason a user can read; a
+    // thread in use (a turn running, a report owed or awaited) stays: false.
+    virtual bool archivePruned(const QString& persistedId) = 0;
     virtual void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) = 0;
 };
 

@@ -22,13 +22,14 @@ public:
             {{"lastActivityAt", false}}, std::nullopt});
         return found ? found.value() : QList<std::shared_ptr<PersistedSession>>{};
     }
-    void archivePruned(const QString& persistedId) override
+    bool archivePruned(const QString& persistedId) override
     {
         archivedInOrder << persistedId;
         if (auto record = find(persistedId)) {
             record->setIsArchived(true);
             m_context.save();
         }
+        return true;
     }
     void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) override
     {

@@ -176,7 +176,7 @@ public:
     // ---- PrunedThreadsOwner: the prune asks the owner ----
     QList<std::shared_ptr<PersistedSession>> liveThreads() const override;
     // A listed thread ends through endThread, its caller told why.
-    void archivePruned(const QString& persistedId) override;
+    bool archivePruned(const QString& persistedId) override;
     void noteSummary(const QString& persistedId, const QString& summary, const QString& topic) override;
     // Before the workspace leaves the default organization for another
     // folder: its conversations, which no later start restores, are archived

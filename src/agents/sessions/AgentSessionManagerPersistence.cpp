@@ -170,16 +170,24 @@ QList<std::shared_ptr<PersistedSession>> AgentSessionManager::liveThreads() cons
     return m_store.liveSessions({m_threads.filed});
 }
 
-void AgentSessionManager::archivePruned(const QString& persistedId)
+bool AgentSessionManager::archivePruned(const QString& persistedId)
 {
     RoutineExecution* thread = executionByPersistedId(persistedId);
     if (!thread) {
         if (auto failure = m_store.archive(persistedId))
             logError(agent) << QStringLiteral("Could not archive the thread %1: %2").arg(persistedId, failure->description());
-        return;
+        return true;
+    }
+    // A thread in use stays: its turn, or the report it owes or awaits, would end with it.
+    const bool inUse = thread->isProcessing() || thread->isBooting() || thread->pendingChildReportbacks() > 0
+        || m_dispatch.watchedThreads().contains(thread);
+    if (inUse) {
+        logInfo(agent) << QStringLiteral("Not archiving %1's thread over the limit: it is in use").arg(thread->agent().name);
+        return false;
     }
     logInfo(agent) << QStringLiteral("Archiving %1's thread: more threads are open than the limit keeps").arg(thread->agent().name);
     endThread(thread, QStringLiteral("the thread was archived to keep the open threads within the limit"), Filing::archived);
+    return true;
 }
 
 void AgentSessionManager::noteSummary(const QString& persistedId, const QString& summary, const QString& topic)

@@ -483,6 +483,36 @@ private slots:
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
+    // More threads are open than the limit keeps while Hana waits for Olga:
+    // the prune takes neither the child at work nor the caller awaiting it;
+    // Hana hears Olga's answer; once both are idle, the prune takes them.
+    void thePruneTakesNoThreadAtWorkOrAwaitingAReport_data()
+    {
+        QTest::addColumn<QString>("pruned");
+        QTest::newRow("the child at work on its task") << "child";
+        QTest::newRow("the caller awaiting the report") << "caller";
+    }
+    void thePruneTakesNoThreadAtWorkOrAwaitingAReport()
+    {
+        QFETCH(QString, pruned);
+        SessionFixture f;
+        RoutineExecution* caller = handOverWork(f, "redirect", 1500);
+        QVERIFY(caller);
+        QPointer<RoutineExecution> child = listedThreadOf(*f.manager, kOlga);
+        QVERIFY(child && child->isProcessing());
+        const QString prunedId = (pruned == "child" ? child.data() : caller)->persistedId();
+        f.manager->archivePruned(prunedId); // what the prune asks the threads' owner
+        QVERIFY2(f.manager->executionByPersistedId(prunedId), "the prune ended a thread in use");
+
+        const QString report = "[Report from Olga]\n\n42 boxes";
+        VELMO_VERIFY_STEP("Hana hears Olga's answer and both are idle",
+                          reportsIn(*caller) == QStringList{report} && !anyWorks(*f.manager), 15000);
+        f.manager->archivePruned(prunedId);
+        QVERIFY2(!f.manager->executionByPersistedId(prunedId), "an idle thread is pruned");
+        QCOMPARE(f.manager->processGate()->activeSlots(), 0);
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
     // Hana, closed while her child works, is restored from Archived Chats
     // before it answers: open again, she hears the report as an open caller
     // does, at once and once, and it is not kept held beside; a chain goes on
