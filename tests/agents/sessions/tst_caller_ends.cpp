@@ -8,6 +8,7 @@
 #include "SessionFixture.h"
 
 #include "agents/providers/BaseAIService.h"
+#include "persistence/ChatPersistenceService.h"
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
@@ -484,31 +485,29 @@ private slots:
     }
 
     // More threads are open than the limit keeps while Hana waits for Olga:
-    // the prune takes neither the child at work nor the caller awaiting it;
-    // Hana hears Olga's answer; once both are idle, the prune takes them.
-    void thePruneTakesNoThreadAtWorkOrAwaitingAReport_data()
-    {
-        QTest::addColumn<QString>("pruned");
-        QTest::newRow("the child at work on its task") << "child";
-        QTest::newRow("the caller awaiting the report") << "caller";
-    }
+    // the prune takes neither the child at work nor the caller awaiting its
+    // report; Hana hears Olga's answer; once both are idle, the prune takes them.
     void thePruneTakesNoThreadAtWorkOrAwaitingAReport()
     {
-        QFETCH(QString, pruned);
         SessionFixture f;
         RoutineExecution* caller = handOverWork(f, "redirect", 1500);
         QVERIFY(caller);
         QPointer<RoutineExecution> child = listedThreadOf(*f.manager, kOlga);
         QVERIFY(child && child->isProcessing());
-        const QString prunedId = (pruned == "child" ? child.data() : caller)->persistedId();
-        f.manager->archivePruned(prunedId); // what the prune asks the threads' owner
-        QVERIFY2(f.manager->executionByPersistedId(prunedId), "the prune ended a thread in use");
+        const QStringList ids{caller->persistedId(), child->persistedId()};
+        // A limit below one: every thread not shown or just written is over it.
+        ChatPersistenceService prune(*f.storage.context, [] { return ChatPersistenceSettings{true, -1, false}; }, {});
+        QCoro::waitFor(prune.pruneSessionsIfNeeded(*f.manager));
+        for (const QString& id : ids)
+            QVERIFY2(f.manager->executionByPersistedId(id), qPrintable("the prune ended " + id + ", a thread in use"));
 
         const QString report = "[Report from Olga]\n\n42 boxes";
         VELMO_VERIFY_STEP("Hana hears Olga's answer and both are idle",
                           reportsIn(*caller) == QStringList{report} && !anyWorks(*f.manager), 15000);
-        f.manager->archivePruned(prunedId);
-        QVERIFY2(!f.manager->executionByPersistedId(prunedId), "an idle thread is pruned");
+        QCoro::waitFor(prune.pruneSessionsIfNeeded(*f.manager));
+        for (const QString& id : ids)
+            QVERIFY2(!f.manager->executionByPersistedId(id), qPrintable(id + ", idle, is not pruned"));
+        QCOMPARE(storedReports(f, ids.first()), QStringList{report});
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
