@@ -25,6 +25,8 @@ struct AIMessage {
     // A result that ends a failed turn (its content is the tool's reason), or
     // a tool result that reports its call failed.
     bool isError = false;
+    // An error the tool went on after within its turn: shown, it does not end the turn.
+    bool turnGoesOn = false;
 
     // An error message stamped now with a new id, as the services put on the stream.
     static AIMessage makeError(const QString& content, const std::optional<QString>& sessionId);

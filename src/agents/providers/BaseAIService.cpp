@@ -143,7 +143,10 @@ void BaseAIService::yieldMessage(const AIMessage& message)
 // Whatever comes after folded error lines comes after them on the stream too.
 void BaseAIService::yieldMessage(AIMessage&& message)
 {
-    flushErrorFold();
+    // Error lines the tool said more after did not end its turn; followed by
+    // the turn's end, or another error, they are why it ended.
+    using Type = AIMessage::MessageType;
+    pushErrorFold(message.type != Type::result && message.type != Type::error);
     pushToStream(std::move(message));
 }
 
@@ -194,6 +197,11 @@ void BaseAIService::foldError(const std::function<void()>& add)
 
 void BaseAIService::flushErrorFold()
 {
+    pushErrorFold(false);
+}
+
+void BaseAIService::pushErrorFold(bool toolWentOn)
+{
     m_errorFoldTimer.stop();
     if (m_errorFold.isEmpty())
         return;
@@ -203,6 +211,7 @@ void BaseAIService::flushErrorFold()
                           .arg(lines)
                           .arg(folded.content.size());
     logDebug(ai) << QStringLiteral("Error output from the tool: %1").arg(preview(folded.content, 500));
+    folded.turnGoesOn = toolWentOn;
     pushToStream(std::move(folded));
 }
 

@@ -118,6 +118,8 @@ protected:
     void yieldToolMessage(AIMessage&& message);
     // Yields the folded error lines, if any.
     void flushErrorFold();
+    // Yields them, marked as lines the tool went on after when it did.
+    void pushErrorFold(bool toolWentOn);
     // A turn is open from its send until its result: a tool that ends while
     // one is open ends it in words.
     void setTurnOpen(bool open) { m_turnOpen = open; }

@@ -245,14 +245,17 @@ void AgentSessionManager::completeHandOff(RoutineExecution* thread)
     emit thread->handOffCompleted();
 }
 
-// An error ends the turn as a result does: the slot goes back and a caller
-// waiting for the turn hears why, unless the process ended, which the
-// stream's end reports.
+// An error ends the turn as a result does (unless the tool went on after
+// it): the slot goes back and a caller waiting for the turn hears why,
+// unless the process ended, which the stream's end reports.
 void AgentSessionManager::handleError(RoutineExecution* thread, const AIMessage& message)
 {
     QPointer<RoutineExecution> guarded(thread);
     thread->appendMessage(RichMessage::fromAIMessage(message));
     thread->addLog(message.content, ThoughtLogType::error);
+    // Errors the tool went on after are part of its turn, which ends as it goes on to end.
+    if (message.turnGoesOn)
+        return;
     thread->setIsBooting(false);
     setProcessing(thread, false);
     setCurrentStep(thread, ProcessingStep::idle());

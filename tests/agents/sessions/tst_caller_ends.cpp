@@ -8,6 +8,7 @@
 #include "SessionFixture.h"
 
 #include "agents/providers/BaseAIService.h"
+#include "persistence/ChatPersistenceService.h"
 #include "support/AwaitInto.h"
 #include "support/TestShard.h"
 #include "support/TestWatchdog.h"
@@ -164,6 +165,10 @@ QJsonObject olgaCounts(const QString& happening)
     if (happening == "error")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}});
+    if (happening == "error, then the answer")
+        return rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  assistantText("42 boxes"), resultEvent("42 boxes")});
     if (happening == "dropped line")
         return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
     if (happening == "process end") {
@@ -371,6 +376,9 @@ private slots:
              answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
             {"a second caller's task", "second caller", answered + "42 boxes"},
             {"an error line", "error", failed + "Overloaded"},
+            // The error shown in the turn is part of it; the turn ends with its answer.
+            {"an error line the answer goes on after", "error, then the answer",
+             answered + "Counting\n\nOverloaded\n\n42 boxes"},
             {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
             {"the process's end", "process end", failed + "the agent process ended"},
             {"Stop", "stop", failed + "the user stopped the thread"},
@@ -486,6 +494,34 @@ private slots:
         restart(f);
         QCOMPARE(storedReports(f, callerId), QStringList{told});
         QVERIFY(storedReports(f, childId).isEmpty());
+        QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
+    }
+
+    // More threads are open than the limit keeps while Hana waits for Olga:
+    // the prune takes neither the child at work nor the caller awaiting its
+    // report; Hana hears Olga's answer; once both are idle, the prune takes them.
+    void thePruneTakesNoThreadAtWorkOrAwaitingAReport()
+    {
+        SessionFixture f;
+        RoutineExecution* caller = handOverWork(f, "redirect", 1500);
+        QVERIFY(caller);
+        QPointer<RoutineExecution> child = listedThreadOf(*f.manager, kOlga);
+        QVERIFY(child && child->isProcessing());
+        const QStringList ids{caller->persistedId(), child->persistedId()};
+        // A limit below one: every thread not shown or just written is over it.
+        ChatPersistenceService prune(*f.storage.context, [] { return ChatPersistenceSettings{true, -1, false}; }, {});
+        QCoro::waitFor(prune.pruneSessionsIfNeeded(*f.manager));
+        for (const QString& id : ids)
+            QVERIFY2(f.manager->executionByPersistedId(id), qPrintable("the prune ended " + id + ", a thread in use"));
+
+        const QString report = "[Report from Olga]\n\n42 boxes";
+        VELMO_VERIFY_STEP("Hana hears Olga's answer and both are idle",
+                          reportsIn(*caller) == QStringList{report} && !anyWorks(*f.manager), 15000);
+        QCoro::waitFor(prune.pruneSessionsIfNeeded(*f.manager));
+        for (const QString& id : ids)
+            QVERIFY2(!f.manager->executionByPersistedId(id), qPrintable(id + ", idle, is not pruned"));
+        QCOMPARE(storedReports(f, ids.first()), QStringList{report});
+        QCOMPARE(f.manager->processGate()->activeSlots(), 0);
         QVERIFY(ThreadStore(f.storage.context.get()).waits().isEmpty());
     }
 
