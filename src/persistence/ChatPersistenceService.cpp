@@ -62,16 +62,14 @@ QCoro::Task<> ChatPersistenceService::pruneSessionsIfNeeded(PrunedThreadsOwner& 
     // at once, so an overlapping prune neither counts nor summarises it again.
     const qint64 keep = std::max<qint64>(0, limit - (count - candidates.size()));
     const QList<std::shared_ptr<PersistedSession>> pruned = candidates.mid(keep);
-    QList<std::shared_ptr<PersistedSession>> archived;
     for (const auto& session : pruned) {
         logDebug(chat) << QStringLiteral("persistence: Archiving session: ") + session->title().value_or(session->id());
-        if (owner.archivePruned(session->id()))
-            archived.append(session);
+        owner.archivePruned(session->id());
     }
     if (!m_settings().enableAutoSummarization)
         co_return;
     const QPointer<QObject> alive = owner.asObject();
-    for (const auto& session : std::as_const(archived)) {
+    for (const auto& session : pruned) {
         const std::optional<QString> summary = co_await generateSummary(session);
         if (!alive)
             co_return;
