@@ -639,18 +639,25 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
                 for (const QJsonValue& row : QJsonDocument::fromJson(line.mid(qsizetype(qstrlen(kShownLine)))).array())
                     rows << row.toString();
                 states.append({clock.elapsed(), rows});
-            } else if (line.startsWith(kTypedLine))
+            } else if (line.startsWith(kTypedLine)) {
                 states.append({clock.elapsed(), QStringList{QString::fromUtf8(line)}});
+            } else {
+                // The first app's own test lines (a step it failed) go to this test's log.
+                std::fprintf(stderr, "first app: %s\n", line.constData());
+            }
         }
     };
     auto answerRows = [](const QStringList& rows) { return qsizetype(rows.filter(QStringLiteral("## Part ")).size()); };
     const bool due = test::waitForStep(QStringLiteral("the moment of the kill"), [&] {
         readStates();
+        if (first.state() == QProcess::NotRunning)
+            return true; // it ended before the kill: the check below says so
         if (states.isEmpty())
             return false;
         const QStringList& now = states.last().second;
         return answerRows(now) >= partsBeforeKill;
     }, 240000);
+    QVERIFY2(first.state() != QProcess::NotRunning, "the first app ended before the kill (its lines are above)");
     readStates();
     ::kill(-group, SIGKILL);
     const qint64 killedAt = clock.elapsed();
