@@ -175,8 +175,10 @@ void ChatViewModel::syncWithActiveExecution()
     // A newly observed thread is copied even at generation 0, so that the
     // previous thread's messages never stay on screen.
     const bool newlyObserved = m_observedExecutionId != thread->id();
-    if (newlyObserved)
+    if (newlyObserved) {
+        carryDraftTo(thread);
         observe(thread);
+    }
 
     bool changed = false;
     if (newlyObserved || thread->updateGeneration() != m_lastSyncedGeneration) {

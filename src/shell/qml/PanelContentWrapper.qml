@@ -32,12 +32,16 @@ Item {
         radius: wrapper.shownRadius
         color: Compositing.surfaceColor(Theme.panelTint, Theme.panelBackground)
 
-        // Dragging the background moves the panel; views on top take their own presses.
-        MouseArea {
-            anchors.fill: parent
+        // Dragging the background moves the panel; views on top take their own
+        // presses. The move starts once the pointer has gone past the platform's
+        // drag distance: a move begun on a bare press leaves some window
+        // managers moving the panel after the click until the next one.
+        DragHandler {
+            objectName: "panelMoveHandler"
             enabled: wrapper.movable
+            target: null
             acceptedButtons: Qt.LeftButton
-            onPressed: wrapper.moveRequested()
+            onActiveChanged: if (active) wrapper.moveRequested()
         }
 
         // The glow: the style's glow colour fading up from the bottom edge.

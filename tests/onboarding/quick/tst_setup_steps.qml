@@ -206,6 +206,67 @@ Item {
             compare(completedSpy.count, 1)
         }
 
+        // Return presses the step's main button, whichever step the flow is at,
+        // when the keyboard has not reached another one.
+        function test_returnStartsTheDownload() {
+            const model = Fixture.setupFlow(false, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            compare(model.stateName, "selectingProvider")
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "downloading")
+            keyClick(Qt.Key_Return) // Cancel is no main button: the download goes on
+            compare(model.stateName, "downloading")
+            compare(Fixture.downloadCancels, 0)
+        }
+
+        function test_returnGoesFromSignInToTheEnd() {
+            const signIn = Fixture.setupFlow(true, false)
+            const signInView = show(signIn)
+            signInView.forceActiveFocus()
+            compare(signIn.stateName, "authenticating")
+            keyClick(Qt.Key_Enter)
+            tryCompare(Fixture, "logins", 1)
+            click(signInView, "skipButton")
+            tryCompare(signIn, "stateName", "layoutHotkeys")
+            tryVerify(() => shown(signInView, "continueButton"))
+            signInView.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(signIn, "stateName", "handoff")
+            tryVerify(() => shown(signInView, "handoffButton"))
+            keyClick(Qt.Key_Return)
+            compare(completedSpy.count, 1)
+        }
+
+        // Tab shows where the focus is; Return then presses that button, not the
+        // main one; a click focuses without a ring.
+        function test_tabShowsTheFocusAndReturnPressesIt() {
+            const model = Fixture.setupFlow(true, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            const skip = findChild(view, "skipButton")
+            const ring = findChild(skip, "focusRing")
+            verify(ring)
+            verify(!ring.visible)
+            for (let i = 0; i < 8 && !skip.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(skip.activeFocus, "Tab reaches Skip")
+            verify(ring.visible)
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "layoutHotkeys")
+            compare(Fixture.logins, 0)
+
+            const cont = findChild(view, "continueButton")
+            tryVerify(() => cont.visible)
+            mouseClick(cont)
+            tryCompare(model, "stateName", "handoff")
+            const handoff = findChild(view, "handoffButton")
+            tryVerify(() => handoff !== null && handoff.visible)
+            mousePress(handoff)
+            verify(!findChild(handoff, "focusRing").visible)
+            mouseRelease(handoff)
+        }
+
         function test_shortcutListShowsTheBoundKeys() {
             const view = show(Fixture.setupHeldAt("layout"))
             tryVerify(() => findChild(view, "shortcut_Show / hide Velmo") !== null)

@@ -1,0 +1,23 @@
+import QtQuick
+import Velmo.Theme
+
+// Where the keyboard focus is: a ring just outside its control, shown while
+// the focus came by a key (Tab, Shift+Tab, a shortcut) and never after a click.
+// Placed as a child of the control it rings.
+Rectangle {
+    id: ring
+
+    property Item control: parent
+    property real gap: 2
+    property real controlRadius: 4
+
+    objectName: "focusRing"
+    anchors.fill: parent
+    anchors.margins: -(gap + border.width)
+    radius: controlRadius + gap + border.width
+    color: "transparent"
+    border.width: 2
+    border.color: Theme.accent
+    visible: control !== null && control.visualFocus === true
+    z: 100
+}
