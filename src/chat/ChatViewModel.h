@@ -231,6 +231,8 @@ private:
     // The input and error are the shown thread's: they stay with the thread left and the
     // thread shown brings back its own.
     void carryDraftTo(RoutineExecution* thread);
+    void putDraftAway();
+    void keepDraft(const QUuid& thread, const Draft& draft);
     Draft liveDraft(bool withAttachments) const;
     void showDraft(const Draft& draft, bool sameOwner);
     bool showsThread(const RoutineExecution* thread) const;
@@ -291,6 +293,7 @@ private:
     AISessionOptions m_lastAppliedOptions;
     std::optional<QUuid> m_observedExecutionId;
     const void* m_observedOwner = nullptr; // the workspace of the observed thread
+    bool m_showsNoThread = false; // since the observed thread went, none has shown
     QHash<QUuid, Draft> m_drafts; // of the threads not shown
     QMetaObject::Connection m_observedUpdates;
     quint64 m_lastSyncedGeneration = 0;

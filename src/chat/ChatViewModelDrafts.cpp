@@ -17,7 +17,7 @@ bool ChatViewModel::Draft::holdsInput() const
 bool ChatViewModel::showsThread(const RoutineExecution* thread) const
 {
     // Before any thread is observed the input is the one the turn was sent from.
-    return !m_observedExecutionId || *m_observedExecutionId == thread->id();
+    return !m_showsNoThread && (!m_observedExecutionId || *m_observedExecutionId == thread->id());
 }
 
 ChatViewModel::Draft ChatViewModel::liveDraft(bool withAttachments) const
@@ -54,18 +54,34 @@ void ChatViewModel::showDraft(const Draft& draft, bool sameOwner)
 void ChatViewModel::carryDraftTo(RoutineExecution* thread)
 {
     const void* owner = sessions() ? sessions()->owner() : nullptr;
-    const bool sameOwner = owner == m_observedOwner;
-    const std::optional<QUuid> left = m_observedExecutionId;
+    const bool sameOwner = m_observedOwner && owner == m_observedOwner;
+    if (m_observedExecutionId && !m_showsNoThread)
+        keepDraft(*m_observedExecutionId, liveDraft(sameOwner));
+    m_showsNoThread = false;
     m_observedOwner = owner;
     // What was typed before any thread showed belongs to the first one shown.
-    if (!left)
+    if (m_observedExecutionId)
+        showDraft(m_drafts.take(thread->id()), sameOwner);
+}
+
+// No thread shows (a workspace without agents): the one shown last keeps its
+// input and error, and the chat shows neither.
+void ChatViewModel::putDraftAway()
+{
+    if (!m_observedExecutionId || m_showsNoThread)
         return;
-    const Draft kept = liveDraft(sameOwner);
-    if (kept.holdsInput() || kept.error)
-        m_drafts.insert(*left, kept);
+    keepDraft(*m_observedExecutionId, liveDraft(false));
+    showDraft({}, false);
+    m_showsNoThread = true;
+    m_observedOwner = nullptr;
+}
+
+void ChatViewModel::keepDraft(const QUuid& thread, const Draft& draft)
+{
+    if (draft.holdsInput() || draft.error)
+        m_drafts.insert(thread, draft);
     else
-        m_drafts.remove(*left);
-    showDraft(m_drafts.take(thread->id()), sameOwner);
+        m_drafts.remove(thread);
 }
 
 } // namespace velmo

@@ -418,6 +418,7 @@ private slots:
             const char* name;
             std::function<void()> leave;
             std::function<void()> comeBack;
+            bool elsewhereKeepsItsDraft = true; // no thread: nothing to keep it
         };
         FakeSessions otherWorkspace;
         otherWorkspace.addThread(makeAgent("eng/eve", "Eve"));
@@ -449,6 +450,18 @@ private slots:
                  m_env->attachments = heldByTheFirstWorkspace;
                  m_model->syncWithActiveExecution();
              }},
+            {"a workspace without agents",
+             [&] {
+                 m_env->manager = nullptr;
+                 heldByTheFirstWorkspace = std::exchange(m_env->attachments, {});
+                 m_model->syncWithActiveExecution();
+             },
+             [&] {
+                 m_env->manager = m_sessions.get();
+                 m_env->attachments = heldByTheFirstWorkspace;
+                 m_model->syncWithActiveExecution();
+             },
+             false},
         };
         m_model->syncWithActiveExecution();
         m_sessions->bootError = QString("chdir: Permission denied");
@@ -461,7 +474,7 @@ private slots:
 
         for (const Way& way : ways) {
             way.leave();
-            QVERIFY2(m_model->observedExecutionId() != m_thread->id(), way.name);
+            QVERIFY2(m_model->messageCount() == 0, way.name); // none of the first thread's messages
             QVERIFY2(!m_model->hasError(), way.name);
             QVERIFY2(m_model->inputText().isEmpty(), way.name);
             QVERIFY2(m_model->pastedTextClips().isEmpty(), way.name);
@@ -477,7 +490,7 @@ private slots:
 
             // The other thread's own draft is there when the user goes back to it.
             way.leave();
-            QVERIFY2(m_model->inputText() == "LOCK2", way.name);
+            QVERIFY2(m_model->inputText() == (way.elsewhereKeepsItsDraft ? "LOCK2" : ""), way.name);
             QVERIFY2(!m_model->hasError(), way.name);
             m_model->setInputText(QString());
             way.comeBack();
