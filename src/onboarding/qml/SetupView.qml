@@ -234,6 +234,16 @@ Rectangle {
         Layout.preferredWidth: 1
         implicitHeight: cardColumn.implicitHeight
         opacity: disabled ? 0.6 : 1
+        // Tab and the arrows reach a card; Space chooses it, Return chooses it and goes on.
+        activeFocusOnTab: !disabled
+        Keys.onSpacePressed: root.model.chooseProviderCard(card.provider)
+        Keys.onReturnPressed: (event) => {
+            root.model.chooseProviderCard(card.provider)
+            event.accepted = false
+        }
+        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        FocusRing { controlRadius: 12; height: 120 }
 
         ColumnLayout {
             id: cardColumn

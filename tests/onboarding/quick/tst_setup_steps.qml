@@ -267,6 +267,31 @@ Item {
             mouseRelease(handoff)
         }
 
+        // The provider cards are reached by Tab and the arrows, drawn as
+        // focused; Space chooses one and Return sets it up.
+        function test_providerCardsTakeTheKeyboard() {
+            const model = Fixture.setupFlow(false, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            const anthropic = findChild(view, "providerCard_Anthropic")
+            for (let i = 0; i < 6 && !anthropic.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(anthropic.activeFocus, "Tab reaches the Anthropic card")
+            verify(findChild(anthropic, "focusRing").visible)
+            keyClick(Qt.Key_Right)
+            const openai = findChild(view, "providerCard_OpenAI")
+            verify(openai.activeFocus, "Right goes on to the OpenAI card")
+            verify(!findChild(anthropic, "focusRing").visible)
+            keyClick(Qt.Key_Space)
+            compare(model.selectedProviderName, "OpenAI Codex")
+            keyClick(Qt.Key_Left)
+            verify(anthropic.activeFocus, "Left goes back")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "downloading")
+            compare(findChild(view, "downloadTitle").text, "Downloading OpenAI Codex")
+        }
+
         function test_shortcutListShowsTheBoundKeys() {
             const view = show(Fixture.setupHeldAt("layout"))
             tryVerify(() => findChild(view, "shortcut_Show / hide Velmo") !== null)

@@ -2,7 +2,7 @@ import QtQuick
 import Velmo.Theme
 
 // Where the keyboard focus is: a ring just outside its control, shown while
-// the focus came by a key (Tab, Shift+Tab, a shortcut) and never after a click.
+// the focus came by a key (Tab, Shift+Tab, a shortcut), not after a click.
 // Placed as a child of the control it rings.
 Rectangle {
     id: ring
@@ -18,6 +18,7 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Theme.accent
-    visible: control !== null && control.visualFocus === true
+    // A text field has no keyboard-only focus: it is ringed while it has the focus.
+    visible: control !== null && (control.visualFocus !== undefined ? control.visualFocus : control.activeFocus)
     z: 100
 }
