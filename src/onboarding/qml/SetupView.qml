@@ -243,7 +243,7 @@ Rectangle {
         }
         Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
         Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-        FocusRing { controlRadius: 12; height: 120 }
+        FocusRing { controlRadius: 12 }
 
         ColumnLayout {
             id: cardColumn
