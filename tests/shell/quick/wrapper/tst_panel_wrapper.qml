@@ -10,7 +10,11 @@ Item {
 
     Component {
         id: wrapperComponent
-        PanelContentWrapper { anchors.fill: parent }
+        PanelContentWrapper {
+            anchors.fill: parent
+            // A view of the panel that takes its own drags (a list, a text).
+            MouseArea { x: 0; y: 0; width: 100; height: 100 }
+        }
     }
 
     TestCase {
@@ -29,7 +33,7 @@ Item {
 
         // A click, even one whose pointer shakes within the drag distance, is
         // no move; a press dragged past it starts one move; a panel that is not
-        // movable never moves.
+        // movable never moves, nor does a drag a view of the panel takes.
         function test_aMoveStartsOnlyOnADrag_data() {
             const beyond = Qt.styleHints.startDragDistance + 10
             const within = Math.max(1, Qt.styleHints.startDragDistance - 2)
@@ -39,11 +43,12 @@ Item {
                 { tag: "a drag sideways", movable: true, path: [beyond / 2, 0, beyond, 0, beyond + 20, 0], moves: 1 },
                 { tag: "a drag down", movable: true, path: [0, beyond, 0, beyond + 30], moves: 1 },
                 { tag: "a drag on a fixed panel", movable: false, path: [beyond, 0, beyond + 20, 0], moves: 0 },
+                { tag: "a drag in a view", movable: true, x: 50, y: 50, path: [beyond, 0, beyond + 20, 0], moves: 0 },
             ]
         }
         function test_aMoveStartsOnlyOnADrag(data) {
             const wrapper = makeWrapper(data.movable)
-            const x = 200, y = 150
+            const x = data.x === undefined ? 200 : data.x, y = data.y === undefined ? 150 : data.y
             mousePress(wrapper, x, y, Qt.LeftButton)
             compare(moves.count, 0, "a press alone moves nothing")
             for (let i = 0; i < data.path.length; i += 2)
