@@ -265,6 +265,13 @@ bool ChatPanelController::handleInputKey(int key, int modifiers)
             m_chat->setInputText(QString());
         return picker || slash;
     case Qt::Key_Tab:
+        // Tab leaves the field for the next control, as a single-line field's
+        // does; Shift+Tab (also as Key_Tab with Shift) cycles the mode.
+        if (!shiftHeld(modifiers) && !(modifiers & Qt::ControlModifier)) {
+            emit focusNextRequested();
+            return true;
+        }
+        return handlePanelKey(key, modifiers);
     case Qt::Key_Backtab:
         return handlePanelKey(key, modifiers);
     case Qt::Key_Return:

@@ -180,6 +180,8 @@ signals:
     void sessionManagerChanged();
     // The text field takes the keyboard focus.
     void inputFocusRequested();
+    // The keyboard focus goes on from the text field to the next control.
+    void focusNextRequested();
     // The field drops a diverted paste and shows this text again.
     void fieldTextRestored(const QString& text);
     // A submit, a send or a choice has finished (its focus step included).

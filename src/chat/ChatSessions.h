@@ -27,6 +27,8 @@ public:
     virtual RoutineExecution* activeExecution() const = 0;
     virtual std::optional<Agent> activeAgent() const = 0;
     virtual std::optional<Template> organization() const = 0;
+    // Who holds the threads: the same for every thread of one workspace.
+    virtual const void* owner() const { return this; }
 
     // Stores the turn's message in the thread and sends it to the thread's
     // agent, starting the agent first when the thread has none; why it did

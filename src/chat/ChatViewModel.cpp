@@ -163,6 +163,7 @@ void ChatViewModel::syncWithActiveExecution()
     mirrorOrganization();
     RoutineExecution* thread = activeThread();
     if (!thread) {
+        putDraftAway();
         if (!m_messages.isEmpty()) {
             m_messages.clear();
             emit messagesChanged();
@@ -174,9 +175,11 @@ void ChatViewModel::syncWithActiveExecution()
     }
     // A newly observed thread is copied even at generation 0, so that the
     // previous thread's messages never stay on screen.
-    const bool newlyObserved = m_observedExecutionId != thread->id();
-    if (newlyObserved)
+    const bool newlyObserved = m_showsNoThread || m_observedExecutionId != thread->id();
+    if (newlyObserved) {
+        carryDraftTo(thread);
         observe(thread);
+    }
 
     bool changed = false;
     if (newlyObserved || thread->updateGeneration() != m_lastSyncedGeneration) {

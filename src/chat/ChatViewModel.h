@@ -15,6 +15,7 @@
 #include "model/RichMessage.h"
 
 #include <QCoro/QCoroQmlTask>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -214,8 +215,27 @@ private:
         bool isEmpty() const;
     };
 
+    // What the user left in a thread's input and the error shown over it,
+    // kept while another thread is shown.
+    struct Draft {
+        QString text;
+        QList<PastedTextClip> clips;
+        std::optional<QString> transcript;
+        QStringList attachments;
+        std::optional<ChatError> error;
+        bool holdsInput() const;
+    };
+
     ChatSessions* sessions() const;
     RoutineExecution* activeThread() const;
+    // The input and error are the shown thread's: they stay with the thread left and the
+    // thread shown brings back its own.
+    void carryDraftTo(RoutineExecution* thread);
+    void putDraftAway();
+    void keepDraft(const QUuid& thread, const Draft& draft);
+    Draft liveDraft(bool withAttachments) const;
+    void showDraft(const Draft& draft, bool sameOwner);
+    bool showsThread(const RoutineExecution* thread) const;
     void observe(RoutineExecution* thread);
     void mirrorStep(const ProcessingStep& step);
     void mirrorOrganization();
@@ -272,6 +292,9 @@ private:
     std::optional<QUuid> m_autoContinueThreadId; // the thread whose finished turn armed the continue
     AISessionOptions m_lastAppliedOptions;
     std::optional<QUuid> m_observedExecutionId;
+    const void* m_observedOwner = nullptr; // the workspace of the observed thread
+    bool m_showsNoThread = false; // since the observed thread went, none has shown
+    QHash<QUuid, Draft> m_drafts; // of the threads not shown
     QMetaObject::Connection m_observedUpdates;
     quint64 m_lastSyncedGeneration = 0;
 };

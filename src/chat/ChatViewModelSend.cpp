@@ -136,15 +136,28 @@ QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& 
         + lines.join('\n') + ']';
 }
 
+// The failure belongs to the thread the turn went to: shown, or kept for when
+// the user comes back to it.
 void ChatViewModel::failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore)
 {
-    setError(error);
     if (thread)
         thread->setIsProcessing(false);
     else
         m_globalIsProcessing = false;
-    if (restore)
-        restoreInput(input);
+    if (!thread || showsThread(thread)) {
+        setError(error);
+        if (restore)
+            restoreInput(input);
+        return;
+    }
+    Draft& draft = m_drafts[thread->id()];
+    draft.error = error;
+    if (restore && !draft.holdsInput()) {
+        draft.text = input.trimmedText;
+        draft.clips = input.clips;
+        draft.transcript = input.transcript;
+        draft.attachments = input.attachments;
+    }
 }
 
 QCoro::Task<> ChatViewModel::sendMessage()

@@ -169,7 +169,8 @@ QCoro::Task<> ChatViewModel::switchToAgent(Agent agent)
     co_await manager->createStandbySession(agent, false, true);
     if (!self)
         co_return;
-    setError(std::nullopt);
+    // The agent's thread shows with its own input and error.
+    syncWithActiveExecution();
     emit chatModeChanged();
     logDebug(chat) << QStringLiteral("Switched to agent: ") + agent.name;
 }

@@ -115,11 +115,20 @@ private slots:
         m_chat->syncWithActiveExecution();
         QVERIFY(m_panel->handlePanelKey(Qt::Key_Escape, Qt::NoModifier));
         QTRY_VERIFY(!m_chat->isProcessing());
+        // Tab goes on to the next control, typing nothing and changing no mode.
+        QSignalSpy leaves(m_panel.get(), &ChatPanelController::focusNextRequested);
+        m_chat->setInputText("ab");
+        QVERIFY(m_panel->handleInputKey(Qt::Key_Tab, Qt::NoModifier));
+        QCOMPARE(leaves.size(), 1);
+        QCOMPARE(m_chat->inputText(), QString("ab"));
+        QCOMPARE(m_chat->chatMode(), ChatMode::default_);
+        m_chat->setInputText(QString());
         // Shift+Tab cycles the mode once and asks for the focus.
         QSignalSpy focus(m_panel.get(), &ChatPanelController::inputFocusRequested);
         QVERIFY(m_panel->handleInputKey(Qt::Key_Backtab, Qt::ShiftModifier));
         QCOMPARE(m_chat->chatMode(), ChatMode::plan);
         QCOMPARE(focus.size(), 1);
+        QCOMPARE(leaves.size(), 1);
         QCOMPARE(m_panel->placeholderText(), QString::fromUtf8("Plan mode — describe what to plan..."));
         QCOMPARE(m_panel->modeBadgeText(), QString("PLAN"));
         // Shift+Return appends a line feed at the end.

@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <utility>
+
 #include <sys/stat.h>
 
 using namespace velmo;
@@ -411,6 +414,121 @@ private slots:
         QVERIFY(other->messages().isEmpty());
         QCOMPARE(m_model->inputText(), QString("hello"));
         QCOMPARE(m_env->attachments, QStringList({"/tmp/a.png"}));
+    }
+
+    // A failed send's banner and the text given back, with its clip and
+    // attachment, stay with the thread they were made in, whichever way the
+    // user goes elsewhere and comes back; the other thread keeps its own.
+    void aDraftAndItsErrorStayWithTheirThread()
+    {
+        struct Way {
+            const char* name;
+            std::function<void()> leave;
+            std::function<void()> comeBack;
+            bool elsewhereKeepsItsDraft = true; // no thread: nothing to keep it
+        };
+        FakeSessions otherWorkspace;
+        otherWorkspace.addThread(makeAgent("eng/eve", "Eve"));
+        QStringList heldByTheFirstWorkspace;
+        RoutineExecution* bob = nullptr;
+        const QList<Way> ways{
+            {"another thread",
+             [&] {
+                 if (!bob)
+                     bob = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+                 m_sessions->active = bob;
+                 m_model->syncWithActiveExecution();
+             },
+             [&] {
+                 m_sessions->active = m_thread;
+                 m_model->syncWithActiveExecution();
+             }},
+            {"another agent", [&] { QCoro::waitFor(m_model->switchToAgent(makeAgent("ops/cy", "Cy"))); },
+             [&] { QCoro::waitFor(m_model->switchToAgent(makeAgent("eng/ada", "Ada"))); }},
+            // Each workspace holds its own attachments, as the app's do.
+            {"another workspace",
+             [&] {
+                 m_env->manager = &otherWorkspace;
+                 heldByTheFirstWorkspace = std::exchange(m_env->attachments, {});
+                 m_model->syncWithActiveExecution();
+             },
+             [&] {
+                 m_env->manager = m_sessions.get();
+                 m_env->attachments = heldByTheFirstWorkspace;
+                 m_model->syncWithActiveExecution();
+             }},
+            {"a workspace without agents",
+             [&] {
+                 m_env->manager = nullptr;
+                 heldByTheFirstWorkspace = std::exchange(m_env->attachments, {});
+                 m_model->syncWithActiveExecution();
+             },
+             [&] {
+                 m_env->manager = m_sessions.get();
+                 m_env->attachments = heldByTheFirstWorkspace;
+                 m_model->syncWithActiveExecution();
+             },
+             false},
+        };
+        m_model->syncWithActiveExecution();
+        m_sessions->bootError = QString("chdir: Permission denied");
+        m_env->attachments = {"/tmp/a.png"};
+        m_model->addPastedTextClip("pasted words");
+        send("hello locked");
+        const QString banner = describe(ChatError::sendFailed("Could not boot agent: chdir: Permission denied"));
+        QCOMPARE(m_model->errorText(), banner);
+        QCOMPARE(m_model->inputText(), QString("hello locked"));
+
+        for (const Way& way : ways) {
+            way.leave();
+            QVERIFY2(m_model->messageCount() == 0, way.name); // none of the first thread's messages
+            QVERIFY2(!m_model->hasError(), way.name);
+            QVERIFY2(m_model->inputText().isEmpty(), way.name);
+            QVERIFY2(m_model->pastedTextClips().isEmpty(), way.name);
+            QVERIFY2(m_env->attachments.isEmpty(), way.name);
+            m_model->setInputText(m_model->inputText() + "LOCK2");
+
+            way.comeBack();
+            QCOMPARE(m_model->observedExecutionId(), m_thread->id());
+            QVERIFY2(m_model->errorText() == banner, way.name);
+            QVERIFY2(m_model->inputText() == "hello locked", way.name);
+            QVERIFY2(m_model->pastedTextClipCount() == 1, way.name);
+            QVERIFY2(m_env->attachments == QStringList({"/tmp/a.png"}), way.name);
+
+            // The other thread's own draft is there when the user goes back to it.
+            way.leave();
+            QVERIFY2(m_model->inputText() == (way.elsewhereKeepsItsDraft ? "LOCK2" : ""), way.name);
+            QVERIFY2(!m_model->hasError(), way.name);
+            m_model->setInputText(QString());
+            way.comeBack();
+        }
+        m_env->manager = m_sessions.get();
+    }
+
+    // A send that fails after the user went to another thread gives its text
+    // and banner back to its own thread, not to the one shown.
+    void aLateFailureGoesToTheThreadItWasSentFrom()
+    {
+        m_model->syncWithActiveExecution();
+        auto service = giveService(m_thread);
+        service->failWith = AIServiceError::failedToSend("pipe closed");
+        service->delayMs = 20;
+        m_model->setInputText("hello");
+        auto task = m_model->sendMessage();
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        m_model->syncWithActiveExecution();
+        m_model->setInputText("LOCK2");
+        QCoro::waitFor(std::move(task));
+
+        QCOMPARE(m_model->inputText(), QString("LOCK2"));
+        QVERIFY(!m_model->hasError());
+        m_sessions->active = m_thread;
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_model->inputText(), QString("hello"));
+        QCOMPARE(m_model->errorText(), QStringLiteral("Failed to send message: pipe closed"));
+        m_sessions->active = other;
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_model->inputText(), QString("LOCK2"));
     }
 
     void noActiveThreadKeepsTheInput()

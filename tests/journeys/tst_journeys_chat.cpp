@@ -9,6 +9,7 @@
 
 #include "agents/providers/BaseAIService.h"
 #include "agents/providers/CodexService.h"
+#include "agents/providers/OutputLineSplitter.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "app/AppComposition.h"
@@ -149,6 +150,7 @@ private slots:
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
     void pushToTalkDictatesIntoTheInput();
+    void aDraftAndItsBannerStayWithTheirAgent();
 };
 
 // A Claude thread: two turns and a Read call show the greeting, each message,
@@ -936,3 +938,48 @@ void ChatJourneys::pushToTalkDictatesIntoTheInput()
 VELMO_JOURNEY_MAIN(ChatJourneys)
 
 #include "tst_journeys_chat.moc"
+
+// A message refused for its length shows its banner and stays in the input
+// with its pasted chip. The other agent, reached by its number key, shows its
+// own input and no banner; what is typed there stays there; each thread's
+// draft and banner come back with it.
+void ChatJourneys::aDraftAndItsBannerStayWithTheirAgent()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QVERIFY(app.openProjectWithTemplate(QStringLiteral("velmo-v1")));
+    QVERIFY(switchTo(app, kTwoAgents[0]));
+    ChatViewModel* chat = app.app().chat();
+    QQuickItem* field = app.inputField();
+    QVERIFY(field && (field->hasActiveFocus() || app.focusByClick(field)));
+
+    QString log;
+    for (int line = 1; log.size() <= OutputLineSplitter::kTurnTextCap; ++line)
+        log += QStringLiteral("%1 INFO request handled in 12 ms, status 200, path /api/items\n").arg(line, 6, 10, QChar('0'));
+    QGuiApplication::clipboard()->setText(log);
+    press(QStringLiteral("ctrl+v"));
+    VELMO_VERIFY_STEP("the paste makes a chip", chat->pastedTextClips().size() == 1, 30000);
+    type(QStringLiteral("LOCK1"));
+    VELMO_VERIFY_STEP("the typed words reach the input", chat->inputText() == QStringLiteral("LOCK1"), 10000);
+    press(QStringLiteral("Return"));
+    const auto banner = [&] {
+        QQuickItem* text = app.findItem(QStringLiteral("bannerText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    VELMO_VERIFY_STEP("the refusal shows its banner", banner().contains(QStringLiteral("at most")), 10000);
+    const QString refusal = banner();
+    const auto fieldText = [&] { return app.inputField() ? app.inputField()->property("text").toString() : QString(); };
+    QCOMPARE(fieldText(), QStringLiteral("LOCK1"));
+
+    QVERIFY(switchTo(app, kTwoAgents[1]));
+    VELMO_VERIFY_STEP("the other agent's input is its own",
+        fieldText().isEmpty() && chat->pastedTextClips().isEmpty() && banner().isEmpty(), 10000);
+    type(QStringLiteral("LOCK2"));
+    VELMO_VERIFY_STEP("typed into the other agent", fieldText() == QStringLiteral("LOCK2"), 10000);
+
+    QVERIFY(switchTo(app, kTwoAgents[0]));
+    VELMO_VERIFY_STEP("the first agent's draft and banner come back",
+        fieldText() == QStringLiteral("LOCK1") && chat->pastedTextClips().size() == 1 && banner() == refusal, 10000);
+    QVERIFY(switchTo(app, kTwoAgents[1]));
+    VELMO_VERIFY_STEP("the other agent's draft comes back", fieldText() == QStringLiteral("LOCK2") && banner().isEmpty(), 10000);
+}

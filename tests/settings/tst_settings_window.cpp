@@ -81,6 +81,7 @@ private slots:
     void minAISegmentField();
     void aspectRatioListShowsEachChoiceWhole();
     void theModeTabSaysWhyAdminIsNotOfferedToRoot();
+    void tabShowsWhereTheFocusIs();
 };
 
 void TestSettingsWindow::tabsFollowDeveloperMode()
@@ -579,3 +580,50 @@ void TestSettingsWindow::theModeTabSaysWhyAdminIsNotOfferedToRoot()
 
 VELMO_GUI_TEST_MAIN(TestSettingsWindow)
 #include "tst_settings_window.moc"
+
+// Every control Tab reaches, on the tabs' row and in the shown tab, is drawn
+// as focused; a click gives the focus without the ring.
+void TestSettingsWindow::tabShowsWhereTheFocusIs()
+{
+    WindowFixture f;
+    QQuickWindow* window = f.openShown();
+    QVERIFY(window);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto ringOf = [](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item ? item->childItems() : QList<QQuickItem*>())
+            if (child->objectName() == QStringLiteral("focusRing"))
+                return child;
+        return nullptr;
+    };
+    QStringList reached;
+    for (int press = 0; press < 14; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem* focused = window->activeFocusItem();
+        QVERIFY2(focused && focused != window->contentItem(), qPrintable(QStringLiteral("Tab %1 reached nothing").arg(press)));
+        const QString name = focused->objectName().isEmpty() ? QString::fromLatin1(focused->metaObject()->className())
+                                                             : focused->objectName();
+        QQuickItem* ring = ringOf(focused);
+        QVERIFY2(ring && ring->isVisible(), qPrintable(QStringLiteral("Tab %1 reached %2, drawn without a ring")
+                                                           .arg(press).arg(name)));
+        reached << name;
+    }
+    QVERIFY2(reached.contains(QStringLiteral("tab_general")), qPrintable(reached.join(u", ")));
+
+    // The arrows go along the tabs' row, with the ring.
+    auto* general = findItem(window->contentItem(), QStringLiteral("tab_general"));
+    QVERIFY(general);
+    general->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Right);
+    QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("tab_aiProvider"));
+    QVERIFY(ringOf(window->activeFocusItem())->isVisible());
+    QTest::keyClick(window, Qt::Key_Left);
+    QCOMPARE(window->activeFocusItem(), general);
+    QTest::keyClick(window, Qt::Key_Left); // the first tab stays
+    QCOMPARE(window->activeFocusItem(), general);
+
+    auto* about = findItem(window->contentItem(), QStringLiteral("tab_about"));
+    QVERIFY(about);
+    QTest::mouseClick(window, Qt::LeftButton, {}, about->mapToScene(QPointF(about->width() / 2, about->height() / 2)).toPoint());
+    QVERIFY(!ringOf(about)->isVisible());
+}

@@ -28,6 +28,7 @@ public:
     RoutineExecution* activeExecution() const override;
     std::optional<Agent> activeAgent() const override;
     std::optional<Template> organization() const override;
+    const void* owner() const override { return manager(); }
 
     QCoro::Task<std::optional<TurnFailure>> sendTurn(RoutineExecution* thread, ThreadTurn turn) override;
     QCoro::Task<std::optional<QString>> applySessionOptions(AISessionOptions options) override;

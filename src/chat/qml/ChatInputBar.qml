@@ -357,5 +357,10 @@ Item {
             field.text = text
             field.cursorPosition = field.length
         }
+        function onFocusNextRequested() {
+            const next = field.nextItemInFocusChain(true)
+            if (next && next !== field)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
     }
 }

@@ -9,6 +9,8 @@ ColumnLayout {
     id: step
     required property SetupViewModel model
     signal confirmed()
+    // What Return presses in this step.
+    readonly property Item mainButton: handoffButton
     readonly property color accent: PanelLayoutMockupGeometry.accent(model ? model.selectedLayoutStyle : 0)
     function tint(alpha) { return Qt.rgba(accent.r, accent.g, accent.b, alpha) }
 
@@ -135,6 +137,7 @@ ColumnLayout {
     }
 
     PlainButton {
+        id: handoffButton
         objectName: "handoffButton"
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4

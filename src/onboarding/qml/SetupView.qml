@@ -24,6 +24,20 @@ Rectangle {
     Component.onCompleted: reportSize()
     function reportSize() { model.reportPanelSize(width, implicitHeight) }
 
+    // The step's main button, which Return presses unless the keyboard has
+    // reached another button; none in steps that only wait or go back.
+    readonly property Item mainButton: model.stateName === "layoutHotkeys" ? continueButton
+        : body.item && body.item.mainButton !== undefined ? body.item.mainButton : null
+    function pressMainButton(event) {
+        const button = mainButton
+        event.accepted = button !== null && button.visible && button.enabled
+        if (event.accepted)
+            button.clicked()
+    }
+    focus: true
+    Keys.onReturnPressed: (event) => pressMainButton(event)
+    Keys.onEnterPressed: (event) => pressMainButton(event)
+
     width: 620
     implicitHeight: column.implicitHeight
     radius: 16
@@ -220,6 +234,16 @@ Rectangle {
         Layout.preferredWidth: 1
         implicitHeight: cardColumn.implicitHeight
         opacity: disabled ? 0.6 : 1
+        // Tab and the arrows reach a card; Space chooses it, Return chooses it and goes on.
+        activeFocusOnTab: !disabled
+        Keys.onSpacePressed: root.model.chooseProviderCard(card.provider)
+        Keys.onReturnPressed: (event) => {
+            root.model.chooseProviderCard(card.provider)
+            event.accepted = false
+        }
+        Keys.onLeftPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onRightPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        FocusRing { controlRadius: 12 }
 
         ColumnLayout {
             id: cardColumn
@@ -312,6 +336,7 @@ Rectangle {
     Component {
         id: providerStep
         ColumnLayout {
+            readonly property Item mainButton: downloadAndSetUpButton
             spacing: 24
             RowLayout {
                 Layout.topMargin: 16
@@ -321,6 +346,7 @@ Rectangle {
                 ProviderCard { name: "OpenAI"; logo: "O"; description: "Best natural language\noutputs"; provider: 1 }
             }
             ActionButton {
+                id: downloadAndSetUpButton
                 objectName: "downloadAndSetUpButton"
                 iconName: "arrow.down.circle"
                 text: qsTr("Download & Set Up")
@@ -363,12 +389,13 @@ Rectangle {
     Component {
         id: downloadFailedStep
         ColumnLayout {
+            readonly property Item mainButton: retryDownloadButton
             spacing: 16
             ErrorBanner { message: root.model.downloadFailureMessage }
             ColumnLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 12
-                ActionButton { objectName: "retryDownloadButton"; iconName: "arrow.clockwise"; text: qsTr("Retry Download"); onClicked: root.model.retryDownload() }
+                ActionButton { id: retryDownloadButton; objectName: "retryDownloadButton"; iconName: "arrow.clockwise"; text: qsTr("Retry Download"); onClicked: root.model.retryDownload() }
                 TextButton { objectName: "websiteButton"; iconName: "arrow.up.forward.square"; text: qsTr("Install from their website instead"); onClicked: root.model.installFromWebsite() }
             }
         }
@@ -401,9 +428,10 @@ Rectangle {
     Component {
         id: signInStep
         ColumnLayout {
+            readonly property Item mainButton: openLoginButton
             spacing: 20
             Heading { Layout.topMargin: 24; title: qsTr("Sign in to ") + root.model.providerName; subtitle: qsTr("Your browser will open for authentication.") }
-            ActionButton { objectName: "openLoginButton"; enabled: root.model.canOpenLogin; iconName: "arrow.up.forward.square"; text: qsTr("Open Login"); onClicked: root.model.openLoginClicked() }
+            ActionButton { id: openLoginButton; objectName: "openLoginButton"; enabled: root.model.canOpenLogin; iconName: "arrow.up.forward.square"; text: qsTr("Open Login"); onClicked: root.model.openLoginClicked() }
             ColumnLayout {
                 objectName: "loginUrlBox"
                 visible: root.model.loginUrl.length > 0
@@ -435,18 +463,20 @@ Rectangle {
     Component {
         id: registrationFailedStep
         ColumnLayout {
+            readonly property Item mainButton: retryConfigurationButton
             spacing: 16
             ErrorBanner { objectName: "registrationError"; Layout.topMargin: 16; message: root.model.subtitle }
-            ActionButton { objectName: "retryConfigurationButton"; iconName: "arrow.clockwise"; text: qsTr("Retry"); onClicked: root.model.retryConfiguration() }
+            ActionButton { id: retryConfigurationButton; objectName: "retryConfigurationButton"; iconName: "arrow.clockwise"; text: qsTr("Retry"); onClicked: root.model.retryConfiguration() }
         }
     }
 
     Component {
         id: failureStep
         ColumnLayout {
+            readonly property Item mainButton: retrySetupButton
             spacing: 16
             ErrorBanner { Layout.topMargin: 16; message: root.model.subtitle }
-            ActionButton { objectName: "retrySetupButton"; iconName: "arrow.clockwise"; text: qsTr("Retry Setup"); onClicked: root.model.retryAfterFailure() }
+            ActionButton { id: retrySetupButton; objectName: "retrySetupButton"; iconName: "arrow.clockwise"; text: qsTr("Retry Setup"); onClicked: root.model.retryAfterFailure() }
         }
     }
 

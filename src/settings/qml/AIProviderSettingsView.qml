@@ -30,6 +30,7 @@ SettingsForm {
                 required property var modelData
                 Layout.fillWidth: true
                 RadioButton {
+                    FocusRing {}
                     id: radio
                     objectName: "provider_" + modelData.value
                     Layout.fillWidth: true

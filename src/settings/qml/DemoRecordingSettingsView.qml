@@ -26,6 +26,7 @@ SettingsForm {
         Layout.fillWidth: true
         PlainLabel { text: speedRow.label }
         Slider {
+            FocusRing {}
             id: slider
             objectName: speedRow.objectName + "Slider"
             Layout.fillWidth: true
@@ -71,6 +72,7 @@ SettingsForm {
                 color: Theme.textSecondary
             }
             Button {
+                FocusRing {}
                 objectName: "chooseOutputDirectory"
                 text: "Choose..."
                 onClicked: folderDialog.open()
@@ -80,6 +82,7 @@ SettingsForm {
             Layout.fillWidth: true
             PlainLabel { Layout.fillWidth: true; text: "Output aspect ratio" }
             ComboBox {
+                FocusRing {}
                 objectName: "aspectRatio"
                 model: tab.recording.aspectRatioLabels
                 currentIndex: tab.recording.aspectRatioIndex
@@ -129,6 +132,7 @@ SettingsForm {
             Layout.fillWidth: true
             PlainLabel { Layout.fillWidth: true; text: "Min AI segment (sec)" }
             TextField {
+                FocusRing {}
                 objectName: "minAISegment"
                 Layout.preferredWidth: 60
                 text: tab.recording.minAISegmentText
@@ -149,6 +153,7 @@ SettingsForm {
             Layout.fillWidth: true
             PlainLabel { Layout.fillWidth: true; text: "Background music" }
             ComboBox {
+                FocusRing {}
                 objectName: "musicPreset"
                 model: tab.recording.musicPresetLabels
                 currentIndex: tab.recording.musicPresetIndex

@@ -18,6 +18,7 @@ SettingsForm {
             Layout.fillWidth: true
             PlainLabel { Layout.fillWidth: true; text: "Language" }
             ComboBox {
+                FocusRing {}
                 objectName: "languagePicker"
                 model: tab.viewModel.localeOptions
                 textRole: "name"

@@ -32,6 +32,7 @@ SettingsForm {
             PlainLabel { text: valueSlider.valueText; color: Theme.textSecondary; font.family: "monospace" }
         }
         Slider {
+            FocusRing {}
             id: slider
             objectName: valueSlider.objectName + "Slider"
             Layout.fillWidth: true
@@ -48,6 +49,7 @@ SettingsForm {
             Layout.fillWidth: true
             PlainLabel { Layout.fillWidth: true; text: "Recognition Language" }
             ComboBox {
+                FocusRing {}
                 objectName: "recognitionLanguage"
                 model: tab.viewModel.localeOptions
                 textRole: "name"

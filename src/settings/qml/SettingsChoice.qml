@@ -33,6 +33,7 @@ ColumnLayout {
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: choice.chosen(modelData.value)
+            FocusRing {}
         }
     }
 }

@@ -22,5 +22,6 @@ RowLayout {
         objectName: row.objectName + "Switch"
         checked: row.checked
         onToggled: row.toggled(checked)
+        FocusRing { controlRadius: height / 2 }
     }
 }

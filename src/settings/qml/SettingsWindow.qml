@@ -32,6 +32,12 @@ Window {
 
     // Escape closes the window as its close button does; while a hotkey is
     // recorded the recorder takes the key (it cancels the recording).
+    function focusTab(row) {
+        const button = tabButtons.itemAt(row)
+        if (button)
+            button.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Shortcut {
         sequence: "Escape"
         onActivated: root.close()
@@ -57,12 +63,17 @@ Window {
             spacing: 0
 
             Repeater {
+                id: tabButtons
                 model: root.tabs
                 delegate: PlainButton {
+                    required property int index
                     required property string key
                     required property string label
                     required property string symbol
                     objectName: "tab_" + key
+                    // The arrows go along the row as Tab does.
+                    Keys.onLeftPressed: root.focusTab(index - 1)
+                    Keys.onRightPressed: root.focusTab(index + 1)
                     // As wide as its label and a margin, so every label shows whole.
                     width: Math.max(44, tabLabel.implicitWidth + 10)
                     height: 46

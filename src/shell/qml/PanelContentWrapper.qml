@@ -32,12 +32,30 @@ Item {
         radius: wrapper.shownRadius
         color: Compositing.surfaceColor(Theme.panelTint, Theme.panelBackground)
 
-        // Dragging the background moves the panel; views on top take their own presses.
+        // Dragging the background moves the panel; views on top take their own
+        // presses. The move starts once the pointer has gone past the platform's
+        // drag distance: a move begun on a bare press leaves some window
+        // managers moving the panel after the click until the next one.
         MouseArea {
+            objectName: "panelMoveArea"
+            property point pressedAt
+            property bool moving: false
             anchors.fill: parent
             enabled: wrapper.movable
             acceptedButtons: Qt.LeftButton
-            onPressed: wrapper.moveRequested()
+            onPressed: (mouse) => {
+                pressedAt = Qt.point(mouse.x, mouse.y)
+                moving = false
+            }
+            onPositionChanged: (mouse) => {
+                if (moving || !pressed)
+                    return
+                const distance = Qt.styleHints.startDragDistance
+                if (Math.abs(mouse.x - pressedAt.x) > distance || Math.abs(mouse.y - pressedAt.y) > distance) {
+                    moving = true
+                    wrapper.moveRequested()
+                }
+            }
         }
 
         // The glow: the style's glow colour fading up from the bottom edge.

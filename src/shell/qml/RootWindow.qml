@@ -20,8 +20,10 @@ Window {
 
     onVisibleChanged: if (visible) gate.appeared()
 
+    // The card takes the keyboard: Tab goes through its controls, Return presses its main button.
     Loader {
         anchors.fill: parent
+        focus: true
         sourceComponent: root.gate.setupComplete ? readyContent : setupContent
     }
 
@@ -35,9 +37,11 @@ Window {
     // The onboarding card of this showing, from its own module, over the gate's controller.
     Component {
         id: setupContent
-        Item {
+        FocusScope {
+            focus: true
             Loader {
                 id: setupCard
+                focus: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 readonly property QtObject setupModel: root.gate.setupModel
                 onSetupModelChanged: reload()

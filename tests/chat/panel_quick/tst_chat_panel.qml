@@ -61,6 +61,25 @@ Item {
             compare(field.cursorPosition, 8)
         }
 
+        // Tab leaves the field for the next control without typing; that
+        // control shows the focus ring.
+        function test_tabLeavesTheInput() {
+            const panel = makePanel()
+            const field = panel.inputBar.field
+            keyClick("a")
+            keyClick(Qt.Key_Tab)
+            compare(field.text, "a")
+            compare(Fixture.chat.inputText, "a")
+            verify(!field.activeFocus, "the field keeps the focus")
+            const focused = stage.Window.window.activeFocusItem
+            verify(focused !== null && focused !== field)
+            let ring = null
+            for (let i = 0; i < focused.children.length; ++i)
+                if (focused.children[i].objectName === "focusRing")
+                    ring = focused.children[i]
+            verify(ring !== null && ring.visible, "the reached control shows no ring: " + focused)
+        }
+
         function test_shiftReturnAddsALine() {
             const panel = makePanel()
             keyClick("a")

@@ -206,6 +206,92 @@ Item {
             compare(completedSpy.count, 1)
         }
 
+        // Return presses the step's main button, whichever step the flow is at,
+        // when the keyboard has not reached another one.
+        function test_returnStartsTheDownload() {
+            const model = Fixture.setupFlow(false, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            compare(model.stateName, "selectingProvider")
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "downloading")
+            keyClick(Qt.Key_Return) // Cancel is no main button: the download goes on
+            compare(model.stateName, "downloading")
+            compare(Fixture.downloadCancels, 0)
+        }
+
+        function test_returnGoesFromSignInToTheEnd() {
+            const signIn = Fixture.setupFlow(true, false)
+            const signInView = show(signIn)
+            signInView.forceActiveFocus()
+            compare(signIn.stateName, "authenticating")
+            keyClick(Qt.Key_Enter)
+            tryCompare(Fixture, "logins", 1)
+            click(signInView, "skipButton")
+            tryCompare(signIn, "stateName", "layoutHotkeys")
+            tryVerify(() => shown(signInView, "continueButton"))
+            signInView.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(signIn, "stateName", "handoff")
+            tryVerify(() => shown(signInView, "handoffButton"))
+            keyClick(Qt.Key_Return)
+            compare(completedSpy.count, 1)
+        }
+
+        // Tab shows where the focus is; Return then presses that button, not the
+        // main one; a click focuses without a ring.
+        function test_tabShowsTheFocusAndReturnPressesIt() {
+            const model = Fixture.setupFlow(true, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            const skip = findChild(view, "skipButton")
+            const ring = findChild(skip, "focusRing")
+            verify(ring)
+            verify(!ring.visible)
+            for (let i = 0; i < 8 && !skip.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(skip.activeFocus, "Tab reaches Skip")
+            verify(ring.visible)
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "layoutHotkeys")
+            compare(Fixture.logins, 0)
+
+            const cont = findChild(view, "continueButton")
+            tryVerify(() => cont.visible)
+            mouseClick(cont)
+            tryCompare(model, "stateName", "handoff")
+            const handoff = findChild(view, "handoffButton")
+            tryVerify(() => handoff !== null && handoff.visible)
+            mousePress(handoff)
+            verify(!findChild(handoff, "focusRing").visible)
+            mouseRelease(handoff)
+        }
+
+        // The provider cards are reached by Tab and the arrows, drawn as
+        // focused; Space chooses one and Return sets it up.
+        function test_providerCardsTakeTheKeyboard() {
+            const model = Fixture.setupFlow(false, false)
+            const view = show(model)
+            view.forceActiveFocus()
+            const anthropic = findChild(view, "providerCard_Anthropic")
+            for (let i = 0; i < 6 && !anthropic.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(anthropic.activeFocus, "Tab reaches the Anthropic card")
+            verify(findChild(anthropic, "focusRing").visible)
+            keyClick(Qt.Key_Right)
+            const openai = findChild(view, "providerCard_OpenAI")
+            verify(openai.activeFocus, "Right goes on to the OpenAI card")
+            verify(!findChild(anthropic, "focusRing").visible)
+            keyClick(Qt.Key_Space)
+            compare(model.selectedProviderName, "OpenAI Codex")
+            keyClick(Qt.Key_Left)
+            verify(anthropic.activeFocus, "Left goes back")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Return)
+            tryCompare(model, "stateName", "downloading")
+            compare(findChild(view, "downloadTitle").text, "Downloading OpenAI Codex")
+        }
+
         function test_shortcutListShowsTheBoundKeys() {
             const view = show(Fixture.setupHeldAt("layout"))
             tryVerify(() => findChild(view, "shortcut_Show / hide Velmo") !== null)

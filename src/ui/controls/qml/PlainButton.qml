@@ -60,6 +60,20 @@ T.AbstractButton {
         cursorShape: button.cursorShape
     }
 
+    FocusRing { controlRadius: button.radius }
+
+    // Return presses a button the keyboard has reached, as Space does.
+    Keys.onReturnPressed: (event) => {
+        event.accepted = button.visualFocus
+        if (event.accepted)
+            button.clicked()
+    }
+    Keys.onEnterPressed: (event) => {
+        event.accepted = button.visualFocus
+        if (event.accepted)
+            button.clicked()
+    }
+
     Loader {
         id: tipLoader
         active: false
