@@ -79,7 +79,7 @@ private slots:
         QVERIFY(tray.isRunning());
         writeEmptySetup();
         RunningApp running;
-        QCOMPARE(running.app.start(), QString());
+        QVERIFY(!running.app.start());
         AppDelegate& delegate = running.app.delegate();
 
         QVERIFY(QTest::qWaitFor([] { return shownItem(QStringLiteral("handoffTitle")) != nullptr; }, 60000));
@@ -113,7 +113,7 @@ private slots:
     {
         writeEmptySetup();
         RunningApp running;
-        QCOMPARE(running.app.start(), QString());
+        QVERIFY(!running.app.start());
         QVERIFY(QTest::qWaitFor([] { return shownItem(QStringLiteral("handoffTitle")) != nullptr; }, 60000));
         QCOMPARE(shownText(QStringLiteral("handoffTitle")), kHotkeyTitle);
         QVERIFY(shownText(QStringLiteral("handoffMessage")).contains(QStringLiteral("the hotkey is the way back")));
