@@ -166,7 +166,9 @@ private slots:
         QVERIFY(store.open(QIODevice::ReadOnly));
         QCOMPARE(store.readAll(), contents);
         const QDir folder = QFileInfo(home.storeFile()).absoluteDir();
-        QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("default.store")});
+        // Nothing was made of the store (no journal, no -wal or -shm); the lock that
+        // kept a second app off it stays beside it.
+        QCOMPARE(folder.entryList(QDir::Files), (QStringList{QStringLiteral("default.store"), QStringLiteral("default.store.lock")}));
     }
 };
 
