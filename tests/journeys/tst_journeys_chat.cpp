@@ -105,6 +105,20 @@ QString settledRow(QString row)
 
 // The part before the kill: a streamed answer with tool calls, each change
 // of the chat's rows printed as it shows.
+// The app's first run, in a second process of this test that runs only
+// `function` (its part of the journey), in a process group of its own: the
+// model server it started ends with it, and a signal to the group ends the
+// whole app.
+void startTheFirstApp(QProcess& first, const QString& function)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.setChildProcessModifier([] { ::setpgid(0, 0); });
+    first.start(QCoreApplication::applicationFilePath(), {function});
+}
+
 void streamAnswerShowingEachRow()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
@@ -553,13 +567,7 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
     }
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QProcess first;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A group of its own: the model server it started ends with it.
-    first.setChildProcessModifier([] { ::setpgid(0, 0); });
-    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("messagesTypedDuringTheFirstTurnOutliveASignal")});
+    startTheFirstApp(first, QStringLiteral("messagesTypedDuringTheFirstTurnOutliveASignal"));
     QVERIFY(first.waitForStarted(30000));
     const pid_t group = pid_t(first.processId());
     QByteArray output;
@@ -616,13 +624,7 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
     }
     JourneyApp app(setUpFor(QStringLiteral("claude")));
     QProcess first;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first.setChildProcessModifier([] { ::setpgid(0, 0); });
-    first.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("aKilledAppKeepsWhatItShowed:") + QString::fromUtf8(QTest::currentDataTag())});
+    startTheFirstApp(first, QStringLiteral("aKilledAppKeepsWhatItShowed:") + QString::fromUtf8(QTest::currentDataTag()));
     QVERIFY(first.waitForStarted(30000));
     const pid_t group = pid_t(first.processId());
     QByteArray output;
