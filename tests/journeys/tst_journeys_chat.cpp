@@ -581,13 +581,15 @@ namespace {
 
 // A kill of the app that shows the prompt's turn: with `stopAt` the user
 // stops the turn once a row holds that text; the kill comes once a row holds
-// `killAt` and `partsBeforeKill` answer rows show.
+// `killAt` and `partsBeforeKill` answer rows show, or with `afterAWhile` a
+// while later, when what showed is on disk.
 struct KillMoment {
     QString provider;
     QString prompt;
     QString stopAt;
     QString killAt;
     qsizetype partsBeforeKill = 0;
+    bool afterAWhile = false;
 };
 
 // After a restart the thread holds every row that was on screen a moment
@@ -640,8 +642,8 @@ void killAndRestart(const KillMoment& kill)
         const QStringList& now = states.last().second;
         return answerRows(now) >= kill.partsBeforeKill && now.join(u'\n').contains(kill.killAt);
     }, 240000);
-    if (due && !stopAt.isEmpty())
-        QTest::qWait(AgentSessionManager::kShownSaveMaxWaitMs + 500); // what the stop showed, and then a while of nothing
+    if (due && kill.afterAWhile)
+        QTest::qWait(AgentSessionManager::kShownSaveMaxWaitMs + 500);
     readStates();
     ::kill(-group, SIGKILL);
     const qint64 killedAt = clock.elapsed();
@@ -697,21 +699,24 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
     const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED")
         ? quint32(qEnvironmentVariableIntValue("VELMO_JOURNEY_SEED")) : QRandomGenerator::global()->generate();
     std::printf("journey: the kill's seed is %u\n", seed);
+    // Each of the answer's four parts shows as a row of its own.
     killAndRestart({QStringLiteral("claude"), QStringLiteral("tell me in parts [[streaming]]"), QString(),
-                    QStringLiteral("## Part "), QRandomGenerator(seed).bounded(1, 6)});
+                    QStringLiteral("## Part "), QRandomGenerator(seed).bounded(1, 5)});
 }
 
 // Killed a moment after the user stopped the streamed answer.
 void ChatJourneys::anAppKilledAfterAStopKeepsWhatItShowed()
 {
     killAndRestart({QStringLiteral("claude"), QStringLiteral("tell me in parts [[streaming]]"),
-                    QStringLiteral("## Part 3 of the answer"), QStringLiteral("Stopped by user. Send a message to continue.")});
+                    QStringLiteral("## Part 3 of the answer"), QStringLiteral("Stopped by user. Send a message to continue."), 0,
+                    true});
 }
 
 // Killed while the real `codex` runs a shell command.
 void ChatJourneys::anAppKilledDuringACodexShellCallKeepsWhatItShowed()
 {
-    killAndRestart({QStringLiteral("codex"), QStringLiteral("run [[shell:sleep 60]]"), QString(), QStringLiteral("{running 1}")});
+    killAndRestart({QStringLiteral("codex"), QStringLiteral("run [[shell:sleep 60]]"), QString(), QStringLiteral("{running 1}"),
+                    0, true});
 }
 
 // The steps that froze the app: three long Markdown answers in a full-height
