@@ -103,8 +103,6 @@ QString settledRow(QString row)
     return row.replace(status, QStringLiteral("\\1: ")).remove(calls);
 }
 
-// The part before the kill: a streamed answer with tool calls, each change
-// of the chat's rows printed as it shows.
 // The app's first run, in a second process of this test that runs only
 // `function` (its part of the journey), in a process group of its own: the
 // model server it started ends with it, and a signal to the group ends the
@@ -119,17 +117,21 @@ void startTheFirstApp(QProcess& first, const QString& function)
     first.start(QCoreApplication::applicationFilePath(), {function});
 }
 
-void streamAnswerShowingEachRow()
+// The part before the kill: the prompt sent to the provider's tool, each
+// change of the chat's rows printed as it shows; with `stopAt` the user
+// stops the turn once a row holds that text.
+void answerShowingEachRow(const QString& provider, const QString& prompt, const QString& stopAt)
 {
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    JourneyApp app(setUpFor(provider));
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
-    type(QStringLiteral("tell me in parts [[streaming]]"));
-    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), QStringLiteral("tell me in parts [[streaming]]"), 15000);
+    type(prompt);
+    VELMO_TRY_COMPARE_STEP(app.inputField()->property("text").toString(), prompt, 15000);
     std::printf("%s%s\n", kTypedLine, qPrintable(app.projectFolder()));
     std::fflush(stdout);
     press(QStringLiteral("Return"));
     QStringList last;
+    bool stopped = stopAt.isEmpty();
     for (;;) { // ended by the kill
         const QStringList rows = app.chatRows();
         if (rows != last) {
@@ -137,6 +139,10 @@ void streamAnswerShowingEachRow()
             std::printf("%s%s\n", kShownLine,
                         QJsonDocument(QJsonArray::fromStringList(rows)).toJson(QJsonDocument::Compact).constData());
             std::fflush(stdout);
+        }
+        if (!stopped && rows.join(u'\n').contains(stopAt)) {
+            app.app().chat()->stopAgent();
+            stopped = true;
         }
         QTest::qWait(20);
     }
@@ -158,8 +164,9 @@ private slots:
     void conversationOutlivesASwitchFromCodexToClaude();
     void firstMessageOutlivesAQuit();
     void messagesTypedDuringTheFirstTurnOutliveASignal();
-    void aKilledAppKeepsWhatItShowed_data();
     void aKilledAppKeepsWhatItShowed();
+    void anAppKilledAfterAStopKeepsWhatItShowed();
+    void anAppKilledDuringACodexShellCallKeepsWhatItShowed();
     void readingSendingAndReshowingLongAnswers();
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
@@ -600,31 +607,36 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
         QStringLiteral("user [completed]: and this too [[slow]]")}));
 }
 
-void ChatJourneys::aKilledAppKeepsWhatItShowed_data()
-{
-    QTest::addColumn<int>("partsBeforeKill"); // answer rows shown before the kill comes
-    const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED")
-        ? quint32(qEnvironmentVariableIntValue("VELMO_JOURNEY_SEED")) : QRandomGenerator::global()->generate();
-    std::printf("journey: the kill's seed is %u\n", seed);
-    QRandomGenerator random(seed);
-    QTest::newRow("SIGKILL while the answer streams") << int(random.bounded(1, 6));
-}
+namespace {
 
-// The app killed (SIGKILL) at a seeded moment while a streamed answer with
-// tool calls comes in: after a restart the
-// thread holds every row that was on screen a moment before the kill, no
-// row it did not show, and none twice. The app runs in a second process of
-// this test, whose printed rows are what was on screen.
-void ChatJourneys::aKilledAppKeepsWhatItShowed()
+// A kill of the app that shows the prompt's turn: with `stopAt` the user
+// stops the turn once a row holds that text; the kill comes once a row holds
+// `killAt` and `partsBeforeKill` answer rows show, or with `afterAWhile` a
+// while later, when what showed is on disk.
+struct KillMoment {
+    QString provider;
+    QString prompt;
+    QString stopAt;
+    QString killAt;
+    qsizetype partsBeforeKill = 0;
+    bool afterAWhile = false;
+};
+
+// After a restart the thread holds every row that was on screen a moment
+// before the kill, no row it did not show, and none twice. The app runs in a
+// second process of this test, whose printed rows are what was on screen.
+// Each kill is a test function of its own, not a row: the app keeps its
+// settings and workspaces in the process's one home.
+void killAndRestart(const KillMoment& kill)
 {
-    QFETCH(int, partsBeforeKill);
     if (qEnvironmentVariableIsSet(kSignalledPart)) {
-        streamAnswerShowingEachRow();
+        answerShowingEachRow(kill.provider, kill.prompt, kill.stopAt);
         return;
     }
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString& stopAt = kill.stopAt;
+    JourneyApp app(setUpFor(kill.provider));
     QProcess first;
-    startTheFirstApp(first, QStringLiteral("aKilledAppKeepsWhatItShowed:") + QString::fromUtf8(QTest::currentDataTag()));
+    startTheFirstApp(first, QString::fromLatin1(QTest::currentTestFunction()));
     QVERIFY(first.waitForStarted(30000));
     const pid_t group = pid_t(first.processId());
     QByteArray output;
@@ -659,9 +671,11 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
         if (states.isEmpty())
             return false;
         const QStringList& now = states.last().second;
-        return answerRows(now) >= partsBeforeKill;
+        return answerRows(now) >= kill.partsBeforeKill && now.join(u'\n').contains(kill.killAt);
     }, 240000);
     QVERIFY2(first.state() != QProcess::NotRunning, "the first app ended before the kill (its lines are above)");
+    if (due && kill.afterAWhile)
+        QTest::qWait(AgentSessionManager::kShownSaveMaxWaitMs + 500);
     readStates();
     ::kill(-group, SIGKILL);
     const qint64 killedAt = clock.elapsed();
@@ -704,6 +718,37 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
         QVERIFY2(restored.contains(row), "lost: " + row.left(200).toUtf8() + shown(restored));
     for (const QString& row : std::as_const(restored))
         QVERIFY2(mayHold.contains(row), "never shown: " + row.left(200).toUtf8() + shown(mayHold));
+    // A stopped thread ends as it showed: at the notice of the stop.
+    if (!stopAt.isEmpty())
+        QVERIFY2(restored.last() == settledRow(atKill.last()), shown(restored));
+}
+
+} // namespace
+
+// Killed (SIGKILL) at a seeded moment while a streamed answer with tool calls comes in.
+void ChatJourneys::aKilledAppKeepsWhatItShowed()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("VELMO_JOURNEY_SEED")
+        ? quint32(qEnvironmentVariableIntValue("VELMO_JOURNEY_SEED")) : QRandomGenerator::global()->generate();
+    std::printf("journey: the kill's seed is %u\n", seed);
+    // Each of the answer's four parts shows as a row of its own.
+    killAndRestart({QStringLiteral("claude"), QStringLiteral("tell me in parts [[streaming]]"), QString(),
+                    QStringLiteral("## Part "), QRandomGenerator(seed).bounded(1, 5)});
+}
+
+// Killed a moment after the user stopped the streamed answer.
+void ChatJourneys::anAppKilledAfterAStopKeepsWhatItShowed()
+{
+    killAndRestart({QStringLiteral("claude"), QStringLiteral("tell me in parts [[streaming]]"),
+                    QStringLiteral("## Part 3 of the answer"), QStringLiteral("Stopped by user. Send a message to continue."), 0,
+                    true});
+}
+
+// Killed while the real `codex` runs a shell command.
+void ChatJourneys::anAppKilledDuringACodexShellCallKeepsWhatItShowed()
+{
+    killAndRestart({QStringLiteral("codex"), QStringLiteral("run [[shell:sleep 60]]"), QString(), QStringLiteral("{running 1}"),
+                    0, true});
 }
 
 // The steps that froze the app: three long Markdown answers in a full-height

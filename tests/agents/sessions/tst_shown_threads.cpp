@@ -8,8 +8,15 @@
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <list>
 
 using namespace velmo;
@@ -96,9 +103,106 @@ RoutineExecution* startLongTurn(SessionFixture& f, AIProvider provider)
 
 enum class Entry { shownChange, stop, stopEverything, workspaceClose, quit, archive };
 
+// How a full disk's outage ends: space returns while the app runs, or the
+// user quits while it is full and tries again once space returns, or quits anyway.
+enum class FullDiskEnd { spaceReturns, quitTriedAgain, quitAnyway };
+
+// Set in this test's own child, run in a mount namespace of its own.
+constexpr char kPrivateMounts[] = "VELMO_TEST_PRIVATE_MOUNTS";
+
+// Why this machine cannot give a child of this test a mount namespace of its own, or empty.
+QString privateMountsForbidden()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("mounting a small file system needs root");
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        return QStringLiteral("unshare is missing");
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        return QStringLiteral("unshare -m fails here");
+    return {};
+}
+
+// The running test function and row again, in a child of this test in a
+// mount namespace of its own; its output, and whether it passed.
+std::pair<bool, QByteArray> runInPrivateMounts()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kPrivateMounts), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                 QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(QTest::currentTestFunction()) + u':' + QString::fromUtf8(QTest::currentDataTag())});
+    const bool ended = child.waitForFinished(120000);
+    if (!ended)
+        child.kill();
+    child.waitForFinished(10000);
+    QByteArray output = child.readAll();
+    if (!ended)
+        output += "\nthe child did not end within 120 s";
+    return {ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output};
+}
+
+// Writes `file` until the file system that holds it has no byte left.
+bool fillUp(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray chunk(1 << 20, 'x');
+    for (qsizetype size = chunk.size(); size > 0; size /= 2)
+        while (::write(fd, chunk.constData(), size_t(size)) == size) {
+        }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+QString integrityOf(SessionFixture& f)
+{
+    QSqlQuery check(f.storage.store->database());
+    if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next())
+        return check.lastError().text();
+    return check.value(0).toString();
+}
+
+// Overwrites every page of the message table and its indexes: a store whose
+// message pages are damaged, its schema readable.
+bool damageMessagePages(StoreFixture& storage)
+{
+    QSqlQuery query(storage.store->database());
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.exec(QStringLiteral("PRAGMA page_size"))
+        || !query.next())
+        return false;
+    const qint64 pageSize = query.value(0).toLongLong();
+    QList<qint64> pages;
+    if (!query.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name LIKE '%PersistedMessage%' "
+                                   "AND rootpage > 0")))
+        return false;
+    while (query.next())
+        pages << query.value(0).toLongLong();
+    query.finish();
+    const QString file = storage.store->filePath();
+    storage.context.reset();
+    storage.store.reset();
+    QFile raw(file);
+    if (pages.isEmpty() || !raw.open(QIODevice::ReadWrite))
+        return false;
+    for (const qint64 page : pages) {
+        raw.seek((page - 1) * pageSize);
+        raw.write(QByteArray(pageSize, '\xa5'));
+    }
+    raw.close();
+    storage.reopen();
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(FullDiskEnd)
 
 class TestShownThreads : public QObject {
     Q_OBJECT
@@ -250,6 +354,121 @@ private slots:
         // What the thread shows is stored unless the store never took it.
         const bool written = writableAfterAsks >= 0;
         QCOMPARE(storedLines(f, thread->persistedId()) == linesOf(thread->messages()), written);
+    }
+
+
+    // The store on a small file system that fills while a turn shows its
+    // parts: the user reads once that the disk is full, naming the file; what
+    // showed is written once space returns, also when it returns during a
+    // quit that is tried again, and a restart finds it. A quit anyway loses
+    // only what was never written, and leaves the store sound.
+    void aFullDiskSaysSoAndLosesNothing_data()
+    {
+        QTest::addColumn<FullDiskEnd>("end");
+        QTest::newRow("space returns while the turn works") << FullDiskEnd::spaceReturns;
+        QTest::newRow("a quit while full, tried again once space returns") << FullDiskEnd::quitTriedAgain;
+        QTest::newRow("a quit anyway while full") << FullDiskEnd::quitAnyway;
+    }
+    void aFullDiskSaysSoAndLosesNothing()
+    {
+        QFETCH(FullDiskEnd, end);
+        if (!qEnvironmentVariableIsSet(kPrivateMounts)) {
+            if (const QString why = privateMountsForbidden(); !why.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("a small file system cannot be mounted: ") + why));
+            const auto [passed, output] = runInPrivateMounts();
+            if (passed && output.contains("SKIP   :"))
+                QSKIP(output.mid(output.indexOf("SKIP   :")).left(400).constData());
+            QVERIFY2(passed, output.constData());
+            return;
+        }
+        SessionFixture f;
+        f.manager.reset();
+        f.storage.context.reset();
+        f.storage.store.reset();
+        const QString home = f.storage.dir.path();
+        if (::mount("velmo-small-disk", QFile::encodeName(home).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=40m") != 0)
+            QSKIP(qPrintable(QStringLiteral("a small file system cannot be mounted here: ") + QString::fromLocal8Bit(std::strerror(errno))));
+        // Gone before the fixture, whose folder it covers.
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(home).constData(), MNT_DETACH); });
+        f.storage.reopen();
+        f.manager = f.makeManager();
+        useLongTurn(f, AIProvider::claude);
+        f.load();
+        f.manager->shownSaveDebounce().hold();
+        ThreadSaveAlert* alert = f.environment.saveAlert();
+        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        QVERIFY2(thread, test::stepFailure().constData());
+        const QString id = thread->persistedId();
+        const QStringList writtenBefore = storedLines(f, id);
+        QVERIFY2(!writtenBefore.isEmpty(), "the message sent is stored at its send");
+
+        const QString filler = home + QStringLiteral("/filler");
+        QVERIFY(fillUp(filler));
+        f.manager->shownSaveDebounce().flush(); // the moment's save meets the full disk
+        const QString file = f.storage.store->filePath();
+        const auto tellsFull = [&](const QString& text) {
+            return text.contains(file) && text.contains(QStringLiteral("the disk is full"));
+        };
+        QVERIFY2(tellsFull(alert->text()), qPrintable(alert->text()));
+        QVERIFY(alert->hasUnsavedWork());
+        const QStringList onScreen = linesOf(thread->messages());
+        QVERIFY2(onScreen.size() > writtenBefore.size(), qPrintable(shown(onScreen)));
+
+        QStringList asked;
+        const auto quitWith = [&](QuitConfirmation::Choice choice, int spaceReturnsAtAsk) {
+            const QuitConfirmation confirmation(alert, [&](const QString& text) {
+                asked << text;
+                if (asked.size() == spaceReturnsAtAsk)
+                    QFile::remove(filler);
+                return choice;
+            });
+            const bool quits = confirmation.mayQuit();
+            f.manager.reset();
+            return quits;
+        };
+        switch (end) {
+        case FullDiskEnd::spaceReturns:
+            QVERIFY(QFile::remove(filler));
+            VELMO_VERIFY_STEP("the kept work is written once space returns", !alert->hasUnsavedWork(),
+                              AgentSessionManager::kUnwrittenRetryMs * 3);
+            QVERIFY(alert->text().isEmpty());
+            break;
+        case FullDiskEnd::quitTriedAgain:
+            QVERIFY(quitWith(QuitConfirmation::Choice::tryAgain, 2));
+            QCOMPARE(asked.size(), 2);
+            break;
+        case FullDiskEnd::quitAnyway:
+            QVERIFY(quitWith(QuitConfirmation::Choice::quitAnyway, 0));
+            QCOMPARE(asked.size(), 1);
+            QFile::remove(filler);
+            break;
+        }
+        for (const QString& text : std::as_const(asked))
+            QVERIFY2(tellsFull(text) && text.contains(QStringLiteral("lost")), qPrintable(text));
+
+        f.manager.reset();
+        f.storage.reopen();
+        QCOMPARE(integrityOf(f), QStringLiteral("ok"));
+        QCOMPARE(storedLines(f, id), end == FullDiskEnd::quitAnyway ? writtenBefore : onScreen);
+    }
+
+    // A store whose message pages are damaged: the app starts and answers,
+    // and the first save that fails tells the user, naming the file and that it is damaged.
+    void aDamagedStoreSaysSo()
+    {
+        SessionFixture f;
+        f.manager.reset();
+        QVERIFY(damageMessagePages(f.storage));
+        f.manager = f.makeManager();
+        useLongTurn(f, AIProvider::claude);
+        f.load();
+        ThreadSaveAlert* alert = f.environment.saveAlert();
+        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        QVERIFY2(thread, test::stepFailure().constData());
+        VELMO_VERIFY_STEP("the user is told the save failed", !alert->text().isEmpty(), 10000);
+        QVERIFY2(alert->text().contains(f.storage.store->filePath()) && alert->text().contains(QStringLiteral("damaged")),
+                 qPrintable(alert->text()));
+        QVERIFY(alert->hasUnsavedWork());
     }
 };
 
