@@ -187,7 +187,10 @@ QJsonObject olgaCounts(const QString& happening)
                    << QJsonObject{{"pauseMs", 100}};
         if (happening == "error flood, then the answer")
             events << assistantText("42 boxes") << resultEvent("42 boxes");
-        return rule(kOlga, task, events);
+        QJsonObject flood = rule(kOlga, task, events);
+        if (happening == "error flood, then the exit")
+            flood["exit"] = 1;
+        return flood;
     }
     if (happening == "dropped line")
         return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
@@ -400,6 +403,8 @@ private slots:
             {"an error line the answer goes on after", "error, then the answer",
              answered + "Counting\n\nOverloaded\n\n42 boxes"},
             {"error lines for more than a second, then silence", "error flood", failed + "Rate limited…"},
+            {"error lines for more than a second, then the process's end", "error flood, then the exit",
+             failed + "the agent process ended"},
             {"error lines for more than a second the answer goes on after", "error flood, then the answer",
              answered + "Counting\n\nRate limited…\n\n42 boxes"},
             {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
