@@ -186,13 +186,15 @@ void BaseAIService::yieldToolMessage(AIMessage&& message)
     yieldMessage(std::move(message));
 }
 
+// A long fold shows when the next line comes, as lines the tool went on
+// after; that line starts the next fold, so what the flood is followed by
+// (more of the turn, its end, silence, the exit) still decides how it ends.
 void BaseAIService::foldError(const std::function<void()>& add)
 {
+    if (!m_errorFold.isEmpty() && m_errorFold.ageMs() >= kErrorFoldMaxAgeMs)
+        pushErrorFold(true);
     add();
-    if (m_errorFold.ageMs() >= kErrorFoldMaxAgeMs)
-        flushErrorFold();
-    else
-        m_errorFoldTimer.start();
+    m_errorFoldTimer.start();
 }
 
 void BaseAIService::flushErrorFold()

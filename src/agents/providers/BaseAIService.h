@@ -93,7 +93,7 @@ public:
     // Error lines that come within this long of each other fold into one
     // message, which shows this long after the last of them at the latest...
     static constexpr int kErrorFoldQuietMs = 200;
-    // ...and a fold under way shows after this long, as a new fold goes on.
+    // ...and a fold this old shows when the next line comes, which begins a new fold.
     static constexpr int kErrorFoldMaxAgeMs = 1000;
 
 protected:

@@ -13,6 +13,8 @@
 #include "support/TestShard.h"
 #include "support/TestWatchdog.h"
 
+#include <QRegularExpression>
+
 using namespace velmo;
 
 namespace {
@@ -55,12 +57,20 @@ QStringList storedReports(const SessionFixture& f, const QString& persistedId)
     return reports;
 }
 
+// A flood of error lines shows as one error or several, however their times
+// fall: its lines read as one "Rate limited…" here.
+QString withFloodFolded(QString text)
+{
+    static const QRegularExpression flood("Rate limited(\\n+Rate limited)*");
+    return text.replace(flood, "Rate limited…");
+}
+
 QStringList reportsIn(const RoutineExecution& thread)
 {
     QStringList reports;
     for (const RichMessage& message : thread.messages())
         if (message.role == MessageRole::user && message.textContent().startsWith("[Report from"))
-            reports << message.textContent();
+            reports << withFloodFolded(message.textContent());
     return reports;
 }
 
@@ -169,6 +179,19 @@ QJsonObject olgaCounts(const QString& happening)
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
                                   assistantText("42 boxes"), resultEvent("42 boxes")});
+    if (happening.startsWith("error flood")) {
+        // Error lines for longer than the fold keeps them in one message.
+        QJsonArray events{assistantText("Counting")};
+        for (int line = 0; line < 16; ++line)
+            events << QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Rate limited"}}}}
+                   << QJsonObject{{"pauseMs", 100}};
+        if (happening == "error flood, then the answer")
+            events << assistantText("42 boxes") << resultEvent("42 boxes");
+        QJsonObject flood = rule(kOlga, task, events);
+        if (happening == "error flood, then the exit")
+            flood["exit"] = 1;
+        return flood;
+    }
     if (happening == "dropped line")
         return rule(kOlga, task, {QJsonObject{{"longMB", 34}}});
     if (happening == "process end") {
@@ -379,6 +402,11 @@ private slots:
             // The error shown in the turn is part of it; the turn ends with its answer.
             {"an error line the answer goes on after", "error, then the answer",
              answered + "Counting\n\nOverloaded\n\n42 boxes"},
+            {"error lines for more than a second, then silence", "error flood", failed + "Rate limited…"},
+            {"error lines for more than a second, then the process's end", "error flood, then the exit",
+             failed + "the agent process ended"},
+            {"error lines for more than a second the answer goes on after", "error flood, then the answer",
+             answered + "Counting\n\nRate limited…\n\n42 boxes"},
             {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
             {"the process's end", "process end", failed + "the agent process ended"},
             {"Stop", "stop", failed + "the user stopped the thread"},
@@ -461,7 +489,7 @@ private slots:
                     QCOMPARE(message.status, MessageStatus::sending);
         } else {
             const QString sent = f.turnsOf(kHana).last()["text"].toString();
-            QVERIFY2(sent.contains(report), qPrintable(sent));
+            QVERIFY2(withFloodFolded(sent).contains(report), qPrintable(sent));
         }
         if (rex)
             QCOMPARE(reportsIn(*rex), QStringList{"[Report from Olga]\n\nprice 10"});
