@@ -458,6 +458,9 @@ void TestCloudRelay::capsIncomingMessages()
     FakeCloudRelay relay;
     QVERIFY(relay.listen());
     Desktop desktop(relay.url());
+    // Megabytes take longer than the tests' 100 ms pong on a loaded machine: the
+    // pings keep their own pace here, so only a message's size can end the line.
+    desktop.client(relay.url()).setTiming({30000, 10000, 1});
     pairRoom(desktop, relay);
     relay.forward(rpc("connection.ping", "big", {{"text", QString(5 * 1024 * 1024, QLatin1Char('a'))}}), kRoom);
     const QJsonObject refused = relay.waitForAnswer("big", 20000);
