@@ -319,3 +319,16 @@ const server = http.createServer((req, res) => {
 server.listen(Number(process.argv[2] || 0), '127.0.0.1', () => {
   process.stdout.write(`LISTENING ${server.address().port}\n`);
 });
+
+// The server runs in a process group of its own, so a test that kills an
+// app's whole group at once does not take the server down in the same
+// instant as the app's tools: a tool that lost its server would try the
+// public host before its own end reached it. The server ends a while after
+// the process that started it has gone.
+const starter = process.ppid;
+const watch = setInterval(() => {
+  if (process.ppid === starter) return;
+  clearInterval(watch);
+  setTimeout(() => process.exit(0), 3000);
+}, 200);
+watch.unref();

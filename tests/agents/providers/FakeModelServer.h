@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace velmo::test {
 
 inline QString toolsFolder()
@@ -43,6 +45,8 @@ public:
     {
         m_process.setProgram("node");
         m_process.setArguments({toolsFolder() + "/fake-model-server.mjs", "0"});
+        // A group of its own: see the server's end in fake-model-server.mjs.
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
