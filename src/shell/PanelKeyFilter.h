@@ -1,6 +1,6 @@
 #pragma once
-// Gives a panel's window-wide keys (Ctrl+W, Shift+Tab in the chat panel, Ctrl+,
-// and Ctrl+Q in any) to
+// Gives a panel's window-wide keys (Ctrl+W, Shift+Tab in the chat panel's text, Ctrl+,
+// Ctrl+Q, F6 and Shift+F6 in any) to
 // the panel window service before the focused view sees them. Escape is left
 // to the views: the panel answers it only when no view took it.
 #include "shell/PanelType.h"

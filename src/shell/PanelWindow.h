@@ -20,6 +20,9 @@ public:
     virtual void showWithoutActivating() = 0;
     // Raises the window and gives it keyboard focus.
     virtual void activate() = 0;
+    // As activate, for a key that moves between the panels: where no control
+    // of the window has the focus, its first one takes it, drawn as reached by a key.
+    virtual void activateByKeyboard() { activate(); }
     virtual void hide() = 0;
     // At the end of the window's life; the service drops it right after.
     virtual void close() = 0;

@@ -125,7 +125,8 @@ public:
     // is hidden through its hide operation, so its flag stays true to the
     // screen and the next toggle shows it at once.
     Q_INVOKABLE void escapePressed(velmo::PanelType kind);
-    // A key press in a panel: posts Ctrl+W and Shift+Tab of the chat panel and
+    // A key press in a panel: posts Ctrl+W and Shift+Tab of the chat panel,
+    // moves the keyboard to the next or previous shown panel on F6 and Shift+F6 and
     // runs Escape. True when the panel takes the key. Ctrl+W and Shift+Tab come
     // before the content (shortcuts); Escape only when the content left it.
     Q_INVOKABLE bool keyPressed(velmo::PanelType kind, int key, int modifiers);
@@ -168,6 +169,7 @@ private:
     // `slideIn`: the window enters from below, fading in, instead of appearing in place.
     void showPlacedPanel(PanelType kind, PanelLayout layout, bool slideIn = false);
     void moveIfShown(PanelType kind, PanelLayout layout);
+    bool focusPanelAfter(PanelType kind, bool backwards);
     void replaceSidePanels();
     void showPanelsShownBeforeHide();
     void rememberAndHideMemoryPanels();

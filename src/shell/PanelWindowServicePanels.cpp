@@ -305,15 +305,31 @@ void PanelWindowService::escapePressed(PanelType kind)
 
 bool PanelWindowService::keyPressed(PanelType kind, int key, int modifiers)
 {
-    switch (panelKeyAction(kind, key, Qt::KeyboardModifiers(modifiers))) {
+    const PanelKeyAction action = panelKeyAction(kind, key, Qt::KeyboardModifiers(modifiers));
+    switch (action) {
     case PanelKeyAction::none: return false;
     case PanelKeyAction::closeThread: emit NotificationHub::shared().closeThreadRequested(); return true;
     case PanelKeyAction::cycleChatMode: emit NotificationHub::shared().cycleChatModeRequested(); return true;
     case PanelKeyAction::escape: escapePressed(kind); return true;
     case PanelKeyAction::openSettings: emit NotificationHub::shared().openSettingsRequested(); return true;
     case PanelKeyAction::quit: emit quitRequested(); return true;
+    case PanelKeyAction::nextPanel:
+    case PanelKeyAction::previousPanel: return focusPanelAfter(kind, action == PanelKeyAction::previousPanel);
     }
     return false;
+}
+
+bool PanelWindowService::focusPanelAfter(PanelType kind, bool backwards)
+{
+    QList<PanelType> shown;
+    for (PanelType each : kAllPanelTypes)
+        if (const PanelWindow* window = panel(each); window && window->isVisible())
+            shown.append(each);
+    const std::optional<PanelType> next = panelAfter(kind, shown, backwards);
+    if (!next)
+        return false;
+    panel(*next)->activateByKeyboard();
+    return true;
 }
 
 void PanelWindowService::moveIfShown(PanelType kind, PanelLayout layout)

@@ -8,6 +8,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantAnimation>
 
@@ -74,6 +75,22 @@ void QmlPanelWindow::activate()
         return;
     showWithoutActivating();
     m_window->requestActivate();
+}
+
+void QmlPanelWindow::activateByKeyboard()
+{
+    activate();
+    if (!m_window)
+        return;
+    // A control keeps the focus it had when the keyboard left the window;
+    // elsewhere (the content's own scope) the first control takes it.
+    QQuickItem* focused = m_window->activeFocusItem();
+    if (focused && focused->activeFocusOnTab())
+        return;
+    QQuickItem* from = focused ? focused : m_window->contentItem();
+    QQuickItem* first = from->nextItemInFocusChain(true);
+    if (first && first != from)
+        first->forceActiveFocus(Qt::TabFocusReason);
 }
 
 void QmlPanelWindow::hide()

@@ -31,6 +31,7 @@ public:
     PanelType kind() const override { return m_kind; }
     void showWithoutActivating() override;
     void activate() override;
+    void activateByKeyboard() override;
     void hide() override;
     void close() override;
     bool isVisible() const override;

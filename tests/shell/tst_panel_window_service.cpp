@@ -3,14 +3,18 @@
 #include "FakePanelWindow.h"
 #include "core/NotificationHub.h"
 #include "shell/PanelGeometry.h"
+#include "shell/PanelKeys.h"
 #include "shell/PanelWindowService.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
+#include <array>
 #include <QTest>
 
 using namespace velmo;
 using namespace velmo::test;
+
+Q_DECLARE_METATYPE(velmo::PanelKeyAction)
 
 
 namespace {
@@ -364,6 +368,82 @@ private slots:
         QCOMPARE(f.service.keyPressed(kind, key, modifiers), settings + quits > 0);
         QCOMPARE(settingsSpy.size(), settings);
         QCOMPARE(quitSpy.size(), quits);
+    }
+
+    // F6 gives the keyboard to the next shown panel, in the panels' order and
+    // around; Shift+F6 to the one before; a hidden panel is passed over.
+    void f6MovesTheKeyboardBetweenThePanels_data()
+    {
+        QTest::addColumn<PanelType>("from");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("calendarShown");
+        QTest::addColumn<bool>("projectShown");
+        QTest::addColumn<PanelType>("reached");
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("chat to project") << PanelType::chat << 0 << false << true << PanelType::project;
+        QTest::newRow("project around to chat") << PanelType::project << 0 << false << true << PanelType::chat;
+        QTest::newRow("project on to the calendar") << PanelType::project << 0 << true << true << PanelType::calendar;
+        QTest::newRow("calendar around to chat") << PanelType::calendar << 0 << true << true << PanelType::chat;
+        QTest::newRow("shift: chat back to the calendar") << PanelType::chat << shift << true << true << PanelType::calendar;
+        QTest::newRow("shift: project back to chat") << PanelType::project << shift << false << true << PanelType::chat;
+        QTest::newRow("hidden project passed over") << PanelType::chat << 0 << true << false << PanelType::calendar;
+        QTest::newRow("the only panel keeps it") << PanelType::chat << 0 << false << false << PanelType::chat;
+    }
+
+    void f6MovesTheKeyboardBetweenThePanels()
+    {
+        QFETCH(PanelType, from);
+        QFETCH(int, modifiers);
+        QFETCH(bool, calendarShown);
+        QFETCH(bool, projectShown);
+        QFETCH(PanelType, reached);
+        Fixture f;
+        f.createAndShow();
+        if (calendarShown)
+            f.service.showCalendarPanel();
+        if (!projectShown)
+            f.service.hideProjectPanel();
+        std::array<int, std::size(kAllPanelTypes)> before{};
+        for (PanelType kind : kAllPanelTypes)
+            if (const WindowRecord* window = f.window(kind))
+                before[std::size_t(kind)] = window->activations;
+        QVERIFY(f.service.keyPressed(from, Qt::Key_F6, modifiers));
+        for (PanelType kind : kAllPanelTypes) {
+            const WindowRecord* window = f.window(kind);
+            const int activated = window ? window->activations - before[std::size_t(kind)] : 0;
+            QCOMPARE(activated, kind == reached ? 1 : 0);
+        }
+        QVERIFY(!f.service.keyPressed(from, Qt::Key_F6, Qt::ControlModifier));
+    }
+
+    // Shift+Tab cycles the chat's mode from its text, and goes back a control
+    // from a button or row the keyboard reached; F6 counts in every panel.
+    void shiftTabAndF6_data()
+    {
+        QTest::addColumn<PanelType>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("focusOnControl");
+        QTest::addColumn<PanelKeyAction>("action");
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("backtab in the text") << PanelType::chat << int(Qt::Key_Backtab) << shift << false << PanelKeyAction::cycleChatMode;
+        QTest::newRow("shift+tab in the text") << PanelType::chat << int(Qt::Key_Tab) << shift << false << PanelKeyAction::cycleChatMode;
+        QTest::newRow("backtab on a button") << PanelType::chat << int(Qt::Key_Backtab) << shift << true << PanelKeyAction::none;
+        QTest::newRow("backtab in the project panel") << PanelType::project << int(Qt::Key_Backtab) << shift << false << PanelKeyAction::none;
+        QTest::newRow("f6 in the chat text") << PanelType::chat << int(Qt::Key_F6) << 0 << false << PanelKeyAction::nextPanel;
+        QTest::newRow("f6 on a calendar control") << PanelType::calendar << int(Qt::Key_F6) << 0 << true << PanelKeyAction::nextPanel;
+        QTest::newRow("shift+f6") << PanelType::project << int(Qt::Key_F6) << shift << true << PanelKeyAction::previousPanel;
+        QTest::newRow("alt+f6 is the window manager's") << PanelType::chat << int(Qt::Key_F6) << int(Qt::AltModifier) << false << PanelKeyAction::none;
+    }
+
+    void shiftTabAndF6()
+    {
+        QFETCH(PanelType, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, focusOnControl);
+        QFETCH(PanelKeyAction, action);
+        QCOMPARE(panelKeyAction(kind, key, Qt::KeyboardModifiers(modifiers), focusOnControl), action);
     }
 
     void escapeKeyHidesTheCalendar()

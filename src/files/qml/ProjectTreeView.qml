@@ -18,6 +18,31 @@ ListView {
     model: viewModel.rows
     ScrollBar.vertical: ScrollBar {}
 
+    // Tab reaches the tree; the arrows go from row to row, Left and Right
+    // fold a folder, Return opens the row as a click does. The current row
+    // is ringed while the tree has the keyboard (a click never gives it).
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    highlightFollowsCurrentItem: false
+    Keys.onPressed: (event) => {
+        const action = RowKeys.action(event.key, event.modifiers)
+        const row = currentItem
+        if (action === RowKeys.Activate && row) {
+            tree.viewModel.activateRow(row.nodeId)
+        } else if (row && RowKeys.togglesFold(action, row.isDirectory, row.isExpanded)) {
+            tree.viewModel.toggleExpanded(row.nodeId)
+        } else {
+            const to = RowKeys.step(action, currentIndex, count)
+            if (to === currentIndex || action === RowKeys.None || action === RowKeys.OpenMenu) {
+                event.accepted = false
+                return
+            }
+            currentIndex = to
+            positionViewAtIndex(to, ListView.Contain)
+        }
+        event.accepted = true
+    }
+
     Connections {
         target: tree.viewModel
         function onSelectionChanged() {
@@ -46,6 +71,10 @@ ListView {
 
         width: ListView.view.width
         sourceComponent: isRoutine ? routineRow : fileRow
+        // The ring's control: the current row while the keys are in the tree.
+        readonly property bool visualFocus: ListView.isCurrentItem && tree.activeFocus
+
+        FocusRing { gap: -2; z: 1 }
 
         Component {
             id: fileRow

@@ -14,6 +14,7 @@ ColumnLayout {
     required property TemplateChooserModel chooser
 
     spacing: 16
+    function keyTarget() { return useButton }
 
     RowLayout {
         Layout.fillWidth: true
@@ -170,6 +171,7 @@ ColumnLayout {
     Item { Layout.fillWidth: true; Layout.fillHeight: true }
 
     ProminentButton {
+        id: useButton
         objectName: "useTemplateButton"
         Layout.fillWidth: true
         large: true

@@ -13,6 +13,7 @@ ColumnLayout {
     required property TemplateChooserModel chooser
 
     spacing: 16
+    function keyTarget() { return cards.count > 0 ? cards.itemAt(0) : null }
 
     RowLayout {
         Layout.fillWidth: true
@@ -59,7 +60,31 @@ ColumnLayout {
             columnSpacing: 16
             rowSpacing: 16
 
+            // The arrows go from card to card, across and down the rows;
+            // Return or Space opens the card reached.
+            Keys.onPressed: (event) => {
+                const action = RowKeys.action(event.key, event.modifiers)
+                let current = -1
+                for (let i = 0; i < cards.count; ++i)
+                    if (cards.itemAt(i).activeFocus)
+                        current = i
+                const to = action === RowKeys.Activate || action === RowKeys.OpenMenu ? current
+                         : RowKeys.step(action, current, cards.count, grid.columns)
+                event.accepted = to !== current && to >= 0
+                if (!event.accepted)
+                    return
+                const card = cards.itemAt(to)
+                card.forceActiveFocus(Qt.TabFocusReason)
+                const flick = scroller.contentItem
+                const top = card.mapToItem(grid, 0, 0).y
+                if (top < flick.contentY)
+                    flick.contentY = top
+                else if (top + card.height > flick.contentY + flick.height)
+                    flick.contentY = top + card.height - flick.height
+            }
+
             Repeater {
+                id: cards
                 model: gallery.chooser.cards
                 delegate: TemplateCardView {
                     // Equal columns, so a lone card in the last row keeps half the width.

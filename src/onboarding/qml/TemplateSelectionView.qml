@@ -15,9 +15,30 @@ Item {
     implicitWidth: 480
     implicitHeight: 560
 
+    // Whether the keys, not the pointer, last moved the focus: a page the
+    // keys turned gives its main control the keyboard, drawn as reached by a
+    // key (the recommended card, the gallery's first card, Use This Template).
+    property bool keysLead: false
+    Connections {
+        target: selection.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = selection.Window.activeFocusItem
+            if (focused && focused.visualFocus !== undefined)
+                selection.keysLead = focused.visualFocus
+        }
+    }
+    function focusPage(reason) {
+        const target = page.item ? page.item.keyTarget() : null
+        if (target)
+            target.forceActiveFocus(reason)
+    }
+
     Loader {
         id: page
         anchors.fill: parent
+        focus: true
+        // The page gone held the focus: the new one takes it.
+        onLoaded: if (page.activeFocus && selection.keysLead) selection.focusPage(Qt.TabFocusReason)
         sourceComponent: selection.chooser.pageName === "detail" ? detailPage
                        : selection.chooser.pageName === "gallery" ? galleryPage
                        : recommendedPage
@@ -38,6 +59,7 @@ Item {
         ColumnLayout {
             objectName: "recommendedPage"
             spacing: 24
+            function keyTarget() { return recommendedCard.visible ? recommendedCard : null }
 
             Item { Layout.fillHeight: true }
 

@@ -22,6 +22,13 @@ Item {
         }
     }
 
+    // Opened from the keys (the bootstrap button reached by Tab), the chooser takes the keyboard.
+    onVisibleChanged: {
+        const focused = overlay.Window.activeFocusItem
+        if (visible && focused && focused.visualFocus === true)
+            Qt.callLater(() => { if (chooserContent.item) chooserContent.item.selection.focusPage(Qt.TabFocusReason) })
+    }
+
     Rectangle {
         objectName: "templateSelectorScrim"
         anchors.fill: parent
@@ -35,10 +42,12 @@ Item {
 
     // The chooser is made at the first opening.
     ContentOnDemand {
+        id: chooserContent
         anchors.fill: parent
         shown: overlay.visible
         sourceComponent: Component {
             ColumnLayout {
+                readonly property alias selection: selection
                 spacing: 0
 
                 RowLayout {
@@ -62,6 +71,7 @@ Item {
                 }
 
                 TemplateSelectionView {
+                    id: selection
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: 16

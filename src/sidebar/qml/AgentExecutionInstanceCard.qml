@@ -24,6 +24,8 @@ PlainButton {
     signal deleteRequested(string threadId)
 
     readonly property alias menu: menu.item
+    // Up and Down reach it among the sidebar's rows.
+    readonly property bool isRow: true
 
     implicitHeight: column.implicitHeight + 16
     onClicked: card.selected(card.threadId)

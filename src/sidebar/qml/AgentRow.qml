@@ -43,6 +43,8 @@ Rectangle {
                 implicitHeight: label.implicitHeight + 8
                 fill: Qt.rgba(1, 1, 1, hovered ? 0.1 : 0.05)
                 radius: 6
+                // Up and Down reach it among the sidebar's rows.
+                readonly property bool isRow: true
                 onClicked: agentRow.row.open()
 
                 contentItem: RowLayout {

@@ -32,6 +32,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: labels.implicitHeight + 12
         fill: archivedRow.showSummary ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
+        // Up and Down reach it among the sidebar's rows.
+        readonly property bool isRow: true
         onClicked: archivedRow.showSummary = !archivedRow.showSummary
 
         contentItem: ColumnLayout {

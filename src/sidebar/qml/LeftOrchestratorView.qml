@@ -102,11 +102,52 @@ Item {
                 }
             }
 
+            // Brings a row the keys reached into the area.
+            function reveal(item) {
+                const top = item.mapToItem(content, 0, 0).y + content.y
+                if (top < contentY)
+                    contentY = Math.max(0, top - 8)
+                else if (top + item.height > contentY + height)
+                    contentY = Math.min(Math.max(0, contentHeight - height), top + item.height - height + 8)
+            }
+
             ColumnLayout {
                 id: content
                 y: 16
                 width: sidebarArea.width
                 spacing: 12
+
+                // Up and Down go from row to row (threads, agents, archived
+                // chats) and stop at either end; Return opens the row.
+                Keys.onPressed: (event) => {
+                    const action = RowKeys.action(event.key, event.modifiers)
+                    event.accepted = (action === RowKeys.Up || action === RowKeys.Down)
+                                     && content.focusRow(action === RowKeys.Down)
+                }
+                function focusRow(forward) {
+                    const from = root.Window.activeFocusItem
+                    if (!from)
+                        return false
+                    const fromY = from.mapToItem(content, 0, 0).y
+                    for (let item = from.nextItemInFocusChain(forward); item && item !== from;
+                         item = item.nextItemInFocusChain(forward)) {
+                        if (item.isRow !== true || !content.holds(item))
+                            continue
+                        const y = item.mapToItem(content, 0, 0).y
+                        if (forward ? y <= fromY : y >= fromY)
+                            return true
+                        item.forceActiveFocus(Qt.TabFocusReason)
+                        sidebarArea.reveal(item)
+                        return true
+                    }
+                    return true
+                }
+                function holds(item) {
+                    for (let up = item; up; up = up.parent)
+                        if (up === content)
+                            return true
+                    return false
+                }
 
                 SidebarHeader {
                     sidebar: root.sidebar

@@ -19,6 +19,9 @@ PlainButton {
 
     signal selected(string threadId)
 
+    // Up and Down reach it among the sidebar's rows.
+    readonly property bool isRow: true
+
     implicitHeight: content.implicitHeight + 12
     onClicked: row.selected(row.threadId)
 

@@ -10,7 +10,32 @@ Item {
 
     required property var row
     required property var overview
-    signal menuRequested(string menuKind, string target)
+    // `at` is the row when the keys asked, null for a right click (the menu opens at the pointer).
+    signal menuRequested(string menuKind, string target, Item at)
+
+    // The ring's control: the current row while the keys are in the tree.
+    readonly property bool visualFocus: ListView.isCurrentItem && ListView.view.activeFocus
+    readonly property bool hasMenu: row.menu.length > 0
+
+    // What a click does: a header folds, a file opens, an action runs.
+    function activate() {
+        const r = rowView.row
+        if (rowView.isHeader)
+            rowView.overview.toggleNode(r.nodeKey)
+        else if (r.kind === "diagnosticFile")
+            rowView.overview.openDiagnosticFile(r.filePath)
+        else if (r.kind === "file" || r.kind === "routine" || r.kind === "flow")
+            rowView.overview.openFile(r.filePath)
+        else if (r.kind === "action")
+            rowView.overview.performAction(r.action)
+    }
+    function requestMenu(at) {
+        const r = rowView.row
+        if (r.menu.length > 0)
+            rowView.menuRequested(r.menu, r.menu === "routine" ? r.routineId : r.filePath, at)
+    }
+
+    FocusRing { gap: -2 }
 
     readonly property bool isHeader: row.kind === "header" || row.kind === "diagnosticsSummary"
                                     || row.kind === "integration"
@@ -23,20 +48,10 @@ Item {
         ToolTip.visible: containsMouse && rowView.row.help.length > 0 && rowView.row.kind !== "routine"
         ToolTip.text: rowView.row.help
         onClicked: (mouse) => {
-            const r = rowView.row
-            if (mouse.button === Qt.RightButton) {
-                if (r.menu.length > 0)
-                    rowView.menuRequested(r.menu, r.menu === "routine" ? r.routineId : r.filePath)
-                return
-            }
-            if (rowView.isHeader)
-                rowView.overview.toggleNode(r.nodeKey)
-            else if (r.kind === "diagnosticFile")
-                rowView.overview.openDiagnosticFile(r.filePath)
-            else if (r.kind === "file" || r.kind === "routine" || r.kind === "flow")
-                rowView.overview.openFile(r.filePath)
-            else if (r.kind === "action")
-                rowView.overview.performAction(r.action)
+            if (mouse.button === Qt.RightButton)
+                rowView.requestMenu(null)
+            else
+                rowView.activate()
         }
     }
 

@@ -22,16 +22,45 @@ Item {
         model: view.model.rows
         boundsBehavior: Flickable.StopAtBounds
 
+        // Tab reaches the tree; the arrows go from row to row, Left and Right
+        // fold a section, Return does what a click does, the Menu key (or
+        // Shift+F10) opens a routine's menu, whose arrows and Return choose.
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        Keys.onPressed: (event) => {
+            const action = RowKeys.action(event.key, event.modifiers)
+            const row = list.currentItem
+            event.accepted = true
+            if (row && action === RowKeys.Activate)
+                row.activate()
+            else if (row && action === RowKeys.OpenMenu && row.hasMenu)
+                row.requestMenu(row)
+            else if (row && RowKeys.togglesFold(action, row.isHeader, row.row.expanded === true))
+                view.model.toggleNode(row.row.nodeKey)
+            else {
+                const to = RowKeys.step(action, list.currentIndex, list.count)
+                event.accepted = action !== RowKeys.None && to !== list.currentIndex
+                if (event.accepted) {
+                    list.currentIndex = to
+                    list.positionViewAtIndex(to, ListView.Contain)
+                }
+            }
+        }
+
         delegate: OrgTreeRowView {
             width: ListView.view.width
             overview: view.model
-            onMenuRequested: (menuKind, target) => {
+            onMenuRequested: (menuKind, target, at) => {
                 const entries = menuKind === "routine" ? view.model.routineMenu(target)
                                                        : view.model.integrationMenu(target)
                 const menu = routineMenuComponent.createObject(view, {
                     menuKind: menuKind, routineId: target, entries: entries })
                 menu.closed.connect(menu.destroy)
-                menu.popup()
+                if (at)
+                    menu.popup(at, 0, at.height)
+                else
+                    menu.popup()
             }
         }
     }

@@ -34,6 +34,14 @@ Item {
     }
 
     function accept() { dialog.accept() }
+
+    // The window that asked has the keyboard again, as it had before the
+    // chooser: the window manager would give it to whichever window it likes.
+    function giveBackTheKeyboard() {
+        host.hide()
+        if (chooser.Window.window)
+            chooser.Window.window.requestActivate()
+    }
     function reject() { dialog.reject() }
 
     // Takes no room in the layout that declares it.
@@ -60,11 +68,11 @@ Item {
         acceptLabel: chooser.acceptLabel
         parentWindow: FileDialogs.native ? chooser.Window.window : host
         onAccepted: {
-            host.hide()
+            chooser.giveBackTheKeyboard()
             chooser.accepted()
         }
         onRejected: {
-            host.hide()
+            chooser.giveBackTheKeyboard()
             chooser.rejected()
         }
     }

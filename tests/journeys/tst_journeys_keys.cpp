@@ -1,0 +1,254 @@
+// Journeys through the whole app as a user takes them: the composed app on a
+// window manager, with the real `claude` talking to the fake model server,
+// driven by X input.
+// The keyboard alone: Tab, Shift+Tab, F6, the arrows, Return and the Menu key
+// through the chat, the sidebar, the project panel, the template chooser and
+// a routine's menu, each control they reach ringed.
+#include "JourneySteps.h"
+#include "UserInput.h"
+
+#include "app/AppComposition.h"
+#include "chat/ChatViewModel.h"
+#include "support/TestEnvironment.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace velmo;
+using namespace velmo::journey;
+
+namespace {
+
+// The item that has the keyboard: the focus item of the window X gave the focus.
+QQuickItem* keyboardItem()
+{
+    auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
+    return window ? window->activeFocusItem() : nullptr;
+}
+
+QString describe(QQuickItem* item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    return QStringLiteral("%1 \"%2\" in %3").arg(QString::fromLatin1(item->metaObject()->className()),
+        item->objectName(), item->window() ? item->window()->title() : QString());
+}
+
+// Whether the item shows the ring of the control the keys reached.
+bool ringed(const QQuickItem* item)
+{
+    if (!item)
+        return false;
+    for (const QQuickItem* child : item->childItems())
+        if (child->objectName() == QLatin1String("focusRing") && child->isVisible())
+            return true;
+    return false;
+}
+
+// Presses `keys` until the item with the keyboard is what `reached` wants, at
+// most `times` presses; false (with what has the keyboard) when it never was.
+bool pressUntil(const QString& keys, const std::function<bool(QQuickItem*)>& reached, int times, const QString& step)
+{
+    for (int pressed = 0; pressed <= times; ++pressed) {
+        if (test::waitForStep(step, [&] { return reached(keyboardItem()); }, pressed == 0 ? 200 : 2000))
+            return true;
+        if (pressed < times)
+            press(keys);
+    }
+    qWarning().noquote() << "journey:" << step << "not reached by" << keys << "; the keyboard is on"
+                         << describe(keyboardItem());
+    return false;
+}
+
+// Presses `keys` once and waits until `changed` says the app took it.
+bool pressAndSettle(const QString& keys, const std::function<bool()>& changed, const QString& step)
+{
+    press(keys);
+    return test::waitForStep(step, changed, 5000);
+}
+
+bool named(QQuickItem* item, const char* objectName)
+{
+    return item && item->objectName() == QLatin1String(objectName);
+}
+
+// The sidebar's agent row whose main button the item is, or null.
+QObject* agentRowModelOf(QQuickItem* button)
+{
+    for (QQuickItem* up = button ? button->parentItem() : nullptr; up; up = up->parentItem())
+        if (up->property("mainButton").value<QQuickItem*>() == button)
+            return up->property("row").value<QObject*>();
+    return nullptr;
+}
+
+// The organization tree's current row, as the view model built it.
+QVariantMap currentOrganizationRow(QQuickItem* tree)
+{
+    QQuickItem* row = tree ? tree->property("currentItem").value<QQuickItem*>() : nullptr;
+    return row ? row->property("row").toMap() : QVariantMap();
+}
+
+// The routine menu open over the organization tree, or null.
+QObject* openRoutineMenu(QQuickItem* tree)
+{
+    QQuickItem* view = tree ? tree->parentItem() : nullptr;
+    const QList<QObject*> menus = view ? view->findChildren<QObject*>(QStringLiteral("routineScheduleMenu")) : QList<QObject*>();
+    for (QObject* menu : menus)
+        if (menu->property("opened").toBool())
+            return menu;
+    return nullptr;
+}
+
+QString currentMenuText(QObject* menu)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, menu->property("currentIndex").toInt()));
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+class KeyJourneys : public JourneySuite {
+    Q_OBJECT
+private slots:
+    void everyRegionByKeys();
+};
+
+// From the chat input, by keys alone: Tab reaches the send button (a draft
+// waits to be sent), Shift+Tab
+// goes back to the input without turning the mode; F6 reaches the project
+// panel, Tab its Select Project Folder, Return opens the folder chooser (the
+// platform's dialog, answered through its seam); Tab reaches Bootstrap
+// Velmo, Return opens the template chooser on its first card, the arrows
+// reach a template and Return opens it and applies it; Tab reaches the
+// organization tree, the arrows a routine, the Menu key opens its menu and
+// the arrows and Return pick Enable Schedule; F6 goes back to the chat, Tab
+// on to the sidebar, Down to another agent and Return opens its thread.
+void KeyJourneys::everyRegionByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QObject* model = nullptr;
+    VELMO_VERIFY_STEP("project panel shown", (model = app.projectPanelModel()) != nullptr, 60000);
+    QQuickItem* field = nullptr;
+    VELMO_VERIFY_STEP("chat input shown", (field = app.inputField()) != nullptr, 60000);
+    QVERIFY(field->hasActiveFocus() || app.focusByClick(field));
+    ChatViewModel* chat = app.app().chat();
+    const QVariant mode = chat->property("mode");
+
+    // The chat: with words to send, Tab reaches Send, ringed; Shift+Tab goes
+    // back into the text, the mode kept.
+    type(QStringLiteral("drafted by keys"));
+    VELMO_VERIFY_STEP("the words reach the input", chat->inputText() == QStringLiteral("drafted by keys"), 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "sendButton"); }, 1,
+        QStringLiteral("Tab reaches Send")));
+    QVERIFY(ringed(keyboardItem()));
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab goes back to the input", keyboardItem() == app.inputField(), 10000);
+    QCOMPARE(chat->property("mode"), mode);
+
+    // The project panel: Select Project Folder, the chooser, the folder.
+    press(QStringLiteral("F6"));
+    VELMO_VERIFY_STEP("F6 gives the project panel the keyboard",
+        keyboardItem() && keyboardItem()->window() == app.findItem(QStringLiteral("rightProjectPanel"))->window(), 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "selectFolderButton"); }, 8,
+        QStringLiteral("Tab reaches Select Project Folder")));
+    QVERIFY(ringed(keyboardItem()));
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QObject* chooser = panel->findChild<QObject*>(QStringLiteral("projectFolderDialog"));
+    QVERIFY(chooser);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the folder chooser", chooser->property("opened").toBool(), 10000);
+    chooser->setProperty("selectedFolder", QUrl::fromLocalFile(app.projectFolder()));
+    QMetaObject::invokeMethod(chooser, "accept");
+    VELMO_VERIFY_STEP("the folder chosen", model->property("hasProjectFolder").toBool(), 30000);
+
+    // The template chooser: its first card has the keyboard; the arrows reach the template.
+    QVERIFY(app.waitForItem(QStringLiteral("bootstrapButton")));
+    VELMO_VERIFY_STEP("the project panel has the keyboard back",
+        QGuiApplication::focusWindow() == panel->window(), 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "bootstrapButton"); }, 12,
+        QStringLiteral("Tab reaches Bootstrap Velmo")));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("the chooser's first card has the keyboard",
+        keyboardItem() && keyboardItem()->objectName().startsWith(QLatin1String("templateCard_")) && ringed(keyboardItem()), 10000);
+    const QString wanted = QStringLiteral("templateCard_velmo-v1");
+    QVERIFY(pressUntil(QStringLiteral("Right"), [&](QQuickItem* item) { return item && item->objectName() == wanted; }, 6,
+        QStringLiteral("the arrows reach the template")));
+    QVERIFY(ringed(keyboardItem()));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the template, its Use button has the keyboard",
+        named(keyboardItem(), "useTemplateButton") && ringed(keyboardItem()), 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return applies the template", model->property("hasOrganization").toBool(), 60000);
+
+    // The organization tree: a routine by the arrows, its menu by the Menu key.
+    QQuickItem* tree = nullptr;
+    VELMO_VERIFY_STEP("the organization tree shown", (tree = app.findItem(QStringLiteral("organizationTree"))) != nullptr, 30000);
+    // The list hands the keyboard on to its current row.
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
+        QStringLiteral("Tab reaches the organization tree")));
+    const auto onRoutine = [&](QQuickItem*) { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == QLatin1String("routine"); };
+    for (int row = 0; row < 40 && !onRoutine(nullptr); ++row) {
+        const QVariantMap current = currentOrganizationRow(tree);
+        const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
+            && !current.value(QStringLiteral("expanded")).toBool();
+        const int index = tree->property("currentIndex").toInt();
+        const int count = tree->property("count").toInt();
+        QVERIFY2(pressAndSettle(closedHeader ? QStringLiteral("Right") : QStringLiteral("Down"),
+                     [&] { return tree->property("currentIndex").toInt() != index || tree->property("count").toInt() != count; },
+                     closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
+            test::stepFailure().constData());
+    }
+    VELMO_VERIFY_STEP("the arrows reach a routine", onRoutine(nullptr), 5000);
+    QQuickItem* currentRow = tree->property("currentItem").value<QQuickItem*>();
+    QVERIFY(ringed(currentRow));
+    const bool scheduled = currentOrganizationRow(tree).value(QStringLiteral("scheduled")).toBool();
+    const QString routineId = currentOrganizationRow(tree).value(QStringLiteral("routineId")).toString();
+    press(QStringLiteral("Menu"));
+    QObject* menu = nullptr;
+    VELMO_VERIFY_STEP("the Menu key opens the routine's menu", (menu = openRoutineMenu(tree)) != nullptr, 10000);
+    const QString toggle = scheduled ? QStringLiteral("Disable Schedule") : QStringLiteral("Enable Schedule");
+    for (int step = 0; step < 4 && currentMenuText(menu) != toggle; ++step) {
+        const int index = menu->property("currentIndex").toInt();
+        QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                     QStringLiteral("Down moves in the menu")),
+            test::stepFailure().constData());
+    }
+    QCOMPARE(currentMenuText(menu), toggle);
+    press(QStringLiteral("Return"));
+    const auto routineScheduled = [&] {
+        QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
+        QVariantList entries;
+        if (overview)
+            QMetaObject::invokeMethod(overview, "routineMenu", Q_RETURN_ARG(QVariantList, entries), Q_ARG(QString, routineId));
+        return !entries.isEmpty() && entries.first().toMap().value(QStringLiteral("title")).toString() != toggle;
+    };
+    VELMO_VERIFY_STEP("Return picks the menu's entry", routineScheduled(), 10000);
+
+    // The sidebar: F6 back to the chat's input, Tab on to the rows, Down to another agent.
+    press(QStringLiteral("F6"));
+    const bool chatReached = test::waitForStep(QStringLiteral("F6 gives the chat panel the keyboard"),
+        [&] { return keyboardItem() && keyboardItem()->window() == app.inputField()->window(); }, 10000);
+    QVERIFY2(chatReached, qPrintable(describe(keyboardItem())));
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return item && item->property("isRow").toBool(); }, 30,
+        QStringLiteral("Tab reaches the sidebar's rows")));
+    const auto anotherAgent = [](QQuickItem* item) {
+        QObject* row = agentRowModelOf(item);
+        return row && !row->property("isSelected").toBool();
+    };
+    QVERIFY(pressUntil(QStringLiteral("Down"), anotherAgent, 12, QStringLiteral("Down reaches another agent")));
+    QVERIFY(ringed(keyboardItem()));
+    QObject* agent = agentRowModelOf(keyboardItem());
+    const QString name = agent->property("name").toString();
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the agent's thread",
+        agent->property("isSelected").toBool() && !app.chatRows().isEmpty(), 15000);
+    qInfo().noquote() << "journey: opened" << name << "by keys";
+}
+
+VELMO_JOURNEY_MAIN(KeyJourneys)
+
+#include "tst_journeys_keys.moc"
