@@ -10,6 +10,9 @@
 #include "app/AppComposition.h"
 #include "chat/ChatViewModel.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -125,10 +128,14 @@ private slots:
 // reach a template and Return opens it and applies it; Tab reaches the
 // organization tree, the arrows a routine, the Menu key opens its menu and
 // the arrows and Return pick Enable Schedule; F6 goes back to the chat, Tab
-// on to the sidebar, Down to another agent and Return opens its thread.
+// on to the sidebar, Down to another agent and Return opens its thread; F6
+// and Tab reach the explorer, whose arrows fold and unfold a folder and
+// whose Return opens a file.
 void KeyJourneys::everyRegionByKeys()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY(QDir(app.projectFolder()).mkpath(QStringLiteral("docs")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/docs/notes.md"), "# Notes\n");
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QObject* model = nullptr;
     VELMO_VERIFY_STEP("project panel shown", (model = app.projectPanelModel()) != nullptr, 60000);
@@ -247,6 +254,37 @@ void KeyJourneys::everyRegionByKeys()
     VELMO_VERIFY_STEP("Return opens the agent's thread",
         agent->property("isSelected").toBool() && !app.chatRows().isEmpty(), 15000);
     qInfo().noquote() << "journey: opened" << name << "by keys";
+
+    // The explorer: F6 back to the project panel, Tab on to the tree; Down
+    // reaches the folder, Right unfolds it, Left folds it, Return unfolds it
+    // again, and Down and Return open its file.
+    press(QStringLiteral("F6"));
+    VELMO_VERIFY_STEP("F6 gives the project panel the keyboard again", QGuiApplication::focusWindow() == panel->window(), 10000);
+    QQuickItem* files = app.findItem(QStringLiteral("projectTree"));
+    QVERIFY(files);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && files->isAncestorOf(item); }, 20,
+        QStringLiteral("Tab reaches the explorer")));
+    const auto currentName = [&] {
+        QQuickItem* row = files->property("currentItem").value<QQuickItem*>();
+        return row ? row->property("name").toString() : QString();
+    };
+    const auto rowCount = [&] { return files->property("count").toInt(); };
+    QVERIFY(pressUntil(QStringLiteral("Down"), [&](QQuickItem*) { return currentName() == QLatin1String("docs"); }, 6,
+        QStringLiteral("Down reaches the folder")));
+    QVERIFY(ringed(files->property("currentItem").value<QQuickItem*>()));
+    const int folded = rowCount();
+    press(QStringLiteral("Right"));
+    VELMO_VERIFY_STEP("Right unfolds the folder", rowCount() == folded + 1, 10000);
+    press(QStringLiteral("Left"));
+    VELMO_VERIFY_STEP("Left folds it", rowCount() == folded, 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return unfolds it", rowCount() == folded + 1, 10000);
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down reaches its file", currentName() == QLatin1String("notes.md"), 10000);
+    press(QStringLiteral("Return"));
+    QObject* explorer = files->property("viewModel").value<QObject*>();
+    VELMO_VERIFY_STEP("Return opens the file",
+        explorer->property("selectedFilePath").toString().endsWith(QLatin1String("docs/notes.md")), 10000);
 }
 
 VELMO_JOURNEY_MAIN(KeyJourneys)

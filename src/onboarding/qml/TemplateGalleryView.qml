@@ -55,7 +55,10 @@ ColumnLayout {
         Grid {
             id: grid
             objectName: "galleryGrid"
-            width: scroller.availableWidth
+            // Inset by the focus ring's width, which the scrolling area would clip.
+            x: 4
+            y: 4
+            width: scroller.availableWidth - 8
             columns: 2
             columnSpacing: 16
             rowSpacing: 16
@@ -76,11 +79,11 @@ ColumnLayout {
                 const card = cards.itemAt(to)
                 card.forceActiveFocus(Qt.TabFocusReason)
                 const flick = scroller.contentItem
-                const top = card.mapToItem(grid, 0, 0).y
+                const top = card.mapToItem(grid, 0, 0).y + grid.y - 4
                 if (top < flick.contentY)
                     flick.contentY = top
                 else if (top + card.height > flick.contentY + flick.height)
-                    flick.contentY = top + card.height - flick.height
+                    flick.contentY = top + card.height + 8 - flick.height
             }
 
             Repeater {
@@ -88,7 +91,7 @@ ColumnLayout {
                 model: gallery.chooser.cards
                 delegate: TemplateCardView {
                     // Equal columns, so a lone card in the last row keeps half the width.
-                    width: (scroller.availableWidth - 16) / 2
+                    width: (grid.width - 16) / 2
                     onClicked: gallery.chooser.tapCard(templateId)
                 }
             }
