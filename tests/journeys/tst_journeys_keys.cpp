@@ -160,6 +160,7 @@ void KeyJourneys::everyRegionByKeys()
     press(QStringLiteral("F6"));
     VELMO_VERIFY_STEP("F6 gives the project panel the keyboard",
         keyboardItem() && keyboardItem()->window() == app.findItem(QStringLiteral("rightProjectPanel"))->window(), 10000);
+    VELMO_VERIFY_STEP("the panel's first control has the keyboard, ringed", ringed(keyboardItem()), 10000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "selectFolderButton"); }, 8,
         QStringLiteral("Tab reaches Select Project Folder")));
     QVERIFY(ringed(keyboardItem()));
