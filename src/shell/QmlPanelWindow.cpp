@@ -10,7 +10,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QVariantAnimation>
+
+#include <memory>
 
 namespace velmo {
 
@@ -20,6 +23,8 @@ const QUrl kFloatingPanel(QStringLiteral("qrc:/qt/qml/Velmo/Shell/FloatingPanel.
 constexpr int kMoveDurationMs = 250;
 constexpr int kEntranceDistance = 30;
 constexpr int kEntranceDurationMs = 350;
+// How long a key's move to the window waits for the window manager's activation.
+constexpr int kKeyboardActivationMs = 2000;
 
 QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
     const QVariantMap& properties)
@@ -35,6 +40,24 @@ QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService*
         delete made;
     }
     return window;
+}
+
+// A control keeps the focus it had when the keyboard left the window, drawn
+// now as reached by a key; elsewhere (the content's own scope) the first
+// control takes it.
+void showKeyboardFocus(QQuickWindow* window)
+{
+    QQuickItem* focused = window->activeFocusItem();
+    if (focused && focused->activeFocusOnTab()) {
+        // A control's focus reason decides whether its ring shows.
+        if (focused->metaObject()->indexOfProperty("focusReason") >= 0)
+            focused->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+        return;
+    }
+    QQuickItem* from = focused ? focused : window->contentItem();
+    QQuickItem* first = from->nextItemInFocusChain(true);
+    if (first && first != from)
+        first->forceActiveFocus(Qt::TabFocusReason);
 }
 
 } // namespace
@@ -82,15 +105,22 @@ void QmlPanelWindow::activateByKeyboard()
     activate();
     if (!m_window)
         return;
-    // A control keeps the focus it had when the keyboard left the window;
-    // elsewhere (the content's own scope) the first control takes it.
-    QQuickItem* focused = m_window->activeFocusItem();
-    if (focused && focused->activeFocusOnTab())
+    if (m_window->isActive()) {
+        showKeyboardFocus(m_window);
         return;
-    QQuickItem* from = focused ? focused : m_window->contentItem();
-    QQuickItem* first = from->nextItemInFocusChain(true);
-    if (first && first != from)
-        first->forceActiveFocus(Qt::TabFocusReason);
+    }
+    // The window manager gives the window the focus a moment later, and the
+    // window's own focus-in then marks its control as focused by the window,
+    // not by a key: the ring follows that activation, if it comes soon.
+    const QPointer<QQuickWindow> window = m_window;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(m_window, &QWindow::activeChanged, m_window, [window, connection] {
+        if (!window || !window->isActive())
+            return;
+        QObject::disconnect(*connection);
+        showKeyboardFocus(window);
+    });
+    QTimer::singleShot(kKeyboardActivationMs, m_window, [connection] { QObject::disconnect(*connection); });
 }
 
 void QmlPanelWindow::hide()

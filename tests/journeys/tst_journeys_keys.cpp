@@ -143,7 +143,8 @@ void KeyJourneys::everyRegionByKeys()
     VELMO_VERIFY_STEP("chat input shown", (field = app.inputField()) != nullptr, 60000);
     QVERIFY(field->hasActiveFocus() || app.focusByClick(field));
     ChatViewModel* chat = app.app().chat();
-    const QVariant mode = chat->property("mode");
+    const QVariant mode = chat->property("chatMode");
+    QVERIFY(mode.isValid());
 
     // The chat: with words to send, Tab reaches Send, ringed; Shift+Tab goes
     // back into the text, the mode kept.
@@ -154,13 +155,15 @@ void KeyJourneys::everyRegionByKeys()
     QVERIFY(ringed(keyboardItem()));
     press(QStringLiteral("shift+Tab"));
     VELMO_VERIFY_STEP("Shift+Tab goes back to the input", keyboardItem() == app.inputField(), 10000);
-    QCOMPARE(chat->property("mode"), mode);
+    QCOMPARE(chat->property("chatMode"), mode);
 
     // The project panel: Select Project Folder, the chooser, the folder.
     press(QStringLiteral("F6"));
     VELMO_VERIFY_STEP("F6 gives the project panel the keyboard",
         keyboardItem() && keyboardItem()->window() == app.findItem(QStringLiteral("rightProjectPanel"))->window(), 10000);
-    VELMO_VERIFY_STEP("the panel's first control has the keyboard, ringed", ringed(keyboardItem()), 10000);
+    const bool firstRinged = test::waitForStep(QStringLiteral("the panel's first control has the keyboard, ringed"),
+        [] { return ringed(keyboardItem()); }, 10000);
+    QVERIFY2(firstRinged, qPrintable(describe(keyboardItem())));
     QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "selectFolderButton"); }, 8,
         QStringLiteral("Tab reaches Select Project Folder")));
     QVERIFY(ringed(keyboardItem()));
