@@ -34,14 +34,6 @@ Item {
     }
 
     function accept() { dialog.accept() }
-
-    // The window that asked has the keyboard again, as it had before the
-    // chooser: the window manager would give it to whichever window it likes.
-    function giveBackTheKeyboard() {
-        host.hide()
-        if (chooser.Window.window)
-            chooser.Window.window.requestActivate()
-    }
     function reject() { dialog.reject() }
 
     // Takes no room in the layout that declares it.
@@ -68,11 +60,11 @@ Item {
         acceptLabel: chooser.acceptLabel
         parentWindow: FileDialogs.native ? chooser.Window.window : host
         onAccepted: {
-            chooser.giveBackTheKeyboard()
+            host.hide()
             chooser.accepted()
         }
         onRejected: {
-            chooser.giveBackTheKeyboard()
+            host.hide()
             chooser.rejected()
         }
     }
