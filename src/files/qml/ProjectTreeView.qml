@@ -32,13 +32,8 @@ ListView {
         } else if (row && RowKeys.togglesFold(action, row.isDirectory, row.isExpanded)) {
             tree.viewModel.toggleExpanded(row.nodeId)
         } else {
-            const to = RowKeys.step(action, currentIndex, count)
-            if (to === currentIndex || action === RowKeys.None || action === RowKeys.OpenMenu) {
-                event.accepted = false
-                return
-            }
-            currentIndex = to
-            positionViewAtIndex(to, ListView.Contain)
+            event.accepted = RowKeys.moveCurrentRow(tree, action)
+            return
         }
         event.accepted = true
     }

@@ -57,4 +57,19 @@ bool RowKeys::togglesFold(int action, bool isFolder, bool isExpanded)
     return (action == Left && isExpanded) || (action == Right && !isExpanded);
 }
 
+bool RowKeys::moveCurrentRow(QObject* list, int action)
+{
+    if (!list)
+        return false;
+    const int current = list->property("currentIndex").toInt();
+    const int to = step(action, current, list->property("count").toInt());
+    if (to < 0 || to == current)
+        return false;
+    list->setProperty("currentIndex", to);
+    // ListView.Contain: the row scrolls into view only as far as it must.
+    constexpr int kContain = 4;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, to), Q_ARG(int, kContain));
+    return true;
+}
+
 } // namespace velmo

@@ -30,6 +30,9 @@ public:
     // Whether the action folds or unfolds the row: Left closes an open
     // folder, Right opens a closed one.
     Q_INVOKABLE static bool togglesFold(int action, bool isFolder, bool isExpanded);
+    // Moves a list view's current row as the action says and brings it into
+    // view; false when it moved nowhere (the key is then left to others).
+    Q_INVOKABLE static bool moveCurrentRow(QObject* list, int action);
 };
 
 } // namespace velmo

@@ -38,14 +38,8 @@ Item {
                 row.requestMenu(row)
             else if (row && RowKeys.togglesFold(action, row.isHeader, row.row.expanded === true))
                 view.model.toggleNode(row.row.nodeKey)
-            else {
-                const to = RowKeys.step(action, list.currentIndex, list.count)
-                event.accepted = action !== RowKeys.None && to !== list.currentIndex
-                if (event.accepted) {
-                    list.currentIndex = to
-                    list.positionViewAtIndex(to, ListView.Contain)
-                }
-            }
+            else
+                event.accepted = RowKeys.moveCurrentRow(list, action)
         }
 
         delegate: OrgTreeRowView {
