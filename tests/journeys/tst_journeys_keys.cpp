@@ -238,6 +238,9 @@ void KeyJourneys::everyRegionByKeys()
         return !entries.isEmpty() && entries.first().toMap().value(QStringLiteral("title")).toString() != toggle;
     };
     VELMO_VERIFY_STEP("Return picks the menu's entry", routineScheduled(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back, its row ringed"),
+        [&] { return keyboardItem() && tree->isAncestorOf(keyboardItem()) && ringed(tree->property("currentItem").value<QQuickItem*>()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(describe(keyboardItem())));
 
     // The sidebar: F6 back to the chat's input, Tab on to the rows, Down to another agent.
     press(QStringLiteral("F6"));

@@ -51,10 +51,13 @@ Item {
                 const menu = routineMenuComponent.createObject(view, {
                     menuKind: menuKind, routineId: target, entries: entries })
                 menu.closed.connect(menu.destroy)
-                if (at)
-                    menu.popup(at, 0, at.height)
-                else
+                if (!at) {
                     menu.popup()
+                    return
+                }
+                // Opened by a key, it gives the tree the keyboard back as it closes.
+                menu.closed.connect(() => list.forceActiveFocus(Qt.TabFocusReason))
+                menu.popup(at, 0, at.height)
             }
         }
     }
