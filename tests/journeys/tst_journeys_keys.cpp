@@ -127,7 +127,8 @@ private slots:
 // Velmo, Return opens the template chooser on its first card, the arrows
 // reach a template and Return opens it and applies it; Tab reaches the
 // organization tree, the arrows a routine, the Menu key opens its menu and
-// the arrows and Return pick Enable Schedule; F6 goes back to the chat, Tab
+// the arrows and Return pick Enable Schedule, and the tree has the keyboard
+// back; F6 goes back to the chat, Tab
 // on to the sidebar, Down to another agent and Return opens its thread; F6
 // and Tab reach the explorer, whose arrows fold and unfold a folder and
 // whose Return opens a file.
