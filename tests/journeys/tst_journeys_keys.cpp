@@ -119,19 +119,14 @@ private slots:
     void everyRegionByKeys();
 };
 
-// From the chat input, by keys alone: Tab reaches the send button (a draft
-// waits to be sent), Shift+Tab
-// goes back to the input without turning the mode; F6 reaches the project
-// panel, Tab its Select Project Folder, Return opens the folder chooser (the
-// platform's dialog, answered through its seam); Tab reaches Bootstrap
-// Velmo, Return opens the template chooser on its first card, the arrows
-// reach a template and Return opens it and applies it; Tab reaches the
-// organization tree, the arrows a routine, the Menu key opens its menu and
-// the arrows and Return pick Enable Schedule, and the tree has the keyboard
-// back; F6 goes back to the chat, Tab
-// on to the sidebar, Down to another agent and Return opens its thread; F6
-// and Tab reach the explorer, whose arrows fold and unfold a folder and
-// whose Return opens a file.
+// From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
+// goes back to the input without turning the mode; F6 reaches the project panel, Tab its Select Project
+// Folder, Return opens the folder chooser (the platform's dialog, answered through its seam); Tab reaches
+// Bootstrap Velmo, Return opens the template chooser on its first card, the arrows reach a template and
+// Return opens it and applies it; Tab reaches the organization tree, the arrows a routine, the Menu key
+// opens its menu and the arrows and Return pick Enable Schedule, and the tree has the keyboard back; F6
+// goes back to the chat, Tab on to the sidebar, Down to another agent and Return opens its thread; F6 and
+// Tab reach the explorer, whose arrows fold and unfold a folder and whose Return opens a file.
 void KeyJourneys::everyRegionByKeys()
 {
     JourneyApp app(setUpFor(QStringLiteral("claude")));
