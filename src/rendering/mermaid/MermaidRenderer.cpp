@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -91,6 +92,25 @@ void MermaidRenderer::request(const QString& code, LayoutStyle style)
         return;
     }
     startRender(key);
+}
+
+void MermaidRenderer::letGo()
+{
+    if (--m_holders == 0)
+        QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
+}
+
+// Later than the last diagram's end, so a view that replaces its diagrams at
+// once keeps the page; one still rendering for a caller keeps it too.
+void MermaidRenderer::releaseIdlePage()
+{
+    if (m_holders > 0 || !m_page || !m_inFlight.isEmpty() || !m_waiting.isEmpty())
+        return;
+    m_page->disconnect(this);
+    m_page->deleteLater();
+    m_page = nullptr;
+    m_pageReady = false;
+    logDebug(chat) << QStringLiteral("mermaid: renderer page released");
 }
 
 void MermaidRenderer::ensurePage()
