@@ -94,17 +94,29 @@ void MermaidRenderer::request(const QString& code, LayoutStyle style)
     startRender(key);
 }
 
+void MermaidRenderer::hold()
+{
+    ++m_holders;
+    m_releaseWhenIdle = false;
+}
+
 void MermaidRenderer::letGo()
 {
-    if (--m_holders == 0)
-        QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
+    if (--m_holders > 0)
+        return;
+    m_releaseWhenIdle = true;
+    QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
 }
 
 // Later than the last diagram's end, so a view that replaces its diagrams at
-// once keeps the page; one still rendering for a caller keeps it too.
+// once keeps the page; a render under way finishes first (its answer is
+// cached), and the page goes after it.
 void MermaidRenderer::releaseIdlePage()
 {
-    if (m_holders > 0 || !m_page || !m_inFlight.isEmpty() || !m_waiting.isEmpty())
+    if (!m_releaseWhenIdle || m_holders > 0 || !m_inFlight.isEmpty() || !m_waiting.isEmpty())
+        return;
+    m_releaseWhenIdle = false;
+    if (!m_page)
         return;
     m_page->disconnect(this);
     m_page->deleteLater();
@@ -196,6 +208,8 @@ void MermaidRenderer::onDelivered(int requestId, const QVariant& body)
     if (result->ok)
         MermaidSvgCache::shared().store(key.first, LayoutStyle(key.second), CachedDiagram{result->svg, result->height});
     finish(key, *result);
+    if (m_releaseWhenIdle)
+        QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
 }
 
 void MermaidRenderer::failAll(const QString& message)

@@ -33,7 +33,7 @@ public:
     void request(const QString& code, LayoutStyle style);
 
     // A diagram on screen holds the page from its making to its end.
-    void hold() { ++m_holders; }
+    void hold();
     void letGo();
 
     // How many diagrams the page was asked to render (tests count these).
@@ -66,6 +66,7 @@ private:
     int m_nextRequestId = 1;
     int m_renderCount = 0;
     int m_holders = 0;
+    bool m_releaseWhenIdle = false; // the last holder went; the page goes once idle
 };
 
 } // namespace velmo
