@@ -7,9 +7,10 @@
 // cycles. The baseline is the same windows made and destroyed bare in a
 // process with only Qt: a Window holding a TextArea with the same text, and a
 // Window with a web view of a diagram page plus a second window showing it
-// larger. The goal: a closed viewer or diagram leaves no more than the bare
-// windows leave (`closed_over_before`, `cycled_over_before`), and reopening it
-// takes no longer than its first open.
+// larger. The `*_over_before_MB` counters are the app's PSS with its helpers'
+// (`*_rss_over_before_MB`: the app's RSS alone) above the figure before. The
+// goal: a closed viewer or diagram leaves no more than the bare windows leave,
+// and reopening it takes no longer than its first open.
 // VELMO_BENCH_CYCLES sets N (10).
 #include "support/ProcessMemory.h"
 #include "support/QtBenchmarkMain.h"
@@ -384,6 +385,14 @@ void runPair(benchmark::State& state, const QString& app, const QString& bare)
             const Figure before = f.value(QStringLiteral("before"));
             return (at.pss + at.helpers) - (before.pss + before.helpers);
         };
+        // The app's own process alone, by RSS, which sharing with the helpers does not move.
+        const auto rssOver = [](const QHash<QString, Figure>& f, const char* point) {
+            return f.value(QLatin1String(point)).rss - f.value(QStringLiteral("before")).rss;
+        };
+        state.counters["app_closed_rss_over_before_MB"] = rssOver(*ours, "closed");
+        state.counters["app_cycled_rss_over_before_MB"] = rssOver(*ours, "cycled");
+        state.counters["bare_closed_rss_over_before_MB"] = rssOver(*baseline, "closed");
+        state.counters["bare_cycled_rss_over_before_MB"] = rssOver(*baseline, "cycled");
         state.counters["app_open_over_before_MB"] = over(*ours, "open");
         state.counters["app_closed_over_before_MB"] = over(*ours, "closed");
         state.counters["app_cycled_over_before_MB"] = over(*ours, "cycled");
