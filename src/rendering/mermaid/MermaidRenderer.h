@@ -38,7 +38,8 @@ public:
 
     // How many diagrams the page was asked to render (tests count these).
     int renderCount() const { return m_renderCount; }
-    // The hidden page, for tests that look at what a diagram did to it.
+    // The hidden page, for tests that look at what a diagram did to it; none
+    // while no diagram has needed it since the last one went.
     QWebEnginePage* page() const { return m_page; }
 
 signals:
