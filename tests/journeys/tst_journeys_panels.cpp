@@ -23,6 +23,8 @@
 #include "ui/theme/StylePalette.h"
 #include "chat/ChatViewModel.h"
 #include "files/viewer/FileViewerWindowController.h"
+#include "rendering/mermaid/MermaidRenderer.h"
+#include "support/QuickItemSearch.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -103,6 +105,20 @@ QByteArray stackingText(const QString& window, const QStringList& others)
         .arg(test::stackingOrder().join(u' '), window, others.join(u' ')).toUtf8();
 }
 
+// The diagram's own window, while it is shown.
+QQuickWindow* shownDiagramWindow()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->title() == QLatin1String("Diagram") && window->isVisible())
+            return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+bool webViewShowsItsPage(QQuickItem* view)
+{
+    return view && !view->property("loading").toBool() && view->property("loadProgress").toInt() == 100;
+}
+
 } // namespace
 
 class PanelJourneys : public JourneySuite {
@@ -117,6 +133,7 @@ private slots:
     void panelKeysOpenSettingsAndQuit();
     void settingsComeBackAboveThePanels();
     void fileViewerComesBackAboveTheChat();
+    void aClosedViewerAndDiagramLeaveNothingAndReopen();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -461,6 +478,47 @@ void PanelJourneys::fileViewerComesBackAboveTheChat()
              "the show gave the keys to another window than the viewer");
     press(QStringLiteral("Escape"));
     QVERIFY2(::velmo::test::waitForStep(QStringLiteral("!viewer.window()"), [&] { return !viewer.window(); }, 15000), "Escape did not reach the viewer");
+}
+
+// A Markdown file with a diagram opened from the project's files, the
+// diagram expanded into its own window, that window and then the viewer
+// closed by their close buttons, twice: each close destroys the window it
+// took away, the renderer's page (a process near 100 MB) goes with the last
+// diagram, and the second opening shows the diagram and its window again,
+// drawn from the cache without rendering it anew.
+void PanelJourneys::aClosedViewerAndDiagramLeaveNothingAndReopen()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/plan.md"),
+                    "# Plan\n\n```mermaid\ngraph TD\n  A[Start] --> B[Ship]\n```\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    MermaidRenderer& renderer = MermaidRenderer::shared();
+    for (int round = 1; round <= 2; ++round) {
+        QQuickItem* row = app.waitForItem(QStringLiteral("treeRow:plan.md"));
+        QVERIFY(row);
+        QVERIFY(app.clickAndWait(row, [&] { return viewer.window() && viewer.window()->isExposed(); }));
+        const QPointer<QQuickWindow> window = viewer.window();
+        QQuickItem* expand = app.waitForItem(QStringLiteral("expandButton"));
+        QVERIFY2(expand, qPrintable(QStringLiteral("round %1: the diagram was not drawn").arg(round)));
+        QVERIFY(::velmo::test::waitForStep(QStringLiteral("the card's web view shows the diagram"),
+            [&] { return window && webViewShowsItsPage(test::findQuickItem(window->contentItem(), QStringLiteral("displayView"))); }, 60000));
+
+        QPointer<QQuickWindow> detail;
+        QVERIFY(app.clickAndWait(expand, [&] { return (detail = shownDiagramWindow()) && detail->isExposed(); }));
+        QVERIFY(::velmo::test::waitForStep(QStringLiteral("the diagram's window shows it"),
+            [&] { return detail && webViewShowsItsPage(test::findQuickItem(detail->contentItem(), QStringLiteral("zoomView"))); }, 60000));
+        QQuickItem* closeDiagram = test::findQuickItem(detail->contentItem(), QStringLiteral("closeButton"));
+        QVERIFY(closeDiagram);
+        QVERIFY2(app.clickAndWait(closeDiagram, [&] { return !detail; }), "the closed diagram's window was not destroyed");
+
+        QQuickItem* closeViewer = test::findQuickItem(window->contentItem(), QStringLiteral("fileViewerClose"));
+        QVERIFY(closeViewer);
+        QVERIFY2(app.clickAndWait(closeViewer, [&] { return !window; }), "the closed viewer's window was not destroyed");
+        QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the renderer's page released"), [&] { return !renderer.page(); }, 15000),
+                 "the renderer's page outlived the last diagram");
+    }
+    QCOMPARE(renderer.renderCount(), 1);
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

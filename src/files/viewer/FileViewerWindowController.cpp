@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "files/viewer/FileViewerImageProvider.h"
 #include "files/viewer/FileViewerViewModel.h"
+#include "platform/FreedHeap.h"
 #include "ui/theme/IconImageProvider.h"
 
 #include <QCursor>
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace velmo {
 
@@ -67,6 +69,7 @@ void FileViewerWindowController::show(const QString& path)
     window->setScreen(screen);
     window->setGeometry(screen->geometry());
     connect(window, SIGNAL(closeRequested()), this, SLOT(hide()));
+    connect(window, &QObject::destroyed, this, &FileViewerWindowController::giveBackWindowMemory);
     // Queued: the viewer that asked is replaced only after its signal returns.
     connect(model, &FileViewerViewModel::openFileRequested, this, &FileViewerWindowController::show, Qt::QueuedConnection);
     m_window = window;
@@ -89,6 +92,18 @@ void FileViewerWindowController::hide()
         emit hidden();
     }
     logDebug(fileViewer) << "window: file viewer window hidden";
+}
+
+// The script values the window's bindings made (the file's whole text among
+// them) live until the engine's next collection, and the heap keeps what the
+// teardown freed: both go back once the window is gone.
+void FileViewerWindowController::giveBackWindowMemory()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_engine)
+            m_engine->collectGarbage();
+        returnFreedHeap();
+    });
 }
 
 } // namespace velmo

@@ -2,7 +2,8 @@
 // The single entry of the file viewer: show(path) replaces whatever viewer is
 // open with a frameless, stays-on-top overlay over the screen under the
 // pointer, holding a fresh view model for that file; hide() takes it away.
-// Escape, the close button and a click beside the card call hide().
+// Escape, the close button and a click beside the card call hide(). A hidden
+// viewer's window is destroyed, and the memory it held goes back.
 #include "files/viewer/FileViewerViewModel.h"
 
 #include <QObject>
@@ -38,6 +39,7 @@ signals:
 private:
     explicit FileViewerWindowController(QObject* parent = nullptr);
     QQmlEngine* engine();
+    void giveBackWindowMemory();
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;

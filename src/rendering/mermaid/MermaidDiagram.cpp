@@ -1,12 +1,14 @@
 #include "rendering/mermaid/MermaidDiagram.h"
 
 #include "core/Log.h"
+#include "platform/FreedHeap.h"
 #include "rendering/mermaid/MermaidDocumentScheme.h"
 #include "rendering/mermaid/MermaidDocuments.h"
 #include "rendering/mermaid/MermaidRenderer.h"
 #include "rendering/mermaid/MermaidSvgCache.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QLocale>
@@ -42,12 +44,16 @@ QString heightText(double height)
 MermaidDiagram::MermaidDiagram(QObject* parent)
     : QObject(parent)
 {
+    MermaidRenderer::shared().hold();
 }
 
 MermaidDiagram::~MermaidDiagram()
 {
     if (!m_displayUrl.isEmpty())
         MermaidDocumentScheme::shared().release(m_displayUrl);
+    // The renderer is the application's child and goes with it.
+    if (QCoreApplication::instance())
+        MermaidRenderer::shared().letGo();
 }
 
 void MermaidDiagram::setCode(const QString& code)
@@ -127,6 +133,8 @@ MermaidDetail::~MermaidDetail()
 {
     if (!m_zoomUrl.isEmpty())
         MermaidDocumentScheme::shared().release(m_zoomUrl);
+    // It goes with its window, whose web view and scene freed the most.
+    returnFreedHeapSoon();
 }
 
 void MermaidDetail::setSvg(const QString& svg)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -93,6 +94,37 @@ void MermaidRenderer::request(const QString& code, LayoutStyle style)
     startRender(key);
 }
 
+void MermaidRenderer::hold()
+{
+    ++m_holders;
+    m_releaseWhenIdle = false;
+}
+
+void MermaidRenderer::letGo()
+{
+    if (--m_holders > 0)
+        return;
+    m_releaseWhenIdle = true;
+    QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
+}
+
+// Later than the last diagram's end, so a view that replaces its diagrams at
+// once keeps the page; a render under way finishes first (its answer is
+// cached), and the page goes after it.
+void MermaidRenderer::releaseIdlePage()
+{
+    if (!m_releaseWhenIdle || m_holders > 0 || !m_inFlight.isEmpty() || !m_waiting.isEmpty())
+        return;
+    m_releaseWhenIdle = false;
+    if (!m_page)
+        return;
+    m_page->disconnect(this);
+    m_page->deleteLater();
+    m_page = nullptr;
+    m_pageReady = false;
+    logDebug(chat) << QStringLiteral("mermaid: renderer page released");
+}
+
 void MermaidRenderer::ensurePage()
 {
     if (m_page || m_pageMissing)
@@ -176,6 +208,8 @@ void MermaidRenderer::onDelivered(int requestId, const QVariant& body)
     if (result->ok)
         MermaidSvgCache::shared().store(key.first, LayoutStyle(key.second), CachedDiagram{result->svg, result->height});
     finish(key, *result);
+    if (m_releaseWhenIdle)
+        QTimer::singleShot(0, this, &MermaidRenderer::releaseIdlePage);
 }
 
 void MermaidRenderer::failAll(const QString& message)

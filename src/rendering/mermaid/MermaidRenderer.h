@@ -1,6 +1,8 @@
 #pragma once
 // Turns mermaid source into SVG text in a hidden page of its own, once per
-// source and layout style for the life of the process.
+// source and layout style for the life of the process. The page (a renderer
+// process with mermaid loaded, near 100 MB) lives while a diagram is on
+// screen: it goes after the last one, and the next render makes it again.
 #include "core/PanelLayout.h"
 #include "rendering/mermaid/MermaidResult.h"
 
@@ -30,9 +32,14 @@ public:
     // style already under way, or starts one. The answer comes as `finished`.
     void request(const QString& code, LayoutStyle style);
 
+    // A diagram on screen holds the page from its making to its end.
+    void hold();
+    void letGo();
+
     // How many diagrams the page was asked to render (tests count these).
     int renderCount() const { return m_renderCount; }
-    // The hidden page, for tests that look at what a diagram did to it.
+    // The hidden page, for tests that look at what a diagram did to it; none
+    // while no diagram has needed it since the last one went.
     QWebEnginePage* page() const { return m_page; }
 
 signals:
@@ -46,6 +53,7 @@ private:
     void onDelivered(int requestId, const QVariant& body);
     void failAll(const QString& message);
     void finish(const Key& key, const MermaidResult& result);
+    void releaseIdlePage();
 
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
@@ -58,6 +66,8 @@ private:
     QHash<int, Key> m_requests;          // request id → key
     int m_nextRequestId = 1;
     int m_renderCount = 0;
+    int m_holders = 0;
+    bool m_releaseWhenIdle = false; // the last holder went; the page goes once idle
 };
 
 } // namespace velmo

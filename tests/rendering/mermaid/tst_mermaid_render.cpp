@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <unistd.h>
 
 using namespace velmo;
@@ -186,6 +187,35 @@ private slots:
         QVERIFY(card.copied());
         QCOMPARE(QGuiApplication::clipboard()->text(), card.code());
         QTRY_VERIFY_WITH_TIMEOUT(!card.copied(), 3000);
+    }
+
+    // The page lives while a diagram does: it goes after the last one, also
+    // one that ends while its render runs (whose answer is still cached), and
+    // the next render makes it again.
+    void pageGoesWithTheLastDiagram_data()
+    {
+        QTest::addColumn<bool>("endsWhileRendering");
+        QTest::newRow("after its render") << false;
+        QTest::newRow("while it renders") << true;
+    }
+    void pageGoesWithTheLastDiagram()
+    {
+        QFETCH(bool, endsWhileRendering);
+        auto& renderer = MermaidRenderer::shared();
+        const QString code = QStringLiteral("flowchart LR\n  Page --> Gone%1").arg(int(endsWhileRendering));
+        auto card = std::make_unique<MermaidDiagram>();
+        card->setCode(code);
+        card->componentComplete();
+        QVERIFY(renderer.page());
+        if (!endsWhileRendering)
+            QTRY_COMPARE_WITH_TIMEOUT(card->status(), MermaidDiagram::Status::Rendered, 60000);
+        card.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!renderer.page(), 60000);
+        QVERIFY(MermaidSvgCache::shared().lookup(code, LayoutStyle::deepOcean));
+
+        const auto next = renderAndWait(code + QStringLiteral(" --> Back"), LayoutStyle::deepOcean);
+        QVERIFY(next && next->result.ok);
+        QVERIFY(renderer.page());
     }
 
     // Adding a variable can move the environment while other threads read it,
