@@ -18,6 +18,9 @@ namespace velmo {
 namespace {
 
 constexpr int kCaptureTimeoutMs = 5000;
+// Printed before the variables: what a profile prints (a greeting, a fortune)
+// comes before it and is no variable.
+constexpr char kVariablesFollow[] = "velmo-login-environment-follows";
 
 struct SharedCapture {
     QMutex lock;
@@ -107,7 +110,8 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
 {
     QProcess process;
     process.setProgram(shell);
-    process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("env -0")});
+    process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
+                          QStringLiteral("echo %1; env -0").arg(QLatin1String(kVariablesFollow))});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setProcessEnvironment(forChild(QProcessEnvironment::systemEnvironment()));
@@ -121,7 +125,12 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
-    const QProcessEnvironment parsed = parseEnvZero(process.readAllStandardOutput());
+    const QByteArray output = process.readAllStandardOutput();
+    const QByteArray follows = QByteArray(kVariablesFollow) + '\n';
+    const qsizetype marker = output.indexOf(follows);
+    if (marker < 0)
+        return std::nullopt;
+    const QProcessEnvironment parsed = parseEnvZero(output.mid(marker + follows.size()));
     if (parsed.isEmpty() || !parsed.contains(QStringLiteral("PATH")))
         return std::nullopt;
     return parsed;

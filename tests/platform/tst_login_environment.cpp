@@ -32,6 +32,34 @@ private slots:
         QCOMPARE(env->value(QStringLiteral("VELMO_PROFILE_MARK")), QStringLiteral("from profile"));
     }
 
+    // A profile that prints (a greeting, a fortune, a line without its end)
+    // changes no variable: the capture is the one a silent profile gives.
+    void whatTheProfilePrintsIsNoVariable_data()
+    {
+        QTest::addColumn<QByteArray>("printing");
+        QTest::newRow("a greeting") << QByteArray("echo 'Welcome back'\n");
+        QTest::newRow("a line with =") << QByteArray("echo 'mail: unread=3'\n");
+        QTest::newRow("no line end") << QByteArray("printf 'Welcome'\n");
+    }
+    void whatTheProfilePrintsIsNoVariable()
+    {
+        QFETCH(QByteArray, printing);
+        const auto captureWith = [](const QByteArray& profileText) {
+            QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+            if (!profile.open(QIODevice::WriteOnly) || profile.write(profileText) != profileText.size())
+                return std::optional<QProcessEnvironment>();
+            profile.close();
+            return LoginEnvironment::capture(QStringLiteral("/bin/sh"), 5000);
+        };
+        const QByteArray exports("export VELMO_PROFILE_MARK='from profile'\n");
+        const auto silent = captureWith(exports);
+        QVERIFY(silent);
+        const auto printed = captureWith(printing + exports);
+        QVERIFY(printed);
+        QCOMPARE(printed->keys(), silent->keys());
+        QCOMPARE(printed->value(QStringLiteral("PATH")), silent->value(QStringLiteral("PATH")));
+    }
+
     void failingShellGivesNothing()
     {
         QVERIFY(!LoginEnvironment::capture(QStringLiteral("/nonexistent/shell"), 2000));
