@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -115,11 +116,14 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setProcessEnvironment(forChild(QProcessEnvironment::systemEnvironment()));
+    // A session of its own: a profile that hangs ends with everything it
+    // started, not only the shell.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(timeoutMs))
         return std::nullopt;
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.waitForFinished(1000);
         return std::nullopt;
     }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+
 using namespace velmo;
 
 class TestLoginEnvironment : public QObject {
@@ -58,6 +60,26 @@ private slots:
         QVERIFY(printed);
         QCOMPARE(printed->keys(), silent->keys());
         QCOMPARE(printed->value(QStringLiteral("PATH")), silent->value(QStringLiteral("PATH")));
+    }
+
+    // A profile that hangs gives no capture, and what it started ends with the
+    // shell: a set-up's wait captures again every few seconds.
+    void aHangingProfileLeavesNothingRunning()
+    {
+        QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("sleep 61.25\n");
+        profile.close();
+        const auto hung = LoginEnvironment::capture(QStringLiteral("/bin/sh"), 500);
+        profile.remove();
+        QVERIFY(!hung);
+        const auto sleeping = [] {
+            QProcess pgrep;
+            pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-u"), QString::number(::getuid()),
+                                                  QStringLiteral("-f"), QStringLiteral("^sleep 61.25$")});
+            return pgrep.waitForFinished(5000) && pgrep.exitCode() == 0;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, 2000));
     }
 
     void failingShellGivesNothing()
