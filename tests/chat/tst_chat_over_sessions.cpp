@@ -3,9 +3,9 @@
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
 // a turn sent as another thread becomes active stays with the thread it was
-// typed in; a meeting capture stopped while its microphone starts never records; every
-// path that saves a thread after a switch to another workspace files it under
-// the workspace that owns it; the prune never ends a thread in use.
+// typed in; a meeting capture stopped while its microphone starts never
+// records; every path that saves a thread after a switch to another workspace
+// files it under the workspace that owns it; the prune never ends a thread in use.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "relay/RelayRig.h"
