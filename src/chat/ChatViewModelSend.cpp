@@ -167,10 +167,7 @@ QCoro::Task<> ChatViewModel::sendMessage()
 
 QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
 {
-    // The input is the shown thread's: a thread made active since the chat
-    // last looked (keys in one burst, the phone, a workspace switch) shows
-    // first, and the input typed before stays with its own thread.
-    syncWithActiveExecution();
+    showActiveThread();
     const TurnInput input = takeInputSnapshot();
     if (input.isEmpty())
         co_return;
