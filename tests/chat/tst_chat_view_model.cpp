@@ -807,6 +807,19 @@ private slots:
         QVERIFY(m_thread->messages().isEmpty());
     }
 
+    // A thread keeps the name its first message gave it when /compact drops
+    // that message, as it does across a restart.
+    void compactionKeepsTheThreadsTitle()
+    {
+        m_thread->appendMessage(RichMessage::userMessage("Fix the login bug", std::nullopt));
+        for (int i = 0; i < ChatViewModel::kCompactKeep; ++i)
+            m_thread->appendMessage(RichMessage::userMessage(QString("step %1").arg(i), std::nullopt));
+        QCOMPARE(m_thread->title(), QString("Fix the login bug"));
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        QVERIFY(!lastText(*m_thread).isEmpty() && m_thread->messages()[1].textContent() == "step 0");
+        QCOMPARE(m_thread->title(), QString("Fix the login bug"));
+    }
+
     void clearCompactPlanAndResume()
     {
         for (int i = 0; i < 31; ++i)
