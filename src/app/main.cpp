@@ -101,6 +101,11 @@ int main(int argc, char** argv)
             return 0;
         }
         logError(app) << QStringLiteral("app: ") + instance.claimText(claim);
+        // A store it cannot even lock is shown as one it cannot open.
+        if (claim == SingleInstance::Claim::lockFailed) {
+            installQuitSignals(app);
+            return StoreFailureWindow::run(ObjectStore::defaultPath(), instance.lockFailure());
+        }
         return 1;
     }
     installQuitSignals(app);

@@ -232,6 +232,7 @@ private:
     // thread shown brings back its own.
     void carryDraftTo(RoutineExecution* thread);
     void putDraftAway();
+    void showActiveThread();
     void keepDraft(const QUuid& thread, const Draft& draft);
     Draft liveDraft(bool withAttachments) const;
     void showDraft(const Draft& draft, bool sameOwner);

@@ -130,6 +130,9 @@ void ChatViewModel::compactMessages()
         return;
     QList<RichMessage> kept{RichMessage::compactionNotice(n - kCompactKeep, messages[n - kCompactKeep].timestamp)};
     kept += messages.mid(n - kCompactKeep);
+    // The thread keeps the name its first message gave it, as across a restart.
+    if (const QString title = thread->title(); !thread->customTitle() && title != RoutineExecution::untitled())
+        thread->setCustomTitle(title);
     thread->setMessages(kept);
     // Stored at once: what was removed stays removed after a restart.
     persistThread(thread);

@@ -76,6 +76,16 @@ void ChatViewModel::putDraftAway()
     m_observedOwner = nullptr;
 }
 
+// The input is the shown thread's: a thread made active since the chat last
+// looked (keys in one burst, the phone, a workspace switch) shows before the
+// input is read, and what was typed stays with its own thread.
+void ChatViewModel::showActiveThread()
+{
+    const RoutineExecution* thread = activeThread();
+    if (!thread || m_showsNoThread || m_observedExecutionId != thread->id())
+        syncWithActiveExecution();
+}
+
 void ChatViewModel::keepDraft(const QUuid& thread, const Draft& draft)
 {
     if (draft.holdsInput() || draft.error)

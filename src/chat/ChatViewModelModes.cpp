@@ -131,6 +131,7 @@ void ChatViewModel::runAutoContinue()
 {
     const auto armedFor = m_autoContinueThreadId;
     m_autoContinueThreadId.reset();
+    showActiveThread(); // the input checked below is the active thread's
     RoutineExecution* thread = activeThread();
     if (!thread || !thread->isLoopMode())
         return;

@@ -137,14 +137,14 @@ QString ChatViewModel::attachmentText(const QString& prompt, const QStringList& 
 }
 
 // The failure belongs to the thread the turn went to: shown, or kept for when
-// the user comes back to it.
+// the user comes back to it; a thread archived or deleted meanwhile took its
+// message with it, and no other thread gets its text or banner.
 void ChatViewModel::failTurn(RoutineExecution* thread, const ChatError& error, const TurnInput& input, bool restore)
 {
-    if (thread)
-        thread->setIsProcessing(false);
-    else
-        m_globalIsProcessing = false;
-    if (!thread || showsThread(thread)) {
+    if (!thread)
+        return;
+    thread->setIsProcessing(false);
+    if (showsThread(thread)) {
         setError(error);
         if (restore)
             restoreInput(input);
@@ -167,6 +167,7 @@ QCoro::Task<> ChatViewModel::sendMessage()
 
 QCoro::Task<> ChatViewModel::sendTurn(bool restoreInputOnFailure)
 {
+    showActiveThread();
     const TurnInput input = takeInputSnapshot();
     if (input.isEmpty())
         co_return;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -18,6 +19,9 @@ namespace velmo {
 namespace {
 
 constexpr int kCaptureTimeoutMs = 5000;
+// Printed before the variables: what a profile prints (a greeting, a fortune)
+// comes before it and is no variable.
+constexpr char kVariablesFollow[] = "velmo-login-environment-follows";
 
 struct SharedCapture {
     QMutex lock;
@@ -107,21 +111,30 @@ std::optional<QProcessEnvironment> LoginEnvironment::capture(const QString& shel
 {
     QProcess process;
     process.setProgram(shell);
-    process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("env -0")});
+    process.setArguments({QStringLiteral("-l"), QStringLiteral("-i"), QStringLiteral("-c"),
+                          QStringLiteral("echo %1; env -0").arg(QLatin1String(kVariablesFollow))});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setProcessEnvironment(forChild(QProcessEnvironment::systemEnvironment()));
+    // A session of its own: a profile that hangs ends with everything it
+    // started, not only the shell.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(timeoutMs))
         return std::nullopt;
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.waitForFinished(1000);
         return std::nullopt;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
-    const QProcessEnvironment parsed = parseEnvZero(process.readAllStandardOutput());
+    const QByteArray output = process.readAllStandardOutput();
+    const QByteArray follows = QByteArray(kVariablesFollow) + '\n';
+    const qsizetype marker = output.indexOf(follows);
+    if (marker < 0)
+        return std::nullopt;
+    const QProcessEnvironment parsed = parseEnvZero(output.mid(marker + follows.size()));
     if (parsed.isEmpty() || !parsed.contains(QStringLiteral("PATH")))
         return std::nullopt;
     return parsed;

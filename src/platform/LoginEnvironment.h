@@ -26,7 +26,8 @@ public:
     // the new one at its next need.
     static int generation();
 
-    // Runs `shell -l -i -c 'env -0'` and parses its output; nullopt on failure
+    // Runs `shell -l -i -c 'env -0'` and parses what it prints after a line
+    // of its own (what the profile prints is no variable); nullopt on failure
     // or time-out. Blocks for up to `timeoutMs`: worker threads only.
     static std::optional<QProcessEnvironment> capture(const QString& shell, int timeoutMs);
     // Parses NUL-separated NAME=value records.

@@ -467,8 +467,8 @@ void CloudRelayClient::onPongMissing()
     if (m_consecutivePingFailures < kFailedPingLimit)
         return;
     logError(relay) << QStringLiteral("cloud: ping failed %1 times \u2014 triggering reconnect").arg(m_consecutivePingFailures);
-    m_pingTimer.stop();
-    loseRelay(QStringLiteral("it stopped answering pings"));
+    // Lost as any line is: given up, so that its end later is no second loss.
+    onConnectionLost(m_socket, QStringLiteral("it stopped answering pings"));
 }
 
 void CloudRelayClient::scheduleReconnect()

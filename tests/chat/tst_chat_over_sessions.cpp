@@ -2,9 +2,10 @@
 // boots the thread and the streamed reply reaches the chat and the store; the
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
-// a meeting capture stopped while its microphone starts never records; every
-// path that saves a thread after a switch to another workspace files it under
-// the workspace that owns it; the prune never ends a thread in use.
+// a turn sent as another thread becomes active stays with the thread it was
+// typed in; a meeting capture stopped while its microphone starts never
+// records; every path that saves a thread after a switch to another workspace
+// files it under the workspace that owns it; the prune never ends a thread in use.
 #include "support/PublicHostGuard.h"
 #include "agents/sessions/SessionFixture.h"
 #include "relay/RelayRig.h"
@@ -982,6 +983,51 @@ private slots:
         QVERIFY2(!rig.chat->hasError(), qPrintable(rig.chat->errorText()));
         QCOMPARE(rig.chat->inputText(), QString());
         QVERIFY(!rig.chat->isProcessing());
+    }
+
+    // Return pressed before the chat has heard that another thread became
+    // active (an agent's number key and Return in one burst of keys, the
+    // phone choosing a thread, a workspace switch) sends the shown thread's
+    // input to no other thread: the input stays with its own thread.
+    void aTurnSentAsTheActiveThreadChangesStaysWithItsThread_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another agent") << "agent";
+        QTest::newRow("another thread chosen") << "thread";
+        QTest::newRow("another workspace") << "workspace";
+    }
+    void aTurnSentAsTheActiveThreadChangesStaysWithItsThread()
+    {
+        QFETCH(QString, change);
+        ChatRig rig;
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        auto other = rig.f.makeManager();
+        other->loadOrganization(rig.f.orgFolder());
+        RoutineExecution* elsewhere = rig.openChatWith(other.get(), "ops/olga");
+        RoutineExecution* olga = rig.openChatWith(rig.f.manager.get(), "ops/olga");
+        RoutineExecution* hana = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.chat->setInputText(QStringLiteral("for hana"));
+
+        if (change == QLatin1String("agent"))
+            rig.f.manager->createStandbySession(*rig.f.manager->agent("ops/olga"), false, true);
+        else if (change == QLatin1String("thread"))
+            rig.f.manager->setSelectedExecutionId(olga->id());
+        else
+            rig.activate(other.get());
+        RoutineExecution* shown = change == QLatin1String("workspace") ? elsewhere : olga;
+        rig.chat->sendMessage();
+
+        QVERIFY(!hasTextMessage(*shown, MessageRole::user, QStringLiteral("for hana")));
+        QVERIFY(!hasTextMessage(*hana, MessageRole::user, QStringLiteral("for hana")));
+        QTRY_VERIFY(observes(*rig.chat, shown));
+        QCOMPARE(rig.chat->inputText(), QString());
+        if (change == QLatin1String("workspace"))
+            rig.activate(rig.f.manager.get());
+        rig.f.manager->setSelectedExecutionId(hana->id());
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        QCOMPARE(rig.chat->inputText(), QStringLiteral("for hana"));
     }
 
     void aFailedBootGivesTheInputBackWithTheFailure()

@@ -531,6 +531,40 @@ private slots:
         QCOMPARE(m_model->inputText(), QString("LOCK2"));
     }
 
+    // A send whose thread is archived or deleted before it fails takes its
+    // text and banner with the thread: the thread shown then, its input
+    // empty, gets neither, whether the boot or the send failed.
+    void aFailureOfAThreadThatWentShowsOnNoOtherThread_data()
+    {
+        QTest::addColumn<bool>("booted");
+        QTest::newRow("the boot fails") << false;
+        QTest::newRow("the send fails") << true;
+    }
+    void aFailureOfAThreadThatWentShowsOnNoOtherThread()
+    {
+        QFETCH(bool, booted);
+        m_model->syncWithActiveExecution();
+        std::shared_ptr<FakeService> service;
+        if (booted) {
+            service = giveService(m_thread);
+            service->failWith = AIServiceError::failedToSend("pipe closed");
+            service->delayMs = 20;
+        } else {
+            m_sessions->bootError = QString("chdir: Permission denied");
+        }
+        m_model->setInputText("hello");
+        auto task = m_model->sendMessage();
+        RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        m_sessions->threads.removeOne(m_thread);
+        delete std::exchange(m_thread, nullptr);
+        m_model->syncWithActiveExecution();
+        QCoro::waitFor(std::move(task));
+
+        QCOMPARE(m_model->observedExecutionId(), other->id());
+        QCOMPARE(m_model->inputText(), QString());
+        QVERIFY2(!m_model->hasError(), qPrintable(m_model->errorText()));
+    }
+
     void noActiveThreadKeepsTheInput()
     {
         m_sessions->active = nullptr;
@@ -771,6 +805,19 @@ private slots:
         QCOMPARE(m_env->model, modelAfter);
         QCOMPARE(m_model->inputText(), QString());
         QVERIFY(m_thread->messages().isEmpty());
+    }
+
+    // A thread keeps the name its first message gave it when /compact drops
+    // that message, as it does across a restart.
+    void compactionKeepsTheThreadsTitle()
+    {
+        m_thread->appendMessage(RichMessage::userMessage("Fix the login bug", std::nullopt));
+        for (int i = 0; i < ChatViewModel::kCompactKeep; ++i)
+            m_thread->appendMessage(RichMessage::userMessage(QString("step %1").arg(i), std::nullopt));
+        QCOMPARE(m_thread->title(), QString("Fix the login bug"));
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        QVERIFY(!lastText(*m_thread).isEmpty() && m_thread->messages()[1].textContent() == "step 0");
+        QCOMPARE(m_thread->title(), QString("Fix the login bug"));
     }
 
     void clearCompactPlanAndResume()

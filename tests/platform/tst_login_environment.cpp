@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+
 using namespace velmo;
 
 class TestLoginEnvironment : public QObject {
@@ -30,6 +32,54 @@ private slots:
         const auto env = LoginEnvironment::capture(QStringLiteral("/bin/sh"), 5000);
         QVERIFY(env);
         QCOMPARE(env->value(QStringLiteral("VELMO_PROFILE_MARK")), QStringLiteral("from profile"));
+    }
+
+    // A profile that prints (a greeting, a fortune, a line without its end)
+    // changes no variable: the capture is the one a silent profile gives.
+    void whatTheProfilePrintsIsNoVariable_data()
+    {
+        QTest::addColumn<QByteArray>("printing");
+        QTest::newRow("a greeting") << QByteArray("echo 'Welcome back'\n");
+        QTest::newRow("a line with =") << QByteArray("echo 'mail: unread=3'\n");
+        QTest::newRow("no line end") << QByteArray("printf 'Welcome'\n");
+    }
+    void whatTheProfilePrintsIsNoVariable()
+    {
+        QFETCH(QByteArray, printing);
+        const auto captureWith = [](const QByteArray& profileText) {
+            QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+            if (!profile.open(QIODevice::WriteOnly) || profile.write(profileText) != profileText.size())
+                return std::optional<QProcessEnvironment>();
+            profile.close();
+            return LoginEnvironment::capture(QStringLiteral("/bin/sh"), 5000);
+        };
+        const QByteArray exports("export VELMO_PROFILE_MARK='from profile'\n");
+        const auto silent = captureWith(exports);
+        QVERIFY(silent);
+        const auto printed = captureWith(printing + exports);
+        QVERIFY(printed);
+        QCOMPARE(printed->keys(), silent->keys());
+        QCOMPARE(printed->value(QStringLiteral("PATH")), silent->value(QStringLiteral("PATH")));
+    }
+
+    // A profile that hangs gives no capture, and what it started ends with the
+    // shell: a set-up's wait captures again every few seconds.
+    void aHangingProfileLeavesNothingRunning()
+    {
+        QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("sleep 61.25\n");
+        profile.close();
+        const auto hung = LoginEnvironment::capture(QStringLiteral("/bin/sh"), 500);
+        profile.remove();
+        QVERIFY(!hung);
+        const auto sleeping = [] {
+            QProcess pgrep;
+            pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-u"), QString::number(::getuid()),
+                                                  QStringLiteral("-f"), QStringLiteral("^sleep 61.25$")});
+            return pgrep.waitForFinished(5000) && pgrep.exitCode() == 0;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !sleeping(); }, 2000));
     }
 
     void failingShellGivesNothing()

@@ -315,7 +315,12 @@ void TestCloudRelay::lostPongsReconnect()
     QCOMPARE(client.errorText(), QStringLiteral("Cannot reach the relay at 127.0.0.1: it stopped answering pings"));
     QVERIFY(client.isReconnecting());
     QCOMPARE(client.currentReconnectAttempt(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(relay.connections, 2, 3000);
+    // The line given up is the client's no more: the relay ending it
+    // meanwhile is no second loss that would count another attempt.
+    for (QTcpSocket* line : relay.server.findChildren<QTcpSocket*>())
+        line->abort();
+    QTRY_COMPARE_WITH_TIMEOUT(relay.connections, 2, 5000);
+    QCOMPARE(client.currentReconnectAttempt(), 1);
 
     // A relay that answers pings keeps the line up past several ping periods.
     FakeCloudRelay live;

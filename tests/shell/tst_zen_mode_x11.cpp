@@ -4,7 +4,8 @@
 // the channel and cannot leave or open windows, the style comes back, the
 // mute holds against the page, hiding pauses the video, Escape ends zen mode
 // without reaching the panel, and a new video covers until the next start.
-// A site that cannot be reached leaves the cover on with the reason in words.
+// A site that cannot be reached leaves the cover on with the reason in words,
+// also when it fails after a start again has uncovered the window.
 #include "app/hotkeys/GlobalHotkeyManager.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
@@ -276,6 +277,56 @@ private slots:
             QCOMPARE(overlayOpacity(service), 1.0);
             QVERIFY(words->isVisible());
         }
+        service.shutdown();
+    }
+
+    // Started again while its page still loads, zen mode uncovers at once;
+    // a load that fails after that covers the window again and says why in
+    // words, never leaving the engine's own page in view.
+    void aLoadThatFailsAfterAStartAgainIsCoveredAgain_data()
+    {
+        QTest::addColumn<bool>("throughHide");
+        QTest::newRow("the key again") << false;
+        QTest::newRow("hidden and shown") << true;
+    }
+    void aLoadThatFailsAfterAStartAgainIsCoveredAgain()
+    {
+        QFETCH(bool, throughHide);
+        QTcpServer holding; // takes the page's connection and answers nothing
+        QVERIFY(holding.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&holding, &QTcpServer::newConnection, &holding, [&] {
+            while (QTcpSocket* socket = holding.nextPendingConnection())
+                held << socket;
+        });
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ZenModeWindowService service(&engine, &settings,
+            ZenSite{QUrl(QStringLiteral("http://127.0.0.1:%1/watch").arg(holding.serverPort())),
+                    {QStringLiteral("127.0.0.1")}});
+        service.activate();
+        QVERIFY(service.window() && QTest::qWaitForWindowExposed(service.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 20000);
+        if (throughHide) {
+            service.pauseForHide();
+            service.resumeAfterShow();
+        } else {
+            service.deactivate();
+            service.activate();
+        }
+        QVERIFY(service.isActive());
+        holding.close();
+        for (QTcpSocket* socket : std::as_const(held))
+            socket->abort();
+        ZenPlayer* player = service.videoPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(!player->failureText().isEmpty(), 20000);
+        QVERIFY(!service.isVideoRevealed());
+        QTRY_COMPARE(overlayOpacity(service), 1.0);
+        auto* words = service.window()->findChild<QQuickItem*>(QStringLiteral("zenFailure"));
+        QVERIFY(words && words->isVisible());
+        QCOMPARE(words->property("text").toString(), player->failureText());
         service.shutdown();
     }
 };

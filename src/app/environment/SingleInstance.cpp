@@ -49,6 +49,11 @@ SingleInstance::Claim SingleInstance::claim(const QString& storePath)
     return Claim::notAnswered;
 }
 
+StoreFailure SingleInstance::lockFailure() const
+{
+    return {StoreError::openFailed, QStringLiteral("cannot lock it: ") + (m_lock ? m_lock->failure() : QString())};
+}
+
 QString SingleInstance::claimText(Claim claim) const
 {
     switch (claim) {

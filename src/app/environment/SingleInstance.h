@@ -3,6 +3,8 @@
 // one to show itself and ends. Which one runs is decided by the store's lock,
 // however close together they start; the local socket only carries the
 // request, and is only reachable by this user.
+#include "persistence/StoreError.h"
+
 #include <QObject>
 #include <memory>
 
@@ -26,6 +28,9 @@ public:
     Claim claim(const QString& storePath);
     // Why the claim did not give this process the store, in words.
     QString claimText(Claim claim) const;
+    // Why the lock beside the store could not be taken (lockFailed), for the
+    // store's failure window.
+    StoreFailure lockFailure() const;
 
     // True when another instance answered and was asked to show itself.
     bool notifyRunningInstance();

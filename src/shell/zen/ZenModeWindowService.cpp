@@ -56,6 +56,12 @@ void ZenModeWindowService::buildWindow()
     connect(m_audioPlayer, &ZenPlayer::ready, this, [] { logInfo(zen) << QStringLiteral("window: zen audio is playing"); });
     connect(m_videoPlayer, &ZenPlayer::ready, this, &ZenModeWindowService::revealVideo);
     connect(m_videoPlayer, &ZenPlayer::isAdShowingChanged, this, &ZenModeWindowService::followAdState);
+    // However the page came into view, one that fails is covered by the
+    // words saying why, never left showing the engine's own error page.
+    connect(m_videoPlayer, &ZenPlayer::failureTextChanged, this, [this] {
+        if (m_videoPlayer && !m_videoPlayer->failureText().isEmpty())
+            setCover(true, false);
+    });
     for (ZenPlayer* player : {m_videoPlayer.data(), m_audioPlayer.data()})
         connect(player, &ZenPlayer::signInRequested, this, &ZenModeWindowService::requestLogin);
 

@@ -140,14 +140,26 @@ private slots:
         QVERIFY2(!json.contains("developerMode") && !json.contains("codex"), json.constData());
     }
 
-    // A store the app cannot open ends the start in a window that names the
-    // file and the reason; the file is left as it is and Quit ends the app.
+    // A store the app cannot open, or cannot even lock, ends the start in a
+    // window that names the file and the reason; what is there is left as it
+    // is and Quit ends the app.
+    void unreadableStoreIsShownInAWindow_data()
+    {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << false << QStringLiteral("file is not a database");
+        QTest::newRow("its folder cannot be made") << true << QStringLiteral("cannot lock it: ");
+    }
     void unreadableStoreIsShownInAWindow()
     {
+        QFETCH(bool, folderIsAFile);
+        QFETCH(QString, reason);
         const QByteArray contents(4096, 'x');
         AppHome home;
-        QDir().mkpath(QFileInfo(home.storeFile()).absolutePath());
-        QFile store(home.storeFile());
+        const QString folderPath = QFileInfo(home.storeFile()).absolutePath();
+        QDir().mkpath(folderIsAFile ? QFileInfo(folderPath).absolutePath() : folderPath);
+        // Where the store would be, or a file where its folder would be.
+        QFile store(folderIsAFile ? folderPath : home.storeFile());
         QVERIFY(store.open(QIODevice::WriteOnly));
         store.write(contents);
         store.close();
@@ -159,12 +171,14 @@ private slots:
                      "app: showing \"Velmo cannot open its data\"", 30000),
             (velmo::test::stepFailure() + '\n' + output.text()).constData());
         const QByteArray shown = output.text().mid(output.text().indexOf("app: showing"));
-        QVERIFY2(shown.contains(home.storeFile().toUtf8()) && shown.contains("file is not a database"), output.text().constData());
+        QVERIFY2(shown.contains(home.storeFile().toUtf8()) && shown.contains(reason.toUtf8()), output.text().constData());
         QCOMPARE(app.state(), QProcess::Running);
         terminate(app);
         QCOMPARE(app.exitCode(), 1);
         QVERIFY(store.open(QIODevice::ReadOnly));
         QCOMPARE(store.readAll(), contents);
+        if (folderIsAFile)
+            return;
         const QDir folder = QFileInfo(home.storeFile()).absoluteDir();
         // Nothing was made of the store (no journal, no -wal or -shm); the lock that
         // kept a second app off it stays beside it.
