@@ -575,7 +575,8 @@ void PanelJourneys::aPairingPromptComesBackWhereItShowed()
     QVERIFY2(::velmo::test::waitForStep(QStringLiteral("prompt && prompt->isExposed()"), [&] { return prompt && prompt->isExposed(); }, 30000), "the show left the prompt hidden");
     const bool back = ::velmo::test::waitForStep(QStringLiteral("the prompt where it showed"), [&] { return prompt && prompt->geometry() == shown; }, test::kWindowManagerWaitMs);
     QVERIFY2(back, "shown at " + geometryText(shown) + ", back at " + geometryText(prompt ? prompt->geometry() : QRect()));
-    relay.openPrompt()->reject();
+    if (DeviceApprovalPrompt* open = relay.openPrompt())
+        open->reject();
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

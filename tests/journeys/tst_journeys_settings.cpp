@@ -52,11 +52,29 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::journey;
+
+namespace {
+
+// The shown item of that name under `root`, if any.
+const QQuickItem* shownItemNamed(const QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (const QQuickItem* child : root->childItems())
+        if (const QQuickItem* found = shownItemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
 
 class SettingsJourneys : public JourneySuite {
     Q_OBJECT
@@ -322,14 +340,16 @@ void SettingsJourneys::aiProviderTabNamesTheToolInUse()
     QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
     QPointer<QQuickWindow> settings;
     QVERIFY(::velmo::test::waitForStep(QStringLiteral("the Settings window shown"), [&] { return (settings = settingsWindow(app)) && settings->isExposed(); }, 30000));
-    // Every "Path:" text a frame of the window showed, in order.
-    QStringList shown;
-    QObject::connect(settings, &QQuickWindow::frameSwapped, settings, [&] {
-        QQuickItem* path = app.findItem(QStringLiteral("pathText"));
+    // Every "Path:" text a frame of the window showed, in order; read on the
+    // main thread, while the window lives.
+    const auto frames = std::make_shared<QStringList>();
+    QObject::connect(settings, &QQuickWindow::frameSwapped, settings, [window = settings.data(), frames] {
+        const QQuickItem* path = shownItemNamed(window->contentItem(), QStringLiteral("pathText"));
         const QString text = path ? path->property("text").toString() : QString();
-        if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text))
-            shown << text;
+        if (!text.isEmpty() && (frames->isEmpty() || frames->last() != text))
+            frames->append(text);
     });
+    const QStringList& shown = *frames;
     QQuickItem* tab = app.waitForItem(QStringLiteral("tab_aiProvider"), 30000);
     QVERIFY(tab);
     QVERIFY(app.clickAndWait(tab, [&] { return app.findItem(QStringLiteral("pathText")) != nullptr; }));
