@@ -278,6 +278,10 @@ void AppComposition::Parts::makeSettingsWindow()
     settingsWindow->setModelSetup(
         [](SettingsViewModel& model) { model.setTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable()); });
     settingsWindow->setMobileRelay([this]() -> QObject* { return mobileRelay.get(); });
+    settingsWindow->setToolPathInUse([this](AIProvider provider) -> std::optional<QString> {
+        const AIServiceProtocol* service = environment.aiService();
+        return service && service->provider() == provider ? service->binaryPath() : std::nullopt;
+    });
     // The AI Provider tab looks tool releases up where the rest of the app does.
     settingsWindow->setUpdateServiceMaker(
         [this] { return CLIUpdateService::makeDefault(&SettingsStore::shared(), nullptr, releaseHosts); });

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "platform/SecretStore.h"
 #include "relay/DeviceApprovalPrompt.h"
+#include "ui/controls/WindowSettling.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -10,7 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSysInfo>
-#include <QWindow>
+#include <QQuickWindow>
 
 namespace velmo {
 namespace {
@@ -251,7 +252,7 @@ void MobileRelayService::showPrompt(const DeviceApprovalRequest& request, std::f
     }
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Relay/DeviceApprovalWindow.qml")));
     QObject* created = !component.isReady() ? nullptr : component.createWithInitialProperties({{QStringLiteral("prompt"), QVariant::fromValue(prompt)}});
-    auto* window = qobject_cast<QWindow*>(created);
+    auto* window = qobject_cast<QQuickWindow*>(created);
     if (!window) {
         logError(relay) << QStringLiteral("handler: could not show the pairing prompt: ") + component.errorString();
         delete created;
@@ -264,6 +265,8 @@ void MobileRelayService::showPrompt(const DeviceApprovalRequest& request, std::f
         window->deleteLater();
         prompt->deleteLater();
     });
+    // Mapped at its own height, the window manager puts it where each later show puts it.
+    settleLayoutBeforeShow(*window);
     window->show();
     window->raise();
 }

@@ -199,16 +199,21 @@ QString AIProviderSettingsModel::binaryText() const
     return QStringLiteral("Binary: ") + rawValue(selectedProvider());
 }
 
-// The executable the last check found; before a check, or when it found
-// nothing, the managed install location the tool would go to.
+// The executable in use: the one the last check found (what the next launch
+// takes), before that the one the app's service launches; "checking" until
+// either is known, and where the tool would install when the check found none.
 QString AIProviderSettingsModel::pathText() const
 {
     const AIProvider provider = selectedProvider();
     if (const auto path = foundPath(provider))
         return QStringLiteral("Path: ") + *path;
-    const QString managed = BaseAIService::managedBinDirectory() + QLatin1Char('/') + rawValue(provider);
-    return installed(provider) == false ? QStringLiteral("Path: not found (installs to %1)").arg(managed)
-                                        : QStringLiteral("Path: ") + managed;
+    if (installed(provider) == false) {
+        const QString managed = BaseAIService::managedBinDirectory() + QLatin1Char('/') + rawValue(provider);
+        return QStringLiteral("Path: not found (installs to %1)").arg(managed);
+    }
+    if (const auto inUse = m_pathInUse ? m_pathInUse(provider) : std::nullopt)
+        return QStringLiteral("Path: ") + *inUse;
+    return QStringLiteral("Path: checking...");
 }
 
 QVariantList AIProviderSettingsModel::versionRows() const

@@ -44,6 +44,8 @@ class AIProviderSettingsModel : public QObject {
 public:
     static constexpr int kCheckTimeoutMs = 10000;
     using ServiceFactory = std::function<std::unique_ptr<BaseAIService>(AIProvider)>;
+    // The executable the app's own service for the tool launches, once it knows it.
+    using PathInUse = std::function<std::optional<QString>(AIProvider)>;
 
     // `updates` outlives this model (the settings window keeps it for the app's
     // life), so an update started here runs to its end after the window closes.
@@ -52,6 +54,7 @@ public:
     ~AIProviderSettingsModel() override;
 
     void setCheckTimeout(int ms) { m_checkTimeoutMs = ms; }
+    void setPathInUse(PathInUse pathInUse) { m_pathInUse = std::move(pathInUse); }
     CLIUpdateService* updateService() const { return m_updates; }
 
     bool isCheckingInstallation() const { return m_isCheckingInstallation; }
@@ -102,6 +105,7 @@ private:
     QPointer<SettingsViewModel> m_settings;
     CLIUpdateService* m_updates;
     ServiceFactory m_makeService;
+    PathInUse m_pathInUse;
     int m_checkTimeoutMs = kCheckTimeoutMs;
     bool m_isCheckingInstallation = false;
     QMap<AIProvider, bool> m_installed;

@@ -54,6 +54,7 @@ void SettingsWindow::open()
             m_updates.reset(m_makeUpdates ? m_makeUpdates() : CLIUpdateService::makeDefault(&m_store));
         m_providers = std::make_unique<AIProviderSettingsModel>(m_model.get(), m_updates.get(),
             [](AIProvider provider) { return makeAIService(provider); });
+        m_providers->setPathInUse(m_toolPathInUse);
         m_meetings = std::make_unique<MeetingSettingsModel>(m_store, m_model.get(), m_meetingControl,
             m_meetingProbes ? m_meetingProbes() : MeetingPermissionProbes::system());
         m_recording = std::make_unique<DemoRecordingSettingsModel>(m_store);

@@ -4,6 +4,7 @@
 // when the user closes it (not when a hide of the app hides it). The tool update service is not released with it:
 // an update started in the window runs to its end after the window closes,
 // and the next window shows it.
+#include "model/AIProvider.h"
 #include "settings/MeetingPermissionProbes.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 
@@ -54,6 +56,9 @@ public:
     // How the tool update service is made, on the first opening; the app's own by default.
     void setUpdateServiceMaker(std::function<CLIUpdateService*()> make) { m_makeUpdates = std::move(make); }
 
+    // The executable the app's service for a tool launches, which the AI Provider tab names until its check ends.
+    void setToolPathInUse(std::function<std::optional<QString>(AIProvider)> source) { m_toolPathInUse = std::move(source); }
+
     // The phone relay the Mobile tab shows, once the app has one.
     void setMobileRelay(std::function<QObject*()> source) { m_mobileRelay = std::move(source); }
     // The relay came (or went): an open window's Mobile tab follows it.
@@ -94,6 +99,7 @@ private:
     std::function<CLIUpdateService*()> m_makeUpdates;
     std::unique_ptr<CLIUpdateService> m_updates;
     std::unique_ptr<AIProviderSettingsModel> m_providers;
+    std::function<std::optional<QString>(AIProvider)> m_toolPathInUse;
     std::function<MeetingCaptureControl*()> m_meetingControl;
     std::unique_ptr<MeetingSettingsModel> m_meetings;
     std::function<MeetingPermissionProbes()> m_meetingProbes;

@@ -25,6 +25,7 @@
 #include "files/viewer/FileViewerWindowController.h"
 #include "rendering/mermaid/MermaidRenderer.h"
 #include "support/QuickItemSearch.h"
+#include "relay/RelayTestClient.h"
 #include "support/AppWindows.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHostAddress>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -119,6 +121,22 @@ bool webViewShowsItsPage(QQuickItem* view)
     return view && !view->property("loading").toBool() && view->property("loadProgress").toInt() == 100;
 }
 
+// The window shown for the relay's open pairing prompt, if any.
+QQuickWindow* pairingPromptWindow(MobileRelayService& relay)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (quick && relay.openPrompt() && quick->property("prompt").value<QObject*>() == relay.openPrompt())
+            return quick;
+    }
+    return nullptr;
+}
+
+QByteArray geometryText(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toUtf8();
+}
+
 } // namespace
 
 class PanelJourneys : public JourneySuite {
@@ -134,6 +152,8 @@ private slots:
     void settingsComeBackAboveThePanels();
     void fileViewerComesBackAboveTheChat();
     void aClosedViewerAndDiagramLeaveNothingAndReopen();
+    void aDiagramOpensAboveTheFileViewer();
+    void aPairingPromptComesBackWhereItShowed();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -519,6 +539,102 @@ void PanelJourneys::aClosedViewerAndDiagramLeaveNothingAndReopen()
                  "the renderer's page outlived the last diagram");
     }
     QCOMPARE(renderer.renderCount(), 1);
+}
+
+// A diagram of a Markdown file in the viewer, expanded: its window opens
+// above the viewer, which covers the screen, with the keys; a click on the
+// viewer beside it gives the viewer the keys and leaves the diagram above,
+// where the user can still reach it.
+void PanelJourneys::aDiagramOpensAboveTheFileViewer()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/flow.md"), "# Flow\n\n```mermaid\ngraph TD\n  A --> B\n```\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    QQuickItem* row = app.waitForItem(QStringLiteral("treeRow:flow.md"));
+    QVERIFY(row);
+    QVERIFY(app.clickAndWait(row, [&] { return viewer.window() && viewer.window()->isExposed(); }));
+    const QPointer<QQuickWindow> viewerWindow = viewer.window();
+    const QString viewerId = test::windowIdOf(viewerWindow);
+    // The button shows once the diagram is drawn.
+    QQuickItem* expand = app.waitForItem(QStringLiteral("expandButton"), 60000);
+    QVERIFY(expand);
+    QPointer<QQuickWindow> diagram;
+    QVERIFY(app.clickAndWait(expand, [&] {
+        for (QQuickWindow* window : app.shownWindows())
+            if (window != viewerWindow && window->title() == QLatin1String("Diagram"))
+                diagram = window;
+        return diagram && diagram->isExposed();
+    }));
+    const QString diagramId = test::windowIdOf(diagram);
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("stackedAbove(diagramId, {viewerId})"), [&] { return stackedAbove(diagramId, {viewerId}); }, test::kWindowManagerWaitMs),
+             stackingText(diagramId, {viewerId}).constData());
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("QGuiApplication::focusWindow() == diagram"), [&] { return QGuiApplication::focusWindow() == diagram; }, test::kWindowManagerWaitMs),
+             "the diagram's window opened without the keys");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the diagram placed by the window manager"), [&] { return diagram && diagram->frameMargins().top() > 0; }, test::kWindowManagerWaitMs),
+             "the diagram's window has no frame");
+
+    // The strip of the viewer's card that the diagram's window leaves, above or below it.
+    QQuickItem* card = app.findItemWhere([&](QQuickItem* item) {
+        return item->objectName() == QLatin1String("fileViewerCard") && item->window() == viewerWindow;
+    });
+    QVERIFY(card);
+    const QRectF cardArea(card->mapToGlobal(QPointF(0, 0)), card->size());
+    const QRect frame = diagram->frameGeometry();
+    const qreal over = frame.top() - cardArea.top();
+    const qreal under = cardArea.bottom() - (frame.y() + frame.height());
+    QVERIFY2(std::max(over, under) >= 4, "the diagram's window covers the viewer's card");
+    QVERIFY(clickAt(card, QPointF(card->width() / 2, over >= under ? over / 2 : card->height() - under / 2)));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("QGuiApplication::focusWindow() == viewerWindow"), [&] { return QGuiApplication::focusWindow() == viewerWindow; }, test::kWindowManagerWaitMs),
+             "the click beside the diagram did not reach the viewer");
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the diagram still above the viewer"), [&] { return stackedAbove(diagramId, {viewerId}); }, 5000),
+             stackingText(diagramId, {viewerId}).constData());
+}
+
+// A phone asks to pair while the panels are up, then Ctrl+Alt+Space twice:
+// the hide takes the pairing prompt, and the show brings it back where it
+// first showed.
+void PanelJourneys::aPairingPromptComesBackWhereItShowed()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().mobileRelay() != nullptr"), [&] { return app.app().mobileRelay() != nullptr; }, 60000));
+    MobileRelayService& relay = *app.app().mobileRelay();
+    // The Mobile tab's switch turns the local relay on; it listens on a port of the test's own.
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    app.app().environment().setLocalRelayEnabled(true);
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("relay.localRelayRunning()"), [&] { return relay.localRelayRunning(); }, 15000));
+    const test::PhoneKey key;
+    test::RelayTestClient phone;
+    QVERIFY(phone.open(relay.port()));
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
+        {"deviceName", "Walk Phone"}, {"publicKey", key.publicKeyBase64()}});
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QVERIFY(!challenge.isEmpty());
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    QPointer<QQuickWindow> prompt;
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the pairing prompt placed by the window manager"), [&] {
+        prompt = pairingPromptWindow(relay);
+        return prompt && prompt->isExposed() && prompt->frameMargins().top() > 0;
+    }, test::kWindowManagerWaitMs));
+    // Where it shows once its first frames are drawn: the same on two looks a moment apart.
+    QRect shown;
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the prompt at rest"), [&] {
+        const QRect before = prompt ? prompt->geometry() : QRect();
+        QTest::qWait(300);
+        shown = prompt ? prompt->geometry() : QRect();
+        return prompt && shown == before;
+    }, test::kWindowManagerWaitMs));
+
+    QVERIFY(togglePanels(app, false));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("!prompt || !prompt->isVisible()"), [&] { return !prompt || !prompt->isVisible(); }, 30000), "the hide left the prompt on screen");
+    QVERIFY(togglePanels(app, true));
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("prompt && prompt->isExposed()"), [&] { return prompt && prompt->isExposed(); }, 30000), "the show left the prompt hidden");
+    const bool back = ::velmo::test::waitForStep(QStringLiteral("the prompt where it showed"), [&] { return prompt && prompt->geometry() == shown; }, test::kWindowManagerWaitMs);
+    QVERIFY2(back, "shown at " + geometryText(shown) + ", back at " + geometryText(prompt ? prompt->geometry() : QRect()));
+    if (DeviceApprovalPrompt* open = relay.openPrompt())
+        open->reject();
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

@@ -34,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QProcess>
@@ -50,11 +52,29 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
 using namespace velmo;
 using namespace velmo::journey;
+
+namespace {
+
+// The shown item of that name under `root`, if any.
+const QQuickItem* shownItemNamed(const QQuickItem* root, const QString& name)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (const QQuickItem* child : root->childItems())
+        if (const QQuickItem* found = shownItemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
 
 class SettingsJourneys : public JourneySuite {
     Q_OBJECT
@@ -63,6 +83,7 @@ private slots:
     void settingsFollowTheRelayAsItStarts();
     void panelStyleReachesThePanels();
     void providerSwitchKeepsTheAppsOwnTools();
+    void aiProviderTabNamesTheToolInUse();
 };
 
 // Settings opened from the tray while the browser panel is open: the window
@@ -289,6 +310,54 @@ void SettingsJourneys::providerSwitchKeepsTheAppsOwnTools()
         QVERIFY(thread && thread->aiService());
         QCOMPARE(thread->aiService()->provider(), provider);
     }
+}
+
+// `claude` installed into ~/.local/bin, which the login shell's profile puts
+// first on PATH, and none in the app's own folder: from its first frame the
+// AI Provider tab's "Path:" names the file the app launches, or says that it
+// is still looking, and never the app's own folder.
+void SettingsJourneys::aiProviderTabNamesTheToolInUse()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString installed = QDir::homePath() + QStringLiteral("/.local/bin/claude");
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    QVERIFY(QFile::link(test::realTool(QStringLiteral("claude")), installed));
+    // Each check takes its time, as on a loaded machine: the tab shows before its own check ends.
+    test::writeFile(QFileInfo(installed).path() + QStringLiteral("/which"), "#!/bin/sh\nsleep 3\nexec /usr/bin/which \"$@\"\n", true);
+    QFile profile(QDir::homePath() + QStringLiteral("/.profile"));
+    QVERIFY(profile.open(QIODevice::Append));
+    profile.write("PATH=\"$HOME/.local/bin:$PATH\"\n");
+    profile.close();
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    const auto inUse = [&] {
+        const AIServiceProtocol* service = app.app().environment().aiService();
+        return service ? service->binaryPath().value_or(QString()) : QString();
+    };
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the app's service found its tool"), [&] { return !inUse().isEmpty(); }, 60000),
+             "the app's service found no claude");
+    QCOMPARE(inUse(), installed);
+
+    QVERIFY(triggerTrayEntry(app.app().delegate(), QStringLiteral("Settings...")));
+    QPointer<QQuickWindow> settings;
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the Settings window shown"), [&] { return (settings = settingsWindow(app)) && settings->isExposed(); }, 30000));
+    // Every "Path:" text a frame of the window showed, in order; read on the
+    // main thread, while the window lives.
+    const auto frames = std::make_shared<QStringList>();
+    QObject::connect(settings, &QQuickWindow::frameSwapped, settings, [window = settings.data(), frames] {
+        const QQuickItem* path = shownItemNamed(window->contentItem(), QStringLiteral("pathText"));
+        const QString text = path ? path->property("text").toString() : QString();
+        if (!text.isEmpty() && (frames->isEmpty() || frames->last() != text))
+            frames->append(text);
+    });
+    const QStringList& shown = *frames;
+    QQuickItem* tab = app.waitForItem(QStringLiteral("tab_aiProvider"), 30000);
+    QVERIFY(tab);
+    QVERIFY(app.clickAndWait(tab, [&] { return app.findItem(QStringLiteral("pathText")) != nullptr; }));
+    const QString named = QStringLiteral("Path: ") + installed;
+    const bool found = ::velmo::test::waitForStep(QStringLiteral("the tab names the tool in use"), [&] { return !shown.isEmpty() && shown.last() == named; }, 30000);
+    QVERIFY2(found, qPrintable(QStringLiteral("shown: ") + shown.join(QStringLiteral(" | "))));
+    for (const QString& text : std::as_const(shown))
+        QVERIFY2(text == named || text == QLatin1String("Path: checking..."), qPrintable(QStringLiteral("shown: ") + shown.join(QStringLiteral(" | "))));
 }
 
 VELMO_JOURNEY_MAIN(SettingsJourneys)

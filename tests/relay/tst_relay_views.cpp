@@ -57,6 +57,7 @@ private slots:
     void mobileTabFollowsTheCloudRelay();
     void keyChangePromptShowsBothKeysAndTheReportedName();
     void promptClosesWhenItsPhoneGoes();
+    void promptShowsAtTheHeightItKeeps();
     void anApprovedPhoneKeepsTheNameThePromptShowed_data();
     void anApprovedPhoneKeepsTheNameThePromptShowed();
     void startedIsLoggedOnlyWhenListening();
@@ -401,6 +402,54 @@ void TestRelayViews::promptClosesWhenItsPhoneGoes()
     QCOMPARE(again.waitFor("v").value("result").toObject().value("deviceStatus").toString(), QStringLiteral("approved"));
     QVERIFY(relay.allowlist().contains("PHONE-1"));
     QVERIFY(!again.call("agent.list").contains("error"));
+}
+
+// The pairing prompt's height follows its wrapped message: the window shows
+// already at that height, so the window manager places it where each later
+// show places it.
+void TestRelayViews::promptShowsAtTheHeightItKeeps()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath("settings.json"));
+    test::FakeRelayLinks links;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    MobileRelayService relay(&links, settings, &engine, {});
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    relay.setLocalRelayRunning(true);
+    QVERIFY(relay.localRelayRunning());
+    // The height each window of the prompt has as it is shown.
+    struct ShowHeights : QObject {
+        QMap<QWindow*, int> heights;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (auto* window = qobject_cast<QWindow*>(watched); window && event->type() == QEvent::Show && !heights.contains(window))
+                heights.insert(window, window->height());
+            return false;
+        }
+    } showHeights;
+    qApp->installEventFilter(&showHeights);
+    const test::PhoneKey key;
+    test::RelayTestClient phone;
+    QVERIFY(phone.open(relay.port()));
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
+        {"deviceName", "A phone with a name long enough to take a line"}, {"publicKey", key.publicKeyBase64()}});
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    QTRY_VERIFY(relay.openPrompt());
+    QQuickWindow* window = nullptr;
+    for (QWindow* shown : QGuiApplication::topLevelWindows())
+        if (shown->property("prompt").value<QObject*>() == relay.openPrompt())
+            window = qobject_cast<QQuickWindow*>(shown);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    QTRY_VERIFY(frames.size() >= 2);
+    QVERIFY(showHeights.heights.contains(window));
+    QCOMPARE(showHeights.heights.value(window), window->height());
+    qApp->removeEventFilter(&showHeights);
+    relay.openPrompt()->reject();
 }
 
 // A phone that names itself pairs through the relay: the Mobile tab lists it

@@ -80,6 +80,12 @@ private slots:
         QCOMPARE(f.model->selectedText(), QStringLiteral("Selected: Claude Code"));
         QCOMPARE(f.model->binaryText(), QStringLiteral("Binary: claude"));
         QCOMPARE(f.model->lastCheckedText(), QString());
+        // "Path:" names the executable the app's service launches, never a folder it only installs to.
+        QCOMPARE(f.model->pathText(), QStringLiteral("Path: checking..."));
+        f.model->setPathInUse([](AIProvider provider) {
+            return provider == AIProvider::claude ? std::optional<QString>(QStringLiteral("/opt/tools/claude")) : std::nullopt;
+        });
+        QCOMPARE(f.model->pathText(), QStringLiteral("Path: /opt/tools/claude"));
     }
 
     void installationChecks_data()

@@ -8,10 +8,12 @@
 #include "shell/QmlPanelWindow.h"
 #include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 #include "ui/theme/IconImageProvider.h"
 #include "ui/theme/Theme.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -176,6 +178,59 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), kWindowManagerWaitMs);
         made.reset();
         service.teardown();
+    }
+
+    // A window opened by a click in a view of another window (a diagram's
+    // window from the file viewer, which covers the screen above the panels)
+    // opens above that window with the keys, and stays above it when the user
+    // clicks that window: it cannot be buried under a window that hides the
+    // whole screen.
+    void aWindowOpenedFromAViewOpensAboveItsWindow()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Velmo.Controls
+Window {
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    x: 0; y: 0; width: Screen.width; height: Screen.height
+    visible: true
+    property alias opened: loader.item
+    MouseArea { anchors.fill: parent; onClicked: loader.active = true }
+    Loader {
+        id: loader
+        active: false
+        sourceComponent: Window { width: 700; height: 500; Component.onCompleted: UserWindows.open(this) }
+    }
+})", QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto* viewer = qobject_cast<QWindow*>(made.get());
+        QVERIFY2(viewer, qPrintable(component.errorString()));
+        const QString viewerId = windowIdOf(viewer);
+        QVERIFY(test::waitForStep(QStringLiteral("the viewer active"), [&] { return activeWindowId() == viewerId; }, kWindowManagerWaitMs));
+
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("40"), QStringLiteral("click"),
+            QStringLiteral("1")}));
+        QPointer<QWindow> opened;
+        QVERIFY(test::waitForStep(QStringLiteral("the window opened"), [&] {
+            return (opened = viewer->property("opened").value<QWindow*>()) && opened->isExposed();
+        }, kWindowManagerWaitMs));
+        const QString openedId = windowIdOf(opened);
+        const auto above = [&] {
+            const QStringList order = stackingOrder();
+            return order.contains(openedId) && order.indexOf(openedId) > order.indexOf(viewerId);
+        };
+        QVERIFY2(test::waitForStep(QStringLiteral("the window opened above the viewer"), above, kWindowManagerWaitMs),
+            qPrintable(stackingOrder().join(u' ')));
+        QVERIFY(test::waitForStep(QStringLiteral("the window opened active"), [&] { return activeWindowId() == openedId; }, kWindowManagerWaitMs));
+
+        // A click on the window it came from, beside it, gives that window the keys and leaves it below.
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("40"), QStringLiteral("40"), QStringLiteral("click"),
+            QStringLiteral("1")}));
+        QVERIFY(test::waitForStep(QStringLiteral("the viewer active again"), [&] { return activeWindowId() == viewerId; }, kWindowManagerWaitMs));
+        QVERIFY2(test::waitForStep(QStringLiteral("the window still above the viewer"), above, 5000),
+            qPrintable(stackingOrder().join(u' ') + QStringLiteral(" holds ") + openedId + QStringLiteral(" below ") + viewerId));
     }
 
     // A frameless panel still resizes from its edges and corners, through the

@@ -2,10 +2,30 @@
 
 #include "ui/controls/FileDialogs.h"
 
+#include <QQuickItem>
 #include <QScreen>
 #include <QWindow>
 
 namespace velmo {
+
+namespace {
+
+// The window of the view the window was made in (by a Loader, say): Qt Quick
+// makes it the transient parent only after the window's completion.
+QWindow* openerOf(const QWindow& window)
+{
+    if (window.transientParent())
+        return window.transientParent();
+    for (QObject* owner = window.QObject::parent(); owner; owner = owner->parent()) {
+        if (auto* item = qobject_cast<QQuickItem*>(owner))
+            return item->window();
+        if (auto* other = qobject_cast<QWindow*>(owner))
+            return other;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void placeUserWindow(QWindow& window)
 {
@@ -32,6 +52,14 @@ void UserWindows::open(QWindow* window) const
 {
     if (!window)
         return;
+    // The window the user opened it from is its transient parent, which the
+    // window manager keeps it above, also when the user clicks that one. X11
+    // hears of a transient parent only for a dialog; its title bar keeps its buttons.
+    if (QWindow* opener = openerOf(*window); opener && opener != window) {
+        window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        window->setTransientParent(opener);
+    }
     placeUserWindow(*window);
     presentUserWindow(*window);
 }

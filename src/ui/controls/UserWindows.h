@@ -25,7 +25,8 @@ class UserWindows : public QObject {
 
 public:
     using QObject::QObject;
-    // Places the window and shows it, for a window made hidden.
+    // Places the window and shows it, for a window made hidden, above the
+    // window of the view that made it.
     Q_INVOKABLE void open(QWindow* window) const;
 };
 
