@@ -43,6 +43,25 @@ struct TabFixture {
     QQmlEngine engine;
 };
 
+// The local relay listening on a loopback port of its own.
+void listenOnLoopback(MobileRelayService& relay)
+{
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    relay.setLocalRelayRunning(true);
+}
+
+// A phone signs in with its key and asks to be paired; `extra` adds to its
+// handshake (a device name). The verify's answer comes back under "v".
+void askToPair(test::RelayTestClient& phone, MobileRelayService& relay, const test::PhoneKey& key, const QJsonObject& extra = {})
+{
+    QJsonObject hello{{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"}, {"publicKey", key.publicKeyBase64()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        hello.insert(it.key(), it.value());
+    const QString challenge = phone.call("auth.handshake", hello).value("result").toObject().value("challenge").toString();
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+}
+
 } // namespace
 
 class TestRelayViews : public QObject {
@@ -360,24 +379,13 @@ void TestRelayViews::keyChangePromptShowsBothKeysAndTheReportedName()
 // then pairs again with a new prompt that the user approves.
 void TestRelayViews::promptClosesWhenItsPhoneGoes()
 {
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("settings.json"));
-    test::FakeRelayLinks links;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MobileRelayService relay(&links, settings, &engine, {});
-    relay.server().setListenAddress(QHostAddress::LocalHost);
-    relay.server().setListenPort(0);
+    TabFixture f;
+    MobileRelayService relay(&f.links, f.settings, &f.engine, {});
     relay.server().setAuthTimeoutMs(200);
-    relay.setLocalRelayRunning(true);
+    listenOnLoopback(relay);
     QVERIFY(relay.localRelayRunning());
     const test::PhoneKey key;
-    auto startPairing = [&](test::RelayTestClient& phone) {
-        const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
-                                                               {"publicKey", key.publicKeyBase64()}});
-        const QString challenge = hello.value("result").toObject().value("challenge").toString();
-        phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
-    };
+    auto startPairing = [&](test::RelayTestClient& phone) { askToPair(phone, relay, key); };
     {
         test::RelayTestClient phone;
         QVERIFY(phone.open(relay.port()));
@@ -409,15 +417,9 @@ void TestRelayViews::promptClosesWhenItsPhoneGoes()
 // show places it.
 void TestRelayViews::promptShowsAtTheHeightItKeeps()
 {
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath("settings.json"));
-    test::FakeRelayLinks links;
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    MobileRelayService relay(&links, settings, &engine, {});
-    relay.server().setListenAddress(QHostAddress::LocalHost);
-    relay.server().setListenPort(0);
-    relay.setLocalRelayRunning(true);
+    TabFixture f;
+    MobileRelayService relay(&f.links, f.settings, &f.engine, {});
+    listenOnLoopback(relay);
     QVERIFY(relay.localRelayRunning());
     // The height each window of the prompt has as it is shown.
     struct ShowHeights : QObject {
@@ -433,10 +435,7 @@ void TestRelayViews::promptShowsAtTheHeightItKeeps()
     const test::PhoneKey key;
     test::RelayTestClient phone;
     QVERIFY(phone.open(relay.port()));
-    const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
-        {"deviceName", "A phone with a name long enough to take a line"}, {"publicKey", key.publicKeyBase64()}});
-    const QString challenge = hello.value("result").toObject().value("challenge").toString();
-    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    askToPair(phone, relay, key, {{"deviceName", "A phone with a name long enough to take a line"}});
     QTRY_VERIFY(relay.openPrompt());
     QQuickWindow* window = nullptr;
     for (QWindow* shown : QGuiApplication::topLevelWindows())
@@ -475,18 +474,12 @@ void TestRelayViews::anApprovedPhoneKeepsTheNameThePromptShowed()
     QFETCH(QString, listed);
     TabFixture f;
     MobileRelayService relay(&f.links, f.settings, &f.engine, {});
-    relay.server().setListenAddress(QHostAddress::LocalHost);
-    relay.server().setListenPort(0);
-    relay.setLocalRelayRunning(true);
+    listenOnLoopback(relay);
     QVERIFY(relay.localRelayRunning());
     const test::PhoneKey key;
     test::RelayTestClient phone;
     QVERIFY(phone.open(relay.port()));
-    QJsonObject hello{{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"}, {"publicKey", key.publicKeyBase64()}};
-    if (!sent.isEmpty())
-        hello.insert("deviceName", sent);
-    const QString challenge = phone.call("auth.handshake", hello).value("result").toObject().value("challenge").toString();
-    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    askToPair(phone, relay, key, sent.isEmpty() ? QJsonObject{} : QJsonObject{{"deviceName", sent}});
     QTRY_VERIFY(relay.openPrompt());
     const QString message = relay.openPrompt()->message();
     QVERIFY2(shown.isEmpty() ? !message.contains(QChar(0x201C)) : message.contains(QChar(0x201C) + shown + QChar(0x201D)),
