@@ -325,11 +325,14 @@ void KeyJourneys::f6LeavesTheBrowserPage()
         QQuickItem* item = keyboardItem();
         return item && (item == view || view->isAncestorOf(item));
     };
+    QWindow* chat = app.inputField()->window();
+    QWindow* project = app.findItem(QStringLiteral("rightProjectPanel"))->window();
     for (const char* keys : {"F6", "shift+F6"}) {
-        QVERIFY(click(view));
+        QVERIFY(clickAt(view, QPointF(40, 18))); // on the text field
         VELMO_VERIFY_STEP(QStringLiteral("the page has the keyboard before %1").arg(QLatin1String(keys)), inPage(), 15000);
         press(QLatin1String(keys));
         VELMO_VERIFY_STEP(QStringLiteral("%1 gives another panel the keyboard").arg(QLatin1String(keys)),
-            QGuiApplication::focusWindow() && QGuiApplication::focusWindow() != view->window(), 10000);
+            QGuiApplication::focusWindow() == chat || QGuiApplication::focusWindow() == project, 10000);
+        qInfo().noquote() << "journey:" << keys << "from the page reached" << describe(keyboardItem());
     }
 }
