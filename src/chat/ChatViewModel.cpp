@@ -131,6 +131,7 @@ void ChatViewModel::observe(RoutineExecution* thread)
 {
     m_observedExecutionId = thread->id();
     m_lastSyncedGeneration = 0;
+    keepDraftsOf(thread);
     emit chatModeChanged(); // loop mode belongs to the thread
     const bool warm = thread->cacheWarmingState() == RoutineExecution::CacheWarmingState::warm;
     if (m_cacheWarmed != warm) {

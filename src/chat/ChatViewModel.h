@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <functional>
@@ -92,6 +93,8 @@ public:
     int activityStepKey() const { return m_stepCount; }
     const TurnFilesCache& turnFilesCache() const { return m_turnFilesCache; }
     const std::optional<QUuid>& observedExecutionId() const { return m_observedExecutionId; }
+    // Drafts kept for threads not shown; a thread that ends takes its own with it.
+    qsizetype keptDraftCount() const { return m_drafts.size(); }
     quint64 lastSyncedGeneration() const { return m_lastSyncedGeneration; }
     bool isLongRunningMode() const;
 
@@ -236,6 +239,8 @@ private:
     void keepDraft(const QUuid& thread, const Draft& draft);
     Draft liveDraft(bool withAttachments) const;
     void showDraft(const Draft& draft, bool sameOwner);
+    void takeBackHeldAttachments(const void* owner, const QUuid& shown);
+    void keepDraftsOf(RoutineExecution* thread);
     bool showsThread(const RoutineExecution* thread) const;
     void observe(RoutineExecution* thread);
     void mirrorStep(const ProcessingStep& step);
@@ -296,6 +301,8 @@ private:
     const void* m_observedOwner = nullptr; // the workspace of the observed thread
     bool m_showsNoThread = false; // since the observed thread went, none has shown
     QHash<QUuid, Draft> m_drafts; // of the threads not shown
+    QSet<QUuid> m_liveThreads; // observed and not yet ended: only they keep a draft
+    QHash<const void*, QUuid> m_attachmentsHolder; // per workspace, the thread its attachments were made in
     QMetaObject::Connection m_observedUpdates;
     quint64 m_lastSyncedGeneration = 0;
 };

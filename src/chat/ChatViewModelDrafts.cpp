@@ -29,8 +29,9 @@ ChatViewModel::Draft ChatViewModel::liveDraft(bool withAttachments) const
 }
 
 // Attachments are held per workspace as well: within one workspace they are
-// swapped with the thread; a workspace shown anew already holds its own, and
-// only those of a turn that failed meanwhile are added.
+// swapped with the thread; a workspace shown anew already holds its own (those
+// of the thread it showed last, see takeBackHeldAttachments), and only those of
+// a turn that failed meanwhile are added.
 void ChatViewModel::showDraft(const Draft& draft, bool sameOwner)
 {
     setInputText(draft.text);
@@ -60,8 +61,46 @@ void ChatViewModel::carryDraftTo(RoutineExecution* thread)
     m_showsNoThread = false;
     m_observedOwner = owner;
     // What was typed before any thread showed belongs to the first one shown.
-    if (m_observedExecutionId)
+    if (m_observedExecutionId) {
+        if (!sameOwner)
+            takeBackHeldAttachments(owner, thread->id());
         showDraft(m_drafts.take(thread->id()), sameOwner);
+    }
+    m_attachmentsHolder.insert(owner, thread->id());
+}
+
+// A workspace shown anew holds the attachments of the thread it showed last.
+// When it shows another one now (chosen there by the phone, a dispatch or a
+// routine, or the one before ended) they go to their own thread's draft, or
+// with it when it ended.
+void ChatViewModel::takeBackHeldAttachments(const void* owner, const QUuid& shown)
+{
+    const auto holder = m_attachmentsHolder.constFind(owner);
+    const QStringList held = m_env->pendingAttachments();
+    if (holder == m_attachmentsHolder.cend() || *holder == shown || held.isEmpty())
+        return;
+    if (m_liveThreads.contains(*holder)) {
+        Draft& draft = m_drafts[*holder];
+        for (const QString& path : held) {
+            if (!draft.attachments.contains(path))
+                draft.attachments.append(path);
+        }
+    }
+    m_env->clearPendingAttachments();
+}
+
+// A thread that ends (archived, deleted, its agent gone) comes back, if ever,
+// as a new thread: its draft, clips and all, goes now.
+void ChatViewModel::keepDraftsOf(RoutineExecution* thread)
+{
+    const QUuid id = thread->id();
+    if (m_liveThreads.contains(id))
+        return;
+    m_liveThreads.insert(id);
+    QObject::connect(thread, &QObject::destroyed, this, [this, id] {
+        m_liveThreads.remove(id);
+        m_drafts.remove(id);
+    });
 }
 
 // No thread shows (a workspace without agents): the one shown last keeps its
@@ -88,7 +127,7 @@ void ChatViewModel::showActiveThread()
 
 void ChatViewModel::keepDraft(const QUuid& thread, const Draft& draft)
 {
-    if (draft.holdsInput() || draft.error)
+    if (m_liveThreads.contains(thread) && (draft.holdsInput() || draft.error))
         m_drafts.insert(thread, draft);
     else
         m_drafts.remove(thread);

@@ -150,6 +150,7 @@ void ChatViewModel::failTurn(RoutineExecution* thread, const ChatError& error, c
             restoreInput(input);
         return;
     }
+    keepDraftsOf(thread);
     Draft& draft = m_drafts[thread->id()];
     draft.error = error;
     if (restore && !draft.holdsInput()) {

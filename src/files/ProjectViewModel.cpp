@@ -56,6 +56,7 @@ void ProjectViewModel::setProjectFolder(const QString& folder)
     if (folder == m_projectFolder)
         return;
     m_projectFolder = folder;
+    setError({});
     emit projectFolderChanged();
 }
 
@@ -122,7 +123,6 @@ void ProjectViewModel::loadDirectory(const QString& folder)
         m_loading = true;
         emit isLoadingChanged();
     }
-    setError({});
     logDebug(project) << "Building file tree at: " << target;
     ProjectTreeOptions options{m_visibility, m_internalSubfolders};
     using Built = std::pair<std::optional<FileTreeNode>, std::optional<QString>>;
@@ -456,6 +456,7 @@ void ProjectViewModel::deleteNode(const QString& path, std::function<void(bool)>
         finish(false);
         return;
     }
+    setError({});
     using Outcome = std::optional<QString>; // the error text, none on success
     runOffThread(
         this,
@@ -486,6 +487,7 @@ bool ProjectViewModel::handleDrop(const QList<QUrl>& urls, const QString& target
     if (!target.isDir() || target.isSymLink() || m_projectFolder.isEmpty()
         || !ProjectContainment::isInsideOrRoot(targetId, m_projectFolder))
         return false;
+    setError({});
     const QString root = m_projectFolder;
     const QString targetPath = ProjectContainment::canonical(targetId);
     QStringList sources;

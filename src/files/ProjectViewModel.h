@@ -39,6 +39,8 @@ class ProjectViewModel : public QObject {
     Q_PROPERTY(bool hasFilteredRoot READ hasFilteredRoot NOTIFY treeChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QString selectedFilePath READ selectedFilePath NOTIFY selectionChanged)
+    // Why the last drop or Trash failed, shown until the next one, another
+    // project folder or a dismissal; the tree's refreshes keep it.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     // Why the project folder itself cannot be read, empty when it can.
     Q_PROPERTY(QString readFailure READ readFailure NOTIFY treeChanged)
@@ -121,6 +123,7 @@ public:
     // Moves (from inside the project) or copies (from outside) local files into
     // the folder `targetId`; false for a file target or an empty project.
     Q_INVOKABLE bool handleDrop(const QList<QUrl>& urls, const QString& targetId);
+    Q_INVOKABLE void dismissError() { setError({}); }
     // Asks the host to run the routine of that file; its button stays
     // disabled until the host reports the run over (setRoutineBusy false).
     Q_INVOKABLE void runRoutine(const QString& id);

@@ -3,7 +3,8 @@
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
 // a turn sent as another thread becomes active stays with the thread it was
-// typed in; a meeting capture stopped while its microphone starts never
+// typed in, and a workspace's chips with the thread they were attached in;
+// a meeting capture stopped while its microphone starts never
 // records; every path that saves a thread after a switch to another workspace
 // files it under the workspace that owns it; the prune never ends a thread in use.
 #include "support/PublicHostGuard.h"
@@ -884,6 +885,36 @@ private slots:
         QVERIFY(!rig.chatEnvironment->sessions());
         rig.send("anyone?");
         QCOMPARE(rig.chat->inputText(), QString("anyone?"));
+    }
+
+    // The chips a workspace holds (its own copy of the pending attachments)
+    // stay with the thread they were attached in when that workspace shows
+    // another thread while the user is in another workspace.
+    void aWorkspacesChipsStayWithTheirThreadWhenItShowsAnother()
+    {
+        ChatRig rig;
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* hana = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.environment->addPendingAttachment("/tmp/a.png");
+        const QStringList heldByTheFirstWorkspace = rig.environment->pendingAttachments();
+
+        auto other = rig.f.makeManager();
+        other->loadOrganization(rig.f.orgFolder());
+        RoutineExecution* olga = rig.openChatWith(other.get(), "ops/olga");
+        rig.activate(other.get());
+        QTRY_VERIFY(observes(*rig.chat, olga));
+        // Meanwhile the first workspace shows another thread (the phone chose it).
+        RoutineExecution* hers = rig.openChatWith(rig.f.manager.get(), "ops/olga");
+        rig.environment->registerSessionManager(rig.f.manager.get());
+        rig.environment->applyActiveWorkspace(rig.f.manager.get(), rig.f.project.path(), heldByTheFirstWorkspace, {}, false);
+        QTRY_VERIFY(observes(*rig.chat, hers));
+        QCOMPARE(rig.environment->pendingAttachments(), QStringList());
+
+        rig.f.manager->setSelectedExecutionId(hana->id());
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        QCOMPARE(rig.environment->pendingAttachments(), QStringList({"/tmp/a.png"}));
     }
 
     // The message list's empty state hears of an organization loaded into the

@@ -505,6 +505,82 @@ private slots:
         m_env->manager = m_sessions.get();
     }
 
+    // The chips a workspace holds go with the thread they were attached in
+    // when that workspace shows another thread while the user is elsewhere
+    // (the phone, a dispatch or a routine chose it there, or the thread
+    // ended): the thread shown on return gets none of them; the one they were
+    // made in gets them back, or took them with it when it ended.
+    void aWorkspacesChipsGoWithTheirThreadWhatWasShownThereMeanwhile_data()
+    {
+        QTest::addColumn<bool>("threadEnds");
+        QTest::newRow("another thread chosen there") << false;
+        QTest::newRow("the thread archived there") << true;
+    }
+    void aWorkspacesChipsGoWithTheirThreadWhatWasShownThereMeanwhile()
+    {
+        QFETCH(bool, threadEnds);
+        FakeSessions otherWorkspace;
+        otherWorkspace.addThread(makeAgent("eng/eve", "Eve"));
+        m_model->syncWithActiveExecution();
+        m_env->attachments = {"/tmp/a.png"};
+        m_model->setInputText("with a chip");
+
+        m_env->manager = &otherWorkspace;
+        const QStringList heldByTheFirstWorkspace = std::exchange(m_env->attachments, {});
+        m_model->syncWithActiveExecution();
+        RoutineExecution* bob = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        if (threadEnds) {
+            m_sessions->threads.removeOne(m_thread);
+            delete std::exchange(m_thread, nullptr);
+        }
+        m_env->manager = m_sessions.get();
+        m_env->attachments = heldByTheFirstWorkspace;
+        m_model->syncWithActiveExecution();
+
+        QCOMPARE(m_model->observedExecutionId(), bob->id());
+        QCOMPARE(m_env->attachments, QStringList());
+        QCOMPARE(m_model->inputText(), QString());
+        if (threadEnds) {
+            QCOMPARE(m_model->keptDraftCount(), 0);
+            return;
+        }
+        m_sessions->active = m_thread;
+        m_model->syncWithActiveExecution();
+        QCOMPARE(m_env->attachments, QStringList({"/tmp/a.png"}));
+        QCOMPARE(m_model->inputText(), QString("with a chip"));
+    }
+
+    // A thread that ends for good (archived or deleted) frees its draft, its
+    // clips and its banner: an archived thread comes back as a new one.
+    void anEndedThreadsDraftIsFreed_data()
+    {
+        QTest::addColumn<bool>("endsWhileShown");
+        QTest::newRow("ended while another shows") << false;
+        QTest::newRow("ended while shown") << true;
+    }
+    void anEndedThreadsDraftIsFreed()
+    {
+        QFETCH(bool, endsWhileShown);
+        m_model->syncWithActiveExecution();
+        m_model->addPastedTextClip(QString(100'000, u'x'));
+        m_model->setInputText("left behind");
+        m_sessions->bootError = QString("chdir: Permission denied");
+        send("failed");
+        RoutineExecution* bob = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
+        if (!endsWhileShown) {
+            m_model->syncWithActiveExecution();
+            QCOMPARE(m_model->keptDraftCount(), 1);
+        }
+        m_sessions->threads.removeOne(m_thread);
+        delete std::exchange(m_thread, nullptr);
+        m_model->syncWithActiveExecution();
+
+        QCOMPARE(m_model->observedExecutionId(), bob->id());
+        QCOMPARE(m_model->keptDraftCount(), 0);
+        QVERIFY(m_model->pastedTextClips().isEmpty());
+        QVERIFY(!m_model->hasError());
+    }
+
     // A send that fails after the user went to another thread gives its text
     // and banner back to its own thread, not to the one shown.
     void aLateFailureGoesToTheThreadItWasSentFrom()

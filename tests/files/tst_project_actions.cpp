@@ -202,6 +202,38 @@ private slots:
         QVERIFY(model.expandedNodes().contains(root + "/b"));
     }
 
+    // A drop that fails says why until the next one: the refresh that follows
+    // it keeps the text, whatever went wrong.
+    void aFailedDropSaysWhy_data()
+    {
+        QTest::addColumn<QString>("dropped"); // a web address, else a path under the project's parent
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a web address") << "https://example.com/page" << "Only local files can be dropped";
+        QTest::newRow("the project folder into itself") << "proj" << "A folder cannot be moved into itself";
+    }
+    void aFailedDropSaysWhy()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("proj");
+        touch(root + "/sub/a.txt");
+        ProjectViewModel model;
+        model.setProjectFolder(root);
+        const QUrl url = dropped.contains("://") ? QUrl(dropped) : QUrl::fromLocalFile(dir.filePath(dropped));
+        QSignalSpy finished(&model, &ProjectViewModel::dropFinished);
+        QVERIFY(model.handleDrop({url}, root + "/sub"));
+        QVERIFY(finished.wait());
+        QCOMPARE(finished[0][0].toBool(), false);
+        QCOMPARE(model.errorText(), why);
+        model.refresh();
+        QCOMPARE(model.errorText(), why);
+        QVERIFY(model.handleDrop({QUrl::fromLocalFile(root + "/sub/a.txt")}, root));
+        QCOMPARE(model.errorText(), QString());
+        QVERIFY(finished.wait());
+        QCOMPARE(model.errorText(), QString());
+    }
+
     void specialFilesAreNotCopied()
     {
         QTemporaryDir dir;

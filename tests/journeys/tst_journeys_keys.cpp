@@ -8,6 +8,10 @@
 #include "UserInput.h"
 
 #include "app/AppComposition.h"
+#include "app/environment/AppDelegate.h"
+#include "browser/BrowserTabManager.h"
+#include "browser/InAppBrowserController.h"
+#include "shell/PanelWindowService.h"
 #include "chat/ChatViewModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -117,6 +121,7 @@ class KeyJourneys : public JourneySuite {
     Q_OBJECT
 private slots:
     void everyRegionByKeys();
+    void f6LeavesTheBrowserPage();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -293,3 +298,41 @@ void KeyJourneys::everyRegionByKeys()
 VELMO_JOURNEY_MAIN(KeyJourneys)
 
 #include "tst_journeys_keys.moc"
+
+// In the browser panel's page (its text field has the keyboard), F6 goes on
+// to the next panel and Shift+F6 to the previous one, as from the other
+// panels: the page does not keep them.
+void KeyJourneys::f6LeavesTheBrowserPage()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString page = app.projectFolder() + QStringLiteral("/page.html");
+    test::writeFile(page, "<html><body><input id=field autofocus></body></html>");
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    VELMO_VERIFY_STEP("project panel shown", app.projectPanelModel() != nullptr, 60000);
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    panels->showBrowserPanel();
+    auto* controller = dynamic_cast<InAppBrowserController*>(panels->browserController());
+    QVERIFY(controller);
+    BrowserTab* tab = controller->tabManager()->createUserTab(QUrl::fromLocalFile(page));
+    QQuickItem* view = nullptr;
+    VELMO_VERIFY_STEP("the page shows in the browser panel", [&] {
+        QQuickItem* host = app.findItem(QStringLiteral("webViewHost"));
+        view = host ? host->property("hostedView").value<QQuickItem*>() : nullptr;
+        return view && view->isVisible() && view->window()->isExposed() && !tab->isLoading();
+    }(), 60000);
+    const auto inPage = [&] {
+        QQuickItem* item = keyboardItem();
+        return item && (item == view || view->isAncestorOf(item));
+    };
+    QWindow* chat = app.inputField()->window();
+    QWindow* project = app.findItem(QStringLiteral("rightProjectPanel"))->window();
+    for (const char* keys : {"F6", "shift+F6"}) {
+        QVERIFY(clickAt(view, QPointF(40, 18))); // on the text field
+        VELMO_VERIFY_STEP(QStringLiteral("the page has the keyboard before %1").arg(QLatin1String(keys)), inPage(), 15000);
+        press(QLatin1String(keys));
+        VELMO_VERIFY_STEP(QStringLiteral("%1 gives another panel the keyboard").arg(QLatin1String(keys)),
+            QGuiApplication::focusWindow() == chat || QGuiApplication::focusWindow() == project, 10000);
+        qInfo().noquote() << "journey:" << keys << "from the page reached" << describe(keyboardItem());
+    }
+}

@@ -82,6 +82,32 @@ Item {
             }
         }
 
+        // Why the last drop or Trash failed.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingMedium
+            Layout.rightMargin: Theme.spacingMedium
+            Layout.bottomMargin: Theme.spacingSmall
+            visible: explorer.viewModel.errorText.length > 0
+            spacing: Theme.spacingXSmall
+
+            PlainLabel {
+                objectName: "explorerError"
+                Layout.fillWidth: true
+                text: explorer.viewModel.errorText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.caption2.pixelSize
+                color: Theme.error
+            }
+            IconButton {
+                objectName: "dismissExplorerError"
+                iconName: "xmark.circle.fill"
+                iconColor: Theme.textTertiary
+                toolTipText: "Dismiss"
+                onClicked: explorer.viewModel.dismissError()
+            }
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

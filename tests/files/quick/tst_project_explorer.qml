@@ -67,6 +67,21 @@ Item {
             tryCompare(tree, "count", 3)
         }
 
+        function test_aRefusedDropIsShownUntilDismissed() {
+            Fixtures.write("drops/box/a.txt", "x")
+            const model = Fixtures.explorer("drops", false)
+            const view = createTemporaryObject(explorerComponent, root, { viewModel: model })
+            tryCompare(model, "isLoading", false, 5000)
+            const error = findChild(view, "explorerError")
+            verify(!error.visible)
+            verify(model.handleDrop(["https://example.com/page"], model.projectFolder + "/box"))
+            tryCompare(error, "text", "Only local files can be dropped")
+            verify(error.visible)
+            mouseClick(findChild(view, "dismissExplorerError"))
+            compare(model.errorText, "")
+            verify(!error.visible)
+        }
+
         function test_trashDialogText() {
             Fixtures.write("trash/box/a.txt", "x")
             Fixtures.write("trash/box/.b", "x")
