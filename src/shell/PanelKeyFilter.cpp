@@ -11,12 +11,15 @@ namespace velmo {
 
 namespace {
 
-// Whether the keyboard is on a control Tab reaches (a button, a row), not in a text field.
+// Whether the keyboard is on a control Tab reaches (a button, a row) or in a
+// text field, which take Shift+Tab themselves: the chat input cycles the mode,
+// any other field (the history search, an answer) is left backwards, so a
+// key meant to leave it never changes the mode unseen.
 bool focusOnControl(QObject* watched)
 {
     const auto* window = qobject_cast<QQuickWindow*>(watched);
     const QQuickItem* item = window ? window->activeFocusItem() : nullptr;
-    return item && item->activeFocusOnTab() && !item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod);
+    return item && (item->activeFocusOnTab() || item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// Gives a panel's window-wide keys (Ctrl+W, Shift+Tab in the chat panel's text, Ctrl+,
-// Ctrl+Q, F6 and Shift+F6 in any) to
-// the panel window service before the focused view sees them. Escape is left
+// Gives a panel's window-wide keys (Ctrl+W, Shift+Tab in the chat panel where
+// no field or control has the keyboard, Ctrl+, Ctrl+Q, F6 and Shift+F6 in any)
+// to the panel window service before the focused view sees them. Escape is left
 // to the views: the panel answers it only when no view took it.
 #include "shell/PanelType.h"
 

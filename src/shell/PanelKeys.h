@@ -21,7 +21,7 @@ enum class PanelKeyAction {
 
 // Ctrl+Shift+W is not Ctrl+W. Shift+Tab arrives as Backtab; both spellings
 // count, and it cycles the mode unless `focusOnControl` (a button or row the
-// keyboard reached, not a text field): from there it goes back a control.
+// keyboard reached, or a text field): that one takes the key itself.
 PanelKeyAction panelKeyAction(PanelType kind, int key, Qt::KeyboardModifiers modifiers, bool focusOnControl = false);
 
 // The panel F6 (or Shift+F6, `backwards`) moves the keyboard to from `from`

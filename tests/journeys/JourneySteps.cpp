@@ -381,7 +381,7 @@ void prepareJourneyApplication(QApplication& application)
     AppComposition::prepareApplication(application);
 }
 
-ArchivedChatsOpened openArchivedChats(JourneyApp& app)
+ArchivedChatsOpened openArchivedChats(JourneyApp& app, const QString& shown)
 {
     ArchivedChatsOpened opened;
     QQuickItem* header = app.waitForItem(QStringLiteral("archivedChatsHeader"));
@@ -396,7 +396,7 @@ ArchivedChatsOpened openArchivedChats(JourneyApp& app)
         return opened;
     }
     QQuickItem* row = nullptr;
-    if (app.clickAndWait(header, [&] { return (row = app.findItem(QStringLiteral("archivedChatRow"))) != nullptr; }))
+    if (app.clickAndWait(header, [&] { return (row = app.findItem(shown)) != nullptr; }))
         opened.row = row;
     return opened;
 }

@@ -133,13 +133,14 @@ QStringList resumeOffers(JourneyApp& app);
 // Whether the item is drawn inside the area, where the user sees it and a click reaches it.
 bool drawnInside(QQuickItem* item, QQuickItem* area);
 // Opens Archived Chats as a user does: the section ends the sidebar, the
-// wheel brings its header up, a click opens it. Its first row and the
-// sidebar's scrolling area; no row (the step that failed logged) when it did not open.
+// wheel brings its header up, a click opens it. Its first row (or the item
+// named `shown`, which shows with the open section) and the sidebar's
+// scrolling area; no row (the step that failed logged) when it did not open.
 struct ArchivedChatsOpened {
     QQuickItem* row = nullptr;
     QQuickItem* area = nullptr;
 };
-ArchivedChatsOpened openArchivedChats(JourneyApp& app);
+ArchivedChatsOpened openArchivedChats(JourneyApp& app, const QString& shown = QStringLiteral("archivedChatRow"));
 
 // Chooses the journey's empty project folder as the folder chooser does; the
 // default Assistant stays its agent.

@@ -263,6 +263,18 @@ void KeyJourneys::everyRegionByKeys()
         agent->property("isSelected").toBool() && !app.chatRows().isEmpty(), 15000);
     qInfo().noquote() << "journey: opened" << name << "by keys";
 
+    // Another text field of the chat panel, the history search: Shift+Tab
+    // leaves it as it leaves any field, and the mode stays.
+    const ArchivedChatsOpened archived = openArchivedChats(app, QStringLiteral("archivedSearchField"));
+    QQuickItem* search = archived.row;
+    QVERIFY(search);
+    wheel(archived.area, 20, -1, 15);
+    VELMO_VERIFY_STEP("the history search is drawn in the sidebar", drawnInside(search, archived.area), 10000);
+    QVERIFY(app.waitUntilSteady(search) && app.focusByClick(search));
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab leaves the history search", keyboardItem() && keyboardItem() != search, 10000);
+    QCOMPARE(chat->property("chatMode"), mode);
+
     // The explorer: F6 back to the project panel, Tab on to the tree; Down
     // reaches the folder, Right unfolds it, Left folds it, Return unfolds it
     // again, and Down and Return open its file.

@@ -589,6 +589,11 @@ void PanelJourneys::aDiagramOpensAboveTheFileViewer()
              "the click beside the diagram did not reach the viewer");
     QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the diagram still above the viewer"), [&] { return stackedAbove(diagramId, {viewerId}); }, 5000),
              stackingText(diagramId, {viewerId}).constData());
+
+    // The viewer closed first: its diagram's window goes with it.
+    press(QStringLiteral("Escape"));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the viewer and its diagram destroyed"), [&] { return !viewerWindow && !diagram; }, 15000));
+    QVERIFY(::velmo::test::waitForStep(QStringLiteral("the renderer's page released"), [&] { return !MermaidRenderer::shared().page(); }, 15000));
 }
 
 // A phone asks to pair while the panels are up, then Ctrl+Alt+Space twice:

@@ -416,8 +416,9 @@ private slots:
         QVERIFY(!f.service.keyPressed(from, Qt::Key_F6, Qt::ControlModifier));
     }
 
-    // Shift+Tab cycles the chat's mode from its text, and goes back a control
-    // from a button or row the keyboard reached; F6 counts in every panel.
+    // Shift+Tab cycles the chat's mode where no control or field has the
+    // keyboard, and is left to a button, row or text field that has it (the
+    // chat input cycles the mode itself); F6 counts in every panel.
     void shiftTabAndF6_data()
     {
         QTest::addColumn<PanelType>("kind");
@@ -426,9 +427,9 @@ private slots:
         QTest::addColumn<bool>("focusOnControl");
         QTest::addColumn<PanelKeyAction>("action");
         const int shift = Qt::ShiftModifier;
-        QTest::newRow("backtab in the text") << PanelType::chat << int(Qt::Key_Backtab) << shift << false << PanelKeyAction::cycleChatMode;
-        QTest::newRow("shift+tab in the text") << PanelType::chat << int(Qt::Key_Tab) << shift << false << PanelKeyAction::cycleChatMode;
-        QTest::newRow("backtab on a button") << PanelType::chat << int(Qt::Key_Backtab) << shift << true << PanelKeyAction::none;
+        QTest::newRow("backtab where no control or field has the keyboard") << PanelType::chat << int(Qt::Key_Backtab) << shift << false << PanelKeyAction::cycleChatMode;
+        QTest::newRow("shift+tab where no control or field has the keyboard") << PanelType::chat << int(Qt::Key_Tab) << shift << false << PanelKeyAction::cycleChatMode;
+        QTest::newRow("backtab on a button or in a field") << PanelType::chat << int(Qt::Key_Backtab) << shift << true << PanelKeyAction::none;
         QTest::newRow("backtab in the project panel") << PanelType::project << int(Qt::Key_Backtab) << shift << false << PanelKeyAction::none;
         QTest::newRow("f6 in the chat text") << PanelType::chat << int(Qt::Key_F6) << 0 << false << PanelKeyAction::nextPanel;
         QTest::newRow("f6 on a calendar control") << PanelType::calendar << int(Qt::Key_F6) << 0 << true << PanelKeyAction::nextPanel;

@@ -72,6 +72,7 @@ ColumnLayout {
                 Icon { name: "magnifyingglass"; size: 10; color: Qt.rgba(1, 1, 1, 0.45) }
                 TextInput {
                     id: searchField
+                    objectName: "archivedSearchField"
                     Layout.fillWidth: true
                     color: Theme.textPrimary
                     font: Theme.caption
