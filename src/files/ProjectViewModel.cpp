@@ -236,6 +236,12 @@ void ProjectViewModel::setError(const QString& text)
     emit errorChanged();
 }
 
+void ProjectViewModel::reportFailure(const QString& folder, const QString& text)
+{
+    if (folder == m_projectFolder)
+        setError(text);
+}
+
 void ProjectViewModel::activateRow(const QString& id)
 {
     const int row = m_rows->indexOf(id);
@@ -464,10 +470,10 @@ void ProjectViewModel::deleteNode(const QString& path, std::function<void(bool)>
             const auto result = FileService::moveToTrash(path);
             return result.ok() ? Outcome() : Outcome(describe(result.error()));
         },
-        [this, path, finish](Outcome error) {
+        [this, path, finish, root = m_projectFolder](Outcome error) {
             if (error) {
                 logError(project) << "Failed to delete: " << *error;
-                setError(*error);
+                reportFailure(root, *error);
                 finish(false);
                 return;
             }
@@ -533,9 +539,9 @@ bool ProjectViewModel::handleDrop(const QList<QUrl>& urls, const QString& target
             }
             return outcome;
         },
-        [this, targetId](Outcome outcome) {
+        [this, targetId, root](Outcome outcome) {
             if (!outcome.ok)
-                setError(outcome.error);
+                reportFailure(root, outcome.error);
             m_expanded.insert(targetId);
             connect(this, &ProjectViewModel::loadFinished, this, [this, ok = outcome.ok] { emit dropFinished(ok); },
                     Qt::SingleShotConnection);

@@ -163,6 +163,8 @@ private:
     void appendRows(const FileTreeNode& node, int depth, bool isRoot, QVector<ProjectTreeRow>& out);
     void setSelected(const QString& id);
     void setError(const QString& text);
+    // A failure is said only while the folder it happened in still shows.
+    void reportFailure(const QString& folder, const QString& text);
     void revealAgentCreatedFile(const QString& path);
     bool expandAncestors(const QString& target, const FileTreeNode& from);
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }

@@ -234,6 +234,24 @@ private slots:
         QCOMPARE(model.errorText(), QString());
     }
 
+    // A drop's failure that lands after another project folder showed (a
+    // workspace switch, a folder chosen) is the folder left's: the explorer
+    // keeps saying nothing.
+    void aLateFailureIsNotShownForAnotherFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("proj");
+        touch(root + "/sub/a.txt");
+        touch(dir.filePath("other/b.txt"));
+        ProjectViewModel model;
+        model.setProjectFolder(root);
+        QSignalSpy finished(&model, &ProjectViewModel::dropFinished);
+        QVERIFY(model.handleDrop({QUrl("https://example.com/page")}, root + "/sub"));
+        model.setProjectFolder(dir.filePath("other"));
+        QVERIFY(finished.wait());
+        QCOMPARE(model.errorText(), QString());
+    }
+
     void specialFilesAreNotCopied()
     {
         QTemporaryDir dir;
