@@ -100,6 +100,10 @@ void ChatViewModel::keepDraftsOf(RoutineExecution* thread)
     QObject::connect(thread, &QObject::destroyed, this, [this, id] {
         m_liveThreads.remove(id);
         m_drafts.remove(id);
+        // Shown as it ends (its workspace torn down for another folder), its
+        // chips are the ones its workspace holds.
+        if (!m_showsNoThread && m_observedExecutionId == id)
+            m_env->clearPendingAttachments();
     });
 }
 

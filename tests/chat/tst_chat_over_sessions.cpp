@@ -3,7 +3,8 @@
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
 // a turn sent as another thread becomes active stays with the thread it was
-// typed in, and a workspace's chips with the thread they were attached in;
+// typed in, and a workspace's chips with the thread they were attached in,
+// also when a folder change ends it;
 // a meeting capture stopped while its microphone starts never
 // records; every path that saves a thread after a switch to another workspace
 // files it under the workspace that owns it; the prune never ends a thread in use.
@@ -915,6 +916,36 @@ private slots:
         rig.f.manager->setSelectedExecutionId(hana->id());
         QTRY_VERIFY(observes(*rig.chat, hana));
         QCOMPARE(rig.environment->pendingAttachments(), QStringList({"/tmp/a.png"}));
+    }
+
+    // A workspace whose folder changes tears its threads down and keeps its
+    // copy of the chips: the ones of the thread that ended go with it, as its
+    // text does, and never reach the thread the next folder shows.
+    void theChipsOfAThreadEndedByAFolderChangeGoWithIt()
+    {
+        ChatRig rig;
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        RoutineExecution* hana = rig.openChatWith(rig.f.manager.get(), "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.chat->setInputText("half a thought");
+        rig.environment->addPendingAttachment("/tmp/a.png");
+
+        // The workspace's copy of the chips is the environment's own here.
+        auto next = rig.f.makeManager();
+        rig.f.manager->tearDownThreads();
+        rig.f.manager.reset();
+        rig.environment->applyActiveWorkspace(nullptr, rig.f.project.path(), rig.environment->pendingAttachments(), {}, false);
+        QTRY_COMPARE(rig.chat->inputText(), QString());
+
+        next->loadOrganization(rig.f.orgFolder());
+        RoutineExecution* olga = rig.openChatWith(next.get(), "ops/olga");
+        rig.environment->registerSessionManager(next.get());
+        rig.environment->applyActiveWorkspace(next.get(), rig.f.project.path(), rig.environment->pendingAttachments(), {}, false);
+        QTRY_VERIFY(observes(*rig.chat, olga));
+        QCOMPARE(rig.chat->inputText(), QString());
+        QCOMPARE(rig.environment->pendingAttachments(), QStringList());
+        rig.f.manager = std::move(next);
     }
 
     // The message list's empty state hears of an organization loaded into the
