@@ -1,9 +1,10 @@
-// The library's reads at 1k, 10k and 50k formulas against a bare QSqlQuery
-// over the same rows: the search (every formula read newest first, then
-// filtered by text) and the similar formulas of one hook type (the best
-// five by score).
+// The library's reads at 1k, 10k and 50k formulas against SQLite's C API over
+// the same rows: the search (the formulas whose text holds the needle, newest
+// first, filtered in SQL as a user of SQLite would) and the similar formulas
+// of one hook type (the best five by score, through a bare QSqlQuery).
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
+#include "support/RawSqlite.h"
 #include "content/ContentLibraryService.h"
 #include "core/RecordId.h"
 #include "persistence/ObjectStore.h"
@@ -46,25 +47,50 @@ struct Library {
             qFatal("bench: the library could not be filled");
     }
 
-    // The same rows read bare, newest first, with the same text filter.
-    int bareSearch(const QString& needle) const
+    // The same search written straight in SQL: every column of each match,
+    // newest first, as the library's rows are read.
+    int bareSearch(const QString& needle)
     {
-        QSqlQuery query(store->database());
-        query.exec(QStringLiteral("SELECT * FROM \"SavedHookFormula\" ORDER BY \"savedAt\" DESC"));
-        const QSqlRecord record = query.record();
-        const int text = record.indexOf(QStringLiteral("formulaTemplate")), caption = record.indexOf(QStringLiteral("postCaption")),
-                  author = record.indexOf(QStringLiteral("authorUsername")), notes = record.indexOf(QStringLiteral("notes"));
+        if (!raw) {
+            raw = std::make_unique<RawSqlite>(folder.filePath(QStringLiteral("default.store")));
+            search = raw->prepare(
+                "SELECT * FROM \"SavedHookFormula\" WHERE \"formulaTemplate\" LIKE ?1 ESCAPE '\\' "
+                "OR \"postCaption\" LIKE ?1 ESCAPE '\\' OR \"authorUsername\" LIKE ?1 ESCAPE '\\' "
+                "OR \"notes\" LIKE ?1 ESCAPE '\\' ORDER BY \"savedAt\" DESC");
+        }
+        const QByteArray pattern = "%" + needle.toUtf8() + "%";
+        sqlite3_reset(search);
+        sqlite3_bind_text(search, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
         int kept = 0;
-        while (query.next()) {
+        const int columns = sqlite3_column_count(search);
+        while (sqlite3_step(search) == SQLITE_ROW) {
             QVariantList row;
-            for (int c = 0; c < record.count(); ++c)
-                row.append(query.value(c));
-            const auto has = [&](int column) { return row[column].toString().toLower().contains(needle); };
-            if (has(text) || has(caption) || has(author) || has(notes))
-                ++kept;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(columnValue(search, c));
+            benchmark::DoNotOptimize(row);
+            ++kept;
         }
         return kept;
     }
+
+    static QVariant columnValue(sqlite3_stmt* statement, int column)
+    {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                              sqlite3_column_bytes(statement, column)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                       sqlite3_column_bytes(statement, column)));
+        default: return {};
+        }
+    }
+
+    std::unique_ptr<RawSqlite> raw;
+    sqlite3_stmt* search = nullptr;
 
     int bareSimilar(const QString& type) const
     {
@@ -89,6 +115,8 @@ void BM_SearchVsBareQuery(benchmark::State& state)
 {
     Library library(int(state.range(0)));
     const QString needle = QStringLiteral("author1");
+    if (library.service->fetchFormulas(needle).value().size() != qsizetype(library.bareSearch(needle)))
+        state.SkipWithError("the search and its baseline found different rows");
     for (auto _ : state) {
         const auto result = runRatioRounds(
             kRounds, [&] { benchmark::DoNotOptimize(library.service->fetchFormulas(needle).value().size()); },

@@ -2,7 +2,8 @@
 // rename into place) as the download service does it, with the work on worker
 // threads: the longest the main thread went without running its event loop
 // during the whole install (goal: under 16 ms), and the install's time against
-// `sha256sum` hashing the same file (goal: 1.5 or less).
+// `openssl dgst -sha256` hashing the same file, the fastest hashing command on
+// the machine (goal: 1.5 or less).
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
 #include "provisioning/FileSha256.h"
@@ -83,12 +84,12 @@ double installWithStallProbe(const Workspace& w)
     return longestMs;
 }
 
-void sha256sum(const Workspace& w)
+void opensslDigest(const Workspace& w)
 {
     QProcess process;
-    process.start(QStringLiteral("sha256sum"), {w.source});
+    process.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), w.source});
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        qFatal("sha256sum failed");
+        qFatal("openssl dgst -sha256 failed");
 }
 
 void BM_Install300MB(benchmark::State& state)
@@ -102,10 +103,10 @@ void BM_Install300MB(benchmark::State& state)
                 w.stage(); // a hard link: microseconds
                 longestStallMs = std::max(longestStallMs, installWithStallProbe(w));
             },
-            [&] { sha256sum(w); });
-        state.counters["time_vs_sha256sum"] = r.medianRatio;
+            [&] { opensslDigest(w); });
+        state.counters["time_vs_openssl_dgst"] = r.medianRatio;
         state.counters["install_ms"] = r.medianPathNs / 1e6;
-        state.counters["sha256sum_ms"] = r.medianBaselineNs / 1e6;
+        state.counters["openssl_dgst_ms"] = r.medianBaselineNs / 1e6;
     }
     state.counters["longest_gui_stall_ms"] = longestStallMs;
 }

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -13,6 +15,30 @@ namespace {
 bool containsLower(const std::optional<QString>& field, const QString& needle)
 {
     return field && field->toLower().contains(needle);
+}
+
+// The store narrows a search to the rows whose text could match, so a search
+// reads its matches, not the whole library. SQLite's LIKE folds only ASCII
+// case: a needle with other letters is matched in memory alone, and the
+// in-memory test below stays the rule for every match.
+Predicate anyFieldContains(const QStringList& fields, const QString& needle)
+{
+    Predicate any = Predicate::contains(fields.first(), needle);
+    for (qsizetype i = 1; i < fields.size(); ++i)
+        any = any || Predicate::contains(fields.at(i), needle);
+    return any;
+}
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+Predicate searchPredicate(const std::optional<QString>& searchText, const QStringList& fields)
+{
+    if (!searchText || searchText->isEmpty() || !isAscii(*searchText))
+        return {};
+    return anyFieldContains(fields, *searchText);
 }
 
 void logLibrary(const QString& text)
@@ -50,9 +76,11 @@ ContentLibraryService::Fetched<SavedHookFormula> ContentLibraryService::fetchFor
     const std::optional<QString>& searchText, const std::optional<QString>& collectionId,
     const std::optional<QStringList>& tags)
 {
-    FetchDescriptor descriptor{{}, {{QStringLiteral("savedAt"), false}}, std::nullopt};
+    static const QStringList searched{QStringLiteral("formulaTemplate"), QStringLiteral("postCaption"),
+                                      QStringLiteral("authorUsername"), QStringLiteral("notes")};
+    FetchDescriptor descriptor{searchPredicate(searchText, searched), {{QStringLiteral("savedAt"), false}}, std::nullopt};
     if (collectionId)
-        descriptor.predicate = Predicate::equals(QStringLiteral("collectionId"), *collectionId);
+        descriptor.predicate = descriptor.predicate && Predicate::equals(QStringLiteral("collectionId"), *collectionId);
     auto fetched = m_context->fetch<SavedHookFormula>(descriptor);
     if (!fetched)
         return fetched.error();
@@ -103,7 +131,10 @@ ContentLibraryService::Done ContentLibraryService::savePost(const std::shared_pt
 
 ContentLibraryService::Fetched<SavedPost> ContentLibraryService::fetchPosts(const std::optional<QString>& searchText)
 {
-    auto fetched = m_context->fetch<SavedPost>(FetchDescriptor{{}, {{QStringLiteral("savedAt"), false}}, std::nullopt});
+    static const QStringList searched{QStringLiteral("caption"), QStringLiteral("authorUsername"),
+                                      QStringLiteral("postUrl"), QStringLiteral("notes")};
+    auto fetched = m_context->fetch<SavedPost>(
+        FetchDescriptor{searchPredicate(searchText, searched), {{QStringLiteral("savedAt"), false}}, std::nullopt});
     if (!fetched)
         return fetched.error();
     QList<std::shared_ptr<SavedPost>> posts = fetched.value();

@@ -55,6 +55,50 @@ private slots:
         QCOMPARE(ids(m_library->fetchFormulas({}, {}, QStringList{}).value()).size(), 3);
     }
 
+    // A search is narrowed in the store; what it finds must be what a search
+    // over every row in memory finds, for wildcards and letters outside ASCII too.
+    void searchFindsWhatTheUserTyped_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("formulas");
+        QTest::addColumn<QStringList>("posts");
+        QTest::newRow("a word in any field, any case") << "ROCKET" << QStringList{"n", "t"} << QStringList{"p2", "p1"};
+        QTest::newRow("a percent sign is literal") << "50%" << QStringList{"pct"} << QStringList{};
+        QTest::newRow("an underscore is literal") << "snake_case" << QStringList{"us"} << QStringList{};
+        QTest::newRow("letters outside ASCII, any case") << "ÉTÉ" << QStringList{"ete"} << QStringList{"p3"};
+        QTest::newRow("the post's address") << "instagram.com/p/zz" << QStringList{} << QStringList{"p2"};
+        QTest::newRow("nothing matches") << "absent" << QStringList{} << QStringList{};
+    }
+    void searchFindsWhatTheUserTyped()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, formulas);
+        QFETCH(QStringList, posts);
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("t"), QStringLiteral("q"), 1, QStringLiteral("A rocket start"), 6)));
+        auto n = formula(QStringLiteral("n"), QStringLiteral("q"), 1, QStringLiteral("plain"), 5);
+        n->setNotes(QStringLiteral("rocket notes"));
+        QVERIFY(!m_library->saveFormula(n));
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("pct"), QStringLiteral("q"), 1, QStringLiteral("save 50% now"), 4)));
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("pc"), QStringLiteral("q"), 1, QStringLiteral("save 50 now"), 4)));
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("us"), QStringLiteral("q"), 1, QStringLiteral("a snake_case name"), 3)));
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("ux"), QStringLiteral("q"), 1, QStringLiteral("a snakeXcase name"), 3)));
+        QVERIFY(!m_library->saveFormula(formula(QStringLiteral("ete"), QStringLiteral("q"), 1, QStringLiteral("un été chaud"), 2)));
+        const auto post = [](const QString& id, const QString& url, const QString& caption, int minutesAgo) {
+            auto p = SavedPost::create(id, url, QStringLiteral("instagram"), QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
+            p->setCaption(caption);
+            return p;
+        };
+        QVERIFY(!m_library->savePost(post(QStringLiteral("p1"), QStringLiteral("https://www.instagram.com/p/aa/"), QStringLiteral("Rocket"), 3)));
+        QVERIFY(!m_library->savePost(post(QStringLiteral("p2"), QStringLiteral("https://www.instagram.com/p/zz/"), QStringLiteral("a rocket"), 2)));
+        QVERIFY(!m_library->savePost(post(QStringLiteral("p3"), QStringLiteral("https://www.instagram.com/p/ee/"), QStringLiteral("Été"), 1)));
+        QCOMPARE(ids(m_library->fetchFormulas(needle).value()), formulas);
+        const auto fetchedPosts = m_library->fetchPosts(needle).value();
+        QStringList found;
+        for (const auto& p : fetchedPosts)
+            found << p->id();
+        QCOMPARE(found, posts);
+    }
+
     void similarFormulasAreTheBestOfOneType()
     {
         for (int i = 0; i < 7; ++i)

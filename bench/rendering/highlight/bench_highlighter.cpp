@@ -1,7 +1,8 @@
 // Highlighting 100 and 2,000 lines of TypeScript through the service (request
 // to spans, off the calling thread and back), with the Node worker and with
 // the script engine, each against highlight.js in a bare Node process on the
-// same text. The counter "x_node" is the ratio; the goal with the worker is 2 or less.
+// same text, both warmed alike. The counter "x_node" is the ratio; the goal
+// with the worker is 2 or less.
 #include "support/QtBenchmarkMain.h"
 #include "rendering/highlight/SyntaxHighlighterService.h"
 
@@ -15,6 +16,9 @@
 using namespace velmo;
 
 namespace {
+
+// As many warm-up runs as node-baseline.js makes before its clock.
+constexpr int kWarmRuns = 5;
 
 QString typeScript(int lines)
 {
@@ -66,10 +70,16 @@ void throughService(benchmark::State& state, bool withNode)
     const HighlighterSetup setup = withNode ? benchSetup() : benchSetup().withoutNode();
     SyntaxHighlighterService service(setup);
     const QString code = typeScript(lines);
-    // Start the engine before measuring.
-    if (!QCoro::waitFor(service.highlight(QStringLiteral("let a = 1;"), QStringLiteral("ts"))).isHighlighted)
-        state.SkipWithError("the engine did not start");
+    // Warmed as the Node baseline is: five highlightings of the measured size
+    // before the clock starts, each a new text so the cache answers none.
     int run = 0;
+    for (int warm = 0; warm < kWarmRuns; ++warm) {
+        const QString text = code + QStringLiteral("\n// warm %1").arg(warm);
+        if (!QCoro::waitFor(service.highlight(text, QStringLiteral("typescript"))).isHighlighted) {
+            state.SkipWithError("the engine did not start");
+            return;
+        }
+    }
     QElapsedTimer elapsed;
     elapsed.start();
     for (auto _ : state) {
@@ -100,7 +110,7 @@ void scriptEngine(benchmark::State& state)
 
 BENCHMARK(nodeWorker)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(scriptEngine)->Arg(100)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(scriptEngine)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scriptEngine)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
