@@ -1,5 +1,6 @@
 // The knowledge graph layout against d3-force on the same work: seeded graphs
-// with 1.5 links per node, 5 warm-up ticks from the start positions, then 300
+// with 1.5 links per node, started on the spiral where the panel and d3 both
+// place a node that has no position yet, 5 warm-up ticks, then 300
 // timed ticks, on one and two threads. The two sides alternate, round after
 // round (d3 in a Node process of its own, timing itself), and the median of
 // the per-round ratios is reported with the machine's load.
@@ -60,6 +61,10 @@ double layoutSeconds(int n, int threads)
     ForceSimulation sim;
     sim.setThreadCount(threads);
     sim.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = ForceSimulation::startPosition(i);
+        sim.setPosition(i, x, y);
+    }
     sim.setLinks(links);
     for (int i = 0; i < kWarmUpTicks; ++i)
         sim.tick();

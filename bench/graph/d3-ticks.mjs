@@ -1,5 +1,6 @@
 // d3-force 3.0.1 on a seeded graph like the C++ benchmark's: prints the
-// seconds of 300 ticks from the start positions, after 5 warm-up ticks.
+// seconds of 300 ticks from d3's own start positions (its spiral, where the
+// panel starts its nodes too), after 5 warm-up ticks.
 // Usage: node d3-ticks.mjs <node_modules folder> <nodes>
 import { createRequire } from "node:module";
 const require = createRequire(process.argv[2].replace(/\/?$/, "/"));
@@ -12,7 +13,7 @@ function lcg(seed) {
 
 const n = Number(process.argv[3]);
 const random = lcg(42);
-const nodes = Array.from({ length: n }, (_, i) => ({ id: i, x: 0, y: 0 }));
+const nodes = Array.from({ length: n }, (_, i) => ({ id: i }));
 const links = Array.from({ length: (n * 3) / 2 }, () => ({
   source: Math.floor(random() * n), target: Math.floor(random() * n) }));
 const sim = d3.forceSimulation(nodes).velocityDecay(0.4)
