@@ -3,7 +3,9 @@
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "memory/ui/MemoryGraphNodeCard.h"
 #include "memory/ui/graph/GraphViewport.h"
+#include "memory/ui/graph/LinkBudget.h"
 
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
@@ -18,6 +20,14 @@ namespace {
 constexpr double linkWidth = 1.4;
 // Painted cards kept beyond those on screen before old ones are let go.
 constexpr int spareCards = 256;
+// How long one frame may spend painting cards it has not drawn before: the
+// GUI thread waits while a frame is prepared, so a graph that shows thousands
+// of new cards at once paints them over the next frames instead.
+constexpr qint64 cardPaintBudgetNs = 6'000'000;
+// The stroke length one frame draws at one device pixel per unit (a higher
+// pixel ratio fills the square of it more pixels per unit): about 40 ms of a
+// software renderer on one core, a small part of that on a graphics card.
+constexpr double linkLengthBudget = 400'000;
 
 // The painted card's resolution for a zoom: a few steps, so zooming repaints rarely.
 double textureScale(double scale)
@@ -47,20 +57,62 @@ public:
         cards = new QSGNode;
         appendChildNode(cards);
     }
-    ~CanvasRoot() override { qDeleteAll(textures); }
+    ~CanvasRoot() override
+    {
+        for (Texture& entry : cache)
+            delete entry.texture;
+    }
 
     struct Texture {
         QSGTexture* texture = nullptr;
         long long lastUsed = 0;
+        MemoryGraphNodeCard card; // what the texture shows
+        double pixelRatio = 0;
     };
     QSGGeometryNode* links;
     QSGGeometry* geometry;
     QSGFlatColorMaterial* material;
     QSGNode* cards;
-    QHash<QString, Texture> cache;
-    QList<QSGTexture*> textures;
+    QHash<QString, Texture> cache; // by node id; owns the textures
     long long frame = 0;
+
+    // The layout's ids and the model's links as indexes, kept while neither changes.
+    QStringList indexedIds;
+    QList<GraphEdge> indexedEdges;
+    std::vector<std::pair<int, int>> linkIndexes;
+
+    void indexLinks(const QStringList& ids, const QList<GraphEdge>& edges)
+    {
+        if (ids.isSharedWith(indexedIds) && edges.isSharedWith(indexedEdges))
+            return;
+        indexedIds = ids;
+        indexedEdges = edges;
+        QHash<QString, int> indexById;
+        indexById.reserve(ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+            indexById.insert(ids[i], i);
+        linkIndexes.clear();
+        linkIndexes.reserve(size_t(edges.size()));
+        for (const auto& edge : edges) {
+            const int s = indexById.value(edge.sourceId, -1);
+            const int t = indexById.value(edge.targetId, -1);
+            if (s >= 0 && t >= 0)
+                linkIndexes.push_back({s, t});
+        }
+    }
+
+    void forget(Texture& entry)
+    {
+        delete entry.texture;
+        entry.texture = nullptr;
+    }
 };
+
+bool sameCard(const MemoryGraphNodeCard& a, const MemoryGraphNodeCard& b)
+{
+    return a.label == b.label && a.typeName == b.typeName && a.degree == b.degree && a.isSelected == b.isSelected
+        && a.theme == b.theme && a.typeColor == b.typeColor;
+}
 
 void appendSegment(QSGGeometry::Point2D*& v, QPointF a, QPointF b)
 {
@@ -101,6 +153,17 @@ void GraphCanvasItem::setPanel(KnowledgeGraphPanel* panel)
     }
     indexNodes();
     emit panelChanged();
+}
+
+// Called on the render thread: the count reaches the panel on the GUI thread.
+void GraphCanvasItem::reportLinksLeftOut(int count)
+{
+    if (m_linksLeftOutDrawn.exchange(count) == count)
+        return;
+    QMetaObject::invokeMethod(this, [this, count] {
+        if (m_panel)
+            m_panel->setLinksLeftOut(count);
+    }, Qt::QueuedConnection);
 }
 
 void GraphCanvasItem::indexNodes()
@@ -205,24 +268,28 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const QSizeF canvas = size();
     const KnowledgeGraphViewModel* model = m_panel->viewModel();
 
-    // Links: each curve in canvas units, pieces as thin quads.
-    QHash<QString, int> indexById;
-    indexById.reserve(frame.ids.size());
-    for (int i = 0; i < frame.ids.size(); ++i)
-        indexById.insert(frame.ids[i], i);
-    std::vector<QPointF> points;
-    std::vector<std::size_t> breaks; // where each link's points start
-    for (const auto& edge : model->edges()) {
-        const int s = indexById.value(edge.sourceId, -1);
-        const int t = indexById.value(edge.targetId, -1);
-        if (s < 0 || t < 0)
+    // Links: each curve in canvas units, pieces as thin quads, as many as the
+    // frame's budget of stroke length allows.
+    root->indexLinks(frame.ids, model->edges());
+    const QString selected = model->selectedNodeIdText();
+    std::vector<CanvasLink> onCanvas;
+    for (const auto& [s, t] : root->linkIndexes) {
+        if (std::size_t(std::max(s, t)) >= frame.x.size())
             continue;
         const QPointF a = viewport.toCanvas({frame.x[s], frame.y[s]}, canvas);
         const QPointF b = viewport.toCanvas({frame.x[t], frame.y[t]}, canvas);
-        if (!linkOnCanvas(a, b, canvas))
-            continue;
+        if (linkOnCanvas(a, b, canvas))
+            onCanvas.push_back({a, b, !selected.isEmpty() && (frame.ids[s] == selected || frame.ids[t] == selected)});
+    }
+    const double devicePixels = window()->effectiveDevicePixelRatio();
+    const std::vector<int> drawn = linksWithinBudget(onCanvas, linkLengthBudget / (devicePixels * devicePixels));
+    reportLinksLeftOut(int(onCanvas.size() - drawn.size()));
+    std::vector<QPointF> points;
+    std::vector<std::size_t> breaks; // where each link's points start
+    for (int i : drawn) {
+        const CanvasLink& link = onCanvas[size_t(i)];
         breaks.push_back(points.size());
-        tessellateLink(a, b, linkSegments(a, b), points);
+        tessellateLink(link.a, link.b, linkSegments(link.a, link.b), points);
     }
     breaks.push_back(points.size());
     const int segmentCount = int(points.size() - (breaks.size() - 1));
@@ -236,11 +303,13 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     // Cards on screen, the selected one last so it lies on top.
     std::vector<int> shown = visibleNodes(frame, viewport, MemoryGraphNodeCard::size(), canvas);
-    const QString selected = model->selectedNodeIdText();
     std::stable_partition(shown.begin(), shown.end(), [&](int i) { return frame.ids[i] != selected; });
     const double pixelRatio = window()->effectiveDevicePixelRatio() * textureScale(viewport.scale);
     const double margin = MemoryGraphNodeCard::shadowMargin;
     QSGNode* child = root->cards->firstChild();
+    QElapsedTimer paintClock;
+    paintClock.start();
+    bool paintLeft = false;
     for (int i : shown) {
         const int row = m_rowById.value(frame.ids[i], -1);
         if (row < 0)
@@ -248,15 +317,14 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         const GraphNode& node = model->nodes()[row];
         MemoryGraphNodeCard card{node.label, node.typeName, model->degreeByEntity().value(node.id, 0),
             node.id == selected, m_panel->layoutStyle(), m_panel->typeColor(node.typeName)};
-        const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6\n%7\n%8")
-                                .arg(node.id, card.label, card.typeName)
-                                .arg(card.degree)
-                                .arg(int(card.isSelected))
-                                .arg(int(card.theme))
-                                .arg(card.typeColor.rgba())
-                                .arg(pixelRatio);
-        auto& cached = root->cache[key];
+        auto& cached = root->cache[node.id];
+        if (cached.texture && (cached.pixelRatio != pixelRatio || !sameCard(cached.card, card)))
+            root->forget(cached);
         if (!cached.texture) {
+            if (paintClock.nsecsElapsed() > cardPaintBudgetNs) {
+                paintLeft = true;
+                continue;
+            }
             // Text and strokes are painted at one pixel per unit or more, then scaled down.
             QImage image = card.paint(std::max(pixelRatio, 1.0));
             if (pixelRatio < 1.0)
@@ -264,7 +332,8 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
                     Qt::SmoothTransformation);
             cached.texture = window()->createTextureFromImage(image,
                 QQuickWindow::CreateTextureOptions(QQuickWindow::TextureHasAlphaChannel | QQuickWindow::TextureCanUseAtlas));
-            root->textures.append(cached.texture);
+            cached.card = card;
+            cached.pixelRatio = pixelRatio;
         }
         cached.lastUsed = root->frame;
         const QPointF centre = viewport.toCanvas({frame.x[i], frame.y[i]}, canvas);
@@ -294,14 +363,16 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (root->cache.size() > int(shown.size()) + spareCards) {
         for (auto it = root->cache.begin(); it != root->cache.end();) {
             if (it->lastUsed < root->frame) {
-                root->textures.removeOne(it->texture);
-                delete it->texture;
+                root->forget(*it);
                 it = root->cache.erase(it);
             } else {
                 ++it;
             }
         }
     }
+    // The cards left unpainted come with the next frame (asked from the GUI thread).
+    if (paintLeft)
+        QMetaObject::invokeMethod(this, &QQuickItem::update, Qt::QueuedConnection);
     return root;
 }
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QQuickItem>
+#include <atomic>
 
 namespace velmo {
 
@@ -47,6 +48,7 @@ private:
     enum class DragMode { none, node, pan };
     void indexNodes();
     ForceLayoutSnapshot latestFrame() const;
+    void reportLinksLeftOut(int count);
 
     QPointer<KnowledgeGraphPanel> m_panel;
     QHash<QString, int> m_rowById; // node id -> row of the view model's nodes
@@ -55,6 +57,7 @@ private:
     QPointF m_grabOffset;
     QPointF m_panStart;
     QPointF m_panOrigin;
+    std::atomic<int> m_linksLeftOutDrawn{0}; // the last count the render thread sent
 };
 
 } // namespace velmo

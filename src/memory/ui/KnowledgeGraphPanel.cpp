@@ -1,6 +1,7 @@
 #include "KnowledgeGraphPanel.h"
 
 #include "core/NotificationHub.h"
+#include "core/Plural.h"
 #include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/MemoryTypeColor.h"
 #include "memory/ui/MemoryValueText.h"
@@ -26,6 +27,7 @@ KnowledgeGraphPanel::KnowledgeGraphPanel(MemoryRefreshTimer* timer, QObject* par
         QMetaObject::invokeMethod(this, &KnowledgeGraphPanel::layoutAdvanced, Qt::QueuedConnection);
     });
     connect(m_viewModel, &KnowledgeGraphViewModel::graphChanged, this, &KnowledgeGraphPanel::followGraph);
+    connect(this, &KnowledgeGraphPanel::layoutAdvanced, this, &KnowledgeGraphPanel::updateProgress);
     connect(m_viewModel, &KnowledgeGraphViewModel::selectedTypeFiltersChanged, this, &KnowledgeGraphPanel::publishChips);
     connect(m_viewModel, &KnowledgeGraphViewModel::selectedNodeIdChanged, this, &KnowledgeGraphPanel::publishInfo);
     connect(m_viewModel, &KnowledgeGraphViewModel::searchChanged, this, [this] {
@@ -160,6 +162,30 @@ void KnowledgeGraphPanel::followGraph()
     emit colorsChanged();
     publishChips();
     publishInfo();
+    updateProgress();
+}
+
+void KnowledgeGraphPanel::setLinksLeftOut(int count)
+{
+    if (m_linksLeftOut == count)
+        return;
+    m_linksLeftOut = count;
+    updateProgress();
+}
+
+void KnowledgeGraphPanel::updateProgress()
+{
+    QStringList parts;
+    const qsizetype nodes = m_viewModel->nodes().size();
+    if (m_shown && nodes >= largeGraphNodes && !m_layout->isSettled())
+        parts << QStringLiteral("Laying out ") + countedNoun(nodes, QStringLiteral("node")) + QChar(0x2026);
+    if (m_linksLeftOut > 0)
+        parts << countedNoun(m_linksLeftOut, QStringLiteral("link")) + QStringLiteral(" not drawn at this zoom");
+    const QString text = parts.join(QStringLiteral(" · "));
+    if (text == m_progressText)
+        return;
+    m_progressText = text;
+    emit progressChanged();
 }
 
 void KnowledgeGraphPanel::publishChips()

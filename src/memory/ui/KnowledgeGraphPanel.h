@@ -36,9 +36,14 @@ class KnowledgeGraphPanel : public QObject {
     Q_PROPERTY(QColor linkColor READ linkColor NOTIFY styleChanged)
     Q_PROPERTY(int colorRevision READ colorRevision NOTIFY colorsChanged)
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    // What the graph cannot show at once yet: a large graph still being laid
+    // out, links left out at this zoom. Empty when everything shows.
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
 
 public:
     static constexpr int infoRowLimit = 5;
+    // From this many nodes the layout takes seconds to spread, and says so.
+    static constexpr int largeGraphNodes = 1000;
 
     explicit KnowledgeGraphPanel(MemoryRefreshTimer* timer = nullptr, QObject* parent = nullptr);
     ~KnowledgeGraphPanel() override;
@@ -73,6 +78,9 @@ public:
     int colorRevision() const { return m_colorRevision; }
     Q_INVOKABLE QColor typeColor(const QString& typeName) const;
     bool isShown() const { return m_shown; }
+    QString progressText() const { return m_progressText; }
+    // How many links on the canvas the last frame left out (the canvas tells).
+    void setLinksLeftOut(int count);
 
     // The detail card's rows of an entity: its first attributes by name, with their value text.
     static QList<RecordRow> infoRowsOf(const MemoryEntity& entity);
@@ -96,6 +104,7 @@ signals:
     void styleChanged();
     void colorsChanged();
     void shownChanged();
+    void progressChanged();
     void closeRequested();
     // The layout published a new frame (queued from its thread).
     void layoutAdvanced();
@@ -105,6 +114,7 @@ private:
     void publishChips();
     void publishInfo();
     void writeViewport(const GraphViewport& next);
+    void updateProgress();
 
     MemoryService* m_service = nullptr;
     LayoutStyle m_style = LayoutStyle::deepOcean;
@@ -120,6 +130,8 @@ private:
     // A search changed: the graph it finds is brought into view when it comes.
     bool m_fitOnNextGraph = false;
     std::optional<MemoryEntity> m_info;
+    int m_linksLeftOut = 0;
+    QString m_progressText;
 };
 
 } // namespace velmo

@@ -71,12 +71,17 @@ QString KnowledgeGraphViewModel::labelOf(const MemoryEntity& entity)
 
 bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity) const
 {
+    return isShown(entity, labelOf(entity));
+}
+
+bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity, const QString& label) const
+{
     if (!m_selectedTypeFilters.isEmpty() && !m_selectedTypeFilters.contains(entity.typeName))
         return false;
     const QString query = m_search.toLower();
     if (query.isEmpty())
         return true;
-    const QString text = entity.id + ' ' + entity.typeName + ' ' + entity.labels.join(' ') + ' ' + labelOf(entity);
+    const QString text = entity.id + ' ' + entity.typeName + ' ' + entity.labels.join(' ') + ' ' + label;
     return text.toLower().contains(query);
 }
 
@@ -100,8 +105,12 @@ void KnowledgeGraphViewModel::reload(MemoryService* service)
 
 KnowledgeGraphViewModel::GraphRead KnowledgeGraphViewModel::readGraph(const MemoryService& service)
 {
-    return {MemoryService::liveEntities(service.fetchEntities(false)),
-            MemoryService::liveRelations(service.fetchRelations(false)), service.paletteAssignments(paletteSize)};
+    GraphRead read{MemoryService::liveEntities(service.fetchEntities(false)), {},
+                   MemoryService::liveRelations(service.fetchRelations(false)), service.paletteAssignments(paletteSize)};
+    read.labels.reserve(read.entities.size());
+    for (const auto& e : std::as_const(read.entities))
+        read.labels.append(labelOf(e));
+    return read;
 }
 
 // The filters and search are applied here, as they are when the read is published.
@@ -114,11 +123,13 @@ void KnowledgeGraphViewModel::publish(const GraphRead& read)
         m_entitiesById.insert(e.id, e);
     QSet<QString> shown;
     m_nodes.clear();
-    for (const auto& e : entities) {
-        if (!isShown(e))
+    for (qsizetype i = 0; i < entities.size(); ++i) {
+        const MemoryEntity& e = entities[i];
+        const QString& label = read.labels[i];
+        if (!isShown(e, label))
             continue;
         shown.insert(e.id);
-        m_nodes.append({e.id, e.typeName, labelOf(e), e.labels});
+        m_nodes.append({e.id, e.typeName, label, e.labels});
     }
     m_edges.clear();
     for (const auto& r : relations)

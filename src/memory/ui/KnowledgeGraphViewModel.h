@@ -90,12 +90,15 @@ signals:
     void selectedTypeFiltersChanged();
 
 private:
-    // What one reload reads of the store.
+    // What one reload reads of the store, with each entity's label made
+    // where it was read (decoding every entity's attributes is the costly part).
     struct GraphRead {
         QList<MemoryEntity> entities;
+        QStringList labels; // of entities, in their order
         QList<MemoryRelation> relations;
         QHash<QString, int> palette;
     };
+    bool isShown(const MemoryEntity& entity, const QString& label) const;
     static GraphRead readGraph(const MemoryService& service);
     void publish(const GraphRead& read);
     void reloadFromLast();

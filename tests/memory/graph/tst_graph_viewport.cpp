@@ -1,6 +1,8 @@
 // The canvas's rules over the graph plane: zoom step and limits, the wheel's
-// delta, the bowed link curve, which node a point names, which cards are drawn.
+// delta, the bowed link curve, which node a point names, which cards are drawn,
+// and which links a frame draws within its budget of stroke length.
 #include "memory/ui/graph/GraphViewport.h"
+#include "memory/ui/graph/LinkBudget.h"
 
 #include <QtTest>
 #include <cmath>
@@ -149,6 +151,33 @@ private slots:
         QVERIFY(linkOnCanvas({-100, 150}, {500, 150}, canvas)); // crosses with both ends outside
         QVERIFY(!linkOnCanvas({-100, -50}, {-10, -60}, canvas));
         QVERIFY(linkOnCanvas({0, 0}, {0, 0}, canvas));           // a self-link at the corner
+    }
+
+    // Links of lengths 10, 20, 30 and 40 (the second touches the selection).
+    void linkBudget_data()
+    {
+        QTest::addColumn<double>("budget");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QList<int>>("drawn");
+        QTest::newRow("all within the budget") << 100.0 << false << QList<int>{0, 1, 2, 3};
+        QTest::newRow("exactly the budget") << 100.0 << true << QList<int>{0, 1, 2, 3};
+        QTest::newRow("past it, the shortest") << 60.0 << false << QList<int>{0, 1, 2};
+        QTest::newRow("the selection's first") << 45.0 << true << QList<int>{0, 1};
+        QTest::newRow("it stops at the first that does not fit") << 35.0 << false << QList<int>{0, 1};
+        QTest::newRow("the selection's links even past the budget") << 5.0 << true << QList<int>{1};
+        QTest::newRow("nothing fits") << 5.0 << false << QList<int>{};
+    }
+    void linkBudget()
+    {
+        QFETCH(double, budget);
+        QFETCH(bool, selected);
+        QFETCH(QList<int>, drawn);
+        const std::vector<CanvasLink> links{{{0, 0}, {10, 0}, false},
+                                            {{0, 0}, {0, 20}, selected},
+                                            {{5, 5}, {35, 5}, false},
+                                            {{0, 0}, {24, 32}, false}};
+        const std::vector<int> got = linksWithinBudget(links, budget);
+        QCOMPARE(QList<int>(got.begin(), got.end()), drawn);
     }
 };
 

@@ -1,7 +1,8 @@
 // The knowledge graph panel's state and its canvas's hit testing: the node
 // card's subtitle, the detail card's rows, the chips, the viewport writes, the
-// selection from outside, the layout kept across shows, and taps and drags
-// on the canvas naming the right node.
+// selection from outside, the layout kept across shows, taps and drags on
+// the canvas naming the right node, and what the panel says while a large
+// graph is laid out or links are left out.
 #include "InspectorSampleStore.h"
 #include "ManualRefreshTimer.h"
 #include "core/NotificationHub.h"
@@ -9,6 +10,7 @@
 #include "memory/ui/KnowledgeGraphPanel.h"
 #include "memory/ui/MemoryGraphNodeCard.h"
 #include "memory/ui/MemoryTypeColors.h"
+#include "memory/store/MemoryModels.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -195,6 +197,50 @@ private slots:
         canvas.moveDrag(from + QPointF(60, 0));
         QTRY_COMPARE_WITH_TIMEOUT(canvas.nodePosition(s.notes), from + QPointF(60, 0), 2000);
         canvas.endDrag();
+    }
+
+    // A graph the layout spreads in moments says nothing; a large one says it
+    // is being laid out until the layout has settled; links the canvas left
+    // out are named until they are drawn again.
+    void progressSaysWhatIsNotShownYet()
+    {
+        InspectorSampleStore small;
+        KnowledgeGraphPanel smallPanel(new ManualRefreshTimer);
+        QStringList smallTexts;
+        connect(&smallPanel, &KnowledgeGraphPanel::progressChanged, this, [&] { smallTexts << smallPanel.progressText(); });
+        smallPanel.setService(small.f.service.get());
+        smallPanel.setShown(true);
+        QTRY_VERIFY2_WITH_TIMEOUT(smallPanel.layout().isSettled(), "the small graph's layout never settled", 20000);
+        QVERIFY2(smallTexts.isEmpty(), qPrintable("a small graph said: " + smallTexts.join(" | ")));
+
+        velmo::test::MemoryServiceFixture large;
+        MemoryStoreBatch batch;
+        const int nodes = KnowledgeGraphPanel::largeGraphNodes;
+        QStringList ids;
+        for (int i = 0; i < nodes; ++i) {
+            ids << newMemoryId();
+            batch.entities.append(MemoryEntity::create(ids.last(), QStringLiteral("document"),
+                QStringLiteral(R"({"title":"Doc %1"})").arg(i).toUtf8(), {}, large.context.agentId,
+                QStringLiteral("T"), std::nullopt, QDateTime::currentDateTimeUtc()));
+        }
+        for (int i = 1; i < nodes; ++i)
+            batch.relations.append(MemoryRelation::create(newMemoryId(), QStringLiteral("references"), ids[i], ids[i / 2],
+                std::nullopt, "{}", large.context.agentId, QStringLiteral("T"), QDateTime::currentDateTimeUtc()));
+        large.service->graphStore().save(batch);
+        KnowledgeGraphPanel panel(new ManualRefreshTimer);
+        panel.setService(large.service.get());
+        panel.setShown(true);
+        const QString layingOut = QStringLiteral("Laying out %1 nodes").arg(nodes) + QChar(0x2026);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.progressText(), layingOut, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(panel.progressText().isEmpty() && panel.layout().isSettled(),
+            qPrintable("the panel still says \"" + panel.progressText() + "\" after its layout settled"), 60000);
+
+        panel.setLinksLeftOut(12);
+        QCOMPARE(panel.progressText(), QStringLiteral("12 links not drawn at this zoom"));
+        panel.setLinksLeftOut(1);
+        QCOMPARE(panel.progressText(), QStringLiteral("1 link not drawn at this zoom"));
+        panel.setLinksLeftOut(0);
+        QVERIFY(panel.progressText().isEmpty());
     }
 };
 

@@ -1,8 +1,16 @@
 #include "ForceHelperThread.h"
 
+#include "LayoutThreadPriority.h"
+
 namespace velmo {
 
-ForceHelperThread::ForceHelperThread() : m_thread([this] { run(); }) {}
+ForceHelperThread::ForceHelperThread()
+    : m_thread([this] {
+        lowerCallingThreadPriority();
+        run();
+    })
+{
+}
 
 ForceHelperThread::~ForceHelperThread()
 {

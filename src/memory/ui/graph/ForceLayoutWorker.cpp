@@ -1,5 +1,7 @@
 #include "ForceLayoutWorker.h"
 
+#include "LayoutThreadPriority.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -10,7 +12,10 @@ ForceLayoutWorker::ForceLayoutWorker(ForceParameters parameters)
 {
     // Larger graphs share the many-body sum with a helper; positions stay the same.
     m_sim.setThreadCount(2);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        lowerCallingThreadPriority();
+        run();
+    });
 }
 
 ForceLayoutWorker::~ForceLayoutWorker()
@@ -121,6 +126,7 @@ void ForceLayoutWorker::publish()
         std::swap(m_front, m_back);
     }
     m_publishedTick.store(m_tick);
+    m_settled.store(m_sim.isCooled());
     if (m_published)
         m_published();
 }

@@ -36,6 +36,8 @@ public:
     // The newest published frame; the copy is taken under a short lock.
     ForceLayoutSnapshot snapshot() const;
     long long publishedTick() const { return m_publishedTick.load(); }
+    // The newest published frame came from a cooled layout: nothing moves until a change.
+    bool isSettled() const { return m_settled.load(); }
     // Called on the worker thread after each publish (e.g. to ask for a frame).
     void setPublishedCallback(std::function<void()> callback);
 
@@ -63,6 +65,7 @@ private:
     mutable std::mutex m_frameMutex;
     ForceLayoutSnapshot m_front, m_back;
     std::atomic<long long> m_publishedTick{0};
+    std::atomic<bool> m_settled{false};
     std::function<void()> m_published;
     std::thread m_thread;
 };

@@ -92,6 +92,17 @@ Item {
                 }
             }
 
+            PlainLabel {
+                objectName: "progressLabel"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: Theme.spacingMD
+                visible: text.length > 0
+                text: view.panel.progressText
+                font: Theme.fontCaption
+                color: Theme.textSecondary
+            }
+
             InfoCard {
                 objectName: "infoCard"
                 x: Theme.spacingMD
