@@ -10,12 +10,14 @@
 
 namespace velmo {
 
+class PanelFocus;
 class PanelWindowService;
 
 class PanelKeyFilter : public QObject {
     Q_OBJECT
 public:
-    PanelKeyFilter(PanelType kind, PanelWindowService* service, QObject* parent);
+    // `focus` follows the watched window's keyboard item.
+    PanelKeyFilter(PanelType kind, PanelWindowService* service, PanelFocus* focus, QObject* parent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -23,6 +25,7 @@ protected:
 private:
     PanelType m_kind;
     QPointer<PanelWindowService> m_service;
+    QPointer<PanelFocus> m_focus;
 };
 
 } // namespace velmo

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "platform/X11WindowHints.h"
 #include "shell/PanelGeometry.h"
+#include "shell/PanelFocus.h"
 #include "shell/PanelKeyFilter.h"
 #include "shell/PanelWindowService.h"
 
@@ -42,24 +43,6 @@ QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService*
     return window;
 }
 
-// A control keeps the focus it had when the keyboard left the window, drawn
-// now as reached by a key; elsewhere (the content's own scope) the first
-// control takes it.
-void showKeyboardFocus(QQuickWindow* window)
-{
-    QQuickItem* focused = window->activeFocusItem();
-    if (focused && focused->activeFocusOnTab()) {
-        // A control's focus reason decides whether its ring shows.
-        if (focused->metaObject()->indexOfProperty("focusReason") >= 0)
-            focused->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
-        return;
-    }
-    QQuickItem* from = focused ? focused : window->contentItem();
-    QQuickItem* first = from->nextItemInFocusChain(true);
-    if (first && first != from)
-        first->forceActiveFocus(Qt::TabFocusReason);
-}
-
 } // namespace
 
 QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
@@ -74,7 +57,8 @@ QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowSe
     m_window->setProperty("_q_showWithoutActivating", true);
     m_window->setMinimumSize(panelMinimumSize(kind));
     m_window->setGeometry(frame);
-    m_window->installEventFilter(new PanelKeyFilter(kind, service, m_window));
+    m_focus = new PanelFocus(m_window);
+    m_window->installEventFilter(new PanelKeyFilter(kind, service, m_focus, m_window));
     m_window->create();
     X11WindowHints::makeSticky(m_window->winId());
 }
@@ -106,19 +90,20 @@ void QmlPanelWindow::activateByKeyboard()
     if (!m_window)
         return;
     if (m_window->isActive()) {
-        showKeyboardFocus(m_window);
+        m_focus->showByKeyboard();
         return;
     }
     // The window manager gives the window the focus a moment later, and the
     // window's own focus-in then marks its control as focused by the window,
     // not by a key: the ring follows that activation, if it comes soon.
     const QPointer<QQuickWindow> window = m_window;
+    const QPointer<PanelFocus> focus = m_focus;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(m_window, &QWindow::activeChanged, m_window, [window, connection] {
-        if (!window || !window->isActive())
+    *connection = QObject::connect(m_window, &QWindow::activeChanged, m_window, [window, focus, connection] {
+        if (!window || !window->isActive() || !focus)
             return;
         QObject::disconnect(*connection);
-        showKeyboardFocus(window);
+        focus->showByKeyboard();
     });
     QTimer::singleShot(kKeyboardActivationMs, m_window, [connection] { QObject::disconnect(*connection); });
 }

@@ -16,6 +16,7 @@ class QVariantAnimation;
 
 namespace velmo {
 
+class PanelFocus;
 class PanelWindowService;
 
 class QmlPanelWindow : public PanelWindow {
@@ -46,6 +47,8 @@ public:
 private:
     PanelType m_kind;
     QPointer<QQuickWindow> m_window;
+    // The item with the window's keyboard, as the panel's keys read it; the window's child.
+    QPointer<PanelFocus> m_focus;
     std::unique_ptr<QVariantAnimation> m_move;
 };
 

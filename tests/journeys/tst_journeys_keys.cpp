@@ -19,6 +19,7 @@
 #include <QDir>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -108,6 +109,24 @@ QObject* openRoutineMenu(QQuickItem* tree)
     return nullptr;
 }
 
+// Runs `then` once, at the first key press that reaches the window, before
+// the window's own filters see it (the filter installed last runs first).
+class AtFirstKey : public QObject {
+public:
+    explicit AtFirstKey(std::function<void()> then) : m_then(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_then)
+            std::exchange(m_then, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 QString currentMenuText(QObject* menu)
 {
     QQuickItem* item = nullptr;
@@ -122,6 +141,7 @@ class KeyJourneys : public JourneySuite {
 private slots:
     void everyRegionByKeys();
     void f6LeavesTheBrowserPage();
+    void keysWhileTheFocusedPageGoes();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -347,4 +367,63 @@ void KeyJourneys::f6LeavesTheBrowserPage()
             QGuiApplication::focusWindow() == chat || QGuiApplication::focusWindow() == project, 10000);
         qInfo().noquote() << "journey:" << keys << "from the page reached" << describe(keyboardItem());
     }
+}
+
+// The page in the browser panel holds the keyboard, and the keys go on as it
+// goes: F6 and Shift+F6 leave the panel and come back to it while the page
+// has its keyboard; then the page's tab closes as F6 reaches the panel, the
+// key still moves on, and Shift+F6 brings the keyboard back to the panel
+// without its page.
+void KeyJourneys::keysWhileTheFocusedPageGoes()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString page = app.projectFolder() + QStringLiteral("/page.html");
+    test::writeFile(page, "<html><body><input id=field autofocus></body></html>");
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    VELMO_VERIFY_STEP("project panel shown", app.projectPanelModel() != nullptr, 60000);
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    panels->showBrowserPanel();
+    auto* controller = dynamic_cast<InAppBrowserController*>(panels->browserController());
+    QVERIFY(controller);
+    BrowserTabManager* tabs = controller->tabManager();
+    BrowserTab* tab = tabs->createUserTab(QUrl::fromLocalFile(page));
+    QPointer<QQuickItem> view;
+    VELMO_VERIFY_STEP("the page shows in the browser panel", [&] {
+        QQuickItem* host = app.findItem(QStringLiteral("webViewHost"));
+        view = host ? host->property("hostedView").value<QQuickItem*>() : nullptr;
+        return view && view->isVisible() && view->window()->isExposed() && !tab->isLoading();
+    }(), 60000);
+    const auto inPage = [&] {
+        QQuickItem* item = keyboardItem();
+        return view && item && (item == view || view->isAncestorOf(item));
+    };
+    QWindow* browser = view->window();
+    QWindow* chat = app.inputField()->window();
+    QWindow* project = app.findItem(QStringLiteral("rightProjectPanel"))->window();
+
+    QVERIFY(clickAt(view, QPointF(40, 18))); // on the text field
+    VELMO_VERIFY_STEP("the page has the keyboard", inPage(), 15000);
+    press(QStringLiteral("shift+F6"));
+    VELMO_VERIFY_STEP("Shift+F6 from the page gives the project panel the keyboard",
+        QGuiApplication::focusWindow() == project, 10000);
+    press(QStringLiteral("F6"));
+    VELMO_VERIFY_STEP("F6 gives the browser panel, its page holding the keyboard, the keyboard back",
+        QGuiApplication::focusWindow() == browser, 10000);
+
+    QVERIFY(clickAt(view, QPointF(40, 18)));
+    VELMO_VERIFY_STEP("the page has the keyboard again", inPage(), 15000);
+    const int open = tabs->count();
+    AtFirstKey closing([&] { tabs->closeTab(tab); });
+    browser->installEventFilter(&closing);
+    press(QStringLiteral("F6"));
+    browser->removeEventFilter(&closing);
+    VELMO_VERIFY_STEP("the page's tab closes as F6 reaches its panel", tabs->count() == open - 1, 10000);
+    VELMO_VERIFY_STEP("F6 gives another panel the keyboard as the page goes",
+        QGuiApplication::focusWindow() == chat || QGuiApplication::focusWindow() == project, 10000);
+    VELMO_VERIFY_STEP("the gone page's view is gone", view.isNull(), 10000);
+    press(QStringLiteral("shift+F6"));
+    VELMO_VERIFY_STEP("Shift+F6 gives the browser panel the keyboard without its page",
+        QGuiApplication::focusWindow() == browser, 10000);
+    qInfo().noquote() << "journey: after the page went the browser panel's keyboard is on" << describe(keyboardItem());
 }

@@ -176,9 +176,9 @@ void TestToolOutputTurns::everyTurnEndsInWords()
     RoutineExecution* thread = f.manager->activeExecution();
     QVERIFY(thread);
     const qsizetype before = thread->messages().size();
-    std::optional<std::optional<TurnFailure>> sent;
-    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("go")), &sent);
-    VELMO_VERIFY_STEP("the turn is sent", sent.has_value(), 60000);
+    const auto sent = awaitedSlot<std::optional<TurnFailure>>();
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("go")), sent);
+    VELMO_VERIFY_STEP("the turn is sent", sent->has_value(), 60000);
     VELMO_VERIFY_STEP("the turn ends", settled(f.manager->activeExecutions()), 120000);
 
     const QList<RichMessage> turn = thread->messages().mid(before + 1);
@@ -229,19 +229,26 @@ void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs()
     RoutineExecution* thread = f.manager->activeExecution();
     QVERIFY(thread);
     const QString threadId = thread->persistedId();
-    std::optional<std::optional<TurnFailure>> first;
-    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("first")), &first);
-    VELMO_VERIFY_STEP("the first turn is answered", first.has_value() && settled(f.manager->activeExecutions()), 60000);
-    std::optional<std::optional<TurnFailure>> second;
-    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("second")), &second);
+    // The turns write their outcome into slots they share: a row that ends
+    // before a turn does leaves them nothing gone to write into.
+    const auto first = awaitedSlot<std::optional<TurnFailure>>();
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("first")), first);
+    VELMO_VERIFY_STEP("the first turn is answered", first->has_value() && settled(f.manager->activeExecutions()), 60000);
+    const auto second = awaitedSlot<std::optional<TurnFailure>>();
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("second")), second);
     VELMO_VERIFY_STEP("the second call runs", callsOf(thread->messages()).size() == 2, 60000);
     f.manager->stopAllAIProcesses();
     VELMO_VERIFY_STEP("the turn stops", !thread->isProcessing(), 60000);
+    // The Stop ends the stopped turn's send too, told stopped, while its exec's tool still holds on.
+    VELMO_VERIFY_STEP("the stopped turn's send ends at the Stop", second->has_value(), 10000);
+    const std::optional<TurnFailure>& stopped = **second;
+    QVERIFY2(stopped && stopped->serviceError && stopped->serviceError->kind == AIServiceError::Kind::stopped,
+             qPrintable("the stopped turn ends as: " + (stopped ? stopped->text : QString("sent"))));
     if (restart) {
         // The next turn stores the thread as it shows.
-        std::optional<std::optional<TurnFailure>> third;
-        awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("third")), &third);
-        VELMO_VERIFY_STEP("the third turn is answered", third.has_value() && settled(f.manager->activeExecutions()), 60000);
+        const auto third = awaitedSlot<std::optional<TurnFailure>>();
+        awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("third")), third);
+        VELMO_VERIFY_STEP("the third turn is answered", third->has_value() && settled(f.manager->activeExecutions()), 60000);
         f.manager.reset();
         f.storage.reopen();
         f.manager = f.makeManager();
