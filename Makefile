@@ -25,10 +25,15 @@ run: configure
 test: build
 	cd $(BUILD_DIR) && $(CURDIR)/scripts/offline ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The benchmarks and the app they start, not the tests; every benchmark runs (those that
+# need a display on a private one of their own), and one that fails fails the run.
 bench: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmo velmo_benchmarks
+	@failed=; for b in $$(cat $(BUILD_DIR)/bench/benchmarks.txt); do \
+	  echo "== $$(basename $$b)"; "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make bench: these benchmarks failed:$$failed" >&2; exit 1; fi
 
 # The whole suite on an AddressSanitizer + UndefinedBehaviorSanitizer build,
 # through scripts/offline as `make test` runs it; the options below hold for

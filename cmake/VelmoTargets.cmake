@@ -280,4 +280,7 @@ function(velmo_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # `make bench` builds them all (and the app) and runs each, in the order declared.
+  add_dependencies(velmo_benchmarks ${name})
+  set_property(GLOBAL APPEND PROPERTY VELMO_BENCHMARKS ${name})
 endfunction()

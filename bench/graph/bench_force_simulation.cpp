@@ -5,6 +5,7 @@
 // round (d3 in a Node process of its own, timing itself), and the median of
 // the per-round ratios is reported with the machine's load.
 #include "memory/ui/graph/ForceSimulation.h"
+#include "support/BenchmarkRun.h"
 #include "support/MachineLoad.h"
 
 #include <benchmark/benchmark.h>
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
 {
     addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runRegisteredBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -8,9 +8,11 @@
 //   of typing, agent work and idle time, against a plain
 //   "-preset medium -crf 18" re-encode: wall time and ffmpeg's peak RSS
 //   (goal ≤ 1.2× for both).
-// Needs an X display (tests/support/run-x11 build/bench/bench_recording), and
-// ffmpeg, ffprobe and GNU time (/usr/bin/time), which measures each ffmpeg.
+// Runs on a private X display (tests/support/run-x11) and needs ffmpeg,
+// ffprobe and GNU time (/usr/bin/time), which measures each ffmpeg.
+#include "support/BenchmarkRun.h"
 #include "support/MachineLoad.h"
+#include "support/PrivateDisplay.h"
 #include "platform/X11ScreenGrab.h"
 #include "recording/DisplayCaptureEngine.h"
 #include "recording/PostProcessor.h"
@@ -247,11 +249,13 @@ BENCHMARK(BM_PostProcess)->Args({1920, 1080})->Args({3024, 1964})->Unit(benchmar
 
 int main(int argc, char** argv)
 {
+    runOnPrivateDisplay(argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*=false"));
     addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runRegisteredBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

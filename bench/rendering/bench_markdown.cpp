@@ -1,6 +1,7 @@
 // Our block parser plus inline formatter against cmark-gfm (with the table,
 // strikethrough and autolink extensions) on the same 1 MB of chat-like
 // Markdown, in MB/s, ending with the ratio ours / cmark-gfm.
+#include "support/BenchmarkRun.h"
 #include "support/MachineLoad.h"
 #include "rendering/InlineFormatter.h"
 #include "rendering/MarkdownBlockParser.h"
@@ -116,7 +117,7 @@ void cmarkGfm(benchmark::State& state)
 }
 
 // Prints the runs as usual and remembers each one's bytes per second.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public ErrorCountingReporter {
 public:
     std::map<std::string, double> bytesPerSecond;
 
@@ -127,7 +128,7 @@ public:
             if (it != run.counters.end())
                 bytesPerSecond[run.benchmark_name()] = it->second;
         }
-        ConsoleReporter::ReportRuns(runs);
+        ErrorCountingReporter::ReportRuns(runs);
     }
 };
 
@@ -151,5 +152,5 @@ int main(int argc, char** argv)
                   << oursRate / cmarkRate << "x\n";
     }
     benchmark::Shutdown();
-    return 0;
+    return exitStatusOf(reporter);
 }

@@ -3,6 +3,8 @@
 // XGetGeometry round trip, and whether 1,000 moves sent at 500 per second
 // leave a backlog (the last move, onto the left half, is answered within
 // 50 ms of being sent).
+#include "support/BenchmarkRun.h"
+#include "support/PrivateDisplay.h"
 #include "support/RatioRounds.h"
 #include "shell/TilingPanels.h"
 #include "shell/WindowTilingMediator.h"
@@ -143,10 +145,7 @@ int main(int argc, char** argv)
         window.requestActivate();
         return app.exec();
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        fprintf(stderr, "bench_window_tiling: needs an X display (run it under tests/support/run-x11)\n");
-        return 0;
-    }
+    runOnPrivateDisplay(argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.info=false"));
@@ -171,11 +170,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("HandleMoveVsXGetGeometry", BM_HandleMoveVsXGetGeometry)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("DragWithoutBacklog", BM_DragWithoutBacklog)->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runRegisteredBenchmarks();
     benchmark::Shutdown();
     s.mediator.reset();
     XCloseDisplay(s.display);
     s.client.kill();
     s.client.waitForFinished();
-    return 0;
+    return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main of a benchmark program: a Qt application around Google Benchmark,
 // with optional logging rules so that log lines are not measured too.
+#include "support/BenchmarkRun.h"
 #include "support/MachineLoad.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,9 @@ inline int runBenchmarksInApp(int argc, char** argv, const QString& loggingRules
         QLoggingCategory::setFilterRules(loggingRules);
     addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runRegisteredBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
 
 // The main around a Qt GUI application (QGuiApplication, QApplication), on

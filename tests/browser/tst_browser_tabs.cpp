@@ -228,8 +228,12 @@ void TstBrowserTabs::waitEndsOnceOnEveryPath()
     tab->navigate(QStringLiteral("https://d.test/"), record);
     manager.closeTab(tab);
     QCOMPARE(ends.size(), 5);
-    QTest::qWait(100); // no late timeout adds a second end
-    QCOMPARE(ends.size(), 5);
+    // A wait of the same length begun after it times out after a late timeout of the closed tab would have come.
+    QString laterEnd;
+    manager.createUserTab()->navigate(QStringLiteral("https://stalled.test/"),
+                                      [&](const PageOutcome& o) { laterEnd = o.error; });
+    QTRY_COMPARE(laterEnd, QStringLiteral("The request timed out."));
+    QVERIFY2(ends.size() == 5, qPrintable(QStringLiteral("the closed tab's wait ended again: ") + ends.last()));
 }
 
 void TstBrowserTabs::scriptOverlapIsCountedAndNeverNegative()

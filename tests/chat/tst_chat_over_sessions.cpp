@@ -25,6 +25,7 @@
 
 #include "support/AwaitInto.h"
 #include "support/LogCapture.h"
+#include "support/TestWatchdog.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -395,10 +396,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(),
                                      10000);
             rig.f.settings->setValue("chatCutoffLimit", limit);
+            const test::LogCapture log(test::LogCapture::Output::passedOn);
             rig.chat->applyGeneratedTitle(rex, "Lead count");
             QTRY_COMPARE(ThreadStore(rig.f.storage.context.get()).session(rexId)->title(), std::optional<QString>("Lead count"));
-            QTest::qWait(100); // the prune the title's save asks for runs next
-            QVERIFY(owner->executionByPersistedId(rexId)); // the saved thread is in use too
+            VELMO_VERIFY_STEP("the prune the title's save asks for has run", log.contains("persistence: Pruning required"), 10000);
+            QVERIFY2(owner->executionByPersistedId(rexId), "the prune ended Rex's thread, whose title was just saved: it is in use too");
         }
         QVERIFY2(owner->executionByPersistedId(hanaId) == hana, "the thread in use was ended");
         QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && !rig.chat->isProcessing(), 10000);
@@ -424,10 +426,12 @@ private slots:
         const QJsonObject countTask{{"target", "Olga"}, {"context", "Count the boxes"}};
         ChatRig rig;
         rig.f.settings->setValue("enableAutoSummarization", false);
-        rig.f.useRules({rule("sales/rex", "slow count", {assistantText("Rex counted."), resultEvent("Rex counted.")}, 8000),
+        // The work's answers wait until the test has seen the prune leave the thread at work.
+        const QJsonObject held{{"awaitFile", "work answers"}};
+        rig.f.useRules({rule("sales/rex", "slow count", {held, assistantText("Rex counted."), resultEvent("Rex counted.")}),
                         rule("sales/hana", "hand over", {toolUse("r1", "mcp__velmo__RedirectToAgent", countTask),
                                                          resultEvent("Handed over.")}),
-                        rule("ops/olga", "Count the boxes", {assistantText("42 boxes."), resultEvent("42 boxes.")}, 8000)});
+                        rule("ops/olga", "Count the boxes", {held, assistantText("42 boxes."), resultEvent("42 boxes.")})});
         rig.f.load();
         AgentSessionManager* owner = rig.f.manager.get();
         rig.activate(owner);
@@ -475,6 +479,7 @@ private slots:
                 // The child between its turns: it owes its caller the next answer.
                 RoutineExecution* child = owner->executionByPersistedId(subjectId);
                 QVERIFY(child);
+                rig.f.release("work answers");
                 QTRY_VERIFY2_WITH_TIMEOUT(idle(*owner) && hasTextMessage(*child, MessageRole::assistant, "42 boxes."),
                                           "Olga's turn ended", 20000);
                 owner->waitStarted(child, hana);
@@ -507,6 +512,7 @@ private slots:
         };
         QVERIFY2(live(), "the thread at work was ended");
         // Its work goes on, through the prunes its saves ask for.
+        rig.f.release("work answers");
         for (; fillers > 0; --fillers)
             gate->release();
         if (work == "owing")
@@ -992,6 +998,70 @@ private slots:
         QTRY_COMPARE(toolOutcomes(list), QString("completed ok; failed refused; stopped hanging"));
     }
 
+    // The user's Stop in the chat of a thread its caller waits on, then at
+    // once a kill: the store already holds what the thread showed with the
+    // notice of the stop, and the caller hears that the user stopped it.
+    void aStopInTheChatIsKeptAtOnceAndToldToTheCaller()
+    {
+        ChatRig rig;
+        const QJsonObject task{{"target", "Olga"}, {"context", "Count the boxes"}};
+        rig.f.useRules({rule("sales/hana", "how many", {toolUse("r1", "mcp__velmo__RedirectToAgent", task), resultEvent("Asked Olga.")}),
+                        rule("ops/olga", "Count the boxes",
+                             {assistantText("Counting: aisle 1 has 20,"), QJsonObject{{"awaitFile", "never"}}})});
+        rig.f.load();
+        AgentSessionManager* manager = rig.f.manager.get();
+        rig.activate(manager);
+        RoutineExecution* hana = rig.openChatWith(manager, "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, hana));
+        rig.send("how many boxes?");
+        RoutineExecution* olga = nullptr;
+        const auto olgaCounts = [&] {
+            for (RoutineExecution* thread : manager->activeExecutions())
+                if (thread->agent().id == "ops/olga")
+                    olga = thread;
+            return olga && hasTextMessage(*olga, MessageRole::assistant, "Counting: aisle 1 has 20,") && !hana->isProcessing();
+        };
+        VELMO_VERIFY_STEP("Olga's answer to Hana's task has begun", olgaCounts(), 15000);
+        manager->setActiveAgent(olga->agent());
+        manager->setSelectedExecutionId(olga->id());
+        VELMO_VERIFY_STEP("the chat shows Olga's thread at work", observes(*rig.chat, olga) && rig.chat->isProcessing(), 5000);
+
+        rig.chat->stopAgent();
+        // A kill now: nothing after the Stop runs, what the store holds is what a restart shows.
+        const auto lines = [](const QList<RichMessage>& messages) {
+            QStringList shown;
+            for (const RichMessage& message : messages)
+                shown << rawValue(message.role) + ": " + message.textContent();
+            return shown;
+        };
+        const QStringList onScreen = lines(olga->messages());
+        auto opened = ObjectStore::open(rig.f.storage.store->filePath(),
+                                        {&PersistedSession::modelSchema(), &PersistedMessage::modelSchema(),
+                                         &PersistedAgentSession::modelSchema(), &PersistedWait::modelSchema()});
+        QVERIFY2(opened, "the store does not open");
+        ModelContext reader(*opened.value());
+        const QStringList storedAtStop = lines(ThreadStore(&reader).latestMessages(olga->persistedId()));
+
+        const QString told = "[Report from Olga] failed: the user stopped the thread";
+        const auto reports = [&] {
+            QStringList found;
+            for (const RichMessage& message : hana->messages())
+                if (message.role == MessageRole::user && message.textContent().startsWith("[Report from"))
+                    found << message.textContent();
+            return found;
+        };
+        const bool heard = test::waitForStep("Hana hears of the end of Olga's answer", [&] { return !reports().isEmpty(); }, 15000);
+        QStringList lost;
+        if (storedAtStop != onScreen)
+            lost << "a kill right after the Stop loses what Olga's thread showed; it showed:\n  " + onScreen.join("\n  ")
+                        + "\nand the store held:\n  " + storedAtStop.join("\n  ");
+        if (!heard)
+            lost << "Hana never heard why Olga's answer did not come: she waits for it for ever";
+        else if (reports() != QStringList{told})
+            lost << "Hana heard \"" + reports().join("\", \"") + "\", not \"" + told + "\"";
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join("\n")));
+    }
+
     // A Stop while a running thread's turn is under way shows one notice,
     // whichever tool runs it, and the stopped text does not come back into
     // the input: the stopped turn is not also reported as a failed send.
@@ -1032,7 +1102,10 @@ private slots:
         QTRY_VERIFY(thread->isProcessing() && rig.chat->isProcessing());
         rig.chat->stopAgent();
         QTRY_VERIFY_WITH_TIMEOUT(sent, 15000);
-        QTest::qWait(100); // anything the ended send posted has come by now
+        // Anything the ended send posted comes before what is posted now.
+        bool flushed = false;
+        QMetaObject::invokeMethod(rig.chat.get(), [&flushed] { flushed = true; }, Qt::QueuedConnection);
+        VELMO_VERIFY_STEP("what the ended send posted has come", flushed, 5000);
 
         QStringList after;
         bool past = false;

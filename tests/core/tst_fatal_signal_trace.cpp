@@ -127,6 +127,8 @@ int runChildOverflowingOnAThread(const QByteArray& how)
 // lock: a handler that asks the loader for names (backtrace_symbols_fd,
 // dladdr) waits for that lock without end.
 constexpr auto kStalledReportLimit = std::chrono::seconds(20);
+// The bound of the reports that cannot be written at all.
+constexpr auto kBlockedReportLimit = std::chrono::seconds(2);
 
 int runChildCrashingWhileAnotherThreadLoads()
 {
@@ -147,7 +149,7 @@ int runChildCrashingWhileAnotherThreadLoads()
 // write blocks, and only the bound on the whole handler ends the process.
 int runChildWhoseReportCannotBeWritten()
 {
-    velmo::installFatalSignalTrace(std::chrono::seconds(2));
+    velmo::installFatalSignalTrace(kBlockedReportLimit);
     int full[2];
     if (::pipe2(full, O_NONBLOCK) != 0)
         return 2;
@@ -164,7 +166,7 @@ int runChildWhoseReportCannotBeWritten()
 // supervisor, and its own bound alone ends the process.
 int runChildWithNoDescriptorLeftAndReportBlocked()
 {
-    velmo::installFatalSignalTrace(std::chrono::seconds(2));
+    velmo::installFatalSignalTrace(kBlockedReportLimit);
     int full[2];
     if (::pipe2(full, O_NONBLOCK) != 0)
         return 2;
@@ -298,27 +300,33 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("reportReadable");
-        QTest::newRow("another thread inside dlopen") << "--crash-while-loading" << true;
-        QTest::newRow("standard error full") << "--report-cannot-be-written" << false;
-        QTest::newRow("every descriptor taken, standard error full") << "--no-descriptor-left" << false;
+        QTest::addColumn<int>("limitSeconds"); // the bound the child gave its report
+        QTest::newRow("another thread inside dlopen") << "--crash-while-loading" << true << int(kStalledReportLimit.count());
+        QTest::newRow("standard error full") << "--report-cannot-be-written" << false << int(kBlockedReportLimit.count());
+        QTest::newRow("every descriptor taken, standard error full")
+            << "--no-descriptor-left" << false << int(kBlockedReportLimit.count());
     }
     void aReportEndsWhateverTheProcessHolds()
     {
         QFETCH(QString, how);
         QFETCH(bool, reportReadable);
+        QFETCH(int, limitSeconds);
         if (velmo::kSanitizerReportsCrashes)
             QSKIP("the sanitizer's own report runs instead");
         QProcess child;
         child.setProcessEnvironment(childEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {how});
-        const auto bound = std::chrono::milliseconds(kStalledReportLimit) + std::chrono::seconds(30);
-        const bool ended = child.waitForFinished(int(bound.count()));
+        // Its bound, the alarm's few seconds past it, and the start of the child on a loaded
+        // machine: a bound grown tenfold ends the report too late.
+        const auto bound = std::chrono::seconds(limitSeconds) + std::chrono::seconds(15);
+        const bool ended = child.waitForFinished(int(std::chrono::milliseconds(bound).count()));
         const QByteArray output = child.readAllStandardError();
         if (!ended) {
             child.kill();
             child.waitForFinished(5000);
         }
-        QVERIFY2(ended, ("the crashed process blocked in its report:\n" + output).constData());
+        QVERIFY2(ended, (QStringLiteral("the crashed process was still in its report %1 s after its start, its bound %2 s:\n")
+                             .arg(bound.count()).arg(limitSeconds).toUtf8() + output).constData());
         QVERIFY2(child.exitStatus() == QProcess::CrashExit, output.constData());
         QCOMPARE(child.exitCode(), int(SIGSEGV));
         if (!reportReadable)

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace velmo;
@@ -166,7 +167,11 @@ private slots:
         model.setContent(big);
         model.setContent("{\"x\":1}");
         QVERIFY(completed.wait(10000));
-        QTest::qWait(100); // nothing of the first document arrives late
+        // The first document's worker has ended, and what it sent comes before what is posted now.
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        bool delivered = false;
+        QMetaObject::invokeMethod(&model, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(delivered);
         QCOMPARE(rowTexts(model), (QStringList{"{ 1 key }", " x: 1"}));
         QCOMPARE(completed.size(), 1);
     }

@@ -28,7 +28,11 @@ int main(int argc, char** argv)
 {
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
-        for (const QString& file : inputsOf(QString::fromLocal8Bit(argv[i]))) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        const velmo::test::Step listing(QStringLiteral("replaying the inputs of ") + path); // between its inputs too
+        for (const QString& file : inputsOf(path)) {
+            // Each input is a step, from its read to the end of its replay.
+            const velmo::test::Step step(QStringLiteral("replaying ") + file);
             QFile input(file);
             if (!input.open(QIODevice::ReadOnly)) {
                 std::fprintf(stderr, "replay: cannot read %s\n", qPrintable(file));
@@ -37,7 +41,6 @@ int main(int argc, char** argv)
             const QByteArray bytes = input.readAll();
             std::printf("replay: %s\n", qPrintable(file));
             std::fflush(stdout);
-            const velmo::test::Step step(QStringLiteral("replaying ") + file);
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
             ++replayed;
         }

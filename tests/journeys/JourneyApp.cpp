@@ -484,8 +484,19 @@ bool JourneyApp::sendAndWait(const QString& text)
                    << "focused:" << field->hasActiveFocus() << "processing:" << chat->isProcessing();
         return false;
     }
-    QTest::qWait(500); // what a finished turn still brings in
-    return answered();
+    // What a finished turn still brings in: its answer's end, and its message shown sent once
+    // the tool is done with it (a Codex exec's, once the exec has ended).
+    const auto settled = [&] {
+        const QStringList rows = chatRows().mid(before);
+        return answered() && std::none_of(rows.cbegin(), rows.cend(), [](const QString& row) {
+            return row.startsWith(QLatin1String("user [sending]: ")) || row.contains(QLatin1String(" [streaming]: "));
+        });
+    };
+    if (!test::waitForStep(QStringLiteral("the answered turn's rows settled"), settled, 60000)) {
+        qWarning() << "journey: the turn of" << text << "did not settle:" << chatRows().mid(before);
+        return false;
+    }
+    return true;
 }
 
 QStringList JourneyApp::archivedUserMessages() const

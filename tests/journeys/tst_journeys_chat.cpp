@@ -720,7 +720,9 @@ void killAndRestart(const KillMoment& kill)
         QVERIFY2(mayHold.contains(row), "never shown: " + row.left(200).toUtf8() + shown(mayHold));
     // A stopped thread ends as it showed: at the notice of the stop.
     if (!stopAt.isEmpty())
-        QVERIFY2(restored.last() == settledRow(atKill.last()), shown(restored));
+        QVERIFY2(restored.last() == settledRow(atKill.last()),
+                 "the Stop's end is lost: after the restart the thread ends at \"" + restored.last().left(200).toUtf8()
+                     + "\", not at \"" + settledRow(atKill.last()).left(200).toUtf8() + "\"" + shown(restored));
 }
 
 } // namespace
@@ -736,12 +738,12 @@ void ChatJourneys::aKilledAppKeepsWhatItShowed()
                     QStringLiteral("## Part "), QRandomGenerator(seed).bounded(1, 5)});
 }
 
-// Killed a moment after the user stopped the streamed answer.
+// Killed as soon as the notice of the user's Stop of the streamed answer
+// shows: the Stop wrote it, no later save.
 void ChatJourneys::anAppKilledAfterAStopKeepsWhatItShowed()
 {
     killAndRestart({QStringLiteral("claude"), QStringLiteral("tell me in parts [[streaming]]"),
-                    QStringLiteral("## Part 3 of the answer"), QStringLiteral("Stopped by user. Send a message to continue."), 0,
-                    true});
+                    QStringLiteral("## Part 3 of the answer"), QStringLiteral("Stopped by user. Send a message to continue.")});
 }
 
 // Killed while the real `codex` runs a shell command.

@@ -11,6 +11,7 @@
 #include "app/AppComposition.h"
 #include "app/environment/AppDelegate.h"
 #include "app/environment/AppEnvironment.h"
+#include "app/hotkeys/GlobalHotkeyManager.h"
 #include "organization/WorkspaceManager.h"
 #include "browser/InAppBrowserController.h"
 #include "relay/MobileRelayService.h"
@@ -59,6 +60,15 @@ using namespace velmo;
 using namespace velmo::journey;
 
 namespace {
+
+// The app's global key for `action` is grabbed on the display: a press of it now reaches the app.
+bool keysGrabbed(JourneyApp& app, HotkeyAction action)
+{
+    return ::velmo::test::waitForStep(QStringLiteral("the global key %1 grabbed").arg(rawValue(action)), [&] {
+        const GlobalHotkeyManager* keys = app.app().delegate().hotkeyManager();
+        return keys && keys->isListening() && keys->hasAction(action);
+    }, 30000);
+}
 
 // A stand-in for the video site on loopback: its watch page sends the viewer
 // to the sign-in page, as the site does when it asks a viewer to sign in, and
@@ -190,7 +200,7 @@ void PanelJourneys::firstStart()
     QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().mobileRelay() != nullptr"), [&] { return app.app().mobileRelay() != nullptr; }, 30000));
 
     // The global key: one press hides both, the next shows both.
-    QTest::qWait(1000); // the keys are grabbed as the panels come up
+    QVERIFY(keysGrabbed(app, HotkeyAction::toggleApp));
     press(QStringLiteral("ctrl+alt+space"));
     QVERIFY(::velmo::test::waitForStep(QStringLiteral("panels hidden"), panelsHidden, 30000));
     press(QStringLiteral("ctrl+alt+space"));
@@ -287,7 +297,7 @@ void PanelJourneys::zenSignInOpensTheVideoSite()
     QVERIFY(panels);
     QVERIFY(!panels->isBrowserPanelVisible());
 
-    QTest::qWait(1000); // the keys are grabbed as the panels come up
+    QVERIFY(keysGrabbed(app, HotkeyAction::toggleZenMode));
     press(QStringLiteral("ctrl+alt+z"));
     QVERIFY(::velmo::test::waitForStep(QStringLiteral("app.app().delegate().zenMode()->isActive()"), [&] { return app.app().delegate().zenMode()->isActive(); }, 30000));
     const auto activeTab = [&]() -> BrowserTab* {
@@ -335,7 +345,7 @@ void PanelJourneys::popoverKeepsTheDockedSidebar()
                                     .arg(sidebar && sidebar->isVisible()).arg(sidebar ? sidebar->window()->height() : -1)
                                     .arg(view ? view->property("chatMinimumHeight").toDouble() : -1)));
     QVERIFY(app.waitUntilSteady(app.inputField()));
-    QTest::qWait(500); // the sidebar's height eases into place
+    QVERIFY(app.waitUntilSteady(sidebar)); // its height eases into place
     const qreal sidebarHeight = sidebar->height();
     QVERIFY(sidebarHeight >= 60);
     QQuickItem* bar = app.findItemWhere([](QQuickItem* item) { return item->property("slashPopover").value<QQuickItem*>(); });
@@ -348,7 +358,9 @@ void PanelJourneys::popoverKeepsTheDockedSidebar()
                                             .arg(QLatin1String(name)).arg(popover->isVisible()).arg(popover->height())
                                             .arg(bar->property("popoverRoom").toDouble())
                                             .arg(app.inputField()->property("text").toString())));
-        QTest::qWait(800);
+        // The popover and what gave it room come to rest: a sidebar that gave its room has moved by then.
+        QVERIFY2(app.waitUntilSteady(popover) && app.waitUntilSteady(sidebar),
+                 qPrintable(QStringLiteral("%1 shown: the popover or the sidebar never came to rest").arg(QLatin1String(name))));
         QVERIFY2(sidebar->isVisible() && qAbs(sidebar->height() - sidebarHeight) < 1,
                  qPrintable(QStringLiteral("%1 shown: the sidebar is %2 px high, before %3 (visible: %4)")
                                 .arg(QLatin1String(name)).arg(sidebar->height()).arg(sidebarHeight).arg(sidebar->isVisible())));

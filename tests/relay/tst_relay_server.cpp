@@ -616,13 +616,16 @@ void TestRelayServer::aPeerThatNeverSignsInKeepsNoPhoneOut()
     QVERIFY(phone.open(rig.server.port()));
     QVERIFY(rig.pairApproved(phone).value("result").toObject().value("verified").toBool());
     QVERIFY(!phone.call("agent.list").contains("error"));
-    QTRY_COMPARE(closedCount(), idleClosed);
+    QTRY_VERIFY(closedCount() >= idleClosed);
 
     // The slot is the phone's now: a newcomer waits for it to go.
     IdlePeer newcomer;
     QVERIFY(newcomer.open(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.20"))));
     QTRY_VERIFY(newcomer.closed());
     QVERIFY(!phone.closed);
+    // Closed after the phone's sign-in and its newcomer: a close of an idle peer the phone's arrival asked for has come.
+    QVERIFY2(closedCount() == idleClosed, qPrintable(QStringLiteral("%1 of the %2 idle peers were closed as the phone came in, not %3")
+                                                         .arg(closedCount()).arg(idle.size()).arg(idleClosed)));
 }
 
 void TestRelayServer::answersBackToBackRequestsAndOnePhoneAtATime()

@@ -5,6 +5,7 @@
 #include "FakeTool.h"
 #include "agents/providers/CodexService.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
@@ -49,6 +50,24 @@ bool answered(AIMessageStream& stream)
                 return true;
         return false;
     });
+}
+
+// Whether the stand-in tool's shell still runs for this test's output folder
+// (it writes "runs"; what it started does not).
+bool fakeToolRuns(const QString& out)
+{
+    const QByteArray marker = "FAKE_OUT=" + out.toUtf8();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.toInt() <= 0)
+            continue;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().contains("/.velmo/bin/codex"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(marker))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -185,7 +204,9 @@ void TestCodexService::stopEndsAWaitingMessage()
     const AIServiceFailure stopped = AIServiceError::stopped();
     QCOMPARE(QCoro::waitFor(std::move(first)), stopped);
     QCOMPARE(QCoro::waitFor(std::move(second)), stopped);
-    QTest::qWait(1500); // a child started after the stop would have written by now
+    // Once the first exec's shell is gone (the stop ended it) and the waiting send has ended
+    // stopped, no "end" and no later child can come.
+    VELMO_VERIFY_STEP("the first exec ends", !fakeToolRuns(m_out->path()), 20000);
     QFile runs(m_out->path() + "/runs");
     QVERIFY(runs.open(QIODevice::ReadOnly));
     QCOMPARE(runs.readAll(), QByteArray("start\n"));

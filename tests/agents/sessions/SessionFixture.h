@@ -2,6 +2,9 @@
 // A project with a small organization, an object store, its own settings
 // file and a fake `claude` on PATH that plays scripted stream-json answers.
 #include "StoreFixture.h"
+#include "agents/providers/BaseAIService.h"
+#include "agents/providers/ClaudeCommandBuilder.h"
+#include "agents/providers/ClaudeMessageParser.h"
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/SeedingThreadStore.h"
 #include "core/SettingsStore.h"
@@ -28,6 +31,28 @@ struct UnsendableService : velmo::test::FakeService {
     std::shared_ptr<velmo::AIMessageStream> messageStream() override { return stream; }
 };
 
+// The stand-in `claude` whose process starts only once the test lets it, as
+// a slow start (a cold disk) holds it: its thread boots meanwhile.
+class HeldStartService : public velmo::BaseAIService {
+public:
+    explicit HeldStartService(std::shared_ptr<const bool> released) : m_released(std::move(released)) {}
+    velmo::AIProvider provider() const override { return velmo::AIProvider::claude; }
+    const velmo::AICommandBuilder& commandBuilder() const override { return m_builder; }
+    const velmo::AIMessageParser& messageParser() const override { return m_parser; }
+    QCoro::Task<velmo::AIServiceFailure> start(std::optional<QString> resumeSessionId, QString workingDirectory,
+                                               bool allowAllPermissions, velmo::AISessionOptions options) override
+    {
+        while (!*m_released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return co_await BaseAIService::start(resumeSessionId, workingDirectory, allowAllPermissions, options);
+    }
+
+private:
+    std::shared_ptr<const bool> m_released;
+    velmo::ClaudeCommandBuilder m_builder;
+    velmo::ClaudeMessageParser m_parser;
+};
+
 // The default environment, counting the turns it is told were answered.
 struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
     int turnsCompleted = 0;
@@ -35,7 +60,15 @@ struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
     QList<velmo::AIProvider> providersMade; // the tool of each service made, in order
     int unstartableService = 0; // the number of the service that cannot start (1: the first made)
     int unsendableService = 0;  // the number of the service whose turns do not go
+    int heldStartService = 0;   // the number of the service whose process starts once `startReleased`
+    std::shared_ptr<bool> startReleased = std::make_shared<bool>(false);
+    QProcessEnvironment processEnvironment;
     void agentTurnCompleted() override { ++turnsCompleted; }
+    void setProcessEnvironment(const QProcessEnvironment& environment)
+    {
+        processEnvironment = environment;
+        DefaultSessionEnvironment::setProcessEnvironment(environment);
+    }
     std::shared_ptr<velmo::AIServiceProtocol> makeAIService(velmo::AIProvider provider) override
     {
         providersMade.append(provider);
@@ -43,6 +76,11 @@ struct CountingSessionEnvironment : velmo::DefaultSessionEnvironment {
             return std::make_shared<UnstartableService>();
         if (servicesMade == unsendableService)
             return std::make_shared<UnsendableService>();
+        if (servicesMade == heldStartService) {
+            auto held = std::make_shared<HeldStartService>(startReleased);
+            held->setProcessEnvironment(processEnvironment);
+            return held;
+        }
         return DefaultSessionEnvironment::makeAIService(provider);
     }
 };
@@ -119,6 +157,13 @@ struct SessionFixture {
                           .toUtf8());
         wrapper.close();
         wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Lets the stand-in tool go on past its {"awaitFile": name} event.
+    void release(const QString& name) const
+    {
+        QFile file(tools.filePath(name));
+        file.open(QIODevice::WriteOnly);
     }
 
     // Rules: {"agent", "contains", "delayMs", "events", "exit"}.

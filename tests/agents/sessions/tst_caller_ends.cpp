@@ -395,6 +395,8 @@ private slots:
         const QList<std::tuple<const char*, QString, QString>> happenings{
             {"nothing", "nothing", answered + "42 boxes"},
             {"a user's turn runs when the task comes", "user's turn", answered + "42 boxes"},
+            {"a user's turn boots when the task comes", "user's boot", answered + "42 boxes"},
+            {"her thread awaits its own child's report when the task comes", "user's hand-over", answered + "42 boxes"},
             {"a user's message during the answer", "user's message",
              answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
             {"a second caller's task", "second caller", answered + "42 boxes"},
@@ -423,7 +425,11 @@ private slots:
         QFETCH(QString, thread);
         QFETCH(QString, report);
         SessionFixture f;
-        f.useRules({handOverToOlga(kHana, "Count the boxes", thread), handOverToOlga(kRex, "Price the boxes", thread),
+        f.useRules({rule(kOlga, "ask Rex to weigh",
+                         {toolUse("w1", "mcp__velmo__RedirectToAgent", QJsonObject{{"target", "Rex"}, {"context", "Weigh the boxes"}}),
+                          resultEvent("Asked Rex.")}),
+                    rule(kRex, "Weigh the boxes", {QJsonObject{{"awaitFile", "Rex weighs"}}, assistantText("12 kg"), resultEvent("12 kg")}),
+                    handOverToOlga(kHana, "Count the boxes", thread), handOverToOlga(kRex, "Price the boxes", thread),
                     olgaCounts(happening),
                     rule(kOlga, "Price the boxes", {assistantText("price 10"), resultEvent("price 10")}),
                     rule(kOlga, "draft the memo", {assistantText("Memo drafted."), resultEvent("Memo drafted.")}, 4000),
@@ -433,11 +439,21 @@ private slots:
         QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent(kOlga), true, false));
         QPointer<RoutineExecution> own = listedThreadOf(*f.manager, kOlga);
         QVERIFY(own);
+        if (happening == "user's boot")
+            f.environment.heldStartService = f.environment.servicesMade + 1; // her own thread's process
         f.manager->bootExecution(own, QString("hello"));
-        VELMO_VERIFY_STEP("the user's first turn with Olga", hasAnswer(*own, "ok") && !own->isProcessing(), 10000);
+        if (happening == "user's boot")
+            VELMO_VERIFY_STEP("Olga's own thread boots", own->isBooting() && !own->isProcessing(), 10000);
+        else
+            VELMO_VERIFY_STEP("the user's first turn with Olga", hasAnswer(*own, "ok") && !own->isProcessing(), 10000);
         if (happening == "user's turn") {
             f.manager->sendTurn(own, ThreadTurn::userText("draft the memo"));
             VELMO_VERIFY_STEP("Olga works on the user's memo", own->isProcessing() && f.turnsOf(kOlga).size() == 2, 10000);
+        } else if (happening == "user's hand-over") {
+            f.manager->sendTurn(own, ThreadTurn::userText("ask Rex to weigh the boxes"));
+            VELMO_VERIFY_STEP("Olga's own thread awaits Rex's report",
+                              own->pendingChildReportbacks() == 1 && !own->isProcessing() && f.turnsOf(kRex).size() == 1,
+                              10000);
         }
 
         f.manager->createStandbySession(*f.manager->agent(kHana), false, true);
@@ -452,9 +468,25 @@ private slots:
                 return turn["text"].toString().contains("Count the boxes");
             });
         };
+        if (happening == "user's boot") {
+            VELMO_VERIFY_STEP("Hana's task is given to a thread of Olga's",
+                              threadHolding(*f.manager, kOlga, "[Task from Hana] Count the boxes"), 10000);
+            *f.environment.startReleased = true; // her own process starts, and her first turn goes on
+        }
         VELMO_VERIFY_STEP("Olga has Hana's task", olgaHasTheTask(), 10000);
         // Her own thread takes the task when it is idle; busy, the task gets a thread of its own.
-        QCOMPARE(child == own, thread == "her own" && happening != "user's turn");
+        const QString busyWith = happening == "user's turn" ? "ran the user's turn"
+                               : happening == "user's boot" ? "still booted"
+                               : happening == "user's hand-over" ? "awaited Rex's report" : "";
+        if (thread == "her own" && busyWith.isEmpty())
+            QVERIFY2(child == own, "Hana's task went to a thread of its own, though Olga's own thread was free");
+        else if (thread == "her own")
+            QVERIFY2(child != own, qPrintable("Hana's task went to Olga's own thread while it " + busyWith
+                                              + ": its next turn to end was not the task's"));
+        else
+            QVERIFY2(child != own, "Hana's task for a thread of its own went to Olga's own thread");
+        if (happening == "user's hand-over")
+            f.release("Rex weighs");
 
         QPointer<RoutineExecution> rex;
         if (happening == "user's message") {
@@ -478,7 +510,9 @@ private slots:
         const auto settled = [&] {
             return hana && !reportsIn(*hana).isEmpty() && (!rex || !reportsIn(*rex).isEmpty()) && !anyWorks(*f.manager)
                 && (happening != "user's turn" || hasAnswer(*own, "Memo drafted."))
-                && (happening != "user's message" || hasAnswer(*child, "Free at 3."));
+                && (happening != "user's message" || hasAnswer(*child, "Free at 3."))
+                && (happening != "user's boot" || hasAnswer(*own, "ok"))
+                && (happening != "user's hand-over" || reportsIn(*own) == QStringList{"[Report from Rex]\n\n12 kg"});
         };
         VELMO_VERIFY_STEP("the reports are in and every thread is idle", settled(), 20000);
         QCOMPARE(reportsIn(*hana), QStringList{report});

@@ -5,6 +5,8 @@
 #include "SessionFixture.h"
 
 #include "app/environment/QuitConfirmation.h"
+#include "organization/OrgWorkspace.h"
+#include "organization/WorkspaceEnvironment.h"
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
@@ -85,20 +87,84 @@ QString lastShownPart(AIProvider provider)
     return provider == AIProvider::codex ? QStringLiteral(" [") : QStringLiteral(" [Bash");
 }
 
-RoutineExecution* startLongTurn(SessionFixture& f, AIProvider provider)
+RoutineExecution* startLongTurn(AgentSessionManager& manager, AIProvider provider)
 {
-    f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
-    RoutineExecution* thread = f.manager->activeExecution();
+    manager.createStandbySession(*manager.agent("sales/hana"), false, true);
+    RoutineExecution* thread = manager.activeExecution();
     // A Codex boot returns once its exec ends, which may be after the test
     // (its process stopped): the outcome lives as long as the program, and
     // the turn is watched by what it shows.
     static std::list<std::optional<std::optional<BootFailure>>> outcomes;
-    awaitInto(f.manager->bootExecution(thread, QStringLiteral("work long")), &outcomes.emplace_back());
+    awaitInto(manager.bootExecution(thread, QStringLiteral("work long")), &outcomes.emplace_back());
     const QString last = lastShownPart(provider);
     if (!test::waitForStep(QStringLiteral("the turn shows its parts"),
                            [&] { return linesOf(thread->messages()).join('\n').contains(last); }, 30000))
         return nullptr;
     return thread;
+}
+
+// The fixture's project open as the app opens a folder: a workspace whose
+// session manager works on the fixture's store. Its teardown is the app's
+// close of the workspace, or with `appQuits` the app's quit.
+class FixtureWorkspace : public QObject, public WorkspaceEnvironment {
+public:
+    explicit FixtureWorkspace(SessionFixture& fixture) : m_fixture(fixture)
+    {
+        m_fixture.manager.reset(); // the workspace's manager is the one on the store
+        m_workspace = std::make_unique<OrgWorkspace>(QUuid::createUuid(), 0, fixture.project.path(), std::nullopt,
+                                                     std::nullopt, this);
+        m_workspace->activate(fixture.storage.context.get());
+    }
+    ~FixtureWorkspace() override
+    {
+        m_workspace.reset();
+        // The manager goes on a later turn; before the fixture it works on.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    AgentSessionManager* manager() const
+    {
+        return m_workspace->agentSessionManager()
+            ? qobject_cast<AgentSessionManager*>(m_workspace->agentSessionManager()->asObject())
+            : nullptr;
+    }
+    void teardown(bool appQuits) { m_workspace->teardown(appQuits); }
+
+    QObject* asObject() override { return this; }
+    WorkspaceManager* workspaceManager() override { return nullptr; }
+    QString velmoProjectPath() const override { return test::sourceDir(); }
+    std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override
+    {
+        return std::make_unique<AgentSessionManager>(&m_fixture.environment,
+                                                     context ? context : m_fixture.storage.context.get(),
+                                                     m_fixture.settings.get());
+    }
+    MCPConflictResolver* mcpConflictResolver() override { return nullptr; }
+    void applyActiveWorkspace(AgentSessionManagerInterface*, const std::optional<QString>&, const QStringList&,
+                              const QVariant&, bool) override {}
+
+private:
+    SessionFixture& m_fixture;
+    std::unique_ptr<OrgWorkspace> m_workspace;
+};
+
+// What showed and the store lacks, and what the store holds that never showed.
+QString lostLines(const QStringList& onScreen, const QStringList& stored)
+{
+    QStringList lost, strange;
+    for (const QString& line : onScreen)
+        if (!stored.contains(line))
+            lost << line;
+    for (const QString& line : stored)
+        if (!onScreen.contains(line))
+            strange << line;
+    QString text;
+    if (!lost.isEmpty())
+        text += QStringLiteral("\nshown and lost:") + shown(lost);
+    if (!strange.isEmpty())
+        text += QStringLiteral("\nstored, never shown:") + shown(strange);
+    if (text.isEmpty())
+        text = QStringLiteral("\nstored in another order:") + shown(stored);
+    return text;
 }
 
 enum class Entry { shownChange, stop, stopEverything, workspaceClose, quit, archive };
@@ -229,10 +295,12 @@ private slots:
         QFETCH(Entry, entry);
         SessionFixture f;
         useLongTurn(f, provider);
-        f.load();
+        FixtureWorkspace workspace(f);
+        AgentSessionManager* manager = workspace.manager();
+        QVERIFY2(manager, "the workspace did not open the organization");
         if (entry != Entry::shownChange)
-            f.manager->shownSaveDebounce().hold();
-        RoutineExecution* thread = startLongTurn(f, provider);
+            manager->shownSaveDebounce().hold();
+        RoutineExecution* thread = startLongTurn(*manager, provider);
         QVERIFY2(thread, test::stepFailure().constData());
         QVERIFY(thread->isProcessing());
         const QString id = thread->persistedId();
@@ -250,25 +318,28 @@ private slots:
             thread->setIsProcessing(false);
             thread->appendMessage(RichMessage::make(QStringLiteral("Stopped by user. Send a message to continue."),
                                                     MessageRole::assistant, std::nullopt));
-            f.manager->reportStopped(thread);
+            manager->reportStopped(thread);
             break;
         }
         case Entry::stopEverything:
-            f.manager->stopAllAIProcesses();
+            manager->stopAllAIProcesses();
             break;
         case Entry::workspaceClose:
-            f.manager->tearDownThreads();
+            workspace.teardown(false); // as the strip's close does
             break;
         case Entry::quit:
-            f.manager.reset();
+            workspace.teardown(true); // as the app's quit does, which ends the process then
             break;
         case Entry::archive:
-            f.manager->finalizeExecution(thread, FinalizationReason::userArchived);
+            manager->finalizeExecution(thread, FinalizationReason::userArchived);
             break;
         }
         if (guarded)
             onScreen = linesOf(guarded->messages());
-        QCOMPARE(storedLines(f, id), onScreen);
+        // Read at once, as a kill or the quit's end leaves it.
+        const QStringList stored = storedLines(f, id);
+        QVERIFY2(stored == onScreen, qPrintable(QStringLiteral("after \"%1\", a kill then loses what the thread showed:%2")
+                                                    .arg(QString::fromUtf8(QTest::currentDataTag()), lostLines(onScreen, stored))));
         // Nothing more reaches the store after the end: what it holds is what showed, once.
         QVERIFY2(!onScreen.isEmpty() && onScreen.size() == QSet<QString>(onScreen.begin(), onScreen.end()).size(),
                  qPrintable(shown(onScreen)));
@@ -287,7 +358,7 @@ private slots:
         QSignalSpy told(alert, &ThreadSaveAlert::changed);
         QSqlQuery readOnly(f.storage.store->database());
         QVERIFY(readOnly.exec(QStringLiteral("PRAGMA query_only=ON")));
-        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        RoutineExecution* thread = startLongTurn(*f.manager, AIProvider::claude);
         QVERIFY2(thread, test::stepFailure().constData());
         const QString id = thread->persistedId();
         VELMO_VERIFY_STEP("the user is told the save failed", !alert->text().isEmpty(), 10000);
@@ -334,7 +405,7 @@ private slots:
         f.load();
         f.manager->shownSaveDebounce().hold();
         QSqlQuery query(f.storage.store->database());
-        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        RoutineExecution* thread = startLongTurn(*f.manager, AIProvider::claude);
         QVERIFY2(thread, test::stepFailure().constData());
         if (writableAfterAsks != 0) {
             QVERIFY(query.exec(QStringLiteral("PRAGMA query_only=ON")));
@@ -396,7 +467,7 @@ private slots:
         f.load();
         f.manager->shownSaveDebounce().hold();
         ThreadSaveAlert* alert = f.environment.saveAlert();
-        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        RoutineExecution* thread = startLongTurn(*f.manager, AIProvider::claude);
         QVERIFY2(thread, test::stepFailure().constData());
         const QString id = thread->persistedId();
         const QStringList writtenBefore = storedLines(f, id);
@@ -463,7 +534,7 @@ private slots:
         useLongTurn(f, AIProvider::claude);
         f.load();
         ThreadSaveAlert* alert = f.environment.saveAlert();
-        RoutineExecution* thread = startLongTurn(f, AIProvider::claude);
+        RoutineExecution* thread = startLongTurn(*f.manager, AIProvider::claude);
         QVERIFY2(thread, test::stepFailure().constData());
         VELMO_VERIFY_STEP("the user is told the save failed", !alert->text().isEmpty(), 10000);
         QVERIFY2(alert->text().contains(f.storage.store->filePath()) && alert->text().contains(QStringLiteral("damaged")),

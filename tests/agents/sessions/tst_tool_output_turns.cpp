@@ -187,14 +187,24 @@ void TestToolOutputTurns::everyTurnEndsInWords()
         QVERIFY2(!showsNothing(message), qPrintable("an empty row: " + message.id));
     for (const ToolCallContent* call : callsOf(turn))
         QVERIFY2(!call->toolName.isEmpty() && call->toolName != "unknown", qPrintable("a nameless call: " + call->id));
-    QVERIFY2(turn.last().textContent().startsWith(lastWords), qPrintable(turn.last().textContent().left(200)));
+    const QString printed = QString::fromUtf8(QTest::currentDataTag()); // what the tool printed
+    QVERIFY2(turn.last().textContent().startsWith(lastWords),
+             qPrintable(QStringLiteral("after %1, the turn's last row reads \"%2\", not its last words \"%3\"")
+                            .arg(printed, turn.last().textContent().left(200), lastWords)));
 
     QList<RichMessage> errors;
     std::copy_if(turn.cbegin(), turn.cend(), std::back_inserter(errors), isErrorRow);
-    QCOMPARE(errors.size(), errorHolds.isEmpty() ? 0 : 1);
+    const qsizetype errorRows = errorHolds.isEmpty() ? 0 : 1;
+    QVERIFY2(errors.size() == errorRows,
+             qPrintable(QStringLiteral("after %1, the chat shows %2 error rows, not %3; the first reads \"%4\"")
+                            .arg(printed).arg(errors.size()).arg(errorRows)
+                            .arg(errors.isEmpty() ? QString() : errors[0].textContent().left(200))));
     if (!errors.isEmpty()) {
-        QVERIFY2(errors[0].textContent().startsWith(errorHolds), qPrintable(errors[0].textContent().left(200)));
-        QVERIFY(errors[0].textContent().size() <= ErrorFold::kTextCap + 200);
+        QVERIFY2(errors[0].textContent().startsWith(errorHolds),
+                 qPrintable(QStringLiteral("after %1, the error row reads \"%2\", not \"%3…\"")
+                                .arg(printed, errors[0].textContent().left(200), errorHolds)));
+        QVERIFY2(errors[0].textContent().size() <= ErrorFold::kTextCap + 200,
+                 qPrintable(QStringLiteral("after %1, the error row holds %2 characters").arg(printed).arg(errors[0].textContent().size())));
     }
 }
 
@@ -258,10 +268,12 @@ void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs()
         QVERIFY(thread);
     }
     const QList<const ToolCallContent*> calls = callsOf(thread->messages());
-    QCOMPARE(calls.size(), 2);
-    QVERIFY(calls[0]->id != calls[1]->id);
-    QCOMPARE(calls[0]->status, ToolCallStatus::failed);
-    QCOMPARE(calls[1]->status, ToolCallStatus::stopped);
+    QVERIFY2(calls.size() == 2, qPrintable(QStringLiteral("the two execs' shell calls show as %1 rows").arg(calls.size())));
+    QVERIFY2(calls[0]->status == ToolCallStatus::failed,
+             qPrintable(QStringLiteral("the first exec's call, which failed with \"boom\", shows %1").arg(rawValue(calls[0]->status))));
+    QVERIFY2(calls[1]->status == ToolCallStatus::stopped,
+             qPrintable(QStringLiteral("the second exec's call, stopped while it ran, shows %1").arg(rawValue(calls[1]->status))));
+    QVERIFY2(calls[0]->id != calls[1]->id, "the two execs' calls share one id: a later result would pair with either");
 }
 
 VELMO_TEST_MAIN(TestToolOutputTurns)

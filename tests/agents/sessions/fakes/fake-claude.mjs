@@ -4,6 +4,7 @@
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
 // written; {"rawFile": path} writes that file's bytes as they are;
 // {"awaitTurn": true} pauses until the next turn has come in;
+// {"awaitFile": name} pauses until the test has made $FAKE_OUT/<name>;
 // {"longMB": n} is an answer of one line of n megabytes, repeated in
 // the turn's result, as the real tool prints a long answer. Without a match
 // it answers "<agent name> done".
@@ -12,7 +13,7 @@
 // real tool gives it, never one made from the thread: a turn that went on in
 // another thread's session, or in a new one, shows by its session's name.
 import { randomUUID } from 'node:crypto';
-import { appendFileSync, readFileSync } from 'node:fs';
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
@@ -61,6 +62,7 @@ async function work() {
       if (event.pauseMs) await sleep(event.pauseMs);
       else if (event.rawFile) await new Promise((resolve) => process.stdout.write(readFileSync(event.rawFile), resolve));
       else if (event.awaitTurn) while (!queue.length) await sleep(20);
+      else if (event.awaitFile) while (!existsSync(`${out}/${event.awaitFile}`)) await sleep(20);
       else if (event.longMB) emitLong(event.longMB);
       else emit(fill(event, turn));
     }
