@@ -72,6 +72,9 @@ void BaseAIService::reportDroppedLine()
         return;
     yieldMessage(AIMessage::makeError(droppedLineText(m_splitter.lineCap()), m_sessionId));
     m_reportedDrop = true;
+    // That turn is over: its result, if it had one, went with the line.
+    if (m_openTurns > 0)
+        --m_openTurns;
 }
 
 QString BaseAIService::droppedLineText(qsizetype lineCap)

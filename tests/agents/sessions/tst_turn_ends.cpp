@@ -305,6 +305,31 @@ private slots:
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);
     }
 
+    // `claude` answers a message with a line too long to read, which ends
+    // that turn in words; it answers the next one, then ends: no turn was
+    // open, and nothing says one was cut. (Each Codex message is an exec of
+    // its own, whose end its own turn's end precedes.)
+    void aToolThatEndsAfterItsLastTurnSaysNoTurnWasCut()
+    {
+        SessionFixture f;
+        QJsonObject bravo = rule(kHana, "bravo", {assistantText("second answer"), resultEvent("second answer")});
+        bravo["exit"] = 0;
+        f.useRules({bravo, rule(kHana, "alpha", {QJsonObject{{"longMB", 34}}})});
+        f.load();
+        QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent(kHana), true, true));
+        QPointer<RoutineExecution> hana = f.manager->activeExecution();
+        QVERIFY(hana);
+        f.manager->sendTurn(hana, ThreadTurn::userText("alpha"));
+        VELMO_VERIFY_STEP("the long answer's turn ends in words",
+                          rowsReading(*hana, BaseAIService::droppedLineText()) == 1 && !anyWorks(*f.manager), 60000);
+        f.manager->sendTurn(hana, ThreadTurn::userText("bravo"));
+        VELMO_VERIFY_STEP("the second answer, then the tool's end",
+                          rowsReading(*hana, "second answer") == 1 && !hana->isBooted(), 20000);
+        const QString told = BaseAIService::unfinishedTurnText(AIProvider::claude);
+        for (const RichMessage& message : hana->messages())
+            QVERIFY2(!message.textContent().startsWith(told), qPrintable("a turn shows as cut: \"" + message.textContent().left(200) + "\""));
+    }
+
     // Olga, in her own thread, has shown her whole answer to Hana's task when
     // the user types to her; then the tool's result repeats the answer. Her
     // thread shows the answer once and Hana's report holds it once; the
