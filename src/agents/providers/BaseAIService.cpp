@@ -147,10 +147,12 @@ void BaseAIService::yieldMessage(const AIMessage& message)
 // Whatever comes after folded error lines comes after them on the stream too.
 void BaseAIService::yieldMessage(AIMessage&& message)
 {
-    // Error lines the tool said more after did not end its turn; followed by
-    // the turn's end, or another error, they are why it ended.
+    // Error lines the tool said more after did not end its turn, nor did
+    // those its answered end follows; followed by another error, or an end
+    // with no answer, they are why it ended.
     using Type = AIMessage::MessageType;
-    pushErrorFold(message.type != Type::result && message.type != Type::error);
+    const bool answered = message.type == Type::result && !message.isError && !message.content.trimmed().isEmpty();
+    pushErrorFold(answered || (message.type != Type::result && message.type != Type::error));
     pushToStream(std::move(message));
 }
 

@@ -178,6 +178,11 @@ QJsonObject olgaCounts(const QString& happening)
     if (happening == "error")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}, failedEnd});
+    // A warning printed after the answer, just before the turn's answered end.
+    if (happening == "error, then the answered end")
+        return rule(kOlga, task, {assistantText("42 boxes"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  resultEvent("42 boxes")});
     if (happening == "error, then the answer")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
@@ -405,6 +410,8 @@ private slots:
             {"a second caller's task", "second caller", answered + "42 boxes"},
             {"an error line, then the turn's failed end", "error", failed + "Overloaded"},
             // The error shown in the turn is part of it; the turn ends with its answer.
+            {"an error line, then the turn's answered end", "error, then the answered end",
+             answered + "42 boxes\n\nOverloaded"},
             {"an error line the answer goes on after", "error, then the answer",
              answered + "Counting\n\nOverloaded\n\n42 boxes"},
             {"error lines for more than a second, then the turn's failed end", "error flood", failed + "Rate limited…"},
