@@ -59,7 +59,8 @@ BaseAIService::BaseAIService(QObject* parent)
     m_splitter.setUndecodableHandler([this](const QByteArray& line) { handleUndecodableLine(line); });
     m_errorFoldTimer.setSingleShot(true);
     m_errorFoldTimer.setInterval(kErrorFoldQuietMs);
-    connect(&m_errorFoldTimer, &QTimer::timeout, this, &BaseAIService::flushErrorFold);
+    // Quiet after an error line is no end: the tool has not said its turn ended.
+    connect(&m_errorFoldTimer, &QTimer::timeout, this, [this] { pushErrorFold(true); });
 }
 
 // A dropped line may have been the turn's answer or its end: the turn ends
@@ -71,6 +72,9 @@ void BaseAIService::reportDroppedLine()
         return;
     yieldMessage(AIMessage::makeError(droppedLineText(m_splitter.lineCap()), m_sessionId));
     m_reportedDrop = true;
+    // That turn is over: its result, if it had one, went with the line.
+    if (m_openTurns > 0)
+        --m_openTurns;
 }
 
 QString BaseAIService::droppedLineText(qsizetype lineCap)
@@ -143,18 +147,21 @@ void BaseAIService::yieldMessage(const AIMessage& message)
 // Whatever comes after folded error lines comes after them on the stream too.
 void BaseAIService::yieldMessage(AIMessage&& message)
 {
-    // Error lines the tool said more after did not end its turn; followed by
-    // the turn's end, or another error, they are why it ended.
+    // Error lines the tool said more after did not end its turn, nor did
+    // those its answered end follows; followed by another error, or an end
+    // with no answer, they are why it ended.
     using Type = AIMessage::MessageType;
-    pushErrorFold(message.type != Type::result && message.type != Type::error);
+    const bool answered = message.type == Type::result && !message.isError && !message.content.trimmed().isEmpty();
+    pushErrorFold(answered || (message.type != Type::result && message.type != Type::error));
     pushToStream(std::move(message));
 }
 
 void BaseAIService::pushToStream(AIMessage&& message)
 {
     m_reportedDrop = false;
-    if (message.type == AIMessage::MessageType::result)
-        m_turnOpen = false;
+    // Each turn sent has its own result: the oldest one open ends.
+    if (message.type == AIMessage::MessageType::result && m_openTurns > 0)
+        --m_openTurns;
     if (m_stream)
         m_stream->push(std::move(message));
 }
@@ -547,12 +554,12 @@ void BaseAIService::handleProcessExit(int status)
             withToolOutput(QStringLiteral("AI process exited with error code %1").arg(status), plainOutputTail());
         logError(ai) << text;
         yieldMessage(AIMessage::makeError(text, m_sessionId));
-    } else if (m_turnOpen) {
+    } else if (turnOpen()) {
         const QString text = withToolOutput(unfinishedTurnText(provider()), plainOutputTail());
         logError(ai) << text;
         yieldMessage(AIMessage::makeError(text, m_sessionId));
     }
-    m_turnOpen = false;
+    setTurnOpen(false);
     setRunning(false);
     finishMessageStream();
 }
@@ -590,7 +597,7 @@ QCoro::Task<AIServiceFailure> BaseAIService::sendMessage(QString text)
     logDebug(ai) << QStringLiteral("Sending JSON message");
     if (auto failure = writeLine(*input, QStringLiteral("Failed to send message: ")))
         co_return failure;
-    m_turnOpen = true;
+    ++m_openTurns;
     logDebug(ai) << QStringLiteral("Message sent successfully");
     co_return std::nullopt;
 }
@@ -659,7 +666,7 @@ void BaseAIService::stop()
               .arg(flagText(m_running), m_stream ? QStringLiteral("ALIVE") : QStringLiteral("NIL"), logIdentity());
     retireProcess();
     m_splitter.clear();
-    m_turnOpen = false;
+    setTurnOpen(false);
     setRunning(false);
     finishMessageStream();
 }

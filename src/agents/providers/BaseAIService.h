@@ -91,7 +91,8 @@ public:
     // The error a turn ends with when its tool ended before the turn's end.
     static QString unfinishedTurnText(AIProvider provider);
     // Error lines that come within this long of each other fold into one
-    // message, which shows this long after the last of them at the latest...
+    // message, which shows this long after the last of them at the latest, as
+    // lines the turn goes on after (only the tool's end, or its result, ends it)...
     static constexpr int kErrorFoldQuietMs = 200;
     // ...and a fold this old shows when the next line comes, which begins a new fold.
     static constexpr int kErrorFoldMaxAgeMs = 1000;
@@ -116,14 +117,15 @@ protected:
     // a message with nothing to show (an event or block of a kind the parser
     // does not know) is dropped, the rest are yielded.
     void yieldToolMessage(AIMessage&& message);
-    // Yields the folded error lines, if any.
+    // Yields the folded error lines, if any, as the last words of a tool that ended.
     void flushErrorFold();
     // Yields them, marked as lines the tool went on after when it did.
     void pushErrorFold(bool toolWentOn);
-    // A turn is open from its send until its result: a tool that ends while
-    // one is open ends it in words.
-    void setTurnOpen(bool open) { m_turnOpen = open; }
-    bool turnOpen() const { return m_turnOpen; }
+    // A turn is open from its send until its result, and a message sent while
+    // one runs opens one more: a tool that ends while any is open ends it in
+    // words. Closing drops every open turn; opening makes one the only one.
+    void setTurnOpen(bool open) { m_openTurns = open ? 1 : 0; }
+    bool turnOpen() const { return m_openTurns > 0; }
     void finishMessageStream();
     void setCurrentSessionId(const QString& id);
     void setRunning(bool running);
@@ -164,7 +166,7 @@ private:
     bool m_reportedDrop = false; // the last message yielded told of a dropped line
     ErrorFold m_errorFold;
     QTimer m_errorFoldTimer;
-    bool m_turnOpen = false;
+    int m_openTurns = 0; // turns sent whose result has not come
     OutputTail m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;

@@ -237,6 +237,7 @@ private:
     struct ThreadActivity {
         bool sawResult = false;
         bool resumed = false;
+        QString answerId; // the last answer since the last result: the one the next result may repeat
     };
 
     // organization

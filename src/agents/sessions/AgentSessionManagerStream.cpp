@@ -8,22 +8,6 @@
 
 namespace velmo {
 
-namespace {
-
-std::optional<QString> lastAssistantText(const RoutineExecution& thread)
-{
-    const auto& messages = thread.messages();
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
-        if (it->role == MessageRole::user)
-            return std::nullopt;
-        if (it->role == MessageRole::assistant && !it->textContent().isEmpty())
-            return it->textContent();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 void AgentSessionManager::setCurrentStep(RoutineExecution* thread, const ProcessingStep& step)
 {
     thread->setCurrentStep(step);
@@ -98,6 +82,9 @@ void AgentSessionManager::handleAssistant(RoutineExecution* thread, const AIMess
 {
     QPointer<RoutineExecution> guarded(thread);
     thread->appendMessage(RichMessage::fromAIMessage(message));
+    // The turn's answer so far: what the user typed meanwhile opens a turn of its own.
+    if (!message.content.isEmpty())
+        m_activity[thread].answerId = thread->messages().last().id;
     m_environment->markUnreadActivity(m_projectDirectory.value_or(QString()));
     const QString agentId = thread->agent().id;
     if (!message.toolCalls.isEmpty()) {
@@ -183,14 +170,20 @@ void AgentSessionManager::handleToolResult(RoutineExecution* thread, const AIMes
 void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage& message)
 {
     QPointer<RoutineExecution> guarded(thread);
-    m_activity[thread].sawResult = true;
-    const auto lastText = lastAssistantText(*thread);
-    if (message.content.isEmpty() || (lastText && lastText->trimmed() == message.content.trimmed())) {
+    ThreadActivity& activity = m_activity[thread];
+    activity.sawResult = true;
+    const QString answerId = std::exchange(activity.answerId, QString());
+    const auto& shown = thread->messages();
+    const auto answer = std::find_if(shown.crbegin(), shown.crend(), [&](const RichMessage& m) {
+        return !answerId.isEmpty() && m.id == answerId;
+    });
+    const bool repeats = answer != shown.crend() && answer->textContent().trimmed() == message.content.trimmed();
+    if (message.content.isEmpty() || repeats) {
         // The tool repeats its final answer in the result: keep one copy, with
         // the turn's cost; the answer of a failed turn is the reason it failed.
         thread->mutateMessages([&](QList<RichMessage>& messages) {
             for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-                if (it->role == MessageRole::assistant) {
+                if (repeats ? it->id == answerId : it->role == MessageRole::assistant) {
                     it->costUsd = message.costUsd;
                     it->durationMs = message.durationMs;
                     if (message.isError)
@@ -245,9 +238,11 @@ void AgentSessionManager::completeHandOff(RoutineExecution* thread)
     emit thread->handOffCompleted();
 }
 
-// An error ends the turn as a result does (unless the tool went on after
-// it): the slot goes back and a caller waiting for the turn hears why,
-// unless the process ended, which the stream's end reports.
+// An error the tool's end or its result follows ends the turn as a result
+// does: the slot goes back and a caller waiting for the turn hears why,
+// unless the process ended, which the stream's end reports. One the tool
+// goes on after (an error line while it works, a notice that it reconnects)
+// is part of the turn.
 void AgentSessionManager::handleError(RoutineExecution* thread, const AIMessage& message)
 {
     QPointer<RoutineExecution> guarded(thread);

@@ -41,10 +41,11 @@ inline QString realTool(const QString& word)
 
 class FakeModelServer {
 public:
-    bool start()
+    // On `port`, or on one of the system's choosing.
+    bool start(int port = 0)
     {
         m_process.setProgram("node");
-        m_process.setArguments({toolsFolder() + "/fake-model-server.mjs", "0"});
+        m_process.setArguments({toolsFolder() + "/fake-model-server.mjs", QString::number(port)});
         // A group of its own: see the server's end in fake-model-server.mjs.
         m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
         m_process.start();

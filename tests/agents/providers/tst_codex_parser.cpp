@@ -111,6 +111,9 @@ void TestCodexParser::recordedRuns_data()
         << "failed-turn"
         << QStringList{"error:{\"type\":\"error\",\"error\":{\"type", "error:{\"type\":\"error\",\"error\":{\"type",
                        "result:"};
+    // The model server was out of reach, then up: the notice, then the answer and the turn's end.
+    QTest::newRow("reconnecting") << "reconnecting"
+                                  << QStringList{"error:Reconnecting... waiting for ne", "assistant:Echo: hello again", "result:"};
     QTest::newRow("not logged in") << "not-logged-in"
                                    << QStringList{"error:Missing environment variable: ", "error:Missing environment variable: ",
                                                   "result:"};

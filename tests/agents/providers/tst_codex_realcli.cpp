@@ -5,9 +5,11 @@
 #include "TurnCollector.h"
 #include "FakeModelServer.h"
 #include "agents/providers/CodexService.h"
+#include "support/AwaitInto.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
@@ -59,6 +61,28 @@ QList<qint64> groupMembers(qint64 group)
     return members;
 }
 
+// A Codex configuration in `home` whose model server is at `baseUrl`.
+bool writeConfig(const QString& home, const QString& baseUrl)
+{
+    QFile config(home + "/config.toml");
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write(QString("model = \"gpt-5.1-codex\"\nmodel_provider = \"fake\"\n\n[model_providers.fake]\n"
+                         "name = \"fake\"\nbase_url = \"%1/v1\"\nwire_api = \"responses\"\nenv_key = \"FAKE_API_KEY\"\n\n"
+                         "[mcp_servers.velmo]\ncommand = \"node\"\nargs = [\"%2\"]\n")
+                     .arg(baseUrl, test::toolsFolder() + "/fake-mcp-server.mjs")
+                     .toUtf8());
+    return true;
+}
+
+// A loopback port nothing listens on now.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 } // namespace
 
 class TestCodexRealCli : public QObject {
@@ -71,9 +95,10 @@ private slots:
     void stopDuringASlowAnswerLeavesNoChild();
     void failedTurnFailsTheMessage();
     void mcpServerReceivesTheAgentsIdentity();
+    void aTurnGoesOnWhileItsToolReconnects();
 
 private:
-    std::unique_ptr<CodexService> makeService();
+    std::unique_ptr<CodexService> makeService(const QString& codexHome = {});
     test::FakeModelServer m_server;
     QTemporaryDir m_project;
     QTemporaryDir m_codexHome;
@@ -88,21 +113,15 @@ void TestCodexRealCli::initTestCase()
     QDir().mkpath(BaseAIService::managedBinDirectory());
     QFile::remove(BaseAIService::managedBinDirectory() + "/codex");
     QVERIFY(QFile::link(codex, BaseAIService::managedBinDirectory() + "/codex"));
-    QFile config(m_codexHome.path() + "/config.toml");
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString("model = \"gpt-5.1-codex\"\nmodel_provider = \"fake\"\n\n[model_providers.fake]\n"
-                         "name = \"fake\"\nbase_url = \"%1/v1\"\nwire_api = \"responses\"\nenv_key = \"FAKE_API_KEY\"\n\n"
-                         "[mcp_servers.velmo]\ncommand = \"node\"\nargs = [\"%2\"]\n")
-                     .arg(m_server.baseUrl(), test::toolsFolder() + "/fake-mcp-server.mjs")
-                     .toUtf8());
+    QVERIFY(writeConfig(m_codexHome.path(), m_server.baseUrl()));
 }
 
-std::unique_ptr<CodexService> TestCodexRealCli::makeService()
+std::unique_ptr<CodexService> TestCodexRealCli::makeService(const QString& codexHome)
 {
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("HOME", QDir::homePath());
-    environment.insert("CODEX_HOME", m_codexHome.path());
+    environment.insert("CODEX_HOME", codexHome.isEmpty() ? m_codexHome.path() : codexHome);
     environment.insert("FAKE_API_KEY", "fake");
     auto service = std::make_unique<CodexService>();
     service->setProcessEnvironment(environment);
@@ -209,5 +228,38 @@ void TestCodexRealCli::mcpServerReceivesTheAgentsIdentity()
     service->stop();
 }
 
+// The model server is out of reach as the turn starts: the real `codex` says
+// "Reconnecting..." and tries again. The notice is an error the turn goes on
+// after; once the server is up the answer comes, then the turn's end, and the
+// message has not failed.
+void TestCodexRealCli::aTurnGoesOnWhileItsToolReconnects()
+{
+    QTemporaryDir home;
+    const int port = freePort();
+    QVERIFY(port > 0);
+    QVERIFY(writeConfig(home.path(), QString("http://127.0.0.1:%1").arg(port)));
+    auto service = makeService(home.path());
+    QCOMPARE(QCoro::waitFor(service->start(std::nullopt, m_project.path(), false, {})), AIServiceFailure{});
+    auto stream = service->messageStream();
+    std::optional<AIServiceFailure> sent;
+    awaitInto(service->sendMessage("hello again"), &sent);
+    QTRY_VERIFY2_WITH_TIMEOUT(stream->hasPending() || sent, "the tool's notice that it reconnects", 60000);
+    QVERIFY2(!sent, "the message ended before the model server came up");
+    const AIMessage notice = *stream->takeNext();
+    QCOMPARE(notice.type, Type::error);
+    QVERIFY2(notice.content.startsWith("Reconnecting..."), qPrintable(notice.content));
+    QVERIFY2(notice.turnGoesOn, "the notice that the tool reconnects ends the turn");
+
+    test::FakeModelServer late;
+    QVERIFY(late.start(port));
+    const QList<AIMessage> turn = untilResult(stream);
+    QCOMPARE(turn.first().content, QString("Echo: hello again"));
+    QCOMPARE(turn.last().type, Type::result);
+    QTRY_VERIFY_WITH_TIMEOUT(sent.has_value(), 30000);
+    QCOMPARE(*sent, AIServiceFailure{});
+    service->stop();
+}
+
 VELMO_TEST_MAIN(TestCodexRealCli)
 #include "tst_codex_realcli.moc"
+

@@ -172,9 +172,17 @@ QJsonObject olgaCounts(const QString& happening)
     if (happening == "user's message")
         return rule(kOlga, task, {assistantText("Counting: aisle 1 has 20,"), QJsonObject{{"awaitTurn", true}},
                                   assistantText("aisle 2 has 22: 42 boxes"), resultEvent("aisle 2 has 22: 42 boxes")});
+    // The end of a turn that failed: the error before it is why.
+    const QJsonObject failedEnd{{"type", "result"}, {"subtype", "error_during_execution"}, {"is_error", true},
+                                {"session_id", "$SESSION"}};
     if (happening == "error")
         return rule(kOlga, task, {assistantText("Counting"),
-                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}});
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}}, failedEnd});
+    // A warning printed after the answer, just before the turn's answered end.
+    if (happening == "error, then the answered end")
+        return rule(kOlga, task, {assistantText("42 boxes"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  resultEvent("42 boxes")});
     if (happening == "error, then the answer")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
@@ -187,6 +195,8 @@ QJsonObject olgaCounts(const QString& happening)
                    << QJsonObject{{"pauseMs", 100}};
         if (happening == "error flood, then the answer")
             events << assistantText("42 boxes") << resultEvent("42 boxes");
+        if (happening == "error flood")
+            events << failedEnd;
         QJsonObject flood = rule(kOlga, task, events);
         if (happening == "error flood, then the exit")
             flood["exit"] = 1;
@@ -400,11 +410,13 @@ private slots:
             {"a user's message during the answer", "user's message",
              answered + "Counting: aisle 1 has 20,\n\naisle 2 has 22: 42 boxes"},
             {"a second caller's task", "second caller", answered + "42 boxes"},
-            {"an error line", "error", failed + "Overloaded"},
+            {"an error line, then the turn's failed end", "error", failed + "Overloaded"},
             // The error shown in the turn is part of it; the turn ends with its answer.
+            {"an error line, then the turn's answered end", "error, then the answered end",
+             answered + "42 boxes\n\nOverloaded"},
             {"an error line the answer goes on after", "error, then the answer",
              answered + "Counting\n\nOverloaded\n\n42 boxes"},
-            {"error lines for more than a second, then silence", "error flood", failed + "Rate limited…"},
+            {"error lines for more than a second, then the turn's failed end", "error flood", failed + "Rate limited…"},
             {"error lines for more than a second, then the process's end", "error flood, then the exit",
              failed + "the agent process ended"},
             {"error lines for more than a second the answer goes on after", "error flood, then the answer",

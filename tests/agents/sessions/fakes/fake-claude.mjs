@@ -66,7 +66,8 @@ async function work() {
       else if (event.longMB) emitLong(event.longMB);
       else emit(fill(event, turn));
     }
-    if (rule?.exit !== undefined) process.exit(rule.exit);
+    // Everything printed goes out before the exit, as a real tool's output does.
+    if (rule?.exit !== undefined) await new Promise((resolve) => process.stdout.write('', resolve)).then(() => process.exit(rule.exit));
   }
   busy = false;
 }
