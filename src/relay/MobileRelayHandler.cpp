@@ -50,7 +50,7 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleRequest(MobileRPCReques
         if (auto refused = checkSignedRequest(request))
             co_return *refused;
     }
-    logInfo(relay) << QStringLiteral("handler: handling RPC: ") + request.method;
+    logDebug(relay) << QStringLiteral("handler: handling RPC: ") + request.method;
     co_return co_await dispatch(*method, std::move(request), std::move(connectionId));
 }
 
@@ -134,8 +134,7 @@ MobileRPCResponse MobileRelayHandler::handlePing(const MobileRPCRequest& request
 MobileRPCResponse MobileRelayHandler::handleAuthHandshake(const MobileRPCRequest& request, const QString& connectionId)
 {
     if (m_connectionToken && connectionId != kCloudId && request.stringParam(QStringLiteral("token")) != *m_connectionToken) {
-        logWarning(relay) << QStringLiteral("handler: auth handshake rejected: invalid connection token");
-        emit wrongToken(connectionId);
+        emit wrongToken(connectionId); // the transport logs it, its repeats folded
         return failure(request, RelayError::invalidToken, QStringLiteral("Invalid connection token"));
     }
     const auto deviceId = request.stringParam(QStringLiteral("deviceId"));
@@ -191,7 +190,8 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
 
     const auto it = m_pendingChallenges.constFind(connectionId);
     if (it == m_pendingChallenges.constEnd() || it->challenge != *challenge || it->deviceId != *deviceId) {
-        logWarning(relay) << QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId);
+        // Reached without the token: a line each would let a stranger write the log.
+        logDebug(relay) << QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId);
         co_return challengeFailed;
     }
     const PendingChallenge pending = *it;

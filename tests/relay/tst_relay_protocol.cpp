@@ -248,22 +248,28 @@ void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("thisMachine");
-    QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
-    QTest::newRow("127.254.3.2") << "127.254.3.2" << true;
-    QTest::newRow("::1") << "::1" << true;
-    QTest::newRow("IPv4-mapped loopback") << "::ffff:127.0.0.7" << true;
-    QTest::newRow("a LAN address") << "192.168.1.20" << false;
-    QTest::newRow("an IPv6 address") << "fd00::20" << false;
+    QTest::addColumn<QString>("network"); // whom its guesses count against off this machine
+    QTest::newRow("127.0.0.1") << "127.0.0.1" << true << "127.0.0.1";
+    QTest::newRow("127.254.3.2") << "127.254.3.2" << true << "127.254.3.2";
+    QTest::newRow("::1") << "::1" << true << "::/64";
+    QTest::newRow("IPv4-mapped loopback") << "::ffff:127.0.0.7" << true << "127.0.0.7";
+    QTest::newRow("a LAN address") << "192.168.1.20" << false << "192.168.1.20";
+    QTest::newRow("a LAN address mapped into IPv6") << "::ffff:192.168.1.20" << false << "192.168.1.20";
+    QTest::newRow("an IPv6 address") << "fd00::20" << false << "fd00::/64";
+    QTest::newRow("another address of its /64") << "fd00::5:6:7:8" << false << "fd00::/64";
+    QTest::newRow("the next /64") << "fd00:0:0:1::20" << false << "fd00:0:0:1::/64";
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer()
 {
     QFETCH(QString, address);
     QFETCH(bool, thisMachine);
+    QFETCH(QString, network);
     const QString key = penaltyKey(QHostAddress(address));
     QCOMPARE(key == penaltyKey(QHostAddress::LocalHost), thisMachine);
+    QCOMPARE(peerNetwork(QHostAddress(address)), network);
     if (!thisMachine)
-        QCOMPARE(key, address);
+        QCOMPARE(key, network);
 }
 
 void TestRelayProtocol::drawsTokensAndChallenges()
