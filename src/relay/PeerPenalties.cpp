@@ -46,7 +46,9 @@ const PeerPenalties::Entry* PeerPenalties::findEntry(const QString& address) con
 std::optional<int> PeerPenalties::strike(const QString& address, const QDateTime& now, int strikeLimit)
 {
     Entry& entry = entryFor(address, now);
-    if (++entry.strikes < strikeLimit) {
+    // Past the table, each wrong token is one of many networks': they all wait at once.
+    const bool shared = m_shared && &entry == &*m_shared;
+    if (++entry.strikes < (shared ? 1 : strikeLimit)) {
         entry.until = std::max(entry.until, now);
         return std::nullopt;
     }

@@ -4,8 +4,9 @@
 // doubling the one before, up to an hour; a network whose last wrong token
 // or wait ended an hour ago or more starts over, its entry dropped. The table
 // holds a fixed number of networks; once it is full, every network without an
-// entry of its own shares one, so that a guesser drawing a new address for
-// each guess meets the same waits as one that keeps its address.
+// entry of its own shares one, where each wrong token starts the next wait, so
+// that a guesser drawing a new network for each guess meets longer waits than
+// one that keeps its address.
 #include <QDateTime>
 #include <QHash>
 #include <QHostAddress>

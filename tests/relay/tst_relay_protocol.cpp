@@ -231,17 +231,41 @@ void TestRelayProtocol::peerPenaltiesDoubleUpToTheLongestAndAreForgotten()
     QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.2"), now), PeerPenalties::kStartMs);
 }
 
-// A guesser with many addresses (an IPv6 network has more than enough) is
-// held to a fixed table, and an address still waiting keeps its wait.
+// A guesser with more networks than the table holds (4,300 IPv6 /64s) guesses
+// twice from each, twice over, 1,000 guesses a second, as the relay
+// hears them: a guess from a network made to wait is refused unheard. The
+// table stays bounded and no network starts fresh: in the second round every
+// network's second guess is refused, and one still waiting keeps its wait.
 void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
 {
     PeerPenalties penalties;
-    const QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
     const int wait = penalties.penalize(QStringLiteral("10.0.0.1"), now);
-    for (int i = 0; i < PeerPenalties::kMaxAddresses + 500; ++i)
-        penalties.strike(QStringLiteral("fd00::%1").arg(i, 0, 16), now.addMSecs(i % 1000), 3);
+    constexpr int kNetworks = PeerPenalties::kMaxAddresses + 204;
+    const auto guess = [&](int network) {
+        now = now.addMSecs(1);
+        const QString key = penaltyKey(QHostAddress(QStringLiteral("2001:db8:%1:%2::7").arg(network / 0x10000, 0, 16).arg(network % 0x10000, 0, 16)));
+        if (penalties.isPenalized(key, now))
+            return false;
+        penalties.strike(key, now, 3);
+        return true;
+    };
+    // The first round: heard while the table has room, then the overflow shares one wait.
+    const int room = PeerPenalties::kMaxAddresses - 1; // 10.0.0.1 holds one entry
+    for (int i = 0; i < room; ++i)
+        QVERIFY(guess(i) && guess(i));
+    for (int i = room; i < kNetworks; ++i)
+        guess(i), guess(i);
     QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
-    QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), now.addMSecs(wait - 1)));
+    int bothHeard = 0;
+    for (int i = 0; i < kNetworks; ++i) {
+        const bool first = guess(i);
+        bothHeard += (guess(i) && first) ? 1 : 0;
+    }
+    QVERIFY2(bothHeard == 0, qPrintable(QStringLiteral("%1 of %2 networks had both guesses of their second round heard, as if new")
+                                            .arg(bothHeard).arg(kNetworks)));
+    QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
+    QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC).addMSecs(wait - 1)));
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()
