@@ -139,11 +139,23 @@ bool MobileRelayServer::isPenalized(const QHostAddress& address) const
     return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
 }
 
+namespace {
+
+// A peer's address as its user knows it: an IPv4 one without its IPv6 mapping.
+QString shownAddress(const QHostAddress& address)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+} // namespace
+
 void MobileRelayServer::accept(QWebSocket* socket)
 {
     socket->setParent(this);
     const QHostAddress from = socket->peerAddress();
-    const QString address = from.toString();
+    const QString address = shownAddress(from);
     if (isPenalized(from)) {
         turnAway(socket, QStringLiteral("penalized"),
                  QStringLiteral("server: refused a connection from a peer that is waiting after wrong tokens"),
@@ -224,7 +236,7 @@ bool MobileRelayServer::isSignedIn(const Peer& peer) const
 // it in the waiting room, which decides who comes in and who makes way.
 bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
 {
-    const QString address = socket->peerAddress().toString();
+    const QString address = shownAddress(socket->peerAddress());
     QList<WaitingRoom::Guest> guests;
     QList<QWebSocket*> sockets;
     const qint64 nowMs = m_clock.elapsed();

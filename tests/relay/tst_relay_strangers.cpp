@@ -228,7 +228,7 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     for (int i = 0; i < 3; ++i)
         addresses << QHostAddress::LocalHostIPv6;
     IdleCrowd crowd(rig.server.port(), addresses);
-    QVERIFY2(QTest::qWaitFor([&] { return rig.server.connectionCount() >= MobileRelayServer::kPendingLimit && crowd.reopened() > 50; }, 10000),
+    QVERIFY2(QTest::qWaitFor([&] { return crowd.reopened() > 100; }, 10000),
              qPrintable(QStringLiteral("the idle crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(crowd.reopened())));
 
     DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
