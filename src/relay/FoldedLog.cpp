@@ -40,7 +40,7 @@ void FoldedLog::flush()
     for (auto it = folds.constBegin(); it != folds.constEnd(); ++it) {
         if (it->repeats == 0)
             continue;
-        logWarning(relay) << QStringLiteral("%1 (%2 more like it in %3 s)").arg(it->line).arg(it->repeats).arg(m_timer.interval() / 1000.0);
+        logWarning(relay) << QStringLiteral("%1 (and %2 more like it)").arg(it->line).arg(it->repeats);
         emit folded(it.key(), it->repeats);
     }
 }

@@ -329,10 +329,15 @@ void MobileRelayHandler::authenticate(const QString& connectionId, const QString
 
 void MobileRelayHandler::connectionRemoved(const QString& connectionId)
 {
-    m_authenticated.remove(connectionId);
+    const bool signedIn = m_authenticated.remove(connectionId);
     forgetConnection(connectionId);
-    logInfo(relay) << QStringLiteral("handler: connection removed: ") + idPrefix(connectionId)
-            + QStringLiteral(" (%1 authenticated)").arg(m_authenticated.size());
+    // A line for each stranger's connection would let a peer that reconnects write the log.
+    const QString line = QStringLiteral("handler: connection removed: ") + idPrefix(connectionId)
+        + QStringLiteral(" (%1 authenticated)").arg(m_authenticated.size());
+    if (signedIn)
+        logInfo(relay) << line;
+    else
+        logDebug(relay) << line;
 }
 
 // Drops what the connection was in the middle of; its authentication is the caller's.

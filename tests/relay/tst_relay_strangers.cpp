@@ -180,8 +180,8 @@ void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog()
     RelayRig rig;
     PingFlooder flooder(rig.server.port(), "127.0.0.2", idBytes);
     flooder.start();
-    // Each cut-off peer comes straight back: twenty of its connections go by.
-    const bool cutOff = QTest::qWaitFor([&] { return flooder.connections() >= 20; }, 20000);
+    // Each cut-off peer comes straight back: fifty of its connections go by.
+    const bool cutOff = QTest::qWaitFor([&] { return flooder.connections() >= 50; }, 20000);
     QVERIFY2(cutOff, qPrintable(QStringLiteral("a peer that floods pings before signing in was cut off %1 times in 20 s (%2 MB sent)")
                                     .arg(flooder.connections() - 1).arg(flooder.bytesSent() / 1e6)));
     QVERIFY2(rig.server.peerNotice().contains(notice), qPrintable(QStringLiteral("the Mobile tab says: ") + rig.server.peerNotice()));
@@ -192,8 +192,8 @@ void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog()
     QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone could not pair beside the flood");
     QVERIFY(!phone.call("agent.list").contains("error"));
     flooder.stop();
-    QVERIFY2(relayLines(logs) < 40, qPrintable(QStringLiteral("the flood wrote %1 relay lines to the log:\n").arg(relayLines(logs))
-                                               + logs.lines().mid(0, 40).join('\n')));
+    QVERIFY2(relayLines(logs) < 30, qPrintable(QStringLiteral("%1 connections of the flood wrote %2 relay lines to the log:\n")
+                                                   .arg(flooder.connections()).arg(relayLines(logs)) + logs.lines().mid(0, 40).join('\n')));
 }
 
 void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut_data()
