@@ -134,7 +134,8 @@ MobileRPCResponse MobileRelayHandler::handlePing(const MobileRPCRequest& request
 MobileRPCResponse MobileRelayHandler::handleAuthHandshake(const MobileRPCRequest& request, const QString& connectionId)
 {
     if (m_connectionToken && connectionId != kCloudId && request.stringParam(QStringLiteral("token")) != *m_connectionToken) {
-        emit wrongToken(connectionId); // the transport logs it, its repeats folded
+        m_folded.warn(QStringLiteral("wrongToken"), QStringLiteral("handler: auth handshake rejected: invalid connection token"));
+        emit wrongToken(connectionId);
         return failure(request, RelayError::invalidToken, QStringLiteral("Invalid connection token"));
     }
     const auto deviceId = request.stringParam(QStringLiteral("deviceId"));
@@ -190,8 +191,9 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
 
     const auto it = m_pendingChallenges.constFind(connectionId);
     if (it == m_pendingChallenges.constEnd() || it->challenge != *challenge || it->deviceId != *deviceId) {
-        // Reached without the token: a line each would let a stranger write the log.
-        logDebug(relay) << QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId);
+        // Reached without the token: a stranger's repeats are folded.
+        m_folded.warn(QStringLiteral("noChallenge"),
+                      QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId));
         co_return challengeFailed;
     }
     const PendingChallenge pending = *it;

@@ -430,7 +430,6 @@ void MobileRelayServer::onWrongToken(const QString& connectionId)
     if (!socket)
         return;
     const Peer peer = m_connections.value(socket);
-    m_folded.warn(QStringLiteral("wrongToken"), QStringLiteral("server: auth handshake rejected: invalid connection token"));
     const auto penalty = m_penalties.strike(peer.guesser, QDateTime::currentDateTimeUtc(), kWrongTokenLimit);
     if (!penalty)
         return;
