@@ -8,6 +8,7 @@
 #include "relay/PeerPenalties.h"
 #include "relay/RelayCrypto.h"
 #include "relay/ReplayCache.h"
+#include "relay/WaitingRoom.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private slots:
     void replayCacheKeysByDeviceAndId();
     void peerPenaltiesDoubleUpToTheLongestAndAreForgotten();
     void peerPenaltiesStayBoundedOverManyAddresses();
+    void waitingRoomNeverPushesOutAPeerSigningIn_data();
+    void waitingRoomNeverPushesOutAPeerSigningIn();
     void everyLoopbackAddressIsOnePeer_data();
     void everyLoopbackAddressIsOnePeer();
     void drawsTokensAndChallenges();
@@ -266,6 +269,65 @@ void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
                                             .arg(bothHeard).arg(kNetworks)));
     QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
     QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC).addMSecs(wait - 1)));
+}
+
+namespace {
+
+// "net:ageMs[:p]" per guest, p for one that showed the token.
+QList<WaitingRoom::Guest> guestsOf(const QStringList& specs)
+{
+    QList<WaitingRoom::Guest> guests;
+    for (const QString& spec : specs) {
+        const QStringList parts = spec.split(':');
+        guests.append({parts[0], parts[1].toLongLong(), parts.size() > 2});
+    }
+    return guests;
+}
+
+// Every seat taken, by `networks` networks in turn, from `ageMs` old up; all signing in or none.
+QStringList fullRoom(int networks, qint64 ageMs, bool signingIn = false)
+{
+    QStringList specs;
+    for (int i = 0; i < WaitingRoom::kTotal; ++i)
+        specs << QStringLiteral("n%1:%2%3").arg(i % networks).arg(ageMs + i).arg(signingIn ? ":p" : "");
+    return specs;
+}
+
+} // namespace
+
+void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn_data()
+{
+    QTest::addColumn<QStringList>("guests");
+    QTest::addColumn<QString>("newcomer");
+    QTest::addColumn<int>("refusal"); // WaitingRoom::Refusal
+    QTest::addColumn<int>("displaced"); // -1: nobody
+    const int none = int(WaitingRoom::Refusal::none);
+    const int networkFull = int(WaitingRoom::Refusal::networkFull);
+    const int roomFull = int(WaitingRoom::Refusal::roomFull);
+    const int firstStep = WaitingRoom::kFirstStepMs;
+    QTest::newRow("room to spare") << QStringList{"a:5", "b:9"} << "c" << none << -1;
+    QTest::newRow("its network holds its share, both just came") << QStringList{"a:5", "a:9"} << "a" << networkFull << -1;
+    QTest::newRow("its network holds its share, one idle past its first step")
+        << QStringList{"a:5", QStringLiteral("a:%1").arg(firstStep + 1), "b:99999"} << "a" << none << 1;
+    QTest::newRow("its network's old one showed the token")
+        << QStringList{QStringLiteral("a:%1:p").arg(firstStep * 3), QStringLiteral("a:%1:p").arg(firstStep * 2)} << "a" << networkFull << -1;
+    QTest::newRow("full: a network holding two gives its oldest idle one") << fullRoom(16, 100) << "z" << none << 31;
+    QTest::newRow("full: the network holding two are all signing in") << fullRoom(16, 100, true) << "z" << roomFull << -1;
+    QTest::newRow("full: one each, none past its first step") << fullRoom(32, 100) << "z" << roomFull << -1;
+    QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31;
+    QTest::newRow("full: a newcomer whose network holds one takes no seat of a network holding one")
+        << fullRoom(32, firstStep) << "n3" << roomFull << -1;
+}
+
+void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn()
+{
+    QFETCH(QStringList, guests);
+    QFETCH(QString, newcomer);
+    QFETCH(int, refusal);
+    QFETCH(int, displaced);
+    const WaitingRoom::Decision decision = WaitingRoom::admit(guestsOf(guests), newcomer);
+    QCOMPARE(int(decision.refusal), refusal);
+    QCOMPARE(decision.displaced.value_or(-1), displaced);
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()
