@@ -31,6 +31,8 @@ MobileRelayServer::MobileRelayServer(QObject* parent)
     });
     connect(m_server, &QWebSocketServer::newConnection, this, &MobileRelayServer::acceptConnections);
     connect(&m_folded, &FoldedLog::folded, this, &MobileRelayServer::onFolded);
+    m_unreadCheck.setInterval(kUnreadCheckMs);
+    connect(&m_unreadCheck, &QTimer::timeout, this, &MobileRelayServer::checkUnread);
     m_clock.start();
 }
 
@@ -174,6 +176,10 @@ void MobileRelayServer::accept(QWebSocket* socket)
     const qint64 nowMs = m_clock.elapsed();
     m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, true,
                                       double(kStrangerFrameBurst), nowMs});
+    // Every frame counts against the allowance, also a binary one (which no
+    // method takes) and each piece of a message split into many.
+    connect(socket, &QWebSocket::textFrameReceived, this, [this, socket] { takeFrame(socket); });
+    connect(socket, &QWebSocket::binaryFrameReceived, this, [this, socket] { takeFrame(socket); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         logDebug(relay) << QStringLiteral("server: mobile connection cancelled");
@@ -196,6 +202,8 @@ void MobileRelayServer::accept(QWebSocket* socket)
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     });
     authTimer->start(m_authTimeoutMs);
+    if (!m_unreadCheck.isActive())
+        m_unreadCheck.start();
     emit connectionCountChanged();
 }
 
@@ -286,12 +294,6 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
         // A peer made to wait is heard no more on any connection that has not signed in.
         if (m_penalties.isPenalized(peer->guesser, QDateTime::currentDateTimeUtc()))
             return;
-        if (!takeFrameAllowance(*peer)) {
-            cutOff(socket, QStringLiteral("flood"),
-                   QStringLiteral("server: cut off connection %1: more frames than signing in needs").arg(idPrefix(peer->id)),
-                   QStringLiteral("A device at %1 sent more than signing in needs before it signed in; it was disconnected.").arg(peer->address));
-            return;
-        }
     }
     const QByteArray bytes = text.toUtf8();
     logDebug(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
@@ -331,6 +333,16 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
             self->liftBounds(weak);
         self->send(weak, response);
     }(self, weak, m_handler, std::move(*request), peer->id, handshake);
+}
+
+void MobileRelayServer::takeFrame(QWebSocket* socket)
+{
+    const auto peer = m_connections.find(socket);
+    if (peer == m_connections.end() || isSignedIn(*peer) || takeFrameAllowance(*peer))
+        return;
+    cutOff(socket, QStringLiteral("flood"),
+           QStringLiteral("server: cut off connection %1: more frames than signing in needs").arg(idPrefix(peer->id)),
+           QStringLiteral("A device at %1 sent more than signing in needs before it signed in; it was disconnected.").arg(peer->address));
 }
 
 // A few frames a second, and a burst: what signing in takes, with pings
@@ -375,12 +387,34 @@ void MobileRelayServer::send(QWebSocket* socket, const MobileRPCResponse& respon
     // Answers do not pile up for a peer that has not signed in and does not read them.
     const auto peer = m_connections.constFind(socket);
     if (peer != m_connections.constEnd() && peer->bounded && socket->bytesToWrite() > kStrangerUnreadBytes) {
-        cutOff(socket, QStringLiteral("unread"),
-               QStringLiteral("server: cut off connection %1: it does not read its answers").arg(idPrefix(peer->id)),
-               QStringLiteral("A device at %1 did not read the relay's answers before it signed in; it was disconnected.").arg(peer->address));
+        cutOffUnread(socket);
         return;
     }
     socket->sendTextMessage(QString::fromUtf8(response.encode()));
+}
+
+void MobileRelayServer::cutOffUnread(QWebSocket* socket)
+{
+    const Peer peer = m_connections.value(socket);
+    cutOff(socket, QStringLiteral("unread"), QStringLiteral("server: cut off connection %1: it does not read its answers").arg(idPrefix(peer.id)),
+           QStringLiteral("A device at %1 did not read the relay's answers before it signed in; it was disconnected.").arg(peer.address));
+}
+
+// The socket answers a WebSocket ping with a pong by itself, unseen: what
+// piles up for a peer that does not read is looked at a few times a second.
+void MobileRelayServer::checkUnread()
+{
+    QList<QWebSocket*> unread;
+    bool anyBounded = false;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        anyBounded = anyBounded || it->bounded;
+        if (it->bounded && it.key()->bytesToWrite() > kStrangerUnreadBytes)
+            unread.append(it.key());
+    }
+    for (QWebSocket* socket : unread)
+        cutOffUnread(socket);
+    if (!anyBounded)
+        m_unreadCheck.stop();
 }
 
 void MobileRelayServer::broadcast(const MobileRPCNotification& notification)

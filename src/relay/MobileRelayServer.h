@@ -12,8 +12,9 @@
 // have not wait beside it in the waiting room (WaitingRoom: a few per
 // network, a fixed number in all, and one that showed the token never gives
 // way), so an idle peer never keeps a phone out. Until it signs in, a
-// connection costs a bounded amount: a few frames a second (a burst more and
-// it is cut off), 64 KiB a message and of unread answers, and warnings that
+// connection costs a bounded amount: a few frames a second, of any kind or
+// piece of a message (a burst more and it is cut off), 64 KiB a message and
+// of unread answers (pongs too), and warnings that
 // repeat are folded into one line with a count (FoldedLog). Wrong tokens are
 // counted per peer network over all its connections (every loopback address
 // being this one machine's): every three close that network's connections
@@ -31,6 +32,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QWebSocket;
@@ -59,6 +61,7 @@ public:
     static constexpr int kStrangerFramesPerSecond = 2;
     static constexpr qint64 kStrangerMessageBytes = 64 * 1024;
     static constexpr qint64 kStrangerUnreadBytes = 64 * 1024;
+    static constexpr int kUnreadCheckMs = 10;
     static constexpr int kAuthTimeoutMs = 30000;
     static constexpr int kHandshakeTimeoutMs = 10000;
     static constexpr int kWrongTokenLimit = 3;
@@ -127,7 +130,10 @@ private:
     bool makeRoomFor(QWebSocket* socket);
     void turnAway(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice);
     void cutOff(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice);
+    void takeFrame(QWebSocket* socket);
     bool takeFrameAllowance(Peer& peer);
+    void cutOffUnread(QWebSocket* socket);
+    void checkUnread();
     void liftBounds(QWebSocket* socket);
     void onFolded(const QString& kind, int repeats);
     void closeGuesser(const QString& guesser);
@@ -145,6 +151,7 @@ private:
     QString m_peerNotice;
     QElapsedTimer m_clock;
     FoldedLog m_folded;
+    QTimer m_unreadCheck; // runs while a connection has not signed in
     // Peer addresses that sent wrong tokens, and how long each is refused.
     PeerPenalties m_penalties;
     PortReclaimer m_reclaimer;

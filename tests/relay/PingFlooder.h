@@ -1,8 +1,9 @@
 #pragma once
 // A stranger on its own thread: it opens a WebSocket to the relay from a
 // given loopback address, never reads a byte after the handshake's answer,
-// and sends `connection.ping` frames as fast as its socket takes them; when
-// the relay cuts it off it opens the next connection at once. Plain blocking
+// and sends `connection.ping` frames (or another Flood) as fast as its
+// socket takes them; when the relay cuts it off it opens the next
+// connection at once. Plain blocking
 // sockets, so that the relay's thread does none of the flooding's work.
 #include <QByteArray>
 #include <QString>
@@ -16,11 +17,12 @@
 
 namespace velmo::test {
 
-// One masked client text frame (a zero mask leaves the payload as it is).
-inline QByteArray clientTextFrame(const QByteArray& payload)
+// One masked client frame (a zero mask leaves the payload as it is): a
+// final text frame unless told another first byte (FIN bit and opcode).
+inline QByteArray clientFrame(const QByteArray& payload, quint8 finAndOpcode = 0x81)
 {
     QByteArray frame;
-    frame.append(char(0x81));
+    frame.append(char(finAndOpcode));
     if (payload.size() < 126) {
         frame.append(char(0x80 | payload.size()));
     } else {
@@ -31,16 +33,33 @@ inline QByteArray clientTextFrame(const QByteArray& payload)
     return frame + payload;
 }
 
+// What a flooder sends, over and over.
+enum class Flood {
+    textPings, // `connection.ping` requests
+    controlPings, // WebSocket ping frames, each answered with a pong
+    binaryFrames, // binary messages, which the relay does not serve
+    fragments, // one text message that never ends, a byte a frame
+};
+
 class PingFlooder {
 public:
     // `idBytes` long request ids make each answer as long; the kernel holds
     // about `receiveBuffer` bytes of the answers for it.
-    PingFlooder(quint16 port, const char* from, int idBytes = 4, int receiveBuffer = 4096)
+    PingFlooder(quint16 port, const char* from, int idBytes = 4, int receiveBuffer = 4096, Flood flood = Flood::textPings)
         : m_port(port), m_from(from), m_receiveBuffer(receiveBuffer)
     {
-        const QByteArray ping = clientTextFrame(R"({"jsonrpc":"2.0","method":"connection.ping","id":")" + QByteArray(idBytes, '7') + "\"}");
+        const QByteArray ping = R"({"jsonrpc":"2.0","method":"connection.ping","id":")" + QByteArray(idBytes, '7') + "\"}";
+        switch (flood) {
+        case Flood::textPings: m_frame = clientFrame(ping); break;
+        case Flood::controlPings: m_frame = clientFrame(QByteArray(125, '7'), 0x89); break;
+        case Flood::binaryFrames: m_frame = clientFrame(ping, 0x82); break;
+        case Flood::fragments:
+            m_first = clientFrame("[", 0x01);
+            m_frame = clientFrame(" ", 0x00);
+            break;
+        }
         while (m_block.size() < 64 * 1024)
-            m_block += ping;
+            m_block += m_frame;
     }
     ~PingFlooder() { stop(); }
 
@@ -84,6 +103,8 @@ private:
             return;
         }
         ++m_connections;
+        if (!m_first.isEmpty())
+            ::send(fd, m_first.constData(), size_t(m_first.size()), MSG_NOSIGNAL);
         while (m_running) {
             const ssize_t sent = ::send(fd, m_block.constData(), size_t(m_block.size()), MSG_NOSIGNAL);
             if (sent > 0)
@@ -116,6 +137,8 @@ private:
     quint16 m_port;
     const char* m_from;
     int m_receiveBuffer;
+    QByteArray m_first; // sent once at the start of each connection
+    QByteArray m_frame;
     QByteArray m_block;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_connections{0};

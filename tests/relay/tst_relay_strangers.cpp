@@ -1,5 +1,6 @@
 // What a peer that has not signed in can cost, over the real relay on the
-// loopback: one that floods pings and never reads is cut off, again and
+// loopback: one that floods pings (requests or WebSocket pings), binary
+// frames or the pieces of a message, and never reads, is cut off, again and
 // again, with a bounded log, while a phone signs in beside it; idle peers
 // that reconnect as soon as they are closed, from many addresses (IPv4 and
 // IPv6), keep neither a new nor a paired phone out, on a fast or a slow
@@ -10,6 +11,8 @@
 #include "support/LogCapture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <unistd.h>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -141,6 +144,16 @@ private:
     int m_holding = 0;
 };
 
+// What this process holds in memory, in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
 int relayLines(const LogCapture& logs)
 {
     return int(logs.lines().filter(QStringLiteral("[Relay]")).size());
@@ -167,23 +180,32 @@ void TestRelayStrangers::initTestCase()
 void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog_data()
 {
     QTest::addColumn<int>("idBytes");
+    QTest::addColumn<Flood>("flood");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("pings as fast as its socket takes them") << 4 << "sent more than signing in needs";
-    QTest::newRow("pings whose answers it never reads") << 30000 << "did not read the relay's answers";
+    QTest::newRow("pings as fast as its socket takes them") << 4 << Flood::textPings << "sent more than signing in needs";
+    QTest::newRow("pings whose answers it never reads") << 30000 << Flood::textPings << "did not read the relay's answers";
+    QTest::newRow("binary frames, which no method takes") << 4 << Flood::binaryFrames << "sent more than signing in needs";
+    QTest::newRow("one message split a byte a frame") << 4 << Flood::fragments << "sent more than signing in needs";
+    QTest::newRow("WebSocket pings whose pongs it never reads") << 4 << Flood::controlPings << "did not read the relay's answers";
 }
 
 void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog()
 {
     QFETCH(int, idBytes);
+    QFETCH(Flood, flood);
     QFETCH(QString, notice);
     LogCapture logs;
     RelayRig rig;
-    PingFlooder flooder(rig.server.port(), "127.0.0.2", idBytes);
+    PingFlooder flooder(rig.server.port(), "127.0.0.2", idBytes, 4096, flood);
+    const double residentBefore = residentMb();
     flooder.start();
-    // Each cut-off peer comes straight back: fifty of its connections go by.
-    const bool cutOff = QTest::qWaitFor([&] { return flooder.connections() >= 50; }, 20000);
-    QVERIFY2(cutOff, qPrintable(QStringLiteral("a peer that floods pings before signing in was cut off %1 times in 20 s (%2 MB sent)")
-                                    .arg(flooder.connections() - 1).arg(flooder.bytesSent() / 1e6)));
+    // Each cut-off peer comes straight back: fifty of its connections go by
+    // (or what it made the app hold stops the test before the machine runs short).
+    const auto grownMb = [&] { return residentMb() - residentBefore; };
+    QTest::qWaitFor([&] { return flooder.connections() >= 50 || grownMb() > 500; }, 20000);
+    QVERIFY2(flooder.connections() >= 50,
+             qPrintable(QStringLiteral("a peer that floods before signing in was cut off %1 times in 20 s (%2 MB sent); the app grew by %3 MB")
+                            .arg(flooder.connections() - 1).arg(flooder.bytesSent() / 1e6).arg(grownMb(), 0, 'f', 0)));
     QVERIFY2(rig.server.peerNotice().contains(notice), qPrintable(QStringLiteral("the Mobile tab says: ") + rig.server.peerNotice()));
 
     // A phone signs in beside it.
