@@ -50,7 +50,7 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleRequest(MobileRPCReques
         if (auto refused = checkSignedRequest(request))
             co_return *refused;
     }
-    logInfo(relay) << QStringLiteral("handler: handling RPC: ") + request.method;
+    logDebug(relay) << QStringLiteral("handler: handling RPC: ") + request.method;
     co_return co_await dispatch(*method, std::move(request), std::move(connectionId));
 }
 
@@ -134,7 +134,7 @@ MobileRPCResponse MobileRelayHandler::handlePing(const MobileRPCRequest& request
 MobileRPCResponse MobileRelayHandler::handleAuthHandshake(const MobileRPCRequest& request, const QString& connectionId)
 {
     if (m_connectionToken && connectionId != kCloudId && request.stringParam(QStringLiteral("token")) != *m_connectionToken) {
-        logWarning(relay) << QStringLiteral("handler: auth handshake rejected: invalid connection token");
+        m_folded.warn(QStringLiteral("wrongToken"), QStringLiteral("handler: auth handshake rejected: invalid connection token"));
         emit wrongToken(connectionId);
         return failure(request, RelayError::invalidToken, QStringLiteral("Invalid connection token"));
     }
@@ -191,7 +191,9 @@ QCoro::Task<MobileRPCResponse> MobileRelayHandler::handleAuthVerify(MobileRPCReq
 
     const auto it = m_pendingChallenges.constFind(connectionId);
     if (it == m_pendingChallenges.constEnd() || it->challenge != *challenge || it->deviceId != *deviceId) {
-        logWarning(relay) << QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId);
+        // Reached without the token: a stranger's repeats are folded.
+        m_folded.warn(QStringLiteral("noChallenge"),
+                      QStringLiteral("handler: auth.verify failed: no matching pending challenge for ") + idPrefix(connectionId));
         co_return challengeFailed;
     }
     const PendingChallenge pending = *it;
@@ -329,10 +331,15 @@ void MobileRelayHandler::authenticate(const QString& connectionId, const QString
 
 void MobileRelayHandler::connectionRemoved(const QString& connectionId)
 {
-    m_authenticated.remove(connectionId);
+    const bool signedIn = m_authenticated.remove(connectionId);
     forgetConnection(connectionId);
-    logInfo(relay) << QStringLiteral("handler: connection removed: ") + idPrefix(connectionId)
-            + QStringLiteral(" (%1 authenticated)").arg(m_authenticated.size());
+    // A line for each stranger's connection would let a peer that reconnects write the log.
+    const QString line = QStringLiteral("handler: connection removed: ") + idPrefix(connectionId)
+        + QStringLiteral(" (%1 authenticated)").arg(m_authenticated.size());
+    if (signedIn)
+        logInfo(relay) << line;
+    else
+        logDebug(relay) << line;
 }
 
 // Drops what the connection was in the middle of; its authentication is the caller's.

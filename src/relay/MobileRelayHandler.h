@@ -12,6 +12,7 @@
 #include "model/ProcessingStep.h"
 #include "relay/DeviceAllowlist.h"
 #include "relay/DeviceApprovalRequest.h"
+#include "relay/FoldedLog.h"
 #include "relay/MobileRPC.h"
 #include "relay/MobileRelayLinks.h"
 #include "relay/MobileRelayMethod.h"
@@ -144,6 +145,8 @@ private:
     };
     std::optional<OpenApproval> m_openApproval;
     ReplayCache m_replay;
+    // Warnings a stranger can repeat, each kind written once a period with a count.
+    FoldedLog m_folded;
 
     // Live relay state.
     QPointer<RoutineExecution> m_listening;

@@ -30,6 +30,10 @@ MobileRelayServer::MobileRelayServer(QObject* parent)
         }
     });
     connect(m_server, &QWebSocketServer::newConnection, this, &MobileRelayServer::acceptConnections);
+    connect(&m_folded, &FoldedLog::folded, this, &MobileRelayServer::onFolded);
+    m_unreadCheck.setInterval(kUnreadCheckMs);
+    connect(&m_unreadCheck, &QTimer::timeout, this, &MobileRelayServer::checkUnread);
+    m_clock.start();
 }
 
 MobileRelayServer::~MobileRelayServer()
@@ -137,29 +141,48 @@ bool MobileRelayServer::isPenalized(const QHostAddress& address) const
     return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
 }
 
+namespace {
+
+// A peer's address as its user knows it: an IPv4 one without its IPv6 mapping.
+QString shownAddress(const QHostAddress& address)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+} // namespace
+
 void MobileRelayServer::accept(QWebSocket* socket)
 {
     socket->setParent(this);
-    if (isPenalized(socket->peerAddress())) {
-        logWarning(relay) << QStringLiteral("server: refused a connection from a peer that is waiting after wrong tokens");
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-        socket->deleteLater();
+    const QHostAddress from = socket->peerAddress();
+    const QString address = shownAddress(from);
+    if (isPenalized(from)) {
+        turnAway(socket, QStringLiteral("penalized"),
+                 QStringLiteral("server: refused a connection from a peer that is waiting after wrong tokens"),
+                 QStringLiteral("A device at %1 was turned away: it must wait after wrong connection tokens.").arg(address));
         return;
     }
-    const QString address = socket->peerAddress().toString();
-    if (!hasRoomFor(address)) {
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-        socket->deleteLater();
+    if (!makeRoomFor(socket))
         return;
-    }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    logInfo(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
-    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));
-    m_connections.insert(socket, Peer{id, address, penaltyKey(socket->peerAddress()), m_nextOrder++});
+    logDebug(relay) << QStringLiteral("server: new mobile client connection (%1)").arg(idPrefix(id));
+    // Until it signs in, a peer is read a little at a time and may send only
+    // what signing in needs.
+    socket->setReadBufferSize(kStrangerMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(quint64(kStrangerMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kStrangerMessageBytes));
+    const qint64 nowMs = m_clock.elapsed();
+    m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, true,
+                                      double(kStrangerFrameBurst), nowMs});
+    // Every frame counts against the allowance, also a binary one (which no
+    // method takes) and each piece of a message split into many.
+    connect(socket, &QWebSocket::textFrameReceived, this, [this, socket] { takeFrame(socket); });
+    connect(socket, &QWebSocket::binaryFrameReceived, this, [this, socket] { takeFrame(socket); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { handleText(socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        logInfo(relay) << QStringLiteral("server: mobile connection cancelled");
+        logDebug(relay) << QStringLiteral("server: mobile connection cancelled");
         removeConnection(socket);
     });
     // The sign-in clock never closes a connection while the user decides on
@@ -173,14 +196,43 @@ void MobileRelayServer::accept(QWebSocket* socket)
             authTimer->start(m_authTimeoutMs);
             return;
         }
-        logWarning(relay) << QStringLiteral("server: closing connection %1: not authenticated in time").arg(idPrefix(id));
+        m_folded.warn(QStringLiteral("authTimeout"), QStringLiteral("server: closing connection %1: not authenticated in time").arg(idPrefix(id)));
         setPeerNotice(QStringLiteral("A device at %1 connected but did not sign in within %2 s; it was disconnected.")
                           .arg(m_connections.value(socket).address).arg((m_authTimeoutMs + 999) / 1000));
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
     });
     authTimer->start(m_authTimeoutMs);
-    logInfo(relay) << QStringLiteral("server: mobile connection ready");
+    if (!m_unreadCheck.isActive())
+        m_unreadCheck.start();
     emit connectionCountChanged();
+}
+
+void MobileRelayServer::turnAway(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice)
+{
+    if (m_folded.warn(kind, logLine))
+        setPeerNotice(notice);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    socket->deleteLater();
+}
+
+// A connection that has not signed in and asks too much: it goes at once,
+// without waiting for a peer that may not read to take a close frame.
+void MobileRelayServer::cutOff(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice)
+{
+    if (m_folded.warn(kind, logLine))
+        setPeerNotice(notice);
+    socket->disconnect(this);
+    removeConnection(socket);
+    QMetaObject::invokeMethod(socket, &QWebSocket::abort, Qt::QueuedConnection);
+}
+
+void MobileRelayServer::onFolded(const QString& kind, int repeats)
+{
+    if (kind == QLatin1String("networkFull") || kind == QLatin1String("roomFull") || kind == QLatin1String("phoneSignedIn")
+        || kind == QLatin1String("penalized"))
+        setPeerNotice(QStringLiteral("The relay turned away %1 more connections from devices that had not signed in.").arg(repeats));
+    else if (kind == QLatin1String("flood") || kind == QLatin1String("unread"))
+        setPeerNotice(QStringLiteral("The relay cut off %1 more connections from devices that sent too much before signing in.").arg(repeats));
 }
 
 bool MobileRelayServer::isSignedIn(const Peer& peer) const
@@ -188,68 +240,72 @@ bool MobileRelayServer::isSignedIn(const Peer& peer) const
     return m_handler && m_handler->isAuthenticated(peer.id);
 }
 
-// Only a signed-in connection holds the phone's slot. Those still signing in
-// wait beside it, a few per address and a few in all; when all are taken the
-// oldest that is not before the user's prompt makes way, so that a phone
-// signing in gets in however often an idle peer comes back.
-bool MobileRelayServer::hasRoomFor(const QString& address)
+// Only a signed-in connection holds the phone's slot; the others wait beside
+// it in the waiting room, which decides who comes in and who makes way.
+bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
 {
-    int signedIn = 0;
-    int pending = 0;
-    int pendingHere = 0;
-    QWebSocket* oldest = nullptr;
+    const QString address = shownAddress(socket->peerAddress());
+    QList<WaitingRoom::Guest> guests;
+    QList<QWebSocket*> sockets;
+    const qint64 nowMs = m_clock.elapsed();
     for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
         if (isSignedIn(*it)) {
-            ++signedIn;
-            continue;
+            turnAway(socket, QStringLiteral("phoneSignedIn"), QStringLiteral("server: connection limit reached (1), rejecting new connection"),
+                     QStringLiteral("A device at %1 was turned away: a phone is signed in.").arg(address));
+            return false;
         }
-        ++pending;
-        pendingHere += it->address == address ? 1 : 0;
-        const bool mayMakeWay = !m_handler || !m_handler->isAwaitingApproval(it->id);
-        if (mayMakeWay && (!oldest || it->order < m_connections.value(oldest).order))
-            oldest = it.key();
+        const bool progressing = it->showedToken || (m_handler && m_handler->isAwaitingApproval(it->id));
+        guests.append({it->network, nowMs - it->acceptedMs, progressing});
+        sockets.append(it.key());
     }
-    if (signedIn >= kConnectionLimit) {
-        logWarning(relay) << QStringLiteral("server: connection limit reached (1), rejecting new connection");
+    const WaitingRoom::Decision decision = WaitingRoom::admit(guests, peerNetwork(socket->peerAddress()));
+    switch (decision.refusal) {
+    case WaitingRoom::Refusal::networkFull:
+        turnAway(socket, QStringLiteral("networkFull"),
+                 QStringLiteral("server: %1 connections from one network are still signing in, rejecting new connection")
+                     .arg(WaitingRoom::kPerNetwork),
+                 QStringLiteral("A device at %1 was turned away: its network already has %2 connections waiting to sign in.")
+                     .arg(address).arg(WaitingRoom::kPerNetwork));
         return false;
-    }
-    if (pendingHere >= kPendingPerAddressLimit) {
-        logWarning(relay) << QStringLiteral("server: %1 connections from one address are still signing in, rejecting new connection")
-                                 .arg(pendingHere);
+    case WaitingRoom::Refusal::roomFull:
+        turnAway(socket, QStringLiteral("roomFull"),
+                 QStringLiteral("server: %1 connections are still signing in, rejecting new connection").arg(guests.size()),
+                 QStringLiteral("A device at %1 was turned away: %2 connections from other devices are waiting to sign in.")
+                     .arg(address).arg(guests.size()));
         return false;
+    case WaitingRoom::Refusal::none: break;
     }
-    if (pending < kPendingLimit)
-        return true;
-    if (!oldest) {
-        logWarning(relay) << QStringLiteral("server: every waiting connection is before the user, rejecting new connection");
-        return false;
+    if (decision.displaced) {
+        QWebSocket* displaced = sockets.at(*decision.displaced);
+        m_folded.warn(QStringLiteral("displaced"), QStringLiteral("server: closing connection %1, idle while signing in, to make room")
+                                                       .arg(idPrefix(m_connections.value(displaced).id)));
+        displaced->close(QWebSocketProtocol::CloseCodePolicyViolated);
+        removeConnection(displaced);
     }
-    logWarning(relay) << QStringLiteral("server: closing connection %1, the oldest still signing in, to make room")
-                             .arg(idPrefix(m_connections.value(oldest).id));
-    oldest->close(QWebSocketProtocol::CloseCodePolicyViolated);
-    removeConnection(oldest);
     return true;
 }
 
 void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
 {
-    const auto peer = m_connections.constFind(socket);
-    if (peer == m_connections.constEnd())
+    const auto peer = m_connections.find(socket);
+    if (peer == m_connections.end())
         return;
-    // A peer made to wait is heard no more on any connection that has not signed in.
-    if (!isSignedIn(*peer) && m_penalties.isPenalized(peer->guesser, QDateTime::currentDateTimeUtc()))
-        return;
+    if (!isSignedIn(*peer)) {
+        // A peer made to wait is heard no more on any connection that has not signed in.
+        if (m_penalties.isPenalized(peer->guesser, QDateTime::currentDateTimeUtc()))
+            return;
+    }
     const QByteArray bytes = text.toUtf8();
-    logInfo(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
+    logDebug(relay) << QStringLiteral("server: received RPC (%1 bytes)").arg(bytes.size());
     if (bytes.size() > kMaxMessageBytes) {
-        logWarning(relay) << QStringLiteral("server: refused an RPC of %1 bytes: over the message limit").arg(bytes.size());
+        m_folded.warn(QStringLiteral("tooLarge"), QStringLiteral("server: refused an RPC of %1 bytes: over the message limit").arg(bytes.size()));
         send(socket, MobileRPCResponse::tooLarge(bytes));
         return;
     }
     QString error;
     auto request = MobileRPCRequest::decode(bytes, &error);
     if (!request) {
-        logError(relay) << QStringLiteral("server: failed to decode RPC request: ") + error;
+        m_folded.warn(QStringLiteral("undecodable"), QStringLiteral("server: failed to decode RPC request: ") + error);
         send(socket, MobileRPCResponse::failure(QStringLiteral("unknown"), RelayError::parseError, QStringLiteral("Invalid JSON-RPC request")));
         return;
     }
@@ -260,8 +316,9 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
     // Each request runs on its own; a slow one does not hold back the next.
     QPointer<QWebSocket> weak(socket);
     QPointer<MobileRelayServer> self(this);
+    const bool handshake = request->method == QLatin1String("auth.handshake");
     [](QPointer<MobileRelayServer> self, QPointer<QWebSocket> weak, QPointer<MobileRelayHandler> handler, MobileRPCRequest request,
-       QString id) -> QCoro::Task<> {
+       QString id, bool handshake) -> QCoro::Task<> {
         const MobileRPCResponse response = co_await handler->handleRequest(std::move(request), id);
         if (!self || !weak || !self->m_connections.contains(weak))
             co_return;
@@ -270,8 +327,46 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
             weak->close(QWebSocketProtocol::CloseCodePolicyViolated);
             co_return;
         }
+        Peer& peer = self->m_connections[weak];
+        peer.showedToken = peer.showedToken || (handshake && !response.isError());
+        if (peer.bounded && self->isSignedIn(peer))
+            self->liftBounds(weak);
         self->send(weak, response);
-    }(self, weak, m_handler, std::move(*request), peer->id);
+    }(self, weak, m_handler, std::move(*request), peer->id, handshake);
+}
+
+void MobileRelayServer::takeFrame(QWebSocket* socket)
+{
+    const auto peer = m_connections.find(socket);
+    if (peer == m_connections.end() || isSignedIn(*peer) || takeFrameAllowance(*peer))
+        return;
+    cutOff(socket, QStringLiteral("flood"),
+           QStringLiteral("server: cut off connection %1: more frames than signing in needs").arg(idPrefix(peer->id)),
+           QStringLiteral("A device at %1 sent more than signing in needs before it signed in; it was disconnected.").arg(peer->address));
+}
+
+// A few frames a second, and a burst: what signing in takes, with pings
+// while the user decides on the pairing prompt.
+bool MobileRelayServer::takeFrameAllowance(Peer& peer)
+{
+    const qint64 nowMs = m_clock.elapsed();
+    peer.frameAllowance = std::min(double(kStrangerFrameBurst),
+                                   peer.frameAllowance + double(nowMs - peer.allowanceAtMs) * kStrangerFramesPerSecond / 1000.0);
+    peer.allowanceAtMs = nowMs;
+    if (peer.frameAllowance < 1.0)
+        return false;
+    peer.frameAllowance -= 1.0;
+    return true;
+}
+
+// The phone signed in: it is read at full speed, up to the transport's bound.
+void MobileRelayServer::liftBounds(QWebSocket* socket)
+{
+    m_connections[socket].bounded = false;
+    socket->setReadBufferSize(0);
+    socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));
+    logInfo(relay) << QStringLiteral("server: connection %1 signed in").arg(idPrefix(m_connections.value(socket).id));
 }
 
 // Two phones signed in on two waiting connections at once: the later one goes.
@@ -289,7 +384,37 @@ bool MobileRelayServer::isSecondPhone(QWebSocket* socket) const
 
 void MobileRelayServer::send(QWebSocket* socket, const MobileRPCResponse& response)
 {
+    // Answers do not pile up for a peer that has not signed in and does not read them.
+    const auto peer = m_connections.constFind(socket);
+    if (peer != m_connections.constEnd() && peer->bounded && socket->bytesToWrite() > kStrangerUnreadBytes) {
+        cutOffUnread(socket);
+        return;
+    }
     socket->sendTextMessage(QString::fromUtf8(response.encode()));
+}
+
+void MobileRelayServer::cutOffUnread(QWebSocket* socket)
+{
+    const Peer peer = m_connections.value(socket);
+    cutOff(socket, QStringLiteral("unread"), QStringLiteral("server: cut off connection %1: it does not read its answers").arg(idPrefix(peer.id)),
+           QStringLiteral("A device at %1 did not read the relay's answers before it signed in; it was disconnected.").arg(peer.address));
+}
+
+// The socket answers a WebSocket ping with a pong by itself, unseen: what
+// piles up for a peer that does not read is looked at a few times a second.
+void MobileRelayServer::checkUnread()
+{
+    QList<QWebSocket*> unread;
+    bool anyBounded = false;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        anyBounded = anyBounded || it->bounded;
+        if (it->bounded && it.key()->bytesToWrite() > kStrangerUnreadBytes)
+            unread.append(it.key());
+    }
+    for (QWebSocket* socket : unread)
+        cutOffUnread(socket);
+    if (!anyBounded)
+        m_unreadCheck.stop();
 }
 
 void MobileRelayServer::broadcast(const MobileRPCNotification& notification)
@@ -312,11 +437,15 @@ void MobileRelayServer::removeConnection(QWebSocket* socket)
     if (it == m_connections.end())
         return;
     const QString id = it->id;
+    const bool signedIn = isSignedIn(*it);
     m_connections.erase(it);
     socket->deleteLater();
     if (m_handler)
         m_handler->connectionRemoved(id);
-    logInfo(relay) << QStringLiteral("server: mobile client disconnected (%1 remaining)").arg(m_connections.size());
+    if (signedIn)
+        logInfo(relay) << QStringLiteral("server: mobile client disconnected (%1 remaining)").arg(m_connections.size());
+    else
+        logDebug(relay) << QStringLiteral("server: mobile client disconnected (%1 remaining)").arg(m_connections.size());
     emit connectionCountChanged();
 }
 
@@ -338,7 +467,8 @@ void MobileRelayServer::onWrongToken(const QString& connectionId)
     const auto penalty = m_penalties.strike(peer.guesser, QDateTime::currentDateTimeUtc(), kWrongTokenLimit);
     if (!penalty)
         return;
-    logWarning(relay) << QStringLiteral("server: three wrong connection tokens from one address \u2014 closing its connections, peer waits %1 ms").arg(*penalty);
+    m_folded.warn(QStringLiteral("penalty"),
+                  QStringLiteral("server: three wrong connection tokens from one network \u2014 closing its connections, peer waits %1 ms").arg(*penalty));
     setPeerNotice(QStringLiteral("A device at %1 sent wrong connection tokens; it must wait %2 s before it may try again.")
                       .arg(peer.address).arg((*penalty + 999) / 1000));
     closeGuesser(peer.guesser);

@@ -9,21 +9,30 @@
 // it), messages are capped at 4 MiB, a connection that has not authenticated
 // within 30 s is closed (the clock holds while its pairing prompt is open).
 // The one phone's slot goes only to a connection that signed in: peers that
-// have not wait beside it, at most 2 per address and 8 in all, the oldest
-// (not before the user's prompt) making way for a newcomer, so an idle peer
-// never keeps a phone out. Wrong tokens are counted per peer address over
-// all its connections (every loopback address being this one machine's):
-// every three close that address's connections and make
-// it wait 5 s (doubling, up to an hour) before it may connect again. A revoke
-// closes the device's connections at once. Frames and tokens are never logged.
+// have not wait beside it in the waiting room (WaitingRoom: a few per
+// network, a fixed number in all, and one that showed the token never gives
+// way), so an idle peer never keeps a phone out. Until it signs in, a
+// connection costs a bounded amount: a few frames a second, of any kind or
+// piece of a message (a burst more and it is cut off), 64 KiB a message and
+// of unread answers (pongs too), and warnings that
+// repeat are folded into one line with a count (FoldedLog). Wrong tokens are
+// counted per peer network over all its connections (every loopback address
+// being this one machine's): every three close that network's connections
+// and make it wait 5 s (doubling, up to an hour) before it may connect again.
+// A revoke closes the device's connections at once. Frames and tokens are
+// never logged.
 #include "relay/MobileRPC.h"
+#include "relay/FoldedLog.h"
 #include "relay/PeerPenalties.h"
+#include "relay/WaitingRoom.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QWebSocket;
@@ -45,8 +54,14 @@ public:
     static constexpr quint16 kDefaultPort = 9877;
     // Signed-in connections (the phone's slot), and those still signing in.
     static constexpr int kConnectionLimit = 1;
-    static constexpr int kPendingLimit = 8;
-    static constexpr int kPendingPerAddressLimit = 2;
+    static constexpr int kPendingLimit = WaitingRoom::kTotal;
+    static constexpr int kPendingPerNetworkLimit = WaitingRoom::kPerNetwork;
+    // What a connection that has not signed in may send and leave unread.
+    static constexpr int kStrangerFrameBurst = 20;
+    static constexpr int kStrangerFramesPerSecond = 2;
+    static constexpr qint64 kStrangerMessageBytes = 64 * 1024;
+    static constexpr qint64 kStrangerUnreadBytes = 64 * 1024;
+    static constexpr int kUnreadCheckMs = 10;
     static constexpr int kAuthTimeoutMs = 30000;
     static constexpr int kHandshakeTimeoutMs = 10000;
     static constexpr int kWrongTokenLimit = 3;
@@ -67,6 +82,7 @@ public:
     void setAuthTimeoutMs(int ms) { m_authTimeoutMs = ms; }
     void setPenaltyStartMs(int ms) { m_penalties.setStartMs(ms); }
     void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
+    void setLogFoldMs(int ms) { m_folded.setPeriodMs(ms); }
 
     // Starts listening without blocking: when the port is taken and
     // `autoReclaimPorts` is on, the reclaim runs on a worker and one retry
@@ -92,8 +108,14 @@ private:
     struct Peer {
         QString id;
         QString address;
+        QString network; // whose share of the waiting room it takes (peerNetwork)
         QString guesser; // whom its wrong tokens count against (penaltyKey)
-        quint64 order = 0; // accept order: the oldest pending peer makes way first
+        quint64 order = 0; // accept order: of two signed-in connections the later goes
+        qint64 acceptedMs = 0;
+        bool showedToken = false; // its handshake carried the connection token
+        bool bounded = true; // the limits of a connection that has not signed in hold
+        double frameAllowance = kStrangerFrameBurst;
+        qint64 allowanceAtMs = 0;
     };
 
     bool listenOnce();
@@ -105,7 +127,15 @@ private:
     void removeConnection(QWebSocket* socket);
     bool isSignedIn(const Peer& peer) const;
     bool isSecondPhone(QWebSocket* socket) const;
-    bool hasRoomFor(const QString& address);
+    bool makeRoomFor(QWebSocket* socket);
+    void turnAway(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice);
+    void cutOff(QWebSocket* socket, const QString& kind, const QString& logLine, const QString& notice);
+    void takeFrame(QWebSocket* socket);
+    bool takeFrameAllowance(Peer& peer);
+    void cutOffUnread(QWebSocket* socket);
+    void checkUnread();
+    void liftBounds(QWebSocket* socket);
+    void onFolded(const QString& kind, int repeats);
     void closeGuesser(const QString& guesser);
     void setPeerNotice(const QString& notice);
     void onWrongToken(const QString& connectionId);
@@ -119,6 +149,9 @@ private:
     QHash<QWebSocket*, Peer> m_connections;
     quint64 m_nextOrder = 1;
     QString m_peerNotice;
+    QElapsedTimer m_clock;
+    FoldedLog m_folded;
+    QTimer m_unreadCheck; // runs while a connection has not signed in
     // Peer addresses that sent wrong tokens, and how long each is refused.
     PeerPenalties m_penalties;
     PortReclaimer m_reclaimer;

@@ -8,6 +8,7 @@
 #include "relay/PeerPenalties.h"
 #include "relay/RelayCrypto.h"
 #include "relay/ReplayCache.h"
+#include "relay/WaitingRoom.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private slots:
     void replayCacheKeysByDeviceAndId();
     void peerPenaltiesDoubleUpToTheLongestAndAreForgotten();
     void peerPenaltiesStayBoundedOverManyAddresses();
+    void waitingRoomNeverPushesOutAPeerSigningIn_data();
+    void waitingRoomNeverPushesOutAPeerSigningIn();
     void everyLoopbackAddressIsOnePeer_data();
     void everyLoopbackAddressIsOnePeer();
     void drawsTokensAndChallenges();
@@ -231,39 +234,128 @@ void TestRelayProtocol::peerPenaltiesDoubleUpToTheLongestAndAreForgotten()
     QCOMPARE(penalties.penalize(QStringLiteral("10.0.0.2"), now), PeerPenalties::kStartMs);
 }
 
-// A guesser with many addresses (an IPv6 network has more than enough) is
-// held to a fixed table, and an address still waiting keeps its wait.
+// A guesser with more networks than the table holds (4,300 IPv6 /64s) guesses
+// twice from each, twice over, 1,000 guesses a second, as the relay
+// hears them: a guess from a network made to wait is refused unheard. The
+// table stays bounded and no network starts fresh: in the second round every
+// network's second guess is refused, and one still waiting keeps its wait.
 void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
 {
     PeerPenalties penalties;
-    const QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
+    QDateTime now(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC);
     const int wait = penalties.penalize(QStringLiteral("10.0.0.1"), now);
-    for (int i = 0; i < PeerPenalties::kMaxAddresses + 500; ++i)
-        penalties.strike(QStringLiteral("fd00::%1").arg(i, 0, 16), now.addMSecs(i % 1000), 3);
+    constexpr int kNetworks = PeerPenalties::kMaxAddresses + 204;
+    const auto guess = [&](int network) {
+        now = now.addMSecs(1);
+        const QString key = penaltyKey(QHostAddress(QStringLiteral("2001:db8:%1:%2::7").arg(network / 0x10000, 0, 16).arg(network % 0x10000, 0, 16)));
+        if (penalties.isPenalized(key, now))
+            return false;
+        penalties.strike(key, now, 3);
+        return true;
+    };
+    // The first round: heard while the table has room, then the overflow shares one wait.
+    const int room = PeerPenalties::kMaxAddresses - 1; // 10.0.0.1 holds one entry
+    for (int i = 0; i < room; ++i)
+        QVERIFY(guess(i) && guess(i));
+    for (int i = room; i < kNetworks; ++i)
+        guess(i), guess(i);
     QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
-    QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), now.addMSecs(wait - 1)));
+    int bothHeard = 0;
+    for (int i = 0; i < kNetworks; ++i) {
+        const bool first = guess(i);
+        bothHeard += (guess(i) && first) ? 1 : 0;
+    }
+    QVERIFY2(bothHeard == 0, qPrintable(QStringLiteral("%1 of %2 networks had both guesses of their second round heard, as if new")
+                                            .arg(bothHeard).arg(kNetworks)));
+    QVERIFY2(penalties.size() <= PeerPenalties::kMaxAddresses, QByteArray::number(penalties.size()).constData());
+    QVERIFY(penalties.isPenalized(QStringLiteral("10.0.0.1"), QDateTime(QDate(2025, 3, 14), QTime(9, 0), Qt::UTC).addMSecs(wait - 1)));
+}
+
+namespace {
+
+// "net:ageMs[:p]" per guest, p for one that showed the token.
+QList<WaitingRoom::Guest> guestsOf(const QStringList& specs)
+{
+    QList<WaitingRoom::Guest> guests;
+    for (const QString& spec : specs) {
+        const QStringList parts = spec.split(':');
+        guests.append({parts[0], parts[1].toLongLong(), parts.size() > 2});
+    }
+    return guests;
+}
+
+// Every seat taken, by `networks` networks in turn, from `ageMs` old up; all signing in or none.
+QStringList fullRoom(int networks, qint64 ageMs, bool signingIn = false)
+{
+    QStringList specs;
+    for (int i = 0; i < WaitingRoom::kTotal; ++i)
+        specs << QStringLiteral("n%1:%2%3").arg(i % networks).arg(ageMs + i).arg(signingIn ? ":p" : "");
+    return specs;
+}
+
+} // namespace
+
+void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn_data()
+{
+    QTest::addColumn<QStringList>("guests");
+    QTest::addColumn<QString>("newcomer");
+    QTest::addColumn<int>("refusal"); // WaitingRoom::Refusal
+    QTest::addColumn<int>("displaced"); // -1: nobody
+    const int none = int(WaitingRoom::Refusal::none);
+    const int networkFull = int(WaitingRoom::Refusal::networkFull);
+    const int roomFull = int(WaitingRoom::Refusal::roomFull);
+    const int firstStep = WaitingRoom::kFirstStepMs;
+    QTest::newRow("room to spare") << QStringList{"a:5", "b:9"} << "c" << none << -1;
+    QTest::newRow("its network holds its share, both just came") << QStringList{"a:5", "a:9"} << "a" << networkFull << -1;
+    QTest::newRow("its network holds its share, one idle past its first step")
+        << QStringList{"a:5", QStringLiteral("a:%1").arg(firstStep + 1), "b:99999"} << "a" << none << 1;
+    QTest::newRow("its network's old one showed the token")
+        << QStringList{QStringLiteral("a:%1:p").arg(firstStep * 3), QStringLiteral("a:%1:p").arg(firstStep * 2)} << "a" << networkFull << -1;
+    QTest::newRow("full: a network holding two gives its oldest idle one") << fullRoom(16, 100) << "z" << none << 31;
+    QTest::newRow("full: the network holding two are all signing in") << fullRoom(16, 100, true) << "z" << roomFull << -1;
+    QTest::newRow("full: one each, none past its first step") << fullRoom(32, 100) << "z" << roomFull << -1;
+    QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31;
+    QTest::newRow("full: a newcomer whose network holds one takes no seat of a network holding one")
+        << fullRoom(32, firstStep) << "n3" << roomFull << -1;
+}
+
+void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn()
+{
+    QFETCH(QStringList, guests);
+    QFETCH(QString, newcomer);
+    QFETCH(int, refusal);
+    QFETCH(int, displaced);
+    const WaitingRoom::Decision decision = WaitingRoom::admit(guestsOf(guests), newcomer);
+    QCOMPARE(int(decision.refusal), refusal);
+    QCOMPARE(decision.displaced.value_or(-1), displaced);
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("thisMachine");
-    QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
-    QTest::newRow("127.254.3.2") << "127.254.3.2" << true;
-    QTest::newRow("::1") << "::1" << true;
-    QTest::newRow("IPv4-mapped loopback") << "::ffff:127.0.0.7" << true;
-    QTest::newRow("a LAN address") << "192.168.1.20" << false;
-    QTest::newRow("an IPv6 address") << "fd00::20" << false;
+    QTest::addColumn<QString>("network"); // whom its guesses count against off this machine
+    QTest::newRow("127.0.0.1") << "127.0.0.1" << true << "127.0.0.1";
+    QTest::newRow("127.254.3.2") << "127.254.3.2" << true << "127.254.3.2";
+    QTest::newRow("::1") << "::1" << true << "::/64";
+    QTest::newRow("IPv4-mapped loopback") << "::ffff:127.0.0.7" << true << "127.0.0.7";
+    QTest::newRow("a LAN address") << "192.168.1.20" << false << "192.168.1.20";
+    QTest::newRow("a LAN address mapped into IPv6") << "::ffff:192.168.1.20" << false << "192.168.1.20";
+    QTest::newRow("an IPv6 address") << "fd00::20" << false << "fd00::/64";
+    QTest::newRow("another address of its /64") << "fd00::5:6:7:8" << false << "fd00::/64";
+    QTest::newRow("the next /64") << "fd00:0:0:1::20" << false << "fd00:0:0:1::/64";
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer()
 {
     QFETCH(QString, address);
     QFETCH(bool, thisMachine);
+    QFETCH(QString, network);
     const QString key = penaltyKey(QHostAddress(address));
     QCOMPARE(key == penaltyKey(QHostAddress::LocalHost), thisMachine);
+    QCOMPARE(peerNetwork(QHostAddress(address)), network);
     if (!thisMachine)
-        QCOMPARE(key, address);
+        QCOMPARE(key, network);
 }
 
 void TestRelayProtocol::drawsTokensAndChallenges()

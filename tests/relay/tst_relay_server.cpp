@@ -455,9 +455,18 @@ void TestRelayServer::refusesOriginOversizeAndIdlePeers()
     RelayTestClient page(QStringLiteral("http://example.com"));
     QVERIFY(!page.open(rig.server.port()));
 
-    // A message over the limit is refused in words, by its id, on a line that stays open.
+    // Before it signs in a peer may send only what signing in needs: a
+    // bigger message closes its line unread.
+    RelayTestClient stranger;
+    QVERIFY(stranger.open(rig.server.port()));
+    stranger.send("connection.ping", {{"text", QString(MobileRelayServer::kStrangerMessageBytes, QLatin1Char('a'))}}, "big");
+    QVERIFY2(stranger.waitClosed(10000), "a peer that has not signed in had a 64 KiB message read");
+    QCOMPARE(stranger.closeCode, QWebSocketProtocol::CloseCodeTooMuchData);
+
+    // The phone's message over the limit is refused in words, by its id, on a line that stays open.
     RelayTestClient big;
     QVERIFY(big.open(rig.server.port()));
+    QVERIFY(rig.pairApproved(big).value("result").toObject().value("verified").toBool());
     big.send("connection.ping", {{"text", QString(5 * 1024 * 1024, QLatin1Char('a'))}}, "big");
     const QJsonObject refused = big.waitFor("big", 20000);
     QCOMPARE(refused.value("error").toObject().value("code").toInt(), RelayError::invalidRequest);
@@ -531,6 +540,7 @@ void TestRelayServer::wrongTokensCountPerAddressAcrossConnections()
     LogCapture logs;
     RelayRig rig;
     rig.server.setPenaltyStartMs(200);
+    rig.server.setLogFoldMs(100); // each wait is written on its own line
     int guess = 0;
     const auto guessTwice = [&](RelayTestClient& guesser) {
         for (int i = 0; i < 2 && !guesser.closed; ++i)
@@ -593,8 +603,8 @@ void TestRelayServer::aPeerThatNeverSignsInKeepsNoPhoneOut_data()
     QTest::newRow("one idle peer on the phone's address") << QStringList{"127.0.0.1"} << 0;
     QStringList many;
     for (int i = 2; i < 2 + MobileRelayServer::kPendingLimit; ++i)
-        many << QStringLiteral("127.0.0.%1").arg(i);
-    QTest::newRow("idle peers fill the waiting room: the oldest makes way") << many << 1;
+        many << QStringLiteral("127.0.0.%1").arg(2 + i / MobileRelayServer::kPendingPerNetworkLimit);
+    QTest::newRow("idle peers fill the waiting room: one of a network holding two makes way") << many << 1;
     QTest::newRow("more idle peers than one address's share") << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"} << 1;
 }
 

@@ -1,0 +1,100 @@
+// What peers that never sign in cost the app, over the real relay on the
+// loopback: 1 or 4 of them (each from its own address, on its own thread)
+// stop reading and send `connection.ping` requests (flood 0) or WebSocket
+// pings (flood 1) as fast as their sockets take them, reconnecting as soon
+// as they are cut off, for 5 s. Counted: the GUI
+// thread's longest stall (the goal: none over 100 ms, `longest_stall_ms`),
+// how much the process grew (`rss_growth_mb`), the relay's log lines as the
+// app writes them, debug off (`log_lines`), and the connections the flood
+// opened (`connections`).
+#include "support/QtBenchmarkMain.h"
+#include "support/ProcessMemory.h"
+#include "PingFlooder.h"
+#include "RelayRig.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+std::atomic<int> relayLines{0};
+
+void countRelayLines(QtMsgType, const QMessageLogContext& context, const QString&)
+{
+    if (context.category && QByteArray(context.category).endsWith(".relay"))
+        ++relayLines;
+}
+
+double floodStall(int peers, Flood flood, benchmark::State& state)
+{
+    RelayRig rig;
+    const qint64 rssBefore = processMemory(::getpid()).rss;
+    static const char* const addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    std::vector<std::unique_ptr<PingFlooder>> flooders;
+    for (int i = 0; i < peers; ++i) {
+        flooders.push_back(std::make_unique<PingFlooder>(rig.server.port(), addresses[i], 4, 4096, flood));
+        flooders.back()->start();
+    }
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 peakRss = rssBefore;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QTimer sample;
+    sample.setInterval(100);
+    QObject::connect(&sample, &QTimer::timeout, [&] { peakRss = std::max(peakRss, processMemory(::getpid()).rss); });
+    clock.start();
+    tick.start();
+    sample.start();
+    QElapsedTimer run;
+    run.start();
+    while (run.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    int connections = 0;
+    for (auto& flooder : flooders) {
+        flooder->stop();
+        connections += flooder->connections();
+    }
+    state.counters["rss_growth_mb"] = double(peakRss - rssBefore) / 1e6;
+    state.counters["connections"] = connections;
+    return double(longest) / 1e6;
+}
+
+void BM_StrangerFlood(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int linesBefore = relayLines;
+        state.counters["longest_stall_ms"] = floodStall(int(state.range(0)), state.range(1) ? Flood::controlPings : Flood::textPings, state);
+        state.counters["log_lines"] = relayLines - linesBefore; // with those the relay writes as it stops
+    }
+}
+
+BENCHMARK(BM_StrangerFlood)
+    ->ArgNames({"peers", "flood"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(countRelayLines);
+    return runBenchmarksInApp(argc, argv, QStringLiteral("org.velmo.Velmo.*.debug=false"));
+}

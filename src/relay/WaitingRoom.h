@@ -1,0 +1,42 @@
+#pragma once
+// Who may wait beside the phone's slot while signing in. Each network (see
+// peerNetwork) holds at most kPerNetwork such connections and all of them
+// kTotal, so the room's cost is fixed. A connection that has shown the
+// connection token (or waits for the user's answer) is never made to give way:
+// an idle peer, however many addresses it has, cannot push out a phone that
+// is signing in. A newcomer whose network already holds its share takes the
+// place of its network's oldest idle connection that had its first step's
+// time; when the room is full, a newcomer takes the place of an idle
+// connection of a network holding at least two more than its own, or else of
+// one that had its first step's time in a network holding more than its own.
+// Otherwise it is turned away.
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace velmo {
+
+class WaitingRoom {
+public:
+    static constexpr int kTotal = 32;
+    static constexpr int kPerNetwork = 2;
+    // How long a connection has for its first step (the handshake with the
+    // token) before it counts as idle to a newcomer from a full network.
+    static constexpr int kFirstStepMs = 10000;
+
+    struct Guest {
+        QString network;
+        qint64 ageMs = 0;
+        bool progressing = false; // showed the token, or waits for the user
+    };
+    enum class Refusal { none, networkFull, roomFull };
+    struct Decision {
+        Refusal refusal = Refusal::none;
+        std::optional<int> displaced; // index into the guests
+    };
+
+    // Whether a newcomer from `network` may come in, and whom it displaces.
+    static Decision admit(const QList<Guest>& guests, const QString& network);
+};
+
+} // namespace velmo

@@ -1,0 +1,284 @@
+// What a peer that has not signed in can cost, over the real relay on the
+// loopback: one that floods pings (requests or WebSocket pings), binary
+// frames or the pieces of a message, and never reads, is cut off, again and
+// again, with a bounded log, while a phone signs in beside it; idle peers
+// that reconnect as soon as they are closed, from many addresses (IPv4 and
+// IPv6), keep neither a new nor a paired phone out, on a fast or a slow
+// network.
+#include "PingFlooder.h"
+#include "RelayRig.h"
+#include "RelayTestClient.h"
+#include "support/LogCapture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <unistd.h>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+using namespace velmo;
+using namespace velmo::test;
+
+namespace {
+
+// A slow network between a phone and the relay: each byte takes `oneWayMs`
+// each way, and the relay sees the phone at `from`.
+class DelayLine : public QObject {
+public:
+    DelayLine(quint16 relayPort, const QHostAddress& from, int oneWayMs) : m_relayPort(relayPort), m_from(from), m_oneWayMs(oneWayMs)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] { plugIn(m_server.nextPendingConnection()); });
+        m_tick.setInterval(2);
+        connect(&m_tick, &QTimer::timeout, this, [this] { deliverDue(); });
+        m_clock.start();
+        m_tick.start();
+    }
+    ~DelayLine() override
+    {
+        for (QTcpSocket* socket : {m_phone.get(), m_relay.get()})
+            if (socket)
+                socket->disconnect(this);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    struct Chunk {
+        qint64 dueMs;
+        QByteArray bytes; // empty: the sender hung up
+    };
+
+    void plugIn(QTcpSocket* phone)
+    {
+        m_phone.reset(phone);
+        m_relay = std::make_unique<QTcpSocket>();
+        m_relay->bind(m_from);
+        m_relay->connectToHost(m_from.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost,
+                               m_relayPort);
+        hookUp(m_phone.get(), m_toRelay);
+        hookUp(m_relay.get(), m_toPhone);
+    }
+    void hookUp(QTcpSocket* from, QList<Chunk>& queue)
+    {
+        connect(from, &QTcpSocket::readyRead, this, [this, from, &queue] { queue.append(Chunk{m_clock.elapsed() + m_oneWayMs, from->readAll()}); });
+        connect(from, &QTcpSocket::disconnected, this, [this, &queue] { queue.append(Chunk{m_clock.elapsed() + m_oneWayMs, QByteArray()}); });
+    }
+    void deliverDue()
+    {
+        if (m_relay && m_relay->state() == QAbstractSocket::ConnectedState)
+            deliver(m_toRelay, m_relay.get());
+        if (m_phone)
+            deliver(m_toPhone, m_phone.get());
+    }
+    void deliver(QList<Chunk>& queue, QTcpSocket* to)
+    {
+        while (!queue.isEmpty() && queue.first().dueMs <= m_clock.elapsed()) {
+            const Chunk chunk = queue.takeFirst();
+            if (chunk.bytes.isEmpty())
+                to->disconnectFromHost();
+            else
+                to->write(chunk.bytes);
+        }
+    }
+
+    quint16 m_relayPort;
+    QHostAddress m_from;
+    int m_oneWayMs;
+    QTcpServer m_server;
+    std::unique_ptr<QTcpSocket> m_phone;
+    std::unique_ptr<QTcpSocket> m_relay;
+    QList<Chunk> m_toRelay;
+    QList<Chunk> m_toPhone;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+};
+
+// Peers that complete the WebSocket handshake, then never send a frame, and
+// open a new connection as soon as the relay closes theirs (after a 10 ms
+// pause, so that the machine's ports last the test).
+class IdleCrowd : public QObject {
+public:
+    IdleCrowd(quint16 port, const QList<QHostAddress>& addresses) : m_port(port)
+    {
+        for (const QHostAddress& address : addresses)
+            open(address);
+    }
+    int reopened() const { return m_reopened; }
+    // How many hold a WebSocket now.
+    int holding() const { return m_holding; }
+
+private:
+    void open(const QHostAddress& from)
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->bind(from);
+        connect(socket, &QTcpSocket::connected, socket, [socket] {
+            socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (!socket->property("upgraded").toBool() && socket->readAll().startsWith("HTTP/1.1 101")) {
+                socket->setProperty("upgraded", true);
+                ++m_holding;
+            }
+        });
+        const auto reopen = [this, socket, from] {
+            if (socket->property("gone").toBool())
+                return;
+            socket->setProperty("gone", true);
+            m_holding -= socket->property("upgraded").toBool() ? 1 : 0;
+            socket->deleteLater();
+            ++m_reopened;
+            QTimer::singleShot(10, this, [this, from] { open(from); });
+        };
+        connect(socket, &QTcpSocket::disconnected, this, reopen);
+        connect(socket, &QTcpSocket::errorOccurred, this, reopen);
+        socket->connectToHost(from.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost,
+                              m_port);
+    }
+
+    quint16 m_port;
+    int m_reopened = 0;
+    int m_holding = 0;
+};
+
+// What this process holds in memory, in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+int relayLines(const LogCapture& logs)
+{
+    return int(logs.lines().filter(QStringLiteral("[Relay]")).size());
+}
+
+} // namespace
+
+class TestRelayStrangers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void aFlooderIsCutOffAndCostsABoundedLog_data();
+    void aFlooderIsCutOffAndCostsABoundedLog();
+    void idleReconnectingPeersKeepNoPhoneOut_data();
+    void idleReconnectingPeersKeepNoPhoneOut();
+};
+
+void TestRelayStrangers::initTestCase()
+{
+    // As the app runs: its debug lines off.
+    QLoggingCategory::setFilterRules(QStringLiteral("org.velmo.Velmo.*.debug=false"));
+}
+
+void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog_data()
+{
+    QTest::addColumn<int>("idBytes");
+    QTest::addColumn<Flood>("flood");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("pings as fast as its socket takes them") << 4 << Flood::textPings << "sent more than signing in needs";
+    QTest::newRow("pings whose answers it never reads") << 30000 << Flood::textPings << "did not read the relay's answers";
+    QTest::newRow("binary frames, which no method takes") << 4 << Flood::binaryFrames << "sent more than signing in needs";
+    QTest::newRow("one message split a byte a frame") << 4 << Flood::fragments << "sent more than signing in needs";
+    QTest::newRow("WebSocket pings whose pongs it never reads") << 4 << Flood::controlPings << "did not read the relay's answers";
+}
+
+void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog()
+{
+    QFETCH(int, idBytes);
+    QFETCH(Flood, flood);
+    QFETCH(QString, notice);
+    LogCapture logs;
+    RelayRig rig;
+    PingFlooder flooder(rig.server.port(), "127.0.0.2", idBytes, 4096, flood);
+    const double residentBefore = residentMb();
+    flooder.start();
+    // Each cut-off peer comes straight back: fifty of its connections go by
+    // (or what it made the app hold stops the test before the machine runs short).
+    const auto grownMb = [&] { return residentMb() - residentBefore; };
+    QTest::qWaitFor([&] { return flooder.connections() >= 50 || grownMb() > 500; }, 20000);
+    QVERIFY2(flooder.connections() >= 50,
+             qPrintable(QStringLiteral("a peer that floods before signing in was cut off %1 times in 20 s (%2 MB sent); the app grew by %3 MB")
+                            .arg(flooder.connections() - 1).arg(flooder.bytesSent() / 1e6).arg(grownMb(), 0, 'f', 0)));
+    QVERIFY2(rig.server.peerNotice().contains(notice), qPrintable(QStringLiteral("the Mobile tab says: ") + rig.server.peerNotice()));
+
+    // A phone signs in beside it.
+    RelayTestClient phone;
+    QVERIFY2(phone.open(rig.server.port()), "the phone could not connect beside the flood");
+    QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone could not pair beside the flood");
+    QVERIFY(!phone.call("agent.list").contains("error"));
+    flooder.stop();
+    QVERIFY2(relayLines(logs) < 30, qPrintable(QStringLiteral("%1 connections of the flood wrote %2 relay lines to the log:\n")
+                                                   .arg(flooder.connections()).arg(relayLines(logs)) + logs.lines().mid(0, 40).join('\n')));
+}
+
+void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut_data()
+{
+    QTest::addColumn<int>("oneWayMs");
+    QTest::addColumn<bool>("paired");
+    QTest::newRow("a new phone, 50 ms round trip") << 25 << false;
+    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true;
+    QTest::newRow("a new phone, 2 s round trip") << 1000 << false;
+    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true;
+}
+
+void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
+{
+    QFETCH(int, oneWayMs);
+    QFETCH(bool, paired);
+    LogCapture logs;
+    RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any); // as the app listens: IPv4 peers come mapped into IPv6
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
+    if (paired)
+        rig.allowlist.approve(QStringLiteral("PHONE-1"), rig.key.publicPoint());
+
+    // Three peers on each of seventeen IPv4 addresses and on ::1: more than
+    // the waiting room holds, from more networks than it has pairs of seats.
+    QList<QHostAddress> addresses;
+    for (int host = 2; host <= 18; ++host)
+        for (int i = 0; i < 3; ++i)
+            addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
+    for (int i = 0; i < 3; ++i)
+        addresses << QHostAddress::LocalHostIPv6;
+    IdleCrowd crowd(rig.server.port(), addresses);
+    QVERIFY2(QTest::qWaitFor([&] { return crowd.reopened() > 100; }, 10000),
+             qPrintable(QStringLiteral("the idle crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(crowd.reopened())));
+
+    DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
+    RelayTestClient phone;
+    const int stepMs = 4 * oneWayMs + 5000;
+    phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+    QVERIFY2(QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, stepMs)
+                 && !phone.closed, "the phone's WebSocket handshake did not get through the idle crowd");
+    const int reopenedBefore = crowd.reopened();
+    rig.decision = true;
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                            {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
+    QVERIFY2(!phone.closed, qPrintable(QStringLiteral("the phone was closed (%1) before its handshake's answer; the Mobile tab says: %2")
+                                           .arg(int(phone.closeCode)).arg(rig.server.peerNotice())));
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QVERIFY2(!challenge.isEmpty(), qPrintable(QJsonDocument(hello).toJson()));
+    const QJsonObject verified = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}},
+                                            stepMs);
+    QVERIFY2(verified.value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
+    QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
+    QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
+    QVERIFY2(crowd.reopened() > reopenedBefore, "the crowd stopped reconnecting while the phone signed in");
+    QVERIFY2(rig.server.peerNotice().contains(QStringLiteral("turned away")),
+             qPrintable(QStringLiteral("the Mobile tab does not say peers were turned away: ") + rig.server.peerNotice()));
+    QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 reopenings:\n").arg(relayLines(logs)).arg(crowd.reopened())
+                                               + logs.lines().mid(0, 60).join('\n')));
+}
+
+QTEST_MAIN(TestRelayStrangers)
+#include "tst_relay_strangers.moc"
