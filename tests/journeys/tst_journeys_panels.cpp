@@ -656,9 +656,12 @@ void PanelJourneys::aDesktopWithoutATraySaysWhatCouldNotStart()
 {
     QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(), "the journey's desktop has a tray");
     JourneyApp app(setUpFor(QStringLiteral("claude")));
-    // The other program: a listener on the bridge's port (unless another holds it already) and the keys.
+    // The other program: a listener on the bridge's port and the keys. Journeys
+    // that run beside this one take the port for their own apps' bridges a while.
     QTcpServer portHolder;
-    portHolder.listen(QHostAddress::LocalHostIPv6, BrowserBridgeServer::kDefaultPort);
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the other program takes the bridge's port"),
+        [&] { return portHolder.listen(QHostAddress::LocalHostIPv6, BrowserBridgeServer::kDefaultPort); }, 300000),
+        ::velmo::test::stepFailure().constData());
     QTemporaryDir otherProgram;
     SettingsStore otherSettings(otherProgram.filePath(QStringLiteral("settings.json")));
     GlobalHotkeyManager keysHolder([] {}, otherSettings, std::make_unique<X11HotkeyBackend>());

@@ -124,6 +124,7 @@ void ToolProcessGroups::setGroupEnder(std::function<void(pid_t)> endGroup)
 
 void ToolProcessGroups::setRecordFile(const QString& path)
 {
+    setProblem({}); // what another file could not do does not hold for this one
     m_file = path;
 }
 
