@@ -226,6 +226,7 @@ AppComposition::AppComposition(SingleInstance& instance, const ReleaseHosts& rel
 AppComposition::~AppComposition()
 {
     MarkdownLinks::setLocalLinkOpener({});
+    ToolProcessGroups::shared().setRecordProblemHandler({});
     m.reset();
     // The services asked their tools to end; what of their groups is left ends now.
     ToolProcessGroups::shared().endAll();
@@ -242,6 +243,9 @@ std::optional<StoreFailure> AppComposition::start()
     m->store = std::move(opened.value());
     // Under the store's lock: a group still recorded is a dead run's, before any thread starts a tool.
     ToolProcessGroups::shared().setRecordFile(QFileInfo(m->store->filePath()).dir().filePath(QStringLiteral("tool-groups")));
+    ToolProcessGroups::shared().setRecordProblemHandler([notices = &m->environment.notices()](const QString& text) {
+        notices->set(AppNotices::Topic::toolRecord, text);
+    });
     ToolProcessGroups::shared().endLeftovers();
     m->makeChat();
     // The login autostart entry follows the stored preference and this executable's path.

@@ -4,6 +4,7 @@
 #include "bridge/BridgeProof.h"
 #include "bridge/BridgeToken.h"
 #include "bridge/HandshakeCheck.h"
+#include "bridge/LoopbackPeer.h"
 
 #include <QStringBuilder>
 #include <QTcpServer>
@@ -12,10 +13,16 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <unistd.h>
+#include <utility>
+
 namespace velmo {
 namespace {
 
-constexpr int kHandshakeTimeoutMs = 10000;
+// A real tool asks for the proof and hands its handshake over at once.
+constexpr int kHandshakeTimeoutMs = 3000;
+// Refusals are told once each, then counted: one line a window, whatever the peers send.
+constexpr int kRefusalWindowMs = 10000;
 constexpr int kPreviewCharacters = 200;
 constexpr int kHexDumpBytes = 100;
 constexpr char kProofGivenProperty[] = "velmoProofGiven";
@@ -33,6 +40,10 @@ BrowserBridgeServer::BrowserBridgeServer(QObject* parent)
                                       QWebSocketServer::NonSecureMode, this)),
       m_tokenPath(BridgeToken::defaultPath())
 {
+    m_peerUid = [](quint16 peerPort, quint16 serverPort) { return loopbackPeerUid(peerPort, serverPort); };
+    m_refusalWindow.setInterval(kRefusalWindowMs);
+    m_refusalWindow.setSingleShot(true);
+    connect(&m_refusalWindow, &QTimer::timeout, this, &BrowserBridgeServer::endRefusalWindow);
     m_upgrader->setMaxPendingConnections(kMaxConnections);
     connect(m_upgrader, &QWebSocketServer::newConnection, this, &BrowserBridgeServer::acceptWebSocket);
 }
@@ -153,9 +164,18 @@ void BrowserBridgeServer::acceptTcpConnections()
 {
     while (m_listener && m_listener->hasPendingConnections()) {
         QTcpSocket* socket = m_listener->nextPendingConnection();
-        if (m_connections.size() + m_handshaking.size() >= kMaxConnections) {
+        // Another user's process could never know the token: it takes no place.
+        if (const auto uid = m_peerUid(socket->peerPort(), m_port); uid && *uid != ::getuid()) {
+            refuse(socket, "HTTP/1.1 403 Forbidden\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+                   QStringLiteral("a process of another user (uid %1)").arg(*uid));
+            continue;
+        }
+        // Connections still handshaking have places of their own: idle ones never take a tool's.
+        if (m_handshaking.size() >= kMaxHandshaking || m_connections.size() >= kMaxConnections) {
+            noteBusy();
             refuse(socket, "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
-                   QStringLiteral("connection limit of %1 reached").arg(kMaxConnections));
+                   m_connections.size() >= kMaxConnections ? QStringLiteral("connection limit of %1 reached").arg(kMaxConnections)
+                                                          : QStringLiteral("%1 connections still handshaking").arg(kMaxHandshaking));
             continue;
         }
         m_handshaking.insert(socket);
@@ -203,7 +223,7 @@ void BrowserBridgeServer::inspectHandshake(QTcpSocket* socket)
 
 void BrowserBridgeServer::refuse(QTcpSocket* socket, const QByteArray& response, const QString& reason)
 {
-    logWarning(browser) << QStringLiteral("bridge: Refused connection: ") + reason;
+    tellRefusal(reason);
     m_handshaking.remove(socket);
     socket->disconnect(this);
     socket->write(response);
@@ -211,6 +231,53 @@ void BrowserBridgeServer::refuse(QTcpSocket* socket, const QByteArray& response,
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
+}
+
+// The first refusal of a reason is told at once; those after it in the window
+// are counted and told in one line when it ends.
+void BrowserBridgeServer::tellRefusal(const QString& reason)
+{
+    if (!m_refusalWindow.isActive())
+        m_refusalWindow.start();
+    int& count = m_refusalCounts[reason];
+    if (count++ == 0)
+        logWarning(browser) << QStringLiteral("bridge: Refused connection: ") + reason;
+}
+
+void BrowserBridgeServer::noteBusy()
+{
+    m_busyInWindow = true;
+    if (m_busy)
+        return;
+    m_busy = true;
+    emit busyChanged();
+}
+
+void BrowserBridgeServer::endRefusalWindow()
+{
+    for (auto it = m_refusalCounts.cbegin(); it != m_refusalCounts.cend(); ++it) {
+        if (it.value() > 1)
+            logWarning(browser) << QStringLiteral("bridge: Refused %1 more connections in %2 s: %3")
+                                       .arg(it.value() - 1).arg(kRefusalWindowMs / 1000).arg(it.key());
+    }
+    const bool refusedAny = !m_refusalCounts.isEmpty();
+    m_refusalCounts.clear();
+    // Busy until a whole window passes without a connection turned away for room.
+    const bool busyNow = std::exchange(m_busyInWindow, false);
+    if (refusedAny)
+        m_refusalWindow.start();
+    if (m_busy && !busyNow) {
+        m_busy = false;
+        emit busyChanged();
+    }
+}
+
+QString BrowserBridgeServer::busyText() const
+{
+    if (!m_busy)
+        return {};
+    return QStringLiteral("The agents' bridge is busy: other connections hold all its places, so agents' browser and "
+                          "memory tools are turned away until they close.");
 }
 
 void BrowserBridgeServer::acceptWebSocket()

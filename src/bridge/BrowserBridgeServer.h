@@ -6,7 +6,11 @@
 //
 // Access: every handshake must carry the token of ~/.velmo/bridge-token
 // (renewed at each start) in X-Velmo-Token and no Origin header; messages are
-// capped at 16 MiB and connections at 64. Before its handshake a client may
+// capped at 16 MiB and connections at 64. A connection of another user is
+// refused at once; those still handshaking have 16 places of their own and
+// 3 s each, so idle ones never take a proved tool's place, and a tool that
+// finds them all taken is told the bridge is busy (503). Refusals are logged
+// once each and then counted, one line per 10 s. Before its handshake a client may
 // ask the server to prove it knows the token (BridgeProof.h), so that it
 // never hands the token to another process that holds the port.
 #include "bridge/BrowserBridgeDelegate.h"
@@ -17,7 +21,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 
 class QTcpServer;
 class QTcpSocket;
@@ -37,14 +44,19 @@ class BrowserBridgeServer : public QObject {
     Q_PROPERTY(int connectionCount READ connectionCount NOTIFY connectionCountChanged)
     // Empty while listening or before a start; else why the bridge is down, in words.
     Q_PROPERTY(QString startErrorText READ startErrorText NOTIFY startErrorChanged)
+    // Empty unless a connection was turned away for room in the last 10 s, in words.
+    Q_PROPERTY(QString busyText READ busyText NOTIFY busyChanged)
 
 public:
     static constexpr quint16 kDefaultPort = 9876;
     static constexpr qint64 kMaxMessageBytes = 16 * 1024 * 1024;
     static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxHandshaking = 16;
 
     // Frees a port held by a stale copy of the application (reclaimPort).
     using PortReclaimer = std::function<bool(quint16)>;
+    // The uid of the process on the other end of a loopback connection, if known.
+    using PeerUid = std::function<std::optional<uid_t>(quint16 peerPort, quint16 serverPort)>;
 
     explicit BrowserBridgeServer(QObject* parent = nullptr);
     ~BrowserBridgeServer() override;
@@ -54,6 +66,8 @@ public:
     BrowserBridgeDelegate* delegate() const;
 
     void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
+    // Read from the kernel's socket table unless set.
+    void setPeerUid(PeerUid peerUid) { m_peerUid = std::move(peerUid); }
     // Port to listen on (tests use 0 for any free port); 9876 by default.
     void setListenPort(quint16 port) { m_listenPort = port; }
     // Where the token is written; ~/.velmo/bridge-token by default.
@@ -75,8 +89,10 @@ public:
     int connectionCount() const { return int(m_connections.size()); }
     std::optional<BridgeStartError> startError() const { return m_startError; }
     QString startErrorText() const;
+    QString busyText() const;
 
 signals:
+    void busyChanged();
     void startErrorChanged();
     void isRunningChanged();
     void portChanged();
@@ -95,6 +111,9 @@ private:
     void acceptTcpConnections();
     void inspectHandshake(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, const QByteArray& response, const QString& reason);
+    void tellRefusal(const QString& reason);
+    void noteBusy();
+    void endRefusalWindow();
     void acceptWebSocket();
     void handleTextMessage(QWebSocket* connection, const QString& text);
     void answerUndecodable(QWebSocket* connection, const QString& text, const QString& error);
@@ -117,6 +136,11 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     PortReclaimer m_reclaimer;
+    PeerUid m_peerUid;
+    QTimer m_refusalWindow;
+    QHash<QString, int> m_refusalCounts;
+    bool m_busyInWindow = false;
+    bool m_busy = false;
     quint16 m_listenPort = kDefaultPort;
     QString m_tokenPath;
     QByteArray m_token;

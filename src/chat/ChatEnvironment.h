@@ -13,6 +13,7 @@
 
 namespace velmo {
 
+class AppNotices;
 class ChatSessions;
 class RoutineExecution;
 class SettingsStore;
@@ -51,6 +52,8 @@ public:
     virtual void saveThread(RoutineExecution* thread) = 0;
     // Where the user is told that conversations cannot be written; none: nothing is shown.
     virtual ThreadSaveAlert* saveAlert() const { return nullptr; }
+    // What the app could not do for the user (its bridge, its shortcuts); none: nothing is shown.
+    virtual AppNotices* notices() const { return nullptr; }
     // Has the owner of the thread's workspace archive its oldest live threads
     // beyond the user's limit.
     virtual QCoro::Task<> pruneSessions(RoutineExecution* thread) { co_return; }

@@ -5,6 +5,7 @@
 #include "chat/ChatSessions.h"
 #include "chat/ToolActivity.h"
 #include "agents/sessions/ThreadSaveAlert.h"
+#include "core/AppNotices.h"
 #include "agents/sessions/thread/RoutineExecution.h"
 #include "persistence/ModelContext.h"
 
@@ -29,6 +30,20 @@ ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context
     };
     if (ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr)
         QObject::connect(alert, &ThreadSaveAlert::changed, this, &ChatViewModel::saveProblemChanged);
+    if (AppNotices* notices = m_env ? m_env->notices() : nullptr)
+        QObject::connect(notices, &AppNotices::changed, this, &ChatViewModel::noticeChanged);
+}
+
+QString ChatViewModel::noticeText() const
+{
+    const AppNotices* notices = m_env ? m_env->notices() : nullptr;
+    return notices ? notices->text() : QString();
+}
+
+void ChatViewModel::dismissNotice()
+{
+    if (AppNotices* notices = m_env ? m_env->notices() : nullptr)
+        notices->dismiss();
 }
 
 QString ChatViewModel::saveProblemText() const

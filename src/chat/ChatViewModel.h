@@ -42,6 +42,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     // Conversations that cannot be written, in words naming the file and the reason; empty while saves work.
     Q_PROPERTY(QString saveProblemText READ saveProblemText NOTIFY saveProblemChanged)
+    // What the app could not do for the user, one a line (core/AppNotices.h); empty while all works.
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(int pastedTextClipCount READ pastedTextClipCount NOTIFY pastedTextClipsChanged)
     // A null string while there is no transcript.
@@ -185,6 +187,9 @@ public:
     QString saveProblemText() const;
     // The saving banner's Try Again: every workspace writes what it holds unwritten now.
     Q_INVOKABLE void retrySaving();
+    QString noticeText() const;
+    // The notice banner's Dismiss: hides what it says now.
+    Q_INVOKABLE void dismissNotice();
 
 signals:
     void messagesChanged();
@@ -194,6 +199,7 @@ signals:
     void isProcessingChanged();
     void errorChanged();
     void saveProblemChanged();
+    void noticeChanged();
     void currentStepChanged();
     void pendingQuestionsChanged();
     void turnFilesCacheChanged();

@@ -23,6 +23,14 @@ bool makeOne(const QByteArray& path)
     return errno == EEXIST;
 }
 
+// Only permissions are taken away: what the user took from the owner (a
+// store made read-only) stays taken.
+bool takeAway(const QByteArray& path, mode_t current, mode_t allowed)
+{
+    const mode_t wanted = current & allowed;
+    return (current & 07777) == wanted || ::chmod(path.constData(), wanted) == 0;
+}
+
 } // namespace
 
 bool makeFolder(const QString& folder)
@@ -39,7 +47,7 @@ bool makeFolder(const QString& folder)
     const QByteArray path = QFile::encodeName(absolute);
     if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
-    return (status.st_mode & 0777) == kFolderMode || ::chmod(path.constData(), kFolderMode) == 0;
+    return takeAway(path, status.st_mode, kFolderMode);
 }
 
 bool makeFile(const QString& file)
@@ -64,9 +72,9 @@ bool tightenFile(const QString& file)
     struct stat status {};
     if (::lstat(path.constData(), &status) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0777) == kFileMode)
+    if (!S_ISREG(status.st_mode))
         return true;
-    return ::chmod(path.constData(), kFileMode) == 0;
+    return takeAway(path, status.st_mode, kFileMode);
 }
 
 } // namespace velmo::PrivatePath

@@ -10,22 +10,116 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <QCryptographicHash>
+
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr mode_t kPrivateFolder = 0700;
 constexpr mode_t kPrivateFile = 0600;
 
-// Started under the umask most users have, which leaves new files readable by all.
-void startApp(QProcess& app, const QProcessEnvironment& env)
+// Started under the umask most users have, which leaves new files readable by all;
+// as `uid` when one is given (a test run as root plays an ordinary user).
+void startApp(QProcess& app, const QProcessEnvironment& env, std::optional<uid_t> uid = std::nullopt)
 {
     app.setProcessEnvironment(env);
-    app.setChildProcessModifier([] { ::umask(022); });
+    app.setChildProcessModifier([uid] {
+        ::umask(022);
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0))
+            ::_exit(3);
+    });
     app.start(QStringLiteral(VELMO_APP_BINARY), {});
 }
+
+// The users a test run as root plays: the app's, and another one of the machine.
+constexpr uid_t kAppUser = 65534;
+constexpr uid_t kOtherUser = 65533;
+
+// Hands the throwaway home to `uid`, as a home of that user is.
+void giveHomeTo(const QTemporaryDir& home, uid_t uid)
+{
+    QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), home.path()});
+}
+
+// A listener on a local socket made by another user, keeping what it is sent.
+class StrangersSocket {
+public:
+    // Made at `path` by this (root) process, then listening as `uid`: a
+    // launch that connects finds `uid` as the listener's owner.
+    StrangersSocket(const QString& path, uid_t uid)
+    {
+        m_path = QFile::encodeName(path);
+        int seen[2];
+        if (::pipe2(seen, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(seen[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            listenAs(uid, seen[1]);
+        }
+        ::close(seen[1]);
+        m_seen = seen[0];
+        ::fcntl(m_seen, F_SETFL, O_NONBLOCK);
+    }
+    ~StrangersSocket()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        ::close(m_seen);
+    }
+    StrangersSocket(const StrangersSocket&) = delete;
+    StrangersSocket& operator=(const StrangersSocket&) = delete;
+
+    bool listening() const { return QFileInfo::exists(QFile::decodeName(m_path)); }
+    // What the socket was sent so far.
+    QByteArray received()
+    {
+        char bytes[256];
+        for (ssize_t n; (n = ::read(m_seen, bytes, sizeof(bytes))) > 0;)
+            m_received.append(bytes, n);
+        return m_received;
+    }
+
+private:
+    // Only system calls after the fork.
+    [[noreturn]] void listenAs(uid_t uid, int seen)
+    {
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, m_path.constData(), std::min<size_t>(size_t(m_path.size()), sizeof(address.sun_path) - 1));
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        ::chmod(m_path.constData(), 0777); // anyone may connect
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(3);
+        ::listen(server, 8);
+        char bytes[256];
+        for (;;) {
+            const int client = ::accept(server, nullptr, nullptr);
+            for (ssize_t n; client >= 0 && (n = ::read(client, bytes, sizeof(bytes))) > 0;)
+                (void)!::write(seen, bytes, size_t(n));
+            ::close(client);
+        }
+    }
+
+    QByteArray m_path;
+    QByteArray m_received;
+    pid_t m_pid = -1;
+    int m_seen = -1;
+};
 
 mode_t modeOf(const QString& path)
 {
@@ -118,6 +212,107 @@ private slots:
         // What the quit wrote is private too.
         const QStringList wideAfterQuit = wideEntries(home, {});
         QVERIFY2(wideAfterQuit.isEmpty(), qPrintable(wideAfterQuit.join(QStringLiteral("; "))));
+    }
+
+    // A store the user made read-only stays read-only, and the app says it
+    // cannot write it instead of opening it anyway.
+    void aStoreMadeReadOnlyStaysSoAndTheAppSaysSo()
+    {
+        QTemporaryDir home;
+        const std::optional<uid_t> user = ::getuid() == 0 ? std::optional<uid_t>(kAppUser) : std::nullopt;
+        if (user)
+            giveHomeTo(home, *user);
+        const QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        {
+            QProcess first;
+            const velmo::test::AppOutput output(first);
+            const velmo::test::AppCrashReport report(first, output);
+            startApp(first, env, user);
+            QVERIFY2(output.waitFor(QStringLiteral("the first start opens its store"), "[App] app: starting", 60000),
+                velmo::test::stepFailure().constData());
+            QVERIFY(output.waitFor(QStringLiteral("the store opens"), "persistence: store opened", 60000));
+            QVERIFY(stopApp(first));
+        }
+        const QString store = home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"));
+        QVERIFY(::chmod(QFile::encodeName(store).constData(), 0444) == 0);
+
+        QProcess second;
+        const velmo::test::AppOutput output(second);
+        const velmo::test::AppCrashReport report(second, output);
+        startApp(second, env, user);
+        QVERIFY2(output.waitFor(QStringLiteral("the window that says the store cannot be opened"),
+            "app: showing \"Velmo cannot open its data\"", 60000), qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
+        QVERIFY2(output.contains("readonly") || output.contains("read-only"), output.text().constData());
+        // Tightened, it may lose what others could read, never gain a permission.
+        QVERIFY2((modeOf(store) & ~mode_t(0444)) == 0, qPrintable(QStringLiteral("the read-only store was made %1").arg(modeOf(store), 4, 8, QLatin1Char('0'))));
+        QVERIFY(stopApp(second));
+    }
+
+    // Another user's socket where a later launch asks the running app to
+    // show itself: made first in the shared /tmp under the name an older
+    // build used, or put in place of the running app's own. The later launch
+    // tells it nothing; the running app gets the request, or the launch says
+    // the app did not answer.
+    void aLaterLaunchTellsNothingToAnotherUsersSocket_data()
+    {
+        QTest::addColumn<bool>("inPlaceOfTheApps");
+        QTest::newRow("made first in the shared /tmp") << false;
+        QTest::newRow("put in place of the running app's") << true;
+    }
+    void aLaterLaunchTellsNothingToAnotherUsersSocket()
+    {
+        QFETCH(bool, inPlaceOfTheApps);
+        if (::getuid() != 0)
+            QSKIP("another user's socket needs a test run as root, which may take two other uids");
+        QTemporaryDir home;
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        if (inPlaceOfTheApps) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        } else {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+        giveHomeTo(home, kAppUser);
+        std::unique_ptr<StrangersSocket> stranger;
+        if (!inPlaceOfTheApps) {
+            const QByteArray config = home.filePath(QStringLiteral("config/Velmo/Velmo")).toUtf8();
+            const QString predictable = QStringLiteral("/tmp/org.velmo.Velmo-")
+                + QString::fromLatin1(QCryptographicHash::hash(config, QCryptographicHash::Sha256).toHex().left(16));
+            stranger = std::make_unique<StrangersSocket>(predictable, kOtherUser);
+            QVERIFY(velmo::test::waitForStep(QStringLiteral("the stranger's socket is made"), [&] { return stranger->listening(); }, 10000));
+        }
+        QProcess running;
+        const velmo::test::AppOutput runningOutput(running);
+        const velmo::test::AppCrashReport runningReport(running, runningOutput);
+        startApp(running, env, kAppUser);
+        QVERIFY2(runningOutput.waitFor(QStringLiteral("the first launch starts"), "[App] app: starting", 60000),
+            velmo::test::stepFailure().constData());
+        if (inPlaceOfTheApps) {
+            QString socket;
+            QVERIFY(velmo::test::waitForStep(QStringLiteral("the running app's socket is in the runtime folder"), [&] {
+                const QStringList made = QDir(runtime).entryList(QDir::System | QDir::NoDotAndDotDot);
+                socket = made.isEmpty() ? QString() : QDir(runtime).filePath(made.first());
+                return !socket.isEmpty();
+            }, 30000));
+            QVERIFY(QFile::remove(socket));
+            stranger = std::make_unique<StrangersSocket>(socket, kOtherUser);
+            QVERIFY(velmo::test::waitForStep(QStringLiteral("the stranger's socket is made"), [&] { return stranger->listening(); }, 10000));
+        }
+
+        QProcess later;
+        const velmo::test::AppOutput laterOutput(later);
+        const velmo::test::AppCrashReport laterReport(later, laterOutput);
+        startApp(later, env, kAppUser);
+        QVERIFY2(velmo::test::waitForStep(QStringLiteral("the later launch ends"), [&] { return later.state() == QProcess::NotRunning; }, 60000),
+            velmo::test::stepFailure().constData());
+        QVERIFY2(!stranger->received().contains("show"),
+            qPrintable(QStringLiteral("another user's socket received the launch's \"show\"; the launch said:\n") + laterOutput.text()));
+        const QByteArray said = inPlaceOfTheApps ? QByteArray("Velmo is already running on this store but did not answer")
+                                                 : QByteArray("Velmo is already running; asked it to show itself");
+        QVERIFY2(laterOutput.contains(said), laterOutput.text().constData());
+        QVERIFY(stopApp(running));
     }
 
     // Two launches at the same moment, as a double click or an autostart

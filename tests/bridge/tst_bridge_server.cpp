@@ -4,6 +4,7 @@
 #include "bridge/BridgeCommandRouter.h"
 #include "bridge/BridgeToken.h"
 #include "bridge/BrowserBridgeServer.h"
+#include "bridge/LoopbackPeer.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmo;
 using velmo::test::BridgeTestClient;
@@ -76,6 +78,7 @@ private slots:
     void softResetDropsConnectionsAndKeepsListening();
     void routerAnswersPageCommandsWithoutBrowser();
     void capsConnections();
+    void knowsTheUserOfALoopbackPeer();
     void reclaimsBusyPortOnce_data();
     void reclaimsBusyPortOnce();
     void provesItKnowsTheTokenBeforeTheHandshake_data();
@@ -321,6 +324,19 @@ void TestBridgeServer::capsConnections()
     delete clients.takeLast();
     QTRY_COMPARE(m_server->connectionCount(), BrowserBridgeServer::kMaxConnections - 1);
     QVERIFY(connectedClient());
+}
+
+// The kernel names the user of each end of a loopback connection; a port no
+// connection uses names nobody.
+void TestBridgeServer::knowsTheUserOfALoopbackPeer()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHostIPv6, 0));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHostIPv6, listener.serverPort());
+    QVERIFY(peer.waitForConnected(5000));
+    QCOMPARE(loopbackPeerUid(peer.localPort(), listener.serverPort()), std::optional<uid_t>(::getuid()));
+    QCOMPARE(loopbackPeerUid(peer.localPort(), quint16(listener.serverPort() + 1)), std::nullopt);
 }
 
 void TestBridgeServer::reclaimsBusyPortOnce_data()

@@ -18,6 +18,10 @@
 #include "settings/SettingsViewModel.h"
 #include "core/NotificationHub.h"
 #include "core/SettingsStore.h"
+#include "app/hotkeys/GlobalHotkeyManager.h"
+#include "persistence/ObjectStore.h"
+#include "bridge/BrowserBridgeServer.h"
+#include "platform/X11HotkeyBackend.h"
 #include "shell/PanelWindowService.h"
 #include "ui/theme/PanelChrome.h"
 #include "ui/theme/StyleAccent.h"
@@ -44,6 +48,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -164,6 +169,7 @@ private slots:
     void aClosedViewerAndDiagramLeaveNothingAndReopen();
     void aDiagramOpensAboveTheFileViewer();
     void aPairingPromptComesBackWhereItShowed();
+    void aDesktopWithoutATraySaysWhatCouldNotStart();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -652,6 +658,52 @@ void PanelJourneys::aPairingPromptComesBackWhereItShowed()
     QVERIFY2(back, "shown at " + geometryText(shown) + ", back at " + geometryText(prompt ? prompt->geometry() : QRect()));
     if (DeviceApprovalPrompt* open = relay.openPrompt())
         open->reject();
+}
+
+// On a desktop without a tray, another program holds the bridge's port and
+// the global shortcuts, and a folder stands where the tool record goes: the
+// chat panel says each in words, so the user learns it where no tray message
+// could reach them.
+void PanelJourneys::aDesktopWithoutATraySaysWhatCouldNotStart()
+{
+    QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(), "the journey's desktop has a tray");
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    // The other program: a listener on the bridge's port and the keys. Journeys
+    // that run beside this one take the port for their own apps' bridges a while.
+    QTcpServer portHolder;
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the other program takes the bridge's port"),
+        [&] { return portHolder.listen(QHostAddress::LocalHostIPv6, BrowserBridgeServer::kDefaultPort); }, 300000),
+        ::velmo::test::stepFailure().constData());
+    QTemporaryDir otherProgram;
+    SettingsStore otherSettings(otherProgram.filePath(QStringLiteral("settings.json")));
+    GlobalHotkeyManager keysHolder([] {}, otherSettings, std::make_unique<X11HotkeyBackend>());
+    keysHolder.start();
+    QVERIFY2(keysHolder.failedRegistrations().isEmpty(), "the other program got the shortcuts");
+    const QString record = QFileInfo(ObjectStore::defaultPath()).dir().filePath(QStringLiteral("tool-groups"));
+    QVERIFY(QDir().mkpath(record));
+
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    const auto notice = [&] {
+        QQuickItem* text = app.findItem(QStringLiteral("noticeText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    const QString toggle = HotkeyBinding::defaultFor(HotkeyAction::toggleApp).displayText();
+    const QStringList expected{
+        QStringLiteral("The agents' bridge could not start: port %1 is held by another process.").arg(BrowserBridgeServer::kDefaultPort),
+        QStringLiteral("Another program already uses Velmo's global shortcut %1").arg(toggle),
+        QStringLiteral("Velmo cannot record the agents' tool processes in %1").arg(record),
+    };
+    const auto saysAll = [&] {
+        const QString shown = notice();
+        return std::all_of(expected.begin(), expected.end(), [&](const QString& words) { return shown.contains(words); });
+    };
+    QVERIFY2(::velmo::test::waitForStep(QStringLiteral("the chat panel says the port, the shortcuts and the record"), saysAll, 60000),
+        qPrintable(::velmo::test::stepFailure() + QStringLiteral("; the chat panel says \"%1\"").arg(notice())));
+
+    // Dismissed, the words go until there is something new to say.
+    QQuickItem* dismiss = app.findItem(QStringLiteral("noticeDismiss"));
+    QVERIFY(dismiss);
+    QVERIFY(app.clickAndWait(dismiss, [&] { return notice().isEmpty(); }));
 }
 
 VELMO_JOURNEY_MAIN(PanelJourneys)

@@ -6,7 +6,9 @@
 // knows the token before it is sent: on a fresh connection the client asks
 // for the HMAC of a random nonce keyed with the token, and only a right
 // answer lets the WebSocket handshake (with the token) follow on that same
-// connection. Anything else closes it, and nothing else is sent.
+// connection. Anything else closes it, and nothing else is sent; a 503 in its
+// place says the bridge is busy (its places are all taken), not that the
+// listener failed the proof.
 import { createHmac, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { connect as netConnect } from 'node:net';
@@ -23,6 +25,8 @@ const MAX_PROOF_REPLY_BYTES = 16 * 1024;
 export class BridgeError extends Error {}
 
 const unreachable = (why) => new BridgeError(`The app's bridge is not reachable: ${why}. Start Velmo and try again.`);
+// A 503 before the proof: the app runs, but every place for a connection is taken.
+const BUSY_MESSAGE = "The Velmo app's bridge is busy: other connections hold all its places. Try again in a moment.";
 
 export function bridgeProof(token, nonce) {
   return createHmac('sha256', token).update(`velmo-bridge-proof:${nonce}`).digest('hex');
@@ -45,11 +49,12 @@ export function openProvenSocket(port, token, timeoutMs = PROOF_TIMEOUT_MS) {
     const nonce = randomBytes(32).toString('hex');
     const socket = netConnect({ host: '::1', port });
     let received = Buffer.alloc(0);
-    const fail = (why) => {
+    const failWith = (error) => {
       clearTimeout(timer);
       socket.destroy();
-      reject(unreachable(why));
+      reject(error);
     };
+    const fail = (why) => failWith(unreachable(why));
     const timer = setTimeout(() => fail('the process on its port did not prove it is Velmo in time'), timeoutMs);
     socket.on('error', (error) => fail(error.message));
     socket.on('close', () => fail('the connection closed before the app proved itself'));
@@ -61,6 +66,10 @@ export function openProvenSocket(port, token, timeoutMs = PROOF_TIMEOUT_MS) {
       const end = received.indexOf('\r\n\r\n');
       if (end < 0) {
         if (received.length > MAX_PROOF_REPLY_BYTES) fail('the process on its port did not prove it is Velmo');
+        return;
+      }
+      if (/^HTTP\/1\.1 503 /.test(received.subarray(0, end).toString('latin1'))) {
+        failWith(new BridgeError(BUSY_MESSAGE));
         return;
       }
       const expected = Buffer.from(bridgeProof(token, nonce));
@@ -162,7 +171,8 @@ export class BridgeClient {
         if (this.socket !== socket) reject(new BridgeError(`The Velmo app is not reachable on its bridge: ${error.message}`));
       });
       socket.on('unexpected-response', (request, response) => {
-        reject(new BridgeError(`The Velmo app refused the bridge connection (HTTP ${response.statusCode}).`));
+        reject(new BridgeError(response.statusCode === 503 ? BUSY_MESSAGE
+          : `The Velmo app refused the bridge connection (HTTP ${response.statusCode}).`));
         request.destroy();
       });
       socket.on('message', (data, isBinary) => {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -46,28 +47,52 @@ std::optional<ProcessStat> readStat(const QString& pidText)
     return ProcessStat{pid_t(fields[2].toInt()), pid_t(fields[3].toInt()), fields[19].toULongLong(), status.st_uid};
 }
 
-// Still the recorded group, and all of it this user's: the recorded leader,
-// or no process under the leader's id (the kernel hands out no id that a
-// living group or session still uses). Empty groups are not signalled.
-bool safeToEnd(pid_t group, quint64 leaderStart)
+int g_processTableScans = 0;
+
+// Every process's stat, by process id, read in one pass over /proc.
+QHash<pid_t, ProcessStat> readProcessTable()
 {
-    if (const auto leader = readStat(QString::number(group)); leader && leader->startTicks != leaderStart)
-        return false;
-    bool members = false;
+    ++g_processTableScans;
+    QHash<pid_t, ProcessStat> table;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pidText : pids) {
         bool number = false;
-        pidText.toInt(&number);
+        const pid_t pid = pidText.toInt(&number);
         if (!number)
             continue;
-        const auto member = readStat(pidText);
-        if (!member || (member->group != group && member->session != group))
+        if (const auto stat = readStat(pidText))
+            table.insert(pid, *stat);
+    }
+    return table;
+}
+
+// A group this app may signal: a tool's own group (a tool leads its group and
+// its session), never group 0 or 1 (kill would reach the caller's group or
+// every process) nor the app's own group or session; still the recorded
+// group: the recorded leader, or no process under the leader's id (the kernel
+// hands out no id that a living group or session still uses); and all of it
+// this user's. Empty groups are not signalled.
+bool safeToEnd(pid_t group, quint64 leaderStart, const QHash<pid_t, ProcessStat>& processes)
+{
+    if (group <= 1 || group == ::getpgrp() || group == ::getsid(0))
+        return false;
+    if (const auto leader = processes.constFind(group); leader != processes.constEnd()
+        && (leader->startTicks != leaderStart || leader->session != group))
+        return false;
+    bool members = false;
+    for (const ProcessStat& member : processes) {
+        if (member.group != group && member.session != group)
             continue;
-        if (member->owner != ::getuid())
+        if (member.owner != ::getuid() || member.session != group)
             return false;
         members = true;
     }
     return members;
+}
+
+void killGroup(pid_t group)
+{
+    ::kill(-group, SIGKILL);
 }
 
 bool groupRuns(pid_t group)
@@ -92,8 +117,14 @@ void ToolProcessGroups::becomeGroupLeader(pid_t app)
         ::_exit(127);
 }
 
+void ToolProcessGroups::setGroupEnder(std::function<void(pid_t)> endGroup)
+{
+    m_endGroup = endGroup ? std::move(endGroup) : killGroup;
+}
+
 void ToolProcessGroups::setRecordFile(const QString& path)
 {
+    setProblem({}); // what another file could not do does not hold for this one
     m_file = path;
 }
 
@@ -114,14 +145,20 @@ void ToolProcessGroups::leaderEnded(pid_t leader)
     write();
 }
 
+int ToolProcessGroups::processTableScans()
+{
+    return g_processTableScans;
+}
+
 int ToolProcessGroups::endAll()
 {
     int signalled = 0;
+    const QHash<pid_t, ProcessStat> processes = m_groups.isEmpty() ? QHash<pid_t, ProcessStat>() : readProcessTable();
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
-        if (!safeToEnd(it.key(), it.value()))
+        if (!safeToEnd(it.key(), it.value(), processes))
             continue;
         logInfo(ai) << QStringLiteral("Ending the process group %1 of an agent's tool").arg(it.key());
-        ::kill(-it.key(), SIGKILL);
+        m_endGroup(it.key());
         ++signalled;
     }
     m_groups.clear();
@@ -132,9 +169,10 @@ int ToolProcessGroups::endAll()
 int ToolProcessGroups::endLeftovers()
 {
     QFile file(m_file);
-    if (m_file.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_file.isEmpty() || !QFileInfo::exists(m_file))
         return 0;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // One that cannot be read (a folder in its place) is written again, which says why it cannot be.
+    const QList<QByteArray> lines = file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
     file.close();
     for (const QByteArray& line : lines) {
         const QList<QByteArray> words = line.split(' ');
@@ -144,20 +182,46 @@ int ToolProcessGroups::endLeftovers()
     return endAll();
 }
 
-void ToolProcessGroups::write() const
+void ToolProcessGroups::setRecordProblemHandler(std::function<void(const QString&)> handler)
+{
+    m_problemHandler = std::move(handler);
+    if (m_problemHandler && !m_problem.isEmpty())
+        m_problemHandler(m_problem);
+}
+
+void ToolProcessGroups::write()
 {
     if (m_file.isEmpty())
         return;
+    setProblem(save());
+}
+
+QString ToolProcessGroups::save() const
+{
     // A save keeps the file's mode: private from the first.
     if (!PrivatePath::makeFolder(QFileInfo(m_file).absolutePath()) || !PrivatePath::makeFile(m_file))
-        return;
+        return QString::fromLocal8Bit(std::strerror(errno));
     QSaveFile file(m_file);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return QFileInfo(m_file).isDir() ? QStringLiteral("a folder is in its place") : file.errorString();
     for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it)
         file.write(QByteArray::number(it.key()) + ' ' + QByteArray::number(it.value()) + '\n');
-    if (!file.commit())
-        logWarning(ai) << QStringLiteral("Could not record the agents' tool groups in %1: %2").arg(m_file, file.errorString());
+    return file.commit() ? QString() : file.errorString();
+}
+
+// Told once per outage: every later write that fails the same way is silent.
+void ToolProcessGroups::setProblem(const QString& reason)
+{
+    const QString problem = reason.isEmpty() ? QString()
+        : QStringLiteral("Velmo cannot record the agents' tool processes in %1 (%2): if Velmo ends unexpectedly, "
+                         "the tools it started may keep running.").arg(m_file, reason);
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    if (!problem.isEmpty())
+        logWarning(ai) << problem;
+    if (m_problemHandler)
+        m_problemHandler(problem);
 }
 
 } // namespace velmo

@@ -4,9 +4,12 @@
 // when the app dies, and its group is kept in a private file until it is
 // empty: a quit ends every group still recorded, and the next start ends
 // those a dead app left. Only groups that are still the recorded ones, with
-// every member this user's, are signalled.
+// every member this user's, are signalled, and never group 0 or 1 nor the
+// app's own group or session. The record is read with one pass over /proc.
 #include <QHash>
 #include <QString>
+#include <csignal>
+#include <functional>
 #include <sys/types.h>
 
 namespace velmo {
@@ -31,10 +34,24 @@ public:
     // At start: reads the groups a previous run recorded and ends them.
     int endLeftovers();
 
+    // Told the words when the record cannot be written, and an empty text once it can again.
+    void setRecordProblemHandler(std::function<void(const QString&)> handler);
+    QString recordProblem() const { return m_problem; }
+    // What ends a group that is safe to end; SIGKILL to the whole group unless set.
+    void setGroupEnder(std::function<void(pid_t group)> endGroup);
+    // How often the process table was read, in this process: one pass per end.
+    static int processTableScans();
+
 private:
-    void write() const;
+    void write();
+    // Empty when written, else why not.
+    QString save() const;
+    void setProblem(const QString& reason);
 
     QString m_file;
+    QString m_problem;
+    std::function<void(const QString&)> m_problemHandler;
+    std::function<void(pid_t)> m_endGroup = [](pid_t group) { ::kill(-group, SIGKILL); };
     // Group id -> its leader's start time (clock ticks since boot), which
     // tells a reused process id from the recorded leader.
     QHash<pid_t, quint64> m_groups;

@@ -206,6 +206,11 @@ ThreadSaveAlert* AppChatEnvironment::saveAlert() const
     return m_environment ? m_environment->saveAlert() : nullptr;
 }
 
+AppNotices* AppChatEnvironment::notices() const
+{
+    return m_environment ? &m_environment->notices() : nullptr;
+}
+
 QCoro::Task<> AppChatEnvironment::pruneSessions(RoutineExecution* thread)
 {
     const std::shared_ptr<ChatPersistenceService> persistence = m_persistence;

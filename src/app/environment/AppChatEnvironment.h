@@ -51,6 +51,7 @@ public:
                                                             std::optional<QString> projectFolder) override;
     void saveThread(RoutineExecution* thread) override;
     ThreadSaveAlert* saveAlert() const override;
+    AppNotices* notices() const override;
     QCoro::Task<> pruneSessions(RoutineExecution* thread) override;
     void removePendingAttachment(const QString& path) override;
     std::optional<MCPConflictNotice> mcpConflict() const override;

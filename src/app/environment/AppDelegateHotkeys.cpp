@@ -15,6 +15,21 @@
 #include <QTimer>
 
 namespace velmo {
+namespace {
+
+QString takenShortcutsText(const GlobalHotkeyManager& hotkeys)
+{
+    QStringList taken;
+    for (const HotkeyAction action : hotkeys.failedRegistrations())
+        taken.append(hotkeys.binding(action).value_or(HotkeyBinding{}).displayText());
+    if (taken.isEmpty())
+        return {};
+    return QStringLiteral("Another program already uses Velmo's global shortcut %1, so it does nothing here. "
+                          "Choose another in Settings, Hotkeys.").arg(taken.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 // Callbacks hold the delegate weakly and run their handler one event-loop turn later.
 void AppDelegate::onMainQueue(void (AppDelegate::*handler)())
 {
@@ -50,6 +65,9 @@ void AppDelegate::registerHotkeys()
     }
     hotkeys.start();
     const auto text = [&](HotkeyAction action) { return hotkeys.binding(action).value_or(HotkeyBinding{}).displayText(); };
+    // Without a tray the show/hide shortcut is the way back to the app: one another program holds is said on the screen.
+    if (m_environment)
+        m_environment->notices().set(AppNotices::Topic::hotkeys, takenShortcutsText(hotkeys));
     logInfo(app) << QStringLiteral("delegate: hotkey manager started (%1 toggle, %2 push-to-talk, %3, %4, Ctrl+Alt+1-9 workspaces)")
                     .arg(text(HotkeyAction::toggleApp), text(HotkeyAction::pushToTalk), text(HotkeyAction::focusChatInput),
                         text(HotkeyAction::toggleLayout));

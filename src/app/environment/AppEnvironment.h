@@ -4,6 +4,7 @@
 // and one configuration service for the selected agent tool (rebuilt when the
 // user switches tools), the browser bridge and the resets. Main thread only.
 #include "app/environment/AppEnvironmentParts.h"
+#include "core/AppNotices.h"
 #include "agents/sessions/SessionEnvironment.h"
 #include "app/environment/AppEnvironmentSettings.h"
 #include "organization/OrgWorkspace.h"
@@ -141,6 +142,8 @@ public:
     void agentTurnCompleted() override;
     // The app's one word on conversations that cannot be written.
     ThreadSaveAlert* saveAlert() override { return &m_saveAlert; }
+    // What the app could not do for the user, said in the chat panel.
+    AppNotices& notices() { return m_notices; }
 
     // What the open workspaces and the panels ask of the environment.
     QObject* asObject() override { return this; }
@@ -206,6 +209,7 @@ private:
     AppEnvironmentParts m_parts;
     // Before the workspaces: their managers leave it as they go.
     ThreadSaveAlert m_saveAlert;
+    AppNotices m_notices;
     std::unique_ptr<WorkspaceManager> m_workspaceManager;
     std::unique_ptr<RoutineSchedulerService> m_routineScheduler;
     std::unique_ptr<AnalyticsService> m_analytics;

@@ -32,10 +32,15 @@ void AppEnvironment::startBrowserBridge(PanelServiceLink* panels)
     }
     if (!m_bridge->delegate())
         routeBridgeWithoutBrowser();
+    // A bridge that is busy says so on the screen, and stops saying it once it is not.
+    connect(m_bridge.get(), &BrowserBridgeServer::busyChanged, this,
+        [this] { m_notices.set(AppNotices::Topic::bridgeBusy, m_bridge ? m_bridge->busyText() : QString()); });
     m_bridge->start(autoReclaimPorts());
-    logInfo(app) << QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port());
-    if (!m_bridge->isRunning())
+    if (m_bridge->isRunning())
+        logInfo(app) << QStringLiteral("Browser bridge server started on port %1").arg(m_bridge->port());
+    else
         logError(app) << bridgeProblem();
+    m_notices.set(AppNotices::Topic::bridgeStart, bridgeProblem());
     emit bridgeChanged();
 }
 
@@ -63,6 +68,8 @@ void AppEnvironment::stopBrowserBridge()
     m_bridge.reset();
     m_bridgeRouter.reset();
     m_bridgePanels = nullptr;
+    m_notices.set(AppNotices::Topic::bridgeStart, {});
+    m_notices.set(AppNotices::Topic::bridgeBusy, {});
     logDebug(app) << QStringLiteral("Browser bridge server stopped");
     emit bridgeChanged();
 }

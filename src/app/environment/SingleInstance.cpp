@@ -1,13 +1,20 @@
 #include "app/environment/SingleInstance.h"
 
 #include "core/Log.h"
+#include "core/PrivatePath.h"
 #include "persistence/StoreLock.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <utility>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmo {
 namespace {
@@ -17,6 +24,30 @@ constexpr char kShowMessage[] = "show\n";
 // taken asks for this long before it ends in words.
 constexpr int kHolderAnswerMs = 10000;
 constexpr int kAskAgainMs = 50;
+
+// The session's runtime folder when it is this user's alone; else a folder of
+// the app's own, made private. Never a shared place such as /tmp, where
+// another user could make the socket first.
+QString privateRuntimeFolder(const QString& configFolder)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat status {};
+    if (!runtime.isEmpty() && ::lstat(QFile::encodeName(runtime).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::getuid() && (status.st_mode & 077) == 0)
+        return runtime;
+    PrivatePath::makeFolder(configFolder);
+    return configFolder;
+}
+
+// A socket is trusted only when the process listening on it is this user's.
+bool listenerIsOurs(const QLocalSocket& socket)
+{
+    struct ucred peer {};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return false;
+    return peer.uid == ::getuid();
+}
 
 } // namespace
 
@@ -69,9 +100,9 @@ QString SingleInstance::claimText(Claim claim) const
 
 QString SingleInstance::defaultName()
 {
-    const QByteArray folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toUtf8();
-    return QStringLiteral("%1-%2").arg(QLatin1String(kBundleIdentifier),
-        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16)));
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QStringLiteral("%1/%2-%3").arg(privateRuntimeFolder(configFolder), QLatin1String(kBundleIdentifier),
+        QString::fromLatin1(QCryptographicHash::hash(configFolder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16)));
 }
 
 bool SingleInstance::notifyRunningInstance()
@@ -80,6 +111,11 @@ bool SingleInstance::notifyRunningInstance()
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(500))
         return false;
+    if (!listenerIsOurs(socket)) {
+        if (!std::exchange(m_foreignSocketTold, true))
+            logWarning(app) << QStringLiteral("app: the socket %1 is another user's; nothing is sent to it").arg(m_name);
+        return false;
+    }
     socket.write(kShowMessage);
     socket.waitForBytesWritten(500);
     socket.disconnectFromServer();

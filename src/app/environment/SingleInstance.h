@@ -2,7 +2,9 @@
 // One running app per user and configuration: a second launch asks the running
 // one to show itself and ends. Which one runs is decided by the store's lock,
 // however close together they start; the local socket only carries the
-// request, and is only reachable by this user.
+// request. It lives in the user's private runtime folder, is only reachable
+// by this user, and a later launch tells nothing to a socket whose listener
+// is another user's.
 #include "persistence/StoreError.h"
 
 #include <QObject>
@@ -17,7 +19,7 @@ class StoreLock;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket name, distinct per configuration folder.
+    // The socket's path, distinct per configuration folder.
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
     static QString defaultName();
@@ -44,6 +46,7 @@ private:
     QString m_name;
     QLocalServer* m_server = nullptr;
     std::unique_ptr<StoreLock> m_lock;
+    bool m_foreignSocketTold = false;
 };
 
 } // namespace velmo

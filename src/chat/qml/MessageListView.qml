@@ -137,9 +137,54 @@ Item {
         }
     }
 
+    // What the app could not do for the user (its bridge, its shortcuts):
+    // said here, where it shows on any desktop, with or without a tray.
+    Rectangle {
+        id: noticeBanner
+        objectName: "noticeBanner"
+        visible: !!root.chat && root.chat.noticeText.length > 0
+        anchors.top: saveBanner.bottom
+        width: parent.width
+        height: visible ? noticeRow.implicitHeight + 8 : 0
+        color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.15)
+
+        Row {
+            id: noticeRow
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle.fill"
+                color: Theme.warning
+                size: 12
+            }
+            PlainLabel {
+                objectName: "noticeText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 12 - dismissNotice.width - 16
+                text: root.chat ? root.chat.noticeText : ""
+                font: Theme.caption
+                wrapMode: Text.Wrap
+                maximumLineCount: 8
+                elide: Text.ElideRight
+            }
+            PlainButton {
+                id: dismissNotice
+                objectName: "noticeDismiss"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Dismiss")
+                textColor: Theme.accent
+                font: Theme.caption
+                onClicked: root.chat.dismissNotice()
+            }
+        }
+    }
+
     ListView {
         id: list
-        anchors.top: saveBanner.bottom
+        anchors.top: noticeBanner.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -27,6 +27,14 @@
 #include <QDir>
 #include <qcoro/qcorotask.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace velmo;
 using namespace velmo::test;
 
@@ -105,6 +113,83 @@ private:
                       + accept + "\r\n\r\n");
     }
 };
+
+// Another process that keeps `count` connections to the bridge open and idle,
+// each opened again as soon as it is closed, as another user of the machine
+// could: run as `uid` when one is given (only root may).
+class IdleConnections {
+public:
+    IdleConnections(quint16 port, int count, std::optional<uid_t> uid)
+        : m_sockets(size_t(count))
+    {
+        m_pid = ::fork();
+        if (m_pid != 0)
+            return;
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0))
+            ::_exit(3);
+        hold(port);
+    }
+    ~IdleConnections()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    IdleConnections(const IdleConnections&) = delete;
+    IdleConnections& operator=(const IdleConnections&) = delete;
+
+private:
+    // Only system calls after the fork: the test's other threads may hold its heap's locks.
+    [[noreturn]] void hold(quint16 port)
+    {
+        for (pollfd& entry : m_sockets)
+            open(entry, port);
+        char sink[512];
+        for (;;) {
+            ::poll(m_sockets.data(), nfds_t(m_sockets.size()), 1000);
+            for (pollfd& entry : m_sockets) {
+                if (entry.revents == 0)
+                    continue;
+                if (::read(entry.fd, sink, sizeof(sink)) <= 0) {
+                    ::close(entry.fd);
+                    open(entry, port);
+                }
+            }
+        }
+    }
+    static void open(pollfd& entry, quint16 port)
+    {
+        entry.fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        entry.events = POLLIN;
+        sockaddr_in6 address {};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(port);
+        address.sin6_addr = in6addr_loopback;
+        ::connect(entry.fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+
+    std::vector<pollfd> m_sockets;
+    pid_t m_pid = -1;
+};
+
+// Runs the bundled MCP script as an agent's tool runs it, its calls through
+// the bridge on `port` with the token of `home`; the calls' results by name.
+QJsonObject callToolsThroughTheScript(const QString& home, quint16 port)
+{
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMO_SOURCE_DIR"), sourceDir());
+    environment.insert(QStringLiteral("HOME"), home);
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral("node"), {sourceDir() + QStringLiteral("/tests/bridge/memory/e2e-driver.mjs"),
+                                          buildDir() + QStringLiteral("/resources/mcp-server/velmo-mcp.mjs"), QString::number(port)});
+    if (!velmo::test::waitForStep(QStringLiteral("the agent's tool calls end"), [&] { return driver.state() == QProcess::NotRunning; }, 90000))
+        return {};
+    const QJsonObject results = QJsonDocument::fromJson(driver.readAllStandardOutput()).object();
+    if (results.isEmpty())
+        qWarning().noquote() << "the MCP script's driver said:" << driver.readAllStandardError();
+    return results;
+}
 
 } // namespace
 
@@ -590,10 +675,13 @@ private slots:
         AppEnvironment env(std::move(parts));
         env.startBrowserBridge(nullptr);
         QVERIFY(!env.browserBridgeServer()->isRunning());
-        QVERIFY(logs.contains(QStringLiteral("Browser bridge server started on port 0")));
+        QVERIFY2(!logs.contains(QStringLiteral("Browser bridge server started")), "the log says a bridge that did not start started");
         QCOMPARE(env.bridgeProblem(), QStringLiteral("The agents' bridge could not start: port %1 is held by another process. "
                                                      "The agents' browser and memory tools will not work until that process "
                                                      "ends and Velmo restarts.").arg(foreign.server.serverPort()));
+        // Said where it shows with or without a tray: the chat panel's notice.
+        QVERIFY2(env.notices().shown().contains(env.bridgeProblem()),
+            qPrintable(QStringLiteral("the chat panel's notice says \"%1\"").arg(env.notices().text())));
         QFile tokenFile(home + QStringLiteral("/.velmo/bridge-token"));
         QVERIFY(tokenFile.open(QIODevice::ReadOnly));
         const QByteArray token = tokenFile.readAll();
@@ -625,6 +713,61 @@ private slots:
             QVERIFY2(result.value("text").toString().startsWith(QStringLiteral("The app's bridge is not reachable")),
                      qPrintable(result.value("text").toString()));
         }
+    }
+
+    // Idle connections to the bridge, reopened as soon as they close, while
+    // an agent's tool makes its calls: another user's take nothing from it;
+    // this user's own may fill the places of connections still handshaking,
+    // and then the tool is told in words that the bridge is busy, the chat
+    // panel says so, and the log tells the refusals in a few lines.
+    void anAgentsToolIsServedOrToldBusyWhateverIdleConnectionsHold_data()
+    {
+        QTest::addColumn<bool>("anotherUser");
+        QTest::newRow("another user's 70 idle connections") << true;
+        QTest::newRow("this user's own 70 idle connections") << false;
+    }
+    void anAgentsToolIsServedOrToldBusyWhateverIdleConnectionsHold()
+    {
+        QFETCH(bool, anotherUser);
+        if (anotherUser && ::getuid() != 0)
+            QSKIP("another user's connections need a test run as root, which may take another uid");
+        LogCapture logs;
+        EnvironmentFixture f;
+        const QString home = f.dir.filePath(QStringLiteral("home"));
+        AppEnvironmentParts parts = f.parts();
+        parts.makeBridgeServer = [&] {
+            auto server = std::make_unique<BrowserBridgeServer>();
+            server->setListenPort(0);
+            server->setTokenPath(home + QStringLiteral("/.velmo/bridge-token"));
+            return server;
+        };
+        AppEnvironment env(std::move(parts));
+        env.startBrowserBridge(nullptr);
+        BrowserBridgeServer* bridge = env.browserBridgeServer();
+        QVERIFY(bridge->isRunning());
+
+        IdleConnections idle(bridge->port(), 70, anotherUser ? std::optional<uid_t>(65534) : std::nullopt);
+        // The idle connections are there before the tool calls: more than the bridge takes.
+        QVERIFY2(waitForStep(QStringLiteral("the idle connections reach the bridge"),
+            [&] { return logs.contains(QStringLiteral("bridge: Refused connection")); }, 30000), stepFailure().constData());
+
+        const QJsonObject results = callToolsThroughTheScript(home, bridge->port());
+        QVERIFY2(!results.isEmpty(), "the agent's tool calls gave no results");
+        const QString busy = QStringLiteral("The Velmo app's bridge is busy: other connections hold all its places. Try again in a moment.");
+        bool toldBusy = false;
+        for (const char* call : {"registered", "queried", "page"}) {
+            const QString text = results.value(QLatin1String(call)).toObject().value("text").toString();
+            const bool served = !text.startsWith(QStringLiteral("The app's bridge is not reachable")) && text != busy;
+            toldBusy = toldBusy || text == busy;
+            QVERIFY2(served || (!anotherUser && text == busy),
+                qPrintable(QStringLiteral("the agent's %1 call was answered \"%2\"").arg(QLatin1String(call), text)));
+        }
+        if (toldBusy)
+            QVERIFY2(env.notices().shown().contains(bridge->busyText()),
+                qPrintable(QStringLiteral("the tool was told the bridge is busy, the chat panel's notice says \"%1\"").arg(env.notices().text())));
+        // However many were refused, each reason is told once and then counted.
+        const int refusalLines = logs.count(QStringLiteral("bridge: Refused"));
+        QVERIFY2(refusalLines <= 8, qPrintable(QStringLiteral("the log holds %1 lines of refused connections").arg(refusalLines)));
     }
 
     void softReset_data()

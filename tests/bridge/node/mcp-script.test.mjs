@@ -220,4 +220,19 @@ describe('velmo-mcp.mjs with another listener on the bridge port', () => {
       assert.ok(!impostor.received.includes('SECRET-PLAN-Q3') && !impostor.received.includes('growth/scout'));
     });
   }
+
+  // The app answers 503 when every place is taken: the tool says the bridge
+  // is busy (not that the app is not running) and sends nothing more.
+  test('a 503 before the proof is told as a busy bridge', async () => {
+    const busy = await startImpostor(() => 'HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n');
+    const { home, token } = homeWithToken('e'.repeat(64));
+    const client = await startScript({ cwd: tempFolder('velmo-empty-'), home, port: busy.port, env: identity });
+    const result = await client.callTool({ name: 'browser_get_status', arguments: {} });
+    await client.close();
+    await busy.close();
+    assert.equal(result.isError, true);
+    assert.equal(textOf(result), "The Velmo app's bridge is busy: other connections hold all its places. Try again in a moment.");
+    assert.ok(!busy.received.includes(token), 'the token was sent');
+    assert.equal(busy.received.split('\r\n\r\n').length, 2);
+  });
 });

@@ -1,0 +1,198 @@
+// What the start does with the tool groups a dead app recorded: it ends only
+// a real group of this app's tools, reads the record in one pass over /proc
+// however long it is, and says so when the record cannot be written. Groups
+// are handed to a recording ender, so a wrong verdict is seen, never sent.
+#include "agents/providers/ToolProcessGroups.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace velmo;
+
+namespace {
+
+// The start time (clock ticks since boot) /proc gives the process.
+QByteArray startTicks(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return "0";
+    const QByteArray text = file.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+enum class Leader { ownSession, groupOnly };
+
+// A sleeping process leading its own session (as a tool does) or only its own group.
+std::unique_ptr<QProcess> startSleeper(Leader leader)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([leader] {
+        if (leader == Leader::ownSession)
+            ::setsid();
+        else
+            ::setpgid(0, 0);
+    });
+    process->start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    process->waitForStarted();
+    return process;
+}
+
+// A pid no process has now: above every one /proc lists.
+QList<pid_t> absentPids(int count)
+{
+    pid_t highest = 0;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        highest = std::max<pid_t>(highest, name.toInt());
+    QList<pid_t> pids;
+    for (int i = 1; i <= count; ++i)
+        pids.append(highest + 1000 + i);
+    return pids;
+}
+
+} // namespace
+
+class TestToolProcessGroups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_file = m_dir->filePath(QStringLiteral("tool-groups"));
+        m_ended.clear();
+        ToolProcessGroups::shared().setGroupEnder([this](pid_t group) { m_ended.append(group); });
+        ToolProcessGroups::shared().setRecordFile(m_file);
+    }
+    void cleanup()
+    {
+        ToolProcessGroups::shared().setRecordFile({});
+        ToolProcessGroups::shared().endAll();
+        ToolProcessGroups::shared().setGroupEnder({});
+        ToolProcessGroups::shared().setRecordProblemHandler({});
+    }
+
+    void endsOnlyARealGroupOfTheAppsTools_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("group 0: the app's own group, for kill") << "group0" << false;
+        QTest::newRow("group 1 with init's start: every process") << "group1" << false;
+        QTest::newRow("the app's own group") << "ownGroup" << false;
+        QTest::newRow("the app's own session") << "ownSession" << false;
+        QTest::newRow("a group whose leader started later than recorded") << "reused" << false;
+        QTest::newRow("a group that leads no session of its own") << "groupOnly" << false;
+        QTest::newRow("a tool a dead app left") << "tool" << true;
+    }
+    void endsOnlyARealGroupOfTheAppsTools()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, ends);
+        std::unique_ptr<QProcess> sleeper;
+        const auto endSleeper = qScopeGuard([&] {
+            if (sleeper)
+                sleeper->kill();
+        });
+        QByteArray line;
+        pid_t group = 0;
+        if (row == "group0") {
+            line = "0 " + startTicks(::getpid());
+        } else if (row == "group1") {
+            group = 1;
+            line = "1 " + startTicks(1);
+        } else if (row == "ownGroup") {
+            group = ::getpgrp();
+            line = QByteArray::number(group) + ' ' + startTicks(group);
+        } else if (row == "ownSession") {
+            group = ::getsid(0);
+            line = QByteArray::number(group) + ' ' + startTicks(group);
+        } else {
+            sleeper = startSleeper(row == "groupOnly" ? Leader::groupOnly : Leader::ownSession);
+            group = pid_t(sleeper->processId());
+            QTRY_VERIFY(QString::fromLatin1(startTicks(group)) != "0");
+            const QByteArray ticks = row == "reused" ? QByteArray::number(startTicks(group).toULongLong() + 1) : startTicks(group);
+            line = QByteArray::number(group) + ' ' + ticks;
+        }
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(line + '\n');
+        file.close();
+
+        const int signalled = ToolProcessGroups::shared().endLeftovers();
+        const QList<pid_t> expected = ends ? QList<pid_t>{group} : QList<pid_t>{};
+        QVERIFY2(m_ended == expected, qPrintable(QStringLiteral("the start, reading the record \"%1\", would have killed the "
+            "groups [%2] (expected [%3])").arg(QString::fromLatin1(line), join(m_ended), join(expected))));
+        QCOMPARE(signalled, int(expected.size()));
+    }
+
+    // 10,000 entries of tools long gone beside one still running: one pass
+    // over /proc ends the one that runs.
+    void readsALongRecordInOnePass()
+    {
+        auto tool = startSleeper(Leader::ownSession);
+        const auto endTool = qScopeGuard([&] { tool->kill(); });
+        const pid_t group = pid_t(tool->processId());
+        QTRY_VERIFY(QString::fromLatin1(startTicks(group)) != "0");
+        QByteArray record;
+        for (const pid_t gone : absentPids(10000))
+            record += QByteArray::number(gone) + " 12345\n";
+        record += QByteArray::number(group) + ' ' + startTicks(group) + '\n';
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(record);
+        file.close();
+
+        const int scansBefore = ToolProcessGroups::processTableScans();
+        QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 1);
+        QVERIFY2(ToolProcessGroups::processTableScans() - scansBefore == 1,
+            qPrintable(QStringLiteral("the start read all of /proc %1 times for a record of 10,001 groups")
+                           .arg(ToolProcessGroups::processTableScans() - scansBefore)));
+        QCOMPARE(m_ended, QList<pid_t>{group});
+    }
+
+    // A folder where the record goes: the start says why it cannot record,
+    // and once it can again the words go.
+    void aRecordThatCannotBeWrittenSaysSo()
+    {
+        QVERIFY(QDir().mkpath(m_file));
+        QStringList told;
+        ToolProcessGroups::shared().setRecordProblemHandler([&](const QString& text) { told.append(text); });
+        QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 0);
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("Velmo cannot record the agents' tool processes in %1").arg(m_file)),
+            qPrintable(QStringLiteral("the start told the user: [%1]").arg(told.join(QStringLiteral("; ")))));
+        QVERIFY2(told.first().contains(QStringLiteral("a folder is in its place")), qPrintable(told.first()));
+        // Each later write that fails the same way tells nothing more.
+        ToolProcessGroups::shared().started(::getpid());
+        QCOMPARE(told.size(), 1);
+
+        QVERIFY(QDir(m_file).removeRecursively());
+        ToolProcessGroups::shared().leaderEnded(::getpid());
+        ToolProcessGroups::shared().endAll();
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.last(), QString());
+        QCOMPARE(ToolProcessGroups::shared().recordProblem(), QString());
+    }
+
+private:
+    static QString join(const QList<pid_t>& groups)
+    {
+        QStringList texts;
+        for (const pid_t group : groups)
+            texts.append(QString::number(group));
+        return texts.join(QStringLiteral(", "));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+    QList<pid_t> m_ended;
+};
+
+VELMO_TEST_MAIN(TestToolProcessGroups)
+#include "tst_tool_process_groups.moc"
