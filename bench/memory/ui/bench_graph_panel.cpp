@@ -5,8 +5,11 @@
 // its event loop (a 5 ms timer's longest gap past its interval; goal: under
 // 100), `frame_p50_ms` and `frame_max_ms` the render thread's frame intervals,
 // and `frames` how many frames were drawn. The baseline is an empty window on
-// the same server: what the display itself costs.
+// the same display: what the display itself costs. It runs on a private
+// display of its own.
+#include "support/BenchmarkRun.h"
 #include "support/MachineLoad.h"
+#include "support/PrivateDisplay.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
 #include "memory/ui/KnowledgeGraphPanel.h"
@@ -14,13 +17,10 @@
 #include "ui/theme/IconImageProvider.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
@@ -39,41 +39,6 @@ namespace {
 
 constexpr int kWatchedMs = 6000;
 const MemoryWriteContext kContext{QStringLiteral("bench/agent"), QStringLiteral("thread")};
-
-// Xvfb on a free display number, for this process alone.
-class PrivateXServer {
-public:
-    bool start()
-    {
-        for (int n = 120; n < 150; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            const QString name = QStringLiteral(":%1").arg(n);
-            m_server.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_server.waitForStarted(5000))
-                return false;
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    qputenv("DISPLAY", name.toLatin1());
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            m_server.kill();
-            m_server.waitForFinished(2000);
-        }
-        return false;
-    }
-    ~PrivateXServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_server;
-};
 
 struct GraphStore {
     QTemporaryDir folder;
@@ -193,16 +158,12 @@ BENCHMARK(BM_EmptyWindowBaseline)->Iterations(1)->UseRealTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (!server.start()) {
-        fprintf(stderr, "bench_graph_panel: no private X server (Xvfb)\n");
-        return 1;
-    }
+    runOnPrivateDisplay(argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     addMachineLoadContext();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runRegisteredBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }
