@@ -121,26 +121,41 @@ void report(benchmark::State& state, Watched watched)
     reportMachineLoad(state);
 }
 
+// The panel over `graph`, shown in a view of its own for kWatchedMs.
+Watched showPanel(GraphStore& graph)
+{
+    KnowledgeGraphPanel panel;
+    panel.setReadsOnWorker(true); // as the app reads it
+    panel.setService(graph.service.get());
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installIconProvider(view.engine());
+    view.setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(&panel)}});
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Memory/KnowledgeGraphPanelView.qml")));
+    view.resize(900, 600);
+    const Watched watched = watch(view, [&] {
+        view.show();
+        panel.setShown(true);
+    });
+    panel.setShown(false);
+    return watched;
+}
+
 void BM_GraphPanelShown(benchmark::State& state)
 {
+    // The first view of a process compiles the panel's QML and the
+    // renderer's shaders, as the app does once: a small graph pays that
+    // first, so each size measures only what its graph costs.
+    static const bool warmed = [] {
+        GraphStore small(10);
+        showPanel(small);
+        return true;
+    }();
+    Q_UNUSED(warmed);
     GraphStore graph(int(state.range(0)));
-    for (auto _ : state) {
-        KnowledgeGraphPanel panel;
-        panel.setReadsOnWorker(true); // as the app reads it
-        panel.setService(graph.service.get());
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        installIconProvider(view.engine());
-        view.setInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(&panel)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velmo/Memory/KnowledgeGraphPanelView.qml")));
-        view.resize(900, 600);
-        report(state, watch(view, [&] {
-            view.show();
-            panel.setShown(true);
-        }));
-        panel.setShown(false);
-    }
+    for (auto _ : state)
+        report(state, showPanel(graph));
 }
 BENCHMARK(BM_GraphPanelShown)->ArgName("entities")->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
