@@ -11,8 +11,13 @@
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -75,6 +80,67 @@ bool groupRuns(pid_t group)
     return ::kill(-group, 0) == 0 || errno == EPERM;
 }
 
+// What the watcher runs: it waits for the app's end (the end of its standard
+// input, whose other end only the app holds), then ends each group the record
+// file names, as the next start would: a group whose leader's id now names
+// another process is left alone.
+constexpr char kWatcherScript[] = R"SH(read -r _
+while read -r group started; do
+  case $group in ''|*[!0-9]*) continue;; esac
+  if read -r stat 2>/dev/null < /proc/$group/stat; then
+    set -- ${stat##*) }
+    [ "${20}" = "$started" ] || continue
+  fi
+  kill -9 -$group 2>/dev/null
+done < "$1"
+)SH";
+
+// A process of its own session, outside the app's group, that outlives the
+// app's end by as long as it takes to end the groups: the kernel ends each
+// tool with the app, but not what the tool started (a native binary under a
+// wrapper, its servers), which would live on under init until a next start.
+// Its process id and the app's end of the pipe it watches, which stays open,
+// in no child, until the app ends; -1 each when it could not start.
+std::pair<pid_t, int> startWatcher(const QString& recordFile)
+{
+    int app[2];
+    if (::pipe2(app, O_CLOEXEC) != 0)
+        return {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, app[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const QByteArray file = QFile::encodeName(recordFile);
+    char* arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(kWatcherScript),
+                         const_cast<char*>("velmo-tool-watcher"), const_cast<char*>(file.constData()), nullptr};
+    char* noEnvironment[] = {nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, noEnvironment) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(app[0]);
+    if (pid < 0) {
+        ::close(app[1]);
+        return {-1, -1};
+    }
+    return {pid, app[1]};
+}
+
+// The watcher of another record file ends before it could act on it.
+void endWatcher(pid_t pid, int input)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(input);
+}
+
 } // namespace
 
 ToolProcessGroups& ToolProcessGroups::shared()
@@ -94,7 +160,14 @@ void ToolProcessGroups::becomeGroupLeader(pid_t app)
 
 void ToolProcessGroups::setRecordFile(const QString& path)
 {
+    if (path == m_file)
+        return;
     m_file = path;
+    endWatcher(std::exchange(m_watcher, -1), std::exchange(m_watcherInput, -1));
+    if (!m_file.isEmpty())
+        std::tie(m_watcher, m_watcherInput) = startWatcher(m_file);
+    if (!m_file.isEmpty() && m_watcher < 0)
+        logWarning(ai) << QStringLiteral("Could not start the watcher that ends the agents' tools with the app");
 }
 
 void ToolProcessGroups::started(pid_t leader)

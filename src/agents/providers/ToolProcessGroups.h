@@ -2,8 +2,9 @@
 // An agent's tool and everything it starts end when the app does. Each tool
 // leads a process group (and session) of its own, is killed by the kernel
 // when the app dies, and its group is kept in a private file until it is
-// empty: a quit ends every group still recorded, and the next start ends
-// those a dead app left. Only groups that are still the recorded ones, with
+// empty: a quit ends every group still recorded, a small watcher process ends
+// those of an app that died (a kill, a crash) as it dies, and the next start
+// ends any still left. Only groups that are still the recorded ones, with
 // every member this user's, are signalled.
 #include <QHash>
 #include <QString>
@@ -20,7 +21,8 @@ public:
     // tools from a thread that lives as long as the app).
     static void becomeGroupLeader(pid_t app);
 
-    // Where the groups are kept; without one (tests) they are kept in memory only.
+    // Where the groups are kept, watched from now on; without one (tests)
+    // they are kept in memory only.
     void setRecordFile(const QString& path);
     void started(pid_t leader);
     // The leader ended: the group is forgotten once none of it runs.
@@ -35,6 +37,9 @@ private:
     void write() const;
 
     QString m_file;
+    // The watcher of the record file, and the app's end of the pipe it watches.
+    pid_t m_watcher = -1;
+    int m_watcherInput = -1;
     // Group id -> its leader's start time (clock ticks since boot), which
     // tells a reused process id from the recorded leader.
     QHash<pid_t, quint64> m_groups;
