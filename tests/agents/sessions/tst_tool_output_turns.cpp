@@ -9,6 +9,9 @@
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
+#include <QScopeGuard>
+#include <csignal>
+
 using namespace velmo;
 
 namespace {
@@ -17,6 +20,16 @@ bool settled(const QList<RoutineExecution*>& threads)
 {
     return std::none_of(threads.cbegin(), threads.cend(),
                         [](const RoutineExecution* t) { return t->isProcessing() || t->isBooting(); });
+}
+
+// Gone, or a zombie no one has reaped yet.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 bool isErrorRow(const RichMessage& message)
@@ -84,6 +97,8 @@ private slots:
     void everyTurnEndsInWords();
     void aCodexCallIsToldApartFromAnotherExecs_data();
     void aCodexCallIsToldApartFromAnotherExecs();
+    void aToolEndedBySignalIsToldSoAndItsGroupEnds_data();
+    void aToolEndedBySignalIsToldSoAndItsGroupEnds();
 };
 
 void TestToolOutputTurns::everyTurnEndsInWords_data()
@@ -107,6 +122,10 @@ void TestToolOutputTurns::everyTurnEndsInWords_data()
                                                << "after" << "Error: step 1 failed\nError: step 2 failed";
     QTest::newRow("claude, a 20 MB error line") << "claude" << longError + claudeText("after") + claudeResult("after") << -1
                                                 << "after" << "Error: eeee";
+    // The fold's cap falls between the two halves of an emoji.
+    const QByteArray emojiAtTheCap = "Error: " + QByteArray(ErrorFold::kTextCap - 8, 'e') + QByteArray("\xF0\x9F\x98\x80 and more\n");
+    QTest::newRow("claude, an error line whose cut falls in an emoji")
+        << "claude" << emojiAtTheCap + claudeText("after") + claudeResult("after") << -1 << "after" << "Error: eeee";
     QTest::newRow("claude, 20,000 events")
         << "claude" << repeatedLines(20000, [](int i) { return claudeText(QString("line %1").arg(i)); }) + claudeResult("line 20000")
         << -1 << "line 20000" << "";
@@ -188,6 +207,13 @@ void TestToolOutputTurns::everyTurnEndsInWords()
     for (const ToolCallContent* call : callsOf(turn))
         QVERIFY2(!call->toolName.isEmpty() && call->toolName != "unknown", qPrintable("a nameless call: " + call->id));
     QVERIFY2(turn.last().textContent().startsWith(lastWords), qPrintable(turn.last().textContent().left(200)));
+    // A protocol line the tool cut short is no words to show, and a sentence
+    // leads to the tool's lines with a colon, not a full stop and a colon.
+    for (const RichMessage& message : turn)
+        QVERIFY2(!message.textContent().contains(QLatin1String("{\"type\":")) && !message.textContent().contains(QLatin1String(".:")),
+                 qPrintable("a row shows the tool's raw protocol: " + message.textContent().left(200)));
+    for (const RichMessage& message : turn)
+        QVERIFY2(message.textContent().isValidUtf16(), "a row holds half a character (a lone surrogate)");
 
     QList<RichMessage> errors;
     std::copy_if(turn.cbegin(), turn.cend(), std::back_inserter(errors), isErrorRow);
@@ -255,6 +281,60 @@ void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs()
     QVERIFY(calls[0]->id != calls[1]->id);
     QCOMPARE(calls[0]->status, ToolCallStatus::failed);
     QCOMPARE(calls[1]->status, ToolCallStatus::stopped);
+}
+
+void TestToolOutputTurns::aToolEndedBySignalIsToldSoAndItsGroupEnds_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("claude, killed") << "claude" << int(SIGKILL);
+    QTest::newRow("codex, killed") << "codex" << int(SIGKILL);
+    QTest::newRow("claude, terminated") << "claude" << int(SIGTERM);
+    QTest::newRow("codex, terminated") << "codex" << int(SIGTERM);
+}
+
+// The tool at work on a turn, with a child of its own group that holds on
+// (as the native `codex` under its node wrapper does), is ended by a signal
+// while the app runs: the turn ends with a row that says the tool was ended
+// by that signal, in the app's words, not the last line the tool printed,
+// and the child ends with it.
+void TestToolOutputTurns::aToolEndedBySignalIsToldSoAndItsGroupEnds()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, signal);
+    SessionFixture f;
+    f.installFakeCodex();
+    const AIProvider tool = provider == "claude" ? AIProvider::claude : AIProvider::codex;
+    f.environment.setProvider(tool);
+    const QJsonArray work{QJsonObject{{"startChild", true}}, QJsonObject{{"pauseMs", 120000}}};
+    f.useRules({provider == "claude" ? rule("", "work", work) : QJsonObject{{"contains", "work"}, {"codexEvents", work}}});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    std::optional<std::optional<TurnFailure>> sent;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("work")), &sent);
+    const QString children = f.tools.filePath("children");
+    VELMO_VERIFY_STEP("the tool and its child work", QFile::exists(children) && QFile(children).size() > 0, 60000);
+    QFile record(children);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = record.readAll().trimmed().split(' ');
+    QCOMPARE(pids.size(), 2);
+    const qint64 toolPid = pids[0].toLongLong();
+    const qint64 child = pids[1].toLongLong();
+    const auto endChild = qScopeGuard([&] {
+        if (!processGone(child))
+            ::kill(pid_t(child), SIGKILL);
+    });
+    QVERIFY(thread->isProcessing());
+
+    QCOMPARE(::kill(pid_t(toolPid), signal), 0);
+    VELMO_VERIFY_STEP("the turn ends", settled(f.manager->activeExecutions()), 60000);
+    const QString told = BaseAIService::endedBySignalText(tool, signal);
+    const RichMessage last = thread->messages().last();
+    QVERIFY2(isErrorRow(last) && last.textContent() == told,
+             qPrintable(QStringLiteral("the turn ends with \"%1\", not \"%2\"").arg(last.textContent(), told)));
+    VELMO_VERIFY_STEP("the tool's child ends with it", processGone(child), 10000);
 }
 
 VELMO_TEST_MAIN(TestToolOutputTurns)

@@ -4,6 +4,7 @@
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
 // written; {"rawFile": path} writes that file's bytes as they are;
 // {"awaitTurn": true} pauses until the next turn has come in;
+// {"startChild": true} starts a child that holds on (see startChild);
 // {"longMB": n} is an answer of one line of n megabytes, repeated in
 // the turn's result, as the real tool prints a long answer. Without a match
 // it answers "<agent name> done".
@@ -12,6 +13,7 @@
 // real tool gives it, never one made from the thread: a turn that went on in
 // another thread's session, or in a new one, shows by its session's name.
 import { randomUUID } from 'node:crypto';
+import { spawn } from 'node:child_process';
 import { appendFileSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
@@ -39,6 +41,13 @@ function emitLong(megabytes) {
   emit({ type: 'result', subtype: 'success', result: text, session_id: session, total_cost_usd: 0.01, duration_ms: 5 });
 }
 
+// A child of the tool's own group that holds on, as a native binary under a
+// wrapper or a tool's server does: "<tool> <child>" goes to $FAKE_OUT/children.
+function startChild() {
+  const child = spawn('sleep', ['300'], { stdio: 'ignore' });
+  if (out) appendFileSync(`${out}/children`, `${process.pid} ${child.pid}\n`);
+}
+
 let turn = 0;
 emit({ type: 'system', subtype: 'init', session_id: session });
 const queue = [];
@@ -62,6 +71,7 @@ async function work() {
       else if (event.rawFile) await new Promise((resolve) => process.stdout.write(readFileSync(event.rawFile), resolve));
       else if (event.awaitTurn) while (!queue.length) await sleep(20);
       else if (event.longMB) emitLong(event.longMB);
+      else if (event.startChild) startChild();
       else emit(fill(event, turn));
     }
     if (rule?.exit !== undefined) process.exit(rule.exit);
