@@ -96,6 +96,12 @@ constexpr char kShownLine[] = "journey: shown ";
 
 // A row as it comes back after a restart: its role and text; a message's
 // status and its calls' states are settled as the turn no longer runs.
+// The row of the notice a thread whose turn the app's end cut shows after a restart.
+QString cutTurnRow()
+{
+    return QStringLiteral("assistant [failed]: ") + AgentSessionManager::cutTurnText();
+}
+
 QString settledRow(QString row)
 {
     static const QRegularExpression status(QStringLiteral("^(\\w+) \\[[^\\]]*\\]: "));
@@ -554,12 +560,14 @@ void ChatJourneys::firstMessageOutlivesAQuit()
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
-    COMPARE_ROWS(app.chatRows(), sent);
+    // The turn the quit cut says so.
+    const QStringList restoredRows = sent + QStringList{cutTurnRow()};
+    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == restoredRows"), [&] { return app.chatRows() == restoredRows; }, 30000);
+    COMPARE_ROWS(app.chatRows(), restoredRows);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
         QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
-        QStringLiteral("user [completed]: wait for me [[slow]]")}));
+        QStringLiteral("user [completed]: wait for me [[slow]]"), cutTurnRow()}));
 }
 
 // Two messages typed while the thread is on its first turn (booting, then
@@ -596,15 +604,16 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
 
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    // ...and, after them, that the signal cut the turn.
     const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]"),
-        QStringLiteral("user [completed]: and this too [[slow]]")};
+        QStringLiteral("user [completed]: and this too [[slow]]"), cutTurnRow()};
     [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
     COMPARE_ROWS(app.chatRows(), sent);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(folder),
         QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
         QStringLiteral("user [completed]: wait for me [[slow]]"),
-        QStringLiteral("user [completed]: and this too [[slow]]")}));
+        QStringLiteral("user [completed]: and this too [[slow]]"), cutTurnRow()}));
 }
 
 namespace {
@@ -706,6 +715,14 @@ void killAndRestart(const KillMoment& kill)
     QStringList restored;
     for (const QString& row : app.chatRows())
         restored << settledRow(row);
+    // A turn the kill cut (one not stopped before it) ends in the notice that
+    // says so, which no screen before the kill showed.
+    const QString cutNotice = settledRow(cutTurnRow());
+    if (stopAt.isEmpty()) {
+        QVERIFY2(!restored.isEmpty() && restored.last() == cutNotice, "the cut turn does not say so:" + shown(restored));
+        restored.removeLast();
+    }
+    QVERIFY2(!restored.contains(cutNotice), "a turn that was not cut says it was:" + shown(restored));
     QStringList mustHold, mayHold;
     for (const QString& row : std::as_const(before))
         mustHold << settledRow(row);

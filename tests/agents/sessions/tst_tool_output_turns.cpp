@@ -22,6 +22,15 @@ bool settled(const QList<RoutineExecution*>& threads)
                         [](const RoutineExecution* t) { return t->isProcessing() || t->isBooting(); });
 }
 
+// One line per message: its role and its text.
+QStringList linesOf(const QList<RichMessage>& messages)
+{
+    QStringList lines;
+    for (const RichMessage& message : messages)
+        lines << rawValue(message.role) + QStringLiteral(": ") + message.textContent();
+    return lines;
+}
+
 // Gone, or a zombie no one has reaped yet.
 bool processGone(qint64 pid)
 {
@@ -99,6 +108,8 @@ private slots:
     void aCodexCallIsToldApartFromAnotherExecs();
     void aToolEndedBySignalIsToldSoAndItsGroupEnds_data();
     void aToolEndedBySignalIsToldSoAndItsGroupEnds();
+    void aTurnCutByTheAppsEndSaysSoAfterTheRestart_data();
+    void aTurnCutByTheAppsEndSaysSoAfterTheRestart();
 };
 
 void TestToolOutputTurns::everyTurnEndsInWords_data()
@@ -335,6 +346,95 @@ void TestToolOutputTurns::aToolEndedBySignalIsToldSoAndItsGroupEnds()
     QVERIFY2(isErrorRow(last) && last.textContent() == told,
              qPrintable(QStringLiteral("the turn ends with \"%1\", not \"%2\"").arg(last.textContent(), told)));
     VELMO_VERIFY_STEP("the tool's child ends with it", processGone(child), 10000);
+}
+
+enum class AppEnd { killed, quits, afterTheTurn };
+
+void TestToolOutputTurns::aTurnCutByTheAppsEndSaysSoAfterTheRestart_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<AppEnd>("end");
+    for (const QString provider : {QStringLiteral("claude"), QStringLiteral("codex")}) {
+        QTest::addRow("%s, the app killed during the turn", qPrintable(provider)) << provider << AppEnd::killed;
+        QTest::addRow("%s, the app quits during the turn", qPrintable(provider)) << provider << AppEnd::quits;
+        QTest::addRow("%s, the app quits after the turn", qPrintable(provider)) << provider << AppEnd::afterTheTurn;
+    }
+}
+
+// The app ends while a turn shows its first part: killed (the store as it
+// stands on disk is what the restart finds) or by a quit. After the restart
+// the thread shows what the turn showed, then, once, that the app ended
+// before the turn did; a turn that ended says nothing of the kind.
+void TestToolOutputTurns::aTurnCutByTheAppsEndSaysSoAfterTheRestart()
+{
+    QFETCH(QString, provider);
+    QFETCH(AppEnd, end);
+    SessionFixture f;
+    f.installFakeCodex();
+    f.environment.setProvider(provider == "claude" ? AIProvider::claude : AIProvider::codex);
+    const QJsonObject part = provider == "claude"
+        ? assistantText("part one")
+        : QJsonObject{{"type", "item.completed"}, {"item", QJsonObject{{"id", "item_1"}, {"type", "agent_message"}, {"text", "part one"}}}};
+    const QJsonArray work{part, QJsonObject{{"pauseMs", end == AppEnd::afterTheTurn ? 0 : 120000}}};
+    QJsonArray claudeWork = work;
+    claudeWork.append(resultEvent("part one"));
+    f.useRules({provider == "claude" ? rule("", "work", claudeWork) : QJsonObject{{"contains", "work"}, {"codexEvents", work}}});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    const QString id = thread->persistedId();
+    std::optional<std::optional<TurnFailure>> sent;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("work")), &sent);
+    VELMO_VERIFY_STEP("the turn shows its first part",
+                      linesOf(thread->messages()).join('\n').contains(QStringLiteral("part one")), 60000);
+    if (end == AppEnd::afterTheTurn)
+        VELMO_VERIFY_STEP("the turn ends", sent.has_value() && settled(f.manager->activeExecutions()), 60000);
+    else
+        QVERIFY(thread->isProcessing());
+    f.manager->shownSaveDebounce().flush(); // what showed a moment before the end is on disk
+
+    StoreFixture killed;
+    if (end == AppEnd::killed) {
+        // The files as the kill leaves them, read by the next start.
+        killed.context.reset();
+        killed.store.reset();
+        const QString from = f.storage.store->filePath();
+        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(killed.dir.filePath("default.store") + suffix);
+            if (QFile::exists(from + suffix))
+                QVERIFY(QFile::copy(from + suffix, killed.dir.filePath("default.store") + suffix));
+        }
+        killed.reopen();
+    } else {
+        f.manager->tearDownThreads(); // the quit
+    }
+    f.manager.reset();
+    StoreFixture& store = end == AppEnd::killed ? killed : f.storage;
+    const auto restart = [&] {
+        f.manager.reset();
+        store.reopen();
+        f.manager = std::make_unique<AgentSessionManager>(&f.environment, store.context.get(), f.settings.get());
+        f.manager->setProjectDirectoryURL(f.project.path());
+        f.load();
+        return f.manager->executionByPersistedId(id);
+    };
+    for (int start = 1; start <= 2; ++start) {
+        RoutineExecution* restored = restart();
+        QVERIFY(restored);
+        const QList<RichMessage> messages = restored->messages();
+        const qsizetype notices = std::count_if(messages.cbegin(), messages.cend(), [](const RichMessage& message) {
+            return message.textContent() == AgentSessionManager::cutTurnText();
+        });
+        const bool cut = end != AppEnd::afterTheTurn;
+        QVERIFY2(notices == (cut ? 1 : 0),
+                 qPrintable(QStringLiteral("start %1: the thread shows %2 notices of a cut turn:\n").arg(start).arg(notices)
+                            + linesOf(messages).join('\n')));
+        QVERIFY2(linesOf(messages).join('\n').contains(QStringLiteral("part one")), "the turn's part is lost");
+        if (cut)
+            QVERIFY2(isErrorRow(messages.last()) && messages.last().textContent() == AgentSessionManager::cutTurnText(),
+                     qPrintable("the cut turn ends at: " + messages.last().textContent()));
+    }
 }
 
 VELMO_TEST_MAIN(TestToolOutputTurns)
