@@ -37,6 +37,12 @@ QString ChatViewModel::saveProblemText() const
     return alert ? alert->text() : QString();
 }
 
+QString ChatViewModel::saveProblemAction() const
+{
+    const ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr;
+    return alert ? alert->actionText() : QStringLiteral("Try Again");
+}
+
 void ChatViewModel::retrySaving()
 {
     if (ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr)

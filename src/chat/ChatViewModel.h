@@ -42,6 +42,7 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     // Conversations that cannot be written, in words naming the file and the reason; empty while saves work.
     Q_PROPERTY(QString saveProblemText READ saveProblemText NOTIFY saveProblemChanged)
+    Q_PROPERTY(QString saveProblemAction READ saveProblemAction NOTIFY saveProblemChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(int pastedTextClipCount READ pastedTextClipCount NOTIFY pastedTextClipsChanged)
     // A null string while there is no transcript.
@@ -183,6 +184,8 @@ public:
     // The banner's Dismiss: clears the error. Nothing is retried; agents start when the user sends.
     Q_INVOKABLE void dismissError();
     QString saveProblemText() const;
+    // The banner's button: "Try Again" while writing fails, "Dismiss" for what the last run lost.
+    QString saveProblemAction() const;
     // The saving banner's Try Again: every workspace writes what it holds unwritten now.
     Q_INVOKABLE void retrySaving();
 
