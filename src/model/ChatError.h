@@ -5,7 +5,7 @@
 namespace velmo {
 
 struct ChatError {
-    enum class Kind { connectionFailed, sendFailed, unknown, notConnected, sessionNotFound };
+    enum class Kind { connectionFailed, sendFailed, unknown, notConnected, sessionNotFound, nothingToCompact };
 
     Kind kind = Kind::unknown;
     QString text; // connectionFailed, sendFailed and unknown only
@@ -15,6 +15,8 @@ struct ChatError {
     static ChatError unknown(const QString& text) { return {Kind::unknown, text}; }
     static ChatError notConnected() { return {Kind::notConnected, {}}; }
     static ChatError sessionNotFound() { return {Kind::sessionNotFound, {}}; }
+    // /compact on a conversation no longer than the `kept` messages it keeps.
+    static ChatError nothingToCompact(int kept) { return {Kind::nothingToCompact, QString::number(kept)}; }
 
     friend bool operator==(const ChatError& a, const ChatError& b)
     {
