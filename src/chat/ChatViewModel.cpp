@@ -29,6 +29,19 @@ ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context
     };
     if (ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr)
         QObject::connect(alert, &ThreadSaveAlert::changed, this, &ChatViewModel::saveProblemChanged);
+    if (m_env)
+        m_env->observeVoiceState(this, [this] { tellVoiceFailure(); });
+}
+
+// A dictation that fails (no microphone, no recogniser) says why, once per failure.
+void ChatViewModel::tellVoiceFailure()
+{
+    const QString failure = m_env ? m_env->voiceCaptureFailure() : QString();
+    if (failure == m_toldVoiceFailure)
+        return;
+    m_toldVoiceFailure = failure;
+    if (!failure.isEmpty())
+        setError(ChatError::dictationFailed(failure));
 }
 
 QString ChatViewModel::saveProblemText() const

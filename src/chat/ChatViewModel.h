@@ -251,6 +251,7 @@ private:
     void mirrorQuestions(const QList<PendingAIQuestion>& questions);
     void setIsProcessing(bool value);
     void setError(const std::optional<ChatError>& error);
+    void tellVoiceFailure();
     void setSlashSelectedIndex(int index);
     void setAutoContinueCount(int count);
     void updateTurnFilesCache();
@@ -284,6 +285,7 @@ private:
     TurnFilesCache m_turnFilesCache;
     bool m_globalIsProcessing = false;
     std::optional<ChatError> m_error;
+    QString m_toldVoiceFailure; // the dictation failure the chat told last
     ProcessingStep m_currentStep;
     int m_stepCount = 0;
     QList<PendingAIQuestion> m_mirroredQuestions;

@@ -177,6 +177,7 @@ private slots:
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
     void pushToTalkDictatesIntoTheInput();
+    void dictationThatCannotStartSaysWhy();
     void aDraftAndItsBannerStayWithTheirAgent();
 };
 
@@ -948,6 +949,30 @@ void ChatJourneys::threadSwitchesGiveMemoryBack()
 // sound server): the dictation records while the keys are down, and once
 // they are up its words wait in the chat input as the voice chip; none of the
 // keys reached the focused input field. Return sends the words.
+// Push to talk held where no microphone can be opened (no sound server): the
+// chat's banner says the dictation failed and why, and no dictation shows.
+void ChatJourneys::dictationThatCannotStartSaysWhy()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows())); // a thread to dictate into
+    SpeechCaptureService& dictation = app.app().environment().speech()->dictation();
+    QVERIFY(app.focusByClick(app.inputField()));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")}));
+    auto release = qScopeGuard([] { xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}); });
+    const auto banner = [&] {
+        QQuickItem* text = app.findItem(QStringLiteral("bannerText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    const bool told = ::velmo::test::waitForStep(QStringLiteral("the banner says the dictation failed"),
+        [&] { return banner().startsWith(QStringLiteral("Dictation failed: ")); }, 30000);
+    QVERIFY2(told, qPrintable(QStringLiteral("holding Ctrl+Alt+A left the dictation in state %1 (%2) and the banner saying \"%3\"")
+                                  .arg(int(dictation.state())).arg(dictation.errorMessage(), banner())));
+    QVERIFY2(banner().contains(dictation.errorMessage()), qPrintable(banner()));
+}
+
 void ChatJourneys::pushToTalkDictatesIntoTheInput()
 {
     QFile sentence(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));
