@@ -716,13 +716,14 @@ void killAndRestart(const KillMoment& kill)
     QStringList restored;
     for (const QString& row : app.chatRows())
         restored << settledRow(row);
-    // A turn the kill cut (one not stopped before it) ends in the notice that
-    // says so, which no screen before the kill showed.
+    // A turn the kill cut (one not stopped before it, whose last part had not
+    // come) ends in the notice that says so, which no screen before the kill
+    // showed; a turn that may have ended just before the kill may say it too.
     const QString cutNotice = settledRow(cutTurnRow());
-    if (stopAt.isEmpty()) {
-        QVERIFY2(!restored.isEmpty() && restored.last() == cutNotice, "the cut turn does not say so:" + shown(restored));
+    const bool cut = stopAt.isEmpty() && !atKill.join(u'\n').contains(QStringLiteral("## Part 4"));
+    QVERIFY2(!cut || (!restored.isEmpty() && restored.last() == cutNotice), "the cut turn does not say so:" + shown(restored));
+    if (stopAt.isEmpty() && !restored.isEmpty() && restored.last() == cutNotice)
         restored.removeLast();
-    }
     QVERIFY2(!restored.contains(cutNotice), "a turn that was not cut says it was:" + shown(restored));
     QStringList mustHold, mayHold;
     for (const QString& row : std::as_const(before))
