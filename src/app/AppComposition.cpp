@@ -241,6 +241,9 @@ std::optional<StoreFailure> AppComposition::start()
     if (!opened)
         return opened.error();
     m->store = std::move(opened.value());
+    // Conversations a run that ended during an outage could not write are told of now.
+    m->environment.saveAlert()->keepOutageMark(QFileInfo(m->store->filePath()).dir().filePath(QStringLiteral("unsaved-conversations")),
+                                               m->store->filePath());
     // Under the store's lock: a group still recorded is a dead run's, before any thread starts a tool.
     ToolProcessGroups::shared().setRecordFile(QFileInfo(m->store->filePath()).dir().filePath(QStringLiteral("tool-groups")));
     ToolProcessGroups::shared().setRecordProblemHandler([notices = &m->environment.notices()](const QString& text) {

@@ -78,6 +78,8 @@ public:
     virtual void cancelVoiceCapture() {}
     // The live dictation text, and whether the running meeting capture records system audio.
     virtual QString voiceCaptureText() const { return {}; }
+    // Why dictation could not start or stopped; empty unless it failed.
+    virtual QString voiceCaptureFailure() const { return {}; }
     virtual bool roomCaptureActive() const { return false; }
     // Calls `changed`, while `receiver` lives, whenever dictation or meeting capture change.
     virtual void observeVoiceState(QObject* receiver, std::function<void()> changed) {}

@@ -32,6 +32,8 @@ ChatViewModel::ChatViewModel(ChatEnvironment* environment, ModelContext* context
         QObject::connect(alert, &ThreadSaveAlert::changed, this, &ChatViewModel::saveProblemChanged);
     if (AppNotices* notices = m_env ? m_env->notices() : nullptr)
         QObject::connect(notices, &AppNotices::changed, this, &ChatViewModel::noticeChanged);
+    if (m_env)
+        m_env->observeVoiceState(this, [this] { tellVoiceFailure(); });
 }
 
 QString ChatViewModel::noticeText() const
@@ -46,10 +48,27 @@ void ChatViewModel::dismissNotice()
         notices->dismiss();
 }
 
+// A dictation that fails (no microphone, no recogniser) says why, once per failure.
+void ChatViewModel::tellVoiceFailure()
+{
+    const QString failure = m_env ? m_env->voiceCaptureFailure() : QString();
+    if (failure == m_toldVoiceFailure)
+        return;
+    m_toldVoiceFailure = failure;
+    if (!failure.isEmpty())
+        setError(ChatError::dictationFailed(failure));
+}
+
 QString ChatViewModel::saveProblemText() const
 {
     const ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr;
     return alert ? alert->text() : QString();
+}
+
+QString ChatViewModel::saveProblemAction() const
+{
+    const ThreadSaveAlert* alert = m_env ? m_env->saveAlert() : nullptr;
+    return alert ? alert->actionText() : QStringLiteral("Try Again");
 }
 
 void ChatViewModel::retrySaving()

@@ -42,6 +42,7 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     // Conversations that cannot be written, in words naming the file and the reason; empty while saves work.
     Q_PROPERTY(QString saveProblemText READ saveProblemText NOTIFY saveProblemChanged)
+    Q_PROPERTY(QString saveProblemAction READ saveProblemAction NOTIFY saveProblemChanged)
     // What the app could not do for the user, one a line (core/AppNotices.h); empty while all works.
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
@@ -185,6 +186,8 @@ public:
     // The banner's Dismiss: clears the error. Nothing is retried; agents start when the user sends.
     Q_INVOKABLE void dismissError();
     QString saveProblemText() const;
+    // The banner's button: "Try Again" while writing fails, "Dismiss" for what the last run lost.
+    QString saveProblemAction() const;
     // The saving banner's Try Again: every workspace writes what it holds unwritten now.
     Q_INVOKABLE void retrySaving();
     QString noticeText() const;
@@ -254,6 +257,7 @@ private:
     void mirrorQuestions(const QList<PendingAIQuestion>& questions);
     void setIsProcessing(bool value);
     void setError(const std::optional<ChatError>& error);
+    void tellVoiceFailure();
     void setSlashSelectedIndex(int index);
     void setAutoContinueCount(int count);
     void updateTurnFilesCache();
@@ -287,6 +291,7 @@ private:
     TurnFilesCache m_turnFilesCache;
     bool m_globalIsProcessing = false;
     std::optional<ChatError> m_error;
+    QString m_toldVoiceFailure; // the dictation failure the chat told last
     ProcessingStep m_currentStep;
     int m_stepCount = 0;
     QList<PendingAIQuestion> m_mirroredQuestions;

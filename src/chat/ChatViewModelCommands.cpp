@@ -126,9 +126,16 @@ void ChatViewModel::compactMessages()
         return;
     const QList<RichMessage>& messages = thread->messages();
     const qsizetype n = messages.size();
-    if (n <= kCompactKeep)
+    if (n <= kCompactKeep) {
+        setError(ChatError::nothingToCompact(kCompactKeep));
         return;
-    QList<RichMessage> kept{RichMessage::compactionNotice(n - kCompactKeep, messages[n - kCompactKeep].timestamp)};
+    }
+    // The notice counts every message compacted away so far: an earlier
+    // notice removed now stands for what it counted.
+    qsizetype removed = 0;
+    for (qsizetype i = 0; i < n - kCompactKeep; ++i)
+        removed += messages[i].isCompactionNotice() ? messages[i].compactedCount() : 1;
+    QList<RichMessage> kept{RichMessage::compactionNotice(removed, messages[n - kCompactKeep].timestamp)};
     kept += messages.mid(n - kCompactKeep);
     // The thread keeps the name its first message gave it, as across a restart.
     if (const QString title = thread->title(); !thread->customTitle() && title != RoutineExecution::untitled())

@@ -371,7 +371,11 @@ QString ProjectViewModel::fileUrlText(const QString& path)
 
 void ProjectViewModel::reveal(const QString& id)
 {
-    FileManagerReveal::reveal(id);
+    QPointer<ProjectViewModel> self(this);
+    FileManagerReveal::reveal(id, [self, id, root = m_projectFolder](RevealOutcome outcome) {
+        if (self && outcome == RevealOutcome::nothingOpened)
+            self->reportFailure(root, FileManagerReveal::failureText(id));
+    });
 }
 
 QString ProjectViewModel::deleteTitle() const

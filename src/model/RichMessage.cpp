@@ -70,6 +70,15 @@ bool RichMessage::isCompactionNotice() const
     return id.startsWith(kCompactionPrefix);
 }
 
+qsizetype RichMessage::compactedCount() const
+{
+    if (!isCompactionNotice())
+        return 0;
+    const QString text = textContent();
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    return open < 0 ? 0 : text.mid(open + 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+}
+
 bool startsWithTranscriptPrefix(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -40,6 +40,8 @@ struct RichMessage {
     // store drops a thread's messages older than it.
     static RichMessage compactionNotice(qsizetype removed, const QDateTime& firstKept);
     bool isCompactionNotice() const;
+    // The messages a compaction notice says were removed; 0 for any other message.
+    qsizetype compactedCount() const;
 
     // The texts of the text blocks joined with nothing between them.
     QString textContent() const;

@@ -80,6 +80,12 @@ OrgWorkspace::OrgWorkspace(const QUuid& id, int index, const std::optional<QStri
     , m_environment(environment)
     , m_environmentObject(environment ? environment->asObject() : nullptr)
 {
+    if (!m_bookmark && m_projectDirectory) {
+        if (const auto made = FolderBookmark::create(*m_projectDirectory))
+            m_bookmark = made.value();
+        else
+            logError(workspace) << QStringLiteral("org: Failed to create bookmark: ") + describe(made.error());
+    }
     if (displayName)
         m_displayName = *displayName;
     else if (m_projectDirectory)

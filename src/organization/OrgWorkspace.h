@@ -38,7 +38,9 @@ public:
     };
     using SessionManagerPtr = std::unique_ptr<AgentSessionManagerInterface, SessionManagerDeleter>;
 
-    // A workspace for a folder (or none); nothing starts until activate().
+    // A workspace for a folder (or none); nothing starts until activate(). A
+    // folder given without its bookmark gets one, so the stored list of
+    // workspaces names it whichever way it was opened.
     OrgWorkspace(const QUuid& id, int index, const std::optional<QString>& projectDirectory,
                  const std::optional<QByteArray>& bookmark, const std::optional<QString>& displayName,
                  WorkspaceEnvironment* environment, QObject* parent = nullptr);

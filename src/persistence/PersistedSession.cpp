@@ -30,6 +30,7 @@ const ModelSchema& PersistedSession::modelSchema()
             {.name = QStringLiteral("waitingCallerId"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("toolSessionProvider"), .type = FieldType::text, .optional = true},
             {.name = QStringLiteral("isDispatched"), .type = FieldType::boolean, .defaultValue = false},
+            {.name = QStringLiteral("turnOpen"), .type = FieldType::boolean, .defaultValue = false},
         },
         [] { return std::make_shared<PersistedSession>(); }};
     return schema;

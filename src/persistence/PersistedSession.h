@@ -47,6 +47,8 @@ public:
     VELMO_OPTIONAL_TEXT(toolSessionProvider, setToolSessionProvider, "toolSessionProvider")
     // Made for a routine, a redirect or a chain step, not by the user.
     VELMO_BOOL(isDispatched, setIsDispatched, "isDispatched")
+    // A turn was under way at the last save: an app that ended then cut it.
+    VELMO_BOOL(turnOpen, setTurnOpen, "turnOpen")
 
     // The stored messages tied to this thread, oldest first (empty outside a context).
     QList<std::shared_ptr<PersistedMessage>> messages() const;

@@ -896,6 +896,27 @@ private slots:
         QCOMPARE(m_thread->title(), QString("Fix the login bug"));
     }
 
+    // Each /compact's notice counts every message compacted away so far, also
+    // those an earlier compaction removed; one on a conversation no longer than
+    // what it keeps says there is nothing to compact.
+    void eachCompactionCountsAllItRemoved()
+    {
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        QCOMPARE(m_model->errorText(),
+                 QString("Nothing to compact: /compact keeps the last 30 messages, and this conversation has no more."));
+        QVERIFY(m_thread->messages().isEmpty());
+        m_model->dismissError();
+        int sent = 0;
+        for (const int more : {47, 10, 3}) {
+            for (int i = 0; i < more; ++i)
+                m_thread->appendMessage(RichMessage::userMessage(QString::number(sent++), std::nullopt));
+            QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+            const QString said = m_thread->messages().first().textContent();
+            QVERIFY2(said == QString("Earlier messages compacted (%1 messages removed to free context)").arg(sent - 30),
+                     qPrintable(QString("after %1 messages the notice says: %2").arg(sent).arg(said)));
+        }
+    }
+
     void clearCompactPlanAndResume()
     {
         for (int i = 0; i < 31; ++i)

@@ -2,6 +2,7 @@
 // files and Trash; the Trash through the freedesktop layout read back by
 // trash-cli; the confirmation's count; reveal over D-Bus or the folder.
 #include "files/FileManagerReveal.h"
+#include "files/viewer/FileViewerViewModel.h"
 #include "files/ProjectContainment.h"
 #include "files/ProjectViewModel.h"
 #include "support/OverlongLink.h"
@@ -439,10 +440,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a b%.txt");
         touch(path);
-        std::optional<bool> taken;
-        FileManagerReveal::reveal(path, [&](bool t) { taken = t; });
+        std::optional<RevealOutcome> taken;
+        FileManagerReveal::reveal(path, [&](RevealOutcome t) { taken = t; });
         QTRY_VERIFY(taken.has_value());
-        QVERIFY(*taken);
+        QCOMPARE(*taken, RevealOutcome::shownByFileManager);
         QVERIFY(bus.fake.canReadLine() || bus.fake.waitForReadyRead(5000));
         QCOMPARE(QString::fromUtf8(bus.fake.readLine()).trimmed(),
                  "ShowItems " + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + " []");
@@ -453,10 +454,10 @@ private slots:
         const QString stalledPath = dir.filePath("stalled.txt");
         touch(stalledPath);
         taken.reset();
-        FileManagerReveal::reveal(stalledPath, [&](bool t) { taken = t; });
+        FileManagerReveal::reveal(stalledPath, [&](RevealOutcome t) { taken = t; });
         QVERIFY(!taken.has_value()); // returned without the answer
         QTRY_VERIFY_WITH_TIMEOUT(taken.has_value(), FileManagerReveal::kAnswerLimitMs + 5000);
-        QVERIFY(!*taken);
+        QCOMPARE(*taken, RevealOutcome::folderOpened);
         QVERIFY(waitFor([&] { return QFileInfo::exists(opener.record) && !test::readFile(opener.record).isEmpty(); }));
         QCOMPARE(test::readFile(opener.record).trimmed(), QFile::encodeName(dir.path()));
     }
@@ -468,12 +469,38 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("script.sh");
         touch(path);
-        std::optional<bool> taken;
-        FileManagerReveal::reveal(path, [&](bool t) { taken = t; });
+        std::optional<RevealOutcome> taken;
+        FileManagerReveal::reveal(path, [&](RevealOutcome t) { taken = t; });
         QTRY_VERIFY(taken.has_value());
-        QVERIFY(!*taken);
+        QCOMPARE(*taken, RevealOutcome::folderOpened);
         QVERIFY(waitFor([&] { return QFileInfo::exists(opener.record) && !test::readFile(opener.record).isEmpty(); }));
         QCOMPARE(test::readFile(opener.record).trimmed(), QFile::encodeName(dir.path()));
+    }
+
+    // No file manager on the bus and an opener that can open nothing (as
+    // xdg-open without a handler ends): "Show in File Manager" in the
+    // explorer and in the file viewer says so, naming the folder.
+    void revealWithNothingToOpenTheFolderSaysSo()
+    {
+        RecordingOpener opener;
+        test::writeFile(opener.bin.filePath("xdg-open"), "#!/bin/sh\nexit 3\n", true);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.md");
+        touch(path);
+        const QString told = FileManagerReveal::failureText(path);
+        QVERIFY(told.contains(dir.path()));
+
+        ProjectViewModel explorer;
+        explorer.setProjectFolder(dir.path());
+        explorer.reveal(path);
+        QVERIFY2(waitFor([&] { return explorer.errorText() == told; }),
+                 qPrintable("the explorer says: \"" + explorer.errorText() + "\""));
+
+        FileViewerViewModel viewer(path, dir.path());
+        viewer.revealInFileManager();
+        QVERIFY2(waitFor([&] { return viewer.revealFailure() == told; }),
+                 qPrintable("the file viewer says: \"" + viewer.revealFailure() + "\""));
     }
 };
 

@@ -96,6 +96,12 @@ constexpr char kShownLine[] = "journey: shown ";
 
 // A row as it comes back after a restart: its role and text; a message's
 // status and its calls' states are settled as the turn no longer runs.
+// The row of the notice a thread whose turn the app's end cut shows after a restart.
+QString cutTurnRow()
+{
+    return QStringLiteral("assistant [failed]: ") + AgentSessionManager::cutTurnText();
+}
+
 QString settledRow(QString row)
 {
     static const QRegularExpression status(QStringLiteral("^(\\w+) \\[[^\\]]*\\]: "));
@@ -171,6 +177,7 @@ private slots:
     void aPersonsHand();
     void threadSwitchesGiveMemoryBack();
     void pushToTalkDictatesIntoTheInput();
+    void dictationThatCannotStartSaysWhy();
     void aDraftAndItsBannerStayWithTheirAgent();
 };
 
@@ -554,12 +561,14 @@ void ChatJourneys::firstMessageOutlivesAQuit()
     app.quit();
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
-    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
-    COMPARE_ROWS(app.chatRows(), sent);
+    // The turn the quit cut says so.
+    const QStringList restoredRows = sent + QStringList{cutTurnRow()};
+    [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == restoredRows"), [&] { return app.chatRows() == restoredRows; }, 30000);
+    COMPARE_ROWS(app.chatRows(), restoredRows);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(app.projectFolder()),
         QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
-        QStringLiteral("user [completed]: wait for me [[slow]]")}));
+        QStringLiteral("user [completed]: wait for me [[slow]]"), cutTurnRow()}));
 }
 
 // Two messages typed while the thread is on its first turn (booting, then
@@ -596,15 +605,16 @@ void ChatJourneys::messagesTypedDuringTheFirstTurnOutliveASignal()
 
     QVERIFY2(app.start(), qPrintable(app.failure()));
     QVERIFY(app.openAgent(QStringLiteral("Assistant")));
+    // ...and, after them, that the signal cut the turn.
     const QStringList sent{kGreeting, QStringLiteral("user [completed]: wait for me [[slow]]"),
-        QStringLiteral("user [completed]: and this too [[slow]]")};
+        QStringLiteral("user [completed]: and this too [[slow]]"), cutTurnRow()};
     [[maybe_unused]] const bool restored = ::velmo::test::waitForStep(QStringLiteral("app.chatRows() == sent"), [&] { return app.chatRows() == sent; }, 30000);
     COMPARE_ROWS(app.chatRows(), sent);
     COMPARE_ROWS(app.storedThread(), (QStringList{
         QStringLiteral("thread of general/assistant in %1/.velmo/organization").arg(folder),
         QStringLiteral("assistant [completed]: Hello, I am **Assistant**. How can I help you today?"),
         QStringLiteral("user [completed]: wait for me [[slow]]"),
-        QStringLiteral("user [completed]: and this too [[slow]]")}));
+        QStringLiteral("user [completed]: and this too [[slow]]"), cutTurnRow()}));
 }
 
 namespace {
@@ -706,6 +716,15 @@ void killAndRestart(const KillMoment& kill)
     QStringList restored;
     for (const QString& row : app.chatRows())
         restored << settledRow(row);
+    // A turn the kill cut (one not stopped before it, whose last part had not
+    // come) ends in the notice that says so, which no screen before the kill
+    // showed; a turn that may have ended just before the kill may say it too.
+    const QString cutNotice = settledRow(cutTurnRow());
+    const bool cut = stopAt.isEmpty() && !atKill.join(u'\n').contains(QStringLiteral("## Part 4"));
+    QVERIFY2(!cut || (!restored.isEmpty() && restored.last() == cutNotice), "the cut turn does not say so:" + shown(restored));
+    if (stopAt.isEmpty() && !restored.isEmpty() && restored.last() == cutNotice)
+        restored.removeLast();
+    QVERIFY2(!restored.contains(cutNotice), "a turn that was not cut says it was:" + shown(restored));
     QStringList mustHold, mayHold;
     for (const QString& row : std::as_const(before))
         mustHold << settledRow(row);
@@ -933,6 +952,30 @@ void ChatJourneys::threadSwitchesGiveMemoryBack()
 // sound server): the dictation records while the keys are down, and once
 // they are up its words wait in the chat input as the voice chip; none of the
 // keys reached the focused input field. Return sends the words.
+// Push to talk held where no microphone can be opened (no sound server): the
+// chat's banner says the dictation failed and why, and no dictation shows.
+void ChatJourneys::dictationThatCannotStartSaysWhy()
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), shown(app.chatRows())); // a thread to dictate into
+    SpeechCaptureService& dictation = app.app().environment().speech()->dictation();
+    QVERIFY(app.focusByClick(app.inputField()));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+a")}));
+    auto release = qScopeGuard([] { xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+a")}); });
+    const auto banner = [&] {
+        QQuickItem* text = app.findItem(QStringLiteral("bannerText"));
+        return text && text->isVisible() ? text->property("text").toString() : QString();
+    };
+    const bool told = ::velmo::test::waitForStep(QStringLiteral("the banner says the dictation failed"),
+        [&] { return banner().startsWith(QStringLiteral("Dictation failed: ")); }, 30000);
+    QVERIFY2(told, qPrintable(QStringLiteral("holding Ctrl+Alt+A left the dictation in state %1 (%2) and the banner saying \"%3\"")
+                                  .arg(int(dictation.state())).arg(dictation.errorMessage(), banner())));
+    QVERIFY2(banner().contains(dictation.errorMessage()), qPrintable(banner()));
+}
+
 void ChatJourneys::pushToTalkDictatesIntoTheInput()
 {
     QFile sentence(QStringLiteral("/usr/share/pocketsphinx/test/data/goforward.raw"));

@@ -26,6 +26,7 @@ using namespace velmo::journey;
 namespace {
 
 constexpr char kToolsFile[] = "VELMO_JOURNEY_TOOLS_FILE";
+constexpr char kTool[] = "VELMO_JOURNEY_TOOL";
 constexpr char kQuits[] = "VELMO_JOURNEY_FIRST_APP_QUITS";
 constexpr char kWorkingLine[] = "journey: the agent works in ";
 
@@ -39,22 +40,24 @@ bool processGone(qint64 pid)
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-// The tool the app finds in its own folder: the real `claude`, which first
-// starts a child of its own that holds on and ignores a request to end, as a
-// hung shell command does, and writes "<tool> <child>" to `toolsFile`.
-void installToolWithAChild(const QString& toolsFile)
+// The tool the app finds in its own folder: the real `claude` or `codex`,
+// which, for a turn, first starts a child of its own that holds on and
+// ignores a request to end, as a hung shell command or a native binary under
+// its wrapper does, and writes "<tool> <child>" to `toolsFile`.
+void installToolWithAChild(const QString& toolsFile, const QString& tool)
 {
     const QString folder = QDir::homePath() + QStringLiteral("/.velmo/bin");
     QDir().mkpath(folder);
-    test::writeTool(folder, QStringLiteral("claude"),
-        "case \" $* \" in *\" stream-json \"*) (trap '' TERM; exec sleep 300) & echo \"$$ $!\" >> '" + QFile::encodeName(toolsFile) + "';; esac\n"
-        "exec '" + QFile::encodeName(test::realTool(QStringLiteral("claude"))) + "' \"$@\"\n");
+    const QByteArray turnWord = tool == QLatin1String("claude") ? "stream-json" : "exec";
+    test::writeTool(folder, tool,
+        "case \" $* \" in *\" " + turnWord + " \"*) (trap '' TERM; exec sleep 300) & echo \"$$ $!\" >> '" + QFile::encodeName(toolsFile) + "';; esac\n"
+        "exec '" + QFile::encodeName(test::realTool(tool)) + "' \"$@\"\n");
 }
 
 // A message the model answers a minute later, and the tool at work on it.
-void setAToolToWork(JourneyApp& app, const QString& toolsFile)
+void setAToolToWork(JourneyApp& app, const QString& toolsFile, const QString& tool)
 {
-    installToolWithAChild(toolsFile);
+    installToolWithAChild(toolsFile, tool);
     QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
     QVERIFY(app.focusByClick(app.inputField()));
     type(QStringLiteral("wait for me [[slow]]"));
@@ -70,8 +73,9 @@ void setAToolToWork(JourneyApp& app, const QString& toolsFile)
 // or it waits for the signal that ends it.
 void startAToolThatWorks(const QString& toolsFile, bool quits)
 {
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
-    setAToolToWork(app, toolsFile);
+    const QString tool = qEnvironmentVariable(kTool, QStringLiteral("claude"));
+    JourneyApp app(setUpFor(tool));
+    setAToolToWork(app, toolsFile, tool);
     if (QTest::currentTestFailed())
         return;
     // The signal ends the process as it ends the app, not through the test's own handler.
@@ -108,10 +112,11 @@ void endStragglers(const QList<qint64>& pids)
 // whole app process's end: by SIGKILL, or by its own quit.
 class FirstApp {
 public:
-    FirstApp(const QString& journey, const QString& toolsFile, bool quits)
+    FirstApp(const QString& journey, const QString& toolsFile, bool quits, const QString& tool = QStringLiteral("claude"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kToolsFile), toolsFile);
+        environment.insert(QString::fromLatin1(kTool), tool);
         environment.insert(QString::fromLatin1(kQuits), quits ? QStringLiteral("1") : QStringLiteral("0"));
         environment.insert(QString::fromLatin1(kSignalledPart), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
@@ -166,22 +171,37 @@ class ToolJourneys : public JourneySuite {
     Q_OBJECT
 private slots:
     void anAgentsToolEndsWithTheApp();
+    void aCodexToolEndsWithTheApp();
     void anAgentsToolEndsAtAQuit();
+
+private:
+    void killTheAppWhileItsToolWorks(const QString& tool);
 };
 
-// The app killed while its agent's tool works: the tool ends with it, and the
-// child the tool started, which nothing else would end, ends at the next start.
+// The app killed while its agent's tool works: the tool ends with it, and so
+// does the child the tool started, without a next start.
 void ToolJourneys::anAgentsToolEndsWithTheApp()
+{
+    killTheAppWhileItsToolWorks(QStringLiteral("claude"));
+}
+
+// The same with `codex`, whose node wrapper runs a native binary of its own.
+void ToolJourneys::aCodexToolEndsWithTheApp()
+{
+    killTheAppWhileItsToolWorks(QStringLiteral("codex"));
+}
+
+void ToolJourneys::killTheAppWhileItsToolWorks(const QString& tool)
 {
     bool quits = false;
     if (QString toolsFile; isFirstApp(quits, toolsFile)) {
         startAToolThatWorks(toolsFile, quits);
         return;
     }
-    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    JourneyApp app(setUpFor(tool));
     QTemporaryDir records;
     const QString toolsFile = records.filePath(QStringLiteral("tools"));
-    FirstApp first(QStringLiteral("anAgentsToolEndsWithTheApp"), toolsFile, false);
+    FirstApp first(QString::fromLatin1(QTest::currentTestFunction()), toolsFile, false, tool);
     const bool working = first.waitUntilWorking();
     first.kill();
     QVERIFY(first.waitForItsEnd());
@@ -192,10 +212,10 @@ void ToolJourneys::anAgentsToolEndsWithTheApp()
 
     QVERIFY2(test::waitForStep(QStringLiteral("the tool ends with its app"), [&] { return processGone(started[0]); }, 30000),
         test::stepFailure().constData());
+    QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends with its app, with no next start"),
+        [&] { return processGone(started[1]); }, 30000), "the tool's child lives on after its app was killed");
     QVERIFY2(app.start(), qPrintable(app.failure()));
-    const auto quit = qScopeGuard([&] { app.quit(); });
-    QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends at the next start"), [&] { return processGone(started[1]); }, 30000),
-        test::stepFailure().constData());
+    app.quit();
 }
 
 // A quit while the agent's tool works: the tool and the child it started,

@@ -13,6 +13,7 @@
 #include <qcoro/qcoroprocess.h>
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace velmo {
@@ -86,6 +87,18 @@ QString BaseAIService::droppedLineText(qsizetype lineCap)
 QString BaseAIService::unfinishedTurnText(AIProvider provider)
 {
     return QStringLiteral("%1 ended before it finished the turn.").arg(displayName(provider));
+}
+
+QString BaseAIService::endedBySignalText(AIProvider provider, int signal)
+{
+    const char* name = ::sigabbrev_np(signal);
+    const QString signalName = name ? QStringLiteral(" (SIG%1)").arg(QLatin1String(name)) : QString();
+    return QStringLiteral("%1 was ended by signal %2%3.").arg(displayName(provider)).arg(signal).arg(signalName);
+}
+
+bool BaseAIService::isCutProtocolLine(const QByteArray& line)
+{
+    return line.trimmed().startsWith('{');
 }
 
 // The login environment is taken once, and again after it was captured anew;
@@ -407,8 +420,12 @@ QCoro::Task<AIServiceFailure> BaseAIService::launch(QStringList command, QString
         child->setProperty(kLeaderProperty, int(leader));
         ToolProcessGroups::shared().started(leader);
     });
+    // The tool's whole group ends with it: what it started (a native binary
+    // under a wrapper, its servers) never outlives it.
     connect(child, &QProcess::finished, child, [child] {
-        ToolProcessGroups::shared().leaderEnded(pid_t(child->property(kLeaderProperty).toInt()));
+        const auto leader = pid_t(child->property(kLeaderProperty).toInt());
+        signalGroup(leader, SIGKILL);
+        ToolProcessGroups::shared().leaderEnded(leader);
     });
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
         if (child == m_process)
@@ -509,6 +526,10 @@ void BaseAIService::handleUndecodableLine(const QByteArray& line)
 // when it names an error.
 void BaseAIService::handlePlainOutputLine(const QByteArray& bytes)
 {
+    if (isCutProtocolLine(bytes)) {
+        logDebug(ai) << QStringLiteral("Dropped a protocol line cut short (%1 bytes)").arg(bytes.size());
+        return;
+    }
     if (!bytes.contains("error") && !bytes.contains("Error")) {
         rememberPlainLine(bytes);
         return;
@@ -525,6 +546,7 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
         logDebug(ai) << QStringLiteral("Ignoring stale process exit (old process after restart)");
         return;
     }
+    m_exitSignal = exitStatus == QProcess::CrashExit ? std::optional(exitCode) : std::nullopt;
     // Everything the tool printed is read, its last line even without a line feed.
     handleOutputData(child->readAllStandardOutput());
     for (const QByteArray& line : m_splitter.flushBytes())
@@ -537,7 +559,9 @@ void BaseAIService::onProcessFinished(QProcess* child, int exitCode, QProcess::E
 
 void BaseAIService::rememberPlainLine(const QByteArray& line)
 {
-    m_plainTail.append(line);
+    // A protocol line cut short is no words of the tool's.
+    if (!isCutProtocolLine(line))
+        m_plainTail.append(line);
 }
 
 std::optional<QString> BaseAIService::plainOutputTail() const
@@ -550,8 +574,10 @@ std::optional<QString> BaseAIService::plainOutputTail() const
 void BaseAIService::handleProcessExit(int status)
 {
     if (status != 0) {
-        const QString text =
-            withToolOutput(QStringLiteral("AI process exited with error code %1").arg(status), plainOutputTail());
+        // A tool ended by a signal did not choose to end: its last lines are not why.
+        const QString text = m_exitSignal
+            ? endedBySignalText(provider(), *m_exitSignal)
+            : withToolOutput(QStringLiteral("AI process exited with error code %1").arg(status), plainOutputTail());
         logError(ai) << text;
         yieldMessage(AIMessage::makeError(text, m_sessionId));
     } else if (turnOpen()) {

@@ -90,6 +90,10 @@ public:
     static QString droppedLineText(qsizetype lineCap = OutputLineSplitter::kLineCap);
     // The error a turn ends with when its tool ended before the turn's end.
     static QString unfinishedTurnText(AIProvider provider);
+    // The error a tool ended by a signal (a kill, a crash) is told with.
+    static QString endedBySignalText(AIProvider provider, int signal);
+    // A line that opens as protocol but is not whole (the tool ended mid-line).
+    static bool isCutProtocolLine(const QByteArray& line);
     // Error lines that come within this long of each other fold into one
     // message, which shows this long after the last of them at the latest, as
     // lines the turn goes on after (only the tool's end, or its result, ends it)...
@@ -140,6 +144,8 @@ protected:
     // Ends the current child's process group without waiting; its exit is stale.
     void retireProcess();
     QProcess* process() const { return m_process; }
+    // The signal that ended the last child, none when it exited.
+    std::optional<int> exitSignal() const { return m_exitSignal; }
     QString logIdentity() const;
 
 private:
@@ -167,6 +173,7 @@ private:
     ErrorFold m_errorFold;
     QTimer m_errorFoldTimer;
     int m_openTurns = 0; // turns sent whose result has not come
+    std::optional<int> m_exitSignal;
     OutputTail m_plainTail;
     QString m_workingDirectory;
     bool m_allowAllPermissions = false;

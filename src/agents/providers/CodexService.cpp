@@ -121,7 +121,8 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         co_await finished;
     }
     // A child ended by stop() never reaches handleProcessExit: it has no status.
-    const int status = m_exitStatuses.contains(exec) ? m_exitStatuses.take(exec) : -1;
+    const ExecEnd end = m_execEnds.contains(exec) ? m_execEnds.take(exec) : ExecEnd{-1, {}};
+    const int status = end.status;
     logInfo(ai) << QStringLiteral("codex: Codex exec finished with code: %1").arg(status);
     if (status == 0)
         co_return std::nullopt;
@@ -129,9 +130,8 @@ QCoro::Task<AIServiceFailure> CodexService::sendTurn(QString text, QStringList i
         logInfo(ai) << QStringLiteral("codex: exec stopped");
         co_return AIServiceError::stopped();
     }
-    const QString reason = plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status));
-    logError(ai) << QStringLiteral("codex: exec error: ") + reason;
-    co_return AIServiceError::failedToSend(reason);
+    logError(ai) << QStringLiteral("codex: exec error: ") + end.failure;
+    co_return AIServiceError::failedToSend(end.failure);
 }
 
 QCoro::Task<AIServiceFailure> CodexService::sendToolResult(QString, QString, bool)
@@ -211,10 +211,13 @@ void CodexService::qualifyIds(AIMessage& message) const
 // that ended before its turn did, are reported on it.
 void CodexService::handleProcessExit(int status)
 {
-    m_exitStatuses.insert(m_execSerial, status);
+    // A failing exit says why in the tool's own words where it said any; an
+    // exec ended by a signal did not choose to end, and is told as such.
+    const QString failure = exitSignal() ? endedBySignalText(provider(), *exitSignal())
+                                         : plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status));
+    m_execEnds.insert(m_execSerial, ExecEnd{status, status != 0 ? failure : QString()});
     if (status != 0)
-        yieldMessage(AIMessage::makeError(
-            plainOutputTail().value_or(QStringLiteral("Codex exited with code %1").arg(status)), currentSessionId()));
+        yieldMessage(AIMessage::makeError(failure, currentSessionId()));
     else if (turnOpen())
         yieldMessage(AIMessage::makeError(withToolOutput(unfinishedTurnText(provider()), plainOutputTail()),
                                           currentSessionId()));

@@ -52,10 +52,14 @@ private:
 
     CodexCommandBuilder m_builder;
     CodexMessageParser m_parser;
-    // The exit status of each exec that has ended, by its serial; an exec
-    // ended by stop() has none and reads as -1.
+    // How each exec that has ended ended, by its serial: its exit status and
+    // the words of a failing one; an exec ended by stop() has none and reads as -1.
+    struct ExecEnd {
+        int status = 0;
+        QString failure;
+    };
     quint64 m_execSerial = 0;
-    QHash<quint64, int> m_exitStatuses;
+    QHash<quint64, ExecEnd> m_execEnds;
     // The current exec's tag, which its items' ids are qualified by.
     QString m_execTag;
 };

@@ -13,6 +13,16 @@ qsizetype characterBoundary(const QByteArray& bytes, qsizetype limit)
     return end;
 }
 
+// How many of `text`'s first `limit` UTF-16 units can be kept without
+// splitting a character made of two of them.
+qsizetype wholeCharacters(QStringView text, qsizetype limit)
+{
+    qsizetype fits = std::min(text.size(), limit);
+    if (fits > 0 && fits < text.size() && text[fits - 1].isHighSurrogate())
+        --fits;
+    return fits;
+}
+
 } // namespace
 
 void ErrorFold::begin(const std::optional<QString>& sessionId)
@@ -38,7 +48,7 @@ void ErrorFold::add(const QByteArray& line, const std::optional<QString>& sessio
     // A character takes at most four bytes: the bytes past that need no decoding to be left out.
     const qsizetype kept = characterBoundary(line, room() * 4);
     const QString text = QString::fromUtf8(line.constData(), kept);
-    const qsizetype fits = std::min(text.size(), room());
+    const qsizetype fits = wholeCharacters(text, room());
     m_text += QStringView(text).left(fits);
     m_leftOutBytes += QStringView(text).mid(fits).toUtf8().size() + (line.size() - kept);
 }
@@ -46,7 +56,7 @@ void ErrorFold::add(const QByteArray& line, const std::optional<QString>& sessio
 void ErrorFold::add(const QString& text, const std::optional<QString>& sessionId)
 {
     begin(sessionId);
-    const qsizetype fits = std::min(text.size(), room());
+    const qsizetype fits = wholeCharacters(text, room());
     m_text += QStringView(text).left(fits);
     m_leftOutBytes += QStringView(text).mid(fits).toUtf8().size();
 }

@@ -27,7 +27,10 @@ std::optional<QString> OutputTail::text() const
 
 QString withToolOutput(const QString& text, const std::optional<QString>& said)
 {
-    return said ? text + QStringLiteral(":\n") + *said : text;
+    if (!said)
+        return text;
+    // A sentence's full stop gives way to the colon that leads to the lines.
+    return (text.endsWith(QLatin1Char('.')) ? text.chopped(1) : text) + QStringLiteral(":\n") + *said;
 }
 
 } // namespace velmo

@@ -12,8 +12,13 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <tuple>
+#include <utility>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmo {
@@ -100,7 +105,91 @@ bool groupRuns(pid_t group)
     return ::kill(-group, 0) == 0 || errno == EPERM;
 }
 
+// What the watcher runs: it waits for the app's end (the end of its standard
+// input, whose other end only the app holds), then ends each group the record
+// file names under the rule `safeToEnd` keeps for the next start: never group
+// 0 or 1 nor the app's own group or session ($2, $3), a living leader must be
+// the recorded one and lead its session, and every process of the group or
+// session must be this user's and of that session. $END is for tests only:
+// the app starts the watcher with no environment.
+constexpr char kWatcherScript[] = R"SH(read -r _
+app_group=$2 app_session=$3
+safe_to_end() {
+  g=$1 started=$2 members=0
+  case $g in ''|*[!0-9]*|0*|???????????*) return 1;; esac
+  [ "$g" -gt 1 ] && [ "$g" != "$app_group" ] && [ "$g" != "$app_session" ] || return 1
+  if read -r stat 2>/dev/null < /proc/$g/stat; then
+    set -- ${stat##*) }
+    [ "${20}" = "$started" ] && [ "$4" = "$g" ] || return 1
+  fi
+  for entry in /proc/[0-9]*; do
+    read -r stat 2>/dev/null < $entry/stat || continue
+    set -- ${stat##*) }
+    [ "$3" = "$g" ] || [ "$4" = "$g" ] || continue
+    [ -O $entry ] && [ "$4" = "$g" ] || return 1
+    members=1
+  done
+  [ $members = 1 ]
+}
+while read -r group started; do
+  safe_to_end "$group" "$started" && ${END:-kill -9} -$group 2>/dev/null
+done < "$1"
+)SH";
+
+// A process of its own session, outside the app's group, that outlives the
+// app's end by as long as it takes to end the groups: the kernel ends each
+// tool with the app, but not what the tool started (a native binary under a
+// wrapper, its servers), which would live on under init until a next start.
+// Its process id and the app's end of the pipe it watches, which stays open,
+// in no child, until the app ends; -1 each when it could not start.
+std::pair<pid_t, int> startWatcher(const QString& recordFile)
+{
+    int app[2];
+    if (::pipe2(app, O_CLOEXEC) != 0)
+        return {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, app[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const QByteArray file = QFile::encodeName(recordFile);
+    const QByteArray appGroup = QByteArray::number(::getpgrp()), appSession = QByteArray::number(::getsid(0));
+    char* arguments[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(kWatcherScript),
+                         const_cast<char*>("velmo-tool-watcher"), const_cast<char*>(file.constData()),
+                         const_cast<char*>(appGroup.constData()), const_cast<char*>(appSession.constData()), nullptr};
+    char* noEnvironment[] = {nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, "/bin/sh", &actions, &attributes, arguments, noEnvironment) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(app[0]);
+    if (pid < 0) {
+        ::close(app[1]);
+        return {-1, -1};
+    }
+    return {pid, app[1]};
+}
+
+// The watcher of another record file ends before it could act on it.
+void endWatcher(pid_t pid, int input)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(input);
+}
+
 } // namespace
+
+const char* ToolProcessGroups::watcherScript()
+{
+    return kWatcherScript;
+}
 
 ToolProcessGroups& ToolProcessGroups::shared()
 {
@@ -124,8 +213,15 @@ void ToolProcessGroups::setGroupEnder(std::function<void(pid_t)> endGroup)
 
 void ToolProcessGroups::setRecordFile(const QString& path)
 {
+    if (path == m_file)
+        return;
     setProblem({}); // what another file could not do does not hold for this one
     m_file = path;
+    endWatcher(std::exchange(m_watcher, -1), std::exchange(m_watcherInput, -1));
+    if (!m_file.isEmpty())
+        std::tie(m_watcher, m_watcherInput) = startWatcher(m_file);
+    if (!m_file.isEmpty() && m_watcher < 0)
+        logWarning(ai) << QStringLiteral("Could not start the watcher that ends the agents' tools with the app");
 }
 
 void ToolProcessGroups::started(pid_t leader)

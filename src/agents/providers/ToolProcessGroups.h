@@ -2,8 +2,9 @@
 // An agent's tool and everything it starts end when the app does. Each tool
 // leads a process group (and session) of its own, is killed by the kernel
 // when the app dies, and its group is kept in a private file until it is
-// empty: a quit ends every group still recorded, and the next start ends
-// those a dead app left. Only groups that are still the recorded ones, with
+// empty: a quit ends every group still recorded, a small watcher process ends
+// those of an app that died (a kill, a crash) as it dies, and the next start
+// ends any still left. Only groups that are still the recorded ones, with
 // every member this user's, are signalled, and never group 0 or 1 nor the
 // app's own group or session. The record is read with one pass over /proc.
 #include <QHash>
@@ -23,7 +24,8 @@ public:
     // tools from a thread that lives as long as the app).
     static void becomeGroupLeader(pid_t app);
 
-    // Where the groups are kept; without one (tests) they are kept in memory only.
+    // Where the groups are kept, watched from now on; without one (tests)
+    // they are kept in memory only.
     void setRecordFile(const QString& path);
     void started(pid_t leader);
     // The leader ended: the group is forgotten once none of it runs.
@@ -41,6 +43,8 @@ public:
     void setGroupEnder(std::function<void(pid_t group)> endGroup);
     // How often the process table was read, in this process: one pass per end.
     static int processTableScans();
+    // The shell text the watcher of a dead app's tools runs (for its tests).
+    static const char* watcherScript();
 
 private:
     void write();
@@ -52,6 +56,9 @@ private:
     QString m_problem;
     std::function<void(const QString&)> m_problemHandler;
     std::function<void(pid_t)> m_endGroup = [](pid_t group) { ::kill(-group, SIGKILL); };
+    // The watcher of the record file, and the app's end of the pipe it watches.
+    pid_t m_watcher = -1;
+    int m_watcherInput = -1;
     // Group id -> its leader's start time (clock ticks since boot), which
     // tells a reused process id from the recorded leader.
     QHash<pid_t, quint64> m_groups;

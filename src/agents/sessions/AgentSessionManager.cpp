@@ -263,6 +263,9 @@ RoutineExecution* AgentSessionManager::newThread(const Agent& agent, const std::
     // What the user sees of a thread is on disk a moment later.
     connect(thread, &RoutineExecution::messagesChanged, this, [this, thread] { noteShownChange(thread); });
     connect(thread, &RoutineExecution::titleChanged, this, [this, thread] { noteShownChange(thread); });
+    // Whether a turn is under way shows too, and is kept as it shows.
+    connect(thread, &RoutineExecution::isProcessingChanged, this, [this, thread] { noteShownChange(thread); });
+    connect(thread, &RoutineExecution::isBootingChanged, this, [this, thread] { noteShownChange(thread); });
     return thread;
 }
 

@@ -159,8 +159,12 @@ public:
     void finalizeExecution(RoutineExecution* thread, FinalizationReason reason);
     // The thread's owner (the manager that made it, whose workspace files it)
     // stores it as it stands, whichever manager is asked; a thread of no
-    // manager is not stored.
-    void saveThread(RoutineExecution* thread);
+    // manager is not stored. `givesATurn`: saved as a turn is given to it,
+    // before its boot or send marks it busy.
+    void saveThread(RoutineExecution* thread, bool givesATurn = false);
+    // What a thread restored after the app ended during its turn says after
+    // what that turn showed.
+    static QString cutTurnText();
     // The manager that made the thread and alone writes its record; none for
     // a thread no manager made.
     static AgentSessionManager* ownerOf(const RoutineExecution* thread);
@@ -270,7 +274,7 @@ private:
                                 const std::optional<QString>& persistedId);
     RoutineExecution* buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record);
     void removeExecution(RoutineExecution* thread);
-    ThreadSnapshot snapshotOf(const RoutineExecution& thread) const;
+    ThreadSnapshot snapshotOf(const RoutineExecution& thread, bool givesATurn = false) const;
     // A thread's record follows what it shows once it is listed (or someone
     // waits for it); a conversation of nothing but its greeting is not stored.
     bool keepsAsItShows(const RoutineExecution& thread) const;

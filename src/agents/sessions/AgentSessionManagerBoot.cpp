@@ -99,7 +99,7 @@ QCoro::Task<std::optional<BootFailure>> AgentSessionManager::send(QPointer<Routi
     // waits for and however the app ends; a thread not listed yet is kept
     // once it is, a task someone waits for at once (a restart tells its caller).
     if (!listWhenGranted || m_waitsThisRun.contains(thread->persistedId()))
-        saveThread(thread);
+        saveThread(thread, true);
     auto service = thread->aiService();
     if (!service) {
         if (booted)

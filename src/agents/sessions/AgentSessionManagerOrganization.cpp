@@ -132,6 +132,12 @@ void AgentSessionManager::restoreAgentSessions()
     }
 }
 
+QString AgentSessionManager::cutTurnText()
+{
+    return QStringLiteral("Velmo ended before this turn finished: what shows above is all that came of it. "
+                          "Send a message to continue.");
+}
+
 RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, const std::shared_ptr<PersistedSession>& record)
 {
     auto* thread = newThread(agent, std::nullopt, record->id());
@@ -155,6 +161,13 @@ RoutineExecution* AgentSessionManager::buildStoredThread(const Agent& agent, con
         thread->setCustomTitle(stored);
     // No turn runs in a restored thread; a call saved while it ran takes its outcome.
     thread->settleToolCalls();
+    // A turn the app's end cut says so, after what it showed.
+    if (record->turnOpen()) {
+        RichMessage notice = RichMessage::make(cutTurnText(), MessageRole::assistant, std::nullopt);
+        notice.id = QStringLiteral("cut-") + newMessageId();
+        notice.status = MessageStatus::failed;
+        thread->appendMessage(std::move(notice));
+    }
     // Setting the messages stamps the thread now; it keeps its stored activity time.
     thread->setLastInteractionAt(record->lastActivityAt().toLocalTime());
     return thread;
@@ -219,7 +232,11 @@ void AgentSessionManager::restoreThreads()
         Agent departed;
         departed.id = agentId;
         departed.name = agentId.section(QLatin1Char('/'), -1);
-        appendExecution(buildStoredThread(agent(agentId).value_or(departed), record));
+        RoutineExecution* thread = buildStoredThread(agent(agentId).value_or(departed), record);
+        appendExecution(thread);
+        // The notice of a cut turn is kept, and the turn no longer counts as under way.
+        if (record->turnOpen())
+            saveThread(thread);
     }
     dropThreadsOfMissingAgents();
 }

@@ -14,12 +14,12 @@ AgentSessionManager* AgentSessionManager::ownerOf(const RoutineExecution* thread
     return thread ? qobject_cast<AgentSessionManager*>(thread->parent()) : nullptr;
 }
 
-void AgentSessionManager::saveThread(RoutineExecution* thread)
+void AgentSessionManager::saveThread(RoutineExecution* thread, bool givesATurn)
 {
     if (AgentSessionManager* owner = ownerOf(thread); owner != this) {
         // Another workspace's thread is filed by its own manager, under its path.
         if (owner)
-            owner->saveThread(thread);
+            owner->saveThread(thread, givesATurn);
         return;
     }
     if (!thread || !m_store.context())
@@ -27,7 +27,7 @@ void AgentSessionManager::saveThread(RoutineExecution* thread)
     m_shownUnsaved.removeAll(thread);
     // A listed conversation that is still in use stays a live stored thread.
     const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
-    if (auto failure = writeThread(snapshotOf(*thread), reopen, false))
+    if (auto failure = writeThread(snapshotOf(*thread, givesATurn), reopen, false))
         logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
                 .arg(thread->persistedId(), failure->description());
 }
@@ -106,9 +106,11 @@ void AgentSessionManager::retryUnwritten()
     }
 }
 
-ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread) const
+ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread, bool givesATurn) const
 {
     ThreadSnapshot snapshot{thread.persistedId(), thread.title(), thread.agent().id, m_threads.filed, thread.messages()};
+    // A turn under way is stored as one: a restart after the app's end tells it was cut.
+    snapshot.turnOpen = givesATurn || thread.isProcessing() || thread.isBooting();
     const auto own = m_toolSessions.constFind(&thread);
     snapshot.toolSessionId = own != m_toolSessions.cend() ? own->id : QString();
     if (own != m_toolSessions.cend())
@@ -256,6 +258,8 @@ void AgentSessionManager::restoreArchivedSession(const std::shared_ptr<Persisted
     }
     auto* thread = buildStoredThread(*owner, record);
     appendExecution(thread);
+    if (record->turnOpen())
+        saveThread(thread);
     setActiveAgent(*owner);
     setSelectedExecutionId(thread->id());
 }

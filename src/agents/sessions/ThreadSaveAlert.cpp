@@ -1,6 +1,67 @@
 #include "agents/sessions/ThreadSaveAlert.h"
 
+#include "core/Log.h"
+#include "core/PrivatePath.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace velmo {
+
+namespace {
+
+constexpr char kSavedMark[] = "saved\n";
+
+} // namespace
+
+QString ThreadSaveAlert::lostText(const QString& storeFile)
+{
+    return QStringLiteral("When Velmo last ended, your conversations could not be saved to %1: what they showed after "
+                          "saving stopped working was lost.")
+        .arg(storeFile);
+}
+
+void ThreadSaveAlert::keepOutageMark(const QString& markFile, const QString& storeFile)
+{
+    m_markFile = markFile;
+    QFile last(markFile);
+    const bool lost = last.exists() && last.size() == 0;
+    if (lost) {
+        logWarning(agent) << QStringLiteral("persistence: the last run ended while conversations could not be saved");
+        m_lostText = lostText(storeFile);
+        emit changed();
+    }
+    if (m_failing.isEmpty())
+        mark(true);
+}
+
+void ThreadSaveAlert::mark(bool saved)
+{
+    if (m_markFile.isEmpty())
+        return;
+    if (!saved) {
+        // Emptying a file takes no space, also on a full disk.
+        if (!QFile::resize(m_markFile, 0))
+            logWarning(agent) << QStringLiteral("persistence: could not mark the outage in %1").arg(m_markFile);
+        return;
+    }
+    if (!PrivatePath::makeFile(m_markFile))
+        return;
+    QFile file(m_markFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(kSavedMark) != qint64(qstrlen(kSavedMark)))
+        logWarning(agent) << QStringLiteral("persistence: could not mark in %1 that everything is saved").arg(m_markFile);
+}
+
+void ThreadSaveAlert::lossAccepted()
+{
+    if (!m_markFile.isEmpty())
+        QFile::remove(m_markFile);
+}
+
+QString ThreadSaveAlert::actionText() const
+{
+    return hasUnsavedWork() || m_lostText.isEmpty() ? QStringLiteral("Try Again") : QStringLiteral("Dismiss");
+}
 
 QString ThreadSaveAlert::reasonOf(const StoreFailure& failure)
 {
@@ -28,6 +89,7 @@ void ThreadSaveAlert::saveFailed(const QObject* writer, const QString& storeFile
     m_failing.insert(writer);
     if (!first)
         return;
+    mark(false);
     m_text = QStringLiteral("Your conversations could not be saved to %1: %2. What you see is kept and is saved "
                             "as soon as writing works again.")
                  .arg(storeFile, reasonOf(failure));
@@ -36,12 +98,22 @@ void ThreadSaveAlert::saveFailed(const QObject* writer, const QString& storeFile
 
 void ThreadSaveAlert::saved(const QObject* writer)
 {
-    forget(writer);
+    if (!m_failing.remove(writer) || !m_failing.isEmpty())
+        return;
+    // Everything of this outage is written, unless a writer went away with its share.
+    if (!m_lostInOutage)
+        mark(true);
+    m_lostInOutage = false;
+    m_text.clear();
+    emit changed();
 }
 
 void ThreadSaveAlert::forget(const QObject* writer)
 {
-    if (!m_failing.remove(writer) || !m_failing.isEmpty())
+    if (!m_failing.remove(writer))
+        return;
+    m_lostInOutage = true;
+    if (!m_failing.isEmpty())
         return;
     m_text.clear();
     emit changed();
@@ -56,6 +128,10 @@ QString ThreadSaveAlert::quitText() const
 
 void ThreadSaveAlert::retry()
 {
+    if (!hasUnsavedWork() && !m_lostText.isEmpty()) {
+        m_lostText.clear();
+        emit changed();
+    }
     emit retryRequested();
 }
 

@@ -78,6 +78,7 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
         record->setWaitingCallerId(thread.waitingCallerId);
     if (thread.isDispatched)
         record->setIsDispatched(true);
+    record->setTurnOpen(thread.turnOpen);
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 

@@ -32,6 +32,8 @@ struct ThreadSnapshot {
     std::optional<QString> waitingCallerId = std::nullopt;
     // Made for a routine, a redirect or a chain step.
     bool isDispatched = false;
+    // A turn is under way (sent, booting or running).
+    bool turnOpen = false;
 };
 
 // A caller waiting for a child's report, as stored (see PersistedWait).

@@ -68,6 +68,7 @@ public:
     bool roomCaptureActive() const override;
     bool isVoiceCaptureActive() const override;
     QString voiceCaptureText() const override;
+    QString voiceCaptureFailure() const override;
     void cancelVoiceCapture() override;
     void observeVoiceState(QObject* receiver, std::function<void()> changed) override;
     void observeProvider(QObject* receiver, std::function<void()> changed) override;

@@ -42,6 +42,14 @@ QString AppChatEnvironment::voiceCaptureText() const
     return m_environment ? m_environment->speech()->dictation().volatileText() : QString();
 }
 
+QString AppChatEnvironment::voiceCaptureFailure() const
+{
+    if (!m_environment)
+        return {};
+    const SpeechCaptureService& dictation = m_environment->speech()->dictation();
+    return dictation.state() == SpeechCaptureService::State::error ? dictation.errorMessage() : QString();
+}
+
 void AppChatEnvironment::cancelVoiceCapture()
 {
     if (m_environment)

@@ -18,8 +18,12 @@ bool QuitConfirmation::mayQuit() const
             return true;
         logWarning(app) << QStringLiteral("quit: conversations are still unsaved: ") + m_alert->text();
         const Choice choice = m_ask ? m_ask(m_alert->quitText()) : Choice::quitAnyway;
-        if (choice == Choice::quitAnyway)
+        if (choice == Choice::quitAnyway) {
+            // Told now, the user hears no more of it at the next start.
+            if (m_ask)
+                m_alert->lossAccepted();
             return true;
+        }
         if (choice == Choice::stay)
             return false;
     }

@@ -128,8 +128,9 @@ Item {
             }
             PlainButton {
                 id: trySaving
+                objectName: "saveProblemAction"
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Try Again")
+                text: root.chat ? root.chat.saveProblemAction : qsTr("Try Again")
                 textColor: Theme.accent
                 font: Theme.caption
                 onClicked: root.chat.retrySaving()

@@ -165,7 +165,20 @@ void FileViewerViewModel::publish(quint64 generation, const FileLoadResult& resu
     emit loadFinished();
 }
 
-void FileViewerViewModel::revealInFileManager() const { FileManagerReveal::reveal(m_path); }
+void FileViewerViewModel::revealInFileManager()
+{
+    if (!m_revealFailure.isEmpty()) {
+        m_revealFailure.clear();
+        emit revealFailureChanged();
+    }
+    QPointer<FileViewerViewModel> self(this);
+    FileManagerReveal::reveal(m_path, [self](RevealOutcome outcome) {
+        if (!self || outcome != RevealOutcome::nothingOpened)
+            return;
+        self->m_revealFailure = FileManagerReveal::failureText(self->m_path);
+        emit self->revealFailureChanged();
+    });
+}
 
 FileViewerViewModel::PublishedImage FileViewerViewModel::imageForId(const QString& id)
 {

@@ -23,6 +23,8 @@ class FileViewerViewModel : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY contentChanged)
     Q_PROPERTY(QString languageRaw READ languageRaw NOTIFY contentChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY contentChanged)
+    // Why "Show in File Manager" showed nothing; empty until it failed.
+    Q_PROPERTY(QString revealFailure READ revealFailure NOTIFY revealFailureChanged)
     Q_PROPERTY(QString contentPath READ contentPath NOTIFY contentChanged)
     Q_PROPERTY(QUrl contentUrl READ contentUrl NOTIFY contentChanged)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY contentChanged)
@@ -80,7 +82,8 @@ public:
     // when it finishes.
     Q_INVOKABLE void load();
     // Shows the file selected in the file manager (never opens the file itself).
-    Q_INVOKABLE void revealInFileManager() const;
+    Q_INVOKABLE void revealInFileManager();
+    QString revealFailure() const { return m_revealFailure; }
     // A link in the Markdown preview to a file of the project: the window opens it next.
     Q_INVOKABLE void openFile(const QString& path) { emit openFileRequested(path); }
     // Publishes a finished load of generation `generation`; older ones are dropped.
@@ -100,6 +103,7 @@ public:
 
 signals:
     void contentChanged();
+    void revealFailureChanged();
     void viewModeChanged();
     void fileInfoChanged();
     void loadFinished();
@@ -107,6 +111,7 @@ signals:
 
 private:
     QString m_path;
+    QString m_revealFailure;
     QString m_projectRoot;
     QString m_imageId;
     FileViewerContent m_content;

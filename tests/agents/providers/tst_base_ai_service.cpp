@@ -11,6 +11,7 @@
 #include "agents/providers/ChildProcessRunner.h"
 #include "agents/providers/ToolProcessGroups.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -197,9 +198,9 @@ void TestBaseAIService::stopEndsTheProcessGroup()
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader) && processGone(child), 10000);
 }
 
-// The app that started a tool is killed: the tool ends with it, and the
-// child it left ends at the next start, which finds its group recorded. The
-// app is a second process of this test, so that SIGKILL ends a whole app.
+// The app that started a tool is killed: the tool ends with it, and so does
+// the child it started, without a next start. The app is a second process of this test, so that SIGKILL
+// ends a whole app.
 void TestBaseAIService::aToolAndItsChildEndWithTheApp()
 {
     if (const QString hosted = qEnvironmentVariable("VELMO_TOOL_HOST"); !hosted.isEmpty()) {
@@ -243,12 +244,15 @@ void TestBaseAIService::aToolAndItsChildEndWithTheApp()
     QVERIFY(app.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(processGone(leader), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(processGone(oneShot), 10000);
+    QVERIFY2(test::waitForStep(QStringLiteral("the tool's child ends with the app, before any next start"),
+                               [&] { return processGone(child); }, 10000),
+             "the tool's child lives on after its app was killed");
 
     // This process's own tools of the tests before are not the dead app's.
     ToolProcessGroups::shared().endAll();
     ToolProcessGroups::shared().setRecordFile(m_out->path() + "/tool-groups");
-    QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    // (The ended child may still be a zombie nobody reaped, which the next start counts.)
+    ToolProcessGroups::shared().endLeftovers();
     // Forgotten once ended: a later start signals nothing.
     QCOMPARE(ToolProcessGroups::shared().endLeftovers(), 0);
     ToolProcessGroups::shared().setRecordFile({});

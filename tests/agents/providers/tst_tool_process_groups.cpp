@@ -1,7 +1,8 @@
-// What the start does with the tool groups a dead app recorded: it ends only
-// a real group of this app's tools, reads the record in one pass over /proc
-// however long it is, and says so when the record cannot be written. Groups
-// are handed to a recording ender, so a wrong verdict is seen, never sent.
+// What the start, and the watcher of an app that died, do with the tool
+// groups a dead app recorded: each ends only a real group of this app's
+// tools; the start reads the record in one pass over /proc however long it
+// is, and says so when the record cannot be written. Groups are handed to a
+// recording ender, so a wrong verdict is seen, never sent.
 #include "agents/providers/ToolProcessGroups.h"
 #include "support/TestEnvironment.h"
 
@@ -57,6 +58,27 @@ QList<pid_t> absentPids(int count)
     return pids;
 }
 
+// The groups the watcher's own text would end, read from the record as the
+// app's death leaves it for it (its input at its end), the kill told to echo.
+QList<pid_t> endedByWatcher(const QString& record)
+{
+    QProcess watcher;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("END"), QStringLiteral("echo"));
+    watcher.setProcessEnvironment(environment);
+    watcher.setStandardInputFile(QProcess::nullDevice());
+    watcher.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(ToolProcessGroups::watcherScript()),
+                                              QStringLiteral("velmo-tool-watcher"), record, QString::number(::getpgrp()),
+                                              QString::number(::getsid(0))});
+    if (!watcher.waitForFinished(30000))
+        qFatal("the watcher's text did not end within 30 s");
+    QList<pid_t> ended;
+    for (const QByteArray& word : watcher.readAllStandardOutput().simplified().split(' '))
+        if (word.startsWith('-'))
+            ended.append(pid_t(word.mid(1).toInt()));
+    return ended;
+}
+
 } // namespace
 
 class TestToolProcessGroups : public QObject {
@@ -83,18 +105,27 @@ private slots:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("group 0: the app's own group, for kill") << "group0" << false;
-        QTest::newRow("group 1 with init's start: every process") << "group1" << false;
-        QTest::newRow("the app's own group") << "ownGroup" << false;
-        QTest::newRow("the app's own session") << "ownSession" << false;
-        QTest::newRow("a group whose leader started later than recorded") << "reused" << false;
-        QTest::newRow("a group that leads no session of its own") << "groupOnly" << false;
-        QTest::newRow("a tool a dead app left") << "tool" << true;
+        QTest::addColumn<bool>("byWatcher");
+        const QList<std::tuple<const char*, const char*, bool>> rows{
+            {"group 0: the app's own group, for kill", "group0", false},
+            {"group 1 with init's start: every process", "group1", false},
+            {"the app's own group", "ownGroup", false},
+            {"the app's own session", "ownSession", false},
+            {"a group whose leader started later than recorded", "reused", false},
+            {"a group that leads no session of its own", "groupOnly", false},
+            {"a tool a dead app left", "tool", true},
+        };
+        for (const bool byWatcher : {false, true})
+            for (const auto& [name, row, ends] : rows)
+                QTest::newRow(qPrintable(QString::fromLatin1(byWatcher ? "the watcher as the app dies: " : "the next start: ")
+                                         + QString::fromLatin1(name)))
+                    << QString::fromLatin1(row) << ends << byWatcher;
     }
     void endsOnlyARealGroupOfTheAppsTools()
     {
         QFETCH(QString, row);
         QFETCH(bool, ends);
+        QFETCH(bool, byWatcher);
         std::unique_ptr<QProcess> sleeper;
         const auto endSleeper = qScopeGuard([&] {
             if (sleeper)
@@ -125,8 +156,14 @@ private slots:
         file.write(line + '\n');
         file.close();
 
-        const int signalled = ToolProcessGroups::shared().endLeftovers();
         const QList<pid_t> expected = ends ? QList<pid_t>{group} : QList<pid_t>{};
+        if (byWatcher) {
+            const QList<pid_t> ended = endedByWatcher(m_file);
+            QVERIFY2(ended == expected, qPrintable(QStringLiteral("the watcher of a dead app, reading the record \"%1\", "
+                "would have killed the groups [%2] (expected [%3])").arg(QString::fromLatin1(line), join(ended), join(expected))));
+            return;
+        }
+        const int signalled = ToolProcessGroups::shared().endLeftovers();
         QVERIFY2(m_ended == expected, qPrintable(QStringLiteral("the start, reading the record \"%1\", would have killed the "
             "groups [%2] (expected [%3])").arg(QString::fromLatin1(line), join(m_ended), join(expected))));
         QCOMPARE(signalled, int(expected.size()));

@@ -170,8 +170,9 @@ QString lostLines(const QStringList& onScreen, const QStringList& stored)
 enum class Entry { shownChange, stop, stopEverything, workspaceClose, quit, archive };
 
 // How a full disk's outage ends: space returns while the app runs, or the
-// user quits while it is full and tries again once space returns, or quits anyway.
-enum class FullDiskEnd { spaceReturns, quitTriedAgain, quitAnyway };
+// user quits while it is full and tries again once space returns, or quits
+// anyway, or a signal (a logout, a shutdown) ends the app while it is full.
+enum class FullDiskEnd { spaceReturns, quitTriedAgain, quitAnyway, signalled };
 
 // Set in this test's own child, run in a mount namespace of its own.
 constexpr char kPrivateMounts[] = "VELMO_TEST_PRIVATE_MOUNTS";
@@ -439,6 +440,7 @@ private slots:
         QTest::newRow("space returns while the turn works") << FullDiskEnd::spaceReturns;
         QTest::newRow("a quit while full, tried again once space returns") << FullDiskEnd::quitTriedAgain;
         QTest::newRow("a quit anyway while full") << FullDiskEnd::quitAnyway;
+        QTest::newRow("a SIGTERM while full, then a start with space") << FullDiskEnd::signalled;
     }
     void aFullDiskSaysSoAndLosesNothing()
     {
@@ -467,6 +469,10 @@ private slots:
         f.load();
         f.manager->shownSaveDebounce().hold();
         ThreadSaveAlert* alert = f.environment.saveAlert();
+        // Beside the store, as the app keeps it.
+        const QString mark = home + QStringLiteral("/unsaved-conversations");
+        alert->keepOutageMark(mark, f.storage.store->filePath());
+        QVERIFY2(alert->text().isEmpty(), qPrintable(alert->text()));
         RoutineExecution* thread = startLongTurn(*f.manager, AIProvider::claude);
         QVERIFY2(thread, test::stepFailure().constData());
         const QString id = thread->persistedId();
@@ -513,6 +519,12 @@ private slots:
             QCOMPARE(asked.size(), 1);
             QFile::remove(filler);
             break;
+        case FullDiskEnd::signalled:
+            // The signal's quit asks nobody: the workspace closes as it does at a quit.
+            f.manager->tearDownThreads();
+            f.manager.reset();
+            QFile::remove(filler);
+            break;
         }
         for (const QString& text : std::as_const(asked))
             QVERIFY2(tellsFull(text) && text.contains(QStringLiteral("lost")), qPrintable(text));
@@ -520,7 +532,21 @@ private slots:
         f.manager.reset();
         f.storage.reopen();
         QCOMPARE(integrityOf(f), QStringLiteral("ok"));
-        QCOMPARE(storedLines(f, id), end == FullDiskEnd::quitAnyway ? writtenBefore : onScreen);
+        const bool lost = end == FullDiskEnd::quitAnyway || end == FullDiskEnd::signalled;
+        QCOMPARE(storedLines(f, id), lost ? writtenBefore : onScreen);
+        // The next start, with space: a loss nobody was asked about is told, once dismissed no more.
+        ThreadSaveAlert next;
+        next.keepOutageMark(mark, f.storage.store->filePath());
+        const QString told = end == FullDiskEnd::signalled ? ThreadSaveAlert::lostText(f.storage.store->filePath()) : QString();
+        QVERIFY2(next.text() == told, qPrintable(QStringLiteral("the next start tells \"%1\" where it should tell \"%2\"").arg(next.text(), told)));
+        if (!told.isEmpty()) {
+            QCOMPARE(next.actionText(), QStringLiteral("Dismiss"));
+            next.retry();
+            QVERIFY(next.text().isEmpty());
+            ThreadSaveAlert later;
+            later.keepOutageMark(mark, f.storage.store->filePath());
+            QVERIFY2(later.text().isEmpty(), "a later start tells the loss again");
+        }
     }
 
     // A store whose message pages are damaged: the app starts and answers,

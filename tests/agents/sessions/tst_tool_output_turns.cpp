@@ -9,6 +9,9 @@
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
+#include <QScopeGuard>
+#include <csignal>
+
 using namespace velmo;
 
 namespace {
@@ -17,6 +20,25 @@ bool settled(const QList<RoutineExecution*>& threads)
 {
     return std::none_of(threads.cbegin(), threads.cend(),
                         [](const RoutineExecution* t) { return t->isProcessing() || t->isBooting(); });
+}
+
+// One line per message: its role and its text.
+QStringList linesOf(const QList<RichMessage>& messages)
+{
+    QStringList lines;
+    for (const RichMessage& message : messages)
+        lines << rawValue(message.role) + QStringLiteral(": ") + message.textContent();
+    return lines;
+}
+
+// Gone, or a zombie no one has reaped yet.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 bool isErrorRow(const RichMessage& message)
@@ -84,6 +106,10 @@ private slots:
     void everyTurnEndsInWords();
     void aCodexCallIsToldApartFromAnotherExecs_data();
     void aCodexCallIsToldApartFromAnotherExecs();
+    void aToolEndedBySignalIsToldSoAndItsGroupEnds_data();
+    void aToolEndedBySignalIsToldSoAndItsGroupEnds();
+    void aTurnCutByTheAppsEndSaysSoAfterTheRestart_data();
+    void aTurnCutByTheAppsEndSaysSoAfterTheRestart();
 };
 
 void TestToolOutputTurns::everyTurnEndsInWords_data()
@@ -107,6 +133,10 @@ void TestToolOutputTurns::everyTurnEndsInWords_data()
                                                << "after" << "Error: step 1 failed\nError: step 2 failed";
     QTest::newRow("claude, a 20 MB error line") << "claude" << longError + claudeText("after") + claudeResult("after") << -1
                                                 << "after" << "Error: eeee";
+    // The fold's cap falls between the two halves of an emoji.
+    const QByteArray emojiAtTheCap = "Error: " + QByteArray(ErrorFold::kTextCap - 8, 'e') + QByteArray("\xF0\x9F\x98\x80 and more\n");
+    QTest::newRow("claude, an error line whose cut falls in an emoji")
+        << "claude" << emojiAtTheCap + claudeText("after") + claudeResult("after") << -1 << "after" << "Error: eeee";
     QTest::newRow("claude, 20,000 events")
         << "claude" << repeatedLines(20000, [](int i) { return claudeText(QString("line %1").arg(i)); }) + claudeResult("line 20000")
         << -1 << "line 20000" << "";
@@ -191,6 +221,13 @@ void TestToolOutputTurns::everyTurnEndsInWords()
     QVERIFY2(turn.last().textContent().startsWith(lastWords),
              qPrintable(QStringLiteral("after %1, the turn's last row reads \"%2\", not its last words \"%3\"")
                             .arg(printed, turn.last().textContent().left(200), lastWords)));
+    // A protocol line the tool cut short is no words to show, and a sentence
+    // leads to the tool's lines with a colon, not a full stop and a colon.
+    for (const RichMessage& message : turn)
+        QVERIFY2(!message.textContent().contains(QLatin1String("{\"type\":")) && !message.textContent().contains(QLatin1String(".:")),
+                 qPrintable("a row shows the tool's raw protocol: " + message.textContent().left(200)));
+    for (const RichMessage& message : turn)
+        QVERIFY2(message.textContent().isValidUtf16(), "a row holds half a character (a lone surrogate)");
 
     QList<RichMessage> errors;
     std::copy_if(turn.cbegin(), turn.cend(), std::back_inserter(errors), isErrorRow);
@@ -274,6 +311,149 @@ void TestToolOutputTurns::aCodexCallIsToldApartFromAnotherExecs()
     QVERIFY2(calls[1]->status == ToolCallStatus::stopped,
              qPrintable(QStringLiteral("the second exec's call, stopped while it ran, shows %1").arg(rawValue(calls[1]->status))));
     QVERIFY2(calls[0]->id != calls[1]->id, "the two execs' calls share one id: a later result would pair with either");
+}
+
+void TestToolOutputTurns::aToolEndedBySignalIsToldSoAndItsGroupEnds_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("claude, killed") << "claude" << int(SIGKILL);
+    QTest::newRow("codex, killed") << "codex" << int(SIGKILL);
+    QTest::newRow("claude, terminated") << "claude" << int(SIGTERM);
+    QTest::newRow("codex, terminated") << "codex" << int(SIGTERM);
+}
+
+// The tool at work on a turn, with a child of its own group that holds on
+// (as the native `codex` under its node wrapper does), is ended by a signal
+// while the app runs: the turn ends with a row that says the tool was ended
+// by that signal, in the app's words, not the last line the tool printed,
+// and the child ends with it.
+void TestToolOutputTurns::aToolEndedBySignalIsToldSoAndItsGroupEnds()
+{
+    QFETCH(QString, provider);
+    QFETCH(int, signal);
+    SessionFixture f;
+    f.installFakeCodex();
+    const AIProvider tool = provider == "claude" ? AIProvider::claude : AIProvider::codex;
+    f.environment.setProvider(tool);
+    const QJsonArray work{QJsonObject{{"startChild", true}}, QJsonObject{{"pauseMs", 120000}}};
+    f.useRules({provider == "claude" ? rule("", "work", work) : QJsonObject{{"contains", "work"}, {"codexEvents", work}}});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    std::optional<std::optional<TurnFailure>> sent;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("work")), &sent);
+    const QString children = f.tools.filePath("children");
+    VELMO_VERIFY_STEP("the tool and its child work", QFile::exists(children) && QFile(children).size() > 0, 60000);
+    QFile record(children);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = record.readAll().trimmed().split(' ');
+    QCOMPARE(pids.size(), 2);
+    const qint64 toolPid = pids[0].toLongLong();
+    const qint64 child = pids[1].toLongLong();
+    const auto endChild = qScopeGuard([&] {
+        if (!processGone(child))
+            ::kill(pid_t(child), SIGKILL);
+    });
+    QVERIFY(thread->isProcessing());
+
+    QCOMPARE(::kill(pid_t(toolPid), signal), 0);
+    VELMO_VERIFY_STEP("the turn ends", settled(f.manager->activeExecutions()), 60000);
+    const QString told = BaseAIService::endedBySignalText(tool, signal);
+    const RichMessage last = thread->messages().last();
+    QVERIFY2(isErrorRow(last) && last.textContent() == told,
+             qPrintable(QStringLiteral("the turn ends with \"%1\", not \"%2\"").arg(last.textContent(), told)));
+    VELMO_VERIFY_STEP("the tool's child ends with it", processGone(child), 10000);
+}
+
+enum class AppEnd { killed, quits, afterTheTurn };
+
+void TestToolOutputTurns::aTurnCutByTheAppsEndSaysSoAfterTheRestart_data()
+{
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<AppEnd>("end");
+    for (const QString provider : {QStringLiteral("claude"), QStringLiteral("codex")}) {
+        QTest::addRow("%s, the app killed during the turn", qPrintable(provider)) << provider << AppEnd::killed;
+        QTest::addRow("%s, the app quits during the turn", qPrintable(provider)) << provider << AppEnd::quits;
+        QTest::addRow("%s, the app quits after the turn", qPrintable(provider)) << provider << AppEnd::afterTheTurn;
+    }
+}
+
+// The app ends while a turn shows its first part: killed (the store as it
+// stands on disk is what the restart finds) or by a quit. After the restart
+// the thread shows what the turn showed, then, once, that the app ended
+// before the turn did; a turn that ended says nothing of the kind.
+void TestToolOutputTurns::aTurnCutByTheAppsEndSaysSoAfterTheRestart()
+{
+    QFETCH(QString, provider);
+    QFETCH(AppEnd, end);
+    SessionFixture f;
+    f.installFakeCodex();
+    f.environment.setProvider(provider == "claude" ? AIProvider::claude : AIProvider::codex);
+    const QJsonObject part = provider == "claude"
+        ? assistantText("part one")
+        : QJsonObject{{"type", "item.completed"}, {"item", QJsonObject{{"id", "item_1"}, {"type", "agent_message"}, {"text", "part one"}}}};
+    const QJsonArray work{part, QJsonObject{{"pauseMs", end == AppEnd::afterTheTurn ? 0 : 120000}}};
+    QJsonArray claudeWork = work;
+    claudeWork.append(resultEvent("part one"));
+    f.useRules({provider == "claude" ? rule("", "work", claudeWork) : QJsonObject{{"contains", "work"}, {"codexEvents", work}}});
+    f.load();
+    QCoro::waitFor(f.manager->createStandbySession(*f.manager->agent("sales/hana"), true, true));
+    RoutineExecution* thread = f.manager->activeExecution();
+    QVERIFY(thread);
+    const QString id = thread->persistedId();
+    std::optional<std::optional<TurnFailure>> sent;
+    awaitInto(f.manager->sendTurn(thread, ThreadTurn::userText("work")), &sent);
+    VELMO_VERIFY_STEP("the turn shows its first part",
+                      linesOf(thread->messages()).join('\n').contains(QStringLiteral("part one")), 60000);
+    if (end == AppEnd::afterTheTurn)
+        VELMO_VERIFY_STEP("the turn ends", sent.has_value() && settled(f.manager->activeExecutions()), 60000);
+    else
+        QVERIFY(thread->isProcessing());
+    f.manager->shownSaveDebounce().flush(); // what showed a moment before the end is on disk
+
+    StoreFixture killed;
+    if (end == AppEnd::killed) {
+        // The files as the kill leaves them, read by the next start.
+        killed.context.reset();
+        killed.store.reset();
+        const QString from = f.storage.store->filePath();
+        for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile::remove(killed.dir.filePath("default.store") + suffix);
+            if (QFile::exists(from + suffix))
+                QVERIFY(QFile::copy(from + suffix, killed.dir.filePath("default.store") + suffix));
+        }
+        killed.reopen();
+    } else {
+        f.manager->tearDownThreads(); // the quit
+    }
+    f.manager.reset();
+    StoreFixture& store = end == AppEnd::killed ? killed : f.storage;
+    const auto restart = [&] {
+        f.manager.reset();
+        store.reopen();
+        f.manager = std::make_unique<AgentSessionManager>(&f.environment, store.context.get(), f.settings.get());
+        f.manager->setProjectDirectoryURL(f.project.path());
+        f.load();
+        return f.manager->executionByPersistedId(id);
+    };
+    for (int start = 1; start <= 2; ++start) {
+        RoutineExecution* restored = restart();
+        QVERIFY(restored);
+        const QList<RichMessage> messages = restored->messages();
+        const qsizetype notices = std::count_if(messages.cbegin(), messages.cend(), [](const RichMessage& message) {
+            return message.textContent() == AgentSessionManager::cutTurnText();
+        });
+        const bool cut = end != AppEnd::afterTheTurn;
+        QVERIFY2(notices == (cut ? 1 : 0),
+                 qPrintable(QStringLiteral("start %1: the thread shows %2 notices of a cut turn:\n").arg(start).arg(notices)
+                            + linesOf(messages).join('\n')));
+        QVERIFY2(linesOf(messages).join('\n').contains(QStringLiteral("part one")), "the turn's part is lost");
+        if (cut)
+            QVERIFY2(isErrorRow(messages.last()) && messages.last().textContent() == AgentSessionManager::cutTurnText(),
+                     qPrintable("the cut turn ends at: " + messages.last().textContent()));
+    }
 }
 
 VELMO_TEST_MAIN(TestToolOutputTurns)

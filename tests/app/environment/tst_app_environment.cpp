@@ -7,6 +7,7 @@
 #include "agents/sessions/AgentSessionManager.h"
 #include "agents/sessions/RoutineSchedulerService.h"
 #include "organization/FolderBookmark.h"
+#include "organization/FolderIdentity.h"
 #include "organization/WorkspaceManager.h"
 #include "persistence/ObjectStore.h"
 #include "provisioning/UpdateGateService.h"
@@ -20,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -74,6 +76,15 @@ QStringList storedWorkspaces(SettingsStore& settings)
     QStringList names;
     for (const QVariant& entry : settings.value(QStringLiteral("workspaceList")).toList())
         names << QFileInfo(FolderBookmark::path(entry.toMap().value(QStringLiteral("bookmark")).toByteArray())).fileName();
+    return names;
+}
+
+// The names the workspace strip shows, in its order.
+QStringList stripNames(const WorkspaceStripModel& strip)
+{
+    QStringList names;
+    for (int row = 0; row < strip.rowCount(); ++row)
+        names << strip.data(strip.index(row), WorkspaceStripModel::NameRole).toString();
     return names;
 }
 
@@ -250,6 +261,51 @@ private slots:
         QCOMPARE(env.activeWorkspace()->projectDirectoryURL().value_or(QString()), expectedFolder);
         QCOMPARE(env.workspaceManager()->count(), expectedCount);
         QCOMPARE(logs.contains(QStringLiteral("Auto-resolved project directory to default: ") + defaultFolder), autoResolvedLine);
+    }
+
+    // The first workspace, opened from the default folder, a stored project
+    // path or VELMO_PROJECT_PATH, then a second added with "+": after a quit
+    // and a start the strip shows both.
+    void theFirstWorkspaceStaysInTheStoredList_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("the default folder") << "default";
+        QTest::newRow("a stored project path") << "stored";
+        QTest::newRow("VELMO_PROJECT_PATH") << "environment";
+    }
+    void theFirstWorkspaceStaysInTheStoredList()
+    {
+        QFETCH(QString, source);
+        EnvironmentFixture f;
+        f.settings.remove(QStringLiteral("projectDirectoryBookmark"));
+        f.settings.remove(QStringLiteral("velmoProjectPath"));
+        f.settings.setValue(QStringLiteral("isClaudeSetupComplete"), true);
+        QString first = QDir::homePath() + QStringLiteral("/Projects/velmo");
+        if (source == QLatin1String("stored")) {
+            first = f.folder(QStringLiteral("stored"));
+            f.settings.setValue(QStringLiteral("velmoProjectPath"), first);
+        } else if (source == QLatin1String("environment")) {
+            first = f.folder(QStringLiteral("named"));
+            qputenv("VELMO_PROJECT_PATH", QFile::encodeName(first));
+        }
+        const auto unset = qScopeGuard([] { qunsetenv("VELMO_PROJECT_PATH"); });
+        QVERIFY(QDir().mkpath(first));
+        const QString second = f.folder(QStringLiteral("second"));
+        const QString firstName = QFileInfo(first).fileName();
+
+        auto env = f.make();
+        QCOMPARE(env->activeWorkspace()->projectDirectoryURL().value_or(QString()), folderIdentity(first));
+        WorkspaceStripModel strip;
+        strip.setWorkspaceManager(env->workspaceManager());
+        QVERIFY(strip.addFolder(QUrl::fromLocalFile(second)));
+        QCOMPARE(stripNames(strip), QStringList({firstName, QStringLiteral("second")}));
+        env.reset(); // the quit
+
+        env = f.make(); // the next start
+        strip.setWorkspaceManager(env->workspaceManager());
+        QVERIFY2(stripNames(strip) == QStringList({firstName, QStringLiteral("second")}),
+                 qPrintable(QStringLiteral("after the restart the strip shows: ") + stripNames(strip).join(QStringLiteral(", "))));
+        QCOMPARE(storedWorkspaces(f.settings), QStringList({firstName, QStringLiteral("second")}));
     }
 
     void providerSwitchGenerations()

@@ -143,6 +143,14 @@ Item {
                 highlighted: true
                 onClicked: area.viewModel.revealInFileManager()
             }
+            PlainLabel {
+                objectName: "unsupportedRevealFailure"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text.length > 0
+                text: area.viewModel.revealFailure
+                font: Theme.caption
+                color: Theme.error
+            }
         }
         }
     }

@@ -112,6 +112,15 @@ Rectangle {
             PlainLabel { text: "•"; font: Theme.caption; color: Theme.textTertiary }
             PlainLabel { objectName: "footerModified"; text: card.viewModel.modifiedText; font: Theme.caption; color: Theme.textSecondary }
             Item { Layout.fillWidth: true }
+            PlainLabel {
+                objectName: "footerRevealFailure"
+                visible: text.length > 0
+                Layout.maximumWidth: card.width / 2
+                elide: Text.ElideMiddle
+                text: card.viewModel.revealFailure
+                font: Theme.caption
+                color: Theme.error
+            }
             PlainButton {
                 objectName: "footerReveal"
                 text: "Show in File Manager"

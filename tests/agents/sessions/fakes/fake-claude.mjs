@@ -5,6 +5,7 @@
 // written; {"rawFile": path} writes that file's bytes as they are;
 // {"awaitTurn": true} pauses until the next turn has come in;
 // {"awaitFile": name} pauses until the test has made $FAKE_OUT/<name>;
+// {"startChild": true} starts a child that holds on (see startChild);
 // {"longMB": n} is an answer of one line of n megabytes, repeated in
 // the turn's result, as the real tool prints a long answer. Without a match
 // it answers "<agent name> done".
@@ -13,6 +14,7 @@
 // real tool gives it, never one made from the thread: a turn that went on in
 // another thread's session, or in a new one, shows by its session's name.
 import { randomUUID } from 'node:crypto';
+import { spawn } from 'node:child_process';
 import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
@@ -40,6 +42,13 @@ function emitLong(megabytes) {
   emit({ type: 'result', subtype: 'success', result: text, session_id: session, total_cost_usd: 0.01, duration_ms: 5 });
 }
 
+// A child of the tool's own group that holds on, as a native binary under a
+// wrapper or a tool's server does: "<tool> <child>" goes to $FAKE_OUT/children.
+function startChild() {
+  const child = spawn('sleep', ['300'], { stdio: 'ignore' });
+  if (out) appendFileSync(`${out}/children`, `${process.pid} ${child.pid}\n`);
+}
+
 let turn = 0;
 emit({ type: 'system', subtype: 'init', session_id: session });
 const queue = [];
@@ -64,6 +73,7 @@ async function work() {
       else if (event.awaitTurn) while (!queue.length) await sleep(20);
       else if (event.awaitFile) while (!existsSync(`${out}/${event.awaitFile}`)) await sleep(20);
       else if (event.longMB) emitLong(event.longMB);
+      else if (event.startChild) startChild();
       else emit(fill(event, turn));
     }
     // Everything printed goes out before the exit, as a real tool's output does.

@@ -5,10 +5,11 @@
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
 // ("<agent name> got <word>") and the turn's end; an event {"pauseMs": n} is
-// a pause, not written. A rule with "exit" prints an error line and exits
+// a pause, not written; {"startChild": true} starts a child that holds on. A rule with "exit" prints an error line and exits
 // with it instead. A rule with "rawFile" writes that file's bytes as they are
 // instead of the answer and the turn's end, and exits 0; "holdMs" is a pause
 // after the rule's events, as a command that runs on.
+import { spawn } from 'node:child_process';
 import { appendFileSync, readFileSync } from 'node:fs';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
@@ -20,6 +21,13 @@ const args = process.argv.slice(2);
 const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const session = `codex-${thread}`;
+
+// A child of the tool's own group that holds on, as the native `codex` under
+// its node wrapper does: "<tool> <child>" goes to $FAKE_OUT/children.
+function startChild() {
+  const child = spawn('sleep', ['300'], { stdio: 'ignore' });
+  if (out) appendFileSync(`${out}/children`, `${process.pid} ${child.pid}\n`);
+}
 
 if (args[0] !== 'exec') process.exit(0); // `which` and other checks
 const last = args[args.length - 1];
@@ -35,6 +43,7 @@ if (rule?.exit !== undefined) {
 }
 for (const event of rule?.codexEvents ?? []) {
   if (event.pauseMs) await sleep(event.pauseMs);
+  else if (event.startChild) startChild();
   else emit(event);
 }
 if (rule?.holdMs) await sleep(rule.holdMs);
