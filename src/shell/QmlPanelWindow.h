@@ -45,6 +45,7 @@ public:
 
 private:
     PanelType m_kind;
+    QSize m_minimumSize;
     QPointer<QQuickWindow> m_window;
     std::unique_ptr<QVariantAnimation> m_move;
 };
