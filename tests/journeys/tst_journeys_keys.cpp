@@ -425,7 +425,8 @@ QObject* viewModelAbove(QQuickItem* item, const char* className)
 
 // The set-up's layout step by keys: Tab reaches a layout card, ringed; Right
 // the next card, Return chooses it; Tab reaches a theme row, Down the next,
-// Space chooses it; Tab reaches Continue and Return goes on to the hand-off.
+// Space chooses it; Tab reaches Continue and Return goes on to the hand-off,
+// whose button says it shows Velmo, and Return there shows the panels.
 void KeyJourneys::setUpsLayoutStepByKeys()
 {
     JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
@@ -470,7 +471,14 @@ void KeyJourneys::setUpsLayoutStepByKeys()
         QStringLiteral("Tab reaches Continue")));
     QVERIFY2(reachedAndRinged(QStringLiteral("Continue ringed")), qPrintable(describe(keyboardItem())));
     press(QStringLiteral("Return"));
-    VELMO_VERIFY_STEP("Return goes on to the hand-off", app.findItem(QStringLiteral("handoffButton")) != nullptr, 30000);
+    QQuickItem* handoff = nullptr;
+    VELMO_VERIFY_STEP("Return goes on to the hand-off", (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr, 30000);
+
+    // The hand-off's button says what it does: it shows the panels.
+    QCOMPARE(handoff->property("text").toString(), QStringLiteral("Got it — show Velmo"));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return on the hand-off shows the panels",
+        app.projectPanelModel() != nullptr && app.inputField() != nullptr, 60000);
 }
 
 // A message's Quote and Copy by keys: Tab from the input reaches Quote, which
