@@ -250,9 +250,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     layoutDirection: Qt.LeftToRight
-                    // Shown under the mouse, and while the keyboard is on one of them.
-                    opacity: piece.hoveredMessageId === piece.messageId || quoteButton.activeFocus
-                             || copyButton.activeFocus ? 1 : 0
+                    // Shown under the mouse, and while the keys have reached one of them.
+                    opacity: piece.hoveredMessageId === piece.messageId || quoteButton.visualFocus
+                             || copyButton.visualFocus ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
 
                     IconButton {
