@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -116,12 +118,37 @@ QSize panelMinimumSize(PanelType type)
     return {};
 }
 
-QRect panelFrame(PanelLayout layout, bool projectVisible, PanelType type, std::optional<QRect> availableGeometry)
+QSize panelMinimumSize(PanelType type, QSize available)
+{
+    const QSize inside(available.width() - 2 * kPanelGap, available.height() - 2 * kPanelGap);
+    return panelMinimumSize(type).boundedTo(inside.expandedTo(QSize(1, 1)));
+}
+
+QRect panelLayoutFrame(PanelLayout layout, bool projectVisible, PanelType type, std::optional<QRect> availableGeometry)
 {
     if (!availableGeometry)
         return QRect(100, 100, 400, 600);
     const QRect& area = *availableGeometry;
     return toScreen(risingFrame(layout, projectVisible, type, area.width(), area.height()), area);
+}
+
+QRect panelFrame(PanelLayout layout, bool projectVisible, PanelType type, std::optional<QRect> availableGeometry)
+{
+    const QRect frame = panelLayoutFrame(layout, projectVisible, type, availableGeometry);
+    if (!availableGeometry)
+        return frame;
+    const QRect& area = *availableGeometry;
+    // A frame laid out off the area (the project panel in spotlight) stays there.
+    if (!frame.intersects(area))
+        return frame;
+    // The window is never smaller than its minimum size: on a small area (a
+    // high scale factor leaves fewer points) the frame grows to it and moves
+    // back inside the area, clear of its edges by the gap.
+    const QSize size = frame.size().expandedTo(panelMinimumSize(type, area.size()));
+    const QRect inside = area.adjusted(kPanelGap, kPanelGap, -kPanelGap, -kPanelGap);
+    const int x = std::clamp(frame.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - size.width()));
+    const int y = std::clamp(frame.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
 }
 
 } // namespace velmo

@@ -59,6 +59,13 @@ ProjectPanelModel::ProjectPanelModel(QObject* parent)
     connect(m_explorer, &ProjectViewModel::fileOpenRequested, this,
             [](const QString& path) { FileOpener::open(path); });
     connect(m_explorer, &ProjectViewModel::routineRunRequested, this, &ProjectPanelModel::runExplorerRoutine);
+    connect(m_explorer, &ProjectViewModel::treeChanged, this, [this] {
+        const bool unreadable = !m_explorer->readFailure().isEmpty();
+        if (unreadable == m_folderUnreadable)
+            return;
+        m_folderUnreadable = unreadable;
+        emit folderStateChanged();
+    });
     connect(m_explorer, &ProjectViewModel::routineRunsChanged, this, [this] { updateRoutineRows(liveEnvironment()); });
 }
 

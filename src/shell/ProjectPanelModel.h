@@ -57,7 +57,8 @@ public:
     bool showsPlaceholder() const { return !hasProjectFolder(); }
     bool showsSections() const { return hasProjectFolder(); }
     bool showsOrganizationSection() const { return hasProjectFolder() && hasOrganization(); }
-    bool showsBootstrapCard() const { return hasProjectFolder() && !hasOrganization(); }
+    // Not over a folder the explorer cannot read: a bootstrap could not write there either.
+    bool showsBootstrapCard() const { return hasProjectFolder() && !hasOrganization() && !m_folderUnreadable; }
     bool organizationExpanded() const { return m_organizationExpanded; }
     bool projectExpanded() const { return m_projectExpanded; }
     bool showingTemplateSelector() const { return m_showingTemplateSelector; }
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<QObject> m_observation;
     TemplateChooserModel* m_chooser;
     ProjectViewModel* m_explorer;
+    bool m_folderUnreadable = false;
     FileVisibility m_visibility = FileVisibility::standard;
     InternalSubfolderMap m_internalSubfolders;
     QString m_projectFolder;

@@ -7,10 +7,12 @@
 #include "shell/PanelKeyFilter.h"
 #include "shell/PanelWindowService.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -43,6 +45,16 @@ QQuickWindow* makeWindow(QQmlEngine& engine, PanelType kind, PanelWindowService*
     return window;
 }
 
+// The kind's minimum size on the screen the frame is on: never more than
+// that screen's available area holds, whatever its scale.
+QSize minimumSizeAt(PanelType kind, const QRect& frame)
+{
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? panelMinimumSize(kind, screen->availableGeometry().size()) : panelMinimumSize(kind);
+}
+
 } // namespace
 
 QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowService* service, const QUrl& content,
@@ -55,7 +67,8 @@ QmlPanelWindow::QmlPanelWindow(QQmlEngine& engine, PanelType kind, PanelWindowSe
     // Qt's X11 platform then maps the window with a user time of 0, so the
     // window manager does not give it focus.
     m_window->setProperty("_q_showWithoutActivating", true);
-    m_window->setMinimumSize(panelMinimumSize(kind));
+    m_minimumSize = minimumSizeAt(kind, frame);
+    m_window->setMinimumSize(m_minimumSize);
     m_window->setGeometry(frame);
     m_focus = new PanelFocus(m_window);
     m_window->installEventFilter(new PanelKeyFilter(kind, service, m_focus, m_window));
@@ -184,8 +197,7 @@ void QmlPanelWindow::setCompactBar(bool compact)
 {
     if (!m_window)
         return;
-    const QSize normal = panelMinimumSize(m_kind);
-    m_window->setMinimumSize(compact ? QSize(normal.width(), kCompactBarHeight) : normal);
+    m_window->setMinimumSize(compact ? QSize(m_minimumSize.width(), kCompactBarHeight) : m_minimumSize);
     m_window->setProperty("compactBar", compact);
 }
 

@@ -46,6 +46,7 @@ public:
 
 private:
     PanelType m_kind;
+    QSize m_minimumSize;
     QPointer<QQuickWindow> m_window;
     // The item with the window's keyboard, as the panel's keys read it; the window's child.
     QPointer<PanelFocus> m_focus;

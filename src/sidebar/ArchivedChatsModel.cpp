@@ -144,6 +144,11 @@ bool ArchivedChatsModel::isAgentMissing(const PersistedSession& session) const
     if (!manager)
         return false;
     const std::optional<QString> agentId = session.agentId();
+    // The app's own Assistant, of a workspace that had no organization yet (a
+    // thread made before any folder), is no agent that went: its thread goes
+    // on with the organization's default agent.
+    if (agentId == AgentSessionManager::defaultAssistantId())
+        return false;
     return !agentId || !manager->agent(*agentId);
 }
 

@@ -6,7 +6,8 @@
 // are listed. Restoring or deleting
 // goes through the session manager. A record whose agent is no longer in the
 // organization stays listed, marked, and restores to the organization's
-// default agent.
+// default agent; one of the app's own Assistant (a thread from before any
+// organization) restores so too, unmarked.
 #include "persistence/PersistedSession.h"
 #include "sidebar/SidebarServices.h"
 

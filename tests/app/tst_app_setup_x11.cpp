@@ -1,5 +1,5 @@
 // The real executable on an empty home: it opens the setup window; pressing
-// "Got it — hide Velmo" on the last step hides it, stores the finished setup
+// "Got it — show Velmo" on the last step hides it, stores the finished setup
 // and brings the floating panels up exactly once. Closing the setup window
 // quits: during setup there is no tray item to come back by. A store that
 // cannot be opened shows a window of its own instead.

@@ -13,10 +13,14 @@
 #include "browser/InAppBrowserController.h"
 #include "shell/PanelWindowService.h"
 #include "chat/ChatViewModel.h"
+#include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QImage>
+#include <QQmlProperty>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -142,6 +146,9 @@ private slots:
     void everyRegionByKeys();
     void f6LeavesTheBrowserPage();
     void keysWhileTheFocusedPageGoes();
+    void setUpsLayoutStepByKeys();
+    void messageButtonsShowByKeys();
+    void calendarEditorByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -426,4 +433,251 @@ void KeyJourneys::keysWhileTheFocusedPageGoes()
     VELMO_VERIFY_STEP("Shift+F6 gives the browser panel the keyboard without its page",
         QGuiApplication::focusWindow() == browser, 10000);
     qInfo().noquote() << "journey: after the page went the browser panel's keyboard is on" << describe(keyboardItem());
+namespace {
+
+// Whether the item's focus ring shows in a screenshot of its window: most
+// points along the middle of the ring's four sides have the ring's colour.
+// A ring under a transparent parent, or clipped away, shows nothing there.
+bool ringInPixels(QQuickItem* item)
+{
+    QQuickItem* ring = nullptr;
+    for (QQuickItem* child : item ? item->childItems() : QList<QQuickItem*>())
+        if (child->objectName() == QLatin1String("focusRing") && child->isVisible())
+            ring = child;
+    QQuickWindow* window = ring ? ring->window() : nullptr;
+    if (!window)
+        return false;
+    const QImage shot = window->grabWindow();
+    const qreal ratio = window->width() > 0 ? shot.width() / qreal(window->width()) : 1;
+    const QColor colour = QQmlProperty::read(ring, QStringLiteral("border.color")).value<QColor>();
+    const qreal line = QQmlProperty::read(ring, QStringLiteral("border.width")).toReal();
+    const QRectF box = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+    const qreal in = line / 2;
+    int points = 0;
+    int matching = 0;
+    const auto look = [&](QPointF at) {
+        const QPoint pixel = (at * ratio).toPoint();
+        ++points;
+        if (!shot.rect().contains(pixel))
+            return;
+        const QColor seen = shot.pixelColor(pixel);
+        if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
+                + std::abs(seen.blue() - colour.blue()) < 90)
+            ++matching;
+    };
+    for (int i = 1; i < 10; ++i) {
+        const qreal across = box.left() + box.width() * (0.2 + 0.06 * i);
+        const qreal down = box.top() + box.height() * (0.2 + 0.06 * i);
+        look({across, box.top() + in});
+        look({across, box.bottom() - in});
+        look({box.left() + in, down});
+        look({box.right() - in, down});
+    }
+    if (matching * 10 < points * 6)
+        qWarning().noquote() << "journey: the ring of" << describe(item) << "shows at" << matching << "of" << points
+                             << "points of its sides";
+    return matching * 10 >= points * 6;
+}
+
+// The keyboard's item and its ring in the screenshot, waited for.
+bool reachedAndRinged(const QString& step)
+{
+    return test::waitForStep(step, [] { return ringInPixels(keyboardItem()); }, 10000);
+}
+
+bool inside(QQuickItem* outer, QQuickItem* item) { return outer && item && (outer == item || outer->isAncestorOf(item)); }
+
+// The nearest item up from `item` with a `viewModel` of the class named.
+QObject* viewModelAbove(QQuickItem* item, const char* className)
+{
+    for (QQuickItem* up = item; up; up = up->parentItem()) {
+        QObject* model = up->property("viewModel").value<QObject*>();
+        if (model && model->inherits(className))
+            return model;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The set-up's layout step by keys: Tab reaches a layout card, ringed; Right
+// the next card, Return chooses it; Tab reaches a theme row, Down the next,
+// Space chooses it; Tab reaches Continue and Return goes on to the hand-off,
+// whose button says it shows Velmo, and Return there shows the panels.
+void KeyJourneys::setUpsLayoutStepByKeys()
+{
+    JourneyApp app(QJsonObject{{"autoReclaimPorts", false}});
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    QQuickItem* continueButton = nullptr;
+    VELMO_VERIFY_STEP("the layout step's Continue shown",
+        (continueButton = app.findItem(QStringLiteral("continueButton"))) && continueButton->opacity() == 1.0, 180000);
+    VELMO_VERIFY_STEP("the set-up has the keyboard", QGuiApplication::focusWindow() == continueButton->window(), 10000);
+    const auto startsWith = [](QQuickItem* item, const char* prefix) {
+        return item && item->objectName().startsWith(QLatin1String(prefix));
+    };
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return startsWith(item, "layoutCard_"); }, 16,
+        QStringLiteral("Tab reaches a layout card")));
+    QVERIFY2(reachedAndRinged(QStringLiteral("the layout card ringed")), qPrintable(describe(keyboardItem())));
+    QQuickItem* firstCard = keyboardItem();
+    press(QStringLiteral("Right"));
+    VELMO_VERIFY_STEP("Right reaches the next layout card",
+        startsWith(keyboardItem(), "layoutCard_") && keyboardItem() != firstCard, 10000);
+    QQuickItem* card = keyboardItem();
+    QVERIFY2(reachedAndRinged(QStringLiteral("the next layout card ringed")), qPrintable(describe(card)));
+    QVERIFY2(!card->property("selected").toBool(), "the card reached by the arrow was chosen before Return");
+    press(QStringLiteral("Return"));
+    const bool chosen = test::waitForStep(QStringLiteral("Return chooses the layout"), [&] { return card->property("selected").toBool(); }, 10000);
+    QVERIFY2(chosen, qPrintable(QStringLiteral("Return on %1 left the layout as it was").arg(describe(card))));
+    QVERIFY2(continueButton->isVisible() && !app.findItem(QStringLiteral("handoffButton")), "Return on a card left the layout step");
+
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return startsWith(item, "themeRow_"); }, 8,
+        QStringLiteral("Tab reaches a theme")));
+    QVERIFY2(reachedAndRinged(QStringLiteral("the theme ringed")), qPrintable(describe(keyboardItem())));
+    QQuickItem* firstTheme = keyboardItem();
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down reaches the next theme",
+        startsWith(keyboardItem(), "themeRow_") && keyboardItem() != firstTheme, 10000);
+    QQuickItem* theme = keyboardItem();
+    QVERIFY2(reachedAndRinged(QStringLiteral("the next theme ringed")), qPrintable(describe(theme)));
+    press(QStringLiteral("space"));
+    VELMO_VERIFY_STEP("Space chooses the theme", theme->property("selected").toBool(), 10000);
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab goes back from the themes", keyboardItem() != theme, 10000);
+
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item == continueButton; }, 12,
+        QStringLiteral("Tab reaches Continue")));
+    QVERIFY2(reachedAndRinged(QStringLiteral("Continue ringed")), qPrintable(describe(keyboardItem())));
+    press(QStringLiteral("Return"));
+    QQuickItem* handoff = nullptr;
+    VELMO_VERIFY_STEP("Return goes on to the hand-off", (handoff = app.findItem(QStringLiteral("handoffButton"))) != nullptr, 30000);
+
+    // The hand-off's button says what it does: it shows the panels.
+    QCOMPARE(handoff->property("text").toString(), QStringLiteral("Got it — show Velmo"));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return on the hand-off shows the panels",
+        app.projectPanelModel() != nullptr && app.inputField() != nullptr, 60000);
+}
+
+// A message's Quote and Copy by keys: Tab from the input reaches Quote, which
+// shows with its ring though the mouse is elsewhere; Tab reaches Copy, shown
+// and ringed, and Return copies the reply; Shift+Tab goes back to Quote and
+// Return quotes the reply into the input.
+void KeyJourneys::messageButtonsShowByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY2(app.sendAndWait(QStringLiteral("hello there")), qPrintable(app.chatRows().join(QLatin1Char('\n'))));
+    ChatViewModel* chat = app.app().chat();
+    QQuickItem* field = app.inputField();
+    QVERIFY(field && (field->hasActiveFocus() || app.focusByClick(field)));
+    // The pointer rests off the message, on the chat's input.
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "quoteButton"); }, 25,
+        QStringLiteral("Tab reaches a message's Quote")));
+    QVERIFY2(reachedAndRinged(QStringLiteral("Quote shows, ringed")),
+        "the keyboard is on a message's Quote, which does not show its ring");
+    press(QStringLiteral("Tab"));
+    VELMO_VERIFY_STEP("Tab reaches the message's Copy", named(keyboardItem(), "copyButton"), 10000);
+    QVERIFY2(reachedAndRinged(QStringLiteral("Copy shows, ringed")),
+        "the keyboard is on a message's Copy, which does not show its ring");
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return copies the reply", !QGuiApplication::clipboard()->text().isEmpty(), 10000);
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab goes back to Quote", named(keyboardItem(), "quoteButton"), 10000);
+    QVERIFY(reachedAndRinged(QStringLiteral("Quote ringed again")));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return quotes the reply into the input", !chat->inputText().isEmpty(), 10000);
+}
+
+// The calendar by keys: F6 reaches it, Tab New Event, ringed, and Return opens
+// the editor with its title field given the keyboard; the typing goes there.
+// Tab and Shift+Tab go round the sheet's controls, never to the calendar
+// behind it; Tab leaves Notes with no tab typed; Return in the title creates
+// the event. Tab then reaches the event in the week, ringed, and Return opens
+// it; in the month Tab reaches a day, ringed, Right the next day, and Return
+// opens it in the day view.
+void KeyJourneys::calendarEditorByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(NotificationHub::shared().post(QStringLiteral("toggleCalendarPanel")));
+    QQuickItem* newEvent = nullptr;
+    VELMO_VERIFY_STEP("the calendar shown", (newEvent = app.findItem(QStringLiteral("newEvent"))) && newEvent->window()->isExposed(), 60000);
+    QQuickWindow* calendar = newEvent->window();
+    QObject* model = viewModelAbove(newEvent, "velmo::CalendarViewModel");
+    QVERIFY(model);
+    QVERIFY(app.focusByClick(app.inputField()));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == calendar; }, 8,
+        QStringLiteral("F6 reaches the calendar")));
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item == newEvent; }, 30,
+        QStringLiteral("Tab reaches New Event")));
+    QVERIFY(reachedAndRinged(QStringLiteral("New Event ringed")));
+    press(QStringLiteral("Return"));
+    const bool titled = test::waitForStep(QStringLiteral("the editor's title has the keyboard"),
+        [] { return named(keyboardItem(), "titleField"); }, 10000);
+    QVERIFY2(titled, qPrintable(QStringLiteral("the editor opened with the keyboard on %1").arg(describe(keyboardItem()))));
+    QQuickItem* title = keyboardItem();
+    QQuickItem* card = app.findItem(QStringLiteral("sheetCard"));
+    QVERIFY(card);
+    type(QStringLiteral("Standup by keys"));
+    VELMO_VERIFY_STEP("the typing reaches the title", title->property("text").toString() == QStringLiteral("Standup by keys"), 10000);
+
+    // Shift+Tab from the title and Tab round the sheet: every stop is the sheet's.
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab from the title moves on", keyboardItem() != title, 10000);
+    QVERIFY2(inside(card, keyboardItem()), qPrintable(QStringLiteral("Shift+Tab from the title left the sheet for %1").arg(describe(keyboardItem()))));
+    press(QStringLiteral("Tab"));
+    VELMO_VERIFY_STEP("Tab comes back to the title", keyboardItem() == title, 10000);
+    QStringList stops;
+    bool notesLeft = false;
+    for (int tab = 0; tab < 30 && (tab == 0 || keyboardItem() != title); ++tab) {
+        QQuickItem* from = keyboardItem();
+        press(QStringLiteral("Tab"));
+        VELMO_VERIFY_STEP(QStringLiteral("Tab moves on from %1").arg(describe(from)), keyboardItem() != from, 10000);
+        QQuickItem* now = keyboardItem();
+        QVERIFY2(inside(card, now), qPrintable(QStringLiteral("Tab from %1 left the sheet for %2").arg(describe(from), describe(now))));
+        stops << (now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className()) : now->objectName());
+        if (named(from, "notesField")) {
+            notesLeft = true;
+            QVERIFY2(!from->property("text").toString().contains(QLatin1Char('\t')), "Tab typed a tab into the notes");
+        }
+        if (now->property("visualFocus").isValid() && now->property("checkable").isValid())
+            QVERIFY2(reachedAndRinged(QStringLiteral("the sheet's button ringed")), qPrintable(describe(now)));
+    }
+    QVERIFY2(keyboardItem() == title, qPrintable(QStringLiteral("Tab never came round to the title: ") + stops.join(QStringLiteral(", "))));
+    QVERIFY2(notesLeft, qPrintable(QStringLiteral("Tab never left the notes: ") + stops.join(QStringLiteral(", "))));
+    QVERIFY2(stops.contains(QStringLiteral("saveButton")), qPrintable(QStringLiteral("Tab never reached Create: ") + stops.join(QStringLiteral(", "))));
+    qInfo().noquote() << "journey: the sheet's Tab stops:" << stops.join(QStringLiteral(", "));
+
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return in the title creates the event", model->property("editor").value<QObject*>() == nullptr, 15000);
+    const auto isOurEvent = [](QQuickItem* item) {
+        return item && item->objectName().startsWith(QLatin1String("block_")) && item->property("title").toString() == QStringLiteral("Standup by keys");
+    };
+    VELMO_VERIFY_STEP("the event shows in the week", app.findItemWhere(isOurEvent) != nullptr, 15000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), isOurEvent, 40, QStringLiteral("Tab reaches the week's event")));
+    QVERIFY(ringed(keyboardItem()));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the event", model->property("editor").value<QObject*>() != nullptr, 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "cancelButton"); }, 20,
+        QStringLiteral("Tab reaches Cancel")));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return on Cancel closes the editor", model->property("editor").value<QObject*>() == nullptr, 10000);
+
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "mode_Month"); }, 60,
+        QStringLiteral("Tab reaches Month")));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return shows the month", model->property("viewMode").toInt() == 2, 10000);
+    const auto isDay = [](QQuickItem* item) { return item && item->objectName().startsWith(QLatin1String("cell_")); };
+    QVERIFY(pressUntil(QStringLiteral("Tab"), isDay, 30, QStringLiteral("Tab reaches a day of the month")));
+    QVERIFY2(reachedAndRinged(QStringLiteral("the day ringed")), qPrintable(describe(keyboardItem())));
+    QQuickItem* day = keyboardItem();
+    press(QStringLiteral("Right"));
+    VELMO_VERIFY_STEP("Right reaches the next day", isDay(keyboardItem()) && keyboardItem() != day, 10000);
+    QVERIFY2(reachedAndRinged(QStringLiteral("the next day ringed")), qPrintable(describe(keyboardItem())));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the day", model->property("viewMode").toInt() == 0, 10000);
 }

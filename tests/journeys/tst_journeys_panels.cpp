@@ -40,6 +40,7 @@
 #include <QClipboard>
 #include <QHostAddress>
 #include <QDir>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMenu>
@@ -170,6 +171,8 @@ private slots:
     void aDiagramOpensAboveTheFileViewer();
     void aPairingPromptComesBackWhereItShowed();
     void aDesktopWithoutATraySaysWhatCouldNotStart();
+    void everyPanelInsideTheScreenAtTwiceTheScale();
+    void aClickOnAPanelsEdgeResizesNothing();
 };
 
 // An empty home with a signed-in `claude` on PATH: setup finds it, reaches the
@@ -706,6 +709,111 @@ void PanelJourneys::aDesktopWithoutATraySaysWhatCouldNotStart()
     QVERIFY(app.clickAndWait(dismiss, [&] { return notice().isEmpty(); }));
 }
 
-VELMO_JOURNEY_MAIN(PanelJourneys)
+// At QT_SCALE_FACTOR=2 (its ctest sets it) the screen holds half the points:
+// in every layout the chat, project, browser and calendar panels come up
+// whole inside the screen, their titles and buttons in view.
+void PanelJourneys::everyPanelInsideTheScreenAtTwiceTheScale()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.start(), qPrintable(app.failure()));
+    VELMO_VERIFY_STEP("project panel shown", app.projectPanelModel() != nullptr, 60000);
+    VELMO_VERIFY_STEP("chat input shown", app.inputField() != nullptr, 60000);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(screen->devicePixelRatio(), 2.0);
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    QVERIFY(NotificationHub::shared().post(QStringLiteral("toggleCalendarPanel")));
+    panels->showBrowserPanel();
+    SettingsViewModel settings(SettingsStore::shared(), &app.app().environment(), nullptr);
+    const QList<std::pair<PanelType, QString>> shown{{PanelType::chat, QStringLiteral("chat")},
+        {PanelType::project, QStringLiteral("project")}, {PanelType::browser, QStringLiteral("browser")},
+        {PanelType::calendar, QStringLiteral("calendar")}};
+    const QList<std::pair<PanelLayout, QString>> layouts{{PanelLayout::fullHeight, QStringLiteral("fullHeight")},
+        {PanelLayout::compact, QStringLiteral("compact")}, {PanelLayout::docked, QStringLiteral("docked")},
+        {PanelLayout::zen, QStringLiteral("zen")}};
+    for (const auto& [layout, layoutName] : layouts) {
+        settings.setPanelLayout(layout);
+        // Each panel's window, as the window manager placed it, against the screen.
+        const auto offScreen = [&] {
+            QStringList off;
+            for (const auto& [kind, name] : shown) {
+                const PanelWindow* panel = panels->panel(kind);
+                const QWindow* window = panel ? panel->window() : nullptr;
+                if (!window || !window->isExposed()) {
+                    off << name + QStringLiteral(" not shown");
+                    continue;
+                }
+                const QRect frame = window->geometry();
+                if (!screen->geometry().contains(frame))
+                    off << QStringLiteral("%1 at x %2 width %3 (device pixels) on a screen %4 wide")
+                               .arg(name).arg(frame.x() * 2).arg(frame.width() * 2).arg(screen->geometry().width() * 2);
+            }
+            return off;
+        };
+        const bool inside = ::velmo::test::waitForStep(QStringLiteral("every panel inside the screen"),
+            [&] { return offScreen().isEmpty() && app.waitUntilSteady(app.inputField()); }, 30000);
+        QVERIFY2(inside, qPrintable(layoutName + QStringLiteral(": ") + offScreen().join(QStringLiteral("; "))));
+    }
+}
 
+// One click on each edge of the chat and project panels, then the pointer
+// moves on over and past it: no panel changes size. The window manager then
+// moves the panel as asked, after it has taken the pointer's moves, so a
+// resize that followed the pointer would have shown by then.
+void PanelJourneys::aClickOnAPanelsEdgeResizesNothing()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    auto* panels = dynamic_cast<PanelWindowService*>(app.app().delegate().panelService());
+    QVERIFY(panels);
+    const QList<std::pair<PanelType, QString>> kinds{{PanelType::chat, QStringLiteral("chat")},
+        {PanelType::project, QStringLiteral("project")}};
+    const QList<std::pair<QString, QPoint>> edges{{QStringLiteral("resizeLeft"), QPoint(-1, 0)},
+        {QStringLiteral("resizeRight"), QPoint(1, 0)}, {QStringLiteral("resizeTop"), QPoint(0, -1)},
+        {QStringLiteral("resizeBottom"), QPoint(0, 1)}};
+    for (const auto& [kind, panelName] : kinds) {
+        for (const auto& [edgeName, outward] : edges) {
+            PanelWindow* panel = panels->panel(kind);
+            QWindow* window = panel ? panel->window() : nullptr;
+            QVERIFY(window && window->isExposed());
+            auto* edge = window->findChild<QQuickItem*>(edgeName);
+            QVERIFY(edge);
+            const QRect before = window->geometry();
+            QPoint at = edge->mapToGlobal(QPointF(edge->width() / 2, edge->height() / 2)).toPoint();
+            if (outward.x() != 0)
+                at.setX(outward.x() < 0 ? before.left() + 1 : before.right() - 1);
+            if (outward.y() != 0)
+                at.setY(outward.y() < 0 ? before.top() + 1 : before.bottom() - 1);
+            const QRect screen = window->screen()->geometry();
+            const auto moveTo = [&](QPoint to) {
+                to.setX(std::clamp(to.x(), screen.left(), screen.right()));
+                to.setY(std::clamp(to.y(), screen.top(), screen.bottom()));
+                return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+            };
+            QVERIFY(moveTo(at));
+            QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+            for (int step = 1; step <= 3; ++step)
+                QVERIFY(moveTo(at - outward * 20 * step));
+            QVERIFY(moveTo(at + outward * 30));
+            const QPoint movedTo = before.topLeft() + QPoint(outward.x() > 0 ? -10 : 10, outward.y() > 0 ? -10 : 10);
+            QVERIFY(xdotool({QStringLiteral("windowmove"), QString::number(window->winId()),
+                QString::number(movedTo.x()), QString::number(movedTo.y())}));
+            const bool moved = ::velmo::test::waitForStep(QStringLiteral("the panel moved where asked"),
+                [&] { return window->geometry().topLeft() == movedTo; }, 10000);
+            const QRect now = window->geometry();
+            const QString where = QStringLiteral("a click on the %1 panel's %2 left it at %3,%4 %5x%6 as the pointer moved on (it was %7x%8)")
+                                      .arg(panelName, edgeName).arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height())
+                                      .arg(before.width()).arg(before.height());
+            QVERIFY2(moved, qPrintable(where + QStringLiteral(", not moved where asked")));
+            QVERIFY2(now.size() == before.size(), qPrintable(where));
+            QVERIFY(xdotool({QStringLiteral("windowmove"), QString::number(window->winId()),
+                QString::number(before.x()), QString::number(before.y())}));
+            QVERIFY(::velmo::test::waitForStep(QStringLiteral("the panel back in its place"),
+                [&] { return window->geometry().topLeft() == before.topLeft(); }, 10000));
+        }
+    }
+}
+
+VELMO_JOURNEY_MAIN(PanelJourneys)
 #include "tst_journeys_panels.moc"

@@ -1,6 +1,7 @@
 // Every panel kind in every layout against the frames worked out by hand in
 // bottom-left coordinates (y grows upwards from the screen's bottom edge),
-// converted once to Qt's top-left coordinates here.
+// converted once to Qt's top-left coordinates here; and every panel's window
+// inside the screen at any scale factor.
 #include "shell/PanelGeometry.h"
 
 #include <QTest>
@@ -228,12 +229,16 @@ private slots:
         QFETCH(bool, projectVisible);
         QFETCH(QRect, available);
         QFETCH(QRectF, expected);
-        const QRect frame = panelFrame(layout, projectVisible, kind, available);
+        const QRect frame = panelLayoutFrame(layout, projectVisible, kind, available);
         const auto near = [](double actual, double wanted) { return std::abs(actual - wanted) <= 0.5 + 1e-9; };
         QVERIFY2(near(frame.x(), expected.left()) && near(frame.y(), expected.top())
                 && near(frame.x() + frame.width(), expected.right()) && near(frame.y() + frame.height(), expected.bottom()),
             qPrintable(QStringLiteral("got %1,%2 %3x%4")
                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        // The window takes the layout's frame wherever it is no smaller than the window can be.
+        const QSize minimum = panelMinimumSize(kind);
+        if (frame.width() >= minimum.width() && frame.height() >= minimum.height())
+            QCOMPARE(panelFrame(layout, projectVisible, kind, available), frame);
     }
 
     // Neighbours keep the full gap after rounding.
@@ -253,6 +258,56 @@ private slots:
             for (PanelLayout layout : {L::fullHeight, L::compact, L::docked, L::zen, L::spotlight})
                 QCOMPARE(panelFrame(layout, false, kind, std::nullopt), QRect(100, 100, 400, 600));
         }
+    }
+
+    // A scale factor leaves fewer points of the same screen: at 2 and 3 on a
+    // 1920 x 1080 screen with a bar along the top, and at 2 on a 1366 x 768
+    // laptop, every panel is whole inside the available area, at least its
+    // minimum size (no more than the area holds), in every layout; only the
+    // project panel in spotlight lies wholly beyond the right edge.
+    void everyFrameFitsTheScreenAtEveryScale_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<PanelType>("kind");
+        QTest::addColumn<PanelLayout>("layout");
+        QTest::addColumn<bool>("projectVisible");
+        const struct {
+            const char* name;
+            QRect available;
+        } screens[] = {
+            {"1920x1080 at 1", QRect(0, 27, 1920, 1053)},
+            {"1920x1080 at 2", QRect(0, 14, 960, 526)},
+            {"1920x1080 at 3", QRect(0, 9, 640, 351)},
+            {"1366x768 at 2", QRect(0, 0, 683, 384)},
+        };
+        for (const auto& screen : screens)
+            for (PanelType kind : kAllPanelTypes)
+                for (PanelLayout layout : {L::fullHeight, L::compact, L::docked, L::zen, L::spotlight})
+                    for (bool projectVisible : {true, false})
+                        QTest::addRow("%s %s %s project %d", screen.name, qPrintable(QVariant::fromValue(kind).toString()),
+                            qPrintable(rawValue(layout)), projectVisible)
+                            << screen.available << kind << layout << projectVisible;
+    }
+
+    void everyFrameFitsTheScreenAtEveryScale()
+    {
+        QFETCH(QRect, available);
+        QFETCH(PanelType, kind);
+        QFETCH(PanelLayout, layout);
+        QFETCH(bool, projectVisible);
+        const QRect frame = panelFrame(layout, projectVisible, kind, available);
+        const QString got = QStringLiteral("the panel's window at %1,%2 %3x%4 on a screen of %5,%6 %7x%8")
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                .arg(available.x()).arg(available.y()).arg(available.width()).arg(available.height());
+        if (kind == K::project && layout == L::spotlight) {
+            QVERIFY2(frame.left() > available.right(), qPrintable(got + QStringLiteral(" shows in spotlight")));
+            return;
+        }
+        QVERIFY2(available.contains(frame), qPrintable(got + QStringLiteral(" runs off the screen")));
+        const QSize minimum = panelMinimumSize(kind, available.size());
+        QVERIFY2(frame.width() >= minimum.width() && frame.height() >= minimum.height(),
+            qPrintable(got + QStringLiteral(" is smaller than the window can be")));
+        QVERIFY(minimum.width() <= available.width() && minimum.height() <= available.height());
     }
 
     void minimumSizes_data()

@@ -257,10 +257,15 @@ Window {
         if (panel.window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
             QVERIFY(body->property("layer").value<QObject*>()->property("enabled").toBool());
 
-        // Says whether every press finished.
+        // Says whether every press finished. The pointer goes a step past the
+        // drag distance first, where the resize begins, as a hand's would.
         const auto drag = [](QPoint from, QPoint by) {
             if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
                     QStringLiteral("mousedown"), QStringLiteral("1")}))
+                return false;
+            QTest::qWait(100);
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x() / 4),
+                    QString::number(from.y() + by.y() / 4)}))
                 return false;
             QTest::qWait(100);
             if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x() + by.x() / 2),
@@ -287,6 +292,73 @@ Window {
         QVERIFY(!handles->isVisible());
         panel.setCompactBar(false);
         QVERIFY(handles->isVisible());
+        panel.close();
+    }
+
+    // A click on any edge or corner of a panel starts no resize: once the
+    // button is up the pointer moves over and past the edge, and the panel
+    // keeps its size. The window manager then moves the panel as asked, which
+    // it does only after the pointer's moves: by then a resize that followed
+    // the pointer would have shown.
+    void aClickOnAnEdgeLeavesThePanelsSize_data()
+    {
+        QTest::addColumn<QString>("handle");
+        QTest::addColumn<QPoint>("outward");
+        QTest::newRow("left edge") << QStringLiteral("resizeLeft") << QPoint(-1, 0);
+        QTest::newRow("right edge") << QStringLiteral("resizeRight") << QPoint(1, 0);
+        QTest::newRow("top edge") << QStringLiteral("resizeTop") << QPoint(0, -1);
+        QTest::newRow("bottom edge") << QStringLiteral("resizeBottom") << QPoint(0, 1);
+        QTest::newRow("top left corner") << QStringLiteral("resizeTopLeft") << QPoint(-1, -1);
+        QTest::newRow("top right corner") << QStringLiteral("resizeTopRight") << QPoint(1, -1);
+        QTest::newRow("bottom left corner") << QStringLiteral("resizeBottomLeft") << QPoint(-1, 1);
+        QTest::newRow("bottom right corner") << QStringLiteral("resizeBottomRight") << QPoint(1, 1);
+    }
+
+    void aClickOnAnEdgeLeavesThePanelsSize()
+    {
+        QFETCH(QString, handle);
+        QFETCH(QPoint, outward);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        const QUrl content = QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/TypingContent.qml"));
+        QmlPanelWindow panel(engine, PanelType::chat, nullptr, content, QVariantMap{}, QRect(300, 200, 400, 500));
+        QVERIFY(panel.window());
+        panel.showWithoutActivating();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        auto* edge = panel.window()->findChild<QQuickItem*>(handle);
+        QVERIFY(edge);
+        const QRect before = panel.frame();
+        // Within the band along the window's edge, a pixel in from it.
+        QPointF inside = edge->mapToGlobal(QPointF(edge->width() / 2, edge->height() / 2));
+        if (outward.x() != 0)
+            inside.setX(outward.x() < 0 ? before.left() + 1 : before.right() - 1);
+        if (outward.y() != 0)
+            inside.setY(outward.y() < 0 ? before.top() + 1 : before.bottom() - 1);
+        const QPoint at = inside.toPoint();
+        const auto moveTo = [](QPoint to) {
+            return xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+        };
+        QVERIFY(moveTo(at));
+        // A quick click: the button is up before the window manager could
+        // take the pointer for a resize begun at the press.
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        for (int step = 1; step <= 4; ++step)
+            QVERIFY(moveTo(at + outward * 20 * step));
+        QVERIFY(moveTo(at - outward * 40));
+        QVERIFY(moveTo(at + outward * 60));
+
+        const QPoint movedTo = before.topLeft() + QPoint(10, 10);
+        QVERIFY(xdotool({QStringLiteral("windowmove"), windowIdOf(panel.window()), QString::number(movedTo.x()),
+            QString::number(movedTo.y())}));
+        const bool moved = QTest::qWaitFor([&] { return panel.frame().topLeft() == movedTo; }, kWindowManagerWaitMs);
+        const QString where = QStringLiteral("a click on the %1 left the panel at %2,%3 %4x%5 after the pointer moved (it was %6x%7)")
+                                  .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                  .arg(panel.frame().x()).arg(panel.frame().y())
+                                  .arg(panel.frame().width()).arg(panel.frame().height())
+                                  .arg(before.width()).arg(before.height());
+        QVERIFY2(moved, qPrintable(where + QStringLiteral(", not moved where asked")));
+        QVERIFY2(panel.frame().size() == before.size(), qPrintable(where));
         panel.close();
     }
 

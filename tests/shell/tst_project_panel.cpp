@@ -2,6 +2,7 @@
 // the hide and folder actions, template discovery and applying a template into
 // a real project folder.
 #include "core/NotificationHub.h"
+#include "files/ProjectTreeBuilder.h"
 #include "shell/ProjectPanelModel.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -106,6 +107,7 @@ private slots:
     void routineRunButtonDispatches_data();
     void routineRunButtonDispatches();
     void departmentSubfoldersAreHidden();
+    void anUnreadableFolderOffersNoBootstrap();
 
 private:
     QTemporaryDir m_root;
@@ -474,6 +476,32 @@ void TestProjectPanel::departmentSubfoldersAreHidden()
     emit NotificationHub::shared().navigateToDepartment(project.filePath("ops"));
     QCOMPARE(explorer->selectedFilePath(), project.filePath("ops"));
     QVERIFY(explorer->expandedNodes().contains(project.filePath("ops")));
+}
+
+// Over a folder the explorer cannot list ("Cannot Read Folder") the panel
+// offers no "Bootstrap Velmo", which could not write there either; once the
+// folder reads again it is offered.
+void TestProjectPanel::anUnreadableFolderOffersNoBootstrap()
+{
+    PanelSetup setup(m_root.path());
+    ProjectViewModel* explorer = setup.model.explorer();
+    const QString root = setup.project.path();
+    bool readable = false;
+    explorer->setLister([&](const QString& folder) -> std::optional<QVector<DirectoryEntry>> {
+        if (folder == root && !readable)
+            return std::nullopt;
+        return ProjectTreeBuilder::listDirectory(folder);
+    });
+    QSignalSpy loaded(explorer, &ProjectViewModel::loadFinished);
+    setup.env.setProjectDirectory(root);
+    QVERIFY(loaded.wait());
+    QVERIFY(!explorer->readFailure().isEmpty());
+    QVERIFY2(!setup.model.showsBootstrapCard(), "\"Bootstrap Velmo\" offered under \"Cannot Read Folder\"");
+    readable = true;
+    explorer->refresh();
+    QVERIFY(loaded.wait());
+    QVERIFY(explorer->readFailure().isEmpty());
+    QVERIFY2(setup.model.showsBootstrapCard(), "no \"Bootstrap Velmo\" once the folder reads again");
 }
 
 VELMO_TEST_MAIN(TestProjectPanel)

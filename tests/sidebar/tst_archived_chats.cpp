@@ -130,6 +130,24 @@ private slots:
         QCOMPARE(model.count(), 0);
     }
 
+    // The first thread, made with the app's own Assistant before any folder
+    // was chosen, is offered in the folder chosen next: not as a gone agent's,
+    // and it restores to the organization's default agent.
+    void aThreadFromBeforeAnyFolderIsNoGoneAgents()
+    {
+        SidebarFixture f;
+        ArchivedChatsModel& model = *f.sidebar->archivedChats();
+        f.archive("first", QString(), QStringLiteral("First"), AgentSessionManager::defaultAssistantId());
+        QCOMPARE(model.count(), 1);
+        QCOMPARE(model.data(model.index(0), ArchivedChatsModel::AgentLabelRole).toString(), QStringLiteral("ASSISTANT"));
+        QVERIFY2(!model.data(model.index(0), ArchivedChatsModel::IsAgentMissingRole).toBool(),
+            "the first thread, made before any folder, is listed as \"ASSISTANT agent not found\"");
+        model.restore("first");
+        RoutineExecution* live = f.manager().executionByPersistedId("first");
+        QVERIFY(live);
+        QCOMPARE(live->agent().id, QStringLiteral("sales/hana")); // the organization's default agent
+    }
+
     void aRecordWhoseAgentIsGoneCanBeDeleted()
     {
         SidebarFixture f;

@@ -87,6 +87,8 @@ public:
     // Whether Archived Chats and /resume offer the record here: the paths'
     // rule, less the threads another open workspace holds live.
     bool offers(const PersistedSession& record) const;
+    // The id of the Assistant a workspace without an organization talks to.
+    static QString defaultAssistantId() { return QStringLiteral("general/assistant"); }
     QString organizationFolder() const { return m_organizationFolder; }
     bool isDefaultOrganization() const { return m_isDefaultOrganization; }
     const QList<Agent>& systemAgents() const { return m_systemAgents; }

@@ -282,7 +282,7 @@ void AgentSessionManager::selectInitialAgent()
 QCoro::Task<> AgentSessionManager::initializeDefaultAgent(std::optional<QString> projectFolder)
 {
     Agent assistant;
-    assistant.id = QStringLiteral("general/assistant");
+    assistant.id = defaultAssistantId();
     assistant.name = QStringLiteral("Assistant");
     assistant.departmentId = QStringLiteral("general");
     assistant.isHandler = true;

@@ -250,11 +250,14 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     layoutDirection: Qt.LeftToRight
-                    opacity: piece.hoveredMessageId === piece.messageId ? 1 : 0
+                    // Shown under the mouse, and while the keys have reached one of them.
+                    opacity: piece.hoveredMessageId === piece.messageId || quoteButton.visualFocus
+                             || copyButton.visualFocus ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
 
                     IconButton {
                         id: quoteButton
+                        objectName: "quoteButton"
                         iconName: "quote.bubble"
                         iconSize: 10
                         iconColor: Theme.textTertiary
@@ -263,6 +266,7 @@ Item {
                     }
                     IconButton {
                         id: copyButton
+                        objectName: "copyButton"
                         iconName: "doc.on.doc"
                         iconSize: 10
                         iconColor: Theme.textTertiary

@@ -56,6 +56,13 @@ QString KnowledgeGraphViewModel::countsText() const
         + countedNoun(m_edges.size(), QStringLiteral("edge"));
 }
 
+QString KnowledgeGraphViewModel::emptyText() const
+{
+    if (!m_entitiesById.isEmpty())
+        return {};
+    return QStringLiteral("No memories yet. Nodes appear here as the agents save what they learn with their memory tools.");
+}
+
 QString KnowledgeGraphViewModel::labelOf(const MemoryEntity& entity)
 {
     const auto attributes = entity.decodedAttributes();

@@ -45,6 +45,8 @@ class KnowledgeGraphViewModel : public QObject {
     Q_PROPERTY(QString selectedNodeId READ selectedNodeIdText WRITE setSelectedNodeIdText NOTIFY selectedNodeIdChanged)
     Q_PROPERTY(QStringList selectedTypeFilters READ selectedTypeFilterList NOTIFY selectedTypeFiltersChanged)
     Q_PROPERTY(QString countsText READ countsText NOTIFY graphChanged)
+    // What the graph area says while the memory holds nothing to draw; empty otherwise.
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY graphChanged)
 
 public:
     static constexpr int paletteSize = 12;
@@ -70,6 +72,7 @@ public:
     bool hasPendingReload() const { return m_timer->isPending(); }
     int reloadCount() const { return m_reloadCount; }
     QString countsText() const;
+    QString emptyText() const;
 
     // Where the store is read from now on; none reads in place.
     void setReader(std::shared_ptr<MemoryStoreReader> reader);

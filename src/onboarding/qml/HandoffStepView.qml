@@ -148,7 +148,7 @@ ColumnLayout {
         bottomPadding: 11
         radius: 8
         fill: step.tint(0.35)
-        text: qsTr("Got it — hide Velmo")
+        text: qsTr("Got it — show Velmo")
         font.pixelSize: 14
         font.weight: Font.DemiBold
         textColor: "white"

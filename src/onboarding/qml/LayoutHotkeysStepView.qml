@@ -22,6 +22,23 @@ ColumnLayout {
     }
     component Hairline: Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(1, 1, 1, 0.1) }
 
+    // The keys on a choice among `choices` laid out `columns` to a row: the
+    // arrows, Home and End go to another choice, Return and Space choose the
+    // one reached.
+    function choiceKey(event, choices, index, columns, choose) {
+        const action = RowKeys.action(event.key, event.modifiers)
+        if (action === RowKeys.Activate) {
+            choose()
+            event.accepted = true
+            return
+        }
+        const to = action === RowKeys.OpenMenu || action === RowKeys.None ? index
+                 : RowKeys.step(action, index, choices.count, columns)
+        event.accepted = to !== index && to >= 0
+        if (event.accepted)
+            choices.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
+    }
+
     ColumnLayout {
         Layout.topMargin: 16
         spacing: 12
@@ -29,11 +46,18 @@ ColumnLayout {
         RowLayout {
             spacing: 8
             Repeater {
+                id: layoutCards
                 model: PanelLayoutMockupGeometry.layoutOptions
                 delegate: Rectangle {
+                    id: layoutCard
                     required property var modelData
+                    required property int index
                     readonly property bool selected: modelData.layout === step.model.selectedPanelLayout
                     objectName: "layoutCard_" + modelData.label
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => step.choiceKey(event, layoutCards, index, layoutCards.count,
+                                                              () => step.model.selectedPanelLayout = modelData.layout)
+                    FocusRing { controlRadius: 8 }
                     implicitWidth: cardColumn.implicitWidth + 24
                     implicitHeight: cardColumn.implicitHeight + 16
                     radius: 8
@@ -117,12 +141,18 @@ ColumnLayout {
         Layout.fillWidth: true
         Heading { text: qsTr("Visual Theme") }
         Repeater {
+            id: themeRows
             model: PanelLayoutMockupGeometry.themeOptions
             delegate: Rectangle {
                 required property var modelData
+                required property int index
                 readonly property bool selected: modelData.style === step.model.selectedLayoutStyle
                 readonly property color rowAccent: PanelLayoutMockupGeometry.accent(modelData.style)
                 objectName: "themeRow_" + modelData.name
+                activeFocusOnTab: true
+                Keys.onPressed: (event) => step.choiceKey(event, themeRows, index, 1,
+                                                          () => step.model.selectedLayoutStyle = modelData.style)
+                FocusRing { controlRadius: 6 }
                 Layout.fillWidth: true
                 implicitHeight: themeRow.implicitHeight + 16
                 radius: 6

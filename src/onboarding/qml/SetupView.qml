@@ -37,6 +37,17 @@ Rectangle {
     focus: true
     Keys.onReturnPressed: (event) => pressMainButton(event)
     Keys.onEnterPressed: (event) => pressMainButton(event)
+    // A step that goes takes the control the keyboard was on with it (Continue
+    // on the layout step): the card takes the keyboard back, so that Return
+    // presses the next step's main button.
+    function keepKeyboard() {
+        if (!root.activeFocus)
+            root.forceActiveFocus()
+    }
+    Connections {
+        target: root.model
+        function onStateNameChanged() { Qt.callLater(root.keepKeyboard) }
+    }
 
     width: 620
     implicitHeight: column.implicitHeight

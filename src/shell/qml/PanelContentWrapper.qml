@@ -2,6 +2,7 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velmo.Theme
 import Velmo.Controls
+import Velmo.Shell
 
 // The frame of every floating panel in the current layout style: the panel
 // background under the style's tint, rounded, with a hairline border and the
@@ -50,8 +51,7 @@ Item {
             onPositionChanged: (mouse) => {
                 if (moving || !pressed)
                     return
-                const distance = Qt.styleHints.startDragDistance
-                if (Math.abs(mouse.x - pressedAt.x) > distance || Math.abs(mouse.y - pressedAt.y) > distance) {
+                if (WindowDrag.startsDrag(pressedAt, Qt.point(mouse.x, mouse.y))) {
                     moving = true
                     wrapper.moveRequested()
                 }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Window
+import Velmo.Shell
 
-// The edges and corners of a frameless panel window: pressing one hands the
+// The edges and corners of a frameless panel window: dragging one hands the
 // resize to the window manager, as a window frame would. Every handle takes
 // presses only within the band along the window's edge, where the panel keeps
 // its content clear; a corner reaches twice the band along both edges.
@@ -17,7 +18,20 @@ Item {
         required property int edges
         acceptedButtons: Qt.LeftButton
         hoverEnabled: true
-        onPressed: handles.window.startSystemResize(edges)
+        // The resize goes to the window manager once the press is dragged,
+        // never on a bare click.
+        property point pressedAt
+        property bool resizing: false
+        onPressed: (mouse) => {
+            pressedAt = Qt.point(mouse.x, mouse.y)
+            resizing = false
+        }
+        onPositionChanged: (mouse) => {
+            if (resizing || !pressed || !WindowDrag.startsDrag(pressedAt, Qt.point(mouse.x, mouse.y)))
+                return
+            resizing = true
+            handles.window.startSystemResize(edges)
+        }
         containmentMask: QtObject {
             function contains(point: point) : bool {
                 if (point.x < 0 || point.y < 0 || point.x >= handle.width || point.y >= handle.height)

@@ -71,6 +71,7 @@ private slots:
         QCOMPARE(m.nodes().size(), nodes);
         QCOMPARE(m.edges().size(), edges);
         QCOMPARE(m.countsText(), counts);
+        QVERIFY2(m.emptyText().isEmpty(), "a graph with nodes says the memory is empty");
         // The deleted one is nowhere, whatever the filter.
         QVERIFY(!m.entitiesById().contains(s.gone));
         QCOMPARE(m.entitiesById().size(), 5);
@@ -141,6 +142,8 @@ private slots:
         QVERIFY(m.nodes().isEmpty() && m.edges().isEmpty() && m.entitiesById().isEmpty());
         QVERIFY(m.degreeByEntity().isEmpty() && m.paletteIndexByType().isEmpty());
         QCOMPARE(m.countsText(), QString("0 nodes · 0 edges"));
+        // The blank canvas says how nodes get there.
+        QCOMPARE(m.emptyText(), QString("No memories yet. Nodes appear here as the agents save what they learn with their memory tools."));
     }
 };
 

@@ -26,6 +26,15 @@ Item {
 
     CalendarTones { id: tones }
 
+    // Tab reaches the block; Return or Space does what a click does.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        event.accepted = RowKeys.action(event.key, event.modifiers) === RowKeys.Activate
+        if (event.accepted)
+            block.clicked()
+    }
+    FocusRing { controlRadius: 4; gap: 1 }
+
     Rectangle {
         anchors.fill: parent
         opacity: block.isUnscheduled ? 0.55 : 1

@@ -6,8 +6,11 @@ import Velmo.Controls
 import Velmo.Calendar
 
 // The create, edit and read-only sheet over the calendar. It stays open with
-// the storage error when a write fails.
-Item {
+// the storage error when a write fails. It holds the keyboard while it shows:
+// the title field has it as the sheet opens (Cancel in a read-only sheet),
+// Tab and Shift+Tab go round the sheet's controls, and Return in the title
+// does what Create or Save does.
+FocusScope {
     id: sheet
 
     required property CalendarViewModel viewModel
@@ -15,6 +18,9 @@ Item {
     readonly property bool readOnly: editor !== null && editor.mode === CalendarEventEditor.ReadOnly
 
     visible: editor !== null
+    focus: true
+    Component.onCompleted: (readOnly ? cancelButton : titleField).forceActiveFocus(Qt.TabFocusReason)
+    SheetFocus { sheet: sheet }
 
     // A value of a read-only row: shown only when there is one, wrapped to the card.
     component SheetValue: PlainLabel {
@@ -86,11 +92,13 @@ Item {
                 Layout.fillWidth: true
                 spacing: Theme.spacingMedium
                 TextField {
+                    id: titleField
                     objectName: "titleField"
                     Layout.fillWidth: true
                     placeholderText: "Event title"
                     text: sheet.editor ? sheet.editor.title : ""
                     onTextEdited: sheet.editor.title = text
+                    onAccepted: sheet.viewModel.saveSheet()
                 }
                 RowLayout {
                     spacing: Theme.spacingSmall
@@ -127,6 +135,7 @@ Item {
                     onTextEdited: sheet.editor.tagsText = text
                 }
                 TextArea {
+                    objectName: "notesField"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 60
                     placeholderText: "Notes"
@@ -176,6 +185,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 PlainButton {
+                    id: cancelButton
                     objectName: "cancelButton"
                     text: "Cancel"
                     leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4

@@ -4,7 +4,8 @@ import Velmo.Controls
 import Velmo.Calendar
 
 // The selected month as six Monday-first weeks: day numbers and up to three
-// event dots; a click opens the day in the day view.
+// event dots; a click, or Return on the day the keys reached, opens the day
+// in the day view.
 Item {
     id: month
 
@@ -43,9 +44,11 @@ Item {
         Divider { width: parent.width; opacity: 0.2 }
 
         Grid {
+            id: days
             columns: 7
             width: parent.width
             Repeater {
+                id: dayCells
                 model: cellModel
                 Item {
                     id: cell
@@ -60,6 +63,22 @@ Item {
                     objectName: "cell_" + key
                     width: parent.width / 7
                     height: 55
+                    // Tab and the arrows reach a day; Return or Space opens it.
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        const action = RowKeys.action(event.key, event.modifiers)
+                        if (action === RowKeys.Activate) {
+                            event.accepted = true
+                            cellModel.selectDay(cell.index)
+                            return
+                        }
+                        const to = action === RowKeys.None || action === RowKeys.OpenMenu ? cell.index
+                                 : RowKeys.step(action, cell.index, dayCells.count, days.columns)
+                        event.accepted = to !== cell.index && to >= 0
+                        if (event.accepted)
+                            dayCells.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    FocusRing { controlRadius: 6; gap: -2 }
 
                     Column {
                         anchors.centerIn: parent

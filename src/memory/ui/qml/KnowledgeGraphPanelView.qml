@@ -93,6 +93,17 @@ Item {
             }
 
             PlainLabel {
+                objectName: "graphEmptyText"
+                anchors.centerIn: parent
+                width: Math.min(360, parent.width - 2 * Theme.spacingMD)
+                visible: text.length > 0
+                text: view.panel.viewModel.emptyText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Theme.textSecondary
+            }
+
+            PlainLabel {
                 objectName: "progressLabel"
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom

@@ -44,13 +44,15 @@ TestCase {
 
     function test_counts_data() {
         return [
-            { tag: "empty store", store: "empty", text: "0 nodes · 0 edges", chips: 0 },
-            { tag: "one entity", store: "one", text: "1 node · 0 edges", chips: 1 },
+            { tag: "empty store", store: "empty", text: "0 nodes · 0 edges", chips: 0, saysEmpty: true },
+            { tag: "one entity", store: "one", text: "1 node · 0 edges", chips: 1, saysEmpty: false },
         ]
     }
     function test_counts(data) {
         const view = makeView(data.store)
         compare(findByName(view, "countsLabel").text, data.text)
+        // An empty graph says how nodes come; a graph with nodes says nothing over them.
+        compare(findByName(view, "graphEmptyText").visible, data.saysEmpty)
         compare(view.panel.chips.count, data.chips)
         verify(!findByName(view, "clearButton").visible)
         // A click anywhere on an empty graph leaves the selection absent.

@@ -1,0 +1,76 @@
+#include "ui/controls/SheetFocus.h"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace velmo {
+
+void SheetFocus::setSheet(QQuickItem* sheet)
+{
+    if (sheet == m_sheet)
+        return;
+    if (m_sheet)
+        disconnect(m_sheet, nullptr, this, nullptr);
+    m_sheet = sheet;
+    if (m_sheet)
+        connect(m_sheet, &QQuickItem::windowChanged, this, &SheetFocus::watchWindow);
+    watchWindow();
+    emit sheetChanged();
+}
+
+void SheetFocus::watchWindow()
+{
+    QQuickWindow* window = m_sheet ? m_sheet->window() : nullptr;
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+int SheetFocus::tabStep(int key, int modifiers)
+{
+    const auto held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && held.testFlag(Qt::ShiftModifier)))
+        return -1;
+    return key == Qt::Key_Tab ? 1 : 0;
+}
+
+QQuickItem* SheetFocus::nextInside(QQuickItem* sheet, QQuickItem* from, bool forward)
+{
+    if (!sheet || !from)
+        return from;
+    // The window's chain goes round every control once; the first one met
+    // inside the sheet is the next, wrapped at the sheet's ends.
+    QQuickItem* item = from;
+    for (int steps = 0; steps < 10000; ++steps) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == from)
+            break;
+        if (sheet->isAncestorOf(item) && item->isVisible() && item->isEnabled())
+            return item;
+    }
+    return from;
+}
+
+bool SheetFocus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || watched != m_window || !m_sheet || !m_sheet->isVisible())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = tabStep(key->key(), int(key->modifiers()));
+    QQuickItem* from = m_window->activeFocusItem();
+    if (step == 0 || !from || !m_sheet->isAncestorOf(from))
+        return false;
+    QQuickItem* to = nextInside(m_sheet, from, step > 0);
+    if (to && to != from)
+        to->forceActiveFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+} // namespace velmo
