@@ -188,6 +188,14 @@ QJsonObject olgaCounts(const QString& happening)
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
                                   QJsonObject{{"pauseMs", 30000}}, assistantText("42 boxes"), resultEvent("42 boxes")});
+    // An error line, then the tool ends with no result.
+    if (happening == "error, then the exit") {
+        QJsonObject ends = rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  QJsonObject{{"pauseMs", 500}}});
+        ends["exit"] = 0;
+        return ends;
+    }
     if (happening == "error, then the answer")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
@@ -429,6 +437,7 @@ private slots:
             {"Stop", "stop", failed + "the user stopped the thread"},
             {"a restart", "restart", failed + "the app quit before it answered"},
             // The turn an error line did not end ends as the user or the quit ended it.
+            {"an error line, then the process's end", "error, then the exit", failed + "the agent process ended"},
             {"an error line, then Stop", "error, then stop", failed + "the user stopped the thread"},
             {"an error line, then a restart", "error, then restart", failed + "the app quit before it answered"}};
         for (const auto& [name, happening, report] : happenings)
