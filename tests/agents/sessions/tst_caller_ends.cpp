@@ -183,6 +183,19 @@ QJsonObject olgaCounts(const QString& happening)
         return rule(kOlga, task, {assistantText("42 boxes"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
                                   resultEvent("42 boxes")});
+    // An error line, then nothing until the user stops the turn or the app quits.
+    if (happening == "error, then stop" || happening == "error, then restart")
+        return rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  QJsonObject{{"pauseMs", 30000}}, assistantText("42 boxes"), resultEvent("42 boxes")});
+    // An error line, then the tool ends with no result.
+    if (happening == "error, then the exit") {
+        QJsonObject ends = rule(kOlga, task, {assistantText("Counting"),
+                                  QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
+                                  QJsonObject{{"pauseMs", 500}}});
+        ends["exit"] = 0;
+        return ends;
+    }
     if (happening == "error, then the answer")
         return rule(kOlga, task, {assistantText("Counting"),
                                   QJsonObject{{"type", "error"}, {"error", QJsonObject{{"message", "Overloaded"}}}},
@@ -424,7 +437,11 @@ private slots:
             {"a dropped line", "dropped line", failed + BaseAIService::droppedLineText()},
             {"the process's end", "process end", failed + "the agent process ended"},
             {"Stop", "stop", failed + "the user stopped the thread"},
-            {"a restart", "restart", failed + "the app quit before it answered"}};
+            {"a restart", "restart", failed + "the app quit before it answered"},
+            // The turn an error line did not end ends as the user or the quit ended it.
+            {"an error line, then the process's end", "error, then the exit", failed + "the agent process ended"},
+            {"an error line, then Stop", "error, then stop", failed + "the user stopped the thread"},
+            {"an error line, then a restart", "error, then restart", failed + "the app quit before it answered"}};
         for (const auto& [name, happening, report] : happenings)
             for (const QString thread : {"her own", "its own"})
                 // A thread made for the task runs no user's turn, and takes the user's message once its first answer ended.
@@ -501,6 +518,11 @@ private slots:
             f.release("Rex weighs");
 
         QPointer<RoutineExecution> rex;
+        const QString action = happening == "error, then stop"      ? QString("stop")
+                               : happening == "error, then restart" ? QString("restart")
+                                                                    : happening;
+        if (action != happening)
+            VELMO_VERIFY_STEP("Olga's error line shows and her turn works on", hasAnswer(*child, "Overloaded") && child->isProcessing(), 10000);
         if (happening == "user's message") {
             VELMO_VERIFY_STEP("Olga's answer has begun", hasAnswer(*child, "Counting: aisle 1 has 20,"), 10000);
             f.manager->sendTurn(child, ThreadTurn::userText("are you free at 3?"));
@@ -508,10 +530,10 @@ private slots:
             f.manager->createStandbySession(*f.manager->agent(kRex), false, true);
             rex = f.manager->activeExecution();
             f.manager->bootExecution(rex, QString("hand over the pricing"));
-        } else if (happening == "stop") {
+        } else if (action == "stop") {
             stopAsTheChatDoes(*child);
             f.manager->reportStopped(child);
-        } else if (happening == "restart") {
+        } else if (action == "restart") {
             f.manager->tearDownThreads(); // as the app's quit does
             restart(f);
             hana = f.manager->executionByPersistedId(hanaId);
@@ -528,7 +550,7 @@ private slots:
         };
         VELMO_VERIFY_STEP("the reports are in and every thread is idle", settled(), 20000);
         QCOMPARE(reportsIn(*hana), QStringList{report});
-        if (happening == "restart") {
+        if (action == "restart") {
             // Nothing may start after a quit: it is held for her next turn.
             for (const RichMessage& message : hana->messages())
                 if (message.textContent() == report)
