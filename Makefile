@@ -30,6 +30,7 @@ test: build
 bench: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmo velmo_benchmarks
+	@grep -qs . $(BUILD_DIR)/bench/benchmarks.txt || { echo "make bench: the tree declares no benchmark to run" >&2; exit 1; }
 	@failed=; for b in $$(cat $(BUILD_DIR)/bench/benchmarks.txt); do \
 	  echo "== $$(basename $$b)"; "$$b" || failed="$$failed $$(basename $$b)"; \
 	done; \

@@ -279,13 +279,14 @@ void TestBridgeServer::softResetDropsConnectionsAndKeepsListening()
     // The reply of the command that was running has no connection any more.
     BridgeTestClient* again = connectedClient();
     QVERIFY(again);
-    again->send(request("pending"));
+    again->send(request("again"));
     QTRY_COMPARE(m_delegate->messages.size(), 2);
     m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.first(), std::nullopt));
-    QTest::qWait(100);
-    QVERIFY(again->replies.isEmpty());
+    // Its own reply comes after on the same socket: a stray one would be read first.
     m_server->sendResponse(BrowserResponse::succeeded(m_delegate->messages.last(), std::nullopt));
-    QVERIFY(again->waitForReplies(1));
+    QVERIFY2(again->waitForReplies(1), "the command after the reset was never answered");
+    QVERIFY2(again->replies.first().value("id").toString() == "again",
+             "the new connection was sent the reply of a command from before the reset");
 }
 
 void TestBridgeServer::routerAnswersPageCommandsWithoutBrowser()

@@ -810,7 +810,9 @@ private slots:
 
         endTurn(m_thread);
         m_model->setInputText("my own words");
-        QTest::qWait(30);
+        // The armed continue has run or been dropped: none can come after.
+        QTRY_VERIFY(!m_model->hasPendingAutoContinue());
+        QVERIFY2(m_model->autoContinueCount() == 0, "a continue was sent over the words the user was typing");
         QCOMPARE(serviceOf(m_thread)->sent.size(), 1);
         QCOMPARE(m_model->inputText(), QString("my own words"));
         m_model->setInputText(QString());
@@ -829,7 +831,8 @@ private slots:
         RoutineExecution* other = m_sessions->addThread(makeAgent("eng/bob", "Bob"));
         other->setIsLoopMode(true);
         auto otherService = giveService(other);
-        QTest::qWait(30);
+        QTRY_VERIFY(!m_model->hasPendingAutoContinue());
+        QVERIFY2(m_model->autoContinueCount() == 0, "the continue of Ada's ended turn was sent to Bob's thread");
         QVERIFY(otherService->sent.isEmpty());
         QCOMPARE(serviceOf(m_thread)->sent.size(), 1);
     }

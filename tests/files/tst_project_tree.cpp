@@ -3,6 +3,7 @@
 // builds, search, and the rows the list shows.
 #include "files/ProjectTreeBuilder.h"
 #include "files/ProjectViewModel.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -263,12 +264,14 @@ private slots:
             return ProjectTreeBuilder::listDirectory(folder);
         });
         QSignalSpy finished(&model, &ProjectViewModel::loadFinished);
+        const test::LogCapture log(test::LogCapture::Output::passedOn);
         model.loadDirectory(dir.path() + "/first");
         model.loadDirectory(dir.path() + "/second");
         QVERIFY(finished.wait());
         QCOMPARE(model.rootNode()->name, "second");
-        QTest::qWait(600); // the old build finishes now and must not publish
-        QCOMPARE(finished.size(), 1);
+        // The old build ends later: it is dropped, or it publishes.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("Discarded an older tree build") || finished.size() > 1, 10000);
+        QVERIFY2(finished.size() == 1, "the tree of the folder left first replaced the one opened after it");
         QCOMPARE(model.rootNode()->name, "second");
         QVERIFY(!model.isLoading());
     }

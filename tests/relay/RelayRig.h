@@ -41,6 +41,7 @@ struct RelayRig {
                     return;
                 poll->deleteLater();
                 answer(*decision);
+                ++answered;
             });
             poll->start(10);
         });
@@ -84,6 +85,7 @@ struct RelayRig {
     PhoneKey key;
     std::optional<bool> decision;
     QList<DeviceApprovalRequest> prompts;
+    int answered = 0; // prompts the user has answered, their answers handled
 };
 
 } // namespace velmo::test

@@ -445,8 +445,8 @@ void TestRelayServer::connectionGoneDuringApprovalStoresNothing()
         QTRY_COMPARE(rig.server.connectionCount(), 0);
     }
     rig.decision = true; // the user approves a phone that is gone
-    QTest::qWait(100);
-    QVERIFY(rig.allowlist.devices().isEmpty());
+    QTRY_COMPARE(rig.answered, 1);
+    QVERIFY2(rig.allowlist.devices().isEmpty(), "a phone that left before the user approved it was let in for good");
 }
 
 void TestRelayServer::refusesOriginOversizeAndIdlePeers()
@@ -901,8 +901,9 @@ void TestRelayServer::forgetsEveryConnectionItSaw()
         QTRY_COMPARE(rig.server.connectionCount(), 0);
     }
     QCOMPARE(rig.handler.trackedConnectionCount(), 0);
-    QTest::qWait(50);
-    QVERIFY(rig.allowlist.devices().isEmpty());
+    rig.decision = true; // the user approves each prompt the phones left open
+    QTRY_COMPARE(rig.answered, 10);
+    QVERIFY2(rig.allowlist.devices().isEmpty(), "a phone that left before the user approved it was let in for good");
 }
 
 QTEST_MAIN(TestRelayServer)

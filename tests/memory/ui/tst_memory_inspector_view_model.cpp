@@ -83,7 +83,11 @@ private slots:
         QSignalSpy raised(model, &MemoryInspectorViewModel::refreshTokenChanged);
         model->scheduleRefresh();
         delete model;
-        QTest::qWait(300);
+        // A refresh asked for after it, with the same delay, comes after the moment it would have come.
+        MemoryInspectorViewModel later;
+        QSignalSpy laterRaised(&later, &MemoryInspectorViewModel::refreshTokenChanged);
+        later.scheduleRefresh();
+        QVERIFY(laterRaised.wait(2000));
         QCOMPARE(raised.count(), 0);
     }
 

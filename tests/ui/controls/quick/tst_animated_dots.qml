@@ -73,7 +73,8 @@ Item {
             loader.active = false
             wait(0)
             verify(loader.item === null)
-            wait(900)
+            // Gone with its dots, the timer can never trigger again.
+            tryVerify(() => timer.interval === undefined, 5000, "the dots' timer outlived its dots and goes on ticking")
             compare(spy.count, 0)
         }
     }
