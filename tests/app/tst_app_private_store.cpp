@@ -214,10 +214,17 @@ private slots:
         QVERIFY2(wideAfterQuit.isEmpty(), qPrintable(wideAfterQuit.join(QStringLiteral("; "))));
     }
 
-    // A store the user made read-only stays read-only, and the app says it
-    // cannot write it instead of opening it anyway.
+    // A store the user made read-only, or the folder that holds it, stays
+    // read-only, and the app says it cannot write it instead of opening it anyway.
+    void aStoreMadeReadOnlyStaysSoAndTheAppSaysSo_data()
+    {
+        QTest::addColumn<bool>("theFolder");
+        QTest::newRow("the store made 0444") << false;
+        QTest::newRow("its folder made 0555") << true;
+    }
     void aStoreMadeReadOnlyStaysSoAndTheAppSaysSo()
     {
+        QFETCH(bool, theFolder);
         QTemporaryDir home;
         const std::optional<uid_t> user = ::getuid() == 0 ? std::optional<uid_t>(kAppUser) : std::nullopt;
         if (user)
@@ -233,8 +240,9 @@ private slots:
             QVERIFY(output.waitFor(QStringLiteral("the store opens"), "persistence: store opened", 60000));
             QVERIFY(stopApp(first));
         }
-        const QString store = home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"));
-        QVERIFY(::chmod(QFile::encodeName(store).constData(), 0444) == 0);
+        const QString store = home.filePath(theFolder ? QStringLiteral("data/Velmo/Velmo") : QStringLiteral("data/Velmo/Velmo/default.store"));
+        const mode_t readOnly = theFolder ? 0555 : 0444;
+        QVERIFY(::chmod(QFile::encodeName(store).constData(), readOnly) == 0);
 
         QProcess second;
         const velmo::test::AppOutput output(second);
@@ -244,7 +252,8 @@ private slots:
             "app: showing \"Velmo cannot open its data\"", 60000), qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
         QVERIFY2(output.contains("readonly") || output.contains("read-only"), output.text().constData());
         // Tightened, it may lose what others could read, never gain a permission.
-        QVERIFY2((modeOf(store) & ~mode_t(0444)) == 0, qPrintable(QStringLiteral("the read-only store was made %1").arg(modeOf(store), 4, 8, QLatin1Char('0'))));
+        QVERIFY2((modeOf(store) & ~readOnly) == 0, qPrintable(QStringLiteral("the read-only %1 was made %2")
+            .arg(theFolder ? QStringLiteral("store's folder") : QStringLiteral("store")).arg(modeOf(store), 4, 8, QLatin1Char('0'))));
         QVERIFY(stopApp(second));
     }
 
