@@ -324,6 +324,60 @@ private slots:
         QVERIFY(stopApp(running));
     }
 
+    // An app killed at once leaves its socket behind, in the runtime folder
+    // or, without one, in its own folder: the next launch still starts and
+    // listens, so the launch after it reaches it.
+    void aLaunchAfterAKilledOneListensAgain_data()
+    {
+        QTest::addColumn<bool>("withRuntimeFolder");
+        QTest::newRow("in the runtime folder") << true;
+        QTest::newRow("without a runtime folder") << false;
+    }
+    void aLaunchAfterAKilledOneListensAgain()
+    {
+        QFETCH(bool, withRuntimeFolder);
+        QTemporaryDir home;
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        const QString socketFolder = withRuntimeFolder ? runtime : home.filePath(QStringLiteral("config/Velmo/Velmo"));
+        if (withRuntimeFolder) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        } else {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+        const auto sockets = [&] { return QDir(socketFolder).entryList(QDir::System | QDir::NoDotAndDotDot); };
+        {
+            QProcess killed;
+            const velmo::test::AppOutput output(killed);
+            startApp(killed, env, std::nullopt);
+            QVERIFY2(output.waitFor(QStringLiteral("the first launch opens its store"), "persistence: store opened", 60000),
+                qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
+            QVERIFY2(velmo::test::waitForStep(QStringLiteral("the first launch's socket is made"), [&] { return !sockets().isEmpty(); }, 30000),
+                qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(30000));
+        }
+        QVERIFY2(!sockets().isEmpty(), "the killed app left no socket behind");
+
+        QProcess next;
+        const velmo::test::AppOutput nextOutput(next);
+        const velmo::test::AppCrashReport nextReport(next, nextOutput);
+        startApp(next, env, std::nullopt);
+        QVERIFY2(nextOutput.waitFor(QStringLiteral("the launch after the killed one opens its store"), "persistence: store opened", 60000),
+            qPrintable(velmo::test::stepFailure() + "\n" + nextOutput.text()));
+        QProcess later;
+        const velmo::test::AppOutput laterOutput(later);
+        startApp(later, env, std::nullopt);
+        QVERIFY2(velmo::test::waitForStep(QStringLiteral("the launch after it ends"), [&] { return later.state() == QProcess::NotRunning; }, 60000),
+            velmo::test::stepFailure().constData());
+        QVERIFY2(laterOutput.contains("Velmo is already running; asked it to show itself"),
+            qPrintable(QStringLiteral("the running app did not hear the later launch; it said:\n%1\nthe later launch said:\n%2")
+                           .arg(QString::fromUtf8(nextOutput.text()), QString::fromUtf8(laterOutput.text()))));
+        QVERIFY(stopApp(next));
+    }
+
     // Two launches at the same moment, as a double click or an autostart
     // and a click make them: one opens the store, the other hands its
     // request to it and ends.
