@@ -16,6 +16,13 @@
 namespace velmo {
 namespace {
 
+// An end no process holds any more (its peer closed it) has no inode, and
+// the kernel names it uid 0: it names nobody.
+std::optional<uid_t> heldBy(const inet_diag_msg& socket)
+{
+    return socket.idiag_inode != 0 ? std::optional<uid_t>(socket.idiag_uid) : std::nullopt;
+}
+
 // The kernel's socket diagnostics find the one socket by its addresses: the
 // cost does not grow with the machine's connections.
 std::optional<std::optional<uid_t>> askSocketDiagnostics(quint16 peerPort, quint16 serverPort)
@@ -50,7 +57,7 @@ std::optional<std::optional<uid_t>> askSocketDiagnostics(quint16 peerPort, quint
         const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
         if (length >= ssize_t(sizeof(nlmsghdr)) && NLMSG_OK(header, size_t(length))) {
             if (header->nlmsg_type == SOCK_DIAG_BY_FAMILY && header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                answer = std::optional<uid_t>(static_cast<const inet_diag_msg*>(NLMSG_DATA(header))->idiag_uid);
+                answer = heldBy(*static_cast<const inet_diag_msg*>(NLMSG_DATA(header)));
             else if (header->nlmsg_type == NLMSG_ERROR)
                 answer = std::optional<uid_t>(); // no such socket
         }
@@ -65,7 +72,7 @@ std::optional<uid_t> readSocketTable(quint16 peerPort, quint16 serverPort)
     QFile table(QStringLiteral("/proc/net/tcp6"));
     if (!table.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // "sl local_address rem_address st tx:rx tr:when retrnsmt uid ...", each address
+    // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...", each address
     // "ADDR:PORT" in hex, ::1 as four 32-bit words in the host's byte order.
     const QByteArray loopback = QByteArray(24, '0') + QByteArray::number(htonl(1), 16).toUpper().rightJustified(8, '0');
     const QByteArray local = loopback + ':' + QByteArray::number(peerPort, 16).toUpper().rightJustified(4, '0');
@@ -73,8 +80,10 @@ std::optional<uid_t> readSocketTable(quint16 peerPort, quint16 serverPort)
     table.readLine(); // the header
     while (!table.atEnd()) {
         const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() < 8 || fields[1] != local || fields[2] != remote)
+        if (fields.size() < 10 || fields[1] != local || fields[2] != remote)
             continue;
+        if (fields[9] == "0") // its peer closed it: no process holds it, and the uid says nothing
+            return std::nullopt;
         bool number = false;
         const uint uid = fields[7].toUInt(&number);
         if (number)

@@ -9,7 +9,8 @@
 
 namespace velmo {
 
-// None when the table cannot be read or holds no such row.
+// None when the table cannot be read, holds no such row, or no process holds
+// that end any more (its peer closed it).
 std::optional<uid_t> loopbackPeerUid(quint16 peerPort, quint16 serverPort);
 
 } // namespace velmo

@@ -214,10 +214,17 @@ private slots:
         QVERIFY2(wideAfterQuit.isEmpty(), qPrintable(wideAfterQuit.join(QStringLiteral("; "))));
     }
 
-    // A store the user made read-only stays read-only, and the app says it
-    // cannot write it instead of opening it anyway.
+    // A store the user made read-only, or the folder that holds it, stays
+    // read-only, and the app says it cannot write it instead of opening it anyway.
+    void aStoreMadeReadOnlyStaysSoAndTheAppSaysSo_data()
+    {
+        QTest::addColumn<bool>("theFolder");
+        QTest::newRow("the store made 0444") << false;
+        QTest::newRow("its folder made 0555") << true;
+    }
     void aStoreMadeReadOnlyStaysSoAndTheAppSaysSo()
     {
+        QFETCH(bool, theFolder);
         QTemporaryDir home;
         const std::optional<uid_t> user = ::getuid() == 0 ? std::optional<uid_t>(kAppUser) : std::nullopt;
         if (user)
@@ -233,8 +240,9 @@ private slots:
             QVERIFY(output.waitFor(QStringLiteral("the store opens"), "persistence: store opened", 60000));
             QVERIFY(stopApp(first));
         }
-        const QString store = home.filePath(QStringLiteral("data/Velmo/Velmo/default.store"));
-        QVERIFY(::chmod(QFile::encodeName(store).constData(), 0444) == 0);
+        const QString store = home.filePath(theFolder ? QStringLiteral("data/Velmo/Velmo") : QStringLiteral("data/Velmo/Velmo/default.store"));
+        const mode_t readOnly = theFolder ? 0555 : 0444;
+        QVERIFY(::chmod(QFile::encodeName(store).constData(), readOnly) == 0);
 
         QProcess second;
         const velmo::test::AppOutput output(second);
@@ -244,7 +252,8 @@ private slots:
             "app: showing \"Velmo cannot open its data\"", 60000), qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
         QVERIFY2(output.contains("readonly") || output.contains("read-only"), output.text().constData());
         // Tightened, it may lose what others could read, never gain a permission.
-        QVERIFY2((modeOf(store) & ~mode_t(0444)) == 0, qPrintable(QStringLiteral("the read-only store was made %1").arg(modeOf(store), 4, 8, QLatin1Char('0'))));
+        QVERIFY2((modeOf(store) & ~readOnly) == 0, qPrintable(QStringLiteral("the read-only %1 was made %2")
+            .arg(theFolder ? QStringLiteral("store's folder") : QStringLiteral("store")).arg(modeOf(store), 4, 8, QLatin1Char('0'))));
         QVERIFY(stopApp(second));
     }
 
@@ -313,6 +322,60 @@ private slots:
                                                  : QByteArray("Velmo is already running; asked it to show itself");
         QVERIFY2(laterOutput.contains(said), laterOutput.text().constData());
         QVERIFY(stopApp(running));
+    }
+
+    // An app killed at once leaves its socket behind, in the runtime folder
+    // or, without one, in its own folder: the next launch still starts and
+    // listens, so the launch after it reaches it.
+    void aLaunchAfterAKilledOneListensAgain_data()
+    {
+        QTest::addColumn<bool>("withRuntimeFolder");
+        QTest::newRow("in the runtime folder") << true;
+        QTest::newRow("without a runtime folder") << false;
+    }
+    void aLaunchAfterAKilledOneListensAgain()
+    {
+        QFETCH(bool, withRuntimeFolder);
+        QTemporaryDir home;
+        QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        const QString socketFolder = withRuntimeFolder ? runtime : home.filePath(QStringLiteral("config/Velmo/Velmo"));
+        if (withRuntimeFolder) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        } else {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+        const auto sockets = [&] { return QDir(socketFolder).entryList(QDir::System | QDir::NoDotAndDotDot); };
+        {
+            QProcess killed;
+            const velmo::test::AppOutput output(killed);
+            startApp(killed, env, std::nullopt);
+            QVERIFY2(output.waitFor(QStringLiteral("the first launch opens its store"), "persistence: store opened", 60000),
+                qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
+            QVERIFY2(velmo::test::waitForStep(QStringLiteral("the first launch's socket is made"), [&] { return !sockets().isEmpty(); }, 30000),
+                qPrintable(velmo::test::stepFailure() + "\n" + output.text()));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(30000));
+        }
+        QVERIFY2(!sockets().isEmpty(), "the killed app left no socket behind");
+
+        QProcess next;
+        const velmo::test::AppOutput nextOutput(next);
+        const velmo::test::AppCrashReport nextReport(next, nextOutput);
+        startApp(next, env, std::nullopt);
+        QVERIFY2(nextOutput.waitFor(QStringLiteral("the launch after the killed one opens its store"), "persistence: store opened", 60000),
+            qPrintable(velmo::test::stepFailure() + "\n" + nextOutput.text()));
+        QProcess later;
+        const velmo::test::AppOutput laterOutput(later);
+        startApp(later, env, std::nullopt);
+        QVERIFY2(velmo::test::waitForStep(QStringLiteral("the launch after it ends"), [&] { return later.state() == QProcess::NotRunning; }, 60000),
+            velmo::test::stepFailure().constData());
+        QVERIFY2(laterOutput.contains("Velmo is already running; asked it to show itself"),
+            qPrintable(QStringLiteral("the running app did not hear the later launch; it said:\n%1\nthe later launch said:\n%2")
+                           .arg(QString::fromUtf8(nextOutput.text()), QString::fromUtf8(laterOutput.text()))));
+        QVERIFY(stopApp(next));
     }
 
     // Two launches at the same moment, as a double click or an autostart

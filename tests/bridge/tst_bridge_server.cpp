@@ -338,6 +338,16 @@ void TestBridgeServer::knowsTheUserOfALoopbackPeer()
     QVERIFY(peer.waitForConnected(5000));
     QCOMPARE(loopbackPeerUid(peer.localPort(), listener.serverPort()), std::optional<uid_t>(::getuid()));
     QCOMPARE(loopbackPeerUid(peer.localPort(), quint16(listener.serverPort() + 1)), std::nullopt);
+
+    // A peer that closed before the lookup: the kernel keeps its end a while
+    // for no process, and that end names no user (not root's uid 0).
+    QVERIFY(listener.waitForNewConnection(5000));
+    const quint16 closedPort = peer.localPort();
+    peer.disconnectFromHost();
+    QVERIFY(peer.state() == QAbstractSocket::UnconnectedState || peer.waitForDisconnected(5000));
+    const std::optional<uid_t> closedUid = loopbackPeerUid(closedPort, listener.serverPort());
+    QVERIFY2(!closedUid, qPrintable(QStringLiteral("a connection its peer had closed was named uid %1's, which the kernel "
+        "gives every end no process holds: the bridge would refuse it as a process of another user (uid %1)").arg(closedUid.value_or(0))));
 }
 
 void TestBridgeServer::reclaimsBusyPortOnce_data()

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace velmo;
@@ -114,6 +116,7 @@ private slots:
             {"a group whose leader started later than recorded", "reused", false},
             {"a group that leads no session of its own", "groupOnly", false},
             {"a tool a dead app left", "tool", true},
+            {"a tool that ended, leaving its child in its group", "orphans", true},
         };
         for (const bool byWatcher : {false, true})
             for (const auto& [name, row, ends] : rows)
@@ -127,9 +130,12 @@ private slots:
         QFETCH(bool, ends);
         QFETCH(bool, byWatcher);
         std::unique_ptr<QProcess> sleeper;
+        pid_t orphan = 0;
         const auto endSleeper = qScopeGuard([&] {
             if (sleeper)
                 sleeper->kill();
+            if (orphan > 0)
+                ::kill(orphan, SIGKILL);
         });
         QByteArray line;
         pid_t group = 0;
@@ -144,6 +150,17 @@ private slots:
         } else if (row == "ownSession") {
             group = ::getsid(0);
             line = QByteArray::number(group) + ' ' + startTicks(group);
+        } else if (row == "orphans") {
+            QProcess tool;
+            tool.setChildProcessModifier([] { ::setsid(); });
+            tool.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 60 >/dev/null 2>&1 & echo $!")});
+            QVERIFY(tool.waitForStarted());
+            group = pid_t(tool.processId());
+            const QByteArray ticks = startTicks(group);
+            QVERIFY(tool.waitForFinished());
+            orphan = pid_t(tool.readAllStandardOutput().trimmed().toInt());
+            QVERIFY2(orphan > 0 && ::getpgid(orphan) == group, "the tool's child is not in the tool's group");
+            line = QByteArray::number(group) + ' ' + ticks;
         } else {
             sleeper = startSleeper(row == "groupOnly" ? Leader::groupOnly : Leader::ownSession);
             group = pid_t(sleeper->processId());
@@ -167,6 +184,47 @@ private slots:
         QVERIFY2(m_ended == expected, qPrintable(QStringLiteral("the start, reading the record \"%1\", would have killed the "
             "groups [%2] (expected [%3])").arg(QString::fromLatin1(line), join(m_ended), join(expected))));
         QCOMPARE(signalled, int(expected.size()));
+    }
+
+    // Where process 1 leads a session of this user's processes (a container's
+    // init, a private pid namespace), a record "1 <its start>" looks like a
+    // tool's group in every other way; ending it is kill(-1), every process.
+    // Run in a private pid namespace whose init is a shell leading its own
+    // session, with this test in a session of its own.
+    void neverEndsGroupOneWhereInitLeadsASession()
+    {
+        if (qEnvironmentVariableIsSet("VELMO_TEST_INSIDE_PID_NAMESPACE")) {
+            QCOMPARE(::getpid() == 1 || ::getsid(0) == 1, false);
+            const QByteArray line = "1 " + startTicks(1);
+            QFile file(m_file);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(line + '\n');
+            file.close();
+            ToolProcessGroups::shared().endLeftovers();
+            QVERIFY2(m_ended.isEmpty(), qPrintable(QStringLiteral("the start, reading the record \"%1\" where process 1 leads "
+                "a session, would have killed the groups [%2]: every process").arg(QString::fromLatin1(line), join(m_ended))));
+            return;
+        }
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+        if (unshare.isEmpty() || setsid.isEmpty())
+            QSKIP("unshare and setsid are needed for a private pid namespace");
+        QStringList arguments{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")};
+        if (::getuid() != 0)
+            arguments.prepend(QStringLiteral("--map-root-user"));
+        arguments << setsid << QStringLiteral("/bin/sh") << QStringLiteral("-c") << QStringLiteral("\"$@\"; exit $?")
+                  << QStringLiteral("sh") << setsid << QStringLiteral("--wait") << QCoreApplication::applicationFilePath()
+                  << QStringLiteral("neverEndsGroupOneWhereInitLeadsASession");
+        QProcess inside;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMO_TEST_INSIDE_PID_NAMESPACE"), QStringLiteral("1"));
+        inside.setProcessEnvironment(environment);
+        inside.start(unshare, arguments);
+        QVERIFY2(inside.waitForFinished(60000), "the test in a private pid namespace did not end within 60 s");
+        const QString output = QString::fromLocal8Bit(inside.readAllStandardOutput() + inside.readAllStandardError());
+        if (!output.contains(QStringLiteral("Totals:")))
+            QSKIP(qPrintable(QStringLiteral("no private pid namespace here: %1").arg(output.trimmed())));
+        QVERIFY2(inside.exitStatus() == QProcess::NormalExit && inside.exitCode() == 0, qPrintable(output));
     }
 
     // 10,000 entries of tools long gone beside one still running: one pass
