@@ -188,7 +188,8 @@ private slots:
 
     // Where process 1 leads a session of this user's processes (a container's
     // init, a private pid namespace), a record "1 <its start>" looks like a
-    // tool's group in every other way; ending it is kill(-1), every process.
+    // tool's group in every other way; ending it is kill(-1), every process,
+    // whether the next start or the watcher of a dead app reads it.
     // Run in a private pid namespace whose init is a shell leading its own
     // session, with this test in a session of its own.
     void neverEndsGroupOneWhereInitLeadsASession()
@@ -203,6 +204,10 @@ private slots:
             ToolProcessGroups::shared().endLeftovers();
             QVERIFY2(m_ended.isEmpty(), qPrintable(QStringLiteral("the start, reading the record \"%1\" where process 1 leads "
                 "a session, would have killed the groups [%2]: every process").arg(QString::fromLatin1(line), join(m_ended))));
+            const QList<pid_t> byWatcher = endedByWatcher(m_file);
+            QVERIFY2(byWatcher.isEmpty(), qPrintable(QStringLiteral("the watcher of a dead app, reading the record \"%1\" where "
+                "process 1 leads a session, would have killed the groups [%2]: every process").arg(QString::fromLatin1(line),
+                join(byWatcher))));
             return;
         }
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
