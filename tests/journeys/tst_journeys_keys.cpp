@@ -433,6 +433,8 @@ void KeyJourneys::keysWhileTheFocusedPageGoes()
     VELMO_VERIFY_STEP("Shift+F6 gives the browser panel the keyboard without its page",
         QGuiApplication::focusWindow() == browser, 10000);
     qInfo().noquote() << "journey: after the page went the browser panel's keyboard is on" << describe(keyboardItem());
+}
+
 namespace {
 
 // Whether the item's focus ring shows in a screenshot of its window: most
