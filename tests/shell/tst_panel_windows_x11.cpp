@@ -2,6 +2,7 @@
 // another application's window, the chat panel key when they show and the
 // others shown without focus until clicked, so the user can type into any of
 // them, and hidden and shown again together.
+#include "core/NotificationHub.h"
 #include "platform/X11WindowHints.h"
 #include "shell/PanelEnvironment.h"
 #include "shell/PanelWindowService.h"
@@ -20,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -50,6 +52,39 @@ qint64 windowPid(const QString& id)
         .trimmed()
         .toLongLong();
 }
+
+// Runs `then` once, at the first key press that reaches the window, before
+// the window's own filters see it (the filter installed last runs first).
+class AtFirstKey : public QObject {
+public:
+    explicit AtFirstKey(std::function<void()> then) : m_then(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_then)
+            std::exchange(m_then, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+// The item named `name` among `from`'s items, at any depth (a list's rows
+// are its items, not its objects' children).
+QQuickItem* itemNamed(QQuickItem* from, const QString& name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// How the control with a panel's keyboard goes.
+enum class Going { loaderSwitchesSheet, listRemovesRow, deleted, deletedAsTheKeyArrives };
 
 class PanelEnvironmentStub : public PanelEnvironment {
 public:
@@ -360,6 +395,83 @@ Window {
         QVERIFY2(moved, qPrintable(where + QStringLiteral(", not moved where asked")));
         QVERIFY2(panel.frame().size() == before.size(), qPrintable(where));
         panel.close();
+    }
+
+    // The control with a panel's keyboard goes (its loader switches the
+    // sheet, its list removes its row, it is deleted, before or as a key
+    // arrives) and a key comes at once: the panel's keys read no gone item.
+    // Shift+Tab cycles the chat mode only with the keyboard on no control:
+    // a removed row keeps it until the list lets the row go.
+    void keysAsTheFocusedControlGoes_data()
+    {
+        QTest::addColumn<Going>("going");
+        QTest::addColumn<bool>("stillOnTheControl");
+        QTest::newRow("a loader switches its sheet") << Going::loaderSwitchesSheet << false;
+        QTest::newRow("a list removes the row") << Going::listRemovesRow << true;
+        QTest::newRow("the control is deleted") << Going::deleted << false;
+        QTest::newRow("the control is deleted as the key arrives") << Going::deletedAsTheKeyArrives << false;
+    }
+    void keysAsTheFocusedControlGoes()
+    {
+        QFETCH(Going, going);
+        QFETCH(bool, stillOnTheControl);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        installIconProvider(&engine);
+        PanelWindowService service;
+        const QUrl content =
+            QUrl::fromLocalFile(test::sourceDir() + QStringLiteral("/tests/shell/x11/GoingFocusContent.qml"));
+        QmlPanelWindow panel(engine, PanelType::chat, &service, content, QVariantMap{}, QRect(200, 150, 400, 500));
+        QQuickWindow* window = panel.window();
+        QVERIFY(window);
+        panel.activate();
+        QVERIFY(QTest::qWaitForWindowActive(window, kWindowManagerWaitMs));
+        auto* root = window->findChild<QQuickItem*>(QStringLiteral("goingFocusContent"));
+        QVERIFY(root);
+
+        QPointer<QQuickItem> control;
+        if (going == Going::loaderSwitchesSheet) {
+            control = window->findChild<QQuickItem*>(QStringLiteral("sheetControl"));
+        } else if (going == Going::listRemovesRow) {
+            QTRY_VERIFY((control = itemNamed(root, QStringLiteral("row first"))));
+        } else {
+            control = new QQuickItem(root);
+            control->setSize(QSizeF(40, 20));
+            control->setActiveFocusOnTab(true);
+        }
+        QVERIFY(control);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), control.data());
+
+        const auto goes = [&] {
+            switch (going) {
+            case Going::loaderSwitchesSheet: root->setProperty("sheet", 1); break;
+            case Going::listRemovesRow: QMetaObject::invokeMethod(root, "removeRow", Q_ARG(QVariant, 0)); break;
+            case Going::deleted:
+            case Going::deletedAsTheKeyArrives: delete control.data(); break;
+            }
+        };
+        QSignalSpy cycled(&NotificationHub::shared(), &NotificationHub::cycleChatModeRequested);
+        AtFirstKey asTheKeyArrives(goes);
+        if (going == Going::deletedAsTheKeyArrives)
+            window->installEventFilter(&asTheKeyArrives);
+        else
+            goes();
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        window->removeEventFilter(&asTheKeyArrives);
+        QVERIFY2(cycled.size() == (stillOnTheControl ? 0 : 1),
+            stillOnTheControl ? "Shift+Tab on a removed row still shown cycled the chat mode"
+                              : "Shift+Tab as the focused control went did not cycle the chat mode");
+
+        // Once the control is gone for good the keys read the item that has the keyboard now.
+        QTRY_VERIFY2(control.isNull(), "the control that went is still there");
+        const QQuickItem* now = window->activeFocusItem();
+        const bool onControl = now && (now->activeFocusOnTab() || now->flags().testFlag(QQuickItem::ItemAcceptsInputMethod));
+        const qsizetype before = cycled.size();
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(cycled.size() == before + (onControl ? 0 : 1),
+            onControl ? "Shift+Tab on a control after the focused one went cycled the chat mode"
+                      : "Shift+Tab on no control after the focused one went did not cycle the chat mode");
     }
 
     // A panel's entrance: from 30 points below its place and transparent, it
