@@ -478,6 +478,46 @@ private slots:
         }
     }
 
+    // A start reads the mark the last run left and keeps it: one that ended
+    // with everything saved, and a fresh install, are told nothing, and the
+    // start never passes the mark through an empty state, which a kill at
+    // that moment would leave for the next start to tell as a loss.
+    void aStartTellsNoLossThatNeverWas_data()
+    {
+        QTest::addColumn<bool>("markedSaved");
+        QTest::newRow("the last run ended with everything saved") << true;
+        QTest::newRow("a fresh install, with no mark") << false;
+    }
+    void aStartTellsNoLossThatNeverWas()
+    {
+        QFETCH(bool, markedSaved);
+        QTemporaryDir home;
+        const QString mark = home.filePath(QStringLiteral("unsaved-conversations"));
+        const QString store = home.filePath(QStringLiteral("velmo.sqlite"));
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
+        if (markedSaved) {
+            QFile file(mark);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("saved\n") == 6);
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
+        ThreadSaveAlert start;
+        start.keepOutageMark(mark, store);
+        QVERIFY2(start.text().isEmpty(), qPrintable(QStringLiteral("the start tells: ") + start.text()));
+        QFile kept(mark);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("saved\n"));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QVERIFY2(!(kept.permissions() & others), "the mark can be read by other users");
+        if (markedSaved)
+            QVERIFY2(qAbs(kept.fileTime(QFileDevice::FileModificationTime).secsTo(earlier)) < 1,
+                     "the start emptied and wrote the mark again: an app killed in between tells the next start "
+                     "that conversations were lost when none were");
+        ThreadSaveAlert next;
+        next.keepOutageMark(mark, store);
+        QVERIFY2(next.text().isEmpty(), qPrintable(QStringLiteral("the next start tells: ") + next.text()));
+    }
+
     // A store whose message pages are damaged: the app starts and answers,
     // and the first save that fails tells the user, naming the file and that it is damaged.
     void aDamagedStoreSaysSo()
