@@ -42,8 +42,9 @@ void ThreadSaveAlert::mark(bool saved)
     if (m_markFile.isEmpty())
         return;
     if (!saved) {
-        // Emptying a file takes no space, also on a full disk.
-        if (!QFile::resize(m_markFile, 0))
+        // Emptying a file, or making an empty one where the start could write
+        // none, takes no space, also on a full disk.
+        if (!PrivatePath::makeFile(m_markFile) || !QFile::resize(m_markFile, 0))
             logWarning(agent) << QStringLiteral("persistence: could not mark the outage in %1").arg(m_markFile);
         return;
     }

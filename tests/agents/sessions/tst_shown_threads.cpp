@@ -518,6 +518,38 @@ private slots:
         QVERIFY2(next.text().isEmpty(), qPrintable(QStringLiteral("the next start tells: ") + next.text()));
     }
 
+    // An outage the app ends in without asking is told at the next start,
+    // also when the start before it could write no mark (its disk full).
+    void anOutageIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("startCouldMark");
+        QTest::newRow("the start marked everything saved") << true;
+        QTest::newRow("the start could write no mark") << false;
+    }
+    void anOutageIsToldAtTheNextStart()
+    {
+        QFETCH(bool, startCouldMark);
+        QTemporaryDir home;
+        const QString mark = home.filePath(QStringLiteral("unsaved-conversations"));
+        const QString store = home.filePath(QStringLiteral("velmo.sqlite"));
+        // What stands in the way of the new mark stands for a disk with no room for it.
+        if (!startCouldMark)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("unsaved-conversations.new")));
+        {
+            ThreadSaveAlert run;
+            run.keepOutageMark(mark, store);
+            QCOMPARE(QFile::exists(mark), startCouldMark);
+            const QObject writer;
+            run.saveFailed(&writer, store, StoreFailure{StoreError::queryFailed, QStringLiteral("database or disk is full")});
+            QVERIFY(run.hasUnsavedWork());
+        } // a SIGTERM: nobody is asked
+        QDir(home.path()).rmdir(QStringLiteral("unsaved-conversations.new"));
+        ThreadSaveAlert next;
+        next.keepOutageMark(mark, store);
+        QVERIFY2(next.text() == ThreadSaveAlert::lostText(store),
+                 qPrintable(QStringLiteral("the next start tells \"%1\" of a run that ended with conversations unsaved").arg(next.text())));
+    }
+
     // A store whose message pages are damaged: the app starts and answers,
     // and the first save that fails tells the user, naming the file and that it is damaged.
     void aDamagedStoreSaysSo()
