@@ -131,8 +131,9 @@ void ChatViewModel::compactMessages()
         return;
     }
     // The notice counts every message compacted away so far: an earlier
-    // notice removed now stands for what it counted.
-    qsizetype removed = 0;
+    // notice removed now stands for what it counted, and the store drops with
+    // them those a restart did not load.
+    qsizetype removed = thread->unloadedMessageCount();
     for (qsizetype i = 0; i < n - kCompactKeep; ++i)
         removed += messages[i].isCompactionNotice() ? messages[i].compactedCount() : 1;
     QList<RichMessage> kept{RichMessage::compactionNotice(removed, messages[n - kCompactKeep].timestamp)};
@@ -141,6 +142,7 @@ void ChatViewModel::compactMessages()
     if (const QString title = thread->title(); !thread->customTitle() && title != RoutineExecution::untitled())
         thread->setCustomTitle(title);
     thread->setMessages(kept);
+    thread->setUnloadedMessageCount(0);
     // Stored at once: what was removed stays removed after a restart.
     persistThread(thread);
 }

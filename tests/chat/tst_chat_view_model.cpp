@@ -920,6 +920,21 @@ private slots:
         }
     }
 
+    // After a restart the thread shows its latest messages only; a /compact
+    // then removes the older ones too, and its notice counts them.
+    void aCompactionAfterARestartCountsWhatItDidNotLoad()
+    {
+        const int unloaded = 150;
+        m_thread->setUnloadedMessageCount(unloaded);
+        for (int i = 0; i < 50; ++i)
+            m_thread->appendMessage(RichMessage::userMessage(QString::number(i), std::nullopt));
+        QCoro::waitFor(m_model->executeSlashCommand(SlashCommandRegistry_builtin("compact")));
+        const QString said = m_thread->messages().first().textContent();
+        QVERIFY2(said == QString("Earlier messages compacted (%1 messages removed to free context)").arg(unloaded + 20),
+                 qPrintable(QString("of %1 stored messages, 30 kept, the notice says: %2").arg(unloaded + 50).arg(said)));
+        QCOMPARE(m_thread->unloadedMessageCount(), 0);
+    }
+
     void clearCompactPlanAndResume()
     {
         for (int i = 0; i < 31; ++i)

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace velmo {
 
 namespace {
@@ -40,16 +42,26 @@ void ThreadSaveAlert::mark(bool saved)
     if (m_markFile.isEmpty())
         return;
     if (!saved) {
-        // Emptying a file takes no space, also on a full disk.
-        if (!QFile::resize(m_markFile, 0))
+        // Emptying a file, or making an empty one where the start could write
+        // none, takes no space, also on a full disk.
+        if (!PrivatePath::makeFile(m_markFile) || !QFile::resize(m_markFile, 0))
             logWarning(agent) << QStringLiteral("persistence: could not mark the outage in %1").arg(m_markFile);
         return;
     }
-    if (!PrivatePath::makeFile(m_markFile))
+    QFile current(m_markFile);
+    if (PrivatePath::tightenFile(m_markFile) && current.open(QIODevice::ReadOnly) && current.readAll() == kSavedMark)
         return;
-    QFile file(m_markFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(kSavedMark) != qint64(qstrlen(kSavedMark)))
+    // Written beside and put in place whole: an app that ends midway leaves
+    // the mark as it was, never an empty one of an outage that never was.
+    const QString fresh = m_markFile + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QFile file(fresh);
+    const qint64 size = qstrlen(kSavedMark);
+    if (!PrivatePath::makeFile(fresh) || !file.open(QIODevice::WriteOnly) || file.write(kSavedMark) != size
+        || !file.flush() || std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_markFile).constData()) != 0) {
         logWarning(agent) << QStringLiteral("persistence: could not mark in %1 that everything is saved").arg(m_markFile);
+        QFile::remove(fresh);
+    }
 }
 
 void ThreadSaveAlert::lossAccepted()

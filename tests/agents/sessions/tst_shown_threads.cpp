@@ -549,6 +549,78 @@ private slots:
         }
     }
 
+    // A start reads the mark the last run left and keeps it: one that ended
+    // with everything saved, and a fresh install, are told nothing, and the
+    // start never passes the mark through an empty state, which a kill at
+    // that moment would leave for the next start to tell as a loss.
+    void aStartTellsNoLossThatNeverWas_data()
+    {
+        QTest::addColumn<bool>("markedSaved");
+        QTest::newRow("the last run ended with everything saved") << true;
+        QTest::newRow("a fresh install, with no mark") << false;
+    }
+    void aStartTellsNoLossThatNeverWas()
+    {
+        QFETCH(bool, markedSaved);
+        QTemporaryDir home;
+        const QString mark = home.filePath(QStringLiteral("unsaved-conversations"));
+        const QString store = home.filePath(QStringLiteral("velmo.sqlite"));
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
+        if (markedSaved) {
+            QFile file(mark);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("saved\n") == 6);
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
+        ThreadSaveAlert start;
+        start.keepOutageMark(mark, store);
+        QVERIFY2(start.text().isEmpty(), qPrintable(QStringLiteral("the start tells: ") + start.text()));
+        QFile kept(mark);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("saved\n"));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QVERIFY2(!(kept.permissions() & others), "the mark can be read by other users");
+        if (markedSaved)
+            QVERIFY2(qAbs(kept.fileTime(QFileDevice::FileModificationTime).secsTo(earlier)) < 1,
+                     "the start emptied and wrote the mark again: an app killed in between tells the next start "
+                     "that conversations were lost when none were");
+        ThreadSaveAlert next;
+        next.keepOutageMark(mark, store);
+        QVERIFY2(next.text().isEmpty(), qPrintable(QStringLiteral("the next start tells: ") + next.text()));
+    }
+
+    // An outage the app ends in without asking is told at the next start,
+    // also when the start before it could write no mark (its disk full).
+    void anOutageIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("startCouldMark");
+        QTest::newRow("the start marked everything saved") << true;
+        QTest::newRow("the start could write no mark") << false;
+    }
+    void anOutageIsToldAtTheNextStart()
+    {
+        QFETCH(bool, startCouldMark);
+        QTemporaryDir home;
+        const QString mark = home.filePath(QStringLiteral("unsaved-conversations"));
+        const QString store = home.filePath(QStringLiteral("velmo.sqlite"));
+        // What stands in the way of the new mark stands for a disk with no room for it.
+        if (!startCouldMark)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("unsaved-conversations.new")));
+        {
+            ThreadSaveAlert run;
+            run.keepOutageMark(mark, store);
+            QCOMPARE(QFile::exists(mark), startCouldMark);
+            const QObject writer;
+            run.saveFailed(&writer, store, StoreFailure{StoreError::queryFailed, QStringLiteral("database or disk is full")});
+            QVERIFY(run.hasUnsavedWork());
+        } // a SIGTERM: nobody is asked
+        QDir(home.path()).rmdir(QStringLiteral("unsaved-conversations.new"));
+        ThreadSaveAlert next;
+        next.keepOutageMark(mark, store);
+        QVERIFY2(next.text() == ThreadSaveAlert::lostText(store),
+                 qPrintable(QStringLiteral("the next start tells \"%1\" of a run that ended with conversations unsaved").arg(next.text())));
+    }
+
     // A store whose message pages are damaged: the app starts and answers,
     // and the first save that fails tells the user, naming the file and that it is damaged.
     void aDamagedStoreSaysSo()
