@@ -164,6 +164,14 @@ void MobileRelayServer::accept(QWebSocket* socket)
                  QStringLiteral("A device at %1 was turned away: it must wait after wrong connection tokens.").arg(address));
         return;
     }
+    if (m_cooldowns.isWaiting(peerNetwork(from), m_clock.elapsed())) {
+        // Costs nothing more: the Mobile tab keeps naming what its network did.
+        m_folded.warn(QStringLiteral("coolingDown"),
+                      QStringLiteral("server: refused a connection from a network whose connections went idle, until its wait ends"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     if (!makeRoomFor(socket))
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -174,7 +182,7 @@ void MobileRelayServer::accept(QWebSocket* socket)
     socket->setMaxAllowedIncomingMessageSize(quint64(kStrangerMessageBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kStrangerMessageBytes));
     const qint64 nowMs = m_clock.elapsed();
-    m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, true,
+    m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, false, true,
                                       double(kStrangerFrameBurst), nowMs});
     // Every frame counts against the allowance, also a binary one (which no
     // method takes) and each piece of a message split into many.
@@ -229,7 +237,7 @@ void MobileRelayServer::cutOff(QWebSocket* socket, const QString& kind, const QS
 void MobileRelayServer::onFolded(const QString& kind, int repeats)
 {
     if (kind == QLatin1String("networkFull") || kind == QLatin1String("roomFull") || kind == QLatin1String("phoneSignedIn")
-        || kind == QLatin1String("penalized"))
+        || kind == QLatin1String("penalized") || kind == QLatin1String("displaced"))
         setPeerNotice(QStringLiteral("The relay turned away %1 more connections from devices that had not signed in.").arg(repeats));
     else if (kind == QLatin1String("flood") || kind == QLatin1String("unread"))
         setPeerNotice(QStringLiteral("The relay cut off %1 more connections from devices that sent too much before signing in.").arg(repeats));
@@ -258,7 +266,10 @@ bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
         guests.append({it->network, nowMs - it->acceptedMs, progressing});
         sockets.append(it.key());
     }
-    const WaitingRoom::Decision decision = WaitingRoom::admit(guests, peerNetwork(socket->peerAddress()));
+    const QString network = peerNetwork(socket->peerAddress());
+    const WaitingRoom::Decision decision = WaitingRoom::admit(guests, network, m_cooldowns.hasSeatClaim(network, nowMs));
+    if (decision.refusal != WaitingRoom::Refusal::none)
+        m_cooldowns.mark(network, nowMs);
     switch (decision.refusal) {
     case WaitingRoom::Refusal::networkFull:
         turnAway(socket, QStringLiteral("networkFull"),
@@ -277,8 +288,10 @@ bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
     }
     if (decision.displaced) {
         QWebSocket* displaced = sockets.at(*decision.displaced);
-        m_folded.warn(QStringLiteral("displaced"), QStringLiteral("server: closing connection %1, idle while signing in, to make room")
-                                                       .arg(idPrefix(m_connections.value(displaced).id)));
+        const Peer& peer = m_connections[displaced];
+        if (m_folded.warn(QStringLiteral("displaced"),
+                          QStringLiteral("server: closing connection %1, idle while signing in, to make room").arg(idPrefix(peer.id))))
+            setPeerNotice(QStringLiteral("A device at %1 that had not signed in was turned away to make room for another.").arg(peer.address));
         displaced->close(QWebSocketProtocol::CloseCodePolicyViolated);
         removeConnection(displaced);
     }
@@ -317,6 +330,7 @@ void MobileRelayServer::handleText(QWebSocket* socket, const QString& text)
     QPointer<QWebSocket> weak(socket);
     QPointer<MobileRelayServer> self(this);
     const bool handshake = request->method == QLatin1String("auth.handshake");
+    peer->triedToken = peer->triedToken || handshake;
     [](QPointer<MobileRelayServer> self, QPointer<QWebSocket> weak, QPointer<MobileRelayHandler> handler, MobileRPCRequest request,
        QString id, bool handshake) -> QCoro::Task<> {
         const MobileRPCResponse response = co_await handler->handleRequest(std::move(request), id);
@@ -362,7 +376,9 @@ bool MobileRelayServer::takeFrameAllowance(Peer& peer)
 // The phone signed in: it is read at full speed, up to the transport's bound.
 void MobileRelayServer::liftBounds(QWebSocket* socket)
 {
-    m_connections[socket].bounded = false;
+    Peer& peer = m_connections[socket];
+    peer.bounded = false;
+    m_cooldowns.forget(peer.network);
     socket->setReadBufferSize(0);
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));
@@ -438,6 +454,10 @@ void MobileRelayServer::removeConnection(QWebSocket* socket)
         return;
     const QString id = it->id;
     const bool signedIn = isSignedIn(*it);
+    // One that went without trying a token makes its network wait (a guesser's
+    // wrong tokens have their own wait).
+    if (!signedIn && !it->triedToken && !(m_handler && m_handler->isAwaitingApproval(id)))
+        m_cooldowns.mark(it->network, m_clock.elapsed());
     m_connections.erase(it);
     socket->deleteLater();
     if (m_handler)

@@ -11,7 +11,10 @@
 // The one phone's slot goes only to a connection that signed in: peers that
 // have not wait beside it in the waiting room (WaitingRoom: a few per
 // network, a fixed number in all, and one that showed the token never gives
-// way), so an idle peer never keeps a phone out. Until it signs in, a
+// way), so an idle peer never keeps a phone out. A network whose waiting
+// connection goes without trying a token (displaced, turned away, timed out,
+// closed) waits before its next one is let in (PeerCooldowns), and its
+// connections meanwhile are closed at once. Until it signs in, a
 // connection costs a bounded amount: a few frames a second, of any kind or
 // piece of a message (a burst more and it is cut off), 64 KiB a message and
 // of unread answers (pongs too), and warnings that
@@ -23,6 +26,7 @@
 // never logged.
 #include "relay/MobileRPC.h"
 #include "relay/FoldedLog.h"
+#include "relay/PeerCooldowns.h"
 #include "relay/PeerPenalties.h"
 #include "relay/WaitingRoom.h"
 
@@ -81,6 +85,7 @@ public:
     void setListenAddress(const QHostAddress& address) { m_listenAddress = address; }
     void setAuthTimeoutMs(int ms) { m_authTimeoutMs = ms; }
     void setPenaltyStartMs(int ms) { m_penalties.setStartMs(ms); }
+    void setIdleWaitStartMs(int ms) { m_cooldowns.setFirstWaitMs(ms); }
     void setPortReclaimer(PortReclaimer reclaimer) { m_reclaimer = std::move(reclaimer); }
     void setLogFoldMs(int ms) { m_folded.setPeriodMs(ms); }
 
@@ -113,6 +118,7 @@ private:
         quint64 order = 0; // accept order: of two signed-in connections the later goes
         qint64 acceptedMs = 0;
         bool showedToken = false; // its handshake carried the connection token
+        bool triedToken = false; // it sent a handshake: its wrong tokens count as guesses
         bool bounded = true; // the limits of a connection that has not signed in hold
         double frameAllowance = kStrangerFrameBurst;
         qint64 allowanceAtMs = 0;
@@ -154,6 +160,8 @@ private:
     QTimer m_unreadCheck; // runs while a connection has not signed in
     // Peer addresses that sent wrong tokens, and how long each is refused.
     PeerPenalties m_penalties;
+    // Networks whose waiting connections went without showing the token.
+    PeerCooldowns m_cooldowns;
     PortReclaimer m_reclaimer;
     quint16 m_listenPort = kDefaultPort;
     QHostAddress m_listenAddress = QHostAddress::Any;

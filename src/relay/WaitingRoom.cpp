@@ -21,7 +21,7 @@ std::optional<int> oldestIdle(const QList<WaitingRoom::Guest>& guests, const std
 
 } // namespace
 
-WaitingRoom::Decision WaitingRoom::admit(const QList<Guest>& guests, const QString& network)
+WaitingRoom::Decision WaitingRoom::admit(const QList<Guest>& guests, const QString& network, bool hasClaim)
 {
     QHash<QString, int> held;
     for (const Guest& guest : guests)
@@ -48,6 +48,8 @@ WaitingRoom::Decision WaitingRoom::admit(const QList<Guest>& guests, const QStri
     }
     if (!displaced)
         displaced = oldestIdle(guests, [&](const Guest& guest) { return held.value(guest.network) > mine && hadItsTime(guest); });
+    if (!displaced && hasClaim)
+        displaced = oldestIdle(guests, [](const Guest&) { return true; });
     return displaced ? Decision{Refusal::none, displaced} : Decision{Refusal::roomFull, std::nullopt};
 }
 

@@ -8,8 +8,11 @@
 // place of its network's oldest idle connection that had its first step's
 // time; when the room is full, a newcomer takes the place of an idle
 // connection of a network holding at least two more than its own, or else of
-// one that had its first step's time in a network holding more than its own.
-// Otherwise it is turned away.
+// one that had its first step's time in a network holding more than its own,
+// or else, when its network has a claim on a seat (it has not had to wait
+// lately, see PeerCooldowns), of the oldest idle connection. Otherwise it is
+// turned away. Each displaced connection marks its network, which after a
+// second mark waits and loses its claim, so a crowd's claims run out.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -36,7 +39,7 @@ public:
     };
 
     // Whether a newcomer from `network` may come in, and whom it displaces.
-    static Decision admit(const QList<Guest>& guests, const QString& network);
+    static Decision admit(const QList<Guest>& guests, const QString& network, bool hasClaim = false);
 };
 
 } // namespace velmo

@@ -79,6 +79,8 @@ public:
     }
     // Connections the relay let in (it answered the handshake), and the bytes sent on them.
     int connections() const { return m_connections; }
+    // Connections it opened, let in or not.
+    int attempts() const { return m_attempts; }
     qint64 bytesSent() const { return m_sent; }
 
 private:
@@ -97,7 +99,7 @@ private:
         relay.sin_port = htons(m_port);
         ::inet_pton(AF_INET, "127.0.0.1", &relay.sin_addr);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
-            || ::connect(fd, reinterpret_cast<sockaddr*>(&relay), sizeof relay) != 0 || !upgrade(fd)) {
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&relay), sizeof relay) != 0 || (++m_attempts, !upgrade(fd))) {
             ::close(fd);
             ::usleep(1000);
             return;
@@ -142,6 +144,7 @@ private:
     QByteArray m_block;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_attempts{0};
     std::atomic<qint64> m_sent{0};
     std::thread m_thread;
 };

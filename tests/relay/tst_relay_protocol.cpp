@@ -5,6 +5,7 @@
 #include "relay/DeviceAllowlist.h"
 #include "relay/MobileRPC.h"
 #include "relay/MobileRelayMethod.h"
+#include "relay/PeerCooldowns.h"
 #include "relay/PeerPenalties.h"
 #include "relay/RelayCrypto.h"
 #include "relay/ReplayCache.h"
@@ -35,6 +36,8 @@ private slots:
     void peerPenaltiesStayBoundedOverManyAddresses();
     void waitingRoomNeverPushesOutAPeerSigningIn_data();
     void waitingRoomNeverPushesOutAPeerSigningIn();
+    void aNetworkThatWentIdleWaitsLongerEachTime_data();
+    void aNetworkThatWentIdleWaitsLongerEachTime();
     void everyLoopbackAddressIsOnePeer_data();
     void everyLoopbackAddressIsOnePeer();
     void drawsTokensAndChallenges();
@@ -301,22 +304,29 @@ void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn_data()
     QTest::addColumn<QString>("newcomer");
     QTest::addColumn<int>("refusal"); // WaitingRoom::Refusal
     QTest::addColumn<int>("displaced"); // -1: nobody
+    QTest::addColumn<bool>("fresh"); // the newcomer's network has a claim on a seat: it has not had to wait lately
     const int none = int(WaitingRoom::Refusal::none);
     const int networkFull = int(WaitingRoom::Refusal::networkFull);
     const int roomFull = int(WaitingRoom::Refusal::roomFull);
     const int firstStep = WaitingRoom::kFirstStepMs;
-    QTest::newRow("room to spare") << QStringList{"a:5", "b:9"} << "c" << none << -1;
-    QTest::newRow("its network holds its share, both just came") << QStringList{"a:5", "a:9"} << "a" << networkFull << -1;
+    QTest::newRow("room to spare") << QStringList{"a:5", "b:9"} << "c" << none << -1 << false;
+    QTest::newRow("its network holds its share, both just came") << QStringList{"a:5", "a:9"} << "a" << networkFull << -1 << false;
     QTest::newRow("its network holds its share, one idle past its first step")
-        << QStringList{"a:5", QStringLiteral("a:%1").arg(firstStep + 1), "b:99999"} << "a" << none << 1;
+        << QStringList{"a:5", QStringLiteral("a:%1").arg(firstStep + 1), "b:99999"} << "a" << none << 1 << false;
     QTest::newRow("its network's old one showed the token")
-        << QStringList{QStringLiteral("a:%1:p").arg(firstStep * 3), QStringLiteral("a:%1:p").arg(firstStep * 2)} << "a" << networkFull << -1;
-    QTest::newRow("full: a network holding two gives its oldest idle one") << fullRoom(16, 100) << "z" << none << 31;
-    QTest::newRow("full: the network holding two are all signing in") << fullRoom(16, 100, true) << "z" << roomFull << -1;
-    QTest::newRow("full: one each, none past its first step") << fullRoom(32, 100) << "z" << roomFull << -1;
-    QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31;
+        << QStringList{QStringLiteral("a:%1:p").arg(firstStep * 3), QStringLiteral("a:%1:p").arg(firstStep * 2)} << "a" << networkFull << -1 << false;
+    QTest::newRow("full: a network holding two gives its oldest idle one") << fullRoom(16, 100) << "z" << none << 31 << false;
+    QTest::newRow("full: the network holding two are all signing in") << fullRoom(16, 100, true) << "z" << roomFull << -1 << false;
+    QTest::newRow("full: one each, none past its first step") << fullRoom(32, 100) << "z" << roomFull << -1 << false;
+    QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31 << false;
     QTest::newRow("full: a newcomer whose network holds one takes no seat of a network holding one")
-        << fullRoom(32, firstStep) << "n3" << roomFull << -1;
+        << fullRoom(32, firstStep) << "n3" << roomFull << -1 << false;
+    QTest::newRow("full: one each, none past its first step, a newcomer whose network has a claim takes the oldest seat")
+        << fullRoom(32, 100) << "z" << none << 31 << true;
+    QTest::newRow("full: every one signing in, a newcomer with a claim displaces none")
+        << fullRoom(32, 100, true) << "z" << roomFull << -1 << true;
+    QTest::newRow("its network holds its share, both just came, fresh or not")
+        << QStringList{"a:5", "a:9"} << "a" << networkFull << -1 << true;
 }
 
 void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn()
@@ -325,9 +335,58 @@ void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn()
     QFETCH(QString, newcomer);
     QFETCH(int, refusal);
     QFETCH(int, displaced);
-    const WaitingRoom::Decision decision = WaitingRoom::admit(guestsOf(guests), newcomer);
+    QFETCH(bool, fresh);
+    const WaitingRoom::Decision decision = WaitingRoom::admit(guestsOf(guests), newcomer, fresh);
     QCOMPARE(int(decision.refusal), refusal);
     QCOMPARE(decision.displaced.value_or(-1), displaced);
+}
+
+void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime_data()
+{
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<int>("waitMs"); // after the last mark; 0: none
+    QTest::newRow("once: marked, no wait, its claim kept") << 1 << 0;
+    QTest::newRow("twice: a second") << 2 << 1000;
+    QTest::newRow("three times: two seconds") << 3 << 2000;
+    QTest::newRow("five times: eight seconds") << 5 << 8000;
+    QTest::newRow("twenty times: a minute at most") << 20 << PeerCooldowns::kLongestWaitMs;
+}
+
+void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
+{
+    QFETCH(int, marks);
+    QFETCH(int, waitMs);
+    PeerCooldowns cooldowns;
+    const QString network = QStringLiteral("10.0.0.1");
+    QVERIFY(cooldowns.hasSeatClaim(network, 0));
+    qint64 nowMs = 0;
+    for (int i = 0; i < marks; ++i) {
+        nowMs += 100000; // each mark after the wait before it ended
+        cooldowns.mark(network, nowMs);
+    }
+    QVERIFY2(cooldowns.hasSeatClaim(network, nowMs) == (waitMs == 0), "a network keeps its claim on a seat after it had to wait, or lost it before");
+    QVERIFY2(waitMs == 0 || cooldowns.isWaiting(network, nowMs + waitMs - 1), "the network does not wait to the end of its wait");
+    QVERIFY2(!cooldowns.isWaiting(network, nowMs + waitMs), "the network waits past its wait");
+    QVERIFY(!cooldowns.isWaiting(QStringLiteral("10.0.0.2"), nowMs));
+    QVERIFY2(cooldowns.hasSeatClaim(network, nowMs + PeerCooldowns::kForgetAfterMs), "five quiet minutes do not forget the network");
+
+    cooldowns.forget(network); // a phone signed in from it
+    QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs));
+
+    // The table's bound: past it, networks are neither made to wait nor fresh.
+    for (int i = 0; i < PeerCooldowns::kMaxNetworks + 10; ++i) {
+        const QString other = QStringLiteral("fd00::%1/64").arg(i, 0, 16);
+        cooldowns.mark(other, nowMs);
+        cooldowns.mark(other, nowMs);
+    }
+    QCOMPARE(cooldowns.size(), PeerCooldowns::kMaxNetworks);
+    QVERIFY(!cooldowns.hasSeatClaim(QStringLiteral("fd00::1fff/64"), nowMs));
+    QVERIFY(!cooldowns.isWaiting(QStringLiteral("fd00::1005/64"), nowMs));
+    // Networks quiet for five minutes make room.
+    const qint64 laterMs = nowMs + PeerCooldowns::kForgetAfterMs;
+    cooldowns.mark(QStringLiteral("fd00::1fff/64"), laterMs);
+    cooldowns.mark(QStringLiteral("fd00::1fff/64"), laterMs);
+    QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::1fff/64"), laterMs), "the full table never made room for a new network");
 }
 
 void TestRelayProtocol::everyLoopbackAddressIsOnePeer_data()

@@ -96,11 +96,11 @@ private:
 };
 
 // Peers that complete the WebSocket handshake, then never send a frame, and
-// open a new connection as soon as the relay closes theirs (after a 10 ms
-// pause, so that the machine's ports last the test).
+// (unless told not to) open a new connection as soon as the relay closes
+// theirs (after a 10 ms pause, so that the machine's ports last the test).
 class IdleCrowd : public QObject {
 public:
-    IdleCrowd(quint16 port, const QList<QHostAddress>& addresses) : m_port(port)
+    IdleCrowd(quint16 port, const QList<QHostAddress>& addresses, bool reopen = true) : m_port(port), m_reopen(reopen)
     {
         for (const QHostAddress& address : addresses)
             open(address);
@@ -130,6 +130,8 @@ private:
             socket->setProperty("gone", true);
             m_holding -= socket->property("upgraded").toBool() ? 1 : 0;
             socket->deleteLater();
+            if (!m_reopen)
+                return;
             ++m_reopened;
             QTimer::singleShot(10, this, [this, from] { open(from); });
         };
@@ -140,6 +142,7 @@ private:
     }
 
     quint16 m_port;
+    bool m_reopen;
     int m_reopened = 0;
     int m_holding = 0;
 };
@@ -169,6 +172,7 @@ private slots:
     void aFlooderIsCutOffAndCostsABoundedLog();
     void idleReconnectingPeersKeepNoPhoneOut_data();
     void idleReconnectingPeersKeepNoPhoneOut();
+    void aPhoneDisplacedOnceGetsInOnItsNextTry();
 };
 
 void TestRelayStrangers::initTestCase()
@@ -196,16 +200,19 @@ void TestRelayStrangers::aFlooderIsCutOffAndCostsABoundedLog()
     QFETCH(QString, notice);
     LogCapture logs;
     RelayRig rig;
+    rig.server.setIdleWaitStartMs(20); // its network's waits after each cut-off: 20 ms, 40 ms, ...
     PingFlooder flooder(rig.server.port(), "127.0.0.2", idBytes, 4096, flood);
     const double residentBefore = residentMb();
     flooder.start();
-    // Each cut-off peer comes straight back: fifty of its connections go by
-    // (or what it made the app hold stops the test before the machine runs short).
+    // Each cut-off peer comes straight back, and is refused until its
+    // network's wait ends: eight of its connections are let in and fifty go
+    // by (or what it made the app hold stops the test before the machine runs short).
     const auto grownMb = [&] { return residentMb() - residentBefore; };
-    QTest::qWaitFor([&] { return flooder.connections() >= 50 || grownMb() > 500; }, 20000);
-    QVERIFY2(flooder.connections() >= 50,
-             qPrintable(QStringLiteral("a peer that floods before signing in was cut off %1 times in 20 s (%2 MB sent); the app grew by %3 MB")
-                            .arg(flooder.connections() - 1).arg(flooder.bytesSent() / 1e6).arg(grownMb(), 0, 'f', 0)));
+    QTest::qWaitFor([&] { return (flooder.connections() >= 8 && flooder.attempts() >= 50) || grownMb() > 500; }, 20000);
+    QVERIFY2(flooder.connections() >= 8 && flooder.attempts() >= 50,
+             qPrintable(QStringLiteral("a peer that floods before signing in was cut off %1 times over %2 connections in 20 s (%3 MB sent); "
+                                       "the app grew by %4 MB")
+                            .arg(flooder.connections() - 1).arg(flooder.attempts()).arg(flooder.bytesSent() / 1e6).arg(grownMb(), 0, 'f', 0)));
     QVERIFY2(rig.server.peerNotice().contains(notice), qPrintable(QStringLiteral("the Mobile tab says: ") + rig.server.peerNotice()));
 
     // A phone signs in beside it.
@@ -222,16 +229,31 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut_data()
 {
     QTest::addColumn<int>("oneWayMs");
     QTest::addColumn<bool>("paired");
-    QTest::newRow("a new phone, 50 ms round trip") << 25 << false;
-    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true;
-    QTest::newRow("a new phone, 2 s round trip") << 1000 << false;
-    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true;
+    // The crowd: `perAddress` peers on each of `addresses` IPv4 addresses
+    // from 127.0.0.2 up, and `perAddress` on ::1 when `ipv6`.
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("perAddress");
+    QTest::addColumn<bool>("ipv6");
+    // Three on each of seventeen IPv4 addresses and on ::1: more than the
+    // waiting room holds, from more networks than it has pairs of seats.
+    QTest::newRow("a new phone, 50 ms round trip") << 25 << false << 17 << 3 << true;
+    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true << 17 << 3 << true;
+    QTest::newRow("a new phone, 2 s round trip") << 1000 << false << 17 << 3 << true;
+    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true << 17 << 3 << true;
+    // One on each of 48 addresses: more networks than the room has seats.
+    QTest::newRow("a new phone, 50 ms, one peer on each of 48 addresses") << 25 << false << 48 << 1 << false;
+    QTest::newRow("a paired phone, 50 ms, one peer on each of 48 addresses") << 25 << true << 48 << 1 << false;
+    QTest::newRow("a new phone, 2 s, one peer on each of 48 addresses") << 1000 << false << 48 << 1 << false;
+    QTest::newRow("a paired phone, 2 s, one peer on each of 48 addresses") << 1000 << true << 48 << 1 << false;
 }
 
 void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
 {
     QFETCH(int, oneWayMs);
     QFETCH(bool, paired);
+    QFETCH(int, addresses);
+    QFETCH(int, perAddress);
+    QFETCH(bool, ipv6);
     LogCapture logs;
     RelayRig rig;
     rig.server.stop();
@@ -241,15 +263,13 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     if (paired)
         rig.allowlist.approve(QStringLiteral("PHONE-1"), rig.key.publicPoint());
 
-    // Three peers on each of seventeen IPv4 addresses and on ::1: more than
-    // the waiting room holds, from more networks than it has pairs of seats.
-    QList<QHostAddress> addresses;
-    for (int host = 2; host <= 18; ++host)
-        for (int i = 0; i < 3; ++i)
-            addresses << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
-    for (int i = 0; i < 3; ++i)
-        addresses << QHostAddress::LocalHostIPv6;
-    IdleCrowd crowd(rig.server.port(), addresses);
+    QList<QHostAddress> crowdFrom;
+    for (int host = 2; host < 2 + addresses; ++host)
+        for (int i = 0; i < perAddress; ++i)
+            crowdFrom << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
+    for (int i = 0; ipv6 && i < perAddress; ++i)
+        crowdFrom << QHostAddress::LocalHostIPv6;
+    IdleCrowd crowd(rig.server.port(), crowdFrom);
     QVERIFY2(QTest::qWaitFor([&] { return crowd.reopened() > 100; }, 10000),
              qPrintable(QStringLiteral("the idle crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(crowd.reopened())));
 
@@ -258,7 +278,9 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     const int stepMs = 4 * oneWayMs + 5000;
     phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
     QVERIFY2(QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, stepMs)
-                 && !phone.closed, "the phone's WebSocket handshake did not get through the idle crowd");
+                 && !phone.closed,
+             qPrintable(QStringLiteral("the phone's WebSocket handshake did not get through the idle crowd; the Mobile tab says: ")
+                        + rig.server.peerNotice()));
     const int reopenedBefore = crowd.reopened();
     rig.decision = true;
     const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
@@ -278,6 +300,29 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
              qPrintable(QStringLiteral("the Mobile tab does not say peers were turned away: ") + rig.server.peerNotice()));
     QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 reopenings:\n").arg(relayLines(logs)).arg(crowd.reopened())
                                                + logs.lines().mid(0, 60).join('\n')));
+}
+
+// A phone that idles before its first step (the user looks away) while the
+// room fills with newcomers from as many networks is displaced, and gets in
+// when it connects again.
+void TestRelayStrangers::aPhoneDisplacedOnceGetsInOnItsNextTry()
+{
+    RelayRig rig;
+    RelayTestClient phone;
+    QVERIFY(phone.open(rig.server.port()));
+    QList<QHostAddress> crowdFrom;
+    for (int host = 2; host < 2 + WaitingRoom::kTotal; ++host)
+        crowdFrom << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
+    IdleCrowd crowd(rig.server.port(), crowdFrom, false);
+    QVERIFY2(QTest::qWaitFor([&] { return phone.closed; }, 10000),
+             qPrintable(QStringLiteral("the idle phone was not displaced by a full room (%1 waiting)").arg(rig.server.connectionCount())));
+    QTRY_COMPARE_WITH_TIMEOUT(crowd.holding(), WaitingRoom::kTotal, 10000);
+
+    RelayTestClient again;
+    QVERIFY2(again.open(rig.server.port()),
+             qPrintable(QStringLiteral("the phone displaced once did not get in on its next try; the Mobile tab says: ") + rig.server.peerNotice()));
+    QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone displaced once did not sign in; the Mobile tab says: ") + rig.server.peerNotice()));
 }
 
 QTEST_MAIN(TestRelayStrangers)

@@ -1,0 +1,48 @@
+#pragma once
+// Networks (see peerNetwork) whose waiting connections went without ever
+// showing the connection token: displaced, turned away, timed out or closed.
+// The first time only marks the network; each later time makes it wait before
+// its next connection is let in, 1 s and twice as long each time, up to a
+// minute. Connections that come during a wait are closed at once and count
+// for nothing. Until it first waits, a network has a claim on a seat in the
+// waiting room (WaitingRoom): a phone displaced once gets in on its next try.
+// A network is forgotten when a phone signs in from it, or five minutes after
+// its last mark. The table holds a fixed number of networks; once it is full,
+// the rest are neither marked nor made to wait, and have no claim on a seat.
+#include <QHash>
+#include <QString>
+
+namespace velmo {
+
+class PeerCooldowns {
+public:
+    static constexpr int kFirstWaitMs = 1000;
+    static constexpr int kLongestWaitMs = 60 * 1000;
+    static constexpr qint64 kForgetAfterMs = 5 * 60 * 1000;
+    static constexpr int kMaxNetworks = 4096;
+
+    explicit PeerCooldowns(int firstWaitMs = kFirstWaitMs) : m_firstWaitMs(firstWaitMs) {}
+    void setFirstWaitMs(int ms) { m_firstWaitMs = ms; }
+    // One more connection of the network went without trying a token.
+    void mark(const QString& network, qint64 nowMs);
+    void forget(const QString& network) { m_entries.remove(network); }
+    bool isWaiting(const QString& network, qint64 nowMs) const;
+    // Whether the network has not had to wait lately, as far as the table can tell.
+    bool hasSeatClaim(const QString& network, qint64 nowMs) const;
+    int size() const { return int(m_entries.size()); }
+
+private:
+    struct Entry {
+        qint64 markedMs = 0;
+        qint64 untilMs = 0;
+        int nextMs = 0; // 0: marked once, no wait yet
+    };
+
+    const Entry* current(const QString& network, qint64 nowMs) const;
+    void forgetStale(qint64 nowMs);
+
+    int m_firstWaitMs;
+    QHash<QString, Entry> m_entries;
+};
+
+} // namespace velmo
