@@ -53,7 +53,7 @@ std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedI
 }
 
 std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread, bool reopen,
-                                                    ThreadSaveReport* report)
+                                                    ThreadSaveReport* report, qsizetype rowLimit)
 {
     if (!m_context)
         return std::nullopt;
@@ -81,12 +81,9 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 
-    // Counted before this save's rows are pending, so that the store counts them.
-    auto storedCount = m_context->fetchCount(PersistedMessage::modelSchema().className,
-                                             Predicate::equals("sessionId", thread.persistedId));
-    if (!storedCount)
-        return storedCount.error();
-    qint64 count = storedCount.value();
+    // The record counts its messages as every save and append leaves it, so a
+    // save counts only the rows it adds and removes, never the whole thread.
+    qint64 count = record->messageCount();
     // The instant of the first message the last compaction kept: the parts of
     // one answer share theirs, so a cut may fall among messages of that instant.
     std::optional<QDateTime> compactedUpTo;
@@ -102,6 +99,12 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
             compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : message.timestamp;
         if (const auto last = written.constFind(message.id); last != written.cend() && *last == message)
             continue;
+        // Past the limit the rest waits for the next save: what this one
+        // writes is the thread's oldest changes, in order.
+        if (changed.size() == rowLimit) {
+            done.complete = false;
+            break;
+        }
         changed.append(&message);
         compactionWritten = compactionWritten || notice;
     }

@@ -45,6 +45,7 @@ struct ThreadWait {
 struct ThreadSaveReport {
     bool created = false;     // the thread record was new
     int insertedMessages = 0; // messages written for the first time
+    bool complete = true;     // every change is written; false: a row limit left some for the next save
 };
 
 class ThreadStore {
@@ -74,9 +75,13 @@ private:
     // updates the stored ones to what the thread shows of them now (status,
     // blocks, cost, duration), all in one save; the stored messages a
     // compaction notice stands for (those it no longer shows, up to the first
-    // it kept) are removed. `reopen` clears isArchived.
+    // it kept) are removed. `reopen` clears isArchived. With a row limit it
+    // writes at most that many changed messages, the oldest first, and says
+    // in the report whether any change is left: each such save is one
+    // transaction, so the store holds the thread as a prefix of its changes.
+    static constexpr qsizetype kWholeSave = -1;
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
-                                           ThreadSaveReport* report = nullptr);
+                                           ThreadSaveReport* report = nullptr, qsizetype rowLimit = kWholeSave);
     std::optional<StoreFailure> archive(const QString& persistedId);
     std::optional<StoreFailure> unarchive(const QString& persistedId);
     // Deletes the record and its messages.
