@@ -53,6 +53,8 @@ public:
     // As many as a history text may hold: a restored thread tells its next
     // tool session what it told it before the restart.
     static constexpr int kRestoredMessageLimit = kHistoryMessageLimit;
+    // A save's row limit that writes every change.
+    static constexpr qsizetype kWholeSave = -1;
 
     explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
     ModelContext* context() const { return m_context; }
@@ -79,7 +81,6 @@ private:
     // writes at most that many changed messages, the oldest first, and says
     // in the report whether any change is left: each such save is one
     // transaction, so the store holds the thread as a prefix of its changes.
-    static constexpr qsizetype kWholeSave = -1;
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
                                            ThreadSaveReport* report = nullptr, qsizetype rowLimit = kWholeSave);
     std::optional<StoreFailure> archive(const QString& persistedId);
