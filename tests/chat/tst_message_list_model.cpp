@@ -504,10 +504,24 @@ private slots:
         };
         ChatMessageListModel list(m_chat.get());
         QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        for (const QString& step : steps) {
+        // Also as the messages change, before the turn's files follow: each
+        // update of the view model is shown as it comes.
+        QStringList mismatches;
+        QString step;
+        const auto compareWithRebuild = [&](const char* moment) {
+            const ChatMessageListModel rebuilt(m_chat.get());
+            if (list.rows() != rebuilt.rows())
+                mismatches << QStringLiteral("%1 \"%2\" the chat shows rows [%3] (turn files: [%4]) where the "
+                                             "thread's messages make rows [%5] (turn files: [%6])")
+                                  .arg(moment, step, rowIds(list).join(' '), filedRows(list).join(' '),
+                                       rowIds(rebuilt).join(' '), filedRows(rebuilt).join(' '));
+        };
+        connect(m_chat.get(), &ChatViewModel::messagesChanged, &list, [&] { compareWithRebuild("as the messages of"); });
+        for (const QString& shownStep : steps) {
+            step = shownStep;
             QList<RichMessage> messages;
             bool busy = false;
-            for (const QString& token : step.split(' ', Qt::SkipEmptyParts)) {
+            for (const QString& token : shownStep.split(' ', Qt::SkipEmptyParts)) {
                 if (token == "|busy")
                     busy = true;
                 else
@@ -515,12 +529,8 @@ private slots:
             }
             m_thread->setIsProcessing(busy);
             show(messages);
-            const ChatMessageListModel rebuilt(m_chat.get());
-            QVERIFY2(list.rows() == rebuilt.rows(),
-                     qPrintable(QStringLiteral("after \"%1\" the chat shows rows %2 (%3 with files) where the thread's "
-                                               "messages make rows %4 (%5 with files)")
-                                    .arg(step, rowIds(list).join(' '), filedRows(list).join(' '),
-                                         rowIds(rebuilt).join(' '), filedRows(rebuilt).join(' '))));
+            compareWithRebuild("after");
+            QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
         }
     }
 
