@@ -319,6 +319,7 @@ private slots:
             if (entry == Entry::shownChange)
                 return;
             QTimer::singleShot(0, this, [&] {
+                ended = true;
                 QVERIFY2(f.manager->savesInBatches(thread), "the first batch wrote the whole change");
                 switch (entry) {
                 case Entry::stopEverything: f.manager->stopAllAIProcesses(); break;
@@ -327,7 +328,6 @@ private slots:
                 case Entry::archive: f.manager->finalizeExecution(thread, FinalizationReason::userArchived); break;
                 default: break;
                 }
-                ended = true;
             });
         });
         static std::optional<std::optional<BootFailure>> outcome;
