@@ -266,11 +266,13 @@ void BM_ResidentMemoryOverTurns(benchmark::State& state)
 {
     for (auto _ : state) {
         ChatFlood day(workingTurn());
+        const double rss0 = residentMB();
         day.converse(20);
         const qsizetype after20 = day.chat->messageCount();
         const double rss20 = residentMB();
         day.converse(180);
         const double rss200 = residentMB();
+        state.counters["rss_before_MB"] = rss0;
         state.counters["rss_after_20_turns_MB"] = rss20;
         state.counters["rss_after_200_turns_MB"] = rss200;
         state.counters["growth_MB"] = rss200 - rss20;
