@@ -92,7 +92,16 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     // Only what differs from the rows as this store last wrote or read them is
     // looked up and written: a save costs what changed, not what the thread holds.
     QList<const RichMessage*> changed;
-    for (qsizetype i = 0; i < thread.messages.size(); ++i) {
+    // The start the thread shares with its last whole save is stored as it shows.
+    const QList<RichMessage> savedWhole = m_savedWhole.take(thread.persistedId);
+    qsizetype unchanged = 0;
+    while (unchanged < std::min(savedWhole.size(), thread.messages.size())
+           && savedWhole[unchanged] == thread.messages[unchanged])
+        ++unchanged;
+    for (qsizetype i = 0; i < unchanged; ++i)
+        if (thread.messages[i].isCompactionNotice())
+            compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : thread.messages[i].timestamp;
+    for (qsizetype i = unchanged; i < thread.messages.size(); ++i) {
         const RichMessage& message = thread.messages[i];
         const bool notice = message.isCompactionNotice();
         if (notice)
@@ -157,6 +166,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     }
     for (const RichMessage* message : std::as_const(writing))
         written.insert(message->id, *message);
+    if (done.complete)
+        m_savedWhole.insert(thread.persistedId, thread.messages);
     return std::nullopt;
 }
 
@@ -167,6 +178,7 @@ std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
         return std::nullopt;
     // An archived thread is rarely saved again: its next save compares every message.
     m_written.remove(persistedId);
+    m_savedWhole.remove(persistedId);
     record->setIsArchived(true);
     return m_context->save();
 }
@@ -196,6 +208,7 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     if (!m_context)
         return std::nullopt;
     m_written.remove(persistedId);
+    m_savedWhole.remove(persistedId);
     // The messages are tied by sessionId alone, so they go explicitly.
     auto messages = m_context->removeAll(PersistedMessage::modelSchema().className, Predicate::equals("sessionId", persistedId));
     if (!messages)
@@ -331,6 +344,7 @@ std::optional<StoreFailure> ThreadStore::markSent(const QStringList& messageIds)
     for (auto& written : m_written)
         for (const QString& id : messageIds)
             written.remove(id);
+    m_savedWhole.clear(); // those messages are stored otherwise than their threads last showed them
     for (const QString& id : messageIds) {
         auto found = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", id));
         if (!found)

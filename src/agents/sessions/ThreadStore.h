@@ -62,6 +62,7 @@ public:
     {
         m_context = context;
         m_written.clear();
+        m_savedWhole.clear();
     }
 
 private:
@@ -153,6 +154,11 @@ private:
     // long thread is saved as each of its messages shows, also the first time
     // after a restart, which read the messages it shows).
     mutable QHash<QString, QHash<QString, RichMessage>> m_written;
+    // Per thread, the messages of its last save that wrote every change: a
+    // save passes over the start the thread still shares with it (equal
+    // messages share their data, so each costs a comparison of pointers)
+    // without looking each one up.
+    QHash<QString, QList<RichMessage>> m_savedWhole;
 };
 
 } // namespace velmo
