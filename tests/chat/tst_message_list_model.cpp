@@ -456,7 +456,8 @@ private slots:
     // first change on are rebuilt, and they land as the whole list's would.
     // Each step is a thread state: "U1" a user text, "A" an assistant text,
     // "T1" a tool-only message, "W1" one that wrote a file, "X~" message X
-    // edited into another text; "|busy" while the turn runs.
+    // edited into another text, "T1^" tool message T1 whose call finished
+    // late (it shows executing before); "|busy" while the turn runs.
     void aStreamedTurnEqualsAFullRebuild_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -477,6 +478,13 @@ private slots:
         QTest::newRow("cleared and begun again") << QStringList{"A B", "", "C", "C D"};
         QTest::newRow("a turn's files show once it closes")
             << QStringList{"|busy U1 W1", "|busy U1 W1 A", "U1 W1 A", "U1 W1 A U2", "|busy U1 W1 A U2 W2 B", "U1 W1 A U2 W2 B"};
+        QTest::newRow("a tool call's status updated late, far back in a group")
+            << QStringList{"U1 A T1 T2 T3 B U2 C", "U1 A T1 T2^ T3 B U2 C", "U1 A T1^ T2^ T3 B U2 C D"};
+        QTest::newRow("a file's write finished late, turns back")
+            << QStringList{"U1 W1 A U2 B U3 C", "U1 W1^ A U2 B U3 C"};
+        QTest::newRow("a text removed between runs joins them")
+            << QStringList{"U1 T1 T2 B T3 T4 C", "U1 T1 T2 T3 T4 C", "U1 T1 T2 T3 T4"};
+        QTest::newRow("a run's first message removed") << QStringList{"A T1 T2 T3 B", "A T2 T3 B", "A T3 B"};
         QTest::newRow("a turn's files change with an earlier edit")
             << QStringList{"U1 W1 A U2 B", "U1 W1~ A U2 B", "U1 W1~ A~ U2 B"};
     }
@@ -486,16 +494,19 @@ private slots:
         QHash<QString, RichMessage> made; // a token is the same message in every step
         const auto messageOf = [&](const QString& token) {
             if (!made.contains(token)) {
-                const QString id = token.endsWith('~') ? token.chopped(1) : token;
+                const bool late = token.endsWith('^');
+                const QString id = token.endsWith('~') || late ? token.chopped(1) : token;
+                const ToolCallStatus status =
+                    !late && steps.join(' ').contains(id + "^") ? ToolCallStatus::executing : ToolCallStatus::completed;
                 RichMessage message;
                 if (token.endsWith('~'))
                     message = textMessage(id, "edited " + id);
                 else if (id.startsWith('U'))
                     message = textMessage(id, "asks " + id, MessageRole::user);
                 else if (id.startsWith('T'))
-                    message = toolMessage(id);
+                    message = toolMessage(id, {toolCall(id + "-c", "Bash", "ls", status)});
                 else if (id.startsWith('W'))
-                    message = toolMessage(id, {toolCall(id + "-w", "Write", "/p/src/" + id + ".cpp")});
+                    message = toolMessage(id, {toolCall(id + "-w", "Write", "/p/src/" + id + ".cpp", status)});
                 else
                     message = textMessage(id, "text of " + id);
                 made.insert(token, message);
