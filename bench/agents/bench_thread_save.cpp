@@ -4,10 +4,11 @@
 //   taking its turn's cost), against the store writing those two rows alone;
 // - a new 20,000-message thread saved for the first time, against SQLite's C
 //   API writing its record and its rows in one transaction;
-// - a stored 20,000-message thread saved with one new message after a
-//   restart (a new store on the file, which reads the thread's latest
-//   messages as a restart restores it), against SQLite's C API writing that
-//   row and the record's new activity.
+// - a stored thread of 2,000, 20,000 and 100,000 messages saved with one new
+//   message after a restart (a new store on the file, which reads the
+//   thread's latest messages as a restart restores it), against SQLite's C
+//   API writing that row and the record's new activity: a save costs what
+//   changed, so the ratio stays flat as the thread grows.
 // Every save goes through the thread store's writes as the tests seed a store.
 #include "support/QtBenchmarkMain.h"
 #include "support/RatioRounds.h"
@@ -193,8 +194,9 @@ void BM_FirstSaveOf20000MessagesVsRawRows(benchmark::State& state)
 }
 BENCHMARK(BM_FirstSaveOf20000MessagesVsRawRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_SaveAfterRestartOf20000MessagesVsRawRows(benchmark::State& state)
+void BM_SaveAfterRestartVsRawRows(benchmark::State& state)
 {
+    const int length = int(state.range(0));
     QTemporaryDir dir;
     const QString storePath = dir.filePath(QStringLiteral("default.store"));
     const QString threadId = QStringLiteral("T");
@@ -202,16 +204,16 @@ void BM_SaveAfterRestartOf20000MessagesVsRawRows(benchmark::State& state)
         auto store = openStore(storePath);
         auto context = store->makeContext();
         SeedingThreadStore threads(context.get());
-        save(threads, threadOf(threadId, kLongThreadLength));
+        save(threads, threadOf(threadId, length));
     }
     RawThreadRows raw(dir.filePath(QStringLiteral("raw.sqlite")), storePath);
-    raw.insertThread(threadOf(threadId, kLongThreadLength));
+    raw.insertThread(threadOf(threadId, length));
     for (auto _ : state) {
         std::unique_ptr<ObjectStore> store;
         std::unique_ptr<ModelContext> context;
         std::unique_ptr<SeedingThreadStore> threads;
         ThreadSnapshot thread;
-        int next = kLongThreadLength;
+        int next = length;
         // Each round is a restart: the store opened again, the thread restored
         // from its latest messages, one message added.
         const auto prepare = [&] {
@@ -232,7 +234,8 @@ void BM_SaveAfterRestartOf20000MessagesVsRawRows(benchmark::State& state)
         reportSideTimes(state, sides);
     }
 }
-BENCHMARK(BM_SaveAfterRestartOf20000MessagesVsRawRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAfterRestartVsRawRows)->ArgName("messages")->Arg(2000)->Arg(kLongThreadLength)->Arg(100000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "chat/MessagePresentation.h"
 #include "chat/ToolCallGroup.h"
 
+#include <algorithm>
+
 
 namespace velmo {
 
@@ -68,12 +70,14 @@ void ChatMessageListModel::setChatObject(QObject* chat)
     setChat(qobject_cast<ChatViewModel*>(chat));
 }
 
-QList<MessageListRow> ChatMessageListModel::buildRows() const
+QList<MessageListRow> ChatMessageListModel::buildRows(qsizetype first) const
 {
     QList<MessageListRow> rows;
     if (!m_chat)
         return rows;
-    const QList<MessageListItem> items = buildMessageListItems(m_chat->messages());
+    const QList<RichMessage>& messages = m_chat->messages();
+    const QList<MessageListItem> items =
+        buildMessageListItems(first == 0 ? messages : messages.sliced(std::min(first, messages.size())));
     const TurnFilesCache& cache = m_chat->turnFilesCache();
     rows.reserve(items.size());
     for (const MessageListItem& item : items) {
@@ -84,13 +88,65 @@ QList<MessageListRow> ChatMessageListModel::buildRows() const
     return rows;
 }
 
+void ChatMessageListModel::noteRowStarts(int firstRow, qsizetype firstMessage)
+{
+    m_rowStarts.resize(firstRow);
+    qsizetype start = firstMessage;
+    for (int i = firstRow; i < m_rows.size(); ++i) {
+        m_rowStarts.append(start);
+        start += m_rows[i].item.messages.size();
+    }
+}
+
+qsizetype ChatMessageListModel::firstChangedMessage() const
+{
+    const QList<RichMessage>& messages = m_chat->messages();
+    qsizetype from = firstDifference(m_synced, messages);
+    if (from == messages.size() && from == m_synced.size())
+        from = -1;
+    if (m_turnFilesGeneration != m_chat->turnFilesGeneration()) {
+        // One update of the turn files since these rows: it says where; more: all may differ.
+        const qsizetype files = m_turnFilesGeneration + 1 == m_chat->turnFilesGeneration() ? m_chat->turnFilesChangedFrom() : 0;
+        from = from < 0 ? files : std::min(from, files);
+    }
+    return from;
+}
+
+bool ChatMessageListModel::rebuildAll()
+{
+    const Applied applied = applyRows(buildRows());
+    noteRowStarts(0, 0);
+    return applied == Applied::replaced;
+}
+
 void ChatMessageListModel::sync()
 {
     const int before = count();
-    const Applied applied = applyRows(buildRows());
+    bool replaced = false;
+    if (!m_chat) {
+        applyRows({});
+        m_synced.clear();
+        m_rowStarts.clear();
+    } else {
+        const qsizetype from = firstChangedMessage();
+        m_turnFilesGeneration = m_chat->turnFilesGeneration();
+        if (from == 0 || m_rows.isEmpty()) {
+            // Another thread, or the first rows of one: matched whole by row id.
+            replaced = rebuildAll();
+        } else if (from > 0) {
+            // The row of the message before the first change may take it in (a
+            // run of tool messages grows) or show other turn files.
+            const qsizetype anchor = std::min(from, m_synced.size()) - 1;
+            const int row = int(std::upper_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), anchor) - m_rowStarts.cbegin()) - 1;
+            const qsizetype start = m_rowStarts[row];
+            applyTail(row, buildRows(start));
+            noteRowStarts(row, start);
+        }
+        m_synced = m_chat->messages();
+    }
     if (count() != before)
         emit countChanged();
-    if (applied == Applied::replaced)
+    if (replaced)
         emit rowsReplaced();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The rows of the chat's message list: one per message, with runs of two or
-// more tool-only messages folded into one group row. Each sync is applied as
-// row removes, moves, inserts and dataChanged by row id, so streaming into a
-// long thread touches one row and delegates and the scroll position survive.
+// more tool-only messages folded into one group row. A sync rebuilds only the
+// rows from the first message that changed (or whose turn's files did) and
+// applies them as one remove, one insert and dataChanged: a streamed change
+// costs its own rows, whatever the thread's length, and delegates and the
+// scroll position survive. Another thread shown is diffed whole by row id.
 #include "chat/ChatViewModel.h"
 #include "chat/MessageListItem.h"
 #include "chat/TouchedFile.h"
@@ -64,9 +66,19 @@ signals:
     void rowsReplaced();
 
 private:
-    QList<MessageListRow> buildRows() const;
+    // The rows of the chat's messages from `first` on.
+    QList<MessageListRow> buildRows(qsizetype first = 0) const;
+    // Whether none of the earlier rows was kept.
+    bool rebuildAll();
+    // The first message whose row may differ from what the rows show, or -1 when none.
+    qsizetype firstChangedMessage() const;
+    void noteRowStarts(int firstRow, qsizetype firstMessage);
 
     QPointer<ChatViewModel> m_chat;
+    // The messages the rows show, and where each row's first one stands.
+    QList<RichMessage> m_synced;
+    QList<qsizetype> m_rowStarts;
+    quint64 m_turnFilesGeneration = 0;
 
 };
 

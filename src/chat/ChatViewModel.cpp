@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "chat/ChatEnvironment.h"
 #include "chat/ChatSessions.h"
+#include "chat/MessageListItem.h"
 #include "chat/ToolActivity.h"
 #include "agents/sessions/ThreadSaveAlert.h"
 #include "core/AppNotices.h"
@@ -217,8 +218,12 @@ void ChatViewModel::syncWithActiveExecution()
     }
 
     bool changed = false;
+    // The first message whose turn files may differ: a streamed change costs its own turn.
+    qsizetype changedFrom = m_messages.size();
     if (newlyObserved || thread->updateGeneration() != m_lastSyncedGeneration) {
-        m_messages = thread->visibleMessages();
+        QList<RichMessage> shown = thread->visibleMessages();
+        changedFrom = newlyObserved ? 0 : firstDifference(m_messages, shown);
+        m_messages = std::move(shown);
         m_lastSyncedGeneration = thread->updateGeneration();
         emit messagesChanged();
         changed = true;
@@ -226,6 +231,8 @@ void ChatViewModel::syncWithActiveExecution()
     const bool wasProcessing = m_isProcessing;
     if (thread->isProcessing() != wasProcessing) {
         setIsProcessing(thread->isProcessing());
+        // Whether the last message closes its turn depends on it.
+        changedFrom = std::min(changedFrom, std::max<qsizetype>(0, m_messages.size() - 1));
         changed = true;
         if (wasProcessing) {
             logDebug(chat) << QString::fromUtf8("⏸ Processing finished for %1 | isLongRunningMode=%2 | execId=%3 | aiService=%4 | msgCount=%5")
@@ -238,12 +245,14 @@ void ChatViewModel::syncWithActiveExecution()
     mirrorStep(sessions()->currentStep(thread));
     mirrorQuestions(sessions()->pendingQuestions(thread));
     if (changed)
-        updateTurnFilesCache();
+        updateTurnFilesCache(changedFrom);
 }
 
-void ChatViewModel::updateTurnFilesCache()
+void ChatViewModel::updateTurnFilesCache(qsizetype from)
 {
-    m_turnFilesCache = buildTurnFilesCache(m_messages, m_isProcessing);
+    m_turnFiles.refresh(m_messages, m_isProcessing, from);
+    m_turnFilesChangedFrom = std::max<qsizetype>(0, from - 1);
+    ++m_turnFilesGeneration;
     emit turnFilesCacheChanged();
 }
 

@@ -94,7 +94,12 @@ public:
     QString activitySymbol() const;
     QString activityDescription() const;
     int activityStepKey() const { return m_stepCount; }
-    const TurnFilesCache& turnFilesCache() const { return m_turnFilesCache; }
+    const TurnFilesCache& turnFilesCache() const { return m_turnFiles.files; }
+    // The index of the first message whose turn files the last update of the
+    // cache may have changed, and a count of those updates: a list that saw
+    // the update before knows which of its rows to look at again.
+    qsizetype turnFilesChangedFrom() const { return m_turnFilesChangedFrom; }
+    quint64 turnFilesGeneration() const { return m_turnFilesGeneration; }
     const std::optional<QUuid>& observedExecutionId() const { return m_observedExecutionId; }
     // Drafts kept for threads not shown; a thread that ends takes its own with it.
     qsizetype keptDraftCount() const { return m_drafts.size(); }
@@ -260,7 +265,7 @@ private:
     void tellVoiceFailure();
     void setSlashSelectedIndex(int index);
     void setAutoContinueCount(int count);
-    void updateTurnFilesCache();
+    void updateTurnFilesCache(qsizetype from);
 
     // sending
     QCoro::Task<> sendTurn(bool restoreInputOnFailure);
@@ -288,7 +293,9 @@ private:
     bool m_cacheWarmed = false;
     bool m_hasOrganization = false; // as last announced
     bool m_isProcessing = false;
-    TurnFilesCache m_turnFilesCache;
+    TurnFilesIndex m_turnFiles;
+    qsizetype m_turnFilesChangedFrom = 0;
+    quint64 m_turnFilesGeneration = 0;
     bool m_globalIsProcessing = false;
     std::optional<ChatError> m_error;
     QString m_toldVoiceFailure; // the dictation failure the chat told last

@@ -178,15 +178,31 @@ QList<TouchedFile> touchedFiles(const QList<MessageContent>& content, const QSet
 
 TurnFilesCache buildTurnFilesCache(const QList<RichMessage>& messages, bool isProcessing)
 {
-    TurnFilesCache cache;
-    for (qsizetype i = 0; i < messages.size(); ++i) {
+    TurnFilesIndex index;
+    index.refresh(messages, isProcessing, 0);
+    return index.files;
+}
+
+void TurnFilesIndex::refresh(const QList<RichMessage>& messages, bool isProcessing, qsizetype from)
+{
+    // Whether a message closes its turn depends on the one after it, so the
+    // message before the first changed one is looked at again too.
+    const qsizetype first = std::max<qsizetype>(0, from - 1);
+    if (first == 0) {
+        files.clear();
+        closings.clear();
+    }
+    while (!closings.isEmpty() && closings.last().first >= first)
+        files.remove(closings.takeLast().second);
+    for (qsizetype i = first; i < messages.size(); ++i) {
         if (!closesTurn(messages, i, isProcessing))
             continue;
-        const QList<TouchedFile> files = turnFiles(messages, i);
-        if (!files.isEmpty())
-            cache.insert(messages[i].id, files);
+        QList<TouchedFile> turn = turnFiles(messages, i);
+        if (turn.isEmpty())
+            continue;
+        files.insert(messages[i].id, std::move(turn));
+        closings.append({i, messages[i].id});
     }
-    return cache;
 }
 
 } // namespace velmo

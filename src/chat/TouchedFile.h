@@ -39,4 +39,16 @@ QString shortDirectory(const QString& path);
 // Each finished turn's created and edited files, sorted by path.
 TurnFilesCache buildTurnFilesCache(const QList<RichMessage>& messages, bool isProcessing);
 
+// The cache with the position of each message it holds files for, so that a
+// change of the messages from one index on recomputes only the turns that
+// close from there (a streamed turn costs its own turn, not the thread).
+struct TurnFilesIndex {
+    TurnFilesCache files;
+    QList<std::pair<qsizetype, QString>> closings; // index and id of each cached message, in order
+
+    // Brings the cache to `messages`, of which those before `from` are the
+    // ones it was built over; 0 builds it anew.
+    void refresh(const QList<RichMessage>& messages, bool isProcessing, qsizetype from);
+};
+
 } // namespace velmo

@@ -111,6 +111,42 @@ protected:
         return replaced ? Applied::replaced : Applied::reordered;
     }
 
+    // The rows from `first` on become `tail`; those before stay as they are.
+    // Rows that keep their key at the start and at the end of the tail are
+    // redrawn where they changed, and what lies between goes as one remove
+    // and comes as one insert: a streamed change costs its own rows.
+    void applyTail(int first, QList<Row> tail)
+    {
+        const int oldEnd = int(m_rows.size());
+        const int oldCount = oldEnd - first;
+        const int newCount = int(tail.size());
+        int head = 0;
+        while (head < std::min(oldCount, newCount)
+               && keyOf(std::as_const(m_rows)[first + head]) == keyOf(std::as_const(tail)[head]))
+            ++head;
+        int back = 0;
+        while (back < std::min(oldCount, newCount) - head
+               && keyOf(std::as_const(m_rows)[oldEnd - 1 - back]) == keyOf(std::as_const(tail)[newCount - 1 - back]))
+            ++back;
+        for (int i = 0; i < head; ++i)
+            updateRow(first + i, std::as_const(tail)[i]);
+        const int at = first + head;
+        if (const int gone = oldCount - head - back; gone > 0) {
+            beginRemoveRows({}, at, at + gone - 1);
+            m_rows.remove(at, gone);
+            endRemoveRows();
+        }
+        if (const int added = newCount - head - back; added > 0) {
+            beginInsertRows({}, at, at + added - 1);
+            m_rows.insert(at, added, Row());
+            for (int i = 0; i < added; ++i)
+                m_rows[at + i] = std::move(tail[head + i]);
+            endInsertRows();
+        }
+        for (int i = newCount - back; i < newCount; ++i)
+            updateRow(first + i, std::as_const(tail)[i]);
+    }
+
     QList<Row> m_rows;
 
 private:

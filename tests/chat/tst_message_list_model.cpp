@@ -1,5 +1,6 @@
-// The message list's rows: grouping of tool-only runs, row diffs per sync, and
-// the pieces the list lays each message out in.
+// The message list's rows: grouping of tool-only runs, row diffs per sync (a
+// streamed turn's rows equal a full rebuild's), and the pieces the list lays
+// each message out in.
 #include "ChatFakes.h"
 #include "MessageFixtures.h"
 #include "chat/ChatMessageListModel.h"
@@ -41,6 +42,16 @@ QStringList rowIds(const QAbstractItemModel& model)
     QStringList out;
     for (int row = 0; row < model.rowCount(); ++row)
         out << model.index(row, 0).data(ChatMessageListModel::IdRole).toString();
+    return out;
+}
+
+// The rows that show a turn's changed files, with their text.
+QStringList filedRows(const ChatMessageListModel& model)
+{
+    QStringList out;
+    for (const MessageListRow& row : model.rows())
+        if (!row.turnFiles.isEmpty())
+            out << row.item.id + ":" + QString::number(row.turnFiles.size());
     return out;
 }
 
@@ -438,6 +449,100 @@ private slots:
         QCOMPARE(pieceIds(parts), (QStringList{"X/X-t", "X/footer"}));
         show({});
         QCOMPARE(parts.count(), 0);
+    }
+
+    // A list kept through a streamed turn shows, after every change, the rows
+    // a list built afresh over the same messages shows: only the rows from the
+    // first change on are rebuilt, and they land as the whole list's would.
+    // Each step is a thread state: "U1" a user text, "A" an assistant text,
+    // "T1" a tool-only message, "W1" one that wrote a file, "X~" message X
+    // edited into another text, "T1^" tool message T1 whose call finished
+    // late (it shows executing before); "|busy" while the turn runs.
+    void aStreamedTurnEqualsAFullRebuild_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("appends one by one") << QStringList{"U1", "U1 A", "U1 A B", "U1 A B U2", "U1 A B U2 C"};
+        QTest::newRow("appends several at once") << QStringList{"U1 A", "U1 A B C D", "U1 A B C D U2 E F"};
+        QTest::newRow("a run of tool messages grows into a group")
+            << QStringList{"U1 A", "U1 A T1", "U1 A T1 T2", "U1 A T1 T2 T3", "U1 A T1 T2 T3 B"};
+        QTest::newRow("an append after a group") << QStringList{"T1 T2", "T1 T2 A", "T1 T2 A T3 T4"};
+        QTest::newRow("the last message streams") << QStringList{"U1 A", "U1 A~", "U1 A~ B", "U1 A~ B~"};
+        QTest::newRow("an edit far back") << QStringList{"U1 A B C D", "U1 A~ B C D"};
+        QTest::newRow("the first message edited") << QStringList{"A B C", "A~ B C"};
+        QTest::newRow("a tool message edited to text splits its group")
+            << QStringList{"A T1 T2 T3", "A T1 T2~ T3", "A T1 T2~ T3 T4"};
+        QTest::newRow("a text between runs edited to tools") << QStringList{"T1 T2 B T3", "T1 T2 T3 T4"};
+        QTest::newRow("a message removed in the middle") << QStringList{"U1 A B C", "U1 A C", "U1 C"};
+        QTest::newRow("the last messages removed") << QStringList{"U1 A B C", "U1 A", "U1 A D"};
+        QTest::newRow("the oldest pruned") << QStringList{"A B C D", "C D", "C D E"};
+        QTest::newRow("cleared and begun again") << QStringList{"A B", "", "C", "C D"};
+        QTest::newRow("a turn's files show once it closes")
+            << QStringList{"|busy U1 W1", "|busy U1 W1 A", "U1 W1 A", "U1 W1 A U2", "|busy U1 W1 A U2 W2 B", "U1 W1 A U2 W2 B"};
+        QTest::newRow("a tool call's status updated late, far back in a group")
+            << QStringList{"U1 A T1 T2 T3 B U2 C", "U1 A T1 T2^ T3 B U2 C", "U1 A T1^ T2^ T3 B U2 C D"};
+        QTest::newRow("a file's write finished late, turns back")
+            << QStringList{"U1 W1 A U2 B U3 C", "U1 W1^ A U2 B U3 C"};
+        QTest::newRow("a text removed between runs joins them")
+            << QStringList{"U1 T1 T2 B T3 T4 C", "U1 T1 T2 T3 T4 C", "U1 T1 T2 T3 T4"};
+        QTest::newRow("a run's first message removed") << QStringList{"A T1 T2 T3 B", "A T2 T3 B", "A T3 B"};
+        QTest::newRow("a turn's files change with an earlier edit")
+            << QStringList{"U1 W1 A U2 B", "U1 W1~ A U2 B", "U1 W1~ A~ U2 B"};
+    }
+    void aStreamedTurnEqualsAFullRebuild()
+    {
+        QFETCH(QStringList, steps);
+        QHash<QString, RichMessage> made; // a token is the same message in every step
+        const auto messageOf = [&](const QString& token) {
+            if (!made.contains(token)) {
+                const bool late = token.endsWith('^');
+                const QString id = token.endsWith('~') || late ? token.chopped(1) : token;
+                const ToolCallStatus status =
+                    !late && steps.join(' ').contains(id + "^") ? ToolCallStatus::executing : ToolCallStatus::completed;
+                RichMessage message;
+                if (token.endsWith('~'))
+                    message = textMessage(id, "edited " + id);
+                else if (id.startsWith('U'))
+                    message = textMessage(id, "asks " + id, MessageRole::user);
+                else if (id.startsWith('T'))
+                    message = toolMessage(id, {toolCall(id + "-c", "Bash", "ls", status)});
+                else if (id.startsWith('W'))
+                    message = toolMessage(id, {toolCall(id + "-w", "Write", "/p/src/" + id + ".cpp", status)});
+                else
+                    message = textMessage(id, "text of " + id);
+                made.insert(token, message);
+            }
+            return made.value(token);
+        };
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Also as the messages change, before the turn's files follow: each
+        // update of the view model is shown as it comes.
+        QStringList mismatches;
+        QString step;
+        const auto compareWithRebuild = [&](const char* moment) {
+            const ChatMessageListModel rebuilt(m_chat.get());
+            if (list.rows() != rebuilt.rows())
+                mismatches << QStringLiteral("%1 \"%2\" the chat shows rows [%3] (turn files: [%4]) where the "
+                                             "thread's messages make rows [%5] (turn files: [%6])")
+                                  .arg(moment, step, rowIds(list).join(' '), filedRows(list).join(' '),
+                                       rowIds(rebuilt).join(' '), filedRows(rebuilt).join(' '));
+        };
+        connect(m_chat.get(), &ChatViewModel::messagesChanged, &list, [&] { compareWithRebuild("as the messages of"); });
+        for (const QString& shownStep : steps) {
+            step = shownStep;
+            QList<RichMessage> messages;
+            bool busy = false;
+            for (const QString& token : shownStep.split(' ', Qt::SkipEmptyParts)) {
+                if (token == "|busy")
+                    busy = true;
+                else
+                    messages.append(messageOf(token));
+            }
+            m_thread->setIsProcessing(busy);
+            show(messages);
+            compareWithRebuild("after");
+            QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
+        }
     }
 
     // The summary sits under the message that closed a turn, and under nothing else.

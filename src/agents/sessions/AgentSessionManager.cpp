@@ -29,8 +29,11 @@ AgentSessionManager::AgentSessionManager(SessionEnvironment* environment, ModelC
     , m_dispatch(*this)
 {
     connect(&m_watch, &OrganizationFolderWatch::reloadRequested, this, &AgentSessionManager::reloadOrganization);
-    connect(&m_shownSave, &Debounce::fired, this, &AgentSessionManager::saveShownThreads);
+    connect(&m_shownSave, &Debounce::fired, this, &AgentSessionManager::saveShownThreadsInBatches);
     connect(&m_unwrittenRetry, &QTimer::timeout, this, &AgentSessionManager::retryUnwritten);
+    m_nextBatch.setSingleShot(true);
+    m_nextBatch.setInterval(0);
+    connect(&m_nextBatch, &QTimer::timeout, this, &AgentSessionManager::continueBatchedSaves);
     m_saveAlert = m_environment->saveAlert();
     if (m_saveAlert)
         connect(m_saveAlert, &ThreadSaveAlert::retryRequested, this, &AgentSessionManager::saveShownThreads);
@@ -370,6 +373,8 @@ void AgentSessionManager::endThread(RoutineExecution* thread, const QString& rea
         else if (const std::optional<ThreadWait> wait = m_store.waitOf(thread->persistedId()))
             reportStoredWait(*wait, failedReportTurn(wait->childName, reason));
     }
+    // Filed whole or removed now: a batched save of it stops.
+    m_batchedSaves.removeAll(thread);
     std::optional<StoreFailure> failure;
     if (filing == Filing::deleted)
         failure = m_store.remove(thread->persistedId());

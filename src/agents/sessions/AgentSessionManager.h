@@ -53,6 +53,8 @@ public:
     static constexpr int kShownSaveMaxWaitMs = 1000;
     // How often a save that failed is tried again while it stays unwritten.
     static constexpr int kUnwrittenRetryMs = 5000;
+    // Rows one batch of a batched save writes: well within a frame.
+    static constexpr int kSaveBatchRows = 500;
 
     AgentSessionManager(SessionEnvironment* environment, ModelContext* context = nullptr,
                         SettingsStore* settings = nullptr, QObject* parent = nullptr);
@@ -164,6 +166,11 @@ public:
     // manager is not stored. `givesATurn`: saved as a turn is given to it,
     // before its boot or send marks it busy.
     void saveThread(RoutineExecution* thread, bool givesATurn = false);
+    // The same in transactions of at most kSaveBatchRows changed messages,
+    // one per turn of the event loop, so that a large change never holds the
+    // GUI thread past a frame: each batch writes the thread's oldest changes,
+    // so the store holds the thread as a prefix of them until the last lands.
+    void saveThreadInBatches(RoutineExecution* thread);
     // What a thread restored after the app ended during its turn says after
     // what that turn showed.
     static QString cutTurnText();
@@ -173,9 +180,16 @@ public:
     // Writes now every change a thread shows that is not written yet, and
     // tries again what a failed save left unwritten.
     void saveShownThreads();
+    // The same when their debounce fires: each thread in batches.
+    void saveShownThreadsInBatches();
     // Whether this manager holds changes the store has not taken (a save
     // failed, or one is due).
-    bool hasUnwrittenThreads() const { return !m_unwritten.isEmpty() || !m_shownUnsaved.isEmpty(); }
+    bool hasUnwrittenThreads() const
+    {
+        return !m_unwritten.isEmpty() || !m_shownUnsaved.isEmpty() || !m_batchedSaves.isEmpty();
+    }
+    // Whether a batched save of the thread still has batches to write.
+    bool savesInBatches(const RoutineExecution* thread) const { return m_batchedSaves.contains(thread); }
     // The debounce of the saves of what threads show (tests hold and flush it).
     Debounce& shownSaveDebounce() { return m_shownSave; }
 
@@ -285,7 +299,10 @@ private:
     // The one write of a thread's record and messages, also of one that is
     // archived: a failure keeps the write for a later try and tells the user,
     // once, through the environment's alert.
-    std::optional<StoreFailure> writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive);
+    std::optional<StoreFailure> writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive,
+                                            qsizetype rowLimit = ThreadStore::kWholeSave, bool* complete = nullptr);
+    // Writes the next batch of every thread whose batched save goes on.
+    void continueBatchedSaves();
     void retryUnwritten();
     // Saves the thread as it stands and archives its record: it leaves the live list for good.
     std::optional<StoreFailure> storeArchived(RoutineExecution* thread);
@@ -423,6 +440,9 @@ private:
     };
     QHash<QString, UnwrittenThread> m_unwritten;
     QTimer m_unwrittenRetry;
+    // Threads whose batched save has batches left, written one per event-loop turn.
+    QList<QPointer<RoutineExecution>> m_batchedSaves;
+    QTimer m_nextBatch;
 };
 
 } // namespace velmo

@@ -25,11 +25,52 @@ void AgentSessionManager::saveThread(RoutineExecution* thread, bool givesATurn)
     if (!thread || !m_store.context())
         return;
     m_shownUnsaved.removeAll(thread);
+    // Written whole now: a batched save of it has nothing left.
+    m_batchedSaves.removeAll(thread);
     // A listed conversation that is still in use stays a live stored thread.
     const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
     if (auto failure = writeThread(snapshotOf(*thread, givesATurn), reopen, false))
         logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
                 .arg(thread->persistedId(), failure->description());
+}
+
+void AgentSessionManager::saveThreadInBatches(RoutineExecution* thread)
+{
+    if (AgentSessionManager* owner = ownerOf(thread); owner != this) {
+        if (owner)
+            owner->saveThreadInBatches(thread);
+        return;
+    }
+    if (!thread || !m_store.context())
+        return;
+    m_shownUnsaved.removeAll(thread);
+    const bool reopen = isManual(*thread) && execution(thread->id()) != nullptr;
+    bool complete = true;
+    if (auto failure = writeThread(snapshotOf(*thread), reopen, false, kSaveBatchRows, &complete)) {
+        // The failed write is kept whole for the retry.
+        m_batchedSaves.removeAll(thread);
+        logError(agent) << QStringLiteral("persistence: could not save thread %1: %2")
+                .arg(thread->persistedId(), failure->description());
+        return;
+    }
+    if (complete) {
+        m_batchedSaves.removeAll(thread);
+        return;
+    }
+    if (!m_batchedSaves.contains(thread))
+        m_batchedSaves.append(thread);
+    m_nextBatch.start();
+}
+
+void AgentSessionManager::continueBatchedSaves()
+{
+    const QList<QPointer<RoutineExecution>> going = m_batchedSaves;
+    for (const QPointer<RoutineExecution>& thread : going) {
+        if (thread)
+            saveThreadInBatches(thread);
+        else
+            m_batchedSaves.removeAll(thread);
+    }
 }
 
 bool AgentSessionManager::keepsAsItShows(const RoutineExecution& thread) const
@@ -51,16 +92,35 @@ void AgentSessionManager::noteShownChange(RoutineExecution* thread)
 void AgentSessionManager::saveShownThreads()
 {
     m_shownSave.cancel();
-    const QList<QPointer<RoutineExecution>> due = std::exchange(m_shownUnsaved, {});
+    m_nextBatch.stop();
+    // A batched save still going is written whole now, with what is due.
+    QList<QPointer<RoutineExecution>> due = std::exchange(m_batchedSaves, {});
+    for (const QPointer<RoutineExecution>& thread : std::exchange(m_shownUnsaved, {}))
+        if (!due.contains(thread))
+            due.append(thread);
     for (const QPointer<RoutineExecution>& thread : due)
         if (thread && keepsAsItShows(*thread))
             saveThread(thread);
     retryUnwritten();
 }
 
-std::optional<StoreFailure> AgentSessionManager::writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive)
+void AgentSessionManager::saveShownThreadsInBatches()
 {
-    auto failure = m_store.saveThread(snapshot, reopen);
+    m_shownSave.cancel();
+    const QList<QPointer<RoutineExecution>> due = std::exchange(m_shownUnsaved, {});
+    for (const QPointer<RoutineExecution>& thread : due)
+        if (thread && keepsAsItShows(*thread))
+            saveThreadInBatches(thread);
+    retryUnwritten();
+}
+
+std::optional<StoreFailure> AgentSessionManager::writeThread(const ThreadSnapshot& snapshot, bool reopen, bool archive,
+                                                            qsizetype rowLimit, bool* complete)
+{
+    ThreadSaveReport report;
+    auto failure = m_store.saveThread(snapshot, reopen, &report, rowLimit);
+    if (complete)
+        *complete = report.complete;
     if (!failure && archive)
         failure = m_store.archive(snapshot.persistedId);
     ThreadSaveAlert* alert = m_saveAlert;
@@ -130,6 +190,7 @@ std::optional<StoreFailure> AgentSessionManager::storeArchived(RoutineExecution*
         return std::nullopt;
     // A thread never stored is stored first, so that it can be archived.
     m_shownUnsaved.removeAll(thread);
+    m_batchedSaves.removeAll(thread);
     ThreadSnapshot snapshot = snapshotOf(*thread);
     snapshot.projectPath = projectPath;
     return writeThread(snapshot, false, true);

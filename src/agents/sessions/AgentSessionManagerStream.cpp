@@ -208,7 +208,7 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
     m_environment->agentTurnCompleted();
     if (message.sessionId)
         recordSessionId(thread, *message.sessionId);
-    saveThread(thread);
+    saveThreadInBatches(thread);
     applyPendingOptions(thread);
     if (!guarded)
         return;

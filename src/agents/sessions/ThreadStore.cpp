@@ -53,7 +53,7 @@ std::shared_ptr<PersistedSession> ThreadStore::session(const QString& persistedI
 }
 
 std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread, bool reopen,
-                                                    ThreadSaveReport* report)
+                                                    ThreadSaveReport* report, qsizetype rowLimit)
 {
     if (!m_context)
         return std::nullopt;
@@ -82,12 +82,9 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     if (reopen && record->isArchived())
         record->setIsArchived(false);
 
-    // Counted before this save's rows are pending, so that the store counts them.
-    auto storedCount = m_context->fetchCount(PersistedMessage::modelSchema().className,
-                                             Predicate::equals("sessionId", thread.persistedId));
-    if (!storedCount)
-        return storedCount.error();
-    qint64 count = storedCount.value();
+    // The record counts its messages as every save and append leaves it, so a
+    // save counts only the rows it adds and removes, never the whole thread.
+    qint64 count = record->messageCount();
     // The instant of the first message the last compaction kept: the parts of
     // one answer share theirs, so a cut may fall among messages of that instant.
     std::optional<QDateTime> compactedUpTo;
@@ -96,13 +93,28 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     // Only what differs from the rows as this store last wrote or read them is
     // looked up and written: a save costs what changed, not what the thread holds.
     QList<const RichMessage*> changed;
-    for (qsizetype i = 0; i < thread.messages.size(); ++i) {
+    // The start the thread shares with its last whole save is stored as it shows.
+    const QList<RichMessage> savedWhole = m_savedWhole.take(thread.persistedId);
+    qsizetype unchanged = 0;
+    while (unchanged < std::min(savedWhole.size(), thread.messages.size())
+           && savedWhole[unchanged] == thread.messages[unchanged])
+        ++unchanged;
+    for (qsizetype i = 0; i < unchanged; ++i)
+        if (thread.messages[i].isCompactionNotice())
+            compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : thread.messages[i].timestamp;
+    for (qsizetype i = unchanged; i < thread.messages.size(); ++i) {
         const RichMessage& message = thread.messages[i];
         const bool notice = message.isCompactionNotice();
         if (notice)
             compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : message.timestamp;
         if (const auto last = written.constFind(message.id); last != written.cend() && *last == message)
             continue;
+        // Past the limit the rest waits for the next save: what this one
+        // writes is the thread's oldest changes, in order.
+        if (changed.size() == rowLimit) {
+            done.complete = false;
+            break;
+        }
         changed.append(&message);
         compactionWritten = compactionWritten || notice;
     }
@@ -155,6 +167,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     }
     for (const RichMessage* message : std::as_const(writing))
         written.insert(message->id, *message);
+    if (done.complete)
+        m_savedWhole.insert(thread.persistedId, thread.messages);
     return std::nullopt;
 }
 
@@ -165,6 +179,7 @@ std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
         return std::nullopt;
     // An archived thread is rarely saved again: its next save compares every message.
     m_written.remove(persistedId);
+    m_savedWhole.remove(persistedId);
     record->setIsArchived(true);
     return m_context->save();
 }
@@ -194,6 +209,7 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     if (!m_context)
         return std::nullopt;
     m_written.remove(persistedId);
+    m_savedWhole.remove(persistedId);
     // The messages are tied by sessionId alone, so they go explicitly.
     auto messages = m_context->removeAll(PersistedMessage::modelSchema().className, Predicate::equals("sessionId", persistedId));
     if (!messages)
@@ -329,6 +345,7 @@ std::optional<StoreFailure> ThreadStore::markSent(const QStringList& messageIds)
     for (auto& written : m_written)
         for (const QString& id : messageIds)
             written.remove(id);
+    m_savedWhole.clear(); // those messages are stored otherwise than their threads last showed them
     for (const QString& id : messageIds) {
         auto found = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", id));
         if (!found)

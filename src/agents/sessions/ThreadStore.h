@@ -47,6 +47,7 @@ struct ThreadWait {
 struct ThreadSaveReport {
     bool created = false;     // the thread record was new
     int insertedMessages = 0; // messages written for the first time
+    bool complete = true;     // every change is written; false: a row limit left some for the next save
 };
 
 class ThreadStore {
@@ -54,6 +55,8 @@ public:
     // As many as a history text may hold: a restored thread tells its next
     // tool session what it told it before the restart.
     static constexpr int kRestoredMessageLimit = kHistoryMessageLimit;
+    // A save's row limit that writes every change.
+    static constexpr qsizetype kWholeSave = -1;
 
     explicit ThreadStore(ModelContext* context = nullptr) : m_context(context) {}
     ModelContext* context() const { return m_context; }
@@ -61,6 +64,7 @@ public:
     {
         m_context = context;
         m_written.clear();
+        m_savedWhole.clear();
     }
 
 private:
@@ -76,9 +80,12 @@ private:
     // updates the stored ones to what the thread shows of them now (status,
     // blocks, cost, duration), all in one save; the stored messages a
     // compaction notice stands for (those it no longer shows, up to the first
-    // it kept) are removed. `reopen` clears isArchived.
+    // it kept) are removed. `reopen` clears isArchived. With a row limit it
+    // writes at most that many changed messages, the oldest first, and says
+    // in the report whether any change is left: each such save is one
+    // transaction, so the store holds the thread as a prefix of its changes.
     std::optional<StoreFailure> saveThread(const ThreadSnapshot& thread, bool reopen = false,
-                                           ThreadSaveReport* report = nullptr);
+                                           ThreadSaveReport* report = nullptr, qsizetype rowLimit = kWholeSave);
     std::optional<StoreFailure> archive(const QString& persistedId);
     std::optional<StoreFailure> unarchive(const QString& persistedId);
     // Deletes the record and its messages.
@@ -149,6 +156,11 @@ private:
     // long thread is saved as each of its messages shows, also the first time
     // after a restart, which read the messages it shows).
     mutable QHash<QString, QHash<QString, RichMessage>> m_written;
+    // Per thread, the messages of its last save that wrote every change: a
+    // save passes over the start the thread still shares with it (equal
+    // messages share their data, so each costs a comparison of pointers)
+    // without looking each one up.
+    QHash<QString, QList<RichMessage>> m_savedWhole;
 };
 
 } // namespace velmo

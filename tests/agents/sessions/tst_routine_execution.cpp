@@ -37,6 +37,7 @@ private slots:
     void advanceThroughSteps();
     void routineWithoutSteps();
     void failMarksStepAndThread();
+    void aFloodOfLogsKeepsTheNewest();
     void titles_data();
     void titles();
     void titleFollowsAnEditedFirstMessage();
@@ -109,6 +110,21 @@ void TestRoutineExecution::failMarksStepAndThread()
     RoutineExecution conversation(std::nullopt, Agent{.id = "ops/a"});
     conversation.fail("x");
     QCOMPARE(conversation.status(), ExecutionStatus::failed);
+}
+
+// A long day of failures keeps a bounded log whose newest entries stay, in order.
+void TestRoutineExecution::aFloodOfLogsKeepsTheNewest()
+{
+    RoutineExecution run(std::nullopt, Agent{.id = "ops/a"});
+    const int flood = 5 * RoutineExecution::kKeptLogs + 7;
+    for (int i = 0; i < flood; ++i) {
+        run.fail(QString::number(i));
+        QVERIFY2(run.logs().size() <= 2 * RoutineExecution::kKeptLogs,
+                 qPrintable(QStringLiteral("after %1 failures the thread keeps %2 log lines").arg(i + 1).arg(run.logs().size())));
+    }
+    QVERIFY(run.logs().size() >= RoutineExecution::kKeptLogs);
+    for (qsizetype i = 0; i < run.logs().size(); ++i)
+        QCOMPARE(run.logs()[i].message, QStringLiteral("Execution failed: %1").arg(flood - run.logs().size() + i));
 }
 
 void TestRoutineExecution::titles_data()

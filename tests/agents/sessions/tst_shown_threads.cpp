@@ -1,6 +1,6 @@
 // What a thread shows is what its store holds, a moment later and at once
 // at every end of what runs it (a stop, a workspace's close, a quit, an
-// archive), with either tool; and a store that refuses writes says so once,
+// archive), with either tool, also while a large change is written in batches; and a store that refuses writes says so once,
 // keeps what it could not write, and writes it when it can again.
 #include "SessionFixture.h"
 
@@ -41,7 +41,7 @@ QStringList linesOf(const QList<RichMessage>& messages)
 
 // What the store file holds, read on a connection of its own: the manager's
 // context also shows the changes a failed save left pending.
-QStringList storedLines(SessionFixture& f, const QString& persistedId)
+QStringList storedLines(SessionFixture& f, const QString& persistedId, int limit = ThreadStore::kRestoredMessageLimit)
 {
     auto opened = ObjectStore::open(f.storage.store->filePath(),
                                     {&PersistedSession::modelSchema(), &PersistedMessage::modelSchema(),
@@ -49,7 +49,7 @@ QStringList storedLines(SessionFixture& f, const QString& persistedId)
     if (!opened)
         return {QStringLiteral("the store does not open: ") + opened.error().description()};
     ModelContext reader(*opened.value());
-    return linesOf(test::SeedingThreadStore(&reader).latestMessages(persistedId));
+    return linesOf(test::SeedingThreadStore(&reader).latestMessages(persistedId, limit));
 }
 
 QString shown(const QStringList& lines)
@@ -344,6 +344,80 @@ private slots:
         // Nothing more reaches the store after the end: what it holds is what showed, once.
         QVERIFY2(!onScreen.isEmpty() && onScreen.size() == QSet<QString>(onScreen.begin(), onScreen.end()).size(),
                  qPrintable(shown(onScreen)));
+    }
+
+    // A turn whose end shows more messages than a batch: the result's save
+    // writes them in batches, one per turn of the event loop, each within a
+    // batch's rows, the oldest first; the store holds the thread whole when
+    // they have run out, and at once when an end of what runs the thread
+    // comes between two batches, each message once.
+    void aLargeChangeIsWrittenInBatches_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::newRow("the batches run out") << Entry::shownChange;
+        QTest::newRow("Stop of every process between batches") << Entry::stopEverything;
+        QTest::newRow("the workspace closes between batches") << Entry::workspaceClose;
+        QTest::newRow("quit between batches") << Entry::quit;
+        QTest::newRow("Archive between batches") << Entry::archive;
+    }
+    void aLargeChangeIsWrittenInBatches()
+    {
+        QFETCH(Entry, entry);
+        constexpr int kAnswers = 3 * AgentSessionManager::kSaveBatchRows;
+        SessionFixture f;
+        QJsonArray events;
+        for (int i = 0; i < kAnswers; ++i)
+            events.append(assistantText(QStringLiteral("answer %1").arg(i)));
+        events.append(resultEvent(QStringLiteral("done")));
+        f.useRules({rule("sales/hana", "", events)});
+        f.load();
+        // Nothing is written while the turn runs: its end writes it all.
+        f.manager->shownSaveDebounce().hold();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        QPointer<RoutineExecution> thread = f.manager->activeExecution();
+        const QString id = thread->persistedId();
+        QList<qint64> counts; // the record's count after each save of the turn's end
+        QStringList onScreen;
+        bool ended = false;
+        QObject::connect(f.storage.context.get(), &ModelContext::didSave, thread, [&] {
+            if (!thread || thread->isProcessing() || thread->messageCount() <= kAnswers)
+                return;
+            const auto record = f.storage.context->fetchFirst<PersistedSession>(Predicate::equals("id", id));
+            counts << (record && record.value() ? record.value()->messageCount() : -1);
+            // Between the first batch and the next: each end of what runs the thread.
+            if (counts.size() != 1)
+                return;
+            onScreen = linesOf(thread->messages());
+            if (entry == Entry::shownChange)
+                return;
+            QTimer::singleShot(0, this, [&] {
+                ended = true;
+                QVERIFY2(f.manager->savesInBatches(thread), "the first batch wrote the whole change");
+                switch (entry) {
+                case Entry::stopEverything: f.manager->stopAllAIProcesses(); break;
+                case Entry::workspaceClose: f.manager->tearDownThreads(); break;
+                case Entry::quit: f.manager.reset(); break;
+                case Entry::archive: f.manager->finalizeExecution(thread, FinalizationReason::userArchived); break;
+                default: break;
+                }
+            });
+        });
+        static std::optional<std::optional<BootFailure>> outcome;
+        outcome.reset();
+        awaitInto(f.manager->bootExecution(thread, QStringLiteral("work")), &outcome);
+        VELMO_VERIFY_STEP("the turn's end is being written", !counts.isEmpty(), 60000);
+        if (entry == Entry::shownChange)
+            VELMO_VERIFY_STEP("the batches run out", !f.manager->savesInBatches(thread), 30000);
+        else
+            VELMO_VERIFY_STEP("the end comes between batches", ended, 30000);
+        if (thread)
+            onScreen = linesOf(thread->messages());
+        QVERIFY2(counts.first() < onScreen.size(),
+                 qPrintable(QStringLiteral("the first save of the turn's end wrote all its %1 messages at once").arg(counts.first())));
+        for (qsizetype i = 1; i < counts.size() && entry == Entry::shownChange; ++i)
+            QVERIFY2(counts[i] - counts[i - 1] <= AgentSessionManager::kSaveBatchRows,
+                     qPrintable(QStringLiteral("one save wrote %1 messages").arg(counts[i] - counts[i - 1])));
+        QCOMPARE(storedLines(f, id, 10 * kAnswers), onScreen);
     }
 
     // A store that refuses every write (here a read-only one): the user reads

@@ -64,18 +64,23 @@ private slots:
     // The first save after a restart, of the thread as the restart read it
     // (its newest 200 of 250 messages): what changed is stored, what did not
     // stays as it was, and the record counts the messages the restart did not
-    // read too.
+    // read too, counted by what the save adds and removes. Saved in batches
+    // of one row, each a save of its own, the store ends the same.
     void aSaveAfterARestartStoresWhatChanged_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rowLimit");
         for (const char* change : {"nothing", "a changed message", "a new message", "a message shown twice",
-                                   "an id another thread holds", "a compaction"})
-            QTest::newRow(change) << QString(change);
+                                   "an id another thread holds", "a compaction"}) {
+            QTest::newRow(change) << QString(change) << int(ThreadStore::kWholeSave);
+            QTest::addRow("%s, in batches of one row", change) << QString(change) << 1;
+        }
     }
 
     void aSaveAfterARestartStoresWhatChanged()
     {
         QFETCH(QString, change);
+        QFETCH(int, rowLimit);
         StoreFixture f;
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
         QList<RichMessage> messages;
@@ -117,9 +122,14 @@ private slots:
             expected.prepend(shown.first().textContent());
         }
         ThreadSaveReport report;
-        QVERIFY(!store.saveThread(snapshot("T1", shown), false, &report));
-        QCOMPARE(report.insertedMessages, int(change == "a new message" || change == "a message shown twice"
-                                                  || change == "a compaction"));
+        int inserted = 0, saves = 0;
+        do {
+            QVERIFY(!store.saveThread(snapshot("T1", shown), false, &report, rowLimit));
+            inserted += report.insertedMessages;
+            ++saves;
+        } while (!report.complete && saves < 100);
+        QVERIFY2(report.complete, "the batches of a save never ran out");
+        QCOMPARE(inserted, int(change == "a new message" || change == "a message shown twice" || change == "a compaction"));
 
         f.reopen();
         test::SeedingThreadStore reopened(f.context.get());

@@ -5,7 +5,11 @@
 // - one saves long threads (2,000 messages in one transaction, more pages
 //   than SQLite's page cache holds, so the transaction spills) and deletes
 //   the long threads it finds from earlier runs or made itself, then pauses,
-//   so a kill can land while nothing follows the large commit.
+//   so a kill can land while nothing follows the large commit; between them
+//   it saves a thread of 2,000 messages in batches of 500, as the session
+//   manager saves a large change, with a pause after each batch, so a kill
+//   can land between batches. It first saves again, in batches, each batched
+//   thread an earlier run left cut, which must then land whole and once.
 // They start once all have opened the store (opening migrates the schema,
 // which is not meant to race other writers). Every write the store
 // acknowledged is printed as soon as it returns:
@@ -14,6 +18,9 @@
 //   long <thread id> <message count>
 //   deleting <thread id>        (printed before the delete starts)
 //   deleted <thread id>
+//   batch <thread id> <messages written so far>   (a batch of a batched save)
+//   batched <thread id>         (every batch of it is written)
+//   resumed <thread id>         (a thread an earlier run left cut, now whole)
 //   checkpointed                (the background checkpointer ran after a long write)
 //
 // With `--seed <messages>` it only fills the store with that many messages in
@@ -43,7 +50,9 @@ using namespace velmo;
 namespace {
 
 constexpr int kLongThreadMessages = 2000;
+constexpr int kSaveBatch = 500;
 const QString kLongThreadTitle = QStringLiteral("Long thread");
+const QString kBatchedThreadTitle = QStringLiteral("Batched thread");
 const QString kSeedThreadTitle = QStringLiteral("Seed thread");
 
 QMutex g_mutex; // guards stdout, and opening the store with its bootstrap
@@ -88,6 +97,20 @@ ThreadSnapshot longThread(const QString& title)
     for (int n = 0; n < kLongThreadMessages; ++n)
         thread.messages.append(RichMessage::make(messageText(n), n % 2 ? MessageRole::assistant : MessageRole::user,
                                                  thread.persistedId));
+    return thread;
+}
+
+// A thread whose messages are named "<thread id>-<n>", so that a later run
+// makes the same messages again from the id alone.
+ThreadSnapshot batchedThread(const QString& id)
+{
+    ThreadSnapshot thread{id, kBatchedThreadTitle, QStringLiteral("agent"), QStringLiteral("/tmp/project"), {}};
+    thread.messages.reserve(kLongThreadMessages);
+    for (int n = 0; n < kLongThreadMessages; ++n) {
+        RichMessage message = RichMessage::make(messageText(n), n % 2 ? MessageRole::assistant : MessageRole::user, id);
+        message.id = QStringLiteral("%1-%2").arg(id).arg(n);
+        thread.messages.append(message);
+    }
     return thread;
 }
 
@@ -174,6 +197,22 @@ void deleteLongThread(velmo::test::SeedingThreadStore& threads, const ObjectStor
     settleAfterLargeWrite(store, checkpoints);
 }
 
+// Saves the thread in batches until the last lands, pausing after each
+// batch as the session manager returns to its event loop.
+void saveInBatches(velmo::test::SeedingThreadStore& threads, const ThreadSnapshot& thread)
+{
+    for (;;) {
+        ThreadSaveReport report;
+        if (threads.saveThread(thread, false, &report, kSaveBatch))
+            qFatal("store_crash_writer: a batch of a batched save failed");
+        if (report.complete)
+            return;
+        const auto stored = threads.session(thread.persistedId);
+        acknowledge(QStringLiteral("batch %1 %2").arg(thread.persistedId).arg(stored ? stored->messageCount() : -1));
+        pause(20, 60);
+    }
+}
+
 void saveLongThreads(const QString& path)
 {
     QMutexLocker opening(&g_mutex);
@@ -190,6 +229,18 @@ void saveLongThreads(const QString& path)
             left.append(session->id());
     for (const QString& id : left)
         deleteLongThread(threads, *store, id);
+    // A batched save a kill cut is saved again from the start: what landed
+    // before is taken as stored, the rest lands once.
+    QStringList batched;
+    if (auto found = store->mainContext().fetch<PersistedSession>(
+            FetchDescriptor{Predicate::equals("title", kBatchedThreadTitle), {}, {}}))
+        for (const auto& session : found.value())
+            batched.append(session->id());
+    for (const QString& id : batched) {
+        saveInBatches(threads, batchedThread(id));
+        acknowledge(QStringLiteral("resumed %1").arg(id));
+        deleteLongThread(threads, *store, id);
+    }
 
     QString previous;
     for (;;) {
@@ -202,6 +253,11 @@ void saveLongThreads(const QString& path)
         if (!previous.isEmpty())
             deleteLongThread(threads, *store, previous);
         previous = thread.persistedId;
+
+        const ThreadSnapshot inBatches = batchedThread(newId());
+        saveInBatches(threads, inBatches);
+        acknowledge(QStringLiteral("batched %1").arg(inBatches.persistedId));
+        deleteLongThread(threads, *store, inBatches.persistedId);
     }
 }
 

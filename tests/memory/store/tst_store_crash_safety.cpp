@@ -5,9 +5,12 @@
 // messages. Rounds take turns killing it at a random moment, right after a
 // transaction larger than SQLite's page cache, and after the background
 // checkpointer has copied such a transaction into the main file; in some
-// rounds a second connection writes in between. Each time the reopened store
-// must pass SQLite's integrity check and hold everything acknowledged, and a
-// thread is always whole or gone.
+// rounds a second connection writes in between; and between two batches of
+// a save written in batches. Each time the reopened store must pass SQLite's
+// integrity check and hold everything acknowledged, a thread saved in one
+// transaction is always whole or gone, and one saved in batches holds the
+// batches that landed, each message once, until a later run's save of it
+// lands the rest.
 #include "agents/sessions/SeedingThreadStore.h"
 #include "memory/store/MemoryModels.h"
 #include "memory/store/MemoryService.h"
@@ -29,7 +32,8 @@ namespace {
 
 constexpr int kSeedMessages = 30'000;
 constexpr int kLongThreadMessages = 2000;
-constexpr int kMinRounds = 9;
+constexpr int kSaveBatch = 500;
+constexpr int kMinRounds = 12;
 constexpr int kMaxRounds = 40;
 constexpr qint64 kTimeBudgetMs = 30'000; // past kMinRounds, whichever ends first
 // A kill after a checkpoint needs the background checkpoint to finish within
@@ -37,7 +41,8 @@ constexpr qint64 kTimeBudgetMs = 30'000; // past kMinRounds, whichever ends firs
 // row; until every kind of kill has landed, rounds go on this long.
 constexpr qint64 kCoverageBudgetMs = 200'000;
 
-enum class KillMoment { random, afterLargeWrite, afterCheckpoint };
+enum class KillMoment { random, afterLargeWrite, afterCheckpoint, betweenBatches };
+constexpr int kKillMoments = 4;
 
 struct Acknowledged {
     QList<std::pair<QString, QString>> memory; // entity id, transaction id
@@ -45,6 +50,8 @@ struct Acknowledged {
     QSet<QString> longThreads;                 // saved whole
     QSet<QString> deleting;                    // a delete started
     QSet<QString> deleted;                     // a delete acknowledged
+    QHash<QString, int> batches;               // a batched save's thread, the messages its batches wrote
+    QSet<QString> batchedWhole;                // a batched save's last batch landed (or a later run's)
 };
 
 // Reads the writer's output line by line; a line cut by the kill was never
@@ -109,7 +116,17 @@ void collect(const QList<QByteArray>& lines, Acknowledged& acknowledged)
             acknowledged.deleting.insert(first);
         else if (parts[0] == "deleted")
             acknowledged.deleted.insert(first);
+        else if (parts[0] == "batch" && parts.size() == 3)
+            acknowledged.batches[first] = std::max(acknowledged.batches.value(first), parts[2].toInt());
+        else if ((parts[0] == "batched" || parts[0] == "resumed") && parts.size() == 2)
+            acknowledged.batchedWhole.insert(first);
     }
+}
+
+// A batch landed and more are to come.
+bool isBetweenBatches(const QByteArray& line)
+{
+    return line.startsWith("batch ") && !line.endsWith(" " + QByteArray::number(kLongThreadMessages));
 }
 
 bool isLargeWrite(const QByteArray& line)
@@ -169,6 +186,7 @@ private:
     void writeFromSecondConnection(const QString& path, Acknowledged& acknowledged);
     void verify(const QString& path, const Acknowledged& acknowledged);
     void verifyLongThreads(ModelContext& context, const Acknowledged& acknowledged);
+    void verifyBatchedThreads(ModelContext& context, const Acknowledged& acknowledged);
 };
 
 void TestStoreCrashSafety::seed(const QString& path)
@@ -195,8 +213,10 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
     QElapsedTimer budget;
     budget.start();
     int rounds = 0;
-    int largeWriteKills = 0, checkpointKills = 0, secondWrites = 0;
-    const auto everyKindLanded = [&] { return largeWriteKills > 0 && checkpointKills > 0 && secondWrites > 0; };
+    int largeWriteKills = 0, checkpointKills = 0, secondWrites = 0, betweenBatchKills = 0;
+    const auto everyKindLanded = [&] {
+        return largeWriteKills > 0 && checkpointKills > 0 && secondWrites > 0 && betweenBatchKills > 0;
+    };
     const auto moreRounds = [&] {
         if (rounds >= kMaxRounds)
             return false;
@@ -205,8 +225,9 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
         return !everyKindLanded() && budget.elapsed() < kCoverageBudgetMs;
     };
     while (moreRounds()) {
-        const auto moment = KillMoment(rounds % 3);
-        const bool secondWriter = moment != KillMoment::random && (rounds / 3) % 2 == 1;
+        const auto moment = KillMoment(rounds % kKillMoments);
+        const bool secondWriter = (moment == KillMoment::afterLargeWrite || moment == KillMoment::afterCheckpoint)
+            && (rounds / kKillMoments) % 2 == 1;
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QStringLiteral(VELMO_STORE_CRASH_WRITER), {path});
@@ -229,6 +250,10 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
                 && output.waitFor([](const QByteArray& line) { return line == "checkpointed"; }, 20'000);
             checkpointKills += reached;
             break;
+        case KillMoment::betweenBatches:
+            reached = output.waitFor(isBetweenBatches, 30'000);
+            betweenBatchKills += reached;
+            break;
         }
         QVERIFY2(reached || writer.state() == QProcess::Running, "the writer ended before the kill; its errors are above");
         if (reached && secondWriter) {
@@ -245,11 +270,11 @@ void TestStoreCrashSafety::acknowledgedWritesSurviveKills()
         }
         ++rounds;
     }
-    qInfo("%d rounds (%d killed after a large write, %d after a checkpoint, %d with a second writer): "
-          "%lld memory writes, %lld chat saves, %lld long threads saved and %lld deleted",
-          rounds, largeWriteKills, checkpointKills, secondWrites, qlonglong(acknowledged.memory.size()),
+    qInfo("%d rounds (%d killed after a large write, %d after a checkpoint, %d between batches, %d with a second "
+          "writer): %lld memory writes, %lld chat saves, %lld long threads saved, %lld saved in batches and %lld deleted",
+          rounds, largeWriteKills, checkpointKills, betweenBatchKills, secondWrites, qlonglong(acknowledged.memory.size()),
           qlonglong(acknowledged.chats.size()), qlonglong(acknowledged.longThreads.size()),
-          qlonglong(acknowledged.deleted.size()));
+          qlonglong(acknowledged.batchedWhole.size()), qlonglong(acknowledged.deleted.size()));
     QVERIFY(!acknowledged.memory.isEmpty());
     QVERIFY(!acknowledged.chats.isEmpty());
     QVERIFY(everyKindLanded());
@@ -298,6 +323,46 @@ void TestStoreCrashSafety::verify(const QString& path, const Acknowledged& ackno
     for (const QString& id : seeded)
         QCOMPARE(messagesOf(context, id), qint64(kLongThreadMessages));
     verifyLongThreads(context, acknowledged);
+    verifyBatchedThreads(context, acknowledged);
+}
+
+void TestStoreCrashSafety::verifyBatchedThreads(ModelContext& context, const Acknowledged& acknowledged)
+{
+    // A thread saved in batches holds its first messages, each once, as many
+    // as the batches that landed wrote, and its record counts them.
+    const QStringList present = threadsTitled(context, QStringLiteral("Batched thread"));
+    for (const QString& id : present) {
+        const auto found = context.fetch<PersistedMessage>(FetchDescriptor{Predicate::equals("sessionId", id), {}, {}});
+        QVERIFY(found);
+        QSet<QString> stored;
+        for (const auto& message : found.value())
+            stored.insert(message->id());
+        const int count = int(found.value().size());
+        QVERIFY2(stored.size() == count, qPrintable(QStringLiteral("thread %1 holds a message twice").arg(id)));
+        QVERIFY2(count > 0 && (count % kSaveBatch == 0 || count == kLongThreadMessages),
+                 qPrintable(QStringLiteral("thread %1 holds %2 messages, a batch cut").arg(id).arg(count)));
+        for (int n = 0; n < count; ++n)
+            QVERIFY2(stored.contains(QStringLiteral("%1-%2").arg(id).arg(n)),
+                     qPrintable(QStringLiteral("thread %1 holds %2 messages but not its message %3: a later one landed "
+                                               "before it").arg(id).arg(count).arg(n)));
+        const auto record = context.fetchFirst<PersistedSession>(Predicate::equals("id", id));
+        QVERIFY(record && record.value());
+        QVERIFY2(record.value()->messageCount() == count,
+                 qPrintable(QStringLiteral("thread %1 holds %2 messages and its record counts %3")
+                                .arg(id).arg(count).arg(record.value()->messageCount())));
+        if (acknowledged.batchedWhole.contains(id))
+            QVERIFY2(count == kLongThreadMessages,
+                     qPrintable(QStringLiteral("thread %1 was saved whole and holds %2 messages").arg(id).arg(count)));
+    }
+    for (auto batch = acknowledged.batches.cbegin(); batch != acknowledged.batches.cend(); ++batch) {
+        if (acknowledged.deleting.contains(batch.key()))
+            continue;
+        QVERIFY2(present.contains(batch.key()),
+                 qPrintable(QStringLiteral("thread %1 lost the batches it acknowledged").arg(batch.key())));
+        QVERIFY2(messagesOf(context, batch.key()) >= batch.value(),
+                 qPrintable(QStringLiteral("thread %1 holds %2 messages after batches of %3 landed")
+                                .arg(batch.key()).arg(messagesOf(context, batch.key())).arg(batch.value())));
+    }
 }
 
 void TestStoreCrashSafety::verifyLongThreads(ModelContext& context, const Acknowledged& acknowledged)

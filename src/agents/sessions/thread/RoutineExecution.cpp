@@ -90,6 +90,11 @@ void RoutineExecution::setCustomTitle(const std::optional<QString>& title)
 
 void RoutineExecution::addLog(const QString& message, ThoughtLogType type)
 {
+    // Only the latest shows (the thread's activity line): the oldest go, so
+    // a long day of turns or a flood of error lines keeps a bounded list. The
+    // newest are copied out once the list holds twice as many.
+    if (m_logs.size() >= 2 * kKeptLogs)
+        m_logs = m_logs.sliced(m_logs.size() - kKeptLogs + 1);
     m_logs.append(ThoughtLog{QUuid::createUuid(), QDateTime::currentDateTime(), message, type});
     emit logsChanged();
 }

@@ -48,6 +48,8 @@ public:
     // While updates stream in faster than the delay, the view still refreshes this often.
     static constexpr int kUpdateMaxWaitMs = 100;
     static constexpr int kMeetingVisibleMessages = 500;
+    // The logs a thread keeps at least (at most twice as many), the newest last.
+    static constexpr int kKeptLogs = 100;
 
     RoutineExecution(std::optional<Routine> routine, Agent agent, std::optional<QString> persistedId = std::nullopt,
                      QObject* parent = nullptr);
@@ -87,6 +89,7 @@ public:
     ExecutionStatus status() const { return m_status; }
     void setStatus(ExecutionStatus status);
     QString statusText() const { return rawValue(m_status); }
+    // The latest logs (at least kKeptLogs of them), oldest first.
     const QList<ThoughtLog>& logs() const { return m_logs; }
 
     bool isProcessing() const { return m_isProcessing; }
