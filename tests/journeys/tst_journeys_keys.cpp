@@ -583,8 +583,34 @@ void KeyJourneys::calendarEditorByKeys()
     VELMO_VERIFY_STEP("the event shows in the week", app.findItemWhere(isOurEvent) != nullptr, 15000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), isOurEvent, 40, QStringLiteral("Tab reaches the week's event")));
     QVERIFY(ringed(keyboardItem()));
+    QQuickItem* event = keyboardItem();
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the event", model->property("editor").value<QObject*>() != nullptr, 10000);
+
+    // The event's editor: its title has the keyboard, Shift+Tab from it goes
+    // round to the sheet's last control, Escape closes it and the event it
+    // was opened from has the keyboard back.
+    VELMO_VERIFY_STEP("the event's title has the keyboard", named(keyboardItem(), "titleField"), 10000);
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab from the event's title goes round to Save", named(keyboardItem(), "saveButton"), 10000);
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape closes the event's editor", model->property("editor").value<QObject*>() == nullptr, 10000);
+    const bool eventKept = test::waitForStep(QStringLiteral("the event has the keyboard back"),
+        [&] { return keyboardItem() == event; }, 10000);
+    QVERIFY2(eventKept, qPrintable(QStringLiteral("the closed editor left the keyboard on %1").arg(describe(keyboardItem()))));
+
+    // Return in another field saves, as in the title.
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the event again", model->property("editor").value<QObject*>() != nullptr, 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "topicField"); }, 8,
+        QStringLiteral("Tab reaches the topic")));
+    type(QStringLiteral("planning"));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return in the topic saves the event", model->property("editor").value<QObject*>() == nullptr, 15000);
+    VELMO_VERIFY_STEP("the saved event has the keyboard back", keyboardItem() && keyboardItem()->window() == calendar
+        && isOurEvent(keyboardItem()), 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the event once more", model->property("editor").value<QObject*>() != nullptr, 10000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "cancelButton"); }, 20,
         QStringLiteral("Tab reaches Cancel")));
     press(QStringLiteral("Return"));
