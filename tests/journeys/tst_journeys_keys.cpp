@@ -80,6 +80,8 @@ bool pressAndSettle(const QString& keys, const std::function<bool()>& changed, c
     return test::waitForStep(step, changed, 5000);
 }
 
+bool inside(QQuickItem* outer, QQuickItem* item) { return outer && item && (outer == item || outer->isAncestorOf(item)); }
+
 bool named(QQuickItem* item, const char* objectName)
 {
     return item && item->objectName() == QLatin1String(objectName);
@@ -200,6 +202,20 @@ void KeyJourneys::everyRegionByKeys()
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the template, its Use button has the keyboard",
         named(keyboardItem(), "useTemplateButton") && ringed(keyboardItem()), 10000);
+    // The chooser is modal: Tab and Shift+Tab go round its own controls.
+    QQuickItem* use = keyboardItem();
+    QQuickItem* overlay = app.findItem(QStringLiteral("templateSelectorOverlay"));
+    QVERIFY(overlay);
+    for (const QString& keys : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        for (int tab = 0; tab < 30 && (tab == 0 || keyboardItem() != use); ++tab) {
+            QQuickItem* from = keyboardItem();
+            press(keys);
+            VELMO_VERIFY_STEP(QStringLiteral("%1 moves on from %2").arg(keys, describe(from)), keyboardItem() != from, 10000);
+            QVERIFY2(inside(overlay, keyboardItem()), qPrintable(QStringLiteral("%1 from %2 left the template chooser for %3")
+                .arg(keys, describe(from), describe(keyboardItem()))));
+        }
+        QVERIFY2(keyboardItem() == use, qPrintable(QStringLiteral("%1 never came round to Use This Template").arg(keys)));
+    }
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return applies the template", model->property("hasOrganization").toBool(), 60000);
 
@@ -408,7 +424,6 @@ bool reachedAndRinged(const QString& step)
     return test::waitForStep(step, [] { return ringInPixels(keyboardItem()); }, 10000);
 }
 
-bool inside(QQuickItem* outer, QQuickItem* item) { return outer && item && (outer == item || outer->isAncestorOf(item)); }
 
 // The nearest item up from `item` with a `viewModel` of the class named.
 QObject* viewModelAbove(QQuickItem* item, const char* className)

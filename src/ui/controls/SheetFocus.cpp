@@ -22,7 +22,9 @@ void SheetFocus::setSheet(QQuickItem* sheet)
     if (m_sheet) {
         connect(m_sheet, &QQuickItem::windowChanged, this, &SheetFocus::watchWindow);
         connect(m_sheet, &QQuickItem::visibleChanged, this, [this] {
-            if (m_sheet && !m_sheet->isVisible())
+            if (m_sheet && m_sheet->isVisible())
+                rememberKeyboard();
+            else
                 giveKeyboardBack();
         });
     }
@@ -47,7 +49,14 @@ void SheetFocus::watchWindow()
         return;
     m_window->installEventFilter(this);
     m_host = m_sheet->parentItem();
-    if (QQuickItem* before = m_window->activeFocusItem(); !holdsSheet(before))
+    if (m_sheet->isVisible())
+        rememberKeyboard();
+}
+
+// The control outside the sheet that has the keyboard as the sheet shows.
+void SheetFocus::rememberKeyboard()
+{
+    if (QQuickItem* before = m_window ? m_window->activeFocusItem() : nullptr; !holdsSheet(before))
         m_returnTo = before;
 }
 

@@ -47,6 +47,7 @@ protected:
 private:
     void watchWindow();
     bool holdsSheet(const QQuickItem* item) const;
+    void rememberKeyboard();
     void giveKeyboardBack();
 
     QPointer<QQuickItem> m_sheet;
