@@ -81,6 +81,8 @@ bool pressAndSettle(const QString& keys, const std::function<bool()>& changed, c
     return test::waitForStep(step, changed, 5000);
 }
 
+bool inside(QQuickItem* outer, QQuickItem* item) { return outer && item && (outer == item || outer->isAncestorOf(item)); }
+
 bool named(QQuickItem* item, const char* objectName)
 {
     return item && item->objectName() == QLatin1String(objectName);
@@ -220,6 +222,20 @@ void KeyJourneys::everyRegionByKeys()
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the template, its Use button has the keyboard",
         named(keyboardItem(), "useTemplateButton") && ringed(keyboardItem()), 10000);
+    // The chooser is modal: Tab and Shift+Tab go round its own controls.
+    QQuickItem* use = keyboardItem();
+    QQuickItem* overlay = app.findItem(QStringLiteral("templateSelectorOverlay"));
+    QVERIFY(overlay);
+    for (const QString& keys : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        for (int tab = 0; tab < 30 && (tab == 0 || keyboardItem() != use); ++tab) {
+            QQuickItem* from = keyboardItem();
+            press(keys);
+            VELMO_VERIFY_STEP(QStringLiteral("%1 moves on from %2").arg(keys, describe(from)), keyboardItem() != from, 10000);
+            QVERIFY2(inside(overlay, keyboardItem()), qPrintable(QStringLiteral("%1 from %2 left the template chooser for %3")
+                .arg(keys, describe(from), describe(keyboardItem()))));
+        }
+        QVERIFY2(keyboardItem() == use, qPrintable(QStringLiteral("%1 never came round to Use This Template").arg(keys)));
+    }
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return applies the template", model->property("hasOrganization").toBool(), 60000);
 
@@ -487,7 +503,6 @@ bool reachedAndRinged(const QString& step)
     return test::waitForStep(step, [] { return ringInPixels(keyboardItem()); }, 10000);
 }
 
-bool inside(QQuickItem* outer, QQuickItem* item) { return outer && item && (outer == item || outer->isAncestorOf(item)); }
 
 // The nearest item up from `item` with a `viewModel` of the class named.
 QObject* viewModelAbove(QQuickItem* item, const char* className)
@@ -662,8 +677,34 @@ void KeyJourneys::calendarEditorByKeys()
     VELMO_VERIFY_STEP("the event shows in the week", app.findItemWhere(isOurEvent) != nullptr, 15000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), isOurEvent, 40, QStringLiteral("Tab reaches the week's event")));
     QVERIFY(ringed(keyboardItem()));
+    QQuickItem* event = keyboardItem();
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the event", model->property("editor").value<QObject*>() != nullptr, 10000);
+
+    // The event's editor: its title has the keyboard, Shift+Tab from it goes
+    // round to the sheet's last control, Escape closes it and the event it
+    // was opened from has the keyboard back.
+    VELMO_VERIFY_STEP("the event's title has the keyboard", named(keyboardItem(), "titleField"), 10000);
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab from the event's title goes round to Save", named(keyboardItem(), "saveButton"), 10000);
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape closes the event's editor", model->property("editor").value<QObject*>() == nullptr, 10000);
+    const bool eventKept = test::waitForStep(QStringLiteral("the event has the keyboard back"),
+        [&] { return keyboardItem() == event; }, 10000);
+    QVERIFY2(eventKept, qPrintable(QStringLiteral("the closed editor left the keyboard on %1").arg(describe(keyboardItem()))));
+
+    // Return in another field saves, as in the title.
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the event again", model->property("editor").value<QObject*>() != nullptr, 10000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "topicField"); }, 8,
+        QStringLiteral("Tab reaches the topic")));
+    type(QStringLiteral("planning"));
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return in the topic saves the event", model->property("editor").value<QObject*>() == nullptr, 15000);
+    VELMO_VERIFY_STEP("the saved event has the keyboard back", keyboardItem() && keyboardItem()->window() == calendar
+        && isOurEvent(keyboardItem()), 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the event once more", model->property("editor").value<QObject*>() != nullptr, 10000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), [](QQuickItem* item) { return named(item, "cancelButton"); }, 20,
         QStringLiteral("Tab reaches Cancel")));
     press(QStringLiteral("Return"));

@@ -29,6 +29,9 @@ Item {
             Qt.callLater(() => { if (chooserContent.item) chooserContent.item.selection.focusPage(Qt.TabFocusReason) })
     }
 
+    // Modal while it shows: Tab and Shift+Tab stay in it.
+    SheetFocus { sheet: overlay }
+
     Rectangle {
         objectName: "templateSelectorScrim"
         anchors.fill: parent

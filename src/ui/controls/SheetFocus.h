@@ -2,8 +2,10 @@
 // The keyboard inside a modal sheet: while the keyboard is on one of the
 // sheet's controls, Tab and Shift+Tab go round the sheet's own controls and
 // never reach the view behind its scrim, and a text area in it hands Tab on
-// instead of typing a tab character. Declared inside the sheet:
-//     SheetFocus { sheet: theSheet }
+// instead of typing a tab character; Escape there says `dismissed`. As the
+// sheet goes, the control that had the keyboard before it opened has it back.
+// Declared inside the sheet:
+//     SheetFocus { sheet: theSheet; onDismissed: theSheet.close() }
 // The keys are taken at the sheet's window, before the control that has the
 // keyboard would move it along the window's whole chain.
 #include <QObject>
@@ -22,6 +24,7 @@ class SheetFocus : public QObject {
 
 public:
     using QObject::QObject;
+    ~SheetFocus() override;
 
     QQuickItem* sheet() const { return m_sheet; }
     void setSheet(QQuickItem* sheet);
@@ -36,14 +39,20 @@ public:
 
 signals:
     void sheetChanged();
+    void dismissed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watchWindow();
+    bool holdsSheet(const QQuickItem* item) const;
+    void rememberKeyboard();
+    void giveKeyboardBack();
 
     QPointer<QQuickItem> m_sheet;
+    QPointer<QQuickItem> m_returnTo;
+    QPointer<QQuickItem> m_host;
     QPointer<QQuickWindow> m_window;
 };
 

@@ -8,8 +8,8 @@ import Velmo.Calendar
 // The create, edit and read-only sheet over the calendar. It stays open with
 // the storage error when a write fails. It holds the keyboard while it shows:
 // the title field has it as the sheet opens (Cancel in a read-only sheet),
-// Tab and Shift+Tab go round the sheet's controls, and Return in the title
-// does what Create or Save does.
+// Tab and Shift+Tab go round the sheet's controls, Return in a text line
+// does what Create or Save does and Escape does what Cancel does.
 FocusScope {
     id: sheet
 
@@ -20,7 +20,7 @@ FocusScope {
     visible: editor !== null
     focus: true
     Component.onCompleted: (readOnly ? cancelButton : titleField).forceActiveFocus(Qt.TabFocusReason)
-    SheetFocus { sheet: sheet }
+    SheetFocus { sheet: sheet; onDismissed: sheet.viewModel.closeSheet() }
 
     // A value of a read-only row: shown only when there is one, wrapped to the card.
     component SheetValue: PlainLabel {
@@ -117,22 +117,26 @@ FocusScope {
                     }
                 }
                 TextField {
+                    objectName: "topicField"
                     Layout.fillWidth: true
                     placeholderText: "Topic"
                     text: sheet.editor ? sheet.editor.topic : ""
                     onTextEdited: sheet.editor.topic = text
+                    onAccepted: sheet.viewModel.saveSheet()
                 }
                 TextField {
                     Layout.fillWidth: true
                     placeholderText: "Participants (comma-separated)"
                     text: sheet.editor ? sheet.editor.participantsText : ""
                     onTextEdited: sheet.editor.participantsText = text
+                    onAccepted: sheet.viewModel.saveSheet()
                 }
                 TextField {
                     Layout.fillWidth: true
                     placeholderText: "Tags (comma-separated)"
                     text: sheet.editor ? sheet.editor.tagsText : ""
                     onTextEdited: sheet.editor.tagsText = text
+                    onAccepted: sheet.viewModel.saveSheet()
                 }
                 TextArea {
                     objectName: "notesField"

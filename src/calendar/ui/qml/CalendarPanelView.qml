@@ -58,7 +58,6 @@ Item {
 
     Loader {
         anchors.fill: parent
-        focus: active
         active: panel.viewModel !== null && panel.viewModel.editor !== null
         sourceComponent: CalendarEventSheet { viewModel: panel.viewModel }
     }
