@@ -4,6 +4,7 @@
 // The keyboard alone: Tab, Shift+Tab, F6, the arrows, Return and the Menu key
 // through the chat, the sidebar, the project panel, the template chooser and
 // a routine's menu, each control they reach ringed.
+#include "support/AtFirstKey.h"
 #include "JourneySteps.h"
 #include "UserInput.h"
 
@@ -115,23 +116,7 @@ QObject* openRoutineMenu(QQuickItem* tree)
     return nullptr;
 }
 
-// Runs `then` once, at the first key press that reaches the window, before
-// the window's own filters see it (the filter installed last runs first).
-class AtFirstKey : public QObject {
-public:
-    explicit AtFirstKey(std::function<void()> then) : m_then(std::move(then)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_then)
-            std::exchange(m_then, nullptr)();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_then;
-};
+using velmo::test::AtFirstKey;
 
 QString currentMenuText(QObject* menu)
 {

@@ -2,6 +2,7 @@
 // another application's window, the chat panel key when they show and the
 // others shown without focus until clicked, so the user can type into any of
 // them, and hidden and shown again together.
+#include "support/AtFirstKey.h"
 #include "core/NotificationHub.h"
 #include "platform/X11WindowHints.h"
 #include "shell/PanelEnvironment.h"
@@ -53,23 +54,7 @@ qint64 windowPid(const QString& id)
         .toLongLong();
 }
 
-// Runs `then` once, at the first key press that reaches the window, before
-// the window's own filters see it (the filter installed last runs first).
-class AtFirstKey : public QObject {
-public:
-    explicit AtFirstKey(std::function<void()> then) : m_then(std::move(then)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_then)
-            std::exchange(m_then, nullptr)();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_then;
-};
+using velmo::test::AtFirstKey;
 
 // The item named `name` among `from`'s items, at any depth (a list's rows
 // are its items, not its objects' children).
