@@ -2,11 +2,11 @@
 // at every end of what runs it (a stop, a workspace's close, a quit, an
 // archive), with either tool, also while a large change is written in batches; and a store that refuses writes says so once,
 // keeps what it could not write, and writes it when it can again.
+#include "FixtureWorkspaceEnvironment.h"
 #include "SessionFixture.h"
 
 #include "app/environment/QuitConfirmation.h"
 #include "organization/OrgWorkspace.h"
-#include "organization/WorkspaceEnvironment.h"
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
@@ -106,16 +106,16 @@ RoutineExecution* startLongTurn(AgentSessionManager& manager, AIProvider provide
 // The fixture's project open as the app opens a folder: a workspace whose
 // session manager works on the fixture's store. Its teardown is the app's
 // close of the workspace, or with `appQuits` the app's quit.
-class FixtureWorkspace : public QObject, public WorkspaceEnvironment {
+class FixtureWorkspace {
 public:
-    explicit FixtureWorkspace(SessionFixture& fixture) : m_fixture(fixture)
+    explicit FixtureWorkspace(SessionFixture& fixture) : m_environment(fixture)
     {
-        m_fixture.manager.reset(); // the workspace's manager is the one on the store
+        fixture.manager.reset(); // the workspace's manager is the one on the store
         m_workspace = std::make_unique<OrgWorkspace>(QUuid::createUuid(), 0, fixture.project.path(), std::nullopt,
-                                                     std::nullopt, this);
+                                                     std::nullopt, &m_environment);
         m_workspace->activate(fixture.storage.context.get());
     }
-    ~FixtureWorkspace() override
+    ~FixtureWorkspace()
     {
         m_workspace.reset();
         // The manager goes on a later turn; before the fixture it works on.
@@ -129,21 +129,8 @@ public:
     }
     void teardown(bool appQuits) { m_workspace->teardown(appQuits); }
 
-    QObject* asObject() override { return this; }
-    WorkspaceManager* workspaceManager() override { return nullptr; }
-    QString velmoProjectPath() const override { return test::sourceDir(); }
-    std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override
-    {
-        return std::make_unique<AgentSessionManager>(&m_fixture.environment,
-                                                     context ? context : m_fixture.storage.context.get(),
-                                                     m_fixture.settings.get());
-    }
-    MCPConflictResolver* mcpConflictResolver() override { return nullptr; }
-    void applyActiveWorkspace(AgentSessionManagerInterface*, const std::optional<QString>&, const QStringList&,
-                              const QVariant&, bool) override {}
-
 private:
-    SessionFixture& m_fixture;
+    FixtureWorkspaceEnvironment m_environment;
     std::unique_ptr<OrgWorkspace> m_workspace;
 };
 

@@ -9,40 +9,18 @@
 // folder, a link to it and a second folder: a folder is open in one workspace.
 // Two projects whose organization folders are links to one folder are two
 // workspaces, each with its own conversations.
+#include "FixtureWorkspaceEnvironment.h"
 #include "SeedingThreadStore.h"
 #include "SessionFixture.h"
 
 #include "organization/FolderBookmark.h"
 #include "organization/FolderIdentity.h"
 #include "organization/OrgWorkspace.h"
-#include "organization/WorkspaceEnvironment.h"
 #include "organization/WorkspaceManager.h"
 
 using namespace velmo;
 
 namespace {
-
-// The app's side of the workspaces: each gets a real session manager on the fixture's store.
-class ManagerEnvironment : public QObject, public WorkspaceEnvironment {
-public:
-    explicit ManagerEnvironment(SessionFixture& fixture) : m_fixture(fixture) {}
-    QObject* asObject() override { return this; }
-    WorkspaceManager* workspaceManager() override { return nullptr; }
-    QString velmoProjectPath() const override { return test::sourceDir(); }
-    std::unique_ptr<AgentSessionManagerInterface> makeAgentSessionManager(ModelContext* context) override
-    {
-        // As the app's environment does, a manager made without a context uses the store's.
-        return std::make_unique<AgentSessionManager>(&m_fixture.environment,
-                                                     context ? context : m_fixture.storage.context.get(),
-                                                     m_fixture.settings.get());
-    }
-    MCPConflictResolver* mcpConflictResolver() override { return nullptr; }
-    void applyActiveWorkspace(AgentSessionManagerInterface*, const std::optional<QString>&, const QStringList&,
-                              const QVariant&, bool) override {}
-
-private:
-    SessionFixture& m_fixture;
-};
 
 QString canonical(const QString& path)
 {
@@ -491,7 +469,7 @@ private:
     QTemporaryDir m_a;
     QTemporaryDir m_b;
     QTemporaryDir m_links;
-    ManagerEnvironment m_environment;
+    FixtureWorkspaceEnvironment m_environment;
     std::unique_ptr<WorkspaceManager> m_workspaces;
     QHash<QString, QPointer<OrgWorkspace>> m_chosen; // workspace name -> the manager's workspace it names
     QHash<QString, std::shared_ptr<OrgWorkspace>> m_open;
