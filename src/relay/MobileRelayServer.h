@@ -6,15 +6,20 @@
 // connections only.
 //
 // Guards: handshakes with an Origin header are refused (no web page may open
-// it), messages are capped at 4 MiB, a connection that has not authenticated
+// it). A connection still in its WebSocket handshake has 3 s and 16 KiB for
+// its request, and takes a place among those handshaking, given by the same
+// rule as the waiting room's seats (WaitingRoom: a few per network, a fixed
+// number in all), so that strangers that never finish cost a bounded number
+// of sockets and never keep a phone's handshake out; a network that must wait
+// (PeerCooldowns) has its connections closed as they come. Messages are
+// capped at 4 MiB, a connection that has not authenticated
 // within 30 s is closed (the clock holds while its pairing prompt is open).
 // The one phone's slot goes only to a connection that signed in: peers that
 // have not wait beside it in the waiting room (WaitingRoom: a few per
 // network, a fixed number in all, and one that showed the token never gives
 // way), so an idle peer never keeps a phone out. A network whose waiting
 // connection goes without trying a token (displaced, turned away, timed out,
-// closed) waits before its next one is let in (PeerCooldowns), and its
-// connections meanwhile are closed at once. Until it signs in, a
+// closed) waits before its next one is let in. Until it signs in, a
 // connection costs a bounded amount: a few frames a second, of any kind or
 // piece of a message (a burst more and it is cut off), 64 KiB a message and
 // of unread answers (pongs too), and warnings that
@@ -39,6 +44,8 @@
 #include <QTimer>
 #include <functional>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -67,7 +74,9 @@ public:
     static constexpr qint64 kStrangerUnreadBytes = 64 * 1024;
     static constexpr int kUnreadCheckMs = 10;
     static constexpr int kAuthTimeoutMs = 30000;
-    static constexpr int kHandshakeTimeoutMs = 10000;
+    // A phone sends its upgrade request as soon as it connects.
+    static constexpr int kHandshakeTimeoutMs = 3000;
+    static constexpr qint64 kMaxHandshakeBytes = 16 * 1024;
     static constexpr int kWrongTokenLimit = 3;
 
     using PortReclaimer = std::function<bool(quint16)>;
@@ -124,8 +133,20 @@ private:
         qint64 allowanceAtMs = 0;
     };
 
+    // A connection still in its WebSocket handshake.
+    struct Arrival {
+        QString network;
+        QString address;
+        qint64 acceptedMs = 0;
+    };
+
     bool listenOnce();
     void setRunning(bool running);
+    void acceptTcpConnections();
+    void beginHandshake(QTcpSocket* socket);
+    bool makeHandshakePlaceFor(QTcpSocket* socket, const Arrival& arrival);
+    void inspectHandshake(QTcpSocket* socket);
+    void endHandshake(QTcpSocket* socket, const QByteArray& response);
     void acceptConnections();
     void accept(QWebSocket* socket);
     void handleText(QWebSocket* socket, const QString& text);
@@ -149,7 +170,9 @@ private:
     QWebSocket* socketFor(const QString& connectionId) const;
     bool isPenalized(const QHostAddress& address) const;
 
-    QWebSocketServer* m_server;
+    QTcpServer* m_listener;
+    QWebSocketServer* m_server; // upgrades the connections the listener hands it
+    QHash<QTcpSocket*, Arrival> m_handshaking;
     QString m_connectionToken;
     QPointer<MobileRelayHandler> m_handler;
     QHash<QWebSocket*, Peer> m_connections;
