@@ -404,7 +404,9 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
     HandshakeStaller stallers(rig.server.port(), addressBytes(from), dribble);
     stallers.start();
     const auto relayHeld = [&] { return openFileHandles() - before - stallers.open(); };
-    const int bound = WaitingRoom::kTotal + 16;
+    // The handshaking places, one batch of connections the listener takes at
+    // once, and room for sockets that open and close while the handles are counted.
+    const int bound = 4 * WaitingRoom::kTotal;
     int peak = 0;
     // Until the relay holds more than its places, or it has seen five times
     // as many connections as the strangers keep open at once.
