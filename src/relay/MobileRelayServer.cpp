@@ -168,7 +168,7 @@ void MobileRelayServer::beginHandshake(QTcpSocket* socket)
 {
     socket->setParent(this);
     const QHostAddress from = socket->peerAddress();
-    const Arrival arrival{peerNetwork(from), shownAddress(from), m_clock.elapsed()};
+    const Arrival arrival{networkOf(from), shownAddress(from), m_clock.elapsed()};
     if (m_cooldowns.isWaiting(arrival.network, arrival.acceptedMs)) {
         // Costs nothing more: the Mobile tab keeps naming what its network did.
         m_folded.warn(QStringLiteral("coolingDown"),
@@ -276,6 +276,27 @@ void MobileRelayServer::acceptConnections()
         accept(m_server->nextPendingConnection());
 }
 
+// Before it shows the token a phone looks like any host of its /64; an
+// address it signed in from is told apart, a few of them, for this run.
+QString MobileRelayServer::networkOf(const QHostAddress& address) const
+{
+    const QString network = peerNetwork(address);
+    if (!network.endsWith(QLatin1String("/64")))
+        return network; // an IPv4 address is a network of its own already
+    const QString exact = address.toString();
+    return m_signedInAddresses.contains(exact) ? exact : network;
+}
+
+void MobileRelayServer::rememberSignedIn(const QString& address)
+{
+    if (!peerNetwork(QHostAddress(address)).endsWith(QLatin1String("/64")))
+        return;
+    m_signedInAddresses.removeAll(address);
+    m_signedInAddresses.append(address);
+    while (m_signedInAddresses.size() > kRememberedAddresses)
+        m_signedInAddresses.removeFirst();
+}
+
 bool MobileRelayServer::isPenalized(const QHostAddress& address) const
 {
     return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
@@ -302,7 +323,7 @@ void MobileRelayServer::accept(QWebSocket* socket)
     socket->setMaxAllowedIncomingMessageSize(quint64(kStrangerMessageBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kStrangerMessageBytes));
     const qint64 nowMs = m_clock.elapsed();
-    m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, false, true,
+    m_connections.insert(socket, Peer{id, address, networkOf(from), penaltyKey(from), m_nextOrder++, nowMs, false, false, true,
                                       double(kStrangerFrameBurst), nowMs});
     // Every frame counts against the allowance, also a binary one (which no
     // method takes) and each piece of a message split into many.
@@ -387,7 +408,7 @@ bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
         guests.append({it->network, nowMs - it->acceptedMs, progressing});
         sockets.append(it.key());
     }
-    const QString network = peerNetwork(socket->peerAddress());
+    const QString network = networkOf(socket->peerAddress());
     const WaitingRoom::Decision decision = WaitingRoom::admit(guests, network, m_cooldowns.hasSeatClaim(network, nowMs));
     if (decision.refusal != WaitingRoom::Refusal::none)
         m_cooldowns.mark(network, nowMs);
@@ -500,6 +521,7 @@ void MobileRelayServer::liftBounds(QWebSocket* socket)
     Peer& peer = m_connections[socket];
     peer.bounded = false;
     m_cooldowns.forget(peer.network);
+    rememberSignedIn(peer.address);
     socket->setReadBufferSize(0);
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));

@@ -23,7 +23,12 @@
 // connection costs a bounded amount: a few frames a second, of any kind or
 // piece of a message (a burst more and it is cut off), 64 KiB a message and
 // of unread answers (pongs too), and warnings that
-// repeat are folded into one line with a count (FoldedLog). Wrong tokens are
+// repeat are folded into one line with a count (FoldedLog). An IPv6 address
+// that signed in during this run (the last kRememberedAddresses of them) is a
+// network of its own from then on: its /64's idle peers neither take its
+// share of places and seats nor make it wait, so a phone reconnecting from it
+// gets in beside them (its wrong tokens still count against the /64, and the
+// room's totals stay as they are). Wrong tokens are
 // counted per peer network over all its connections (every loopback address
 // being this one machine's): every three close that network's connections
 // and make it wait 5 s (doubling, up to an hour) before it may connect again.
@@ -78,6 +83,7 @@ public:
     static constexpr int kHandshakeTimeoutMs = 3000;
     static constexpr qint64 kMaxHandshakeBytes = 16 * 1024;
     static constexpr int kWrongTokenLimit = 3;
+    static constexpr int kRememberedAddresses = 16;
 
     using PortReclaimer = std::function<bool(quint16)>;
 
@@ -169,6 +175,9 @@ private:
     void closeConnections(const QStringList& connectionIds);
     QWebSocket* socketFor(const QString& connectionId) const;
     bool isPenalized(const QHostAddress& address) const;
+    // Whose share of places and seats a peer takes, and whose waits it meets.
+    QString networkOf(const QHostAddress& address) const;
+    void rememberSignedIn(const QString& address);
 
     QTcpServer* m_listener;
     QWebSocketServer* m_server; // upgrades the connections the listener hands it
@@ -185,6 +194,8 @@ private:
     PeerPenalties m_penalties;
     // Networks whose waiting connections went without showing the token.
     PeerCooldowns m_cooldowns;
+    // IPv6 addresses that signed in during this run, the latest last.
+    QStringList m_signedInAddresses;
     PortReclaimer m_reclaimer;
     quint16 m_listenPort = kDefaultPort;
     QHostAddress m_listenAddress = QHostAddress::Any;

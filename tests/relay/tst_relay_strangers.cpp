@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <unistd.h>
 #include <QLoggingCategory>
 #include <QTcpServer>
@@ -202,6 +203,8 @@ private slots:
     void handshakesThatNeverEndHoldABoundedShare_data();
     void handshakesThatNeverEndHoldABoundedShare();
     void networksPastTheTableStillWaitAfterGoingIdle();
+    void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data();
+    void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers();
 };
 
 void TestRelayStrangers::initTestCase()
@@ -492,6 +495,69 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
                                                    "answered (the relay keeps a record of %3): past its table a stranger starts fresh "
                                                    "and keeps its claim on a seat")
                                         .arg(letIn).arg(kNetworks).arg(PeerCooldowns::kMaxNetworks)));
+}
+
+void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data()
+{
+    QTest::addColumn<Crowd>("kind");
+    QTest::newRow("idle WebSockets") << Crowd::idleWebSockets;
+    QTest::newRow("silent handshakes") << Crowd::silentHandshakes;
+    QTest::newRow("dribbled handshakes") << Crowd::dribbledHandshakes;
+}
+
+// Hosts of the phone's IPv6 /64 idle and reconnect, holding the /64's share
+// and making it wait: the phone, back at the address it signed in from,
+// gets in and signs in beside them.
+void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers()
+{
+    QFETCH(Crowd, kind);
+    const QHostAddress phoneAt(QStringLiteral("2001:db8:0:7::9"));
+    const QList<QHostAddress> strangersAt{QHostAddress(QStringLiteral("2001:db8:0:7::5")), QHostAddress(QStringLiteral("2001:db8:0:7::6"))};
+    for (const QHostAddress& address : QList<QHostAddress>{phoneAt} + strangersAt) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {"-6", "addr", "replace", address.toString() + "/128", "dev", "lo", "nodad"});
+        if (!ip.waitForFinished(5000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
+            QSKIP("one /64's addresses can be put on the loopback only in a private network namespace, as scripts/offline runs the tests");
+    }
+    RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any);
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
+    // The phone's bytes go out from its address.
+    DelayLine line(rig.server.port(), phoneAt, 1);
+    const auto connect = [&](RelayTestClient& phone) {
+        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+    };
+    {
+        RelayTestClient phone;
+        QVERIFY2(connect(phone), "the phone could not connect on its own");
+        QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
+    std::unique_ptr<IdleCrowd> idle;
+    std::unique_ptr<HandshakeStaller> stallers;
+    if (kind == Crowd::idleWebSockets) {
+        idle = std::make_unique<IdleCrowd>(rig.server.port(), strangersAt + strangersAt + strangersAt);
+    } else {
+        stallers = std::make_unique<HandshakeStaller>(rig.server.port(), addressBytes(strangersAt), kind == Crowd::dribbledHandshakes, 6);
+        stallers->start();
+    }
+    const auto reopened = [&] { return idle ? idle->reopened() : stallers->closedByRelay(); };
+    QVERIFY2(QTest::qWaitFor([&] { return reopened() > 50; }, 20000),
+             qPrintable(QStringLiteral("the /64's idle peers were closed only %1 times").arg(reopened())));
+
+    RelayTestClient again;
+    QVERIFY2(connect(again), qPrintable(QStringLiteral("the phone, back at the address it signed in from, was kept out by idle hosts of its "
+                                                       "/64 (closed with %1); the Mobile tab says: %2")
+                                            .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
+    QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone back at its address did not sign in beside its /64's idle hosts; the Mobile tab says: ")
+                        + rig.server.peerNotice()));
+    QCOMPARE(rig.prompts.size(), 1); // paired once, signed in without a prompt after
+    QVERIFY(!again.call("agent.list").contains("error"));
 }
 
 QTEST_MAIN(TestRelayStrangers)
