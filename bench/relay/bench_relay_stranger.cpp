@@ -6,8 +6,13 @@
 // thread's longest stall (the goal: none over 100 ms, `longest_stall_ms`),
 // how much the process grew (`rss_growth_mb`), the relay's log lines as the
 // app writes them, debug off (`log_lines`), and the connections the flood
-// opened (`connections`).
+// opened (`connections`). BM_StalledHandshakes: peers from 1 or 16 addresses
+// open TCP connections as fast as the relay takes them (300 at a time) and
+// never finish the WebSocket upgrade, silent (dribble 0) or sending a byte a
+// second (dribble 1), for 5 s: the same stall and growth, and the most file
+// handles the relay held for them (`relay_handles`).
 #include "support/QtBenchmarkMain.h"
+#include "HandshakeStaller.h"
 #include "support/ProcessMemory.h"
 #include "PingFlooder.h"
 #include "RelayRig.h"
@@ -15,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +93,66 @@ BENCHMARK(BM_StrangerFlood)
     ->Args({4, 0})
     ->Args({1, 1})
     ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The GUI thread's longest pause over `ms`, in ms, calling `sample` every 100 ms.
+double longestStall(int ms, const std::function<void()>& sample)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QTimer sampler;
+    sampler.setInterval(100);
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    clock.start();
+    tick.start();
+    sampler.start();
+    QElapsedTimer run;
+    run.start();
+    while (run.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return double(longest) / 1e6;
+}
+
+void BM_StalledHandshakes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int linesBefore = relayLines;
+        RelayRig rig;
+        QList<QByteArray> from;
+        for (int i = 0; i < state.range(0); ++i)
+            from << QByteArray("127.0.1.") + QByteArray::number(i + 1);
+        const qint64 rssBefore = processMemory(::getpid()).rss;
+        const int handlesBefore = openFileHandles();
+        HandshakeStaller stallers(rig.server.port(), from, state.range(1) != 0);
+        qint64 peakRss = rssBefore;
+        int peakHandles = 0;
+        stallers.start();
+        state.counters["longest_stall_ms"] = longestStall(5000, [&] {
+            peakRss = std::max(peakRss, processMemory(::getpid()).rss);
+            peakHandles = std::max(peakHandles, openFileHandles() - handlesBefore - stallers.open());
+        });
+        stallers.stop();
+        state.counters["rss_growth_mb"] = double(peakRss - rssBefore) / 1e6;
+        state.counters["relay_handles"] = peakHandles;
+        state.counters["connections"] = stallers.attempts();
+        state.counters["log_lines"] = relayLines - linesBefore;
+    }
+}
+
+BENCHMARK(BM_StalledHandshakes)
+    ->ArgNames({"addresses", "dribble"})
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({16, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

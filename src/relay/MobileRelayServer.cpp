@@ -6,6 +6,8 @@
 #include "relay/MobileRelayHandler.h"
 #include "relay/RelayCrypto.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
 #include <QWebSocket>
@@ -17,6 +19,7 @@ namespace velmo {
 
 MobileRelayServer::MobileRelayServer(QObject* parent)
     : QObject(parent),
+      m_listener(new QTcpServer(this)),
       m_server(new QWebSocketServer(QStringLiteral("%1.mobilerelay").arg(QLatin1String(kBundleIdentifier)),
                                     QWebSocketServer::NonSecureMode, this)),
       m_connectionToken(makeConnectionToken())
@@ -29,6 +32,7 @@ MobileRelayServer::MobileRelayServer(QObject* parent)
             check->setAllowed(false);
         }
     });
+    connect(m_listener, &QTcpServer::newConnection, this, &MobileRelayServer::acceptTcpConnections);
     connect(m_server, &QWebSocketServer::newConnection, this, &MobileRelayServer::acceptConnections);
     connect(&m_folded, &FoldedLog::folded, this, &MobileRelayServer::onFolded);
     m_unreadCheck.setInterval(kUnreadCheckMs);
@@ -93,11 +97,11 @@ void MobileRelayServer::start(bool autoReclaimPorts)
 
 bool MobileRelayServer::listenOnce()
 {
-    if (!m_server->listen(m_listenAddress, m_listenPort)) {
-        logWarning(relay) << QStringLiteral("server: failed to bind mobile relay on port %1: %2").arg(m_listenPort).arg(m_server->errorString());
+    if (!m_listener->listen(m_listenAddress, m_listenPort)) {
+        logWarning(relay) << QStringLiteral("server: failed to bind mobile relay on port %1: %2").arg(m_listenPort).arg(m_listener->errorString());
         return false;
     }
-    m_port = m_server->serverPort();
+    m_port = m_listener->serverPort();
     setRunning(true);
     logInfo(relay) << QStringLiteral("server: mobile relay server listening on port %1").arg(m_port);
     return true;
@@ -114,9 +118,16 @@ void MobileRelayServer::setRunning(bool running)
 void MobileRelayServer::stop()
 {
     m_wantsListening = false;
-    if (!m_isRunning && m_connections.isEmpty())
+    if (!m_isRunning && m_connections.isEmpty() && m_handshaking.isEmpty())
         return;
     logInfo(relay) << QStringLiteral("server: stopping mobile relay server");
+    const QList<QTcpSocket*> handshaking = m_handshaking.keys();
+    m_handshaking.clear();
+    for (QTcpSocket* socket : handshaking) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
     const QList<QWebSocket*> sockets = m_connections.keys();
     m_connections.clear();
     for (QWebSocket* socket : sockets) {
@@ -124,21 +135,16 @@ void MobileRelayServer::stop()
         socket->close(QWebSocketProtocol::CloseCodeGoingAway);
         socket->deleteLater();
     }
-    m_server->close();
+    m_listener->close();
     m_port = 0;
     setRunning(false);
     emit connectionCountChanged();
 }
 
-void MobileRelayServer::acceptConnections()
+void MobileRelayServer::acceptTcpConnections()
 {
-    while (m_server->hasPendingConnections())
-        accept(m_server->nextPendingConnection());
-}
-
-bool MobileRelayServer::isPenalized(const QHostAddress& address) const
-{
-    return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
+    while (m_listener->hasPendingConnections())
+        beginHandshake(m_listener->nextPendingConnection());
 }
 
 namespace {
@@ -151,7 +157,150 @@ QString shownAddress(const QHostAddress& address)
     return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
+const QByteArray kBusyResponse("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+
 } // namespace
+
+// Every connection starts here: until its upgrade request is in, it holds a
+// handshaking place for a short while and a few KiB; then the WebSocket
+// server upgrades it (and refuses an Origin) and it waits in the room.
+void MobileRelayServer::beginHandshake(QTcpSocket* socket)
+{
+    socket->setParent(this);
+    const QHostAddress from = socket->peerAddress();
+    const Arrival arrival{networkOf(from), shownAddress(from), m_clock.elapsed()};
+    if (m_cooldowns.isWaiting(arrival.network, arrival.acceptedMs)) {
+        // Costs nothing more: the Mobile tab keeps naming what its network did.
+        m_folded.warn(QStringLiteral("coolingDown"),
+                      QStringLiteral("server: refused a connection from a network whose connections went idle, until its wait ends"));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (!makeHandshakePlaceFor(socket, arrival))
+        return;
+    socket->setReadBufferSize(kMaxHandshakeBytes);
+    m_handshaking.insert(socket, arrival);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectHandshake(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        // Gone before its request was in: its network went without a token.
+        const auto it = m_handshaking.constFind(socket);
+        if (it == m_handshaking.constEnd())
+            return;
+        m_cooldowns.mark(it->network, m_clock.elapsed());
+        m_handshaking.erase(it);
+        socket->deleteLater();
+    });
+    QTimer::singleShot(kHandshakeTimeoutMs, socket, [this, socket] {
+        if (!m_handshaking.contains(socket))
+            return;
+        m_cooldowns.mark(m_handshaking.value(socket).network, m_clock.elapsed());
+        m_folded.warn(QStringLiteral("handshakeTimeout"),
+                      QStringLiteral("server: closing a connection that did not send its WebSocket handshake within %1 s")
+                          .arg(kHandshakeTimeoutMs / 1000));
+        endHandshake(socket, "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    });
+    if (socket->bytesAvailable() > 0)
+        inspectHandshake(socket);
+}
+
+// The handshaking places follow the waiting room's rule: none of them has
+// shown the token, so a newcomer from a network holding fewer takes the place
+// of one holding more, or, with a claim on a seat, of the oldest.
+bool MobileRelayServer::makeHandshakePlaceFor(QTcpSocket* socket, const Arrival& arrival)
+{
+    QList<WaitingRoom::Guest> guests;
+    QList<QTcpSocket*> sockets;
+    for (auto it = m_handshaking.constBegin(); it != m_handshaking.constEnd(); ++it) {
+        guests.append({it->network, arrival.acceptedMs - it->acceptedMs, false});
+        sockets.append(it.key());
+    }
+    const WaitingRoom::Decision decision =
+        WaitingRoom::admit(guests, arrival.network, m_cooldowns.hasSeatClaim(arrival.network, arrival.acceptedMs));
+    if (decision.refusal != WaitingRoom::Refusal::none) {
+        m_cooldowns.mark(arrival.network, arrival.acceptedMs);
+        if (m_folded.warn(QStringLiteral("handshakesFull"),
+                          QStringLiteral("server: connections from other devices hold every place for a WebSocket handshake, "
+                                         "rejecting new connection")))
+            setPeerNotice(QStringLiteral("A device at %1 was turned away: connections from other devices were still opening.")
+                              .arg(arrival.address));
+        endHandshake(socket, kBusyResponse);
+        return false;
+    }
+    if (decision.displaced) {
+        QTcpSocket* displaced = sockets.at(*decision.displaced);
+        const Arrival gone = m_handshaking.take(displaced);
+        m_cooldowns.mark(gone.network, arrival.acceptedMs);
+        if (m_folded.warn(QStringLiteral("handshakeDisplaced"),
+                          QStringLiteral("server: closing a connection still in its WebSocket handshake, to make room")))
+            setPeerNotice(QStringLiteral("A device at %1 that had not signed in was turned away to make room for another.").arg(gone.address));
+        endHandshake(displaced, kBusyResponse);
+    }
+    return true;
+}
+
+void MobileRelayServer::inspectHandshake(QTcpSocket* socket)
+{
+    if (!m_handshaking.contains(socket))
+        return;
+    const QByteArray head = socket->peek(kMaxHandshakeBytes);
+    if (head.contains("\r\n\r\n")) {
+        // The request stays unread for the upgrade, which has its own clock as short.
+        m_handshaking.remove(socket);
+        socket->disconnect(this);
+        m_server->handleConnection(socket);
+        return;
+    }
+    if (head.size() < kMaxHandshakeBytes)
+        return;
+    m_cooldowns.mark(m_handshaking.value(socket).network, m_clock.elapsed());
+    m_folded.warn(QStringLiteral("handshakeTooLarge"), QStringLiteral("server: refused a WebSocket handshake over %1 KiB").arg(kMaxHandshakeBytes / 1024));
+    endHandshake(socket, "HTTP/1.1 431 Request Header Fields Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+}
+
+// Refuses a connection before its upgrade in a few bytes, which the kernel
+// delivers, and closes it at once: a refused stranger holds no handle.
+void MobileRelayServer::endHandshake(QTcpSocket* socket, const QByteArray& response)
+{
+    m_handshaking.remove(socket);
+    socket->disconnect(this);
+    socket->write(response);
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+}
+
+void MobileRelayServer::acceptConnections()
+{
+    while (m_server->hasPendingConnections())
+        accept(m_server->nextPendingConnection());
+}
+
+// Before it shows the token a phone looks like any host of its /64; an
+// address it signed in from is told apart, a few of them, for this run.
+QString MobileRelayServer::networkOf(const QHostAddress& address) const
+{
+    const QString network = peerNetwork(address);
+    if (!network.endsWith(QLatin1String("/64")))
+        return network; // an IPv4 address is a network of its own already
+    const QString exact = address.toString();
+    return m_signedInAddresses.contains(exact) ? exact : network;
+}
+
+void MobileRelayServer::rememberSignedIn(const QString& address)
+{
+    if (!peerNetwork(QHostAddress(address)).endsWith(QLatin1String("/64")))
+        return;
+    m_signedInAddresses.removeAll(address);
+    m_signedInAddresses.append(address);
+    while (m_signedInAddresses.size() > kRememberedAddresses)
+        m_signedInAddresses.removeFirst();
+}
+
+bool MobileRelayServer::isPenalized(const QHostAddress& address) const
+{
+    return m_penalties.isPenalized(penaltyKey(address), QDateTime::currentDateTimeUtc());
+}
 
 void MobileRelayServer::accept(QWebSocket* socket)
 {
@@ -164,14 +313,6 @@ void MobileRelayServer::accept(QWebSocket* socket)
                  QStringLiteral("A device at %1 was turned away: it must wait after wrong connection tokens.").arg(address));
         return;
     }
-    if (m_cooldowns.isWaiting(peerNetwork(from), m_clock.elapsed())) {
-        // Costs nothing more: the Mobile tab keeps naming what its network did.
-        m_folded.warn(QStringLiteral("coolingDown"),
-                      QStringLiteral("server: refused a connection from a network whose connections went idle, until its wait ends"));
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
     if (!makeRoomFor(socket))
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -182,7 +323,7 @@ void MobileRelayServer::accept(QWebSocket* socket)
     socket->setMaxAllowedIncomingMessageSize(quint64(kStrangerMessageBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kStrangerMessageBytes));
     const qint64 nowMs = m_clock.elapsed();
-    m_connections.insert(socket, Peer{id, address, peerNetwork(from), penaltyKey(from), m_nextOrder++, nowMs, false, false, true,
+    m_connections.insert(socket, Peer{id, address, networkOf(from), penaltyKey(from), m_nextOrder++, nowMs, false, false, true,
                                       double(kStrangerFrameBurst), nowMs});
     // Every frame counts against the allowance, also a binary one (which no
     // method takes) and each piece of a message split into many.
@@ -237,7 +378,8 @@ void MobileRelayServer::cutOff(QWebSocket* socket, const QString& kind, const QS
 void MobileRelayServer::onFolded(const QString& kind, int repeats)
 {
     if (kind == QLatin1String("networkFull") || kind == QLatin1String("roomFull") || kind == QLatin1String("phoneSignedIn")
-        || kind == QLatin1String("penalized") || kind == QLatin1String("displaced"))
+        || kind == QLatin1String("penalized") || kind == QLatin1String("displaced") || kind == QLatin1String("handshakesFull")
+        || kind == QLatin1String("handshakeDisplaced"))
         setPeerNotice(QStringLiteral("The relay turned away %1 more connections from devices that had not signed in.").arg(repeats));
     else if (kind == QLatin1String("flood") || kind == QLatin1String("unread"))
         setPeerNotice(QStringLiteral("The relay cut off %1 more connections from devices that sent too much before signing in.").arg(repeats));
@@ -266,7 +408,7 @@ bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
         guests.append({it->network, nowMs - it->acceptedMs, progressing});
         sockets.append(it.key());
     }
-    const QString network = peerNetwork(socket->peerAddress());
+    const QString network = networkOf(socket->peerAddress());
     const WaitingRoom::Decision decision = WaitingRoom::admit(guests, network, m_cooldowns.hasSeatClaim(network, nowMs));
     if (decision.refusal != WaitingRoom::Refusal::none)
         m_cooldowns.mark(network, nowMs);
@@ -379,6 +521,7 @@ void MobileRelayServer::liftBounds(QWebSocket* socket)
     Peer& peer = m_connections[socket];
     peer.bounded = false;
     m_cooldowns.forget(peer.network);
+    rememberSignedIn(peer.address);
     socket->setReadBufferSize(0);
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));

@@ -6,19 +6,29 @@
 // connections only.
 //
 // Guards: handshakes with an Origin header are refused (no web page may open
-// it), messages are capped at 4 MiB, a connection that has not authenticated
+// it). A connection still in its WebSocket handshake has 3 s and 16 KiB for
+// its request, and takes a place among those handshaking, given by the same
+// rule as the waiting room's seats (WaitingRoom: a few per network, a fixed
+// number in all), so that strangers that never finish cost a bounded number
+// of sockets and never keep a phone's handshake out; a network that must wait
+// (PeerCooldowns) has its connections closed as they come. Messages are
+// capped at 4 MiB, a connection that has not authenticated
 // within 30 s is closed (the clock holds while its pairing prompt is open).
 // The one phone's slot goes only to a connection that signed in: peers that
 // have not wait beside it in the waiting room (WaitingRoom: a few per
 // network, a fixed number in all, and one that showed the token never gives
 // way), so an idle peer never keeps a phone out. A network whose waiting
 // connection goes without trying a token (displaced, turned away, timed out,
-// closed) waits before its next one is let in (PeerCooldowns), and its
-// connections meanwhile are closed at once. Until it signs in, a
+// closed) waits before its next one is let in. Until it signs in, a
 // connection costs a bounded amount: a few frames a second, of any kind or
 // piece of a message (a burst more and it is cut off), 64 KiB a message and
 // of unread answers (pongs too), and warnings that
-// repeat are folded into one line with a count (FoldedLog). Wrong tokens are
+// repeat are folded into one line with a count (FoldedLog). An IPv6 address
+// that signed in during this run (the last kRememberedAddresses of them) is a
+// network of its own from then on: its /64's idle peers neither take its
+// share of places and seats nor make it wait, so a phone reconnecting from it
+// gets in beside them (its wrong tokens still count against the /64, and the
+// room's totals stay as they are). Wrong tokens are
 // counted per peer network over all its connections (every loopback address
 // being this one machine's): every three close that network's connections
 // and make it wait 5 s (doubling, up to an hour) before it may connect again.
@@ -39,6 +49,8 @@
 #include <QTimer>
 #include <functional>
 
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -67,8 +79,11 @@ public:
     static constexpr qint64 kStrangerUnreadBytes = 64 * 1024;
     static constexpr int kUnreadCheckMs = 10;
     static constexpr int kAuthTimeoutMs = 30000;
-    static constexpr int kHandshakeTimeoutMs = 10000;
+    // A phone sends its upgrade request as soon as it connects.
+    static constexpr int kHandshakeTimeoutMs = 3000;
+    static constexpr qint64 kMaxHandshakeBytes = 16 * 1024;
     static constexpr int kWrongTokenLimit = 3;
+    static constexpr int kRememberedAddresses = 16;
 
     using PortReclaimer = std::function<bool(quint16)>;
 
@@ -124,8 +139,20 @@ private:
         qint64 allowanceAtMs = 0;
     };
 
+    // A connection still in its WebSocket handshake.
+    struct Arrival {
+        QString network;
+        QString address;
+        qint64 acceptedMs = 0;
+    };
+
     bool listenOnce();
     void setRunning(bool running);
+    void acceptTcpConnections();
+    void beginHandshake(QTcpSocket* socket);
+    bool makeHandshakePlaceFor(QTcpSocket* socket, const Arrival& arrival);
+    void inspectHandshake(QTcpSocket* socket);
+    void endHandshake(QTcpSocket* socket, const QByteArray& response);
     void acceptConnections();
     void accept(QWebSocket* socket);
     void handleText(QWebSocket* socket, const QString& text);
@@ -148,8 +175,13 @@ private:
     void closeConnections(const QStringList& connectionIds);
     QWebSocket* socketFor(const QString& connectionId) const;
     bool isPenalized(const QHostAddress& address) const;
+    // Whose share of places and seats a peer takes, and whose waits it meets.
+    QString networkOf(const QHostAddress& address) const;
+    void rememberSignedIn(const QString& address);
 
-    QWebSocketServer* m_server;
+    QTcpServer* m_listener;
+    QWebSocketServer* m_server; // upgrades the connections the listener hands it
+    QHash<QTcpSocket*, Arrival> m_handshaking;
     QString m_connectionToken;
     QPointer<MobileRelayHandler> m_handler;
     QHash<QWebSocket*, Peer> m_connections;
@@ -162,6 +194,8 @@ private:
     PeerPenalties m_penalties;
     // Networks whose waiting connections went without showing the token.
     PeerCooldowns m_cooldowns;
+    // IPv6 addresses that signed in during this run, the latest last.
+    QStringList m_signedInAddresses;
     PortReclaimer m_reclaimer;
     quint16 m_listenPort = kDefaultPort;
     QHostAddress m_listenAddress = QHostAddress::Any;

@@ -8,9 +8,10 @@ namespace velmo {
 const PeerCooldowns::Entry* PeerCooldowns::current(const QString& network, qint64 nowMs) const
 {
     const auto found = m_entries.constFind(network);
-    if (found == m_entries.constEnd() || nowMs - found->markedMs >= kForgetAfterMs)
+    const Entry* entry = found != m_entries.constEnd() ? &*found : (m_shared ? &*m_shared : nullptr);
+    if (!entry || nowMs - entry->markedMs >= kForgetAfterMs)
         return nullptr;
-    return &*found;
+    return entry;
 }
 
 void PeerCooldowns::mark(const QString& network, qint64 nowMs)
@@ -20,15 +21,28 @@ void PeerCooldowns::mark(const QString& network, qint64 nowMs)
         m_entries.erase(found);
         found = m_entries.end();
     }
-    if (found == m_entries.end()) {
-        if (m_entries.size() >= kMaxNetworks)
-            forgetStale(nowMs);
-        if (m_entries.size() < kMaxNetworks)
-            m_entries.insert(network, Entry{nowMs, nowMs, 0});
+    if (found != m_entries.end()) {
+        markEntry(*found, nowMs);
         return;
     }
-    const int waitMs = found->nextMs == 0 ? std::min(m_firstWaitMs, kLongestWaitMs) : found->nextMs;
-    *found = Entry{nowMs, nowMs + waitMs, std::min(waitMs * 2, kLongestWaitMs)};
+    if (m_entries.size() >= kMaxNetworks)
+        forgetStale(nowMs);
+    if (m_entries.size() < kMaxNetworks) {
+        m_entries.insert(network, Entry{nowMs, nowMs, 0});
+        return;
+    }
+    if (m_shared && nowMs - m_shared->markedMs >= kForgetAfterMs)
+        m_shared.reset();
+    if (!m_shared)
+        m_shared = Entry{nowMs, nowMs, 0};
+    else
+        markEntry(*m_shared, nowMs);
+}
+
+void PeerCooldowns::markEntry(Entry& entry, qint64 nowMs) const
+{
+    const int waitMs = entry.nextMs == 0 ? std::min(m_firstWaitMs, kLongestWaitMs) : entry.nextMs;
+    entry = Entry{nowMs, nowMs + waitMs, std::min(waitMs * 2, kLongestWaitMs)};
 }
 
 bool PeerCooldowns::isWaiting(const QString& network, qint64 nowMs) const
@@ -40,7 +54,7 @@ bool PeerCooldowns::isWaiting(const QString& network, qint64 nowMs) const
 bool PeerCooldowns::hasSeatClaim(const QString& network, qint64 nowMs) const
 {
     const Entry* entry = current(network, nowMs);
-    return entry ? entry->nextMs == 0 : m_entries.size() < kMaxNetworks;
+    return !entry || entry->nextMs == 0;
 }
 
 void PeerCooldowns::forgetStale(qint64 nowMs)

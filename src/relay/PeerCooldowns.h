@@ -8,9 +8,12 @@
 // waiting room (WaitingRoom): a phone displaced once gets in on its next try.
 // A network is forgotten when a phone signs in from it, or five minutes after
 // its last mark. The table holds a fixed number of networks; once it is full,
-// the rest are neither marked nor made to wait, and have no claim on a seat.
+// every network without an entry of its own shares one, marked by each of
+// them, so that drawing a new network for each connection starts nothing
+// fresh: the crowd past the table waits, longer each time, as one network.
 #include <QHash>
 #include <QString>
+#include <optional>
 
 namespace velmo {
 
@@ -40,9 +43,12 @@ private:
 
     const Entry* current(const QString& network, qint64 nowMs) const;
     void forgetStale(qint64 nowMs);
+    void markEntry(Entry& entry, qint64 nowMs) const;
 
     int m_firstWaitMs;
     QHash<QString, Entry> m_entries;
+    // Every network that found the table full.
+    std::optional<Entry> m_shared;
 };
 
 } // namespace velmo

@@ -373,7 +373,7 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     cooldowns.forget(network); // a phone signed in from it
     QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs));
 
-    // The table's bound: past it, networks are neither made to wait nor fresh.
+    // The table's bound: past it, networks share one record, so that none starts fresh.
     for (int i = 0; i < PeerCooldowns::kMaxNetworks + 10; ++i) {
         const QString other = QStringLiteral("fd00::%1/64").arg(i, 0, 16);
         cooldowns.mark(other, nowMs);
@@ -381,7 +381,8 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     }
     QCOMPARE(cooldowns.size(), PeerCooldowns::kMaxNetworks);
     QVERIFY(!cooldowns.hasSeatClaim(QStringLiteral("fd00::1fff/64"), nowMs));
-    QVERIFY(!cooldowns.isWaiting(QStringLiteral("fd00::1005/64"), nowMs));
+    QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::1005/64"), nowMs), "a network past the table went idle twice and does not wait");
+    QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::2000/64"), nowMs), "a network past the table that is new starts fresh");
     // Networks quiet for five minutes make room.
     const qint64 laterMs = nowMs + PeerCooldowns::kForgetAfterMs;
     cooldowns.mark(QStringLiteral("fd00::1fff/64"), laterMs);

@@ -3,8 +3,11 @@
 // frames or the pieces of a message, and never reads, is cut off, again and
 // again, with a bounded log, while a phone signs in beside it; idle peers
 // that reconnect as soon as they are closed, from many addresses (IPv4 and
-// IPv6), keep neither a new nor a paired phone out, on a fast or a slow
-// network.
+// IPv6), or that never finish their WebSocket handshake, keep neither a new
+// nor a paired phone out, on a fast or a slow network, and hold a bounded
+// share of the app's file handles; networks past the relay's tables still
+// wait after going idle.
+#include "HandshakeStaller.h"
 #include "PingFlooder.h"
 #include "RelayRig.h"
 #include "RelayTestClient.h"
@@ -12,11 +15,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <unistd.h>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace velmo;
 using namespace velmo::test;
@@ -162,6 +168,27 @@ int relayLines(const LogCapture& logs)
     return int(logs.lines().filter(QStringLiteral("[Relay]")).size());
 }
 
+// Who crowds the relay beside the phone.
+enum class Crowd {
+    idleWebSockets, // finish the handshake, then never send a frame
+    silentHandshakes, // open TCP connections and never send a byte
+    dribbledHandshakes, // send the upgrade request's first line a byte a second
+};
+
+QList<QByteArray> addressBytes(const QList<QHostAddress>& addresses)
+{
+    QList<QByteArray> bytes;
+    for (const QHostAddress& address : addresses)
+        bytes << address.toString().toLatin1();
+    return bytes;
+}
+
+// Loopback addresses 127.0.x.y from 127.0.16.1 on: one network each.
+QHostAddress nthNetwork(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.%1.%2").arg(16 + n / 250).arg(1 + n % 250));
+}
+
 } // namespace
 
 class TestRelayStrangers : public QObject {
@@ -173,6 +200,11 @@ private slots:
     void idleReconnectingPeersKeepNoPhoneOut_data();
     void idleReconnectingPeersKeepNoPhoneOut();
     void aPhoneDisplacedOnceGetsInOnItsNextTry();
+    void handshakesThatNeverEndHoldABoundedShare_data();
+    void handshakesThatNeverEndHoldABoundedShare();
+    void networksPastTheTableStillWaitAfterGoingIdle();
+    void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data();
+    void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers();
 };
 
 void TestRelayStrangers::initTestCase()
@@ -234,17 +266,27 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut_data()
     QTest::addColumn<int>("addresses");
     QTest::addColumn<int>("perAddress");
     QTest::addColumn<bool>("ipv6");
+    QTest::addColumn<Crowd>("kind");
     // Three on each of seventeen IPv4 addresses and on ::1: more than the
     // waiting room holds, from more networks than it has pairs of seats.
-    QTest::newRow("a new phone, 50 ms round trip") << 25 << false << 17 << 3 << true;
-    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true << 17 << 3 << true;
-    QTest::newRow("a new phone, 2 s round trip") << 1000 << false << 17 << 3 << true;
-    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true << 17 << 3 << true;
+    QTest::newRow("a new phone, 50 ms round trip") << 25 << false << 17 << 3 << true << Crowd::idleWebSockets;
+    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true << 17 << 3 << true << Crowd::idleWebSockets;
+    QTest::newRow("a new phone, 2 s round trip") << 1000 << false << 17 << 3 << true << Crowd::idleWebSockets;
+    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true << 17 << 3 << true << Crowd::idleWebSockets;
     // One on each of 48 addresses: more networks than the room has seats.
-    QTest::newRow("a new phone, 50 ms, one peer on each of 48 addresses") << 25 << false << 48 << 1 << false;
-    QTest::newRow("a paired phone, 50 ms, one peer on each of 48 addresses") << 25 << true << 48 << 1 << false;
-    QTest::newRow("a new phone, 2 s, one peer on each of 48 addresses") << 1000 << false << 48 << 1 << false;
-    QTest::newRow("a paired phone, 2 s, one peer on each of 48 addresses") << 1000 << true << 48 << 1 << false;
+    QTest::newRow("a new phone, 50 ms, one peer on each of 48 addresses") << 25 << false << 48 << 1 << false << Crowd::idleWebSockets;
+    QTest::newRow("a paired phone, 50 ms, one peer on each of 48 addresses") << 25 << true << 48 << 1 << false << Crowd::idleWebSockets;
+    QTest::newRow("a new phone, 2 s, one peer on each of 48 addresses") << 1000 << false << 48 << 1 << false << Crowd::idleWebSockets;
+    QTest::newRow("a paired phone, 2 s, one peer on each of 48 addresses") << 1000 << true << 48 << 1 << false << Crowd::idleWebSockets;
+    // Handshakes that never end: their places are as few as the room's seats.
+    QTest::newRow("a new phone, 2 s, beside silent handshakes from 17 addresses and ::1")
+        << 1000 << false << 17 << 3 << true << Crowd::silentHandshakes;
+    QTest::newRow("a paired phone, 2 s, beside dribbled handshakes from 48 addresses")
+        << 1000 << true << 48 << 1 << false << Crowd::dribbledHandshakes;
+    QTest::newRow("a paired phone, 50 ms, beside silent handshakes from 48 addresses")
+        << 25 << true << 48 << 1 << false << Crowd::silentHandshakes;
+    QTest::newRow("a new phone, 50 ms, beside dribbled handshakes from 17 addresses and ::1")
+        << 25 << false << 17 << 3 << true << Crowd::dribbledHandshakes;
 }
 
 void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
@@ -254,6 +296,7 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     QFETCH(int, addresses);
     QFETCH(int, perAddress);
     QFETCH(bool, ipv6);
+    QFETCH(Crowd, kind);
     LogCapture logs;
     RelayRig rig;
     rig.server.stop();
@@ -269,9 +312,18 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
             crowdFrom << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
     for (int i = 0; ipv6 && i < perAddress; ++i)
         crowdFrom << QHostAddress::LocalHostIPv6;
-    IdleCrowd crowd(rig.server.port(), crowdFrom);
-    QVERIFY2(QTest::qWaitFor([&] { return crowd.reopened() > 100; }, 10000),
-             qPrintable(QStringLiteral("the idle crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(crowd.reopened())));
+    std::unique_ptr<IdleCrowd> idle;
+    std::unique_ptr<HandshakeStaller> stallers;
+    if (kind == Crowd::idleWebSockets) {
+        idle = std::make_unique<IdleCrowd>(rig.server.port(), crowdFrom);
+    } else {
+        stallers = std::make_unique<HandshakeStaller>(rig.server.port(), addressBytes(crowdFrom), kind == Crowd::dribbledHandshakes,
+                                                      int(crowdFrom.size()));
+        stallers->start();
+    }
+    const auto reopened = [&] { return idle ? idle->reopened() : stallers->closedByRelay(); };
+    QVERIFY2(QTest::qWaitFor([&] { return reopened() > 100; }, 10000),
+             qPrintable(QStringLiteral("the crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(reopened())));
 
     DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
     RelayTestClient phone;
@@ -281,7 +333,7 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
                  && !phone.closed,
              qPrintable(QStringLiteral("the phone's WebSocket handshake did not get through the idle crowd; the Mobile tab says: ")
                         + rig.server.peerNotice()));
-    const int reopenedBefore = crowd.reopened();
+    const int reopenedBefore = reopened();
     rig.decision = true;
     const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
                                                             {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
@@ -295,10 +347,10 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
              qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
     QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
     QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
-    QVERIFY2(crowd.reopened() > reopenedBefore, "the crowd stopped reconnecting while the phone signed in");
+    QVERIFY2(reopened() > reopenedBefore, "the crowd stopped reconnecting while the phone signed in");
     QVERIFY2(rig.server.peerNotice().contains(QStringLiteral("turned away")),
              qPrintable(QStringLiteral("the Mobile tab does not say peers were turned away: ") + rig.server.peerNotice()));
-    QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 reopenings:\n").arg(relayLines(logs)).arg(crowd.reopened())
+    QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 reopenings:\n").arg(relayLines(logs)).arg(reopened())
                                                + logs.lines().mid(0, 60).join('\n')));
 }
 
@@ -323,6 +375,189 @@ void TestRelayStrangers::aPhoneDisplacedOnceGetsInOnItsNextTry()
              qPrintable(QStringLiteral("the phone displaced once did not get in on its next try; the Mobile tab says: ") + rig.server.peerNotice()));
     QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
              qPrintable(QStringLiteral("the phone displaced once did not sign in; the Mobile tab says: ") + rig.server.peerNotice()));
+}
+
+void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare_data()
+{
+    QTest::addColumn<QList<QHostAddress>>("from");
+    QTest::addColumn<bool>("dribble");
+    QList<QHostAddress> many;
+    for (int host = 2; host < 42; ++host)
+        many << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
+    many << QHostAddress::LocalHostIPv6;
+    QTest::newRow("silent, from one address") << QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.2"))} << false;
+    QTest::newRow("silent, from 40 addresses and ::1") << many << false;
+    QTest::newRow("dribbling a byte a second, from 40 addresses and ::1") << many << true;
+}
+
+// Strangers that open connections as fast as the relay takes them and never
+// finish the upgrade hold a few places each and a fixed number in all, each
+// for a short while: the app's file handles (and what each costs) stay bounded.
+void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
+{
+    QFETCH(QList<QHostAddress>, from);
+    QFETCH(bool, dribble);
+    LogCapture logs;
+    RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any);
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
+    const int before = openFileHandles();
+    HandshakeStaller stallers(rig.server.port(), addressBytes(from), dribble);
+    stallers.start();
+    const auto relayHeld = [&] { return openFileHandles() - before - stallers.open(); };
+    // The handshaking places, one batch of connections the listener takes at
+    // once, and room for sockets that open and close while the handles are counted.
+    const int bound = 4 * WaitingRoom::kTotal;
+    int peak = 0;
+    // Until the relay holds more than its places, or it has seen five times
+    // as many connections as the strangers keep open at once.
+    QTest::qWaitFor([&] {
+        peak = std::max(peak, relayHeld());
+        return peak > bound || stallers.attempts() >= 1500;
+    }, 20000);
+    stallers.stop();
+    QVERIFY2(peak <= bound, qPrintable(QStringLiteral("the relay held %1 file handles for connections that never finished their handshake "
+                                                      "(%2 opened, %3 closed by the relay): each stranger's connection costs the app "
+                                                      "a handle and its memory until Qt's own clock ends it")
+                                           .arg(peak).arg(stallers.attempts()).arg(stallers.closedByRelay())));
+    QVERIFY2(stallers.attempts() >= 1500, qPrintable(QStringLiteral("the strangers opened only %1 connections in 20 s").arg(stallers.attempts())));
+    QVERIFY2(relayLines(logs) < 30, qPrintable(QStringLiteral("%1 connections that never finished their handshake wrote %2 relay lines:\n")
+                                                   .arg(stallers.attempts()).arg(relayLines(logs)) + logs.lines().mid(0, 40).join('\n')));
+}
+
+// More networks than the relay keeps a record of go idle (each opens a
+// WebSocket and closes it without a token, or is turned away), twice over:
+// on their third try every one of them is refused at once, those past the
+// table too.
+void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
+{
+    RelayRig rig;
+    rig.server.setIdleWaitStartMs(60000);
+    constexpr int kNetworks = PeerCooldowns::kMaxNetworks + 204;
+    constexpr int kBatch = 32; // no more at once than the listen backlog and the room take
+    const QByteArray upgrade("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    const QByteArray ping = clientFrame(R"({"jsonrpc":"2.0","method":"connection.ping","id":"1"})");
+    // Each of the networks opens a connection; answers how many were let in
+    // (and answered a ping, when `ping`), the others closed.
+    const auto tryAll = [&](bool ping_) {
+        int letIn = 0;
+        for (int first = 0; first < kNetworks; first += kBatch) {
+            std::vector<std::unique_ptr<QTcpSocket>> batch;
+            for (int n = first; n < std::min(first + kBatch, kNetworks); ++n) {
+                auto socket = std::make_unique<QTcpSocket>();
+                socket->bind(nthNetwork(n));
+                QTcpSocket* raw = socket.get();
+                QObject::connect(raw, &QTcpSocket::connected, raw, [raw, &upgrade] { raw->write(upgrade); });
+                QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw, &ping, ping_] {
+                    const QByteArray got = raw->property("got").toByteArray() + raw->readAll();
+                    raw->setProperty("got", got);
+                    if (!got.startsWith("HTTP/1.1 101") || !got.contains("\r\n\r\n"))
+                        return;
+                    if (!ping_) {
+                        raw->setProperty("done", true);
+                        raw->disconnectFromHost();
+                    } else if (!raw->property("pinged").toBool()) {
+                        raw->setProperty("pinged", true);
+                        raw->write(ping);
+                    } else if (got.contains("pong")) {
+                        raw->setProperty("done", true);
+                        raw->setProperty("letIn", true);
+                        raw->disconnectFromHost();
+                    }
+                });
+                const auto gone = [raw] { raw->setProperty("done", true); };
+                QObject::connect(raw, &QTcpSocket::disconnected, raw, gone);
+                QObject::connect(raw, &QTcpSocket::errorOccurred, raw, gone);
+                raw->connectToHost(QHostAddress::LocalHost, rig.server.port());
+                batch.push_back(std::move(socket));
+            }
+            // Each batch as soon as it ends: thousands of them run.
+            QElapsedTimer waited;
+            waited.start();
+            while (!std::all_of(batch.begin(), batch.end(), [](const auto& socket) { return socket->property("done").toBool(); })) {
+                if (waited.elapsed() > 10000)
+                    return -1;
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            }
+            for (const auto& socket : batch)
+                letIn += socket->property("letIn").toBool() ? 1 : 0;
+        }
+        return letIn;
+    };
+    for (int round = 1; round <= 2; ++round)
+        QVERIFY2(tryAll(false) >= 0, qPrintable(QStringLiteral("round %1: a connection neither got its handshake's answer nor was closed").arg(round)));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.server.connectionCount(), 0, 10000);
+    const int letIn = tryAll(true);
+    QVERIFY2(letIn == 0, qPrintable(QStringLiteral("%1 of %2 networks whose connections went idle twice were let straight back in and "
+                                                   "answered (the relay keeps a record of %3): past its table a stranger starts fresh "
+                                                   "and keeps its claim on a seat")
+                                        .arg(letIn).arg(kNetworks).arg(PeerCooldowns::kMaxNetworks)));
+}
+
+void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data()
+{
+    QTest::addColumn<Crowd>("kind");
+    QTest::newRow("idle WebSockets") << Crowd::idleWebSockets;
+    QTest::newRow("silent handshakes") << Crowd::silentHandshakes;
+    QTest::newRow("dribbled handshakes") << Crowd::dribbledHandshakes;
+}
+
+// Hosts of the phone's IPv6 /64 idle and reconnect, holding the /64's share
+// and making it wait: the phone, back at the address it signed in from,
+// gets in and signs in beside them.
+void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers()
+{
+    QFETCH(Crowd, kind);
+    const QHostAddress phoneAt(QStringLiteral("2001:db8:0:7::9"));
+    const QList<QHostAddress> strangersAt{QHostAddress(QStringLiteral("2001:db8:0:7::5")), QHostAddress(QStringLiteral("2001:db8:0:7::6"))};
+    for (const QHostAddress& address : QList<QHostAddress>{phoneAt} + strangersAt) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {"-6", "addr", "replace", address.toString() + "/128", "dev", "lo", "nodad"});
+        if (!ip.waitForFinished(5000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
+            QSKIP("one /64's addresses can be put on the loopback only in a private network namespace, as scripts/offline runs the tests");
+    }
+    RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any);
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
+    // The phone's bytes go out from its address.
+    DelayLine line(rig.server.port(), phoneAt, 1);
+    const auto connect = [&](RelayTestClient& phone) {
+        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+    };
+    {
+        RelayTestClient phone;
+        QVERIFY2(connect(phone), "the phone could not connect on its own");
+        QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
+    std::unique_ptr<IdleCrowd> idle;
+    std::unique_ptr<HandshakeStaller> stallers;
+    if (kind == Crowd::idleWebSockets) {
+        idle = std::make_unique<IdleCrowd>(rig.server.port(), strangersAt + strangersAt + strangersAt);
+    } else {
+        stallers = std::make_unique<HandshakeStaller>(rig.server.port(), addressBytes(strangersAt), kind == Crowd::dribbledHandshakes, 6);
+        stallers->start();
+    }
+    const auto reopened = [&] { return idle ? idle->reopened() : stallers->closedByRelay(); };
+    QVERIFY2(QTest::qWaitFor([&] { return reopened() > 50; }, 20000),
+             qPrintable(QStringLiteral("the /64's idle peers were closed only %1 times").arg(reopened())));
+
+    RelayTestClient again;
+    QVERIFY2(connect(again), qPrintable(QStringLiteral("the phone, back at the address it signed in from, was kept out by idle hosts of its "
+                                                       "/64 (closed with %1); the Mobile tab says: %2")
+                                            .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
+    QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone back at its address did not sign in beside its /64's idle hosts; the Mobile tab says: ")
+                        + rig.server.peerNotice()));
+    QCOMPARE(rig.prompts.size(), 1); // paired once, signed in without a prompt after
+    QVERIFY(!again.call("agent.list").contains("error"));
 }
 
 QTEST_MAIN(TestRelayStrangers)
