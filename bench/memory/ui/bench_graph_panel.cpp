@@ -3,7 +3,7 @@
 // 1.5 relations each, from the show through the first seconds of the layout.
 // `gui_longest_stall_ms` is the longest the GUI thread went without running
 // its event loop (a 5 ms timer's longest gap past its interval; goal: under
-// 100), `frame_p50_ms` and `frame_max_ms` the render thread's frame intervals,
+// 100), `frame_p50_ms`, `frame_p99_ms` and `frame_max_ms` the render thread's frame intervals,
 // and `frames` how many frames were drawn. The baseline is an empty window on
 // the same display: what the display itself costs. It runs on a private
 // display of its own.
@@ -117,6 +117,7 @@ void report(benchmark::State& state, Watched watched)
     state.counters["gui_longest_stall_ms"] = watched.longestStallMs;
     state.counters["frames"] = double(gaps.size() + 1);
     state.counters["frame_p50_ms"] = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+    state.counters["frame_p99_ms"] = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
     state.counters["frame_max_ms"] = gaps.empty() ? 0 : gaps.back();
     reportMachineLoad(state);
 }

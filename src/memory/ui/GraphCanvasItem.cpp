@@ -38,6 +38,8 @@ double textureScale(double scale)
     return 4.0;
 }
 
+} // namespace
+
 // The canvas's scene: the links' geometry, then the cards. It owns the card
 // textures, so they go with it on the render thread.
 class CanvasRoot : public QSGNode {
@@ -76,30 +78,25 @@ public:
     QHash<QString, Texture> cache; // by node id; owns the textures
     long long frame = 0;
 
-    // The layout's ids and the model's links as indexes, kept while neither changes.
-    QStringList indexedIds;
-    QList<GraphEdge> indexedEdges;
-    std::vector<std::pair<int, int>> linkIndexes;
-
-    void indexLinks(const QStringList& ids, const QList<GraphEdge>& edges)
-    {
-        if (ids.isSharedWith(indexedIds) && edges.isSharedWith(indexedEdges))
-            return;
-        indexedIds = ids;
-        indexedEdges = edges;
-        QHash<QString, int> indexById;
-        indexById.reserve(ids.size());
-        for (int i = 0; i < ids.size(); ++i)
-            indexById.insert(ids[i], i);
-        linkIndexes.clear();
-        linkIndexes.reserve(size_t(edges.size()));
-        for (const auto& edge : edges) {
-            const int s = indexById.value(edge.sourceId, -1);
-            const int t = indexById.value(edge.targetId, -1);
-            if (s >= 0 && t >= 0)
-                linkIndexes.push_back({s, t});
-        }
-    }
+    // Where the nodes are on the canvas and which cards meet it, kept while
+    // neither the positions nor the view change, and what the links'
+    // geometry was made from: a frame where none of it changed (a card
+    // painted late, a new selection) costs only what it draws anew.
+    struct Placement {
+        long long tick = -1;
+        std::shared_ptr<const std::vector<std::pair<int, int>>> links; // one per content
+        GraphViewport viewport;
+        QSizeF canvas;
+        bool operator==(const Placement&) const = default;
+    } placed;
+    std::vector<QPointF> centres;
+    std::vector<int> onScreen; // the nodes whose cards meet the canvas
+    struct LinksDrawn {
+        Placement placed;
+        int selected = -1;
+        double devicePixels = 0;
+        bool operator==(const LinksDrawn&) const = default;
+    } linksDrawn;
 
     void forget(Texture& entry)
     {
@@ -107,6 +104,8 @@ public:
         entry.texture = nullptr;
     }
 };
+
+namespace {
 
 bool sameCard(const MemoryGraphNodeCard& a, const MemoryGraphNodeCard& b)
 {
@@ -149,9 +148,9 @@ void GraphCanvasItem::setPanel(KnowledgeGraphPanel* panel)
         connect(panel, &KnowledgeGraphPanel::colorsChanged, this, &QQuickItem::update);
         connect(panel, &KnowledgeGraphPanel::styleChanged, this, &QQuickItem::update);
         connect(panel->viewModel(), &KnowledgeGraphViewModel::selectedNodeIdChanged, this, &QQuickItem::update);
-        connect(panel->viewModel(), &KnowledgeGraphViewModel::graphChanged, this, &GraphCanvasItem::indexNodes);
+        connect(panel->viewModel(), &KnowledgeGraphViewModel::graphChanged, this, &QQuickItem::update);
     }
-    indexNodes();
+    update();
     emit panelChanged();
 }
 
@@ -166,16 +165,6 @@ void GraphCanvasItem::reportLinksLeftOut(int count)
     }, Qt::QueuedConnection);
 }
 
-void GraphCanvasItem::indexNodes()
-{
-    m_rowById.clear();
-    if (m_panel) {
-        const auto& nodes = m_panel->viewModel()->nodes();
-        for (int i = 0; i < nodes.size(); ++i)
-            m_rowById.insert(nodes[i].id, i);
-    }
-    update();
-}
 
 ForceLayoutSnapshot GraphCanvasItem::latestFrame() const
 {
@@ -248,40 +237,35 @@ void GraphCanvasItem::endDrag()
     emit draggingChanged();
 }
 
-QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+// Where the node of `id` is in the frame: its row in the model's nodes when
+// the frame is of the model's content, else found by a search; -1 for none.
+int GraphCanvasItem::frameIndexOf(const ForceLayoutSnapshot& frame, const QString& id) const
 {
-    auto* root = static_cast<CanvasRoot*>(old);
-    if (!root)
-        root = new CanvasRoot;
-    ++root->frame;
-    if (!m_panel || !window()) {
-        root->geometry->allocate(0);
-        root->links->markDirty(QSGNode::DirtyGeometry);
-        while (QSGNode* child = root->cards->firstChild()) {
-            root->cards->removeChildNode(child);
-            delete child;
-        }
-        return root;
-    }
-    const ForceLayoutSnapshot frame = m_panel->layout().snapshot();
-    const GraphViewport viewport = m_panel->viewport();
-    const QSizeF canvas = size();
-    const KnowledgeGraphViewModel* model = m_panel->viewModel();
+    if (id.isEmpty())
+        return -1;
+    const int row = m_panel->viewModel()->rowById().value(id, -1);
+    if (row >= 0 && row < frame.ids.size() && frame.ids[row] == id)
+        return row;
+    return int(frame.ids.indexOf(id));
+}
 
-    // Links: each curve in canvas units, pieces as thin quads, as many as the
-    // frame's budget of stroke length allows.
-    root->indexLinks(frame.ids, model->edges());
-    const QString selected = model->selectedNodeIdText();
+// Links: each curve in canvas units, pieces as thin quads, as many as the
+// frame's budget of stroke length allows.
+void GraphCanvasItem::drawLinks(CanvasRoot* root, int selectedIndex, double devicePixels)
+{
+    const std::vector<QPointF>& centres = root->centres;
+    const QSizeF canvas = root->linksDrawn.placed.canvas;
     std::vector<CanvasLink> onCanvas;
-    for (const auto& [s, t] : root->linkIndexes) {
-        if (std::size_t(std::max(s, t)) >= frame.x.size())
-            continue;
-        const QPointF a = viewport.toCanvas({frame.x[s], frame.y[s]}, canvas);
-        const QPointF b = viewport.toCanvas({frame.x[t], frame.y[t]}, canvas);
-        if (linkOnCanvas(a, b, canvas))
-            onCanvas.push_back({a, b, !selected.isEmpty() && (frame.ids[s] == selected || frame.ids[t] == selected)});
+    if (const auto& links = root->linksDrawn.placed.links) {
+        for (const auto& [s, t] : *links) {
+            if (std::size_t(std::max(s, t)) >= centres.size())
+                continue;
+            const QPointF a = centres[size_t(s)];
+            const QPointF b = centres[size_t(t)];
+            if (linkOnCanvas(a, b, canvas))
+                onCanvas.push_back({a, b, selectedIndex >= 0 && (s == selectedIndex || t == selectedIndex)});
+        }
     }
-    const double devicePixels = window()->effectiveDevicePixelRatio();
     const std::vector<int> drawn = linksWithinBudget(onCanvas, linkLengthBudget / (devicePixels * devicePixels));
     reportLinksLeftOut(int(onCanvas.size() - drawn.size()));
     std::vector<QPointF> points;
@@ -298,25 +282,68 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     for (std::size_t k = 0; k + 1 < breaks.size(); ++k)
         for (std::size_t i = breaks[k]; i + 1 < breaks[k + 1]; ++i)
             appendSegment(v, points[i], points[i + 1]);
+    root->links->markDirty(QSGNode::DirtyGeometry);
+}
+
+QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* root = static_cast<CanvasRoot*>(old);
+    if (!root)
+        root = new CanvasRoot;
+    ++root->frame;
+    if (!m_panel || !window()) {
+        root->geometry->allocate(0);
+        root->links->markDirty(QSGNode::DirtyGeometry);
+        root->placed = {};
+        root->linksDrawn = {};
+        while (QSGNode* child = root->cards->firstChild()) {
+            root->cards->removeChildNode(child);
+            delete child;
+        }
+        return root;
+    }
+    const ForceLayoutSnapshot frame = m_panel->layout().snapshot();
+    const GraphViewport viewport = m_panel->viewport();
+    const QSizeF canvas = size();
+    const KnowledgeGraphViewModel* model = m_panel->viewModel();
+
+    const QString selected = model->selectedNodeIdText();
+    const int selectedIndex = frameIndexOf(frame, selected);
+    const CanvasRoot::Placement placed{frame.tick, frame.links, viewport, canvas};
+    if (!(placed == root->placed)) {
+        root->placed = placed;
+        canvasCentres(frame, viewport, canvas, root->centres);
+        root->onScreen = visibleCards(root->centres, viewport, MemoryGraphNodeCard::size(), canvas);
+    }
+    const double devicePixels = window()->effectiveDevicePixelRatio();
+    const CanvasRoot::LinksDrawn linksNow{placed, selectedIndex, devicePixels};
+    if (!(linksNow == root->linksDrawn)) {
+        root->linksDrawn = linksNow;
+        drawLinks(root, selectedIndex, devicePixels);
+    }
     root->material->setColor(m_panel->linkColor());
-    root->links->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    root->links->markDirty(QSGNode::DirtyMaterial);
 
     // Cards on screen, the selected one last so it lies on top.
-    std::vector<int> shown = visibleNodes(frame, viewport, MemoryGraphNodeCard::size(), canvas);
-    std::stable_partition(shown.begin(), shown.end(), [&](int i) { return frame.ids[i] != selected; });
+    std::vector<int> shown = root->onScreen;
+    std::stable_partition(shown.begin(), shown.end(), [&](int i) { return i != selectedIndex; });
     const double pixelRatio = window()->effectiveDevicePixelRatio() * textureScale(viewport.scale);
     const double margin = MemoryGraphNodeCard::shadowMargin;
     QSGNode* child = root->cards->firstChild();
     QElapsedTimer paintClock;
     paintClock.start();
     bool paintLeft = false;
+    QHash<QString, QColor> typeColors; // a few types among many cards
     for (int i : shown) {
-        const int row = m_rowById.value(frame.ids[i], -1);
+        const int row = model->rowById().value(frame.ids[i], -1);
         if (row < 0)
             continue;
         const GraphNode& node = model->nodes()[row];
+        auto color = typeColors.constFind(node.typeName);
+        if (color == typeColors.cend())
+            color = typeColors.insert(node.typeName, m_panel->typeColor(node.typeName));
         MemoryGraphNodeCard card{node.label, node.typeName, model->degreeByEntity().value(node.id, 0),
-            node.id == selected, m_panel->layoutStyle(), m_panel->typeColor(node.typeName)};
+            node.id == selected, m_panel->layoutStyle(), *color};
         auto& cached = root->cache[node.id];
         if (cached.texture && (cached.pixelRatio != pixelRatio || !sameCard(cached.card, card)))
             root->forget(cached);
@@ -336,7 +363,7 @@ QSGNode* GraphCanvasItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             cached.pixelRatio = pixelRatio;
         }
         cached.lastUsed = root->frame;
-        const QPointF centre = viewport.toCanvas({frame.x[i], frame.y[i]}, canvas);
+        const QPointF centre = root->centres[size_t(i)];
         const double w = (MemoryGraphNodeCard::width + 2 * margin) * viewport.scale;
         const double h = (MemoryGraphNodeCard::height + 2 * margin) * viewport.scale;
         auto* quad = static_cast<QSGSimpleTextureNode*>(child);

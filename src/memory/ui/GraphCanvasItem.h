@@ -13,6 +13,8 @@
 
 namespace velmo {
 
+class CanvasRoot;
+
 class GraphCanvasItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(GraphCanvas)
@@ -46,12 +48,12 @@ protected:
 
 private:
     enum class DragMode { none, node, pan };
-    void indexNodes();
     ForceLayoutSnapshot latestFrame() const;
+    int frameIndexOf(const ForceLayoutSnapshot& frame, const QString& id) const;
+    void drawLinks(CanvasRoot* root, int selectedIndex, double devicePixels);
     void reportLinksLeftOut(int count);
 
     QPointer<KnowledgeGraphPanel> m_panel;
-    QHash<QString, int> m_rowById; // node id -> row of the view model's nodes
     DragMode m_dragMode = DragMode::none;
     QString m_dragId;
     QPointF m_grabOffset;

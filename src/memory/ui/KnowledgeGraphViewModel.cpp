@@ -52,13 +52,13 @@ void KnowledgeGraphViewModel::setSearch(const QString& search)
 
 QString KnowledgeGraphViewModel::countsText() const
 {
-    return countedNoun(m_nodes.size(), QStringLiteral("node")) + QStringLiteral(" · ")
-        + countedNoun(m_edges.size(), QStringLiteral("edge"));
+    return countedNoun(nodes().size(), QStringLiteral("node")) + QStringLiteral(" · ")
+        + countedNoun(edges().size(), QStringLiteral("edge"));
 }
 
 QString KnowledgeGraphViewModel::emptyText() const
 {
-    if (!m_entitiesById.isEmpty())
+    if (!entitiesById().isEmpty())
         return {};
     return QStringLiteral("No memories yet. Nodes appear here as the agents save what they learn with their memory tools.");
 }
@@ -78,14 +78,14 @@ QString KnowledgeGraphViewModel::labelOf(const MemoryEntity& entity)
 
 bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity) const
 {
-    return isShown(entity, labelOf(entity));
+    return isShown(filter(), entity, labelOf(entity));
 }
 
-bool KnowledgeGraphViewModel::isShown(const MemoryEntity& entity, const QString& label) const
+bool KnowledgeGraphViewModel::isShown(const GraphFilter& filter, const MemoryEntity& entity, const QString& label)
 {
-    if (!m_selectedTypeFilters.isEmpty() && !m_selectedTypeFilters.contains(entity.typeName))
+    if (!filter.types.isEmpty() && !filter.types.contains(entity.typeName))
         return false;
-    const QString query = m_search.toLower();
+    const QString query = filter.search.toLower();
     if (query.isEmpty())
         return true;
     const QString text = entity.id + ' ' + entity.typeName + ' ' + entity.labels.join(' ') + ' ' + label;
@@ -105,9 +105,9 @@ void KnowledgeGraphViewModel::reload(MemoryService* service)
         return;
     ++m_reloadCount;
     if (!m_reader)
-        return publish(readGraph(*service));
-    m_latest.run(*m_reader, [](const MemoryService& store) { return readGraph(store); },
-                 [this](const GraphRead& read) { publish(read); });
+        return publish(shape(readGraph(*service), filter()));
+    m_latest.run(*m_reader, [filter = filter()](const MemoryService& store) { return shape(readGraph(store), filter); },
+                 [this](GraphShape shaped) { publish(std::move(shaped)); });
 }
 
 KnowledgeGraphViewModel::GraphRead KnowledgeGraphViewModel::readGraph(const MemoryService& service)
@@ -120,37 +120,51 @@ KnowledgeGraphViewModel::GraphRead KnowledgeGraphViewModel::readGraph(const Memo
     return read;
 }
 
-// The filters and search are applied here, as they are when the read is published.
-void KnowledgeGraphViewModel::publish(const GraphRead& read)
+KnowledgeGraphViewModel::GraphShape KnowledgeGraphViewModel::shape(const GraphRead& read, const GraphFilter& filter)
 {
+    GraphShape out;
+    out.filter = filter;
     const QList<MemoryEntity>& entities = read.entities;
-    const QList<MemoryRelation>& relations = read.relations;
-    m_entitiesById.clear();
+    out.entitiesById.reserve(entities.size());
     for (const auto& e : entities)
-        m_entitiesById.insert(e.id, e);
-    QSet<QString> shown;
-    m_nodes.clear();
+        out.entitiesById.insert(e.id, e);
     for (qsizetype i = 0; i < entities.size(); ++i) {
         const MemoryEntity& e = entities[i];
         const QString& label = read.labels[i];
-        if (!isShown(e, label))
+        if (!isShown(filter, e, label))
             continue;
-        shown.insert(e.id);
-        m_nodes.append({e.id, e.typeName, label, e.labels});
+        out.rowById.insert(e.id, int(out.nodes.size()));
+        out.degreeByEntity.insert(e.id, 0);
+        out.nodes.append({e.id, e.typeName, label, e.labels});
     }
-    m_edges.clear();
-    for (const auto& r : relations)
-        if (shown.contains(r.sourceId) && shown.contains(r.targetId))
-            m_edges.append({r.id, r.sourceId, r.targetId, r.typeName, r.weight});
-    m_degreeByEntity.clear();
-    for (const auto& id : std::as_const(shown))
-        m_degreeByEntity.insert(id, 0);
-    for (const auto& edge : std::as_const(m_edges)) {
-        ++m_degreeByEntity[edge.sourceId];
-        ++m_degreeByEntity[edge.targetId];
+    for (const auto& r : read.relations) {
+        const auto source = out.degreeByEntity.find(r.sourceId);
+        const auto target = out.degreeByEntity.find(r.targetId);
+        if (source == out.degreeByEntity.end() || target == out.degreeByEntity.end())
+            continue;
+        out.edges.append({r.id, r.sourceId, r.targetId, r.typeName, r.weight});
+        ++*source;
+        ++*target;
     }
-    m_paletteIndexByType = read.palette;
+    out.palette = read.palette;
+    return out;
+}
+
+// A read shaped by a filter that has changed since is not shown: the newer
+// filter's read replaces it.
+void KnowledgeGraphViewModel::publish(GraphShape shaped)
+{
+    if (shaped.filter != filter())
+        return reloadFromLast();
+    std::swap(m_shape, shaped);
     emit graphChanged();
+    // The graph shown before goes where it was read: freeing a large one
+    // holds a thread as long as building it.
+    if (m_reader)
+        m_reader->read([old = std::make_shared<GraphShape>(std::move(shaped))](const MemoryService&) mutable {
+            old.reset();
+            return 0;
+        });
 }
 
 void KnowledgeGraphViewModel::scheduleReload(MemoryService* service)

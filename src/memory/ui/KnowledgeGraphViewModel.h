@@ -3,7 +3,9 @@
 // turned into shown nodes and edges (type filter and search applied), link
 // counts, every live entity by id, palette slots per type, the selection, and
 // one debounced reload per burst of memory writes. The store is read on the
-// given reader's worker, or in place without one. Main thread only.
+// given reader's worker, or in place without one; what the read shows is
+// shaped where it was read, so a large graph reaches the GUI thread as one
+// swap. Main thread only.
 #include "memory/store/MemoryRecords.h"
 #include "memory/ui/MemoryLatestRead.h"
 #include "memory/ui/MemoryRefreshTimer.h"
@@ -56,11 +58,13 @@ public:
     // The timer is the debounce clock; tests pass a manual one.
     explicit KnowledgeGraphViewModel(MemoryRefreshTimer* timer = nullptr, QObject* parent = nullptr);
 
-    const QList<GraphNode>& nodes() const { return m_nodes; }
-    const QList<GraphEdge>& edges() const { return m_edges; }
-    const QHash<QString, MemoryEntity>& entitiesById() const { return m_entitiesById; }
-    const QHash<QString, int>& degreeByEntity() const { return m_degreeByEntity; }
-    const QHash<QString, int>& paletteIndexByType() const { return m_paletteIndexByType; }
+    const QList<GraphNode>& nodes() const { return m_shape.nodes; }
+    const QList<GraphEdge>& edges() const { return m_shape.edges; }
+    const QHash<QString, MemoryEntity>& entitiesById() const { return m_shape.entitiesById; }
+    const QHash<QString, int>& degreeByEntity() const { return m_shape.degreeByEntity; }
+    // Each shown node's row in nodes().
+    const QHash<QString, int>& rowById() const { return m_shape.rowById; }
+    const QHash<QString, int>& paletteIndexByType() const { return m_shape.palette; }
     const QSet<QString>& selectedTypeFilters() const { return m_selectedTypeFilters; }
     QStringList selectedTypeFilterList() const;
     const std::optional<QString>& selectedNodeId() const { return m_selectedNodeId; }
@@ -101,20 +105,34 @@ private:
         QList<MemoryRelation> relations;
         QHash<QString, int> palette;
     };
-    bool isShown(const MemoryEntity& entity, const QString& label) const;
+    // Which entities are shown: the type filter and the search of one reload.
+    struct GraphFilter {
+        QSet<QString> types;
+        QString search;
+        bool operator==(const GraphFilter&) const = default;
+    };
+    // What one read shows, with the filter it was shaped by.
+    struct GraphShape {
+        QHash<QString, MemoryEntity> entitiesById;
+        QList<GraphNode> nodes;
+        QList<GraphEdge> edges;
+        QHash<QString, int> degreeByEntity;
+        QHash<QString, int> rowById;
+        QHash<QString, int> palette;
+        GraphFilter filter;
+    };
+    GraphFilter filter() const { return {m_selectedTypeFilters, m_search}; }
+    static bool isShown(const GraphFilter& filter, const MemoryEntity& entity, const QString& label);
     static GraphRead readGraph(const MemoryService& service);
-    void publish(const GraphRead& read);
+    static GraphShape shape(const GraphRead& read, const GraphFilter& filter);
+    void publish(GraphShape shape);
     void reloadFromLast();
 
     MemoryRefreshTimer* m_timer;
     MemoryService* m_lastService = nullptr;
     std::shared_ptr<MemoryStoreReader> m_reader;
     MemoryLatestRead m_latest{this};
-    QList<GraphNode> m_nodes;
-    QList<GraphEdge> m_edges;
-    QHash<QString, MemoryEntity> m_entitiesById;
-    QHash<QString, int> m_degreeByEntity;
-    QHash<QString, int> m_paletteIndexByType;
+    GraphShape m_shape;
     QSet<QString> m_selectedTypeFilters;
     QString m_search;
     std::optional<QString> m_selectedNodeId;

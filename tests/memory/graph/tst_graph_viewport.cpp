@@ -5,7 +5,10 @@
 #include "memory/ui/graph/LinkBudget.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 
 using namespace velmo;
 
@@ -151,6 +154,25 @@ private slots:
         QVERIFY(linkOnCanvas({-100, 150}, {500, 150}, canvas)); // crosses with both ends outside
         QVERIFY(!linkOnCanvas({-100, -50}, {-10, -60}, canvas));
         QVERIFY(linkOnCanvas({0, 0}, {0, 0}, canvas));           // a self-link at the corner
+        // The quick test of the ends' box never drops a link whose curve meets
+        // the canvas: links from all around it, short and long, bowed either way.
+        uint64_t seed = 3;
+        const auto near = [&](double span) {
+            seed = (1664525u * seed + 1013904223u) % 4294967296u;
+            return (double(seed) / 4294967296.0 - 0.5) * span;
+        };
+        for (int i = 0; i < 24000; ++i) {
+            const double span = i % 3 == 0 ? 1200 : i % 3 == 1 ? 80 : 0.5;
+            QPointF a(200 + near(1200), 150 + near(1000));
+            if (i % 3 == 2) // short ones (a self-link has no bow) just off an edge
+                a = QPointF(i % 4 < 2 ? near(12) : 400 + near(12), 150 + near(1000));
+            const QPointF b(a.x() + near(span), a.y() + near(span));
+            const bool curveMeets = linkBounds(a, b).adjusted(-2, -2, 2, 2).intersects(QRectF(QPointF(0, 0), canvas));
+            QVERIFY2(linkOnCanvas(a, b, canvas) == curveMeets,
+                qPrintable(QStringLiteral("the link from (%1, %2) to (%3, %4) is %5 where its curve %6 the canvas")
+                    .arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y())
+                    .arg(linkOnCanvas(a, b, canvas) ? "drawn" : "left out", curveMeets ? "meets" : "misses")));
+        }
     }
 
     // Links of lengths 10, 20, 30 and 40 (the second touches the selection).
@@ -178,6 +200,64 @@ private slots:
                                             {{0, 0}, {24, 32}, false}};
         const std::vector<int> got = linksWithinBudget(links, budget);
         QCOMPARE(QList<int>(got.begin(), got.end()), drawn);
+    }
+
+    // The budget takes the links a full sort would: the selection's, then the
+    // shortest (the first of equal lengths), up to the first that does not fit.
+    void linkBudgetAsFullSort_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lengths"); // lengths are drawn from 1 .. lengths: few values, many ties
+        QTest::addColumn<int>("selectedEvery"); // every n-th link touches the selection; 0 for none
+        QTest::addColumn<double>("budgetShare"); // of the links' whole length
+        QTest::newRow("many ties, a tenth fits") << 5000 << 8 << 0 << 0.1;
+        QTest::newRow("distinct lengths, half fits") << 5000 << 1000000 << 0 << 0.5;
+        QTest::newRow("selection among them") << 3000 << 50 << 7 << 0.2;
+        QTest::newRow("the selection alone is past it") << 2000 << 50 << 2 << 0.1;
+        QTest::newRow("almost all fit") << 4000 << 100 << 0 << 0.999;
+        QTest::newRow("a few links, one fits") << 20 << 5 << 0 << 0.06;
+        QTest::newRow("nothing fits") << 1000 << 1000 << 0 << 0.0;
+    }
+    void linkBudgetAsFullSort()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lengths);
+        QFETCH(int, selectedEvery);
+        QFETCH(double, budgetShare);
+        uint64_t seed = 7;
+        const auto draw = [&] {
+            seed = (1664525u * seed + 1013904223u) % 4294967296u;
+            return 1 + int(double(seed) / 4294967296.0 * lengths);
+        };
+        std::vector<CanvasLink> links;
+        double whole = 0;
+        for (int i = 0; i < count; ++i) {
+            const int length = draw();
+            whole += length;
+            links.push_back({{double(i), 0}, {double(i), double(length)}, selectedEvery && i % selectedEvery == 0});
+        }
+        const double budget = whole * budgetShare;
+        // The rule spelt out: order every link, then take from the front.
+        std::vector<int> order(links.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto lengthOf = [&](int i) { return links[size_t(i)].b.y() - links[size_t(i)].a.y(); };
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            if (links[size_t(x)].touchesSelection != links[size_t(y)].touchesSelection)
+                return links[size_t(x)].touchesSelection;
+            return lengthOf(x) != lengthOf(y) ? lengthOf(x) < lengthOf(y) : x < y;
+        });
+        std::vector<int> expected;
+        double spent = 0;
+        for (int i : order) {
+            if (!links[size_t(i)].touchesSelection && spent + lengthOf(i) > budget)
+                break;
+            spent += lengthOf(i);
+            expected.push_back(i);
+        }
+        std::sort(expected.begin(), expected.end());
+        const std::vector<int> got = linksWithinBudget(links, budget);
+        QVERIFY2(got == expected, qPrintable(QStringLiteral("the frame draws %1 links where the shortest that fit are %2")
+            .arg(got.size()).arg(expected.size())));
     }
 };
 

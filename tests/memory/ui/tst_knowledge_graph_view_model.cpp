@@ -1,5 +1,6 @@
 #include "InspectorSampleStore.h"
 #include "ManualRefreshTimer.h"
+#include "memory/store/MemoryStoreReader.h"
 #include "memory/ui/KnowledgeGraphViewModel.h"
 
 #include <QtTest>
@@ -54,6 +55,8 @@ private slots:
         QTest::newRow("search a label") << QStringList{} << "alpha-TEAM" << 1 << 1 << "1 node · 1 edge";
         QTest::newRow("search the type") << QStringList{} << "agen" << 2 << 0 << "2 nodes · 0 edges";
     }
+    // Each row read in place, and on the worker with the search typed while
+    // the read runs: the graph never shows what an older search found.
     void reloadOnStore()
     {
         QFETCH(QStringList, filters);
@@ -62,22 +65,35 @@ private slots:
         QFETCH(int, edges);
         QFETCH(QString, counts);
         InspectorSampleStore s;
-        KnowledgeGraphViewModel m(new ManualRefreshTimer);
-        for (const auto& f : filters)
-            m.toggleTypeFilter(f);
-        QCOMPARE(m.reloadCount(), 0); // no service known yet: nothing fetched
-        m.setSearch(search);
-        m.reload(s.f.service.get());
-        QCOMPARE(m.nodes().size(), nodes);
-        QCOMPARE(m.edges().size(), edges);
-        QCOMPARE(m.countsText(), counts);
-        QVERIFY2(m.emptyText().isEmpty(), "a graph with nodes says the memory is empty");
-        // The deleted one is nowhere, whatever the filter.
-        QVERIFY(!m.entitiesById().contains(s.gone));
-        QCOMPARE(m.entitiesById().size(), 5);
-        for (const auto& e : m.edges())
-            QVERIFY(m.degreeByEntity().contains(e.sourceId) && m.degreeByEntity().contains(e.targetId));
-        QVERIFY(m.paletteIndexByType().contains("agent") && m.paletteIndexByType().contains("document"));
+        for (const bool onWorker : {false, true}) {
+            const char* const way = onWorker ? "on the worker, searched while reading" : "in place";
+            KnowledgeGraphViewModel m(new ManualRefreshTimer);
+            if (onWorker)
+                m.setReader(std::make_shared<MemoryStoreReader>(*s.f.service));
+            for (const auto& f : filters)
+                m.toggleTypeFilter(f);
+            QCOMPARE(m.reloadCount(), 0); // no service known yet: nothing fetched
+            if (!onWorker)
+                m.setSearch(search);
+            m.reload(s.f.service.get());
+            if (onWorker) {
+                m.setSearch(search); // before the read's answer can land
+                QTRY_VERIFY2(!m.isReading(), way);
+            }
+            QVERIFY2(m.countsText() == counts, qPrintable(QStringLiteral("read %1, the graph says \"%2\" where the search \"%3\" finds \"%4\"")
+                .arg(QString::fromLatin1(way), m.countsText(), search, counts)));
+            QCOMPARE(m.nodes().size(), nodes);
+            QCOMPARE(m.edges().size(), edges);
+            QVERIFY2(m.emptyText().isEmpty(), "a graph with nodes says the memory is empty");
+            // The deleted one is nowhere, whatever the filter.
+            QVERIFY(!m.entitiesById().contains(s.gone));
+            QCOMPARE(m.entitiesById().size(), 5);
+            for (const auto& e : m.edges())
+                QVERIFY(m.degreeByEntity().contains(e.sourceId) && m.degreeByEntity().contains(e.targetId));
+            for (int row = 0; row < m.nodes().size(); ++row)
+                QCOMPARE(m.rowById().value(m.nodes()[row].id, -1), row);
+            QVERIFY(m.paletteIndexByType().contains("agent") && m.paletteIndexByType().contains("document"));
+        }
     }
 
     void selfRelationCountsTwice()

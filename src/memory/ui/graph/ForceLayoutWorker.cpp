@@ -103,13 +103,15 @@ void ForceLayoutWorker::applyContent(const QStringList& ids, const QList<std::pa
         m_sim.setPosition(i, oldX[size_t(was)], oldY[size_t(was)]);
         m_sim.setVelocity(i, oldVx[size_t(was)], oldVy[size_t(was)]);
     }
-    m_links.clear();
+    std::vector<std::pair<int, int>> indexes;
+    indexes.reserve(size_t(links.size()));
     for (const auto& [s, t] : links) {
         const int a = m_indexById.value(s, -1), b = m_indexById.value(t, -1);
         if (a >= 0 && b >= 0)
-            m_links.push_back({a, b});
+            indexes.push_back({a, b});
     }
-    m_sim.setLinks(m_links);
+    m_sim.setLinks(indexes);
+    m_links = std::make_shared<const std::vector<std::pair<int, int>>>(std::move(indexes));
     // The first content lays out from full heat; later changes only warm it.
     m_sim.setAlpha(oldIndex.isEmpty() ? 1.0 : std::max(m_sim.alpha(), reheatAlpha));
     publish();
@@ -121,6 +123,7 @@ void ForceLayoutWorker::publish()
     m_back.x = m_sim.xs();
     m_back.y = m_sim.ys();
     m_back.tick = m_tick;
+    m_back.links = m_links;
     {
         std::lock_guard lock(m_frameMutex);
         std::swap(m_front, m_back);

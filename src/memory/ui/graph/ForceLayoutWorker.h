@@ -52,7 +52,7 @@ private:
     ForceSimulation m_sim;
     QStringList m_ids;
     QHash<QString, int> m_indexById;
-    std::vector<std::pair<int, int>> m_links;
+    std::shared_ptr<const std::vector<std::pair<int, int>>> m_links;
     long long m_tick = 0;
     int m_dragging = 0;
 

@@ -8,10 +8,7 @@ namespace velmo {
 
 void ForceQuadtree::build(const double* xs, const double* ys, int count)
 {
-    for (auto* field : {&m_skip, &m_head, &m_pointCount, &m_newest})
-        field->clear();
-    m_lower.clear();
-    m_upper.clear();
+    m_cells.clear();
     m_leafOf.assign(std::size_t(count), -1);
     m_pending.clear();
     Pending root;
@@ -86,13 +83,8 @@ void ForceQuadtree::gatherPoints(const double* xs, const double* ys, int count)
 
 int ForceQuadtree::addCell(const Pending& range)
 {
-    m_skip.push_back(0);
-    m_head.push_back(-1);
-    m_pointCount.push_back(0);
-    m_newest.push_back(-1);
-    m_lower.push_back(ForceVector{range.x0, range.y0});
-    m_upper.push_back(ForceVector{range.x1, range.y1});
-    return int(m_skip.size()) - 1;
+    m_cells.push_back({ForceVector{range.x0, range.y0}, ForceVector{range.x1, range.y1}, 0, -1, 0, -1});
+    return int(m_cells.size()) - 1;
 }
 
 bool ForceQuadtree::allCoincide(const Pending& range) const
@@ -114,8 +106,8 @@ void ForceQuadtree::makeLeaf(int c, const Pending& range)
         newest = std::max(newest, point);
         m_leafOf[std::size_t(point)] = c;
     }
-    m_head[std::size_t(c)] = newest;
-    m_pointCount[std::size_t(c)] = range.end - range.begin;
+    m_cells[std::size_t(c)].head = newest;
+    m_cells[std::size_t(c)].pointCount = range.end - range.begin;
 }
 
 // Sorts the range's points into its quadrants (top before bottom, left before
@@ -149,7 +141,7 @@ void ForceQuadtree::closeSubtrees(int pendingLeft)
 {
     const int next = cellCount();
     while (!m_open.empty() && m_open.back().pendingBelow > pendingLeft) {
-        m_skip[std::size_t(m_open.back().cell)] = next;
+        m_cells[std::size_t(m_open.back().cell)].skip = next;
         m_open.pop_back();
     }
 }
@@ -159,13 +151,13 @@ void ForceQuadtree::collectNewest()
 {
     for (int c = cellCount() - 1; c >= 0; --c) {
         if (isLeaf(c)) {
-            m_newest[std::size_t(c)] = head(c);
+            m_cells[std::size_t(c)].newest = head(c);
             continue;
         }
         int newest = -1;
         for (int child = c + 1; child < skip(c); child = skip(child))
-            newest = std::max(newest, m_newest[std::size_t(child)]);
-        m_newest[std::size_t(c)] = newest;
+            newest = std::max(newest, m_cells[std::size_t(child)].newest);
+        m_cells[std::size_t(c)].newest = newest;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ForceSimulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -159,7 +160,7 @@ void ForceSimulation::accumulateCharges()
 // and walk nearly the same cells. A sum writes only its own node, so the
 // order changes nothing but that of the jiggle draws: a node that needs one
 // is left to a pass after all others, in index order, where the draws come
-// as they would node after node. With a helper, each thread sums one half.
+// as they would node after node. With a helper, the threads share the runs.
 void ForceSimulation::sumManyBody(int n)
 {
     m_order.clear();
@@ -170,10 +171,16 @@ void ForceSimulation::sumManyBody(int n)
             m_order.push_back(i);
     m_deferred.clear();
     if (m_helper && n >= parallelThreshold) {
-        const int half = n / 2;
+        // Nodes walk trees of unlike depth: the two threads take runs of the
+        // order as they come free rather than a half each.
+        std::atomic<int> nextRun{0};
+        const auto takeRuns = [this, n, &nextRun](std::vector<int>& deferred) {
+            for (int from; (from = nextRun.fetch_add(manyBodyRun, std::memory_order_relaxed)) < n;)
+                sumManyBodyOver(from, std::min(from + manyBodyRun, n), deferred);
+        };
         m_helperDeferred.clear();
-        m_helper->start([this, half, n] { sumManyBodyOver(half, n, m_helperDeferred); });
-        sumManyBodyOver(0, half, m_deferred);
+        m_helper->start([this, takeRuns] { takeRuns(m_helperDeferred); });
+        takeRuns(m_deferred);
         m_helper->wait();
         m_deferred.insert(m_deferred.end(), m_helperDeferred.begin(), m_helperDeferred.end());
     } else {
@@ -199,6 +206,21 @@ void ForceSimulation::setThreadCount(int threads)
         m_helper = std::make_unique<ForceHelperThread>();
     else if (threads <= 1)
         m_helper.reset();
+}
+
+// Readies the offset d (squared length l) to a pulling body: a zero component
+// is jiggled off zero, which without `mayJiggle` is refused, and the length
+// is floored at the least distance.
+bool ForceSimulation::readyToPull(ForceVector& d, double& l, bool mayJiggle)
+{
+    if (d[0] == 0.0 || d[1] == 0.0) [[unlikely]] {
+        if (!mayJiggle)
+            return false;
+        l = jiggleApart(d, l);
+    }
+    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
+    if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
+    return true;
 }
 
 bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
@@ -236,21 +258,6 @@ bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
     }
     m_vx[size_t(i)] = velocity[0];
     m_vy[size_t(i)] = velocity[1];
-    return true;
-}
-
-// Readies the offset d (squared length l) to a pulling body: a zero component
-// is jiggled off zero, which without `mayJiggle` is refused, and the length
-// is floored at the least distance.
-bool ForceSimulation::readyToPull(ForceVector& d, double& l, bool mayJiggle)
-{
-    if (d[0] == 0.0 || d[1] == 0.0) {
-        if (!mayJiggle)
-            return false;
-        l = jiggleApart(d, l);
-    }
-    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
-    if (l < distanceMin2) l = std::sqrt(distanceMin2 * l);
     return true;
 }
 

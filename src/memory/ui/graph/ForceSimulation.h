@@ -60,7 +60,8 @@ public:
 private:
     double jiggle();
     double jiggleApart(ForceVector& d, double l);
-    bool readyToPull(ForceVector& d, double& l, bool mayJiggle);
+    // Inlined: the many-body walk asks it for every body that pulls.
+    inline __attribute__((always_inline)) bool readyToPull(ForceVector& d, double& l, bool mayJiggle);
     void applyManyBody();
     void accumulateCharges();
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
@@ -89,6 +90,7 @@ private:
     std::vector<double> m_charge, m_farBeyond;
     std::vector<int> m_order; // nodes in the order the many-body pass sums them
     std::vector<int> m_deferred, m_helperDeferred;
+    static constexpr int manyBodyRun = 64; // nodes a thread takes at once
     std::unique_ptr<ForceHelperThread> m_helper;
 };
 

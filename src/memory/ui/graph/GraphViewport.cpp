@@ -102,17 +102,41 @@ bool cardOnCanvas(QPointF centre, QSizeF cardSize, QSizeF canvas)
 std::vector<int> visibleNodes(const ForceLayoutSnapshot& frame, const GraphViewport& viewport, QSizeF cardSize,
     QSizeF canvas)
 {
+    std::vector<QPointF> centres;
+    canvasCentres(frame, viewport, canvas, centres);
+    return visibleCards(centres, viewport, cardSize, canvas);
+}
+
+void canvasCentres(const ForceLayoutSnapshot& frame, const GraphViewport& viewport, QSizeF canvas,
+    std::vector<QPointF>& out)
+{
+    const std::size_t n = std::min(frame.x.size(), frame.y.size());
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = viewport.toCanvas({frame.x[i], frame.y[i]}, canvas);
+}
+
+std::vector<int> visibleCards(const std::vector<QPointF>& centres, const GraphViewport& viewport, QSizeF cardSize,
+    QSizeF canvas)
+{
     std::vector<int> shown;
     const QSizeF onCanvas = cardSize * viewport.scale;
-    const std::size_t n = std::min(frame.x.size(), frame.y.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (cardOnCanvas(viewport.toCanvas({frame.x[i], frame.y[i]}, canvas), onCanvas, canvas))
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        if (cardOnCanvas(centres[i], onCanvas, canvas))
             shown.push_back(int(i));
     return shown;
 }
 
 bool linkOnCanvas(QPointF a, QPointF b, QSizeF canvas)
 {
+    // The curve leaves the line between its ends by at most a tenth of its
+    // length (which |dx| + |dy| bounds) and at most bendMax: a link whose
+    // ends' box, widened by that and the stroke with a unit to spare, misses
+    // the canvas is off it, found without the curve's square root.
+    const double reach = std::min(bendShare * (std::abs(b.x() - a.x()) + std::abs(b.y() - a.y())), bendMax) + 3;
+    if (std::max(a.x(), b.x()) + reach < 0 || std::min(a.x(), b.x()) - reach > canvas.width()
+        || std::max(a.y(), b.y()) + reach < 0 || std::min(a.y(), b.y()) - reach > canvas.height())
+        return false;
     // Widened by the stroke so a link along an edge still counts.
     return linkBounds(a, b).adjusted(-2, -2, 2, 2).intersects(QRectF(QPointF(0, 0), canvas));
 }

@@ -60,6 +60,15 @@ bool cardOnCanvas(QPointF centre, QSizeF cardSize, QSizeF canvas);
 std::vector<int> visibleNodes(const ForceLayoutSnapshot& frame, const GraphViewport& viewport, QSizeF cardSize,
     QSizeF canvas);
 
+// Every node's centre on the canvas, in frame order, into `out`.
+void canvasCentres(const ForceLayoutSnapshot& frame, const GraphViewport& viewport, QSizeF canvas,
+    std::vector<QPointF>& out);
+
+// The nodes whose cards (of `cardSize` plane units) meet the canvas, from
+// their centres on it, in their order.
+std::vector<int> visibleCards(const std::vector<QPointF>& centres, const GraphViewport& viewport, QSizeF cardSize,
+    QSizeF canvas);
+
 // A link between two canvas points whose curve may meet the canvas.
 bool linkOnCanvas(QPointF a, QPointF b, QSizeF canvas);
 
