@@ -11,7 +11,11 @@
 // turn is what the thread holds of the turn, not more. Rows `view:0` are the
 // view model and the list model alone, `view:1` add the list's QML view;
 // `sections:1` answers in about 2,500 characters, `sections:6` in about
-// 15,000 (a long explanation). It runs on a private display of its own.
+// 15,000 (a long explanation); `threads3:1` spreads the day over three
+// agents' threads, each turn to the next, with a `/compact` of the thread
+// shown every 20th turn: what the threads hold stays bounded, so the growth
+// per turn is whatever else the day leaves behind. It runs on a private
+// display of its own.
 #include "support/QtBenchmarkMain.h"
 #include "support/PrivateDisplay.h"
 #include "SessionFixture.h"
@@ -101,8 +105,11 @@ struct WorkingDay {
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QObject> view;
     RoutineExecution* thread = nullptr;
+    // A day of three threads: each turn goes to the next agent's thread, and
+    // every 20th turn of the day is a `/compact` of the thread shown instead.
+    bool threeThreads = false;
 
-    WorkingDay(bool withView, int sections)
+    WorkingDay(bool withView, int sections, bool threeThreads) : threeThreads(threeThreads)
     {
         f.useRules({QJsonObject{{"contains", "go"}, {"events", workingTurn(sections)}}});
         AppEnvironmentParts parts;
@@ -158,13 +165,37 @@ struct WorkingDay {
         return view->property("messageModel").value<QObject*>()->property("count").toInt();
     }
 
+    // The user's `/compact` of the thread shown, typed and confirmed.
+    void compact()
+    {
+        chat->setInputText(QStringLiteral("/compact"));
+        QCoro::waitFor(chat->confirmSlashSelection());
+        QElapsedTimer limit;
+        limit.start();
+        while ((f.manager->hasUnwrittenThreads() || chat->messageCount() > ChatViewModel::kCompactKeep + 1)
+               && limit.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        if (chat->messageCount() > ChatViewModel::kCompactKeep + 1)
+            qFatal("bench: /compact left %lld messages", qlonglong(chat->messageCount()));
+    }
+
     // Sends `count` turns from the input, each once the one before has ended, shown and saved.
     void converse(int count)
     {
+        static const char* const agents[] = {"sales/hana", "sales/rex", "ops/olga"};
         for (int i = 0; i < count; ++i) {
+            ++m_turns;
+            if (threeThreads) {
+                QCoro::waitFor(chat->switchToAgent(*f.manager->agent(QString::fromLatin1(agents[m_turns % 3]))));
+                thread = f.manager->activeExecution();
+                if (m_turns % 20 == 0 && chat->messageCount() > ChatViewModel::kCompactKeep) {
+                    compact();
+                    continue;
+                }
+            }
             const int messagesBefore = chat->messageCount();
-            chat->setInputText(QStringLiteral("go %1").arg(i));
-            if (i % 10 == 9)
+            chat->setInputText(QStringLiteral("go %1").arg(m_turns));
+            if (m_turns % 10 == 9)
                 chat->addPastedTextClip(QStringLiteral("a pasted line of a log, %1\n").arg(i).repeated(60));
             bool sent = false;
             [](ChatViewModel* chat, bool* sent) -> QCoro::Task<> {
@@ -179,7 +210,7 @@ struct WorkingDay {
                    && limit.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             if (limit.elapsed() >= 60000)
-                qFatal("bench: turn %d did not end (%lld messages)", i, qlonglong(chat->messageCount()));
+                qFatal("bench: turn %d did not end (%lld messages)", m_turns, qlonglong(chat->messageCount()));
             // A frame or two, as the window draws between turns.
             QElapsedTimer settle;
             settle.start();
@@ -187,19 +218,22 @@ struct WorkingDay {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
     }
+
+private:
+    int m_turns = 0;
 };
 
 void BM_DayMemory(benchmark::State& state)
 {
     for (auto _ : state) {
-        WorkingDay day(state.range(0) == 1, int(state.range(1)));
+        WorkingDay day(state.range(0) == 1, int(state.range(1)), state.range(2) == 1);
         const double rss0 = residentMB();
         day.converse(20);
         const qsizetype after20 = day.chat->messageCount();
         const double rss20 = residentMB();
         const double heap20 = heapInUseMB();
         const int delegates20 = day.delegates();
-        day.converse(qEnvironmentVariableIntValue("H108C_MORE") ? qEnvironmentVariableIntValue("H108C_MORE") : 180);
+        day.converse(180);
         const double rss200 = residentMB();
         const double heap200 = heapInUseMB();
         malloc_trim(0);
@@ -211,14 +245,19 @@ void BM_DayMemory(benchmark::State& state)
         state.counters["heap_after_20_turns_MB"] = heap20;
         state.counters["heap_after_200_turns_MB"] = heap200;
         state.counters["heap_growth_per_turn_KB"] = (heap200 - heap20) * 1024.0 / 180.0;
-        state.counters["text_added_per_turn_KB"] = textMB(day.chat->messages(), after20) * 1024.0 / 180.0;
+        if (!day.threeThreads)
+            state.counters["text_added_per_turn_KB"] = textMB(day.chat->messages(), after20) * 1024.0 / 180.0;
         state.counters["rows"] = day.rows();
         state.counters["delegates_after_20_turns"] = delegates20;
         state.counters["delegates_after_200_turns"] = day.delegates();
         reportMachineLoad(state);
     }
 }
-BENCHMARK(BM_DayMemory)->ArgNames({"view", "sections"})->ArgsProduct({{0, 1}, {1, 6}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DayMemory)
+    ->ArgNames({"view", "sections", "threads3"})
+    ->ArgsProduct({{0, 1}, {1, 6}, {0}})
+    ->Args({1, 1, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
