@@ -285,6 +285,12 @@ Item {
                 wheelGlide.stop()
                 list.followsNewest = true
                 Qt.callLater(list.settleLayout)
+                // Another thread shows and every row is built anew: the renderer
+                // lets go of what it keeps for the rows gone (pipelines, vertex
+                // buffers), which it would otherwise keep for as long as the
+                // window lives, so a day of moving between threads only grows.
+                if (root.Window.window)
+                    root.Window.window.releaseResources()
             }
         }
 
