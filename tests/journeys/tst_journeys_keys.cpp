@@ -14,6 +14,7 @@
 #include "browser/InAppBrowserController.h"
 #include "shell/PanelWindowService.h"
 #include "chat/ChatViewModel.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlProperty>
+#include <QStyleHints>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -136,6 +138,7 @@ private slots:
     void setUpsLayoutStepByKeys();
     void messageButtonsShowByKeys();
     void calendarEditorByKeys();
+    void explorerOpensAFileByDoubleClickOrReturn();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -708,4 +711,87 @@ void KeyJourneys::calendarEditorByKeys()
     QVERIFY2(reachedAndRinged(QStringLiteral("the next day ringed")), qPrintable(describe(keyboardItem())));
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the day", model->property("viewMode").toInt() == 0, 10000);
+}
+
+namespace {
+
+// What reaches a window of the mouse: whether a press there was a
+// double-click's second, and whether its release has come.
+class MouseSeen : public QObject {
+public:
+    bool doubleClicked = false;
+    bool released = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            doubleClicked = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            released = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A file of the explorer opened by a double-click, as on a desktop: the first
+// click opens the viewer over the screen, and the second, which lands on the
+// viewer's backdrop, leaves it open on that file. Escape closes it; by keys,
+// the tree's arrows reach the selected file and Return opens it again.
+void KeyJourneys::explorerOpensAFileByDoubleClickOrReturn()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/notes.md"), "# Notes\n");
+    test::writeFile(app.projectFolder() + QStringLiteral("/plan.md"), "# Plan\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    QQuickItem* row = app.waitForItem(QStringLiteral("treeRow:plan.md"));
+    QVERIFY(row);
+    QVERIFY2(!row->property("isSelected").toBool(), "the file was selected before the double-click");
+    const auto showing = [&](const char* name) {
+        return viewer.window() && viewer.window()->isExposed() && viewer.viewModel()
+            && viewer.viewModel()->fileName() == QLatin1String(name);
+    };
+
+    // However slow the machine is to show the viewer, its second click still
+    // makes a double-click with the first.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(120000);
+    QVERIFY(app.clickAndWait(row, [&] { return showing("plan.md"); }));
+    const QPointer<QQuickWindow> window = viewer.window();
+    MouseSeen seen;
+    window->installEventFilter(&seen);
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    VELMO_VERIFY_STEP("the double-click's second click reaches the viewer", seen.released, 10000);
+    hints->setMouseDoubleClickInterval(interval);
+    QVERIFY2(seen.doubleClicked, "the second click did not make a double-click with the first");
+    QVERIFY2(window && viewer.window() == window && window->isVisible(),
+        "the double-click on the file closed the viewer its first click had opened");
+    window->removeEventFilter(&seen);
+    QVERIFY(showing("plan.md"));
+
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape closes the viewer", !viewer.window(), 10000);
+    row = app.findItem(QStringLiteral("treeRow:plan.md"));
+    QVERIFY2(row && row->property("isSelected").toBool(), "the file opened by the double-click is not selected");
+
+    // By keys: the chat's input, F6 to the project panel, Tab to the tree, the
+    // arrows to the selected file, Return.
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickWindow* panel = app.findItem(QStringLiteral("rightProjectPanel"))->window();
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel; }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* files = app.findItem(QStringLiteral("projectTree"));
+    QVERIFY(files);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return inside(files, item); }, 20,
+        QStringLiteral("Tab reaches the explorer")));
+    const auto currentRow = [&] { return files->property("currentItem").value<QQuickItem*>(); };
+    QVERIFY(pressUntil(QStringLiteral("Down"), [&](QQuickItem*) {
+        return currentRow() && currentRow()->property("name").toString() == QLatin1String("plan.md"); }, 6,
+        QStringLiteral("Down reaches the selected file")));
+    QVERIFY2(ringInPixels(currentRow()), "the file the keys reached shows no ring");
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the selected file", showing("plan.md"), 10000);
 }
