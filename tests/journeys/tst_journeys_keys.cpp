@@ -139,6 +139,7 @@ private slots:
     void messageButtonsShowByKeys();
     void calendarEditorByKeys();
     void explorerOpensAFileByDoubleClickOrReturn();
+    void trashConfirmationByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -794,4 +795,118 @@ void KeyJourneys::explorerOpensAFileByDoubleClickOrReturn()
     QVERIFY2(ringInPixels(currentRow()), "the file the keys reached shows no ring");
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the selected file", showing("plan.md"), 10000);
+}
+
+namespace {
+
+// The item of a dialog (a popup of Qt Quick Controls) that holds its controls.
+QQuickItem* popupItemOf(QObject* popup)
+{
+    for (QObject* child : popup ? popup->children() : QObjectList())
+        if (child->inherits("QQuickPopupItem"))
+            return qobject_cast<QQuickItem*>(child);
+    return nullptr;
+}
+
+// The open popup named `objectName` under `root`, or null.
+QObject* openPopup(QQuickItem* root, const QString& objectName)
+{
+    const QList<QObject*> popups = root ? root->findChildren<QObject*>(objectName) : QList<QObject*>();
+    for (QObject* popup : popups)
+        if (popup->property("opened").toBool())
+            return popup;
+    return nullptr;
+}
+
+// From the sheet's control that has the keyboard, Tab and then Shift+Tab go
+// round the sheet's own controls and come back to it, never to the view
+// behind; each button they reach shows its ring in the screenshot.
+void goesRoundInside(QQuickItem* sheet, const QString& name)
+{
+    QQuickItem* start = keyboardItem();
+    QVERIFY2(inside(sheet, start), qPrintable(QStringLiteral("the keyboard is on %1, not in %2").arg(describe(start), name)));
+    for (const QString& keys : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        QStringList stops;
+        for (int tab = 0; tab < 30 && (tab == 0 || keyboardItem() != start); ++tab) {
+            QQuickItem* from = keyboardItem();
+            press(keys);
+            VELMO_VERIFY_STEP(QStringLiteral("%1 moves on in %2 from %3").arg(keys, name, describe(from)),
+                keyboardItem() != from && keyboardItem() != nullptr, 10000);
+            QQuickItem* now = keyboardItem();
+            QVERIFY2(inside(sheet, now), qPrintable(QStringLiteral("%1 from %2 left %3 for %4").arg(keys, describe(from), name, describe(now))));
+            stops << (now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className()) : now->objectName());
+            if (now->property("visualFocus").isValid() && now->property("checkable").isValid())
+                QVERIFY2(reachedAndRinged(QStringLiteral("%1's control ringed").arg(name)), qPrintable(describe(now)));
+        }
+        QVERIFY2(keyboardItem() == start, qPrintable(QStringLiteral("%1 never came round in %2: %3").arg(keys, name, stops.join(QStringLiteral(", ")))));
+        qInfo().noquote() << "journey:" << keys << "stops in" << name << ":" << stops.join(QStringLiteral(", "));
+    }
+}
+
+} // namespace
+
+// The explorer's Move to Trash by keys: the Menu key opens a file's menu and
+// Return on Move to Trash asks; the question's Move to Trash has the keyboard,
+// ringed, Tab and Shift+Tab go round the question's buttons, and Escape
+// cancels, the tree having the keyboard back; asked again, Return moves the
+// file to the Trash.
+void KeyJourneys::trashConfirmationByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString file = app.projectFolder() + QStringLiteral("/notes.md");
+    test::writeFile(file, "# Notes\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.waitForItem(QStringLiteral("treeRow:notes.md")));
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* files = app.findItem(QStringLiteral("projectTree"));
+    QVERIFY(files);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return inside(files, item); }, 20,
+        QStringLiteral("Tab reaches the explorer")));
+    const auto currentRow = [&] { return files->property("currentItem").value<QQuickItem*>(); };
+    QVERIFY(pressUntil(QStringLiteral("Down"), [&](QQuickItem*) {
+        return currentRow() && currentRow()->property("name").toString() == QLatin1String("notes.md"); }, 6,
+        QStringLiteral("Down reaches the file")));
+    QObject* dialog = panel->findChild<QObject*>(QStringLiteral("trashDialog"));
+    QVERIFY(dialog);
+    const auto ask = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the file's menu"),
+            (menu = openPopup(currentRow()->property("item").value<QQuickItem*>(), QStringLiteral("treeRowMenu"))) != nullptr, 10000);
+        for (int step = 0; step < 4 && currentMenuText(menu) != QLatin1String("Move to Trash"); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(menu), QStringLiteral("Move to Trash"));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to move the file to the Trash"), dialog->property("opened").toBool(), 10000);
+        const bool confirmFirst = test::waitForStep(round + QStringLiteral(": the question's Move to Trash has the keyboard"),
+            [] { return named(keyboardItem(), "trashConfirm"); }, 10000);
+        QVERIFY2(confirmFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": Move to Trash ringed")), qPrintable(describe(keyboardItem())));
+    };
+    ask(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    goesRoundInside(popupItemOf(dialog), QStringLiteral("the Trash question"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the question", !dialog->property("visible").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(files, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(QFile::exists(file), "Escape moved the file to the Trash");
+
+    ask(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return moves the file to the Trash", !QFile::exists(file), 15000);
+    VELMO_VERIFY_STEP("the question goes", !dialog->property("visible").toBool(), 10000);
 }
