@@ -118,6 +118,25 @@ QObject* openRoutineMenu(QQuickItem* tree)
     return nullptr;
 }
 
+// Down goes from row to row of the organization tree and Right unfolds each
+// folded section met, until a routine is the current row.
+void arrowsReachARoutine(QQuickItem* tree)
+{
+    const auto onRoutine = [&] { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == QLatin1String("routine"); };
+    for (int row = 0; row < 40 && !onRoutine(); ++row) {
+        const QVariantMap current = currentOrganizationRow(tree);
+        const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
+            && !current.value(QStringLiteral("expanded")).toBool();
+        const int index = tree->property("currentIndex").toInt();
+        const int count = tree->property("count").toInt();
+        QVERIFY2(pressAndSettle(closedHeader ? QStringLiteral("Right") : QStringLiteral("Down"),
+                     [&] { return tree->property("currentIndex").toInt() != index || tree->property("count").toInt() != count; },
+                     closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
+            test::stepFailure().constData());
+    }
+    VELMO_VERIFY_STEP("the arrows reach a routine", onRoutine(), 5000);
+}
+
 using velmo::test::AtFirstKey;
 
 QString currentMenuText(QObject* menu)
@@ -140,6 +159,7 @@ private slots:
     void calendarEditorByKeys();
     void explorerOpensAFileByDoubleClickOrReturn();
     void trashConfirmationByKeys();
+    void triggerTimeSheetByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -234,19 +254,9 @@ void KeyJourneys::everyRegionByKeys()
     // The list hands the keyboard on to its current row.
     QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
         QStringLiteral("Tab reaches the organization tree")));
-    const auto onRoutine = [&](QQuickItem*) { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == QLatin1String("routine"); };
-    for (int row = 0; row < 40 && !onRoutine(nullptr); ++row) {
-        const QVariantMap current = currentOrganizationRow(tree);
-        const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
-            && !current.value(QStringLiteral("expanded")).toBool();
-        const int index = tree->property("currentIndex").toInt();
-        const int count = tree->property("count").toInt();
-        QVERIFY2(pressAndSettle(closedHeader ? QStringLiteral("Right") : QStringLiteral("Down"),
-                     [&] { return tree->property("currentIndex").toInt() != index || tree->property("count").toInt() != count; },
-                     closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
-            test::stepFailure().constData());
-    }
-    VELMO_VERIFY_STEP("the arrows reach a routine", onRoutine(nullptr), 5000);
+    arrowsReachARoutine(tree);
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem* currentRow = tree->property("currentItem").value<QQuickItem*>();
     QVERIFY(ringed(currentRow));
     const bool scheduled = currentOrganizationRow(tree).value(QStringLiteral("scheduled")).toBool();
@@ -909,4 +919,96 @@ void KeyJourneys::trashConfirmationByKeys()
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return moves the file to the Trash", !QFile::exists(file), 15000);
     VELMO_VERIFY_STEP("the question goes", !dialog->property("visible").toBool(), 10000);
+}
+
+// A routine's Set Trigger Time sheet by keys: the Menu key on a routine of the
+// organization tree, then Trigger Time and Custom...; the hours have the
+// keyboard, ringed, and Down moves them; Tab and Shift+Tab go round the
+// sheet's pickers and buttons; Escape cancels with the tree given the
+// keyboard back; opened again, Return applies the time.
+void KeyJourneys::triggerTimeSheetByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* tree = nullptr;
+    VELMO_VERIFY_STEP("the organization tree shown", (tree = app.findItem(QStringLiteral("organizationTree"))) != nullptr, 30000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
+        QStringLiteral("Tab reaches the organization tree")));
+    arrowsReachARoutine(tree);
+    if (QTest::currentTestFailed())
+        return;
+    QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
+    QObject* sheet = panel->findChild<QObject*>(QStringLiteral("triggerTimeSheet"));
+    QVERIFY(overview && sheet);
+    const QString routineId = currentOrganizationRow(tree).value(QStringLiteral("routineId")).toString();
+
+    const auto openTheSheet = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the routine's menu"), (menu = openRoutineMenu(tree)) != nullptr, 10000);
+        for (int step = 0; step < 12 && !currentMenuText(menu).startsWith(QLatin1String("Trigger Time")); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QVERIFY2(currentMenuText(menu).startsWith(QLatin1String("Trigger Time")), qPrintable(currentMenuText(menu)));
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, menu->property("currentIndex").toInt()));
+        QObject* times = entry ? entry->property("subMenu").value<QObject*>() : nullptr;
+        QVERIFY(times);
+        press(QStringLiteral("Right"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Right opens the trigger times"), times->property("opened").toBool(), 10000);
+        for (int step = 0; step < 40 && currentMenuText(times) != QLatin1String("Custom..."); ++step) {
+            const int index = times->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return times->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves among the times")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(times), QStringLiteral("Custom..."));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Custom... opens the sheet"), sheet->property("opened").toBool(), 10000);
+        const bool hoursFirst = test::waitForStep(round + QStringLiteral(": the hours have the keyboard"),
+            [] { return named(keyboardItem(), "hourTumbler"); }, 10000);
+        QVERIFY2(hoursFirst, qPrintable(QStringLiteral("the sheet opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": the hours ringed")), qPrintable(describe(keyboardItem())));
+    };
+
+    openTheSheet(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    const int hour = overview->property("customTriggerHour").toInt();
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down moves the hours", overview->property("customTriggerHour").toInt() == (hour + 1) % 24, 10000);
+    goesRoundInside(popupItemOf(sheet), QStringLiteral("the Set Trigger Time sheet"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the sheet", !overview->property("sheetOpen").toBool() && !sheet->property("visible").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(tree, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled sheet left the keyboard on %1").arg(describe(keyboardItem()))));
+
+    openTheSheet(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    const int chosen = (overview->property("customTriggerHour").toInt() + 1) % 24;
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down moves the hours again", overview->property("customTriggerHour").toInt() == chosen, 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return closes the sheet", !overview->property("sheetOpen").toBool(), 10000);
+    QVERIFY2(overview->property("sheetError").toString().isEmpty(), qPrintable(overview->property("sheetError").toString()));
+    const QString trigger = QStringLiteral("Trigger Time (%1:").arg(chosen, 2, 10, QLatin1Char('0'));
+    const auto triggerShown = [&] {
+        QVariantList entries;
+        QMetaObject::invokeMethod(overview, "routineMenu", Q_RETURN_ARG(QVariantList, entries), Q_ARG(QString, routineId));
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const QVariant& entry) {
+            return entry.toMap().value(QStringLiteral("title")).toString().startsWith(trigger);
+        });
+    };
+    VELMO_VERIFY_STEP("Return applies the time: the routine's menu shows it", triggerShown(), 15000);
 }
