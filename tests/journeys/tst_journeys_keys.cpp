@@ -8,7 +8,9 @@
 #include "JourneySteps.h"
 #include "UserInput.h"
 
+#include "agents/sessions/AgentSessionManager.h"
 #include "app/AppComposition.h"
+#include "app/environment/AppEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "browser/BrowserTabManager.h"
 #include "browser/InAppBrowserController.h"
@@ -119,11 +121,12 @@ QObject* openRoutineMenu(QQuickItem* tree)
 }
 
 // Down goes from row to row of the organization tree and Right unfolds each
-// folded section met, until a routine is the current row.
-void arrowsReachARoutine(QQuickItem* tree)
+// folded section met, until a row of the kind (a routine, an integration) is
+// the current row.
+void arrowsReach(QQuickItem* tree, const QString& kind)
 {
-    const auto onRoutine = [&] { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == QLatin1String("routine"); };
-    for (int row = 0; row < 40 && !onRoutine(); ++row) {
+    const auto onRoutine = [&] { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == kind; };
+    for (int row = 0; row < 80 && !onRoutine(); ++row) {
         const QVariantMap current = currentOrganizationRow(tree);
         const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
             && !current.value(QStringLiteral("expanded")).toBool();
@@ -134,7 +137,7 @@ void arrowsReachARoutine(QQuickItem* tree)
                      closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
             test::stepFailure().constData());
     }
-    VELMO_VERIFY_STEP("the arrows reach a routine", onRoutine(), 5000);
+    VELMO_VERIFY_STEP(QStringLiteral("the arrows reach a row of kind %1").arg(kind), onRoutine(), 5000);
 }
 
 using velmo::test::AtFirstKey;
@@ -160,6 +163,7 @@ private slots:
     void explorerOpensAFileByDoubleClickOrReturn();
     void trashConfirmationByKeys();
     void triggerTimeSheetByKeys();
+    void integrationQuestionByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -254,7 +258,7 @@ void KeyJourneys::everyRegionByKeys()
     // The list hands the keyboard on to its current row.
     QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
         QStringLiteral("Tab reaches the organization tree")));
-    arrowsReachARoutine(tree);
+    arrowsReach(tree, QStringLiteral("routine"));
     if (QTest::currentTestFailed())
         return;
     QQuickItem* currentRow = tree->property("currentItem").value<QQuickItem*>();
@@ -938,7 +942,7 @@ void KeyJourneys::triggerTimeSheetByKeys()
     VELMO_VERIFY_STEP("the organization tree shown", (tree = app.findItem(QStringLiteral("organizationTree"))) != nullptr, 30000);
     QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
         QStringLiteral("Tab reaches the organization tree")));
-    arrowsReachARoutine(tree);
+    arrowsReach(tree, QStringLiteral("routine"));
     if (QTest::currentTestFailed())
         return;
     QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
@@ -1011,4 +1015,72 @@ void KeyJourneys::triggerTimeSheetByKeys()
         });
     };
     VELMO_VERIFY_STEP("Return applies the time: the routine's menu shows it", triggerShown(), 15000);
+}
+
+// A site integration's Delete Integration by keys: the Menu key on the
+// integration in the organization tree and Return on Delete Integration ask;
+// the question's OK has the keyboard, ringed, Tab and Shift+Tab go round its
+// buttons, Escape cancels with the tree given the keyboard back; asked again,
+// Return deletes the site's files.
+void KeyJourneys::integrationQuestionByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+    QVERIFY(manager && !manager->organizationFolder().isEmpty());
+    const QString site = manager->organizationFolder() + QStringLiteral("/coordination/knowledge/browser-weft/sites/shop.json");
+    test::writeFile(site, R"({"schema_version":"1","domain":"shop.example","last_updated":"2025-03-14T09:00:00Z",
+        "rate_limits":{"min_delay_ms":1,"max_delay_ms":2,"max_requests_per_minute":3,"cooldown_after_error_ms":4},
+        "pages":{"home":{"selectors":{"a":"#a"}}},"selector_history":[]})");
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
+    QObject* dialog = panel->findChild<QObject*>(QStringLiteral("deleteIntegrationDialog"));
+    QVERIFY(overview && dialog);
+    QVERIFY(app.focusByClick(app.inputField()));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* tree = app.findItem(QStringLiteral("organizationTree"));
+    QVERIFY(tree);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
+        QStringLiteral("Tab reaches the organization tree")));
+    arrowsReach(tree, QStringLiteral("integration"));
+    if (QTest::currentTestFailed())
+        return;
+
+    const auto ask = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the integration's menu"), (menu = openRoutineMenu(tree)) != nullptr, 10000);
+        for (int step = 0; step < 8 && currentMenuText(menu) != QLatin1String("Delete Integration"); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(menu), QStringLiteral("Delete Integration"));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to delete the integration"), dialog->property("opened").toBool(), 10000);
+        const bool okFirst = test::waitForStep(round + QStringLiteral(": the question's OK has the keyboard"),
+            [] { return named(keyboardItem(), "confirmIntegrationDelete"); }, 10000);
+        QVERIFY2(okFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": OK ringed")), qPrintable(describe(keyboardItem())));
+    };
+    ask(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    goesRoundInside(popupItemOf(dialog), QStringLiteral("the Delete Integration question"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the question", !overview->property("deleteConfirmationOpen").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(tree, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(QFile::exists(site), "Escape deleted the site's files");
+
+    ask(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return deletes the site's files", !QFile::exists(site), 15000);
 }
