@@ -8,12 +8,15 @@
 #include "JourneySteps.h"
 #include "UserInput.h"
 
+#include "agents/sessions/AgentSessionManager.h"
 #include "app/AppComposition.h"
+#include "app/environment/AppEnvironment.h"
 #include "app/environment/AppDelegate.h"
 #include "browser/BrowserTabManager.h"
 #include "browser/InAppBrowserController.h"
 #include "shell/PanelWindowService.h"
 #include "chat/ChatViewModel.h"
+#include "files/viewer/FileViewerWindowController.h"
 #include "core/NotificationHub.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlProperty>
+#include <QStyleHints>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -116,6 +120,26 @@ QObject* openRoutineMenu(QQuickItem* tree)
     return nullptr;
 }
 
+// Down goes from row to row of the organization tree and Right unfolds each
+// folded section met, until a row of the kind (a routine, an integration) is
+// the current row.
+void arrowsReach(QQuickItem* tree, const QString& kind)
+{
+    const auto onRoutine = [&] { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == kind; };
+    for (int row = 0; row < 80 && !onRoutine(); ++row) {
+        const QVariantMap current = currentOrganizationRow(tree);
+        const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
+            && !current.value(QStringLiteral("expanded")).toBool();
+        const int index = tree->property("currentIndex").toInt();
+        const int count = tree->property("count").toInt();
+        QVERIFY2(pressAndSettle(closedHeader ? QStringLiteral("Right") : QStringLiteral("Down"),
+                     [&] { return tree->property("currentIndex").toInt() != index || tree->property("count").toInt() != count; },
+                     closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
+            test::stepFailure().constData());
+    }
+    VELMO_VERIFY_STEP(QStringLiteral("the arrows reach a row of kind %1").arg(kind), onRoutine(), 5000);
+}
+
 using velmo::test::AtFirstKey;
 
 QString currentMenuText(QObject* menu)
@@ -136,6 +160,10 @@ private slots:
     void setUpsLayoutStepByKeys();
     void messageButtonsShowByKeys();
     void calendarEditorByKeys();
+    void explorerOpensAFileByDoubleClickOrReturn();
+    void trashConfirmationByKeys();
+    void triggerTimeSheetByKeys();
+    void integrationQuestionByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -230,19 +258,9 @@ void KeyJourneys::everyRegionByKeys()
     // The list hands the keyboard on to its current row.
     QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
         QStringLiteral("Tab reaches the organization tree")));
-    const auto onRoutine = [&](QQuickItem*) { return currentOrganizationRow(tree).value(QStringLiteral("kind")) == QLatin1String("routine"); };
-    for (int row = 0; row < 40 && !onRoutine(nullptr); ++row) {
-        const QVariantMap current = currentOrganizationRow(tree);
-        const bool closedHeader = current.value(QStringLiteral("kind")) == QLatin1String("header")
-            && !current.value(QStringLiteral("expanded")).toBool();
-        const int index = tree->property("currentIndex").toInt();
-        const int count = tree->property("count").toInt();
-        QVERIFY2(pressAndSettle(closedHeader ? QStringLiteral("Right") : QStringLiteral("Down"),
-                     [&] { return tree->property("currentIndex").toInt() != index || tree->property("count").toInt() != count; },
-                     closedHeader ? QStringLiteral("Right unfolds the section") : QStringLiteral("Down moves a row")),
-            test::stepFailure().constData());
-    }
-    VELMO_VERIFY_STEP("the arrows reach a routine", onRoutine(nullptr), 5000);
+    arrowsReach(tree, QStringLiteral("routine"));
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem* currentRow = tree->property("currentItem").value<QQuickItem*>();
     QVERIFY(ringed(currentRow));
     const bool scheduled = currentOrganizationRow(tree).value(QStringLiteral("scheduled")).toBool();
@@ -708,4 +726,361 @@ void KeyJourneys::calendarEditorByKeys()
     QVERIFY2(reachedAndRinged(QStringLiteral("the next day ringed")), qPrintable(describe(keyboardItem())));
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return opens the day", model->property("viewMode").toInt() == 0, 10000);
+}
+
+namespace {
+
+// What reaches a window of the mouse: whether a press there was a
+// double-click's second, and whether its release has come.
+class MouseSeen : public QObject {
+public:
+    bool doubleClicked = false;
+    bool released = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            doubleClicked = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            released = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A file of the explorer opened by a double-click, as on a desktop: the first
+// click opens the viewer over the screen, and the second, which lands on the
+// viewer's backdrop, leaves it open on that file. Escape closes it; by keys,
+// the tree's arrows reach the selected file and Return opens it again.
+void KeyJourneys::explorerOpensAFileByDoubleClickOrReturn()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    test::writeFile(app.projectFolder() + QStringLiteral("/notes.md"), "# Notes\n");
+    test::writeFile(app.projectFolder() + QStringLiteral("/plan.md"), "# Plan\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    FileViewerWindowController& viewer = FileViewerWindowController::shared();
+    QQuickItem* row = app.waitForItem(QStringLiteral("treeRow:plan.md"));
+    QVERIFY(row);
+    QVERIFY2(!row->property("isSelected").toBool(), "the file was selected before the double-click");
+    const auto showing = [&](const char* name) {
+        return viewer.window() && viewer.window()->isExposed() && viewer.viewModel()
+            && viewer.viewModel()->fileName() == QLatin1String(name);
+    };
+
+    // However slow the machine is to show the viewer, its second click still
+    // makes a double-click with the first.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(120000);
+    QVERIFY(app.clickAndWait(row, [&] { return showing("plan.md"); }));
+    const QPointer<QQuickWindow> window = viewer.window();
+    MouseSeen seen;
+    window->installEventFilter(&seen);
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    VELMO_VERIFY_STEP("the double-click's second click reaches the viewer", seen.released, 10000);
+    hints->setMouseDoubleClickInterval(interval);
+    QVERIFY2(seen.doubleClicked, "the second click did not make a double-click with the first");
+    QVERIFY2(window && viewer.window() == window && window->isVisible(),
+        "the double-click on the file closed the viewer its first click had opened");
+    window->removeEventFilter(&seen);
+    QVERIFY(showing("plan.md"));
+
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape closes the viewer", !viewer.window(), 10000);
+    row = app.findItem(QStringLiteral("treeRow:plan.md"));
+    QVERIFY2(row && row->property("isSelected").toBool(), "the file opened by the double-click is not selected");
+
+    // By keys: the chat's input, F6 to the project panel, Tab to the tree, the
+    // arrows to the selected file, Return.
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickWindow* panel = app.findItem(QStringLiteral("rightProjectPanel"))->window();
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel; }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* files = app.findItem(QStringLiteral("projectTree"));
+    QVERIFY(files);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return inside(files, item); }, 20,
+        QStringLiteral("Tab reaches the explorer")));
+    const auto currentRow = [&] { return files->property("currentItem").value<QQuickItem*>(); };
+    QVERIFY(pressUntil(QStringLiteral("Down"), [&](QQuickItem*) {
+        return currentRow() && currentRow()->property("name").toString() == QLatin1String("plan.md"); }, 6,
+        QStringLiteral("Down reaches the selected file")));
+    QVERIFY2(ringInPixels(currentRow()), "the file the keys reached shows no ring");
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return opens the selected file", showing("plan.md"), 10000);
+}
+
+namespace {
+
+// The item of a dialog (a popup of Qt Quick Controls) that holds its controls.
+QQuickItem* popupItemOf(QObject* popup)
+{
+    for (QObject* child : popup ? popup->children() : QObjectList())
+        if (child->inherits("QQuickPopupItem"))
+            return qobject_cast<QQuickItem*>(child);
+    return nullptr;
+}
+
+// The open popup named `objectName` under `root`, or null.
+QObject* openPopup(QQuickItem* root, const QString& objectName)
+{
+    const QList<QObject*> popups = root ? root->findChildren<QObject*>(objectName) : QList<QObject*>();
+    for (QObject* popup : popups)
+        if (popup->property("opened").toBool())
+            return popup;
+    return nullptr;
+}
+
+// From the sheet's control that has the keyboard, Tab and then Shift+Tab go
+// round the sheet's own controls and come back to it, never to the view
+// behind; each button they reach shows its ring in the screenshot.
+void goesRoundInside(QQuickItem* sheet, const QString& name)
+{
+    QQuickItem* start = keyboardItem();
+    QVERIFY2(inside(sheet, start), qPrintable(QStringLiteral("the keyboard is on %1, not in %2").arg(describe(start), name)));
+    for (const QString& keys : {QStringLiteral("Tab"), QStringLiteral("shift+Tab")}) {
+        QStringList stops;
+        for (int tab = 0; tab < 30 && (tab == 0 || keyboardItem() != start); ++tab) {
+            QQuickItem* from = keyboardItem();
+            press(keys);
+            VELMO_VERIFY_STEP(QStringLiteral("%1 moves on in %2 from %3").arg(keys, name, describe(from)),
+                keyboardItem() != from && keyboardItem() != nullptr, 10000);
+            QQuickItem* now = keyboardItem();
+            QVERIFY2(inside(sheet, now), qPrintable(QStringLiteral("%1 from %2 left %3 for %4").arg(keys, describe(from), name, describe(now))));
+            stops << (now->objectName().isEmpty() ? QString::fromLatin1(now->metaObject()->className()) : now->objectName());
+            if (now->property("visualFocus").isValid() && now->property("checkable").isValid())
+                QVERIFY2(reachedAndRinged(QStringLiteral("%1's control ringed").arg(name)), qPrintable(describe(now)));
+        }
+        QVERIFY2(keyboardItem() == start, qPrintable(QStringLiteral("%1 never came round in %2: %3").arg(keys, name, stops.join(QStringLiteral(", ")))));
+        qInfo().noquote() << "journey:" << keys << "stops in" << name << ":" << stops.join(QStringLiteral(", "));
+    }
+}
+
+} // namespace
+
+// The explorer's Move to Trash by keys: the Menu key opens a file's menu and
+// Return on Move to Trash asks; the question's Move to Trash has the keyboard,
+// ringed, Tab and Shift+Tab go round the question's buttons, and Escape
+// cancels, the tree having the keyboard back; asked again, Return moves the
+// file to the Trash.
+void KeyJourneys::trashConfirmationByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    const QString file = app.projectFolder() + QStringLiteral("/notes.md");
+    test::writeFile(file, "# Notes\n");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.waitForItem(QStringLiteral("treeRow:notes.md")));
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* files = app.findItem(QStringLiteral("projectTree"));
+    QVERIFY(files);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return inside(files, item); }, 20,
+        QStringLiteral("Tab reaches the explorer")));
+    const auto currentRow = [&] { return files->property("currentItem").value<QQuickItem*>(); };
+    QVERIFY(pressUntil(QStringLiteral("Down"), [&](QQuickItem*) {
+        return currentRow() && currentRow()->property("name").toString() == QLatin1String("notes.md"); }, 6,
+        QStringLiteral("Down reaches the file")));
+    QObject* dialog = panel->findChild<QObject*>(QStringLiteral("trashDialog"));
+    QVERIFY(dialog);
+    const auto ask = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the file's menu"),
+            (menu = openPopup(currentRow()->property("item").value<QQuickItem*>(), QStringLiteral("treeRowMenu"))) != nullptr, 10000);
+        for (int step = 0; step < 4 && currentMenuText(menu) != QLatin1String("Move to Trash"); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(menu), QStringLiteral("Move to Trash"));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to move the file to the Trash"), dialog->property("opened").toBool(), 10000);
+        const bool confirmFirst = test::waitForStep(round + QStringLiteral(": the question's Move to Trash has the keyboard"),
+            [] { return named(keyboardItem(), "trashConfirm"); }, 10000);
+        QVERIFY2(confirmFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": Move to Trash ringed")), qPrintable(describe(keyboardItem())));
+    };
+    ask(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    goesRoundInside(popupItemOf(dialog), QStringLiteral("the Trash question"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the question", !dialog->property("visible").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(files, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(QFile::exists(file), "Escape moved the file to the Trash");
+
+    ask(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return moves the file to the Trash", !QFile::exists(file), 15000);
+    VELMO_VERIFY_STEP("the question goes", !dialog->property("visible").toBool(), 10000);
+}
+
+// A routine's Set Trigger Time sheet by keys: the Menu key on a routine of the
+// organization tree, then Trigger Time and Custom...; the hours have the
+// keyboard, ringed, and Down moves them; Tab and Shift+Tab go round the
+// sheet's pickers and buttons; Escape cancels with the tree given the
+// keyboard back; opened again, Return applies the time.
+void KeyJourneys::triggerTimeSheetByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QVERIFY(app.focusByClick(app.inputField()));
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* tree = nullptr;
+    VELMO_VERIFY_STEP("the organization tree shown", (tree = app.findItem(QStringLiteral("organizationTree"))) != nullptr, 30000);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
+        QStringLiteral("Tab reaches the organization tree")));
+    arrowsReach(tree, QStringLiteral("routine"));
+    if (QTest::currentTestFailed())
+        return;
+    QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
+    QObject* sheet = panel->findChild<QObject*>(QStringLiteral("triggerTimeSheet"));
+    QVERIFY(overview && sheet);
+    const QString routineId = currentOrganizationRow(tree).value(QStringLiteral("routineId")).toString();
+
+    const auto openTheSheet = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the routine's menu"), (menu = openRoutineMenu(tree)) != nullptr, 10000);
+        for (int step = 0; step < 12 && !currentMenuText(menu).startsWith(QLatin1String("Trigger Time")); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QVERIFY2(currentMenuText(menu).startsWith(QLatin1String("Trigger Time")), qPrintable(currentMenuText(menu)));
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, menu->property("currentIndex").toInt()));
+        QObject* times = entry ? entry->property("subMenu").value<QObject*>() : nullptr;
+        QVERIFY(times);
+        press(QStringLiteral("Right"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Right opens the trigger times"), times->property("opened").toBool(), 10000);
+        for (int step = 0; step < 40 && currentMenuText(times) != QLatin1String("Custom..."); ++step) {
+            const int index = times->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return times->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves among the times")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(times), QStringLiteral("Custom..."));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Custom... opens the sheet"), sheet->property("opened").toBool(), 10000);
+        const bool hoursFirst = test::waitForStep(round + QStringLiteral(": the hours have the keyboard"),
+            [] { return named(keyboardItem(), "hourTumbler"); }, 10000);
+        QVERIFY2(hoursFirst, qPrintable(QStringLiteral("the sheet opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": the hours ringed")), qPrintable(describe(keyboardItem())));
+    };
+
+    openTheSheet(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    const int hour = overview->property("customTriggerHour").toInt();
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down moves the hours", overview->property("customTriggerHour").toInt() == (hour + 1) % 24, 10000);
+    goesRoundInside(popupItemOf(sheet), QStringLiteral("the Set Trigger Time sheet"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the sheet", !overview->property("sheetOpen").toBool() && !sheet->property("visible").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(tree, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled sheet left the keyboard on %1").arg(describe(keyboardItem()))));
+
+    openTheSheet(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    const int chosen = (overview->property("customTriggerHour").toInt() + 1) % 24;
+    press(QStringLiteral("Down"));
+    VELMO_VERIFY_STEP("Down moves the hours again", overview->property("customTriggerHour").toInt() == chosen, 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return closes the sheet", !overview->property("sheetOpen").toBool(), 10000);
+    QVERIFY2(overview->property("sheetError").toString().isEmpty(), qPrintable(overview->property("sheetError").toString()));
+    const QString trigger = QStringLiteral("Trigger Time (%1:").arg(chosen, 2, 10, QLatin1Char('0'));
+    const auto triggerShown = [&] {
+        QVariantList entries;
+        QMetaObject::invokeMethod(overview, "routineMenu", Q_RETURN_ARG(QVariantList, entries), Q_ARG(QString, routineId));
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const QVariant& entry) {
+            return entry.toMap().value(QStringLiteral("title")).toString().startsWith(trigger);
+        });
+    };
+    VELMO_VERIFY_STEP("Return applies the time: the routine's menu shows it", triggerShown(), 15000);
+}
+
+// A site integration's Delete Integration by keys: the Menu key on the
+// integration in the organization tree and Return on Delete Integration ask;
+// the question's OK has the keyboard, ringed, Tab and Shift+Tab go round its
+// buttons, Escape cancels with the tree given the keyboard back; asked again,
+// Return deletes the site's files.
+void KeyJourneys::integrationQuestionByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    AgentSessionManager* manager = app.app().environment().activeFullSessionManager();
+    QVERIFY(manager && !manager->organizationFolder().isEmpty());
+    const QString site = manager->organizationFolder() + QStringLiteral("/coordination/knowledge/browser-weft/sites/shop.json");
+    test::writeFile(site, R"({"schema_version":"1","domain":"shop.example","last_updated":"2025-03-14T09:00:00Z",
+        "rate_limits":{"min_delay_ms":1,"max_delay_ms":2,"max_requests_per_minute":3,"cooldown_after_error_ms":4},
+        "pages":{"home":{"selectors":{"a":"#a"}}},"selector_history":[]})");
+    QQuickItem* panel = app.findItem(QStringLiteral("rightProjectPanel"));
+    QObject* overview = panel->findChild<QObject*>(QStringLiteral("organizationOverviewModel"));
+    QObject* dialog = panel->findChild<QObject*>(QStringLiteral("deleteIntegrationDialog"));
+    QVERIFY(overview && dialog);
+    QVERIFY(app.focusByClick(app.inputField()));
+    QVERIFY(pressUntil(QStringLiteral("F6"), [&](QQuickItem* item) { return item && item->window() == panel->window(); }, 6,
+        QStringLiteral("F6 reaches the project panel")));
+    QQuickItem* tree = app.findItem(QStringLiteral("organizationTree"));
+    QVERIFY(tree);
+    QVERIFY(pressUntil(QStringLiteral("Tab"), [&](QQuickItem* item) { return item && tree->isAncestorOf(item); }, 12,
+        QStringLiteral("Tab reaches the organization tree")));
+    arrowsReach(tree, QStringLiteral("integration"));
+    if (QTest::currentTestFailed())
+        return;
+
+    const auto ask = [&](const QString& round) {
+        press(QStringLiteral("Menu"));
+        QObject* menu = nullptr;
+        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the integration's menu"), (menu = openRoutineMenu(tree)) != nullptr, 10000);
+        for (int step = 0; step < 8 && currentMenuText(menu) != QLatin1String("Delete Integration"); ++step) {
+            const int index = menu->property("currentIndex").toInt();
+            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                         round + QStringLiteral(": Down moves in the menu")),
+                test::stepFailure().constData());
+        }
+        QCOMPARE(currentMenuText(menu), QStringLiteral("Delete Integration"));
+        press(QStringLiteral("Return"));
+        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to delete the integration"), dialog->property("opened").toBool(), 10000);
+        const bool okFirst = test::waitForStep(round + QStringLiteral(": the question's OK has the keyboard"),
+            [] { return named(keyboardItem(), "confirmIntegrationDelete"); }, 10000);
+        QVERIFY2(okFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
+        QVERIFY2(reachedAndRinged(round + QStringLiteral(": OK ringed")), qPrintable(describe(keyboardItem())));
+    };
+    ask(QStringLiteral("first"));
+    if (QTest::currentTestFailed())
+        return;
+    goesRoundInside(popupItemOf(dialog), QStringLiteral("the Delete Integration question"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the question", !overview->property("deleteConfirmationOpen").toBool(), 10000);
+    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
+        [&] { return inside(tree, keyboardItem()); }, 10000);
+    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(QFile::exists(site), "Escape deleted the site's files");
+
+    ask(QStringLiteral("second"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return deletes the site's files", !QFile::exists(site), 15000);
 }

@@ -192,7 +192,12 @@ Item {
         modal: true
         visible: explorer.viewModel.showDeleteConfirmation
         title: explorer.viewModel.deleteTitle
-        closePolicy: Popup.CloseOnEscape
+        closePolicy: Popup.NoAutoClose
+        focus: true
+
+        // Modal: the keys stay in it, Move to Trash has the keyboard as it
+        // opens (Return presses it), Escape cancels.
+        SheetFocus { popup: trashDialog; first: trashConfirm; onDismissed: trashDialog.reject() }
 
         contentItem: PlainLabel {
             objectName: "trashMessage"
@@ -202,16 +207,22 @@ Item {
             color: trashDialog.palette.windowText
         }
         footer: DialogButtonBox {
-            Button {
-                objectName: "trashCancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
+            PlainButton {
+                id: trashConfirm
                 objectName: "trashConfirm"
                 text: "Move to Trash"
+                textColor: "white"
+                fill: Theme.error
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: explorer.viewModel.confirmDelete()
+            }
+            PlainButton {
+                objectName: "trashCancel"
+                text: "Cancel"
+                fill: Theme.fill
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
         }
         onRejected: explorer.viewModel.cancelDelete()

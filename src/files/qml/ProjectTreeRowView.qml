@@ -80,6 +80,11 @@ Rectangle {
         running: visible
     }
 
+    // The row's menu, below the row, for the keys (the Menu key, Shift+F10).
+    function openMenu() {
+        menu.popup(row, 0, row.height)
+    }
+
     MouseArea {
         id: mouse
         anchors.fill: parent
@@ -118,6 +123,7 @@ Rectangle {
 
     Menu {
         id: menu
+        objectName: "treeRowMenu"
         MenuItem {
             text: "Show in File Manager"
             onTriggered: row.viewModel.reveal(row.nodeId)

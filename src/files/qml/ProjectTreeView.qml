@@ -19,7 +19,8 @@ ListView {
     ScrollBar.vertical: ScrollBar {}
 
     // Tab reaches the tree; the arrows go from row to row, Left and Right
-    // fold a folder, Return opens the row as a click does. The current row
+    // fold a folder, Return opens the row as a click does, the Menu key opens
+    // the row's menu. The current row
     // is ringed while the tree has the keyboard (a click never gives it).
     activeFocusOnTab: true
     keyNavigationEnabled: false
@@ -29,6 +30,8 @@ ListView {
         const row = currentItem
         if (action === RowKeys.Activate && row) {
             tree.viewModel.activateRow(row.nodeId)
+        } else if (action === RowKeys.OpenMenu && row && row.item && row.item.openMenu) {
+            row.item.openMenu()
         } else if (row && RowKeys.togglesFold(action, row.isDirectory, row.isExpanded)) {
             tree.viewModel.toggleExpanded(row.nodeId)
         } else {

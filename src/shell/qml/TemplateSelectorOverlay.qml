@@ -37,9 +37,9 @@ Item {
         anchors.fill: parent
         color: Theme.overlayBackdrop
 
-        MouseArea {
+        DismissArea {
             anchors.fill: parent
-            onClicked: overlay.panelModel.closeTemplateSelector()
+            onDismissed: overlay.panelModel.closeTemplateSelector()
         }
     }
 

@@ -23,7 +23,7 @@ void SheetFocus::setSheet(QQuickItem* sheet)
         connect(m_sheet, &QQuickItem::windowChanged, this, &SheetFocus::watchWindow);
         connect(m_sheet, &QQuickItem::visibleChanged, this, [this] {
             if (m_sheet && m_sheet->isVisible())
-                rememberKeyboard();
+                showing();
             else
                 giveKeyboardBack();
         });
@@ -34,10 +34,15 @@ void SheetFocus::setSheet(QQuickItem* sheet)
 
 void SheetFocus::watchWindow()
 {
+    // A popup's item is in the window only while it is open; the item the
+    // popup belongs to is there all along.
     QQuickWindow* window = m_sheet ? m_sheet->window() : nullptr;
+    if (!window && m_sheet && m_popupParent)
+        window = m_popupParent->window();
     if (window == m_window)
         return;
     if (m_window) {
+        disconnect(m_window, nullptr, this, nullptr);
         // A sheet taken out of its window (a Loader letting it go) has
         // just left the keyboard to the item it sat in.
         if (!window)
@@ -48,22 +53,115 @@ void SheetFocus::watchWindow()
     if (!m_window)
         return;
     m_window->installEventFilter(this);
+    connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &SheetFocus::noteKeyboard);
+    noteKeyboard();
     m_host = m_sheet->parentItem();
     if (m_sheet->isVisible())
-        rememberKeyboard();
+        showing();
 }
 
-// The control outside the sheet that has the keyboard as the sheet shows.
+void SheetFocus::setPopup(QObject* popup)
+{
+    if (popup == m_popup)
+        return;
+    if (m_popup)
+        disconnect(m_popup, nullptr, this, nullptr);
+    m_popup = popup;
+    QQuickItem* item = nullptr;
+    for (QObject* child : popup ? popup->children() : QObjectList())
+        if (child->inherits("QQuickPopupItem"))
+            item = qobject_cast<QQuickItem*>(child);
+    // The item the popup belongs to is given after the popup is made.
+    if (popup) {
+        const QMetaObject* type = popup->metaObject();
+        const int changed = type->indexOfSignal("parentChanged()");
+        if (changed >= 0)
+            connect(popup, type->method(changed), this, metaObject()->method(metaObject()->indexOfSlot("followPopupParent()")));
+    }
+    setSheet(item);
+    followPopupParent();
+}
+
+void SheetFocus::followPopupParent()
+{
+    if (m_popupParent)
+        disconnect(m_popupParent, nullptr, this, nullptr);
+    m_popupParent = m_popup ? m_popup->property("parent").value<QQuickItem*>() : nullptr;
+    if (m_popupParent)
+        connect(m_popupParent, &QQuickItem::windowChanged, this, &SheetFocus::watchWindow);
+    watchWindow();
+}
+
+void SheetFocus::setFirst(QQuickItem* first)
+{
+    if (first == m_first)
+        return;
+    m_first = first;
+    emit firstChanged();
+    if (m_sheet && m_sheet->isVisible() && m_window)
+        giveFirstTheKeyboard();
+}
+
+void SheetFocus::showing()
+{
+    rememberKeyboard();
+    giveFirstTheKeyboard();
+}
+
+// After the turn that shows the sheet, so that a popup's own opening, which
+// gives the keyboard to the popup as a whole, comes first.
+void SheetFocus::giveFirstTheKeyboard()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_first || !m_sheet || !m_sheet->isVisible() || !m_sheet->isAncestorOf(m_first))
+            return;
+        // A popup opened again gives its last control the keyboard by
+        // itself, with no key's reason: the ring shows once the reason is a key's.
+        if (m_first->hasActiveFocus() && m_first->property("focusReason").isValid())
+            m_first->setProperty("focusReason", int(Qt::TabFocusReason));
+        m_first->forceActiveFocus(Qt::TabFocusReason);
+    }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// Whether the item is inside a popup: a menu, a dialog.
+bool inPopup(const QQuickItem* item)
+{
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (up->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The last control of the window outside the sheet and outside any popup
+// that had the keyboard.
+void SheetFocus::noteKeyboard()
+{
+    QQuickItem* item = m_window ? m_window->activeFocusItem() : nullptr;
+    if (item && !holdsSheet(item) && !inPopup(item))
+        m_lastOutside = item;
+}
+
+// The control outside the sheet that has the keyboard as the sheet shows; when
+// a menu has it (the sheet opened from a menu), the control the menu opened from.
 void SheetFocus::rememberKeyboard()
 {
-    if (QQuickItem* before = m_window ? m_window->activeFocusItem() : nullptr; !holdsSheet(before))
-        m_returnTo = before;
+    QQuickItem* before = m_window ? m_window->activeFocusItem() : nullptr;
+    if (holdsSheet(before))
+        return;
+    m_returnTo = inPopup(before) ? m_lastOutside.data() : before;
 }
 
 // The sheet, an item inside it, or one it sits (or sat) in.
 bool SheetFocus::holdsSheet(const QQuickItem* item) const
 {
     if (!item || !m_sheet || item == m_sheet || m_sheet->isAncestorOf(item) || item->isAncestorOf(m_sheet))
+        return true;
+    // The window's own root: the keyboard is on no control.
+    if (m_window && item == m_window->contentItem())
         return true;
     return m_host && (item == m_host || item->isAncestorOf(m_host));
 }

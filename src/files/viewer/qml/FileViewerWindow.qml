@@ -29,9 +29,11 @@ Window {
         // Without a compositor transparent pixels show black; draw the opaque background instead.
         color: Compositing.isAvailable ? Qt.rgba(0, 0, 0, 0.5) : Theme.backgroundPrimary
 
-        MouseArea {
+        // A click beside the card closes; the second click of the
+        // double-click that opened the viewer does not.
+        DismissArea {
             anchors.fill: parent
-            onClicked: window.closeRequested()
+            onDismissed: window.closeRequested()
         }
     }
 

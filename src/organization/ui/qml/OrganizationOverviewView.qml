@@ -74,37 +74,72 @@ Item {
     }
 
     // Nothing of a site goes to the Trash before the user has seen its files.
+    // Modal: the keys stay in it, Delete has the keyboard as it opens (Return
+    // presses it), Escape cancels.
     Dialog {
+        id: deleteIntegrationDialog
         objectName: "deleteIntegrationDialog"
         modal: true
+        focus: true
         visible: view.model.deleteConfirmationOpen
         anchors.centerIn: Overlay.overlay
         width: Math.min(360, view.width)
         title: view.model.deleteConfirmationTitle
-        standardButtons: Dialog.Cancel | Dialog.Ok
-        closePolicy: Popup.CloseOnEscape
+        closePolicy: Popup.NoAutoClose
         onAccepted: view.model.confirmDeleteIntegration()
         onRejected: view.model.cancelDeleteIntegration()
+        SheetFocus { popup: deleteIntegrationDialog; first: confirmIntegrationDelete; onDismissed: deleteIntegrationDialog.reject() }
         PlainLabel {
             width: parent.width
             text: view.model.deleteConfirmationText
             wrapMode: Text.Wrap
         }
+        footer: DialogButtonBox {
+            PlainButton {
+                id: confirmIntegrationDelete
+                objectName: "confirmIntegrationDelete"
+                text: qsTr("OK")
+                textColor: "white"
+                fill: Theme.error
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            PlainButton {
+                objectName: "cancelIntegrationDelete"
+                text: qsTr("Cancel")
+                fill: Theme.fill
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
     }
 
     Dialog {
+        id: integrationErrorDialog
         objectName: "integrationErrorDialog"
         modal: true
+        focus: true
         visible: view.model.integrationError.length > 0
         anchors.centerIn: Overlay.overlay
         width: Math.min(360, view.width)
         title: qsTr("Delete Integration")
-        standardButtons: Dialog.Ok
+        closePolicy: Popup.NoAutoClose
         onClosed: view.model.dismissIntegrationError()
+        SheetFocus { popup: integrationErrorDialog; first: integrationErrorOk; onDismissed: integrationErrorDialog.close() }
         PlainLabel {
             width: parent.width
             text: view.model.integrationError
             wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            PlainButton {
+                id: integrationErrorOk
+                objectName: "integrationErrorOk"
+                text: qsTr("OK")
+                fill: Theme.fill
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
         }
     }
 }

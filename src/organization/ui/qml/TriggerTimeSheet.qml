@@ -27,6 +27,10 @@ Dialog {
     onRejected: overview.cancelCustomTrigger()
     onClosed: if (overview.sheetOpen) overview.cancelCustomTrigger()
 
+    // Modal: the keys stay in it, the hours have the keyboard as it opens,
+    // Return applies and Escape cancels.
+    SheetFocus { popup: sheet; first: hourPicker; onDismissed: sheet.reject() }
+
     // A picker moved by dragging, by the wheel over it, and by the arrow keys
     // once it has the focus (a click or Tab gives it); it hands the entry
     // chosen to the model, whose value it shows.
@@ -62,6 +66,10 @@ Dialog {
         }
         Keys.onUpPressed: step(-1)
         Keys.onDownPressed: step(1)
+        Keys.onReturnPressed: sheet.overview.applyCustomTrigger()
+        Keys.onEnterPressed: sheet.overview.applyCustomTrigger()
+
+        FocusRing { controlRadius: Theme.radiusSmall }
     }
 
     ColumnLayout {
@@ -101,8 +109,21 @@ Dialog {
         }
         RowLayout {
             spacing: 12
-            Button { text: qsTr("Cancel"); onClicked: sheet.overview.cancelCustomTrigger() }
-            Button { text: qsTr("Apply"); highlighted: true; onClicked: sheet.overview.applyCustomTrigger() }
+            PlainButton {
+                objectName: "cancelTriggerButton"
+                text: qsTr("Cancel")
+                fill: Theme.fill
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                onClicked: sheet.overview.cancelCustomTrigger()
+            }
+            PlainButton {
+                objectName: "applyTriggerButton"
+                text: qsTr("Apply")
+                textColor: "white"
+                fill: Theme.accent
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
+                onClicked: sheet.overview.applyCustomTrigger()
+            }
         }
     }
 }
