@@ -538,7 +538,9 @@ private slots:
             c.save();
             auto held = fetched(c, QStringLiteral("m"));
             storeAndDrop(c, 700, QStringLiteral("elsewhere"));
-            c.fetch<PersistedMessage>(); // every stored message is loaded once more, then dropped
+            // The others are loaded again and dropped, till their class's map is swept with `m` held.
+            for (int pass = 0; pass < 2; ++pass)
+                c.fetch<PersistedMessage>(FetchDescriptor{Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("elsewhere")), {}, {}});
             c.insert(session(t, kT0));
             c.save();
             return HeldMessages{held, fetched(c, QStringLiteral("dropped-elsewhere-5"))};
