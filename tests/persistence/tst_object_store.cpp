@@ -568,6 +568,39 @@ private slots:
             c.save();
             return HeldMessages{held, kept};
         });
+        // Another writer of the store (a second context, a tool over the file)
+        // files the message under a thread not stored yet.
+        const auto fileElsewhere = [this](const QString& id, const QString& sessionId) {
+            sqlite(path(), QStringLiteral("UPDATE PersistedMessage SET sessionId = '%1' WHERE id = '%2'").arg(sessionId, id));
+        };
+        QTest::newRow("refiled by another writer, fetched again, then its thread saved") << ContextSteps([t, fileElsewhere](ModelContext& c) {
+            c.insert(session(QStringLiteral("first"), kT0));
+            auto held = message(QStringLiteral("m"), QStringLiteral("first"), kT0);
+            c.insert(held);
+            c.save();
+            fileElsewhere(QStringLiteral("m"), t);
+            fetched(c, QStringLiteral("m"));
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("refiled by another writer, read back by a rollback, then its thread saved") << ContextSteps([t, fileElsewhere](ModelContext& c) {
+            c.insert(session(QStringLiteral("first"), kT0));
+            auto held = message(QStringLiteral("m"), QStringLiteral("first"), kT0);
+            c.insert(held);
+            c.save();
+            fileElsewhere(QStringLiteral("m"), t);
+            held->setStatus(QStringLiteral("edited"));
+            auto broken = message(QStringLiteral("broken"), t, kT0);
+            broken->setValue(QStringLiteral("role"), QVariant());
+            c.insert(broken);
+            if (!c.save())
+                return HeldMessages{}; // the save had to fail
+            c.rollback();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
         QTest::newRow("a failed save rolled back, then its thread saved") << ContextSteps([t](ModelContext& c) {
             c.insert(message(QStringLiteral("m"), t, kT0));
             c.save();
