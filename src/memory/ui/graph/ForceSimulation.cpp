@@ -333,7 +333,10 @@ void ForceSimulation::collideWithNewer(int i)
         double l = square[0] + square[1];
         if (!(l < r * r)) // NaN positions collide with nothing
             continue;
-        l = std::sqrt(jiggleApart(d, l));
+        // Coincident on an axis is rare: the common case makes no call.
+        if (d[0] == 0.0 || d[1] == 0.0) [[unlikely]]
+            l = jiggleApart(d, l);
+        l = std::sqrt(l);
         d *= (r - l) / l * strength;
         velocity += d * share;
         m_vx[j] -= d[0] * (1 - share);
