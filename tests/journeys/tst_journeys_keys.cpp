@@ -1120,6 +1120,12 @@ void KeyJourneys::mcpConflictAlertByKeys()
         [] { return named(keyboardItem(), "mergeMCPsButton"); }, 10000);
     QVERIFY2(mergeFirst, qPrintable(QStringLiteral("the alert opened with the keyboard on %1").arg(describe(keyboardItem()))));
     QVERIFY2(reachedAndRinged(QStringLiteral("Merge ringed")), qPrintable(describe(keyboardItem())));
+    for (const char* name : {"mergeMCPsButton", "velmoMCPsOnlyButton"}) {
+        auto* button = alert->findChild<QQuickItem*>(QLatin1String(name));
+        const QRectF where = button ? button->mapRectToItem(sheet, QRectF(0, 0, button->width(), button->height())) : QRectF();
+        QVERIFY2(button && QRectF(0, 0, sheet->width(), sheet->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(where), qPrintable(QStringLiteral("the alert's %1 runs out of the alert: at %2,%3 %4x%5 in %6x%7").arg(QLatin1String(name))
+            .arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height()).arg(sheet->width()).arg(sheet->height())));
+    }
     goesRoundInside(sheet, QStringLiteral("the MCP conflict alert"));
     if (QTest::currentTestFailed())
         return;

@@ -268,7 +268,13 @@ FocusScope {
                     text: controller.mcpConflictMessage
                     wrapMode: Text.Wrap
                 }
-                footer: DialogButtonBox {
+                // The two long answers go one under the other where the
+                // panel is too narrow for both side by side.
+                footer: Flow {
+                    objectName: "mcpConflictButtons"
+                    padding: 12
+                    spacing: 8
+                    layoutDirection: Qt.RightToLeft
                     PlainButton {
                         id: mergeMCPs
                         objectName: "mergeMCPsButton"
