@@ -51,7 +51,8 @@ QPoint queriedPoint(const QString& command, const QStringList& arguments, QPoint
 // elsewhere than the app asked.
 QPoint windowOrigin(const QWindow* window)
 {
-    return queriedPoint(QStringLiteral("getwindowgeometry"), {QString::number(window->winId())}, window->position());
+    return queriedPoint(QStringLiteral("getwindowgeometry"), {QString::number(window->winId())},
+        (QPointF(window->position()) * window->devicePixelRatio()).toPoint());
 }
 
 // Where the pointer is on the screen; a point off every screen when unknown.
@@ -65,9 +66,12 @@ std::optional<QPoint> screenPoint(QQuickItem* item, QPointF at)
         return std::nullopt;
     // A frameless panel is found where the X server has it; a decorated window
     // where Qt has its client area (the X server reports it inside its frame).
+    // The X server counts its own pixels: at a scale factor each of the
+    // app's points is that many of them.
     const QWindow* window = item->window();
-    const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : window->position();
-    return origin + item->mapToScene(at).toPoint();
+    const qreal scale = window->devicePixelRatio();
+    const QPoint origin = window->frameMargins().isNull() ? windowOrigin(window) : (QPointF(window->position()) * scale).toPoint();
+    return origin + (item->mapToScene(at) * scale).toPoint();
 }
 
 namespace {

@@ -17,12 +17,19 @@
 #include "shell/PanelWindowService.h"
 #include "chat/ChatViewModel.h"
 #include "files/viewer/FileViewerWindowController.h"
+#include "relay/DeviceApprovalPrompt.h"
+#include "relay/MobileRelayService.h"
+#include "relay/RelayTestClient.h"
 #include "core/NotificationHub.h"
+#include "support/AppWindows.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QQmlProperty>
 #include <QStyleHints>
@@ -164,6 +171,8 @@ private slots:
     void trashConfirmationByKeys();
     void triggerTimeSheetByKeys();
     void integrationQuestionByKeys();
+    void mcpConflictAlertByKeys();
+    void pairingPromptByKeys();
 };
 
 // From the chat input, by keys alone: Tab reaches the send button (a draft waits to be sent), Shift+Tab
@@ -1083,4 +1092,97 @@ void KeyJourneys::integrationQuestionByKeys()
         return;
     press(QStringLiteral("Return"));
     VELMO_VERIFY_STEP("Return deletes the site's files", !QFile::exists(site), 15000);
+}
+
+// A project whose repository has an .mcp.json of its own without the app's
+// server: the conflict alert shows with Merge, which keeps the project's own
+// servers, having the keyboard, ringed; Tab and Shift+Tab go round its two
+// buttons; Escape does not leave the question unanswered; Return merges.
+void KeyJourneys::mcpConflictAlertByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY(QDir().mkpath(app.projectFolder() + QStringLiteral("/.git")));
+    const QString mcpJson = app.projectFolder() + QStringLiteral("/.mcp.json");
+    test::writeFile(mcpJson, R"({"mcpServers":{"weather":{"type":"stdio","command":"weather-mcp","args":[]}}})");
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    QObject* alert = nullptr;
+    const auto findAlert = [&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            for (QObject* popup : window->findChildren<QObject*>(QStringLiteral("mcpConflictAlert")))
+                if (popup->property("opened").toBool())
+                    alert = popup;
+        return alert != nullptr;
+    };
+    VELMO_VERIFY_STEP("the project's own .mcp.json brings the conflict alert", findAlert(), 30000);
+    QQuickItem* sheet = popupItemOf(alert);
+    QVERIFY(sheet);
+    const bool mergeFirst = test::waitForStep(QStringLiteral("the alert's Merge has the keyboard"),
+        [] { return named(keyboardItem(), "mergeMCPsButton"); }, 10000);
+    QVERIFY2(mergeFirst, qPrintable(QStringLiteral("the alert opened with the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(reachedAndRinged(QStringLiteral("Merge ringed")), qPrintable(describe(keyboardItem())));
+    for (const char* name : {"mergeMCPsButton", "velmoMCPsOnlyButton"}) {
+        auto* button = alert->findChild<QQuickItem*>(QLatin1String(name));
+        const QRectF where = button ? button->mapRectToItem(sheet, QRectF(0, 0, button->width(), button->height())) : QRectF();
+        QVERIFY2(button && QRectF(0, 0, sheet->width(), sheet->height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(where), qPrintable(QStringLiteral("the alert's %1 runs out of the alert: at %2,%3 %4x%5 in %6x%7").arg(QLatin1String(name))
+            .arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height()).arg(sheet->width()).arg(sheet->height())));
+    }
+    goesRoundInside(sheet, QStringLiteral("the MCP conflict alert"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // Escape, then Tab: once Tab has moved the keyboard, Escape has been handled.
+    press(QStringLiteral("Escape"));
+    press(QStringLiteral("Tab"));
+    VELMO_VERIFY_STEP("Tab after Escape moves to Use Velmo's MCPs only", named(keyboardItem(), "velmoMCPsOnlyButton"), 10000);
+    QVERIFY2(alert->property("visible").toBool(), "Escape closed the conflict alert unanswered");
+    press(QStringLiteral("shift+Tab"));
+    VELMO_VERIFY_STEP("Shift+Tab goes back to Merge", named(keyboardItem(), "mergeMCPsButton"), 10000);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP("Return merges: the alert goes", !alert->property("visible").toBool(), 10000);
+    QFile merged(mcpJson);
+    QVERIFY(merged.open(QIODevice::ReadOnly));
+    const QJsonObject servers = QJsonDocument::fromJson(merged.readAll()).object().value(QStringLiteral("mcpServers")).toObject();
+    QVERIFY2(servers.contains(QStringLiteral("weather")) && servers.contains(QStringLiteral("velmo")),
+        qPrintable(QStringLiteral("after Return the project's .mcp.json names %1, not its own server and the app's")
+            .arg(servers.keys().join(QStringLiteral(", ")))));
+}
+
+// A phone asks to pair: the prompt shows with Reject, its default, having the
+// keyboard, ringed; Tab and Shift+Tab go round its two buttons; Tab to
+// Approve and Return approves the phone.
+void KeyJourneys::pairingPromptByKeys()
+{
+    JourneyApp app(setUpFor(QStringLiteral("claude")));
+    QVERIFY2(app.startWithAssistant(), qPrintable(app.failure()));
+    VELMO_VERIFY_STEP("the phone relay made", app.app().mobileRelay() != nullptr, 60000);
+    MobileRelayService& relay = *app.app().mobileRelay();
+    relay.server().setListenAddress(QHostAddress::LocalHost);
+    relay.server().setListenPort(0);
+    app.app().environment().setLocalRelayEnabled(true);
+    VELMO_VERIFY_STEP("the local relay listening", relay.localRelayRunning(), 15000);
+    const test::PhoneKey key;
+    test::RelayTestClient phone;
+    QVERIFY(phone.open(relay.port()));
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", relay.connectionToken()}, {"deviceId", "PHONE-1"},
+        {"deviceName", "Walk Phone"}, {"publicKey", key.publicKeyBase64()}});
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QVERIFY(!challenge.isEmpty());
+    phone.send("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", key.sign(challenge)}}, "v");
+    VELMO_VERIFY_STEP("the pairing prompt shown", relay.openPrompt() != nullptr, 15000);
+
+    const bool rejectFirst = test::waitForStep(QStringLiteral("the prompt's Reject has the keyboard"),
+        [] { return named(keyboardItem(), "rejectButton"); }, test::kWindowManagerWaitMs);
+    QVERIFY2(rejectFirst, qPrintable(QStringLiteral("the prompt showed with the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(reachedAndRinged(QStringLiteral("Reject ringed")), qPrintable(describe(keyboardItem())));
+    QQuickItem* buttons = keyboardItem()->parentItem();
+    goesRoundInside(buttons->window()->contentItem(), QStringLiteral("the pairing prompt"));
+    if (QTest::currentTestFailed())
+        return;
+    press(QStringLiteral("Tab"));
+    VELMO_VERIFY_STEP("Tab reaches Approve", named(keyboardItem(), "approveButton"), 10000);
+    press(QStringLiteral("Return"));
+    const QString status = phone.waitFor("v", 15000).value("result").toObject().value("deviceStatus").toString();
+    QVERIFY2(status == QLatin1String("approved"),
+        qPrintable(QStringLiteral("Return on Approve left the phone %1").arg(status.isEmpty() ? QStringLiteral("unanswered") : status)));
+    VELMO_VERIFY_STEP("the prompt goes", relay.openPrompt() == nullptr, 10000);
 }

@@ -250,25 +250,45 @@ FocusScope {
         shown: controller.showsMCPConflictAlert
         sourceComponent: Component {
             Dialog {
+                id: conflictDialog
                 parent: root
                 objectName: "mcpConflictAlert"
                 title: "MCP Configuration Conflict"
                 modal: true
+                focus: true
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
                 visible: controller.showsMCPConflictAlert
                 closePolicy: Popup.NoAutoClose
+                // Modal: the keys stay in it, Merge (which keeps the project's
+                // own servers) has the keyboard as it opens and Return presses
+                // it. The question needs an answer: Escape leaves it open.
+                SheetFocus { popup: conflictDialog; first: mergeMCPs }
                 contentItem: PlainLabel {
                     text: controller.mcpConflictMessage
                     wrapMode: Text.Wrap
                 }
-                footer: DialogButtonBox {
-                    Button {
+                // The two long answers go one under the other where the
+                // panel is too narrow for both side by side.
+                footer: Flow {
+                    objectName: "mcpConflictButtons"
+                    padding: 12
+                    spacing: 8
+                    layoutDirection: Qt.RightToLeft
+                    PlainButton {
+                        id: mergeMCPs
+                        objectName: "mergeMCPsButton"
                         text: "Merge MCPs into project"
+                        textColor: "white"
+                        fill: Theme.accent
+                        leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                         onClicked: controller.resolveMCPConflict(false)
                     }
-                    Button {
+                    PlainButton {
+                        objectName: "velmoMCPsOnlyButton"
                         text: "Use Velmo's MCPs only"
+                        fill: Theme.fill
+                        leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                         onClicked: controller.resolveMCPConflict(true)
                     }
                 }

@@ -15,6 +15,10 @@ ColumnLayout {
 
     spacing: 24
 
+    // Modal: the keys stay in the sheet, the address field has the keyboard
+    // as it opens, Return there joins and Escape cancels.
+    SheetFocus { sheet: sheetView; first: field; onDismissed: sheetView.sheet.close() }
+
     ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: 8
@@ -73,6 +77,7 @@ ColumnLayout {
         placeholderText: "you@example.com"
         text: sheetView.sheet.email
         onTextEdited: sheetView.sheet.email = text
+        onAccepted: if (sheetView.sheet.canJoin) sheetView.sheet.join()
         font: Theme.body
         color: Qt.rgba(1, 1, 1, 0.95)
         placeholderTextColor: Qt.rgba(1, 1, 1, 0.45)

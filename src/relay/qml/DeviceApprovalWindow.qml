@@ -70,20 +70,28 @@ Window {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            PlainButton {
                 objectName: "approveButton"
                 text: "Approve"
+                fill: Theme.fill
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                 onClicked: window.prompt.approve()
             }
-            Button {
+            PlainButton {
                 id: rejectButton
                 objectName: "rejectButton"
                 text: "Reject"
-                focus: true
-                highlighted: true
+                // The default button.
+                readonly property bool highlighted: true
+                textColor: "white"
+                fill: Theme.accent
+                leftPadding: 10; rightPadding: 10; topPadding: 4; bottomPadding: 4
                 onClicked: window.prompt.reject()
             }
         }
     }
-    Component.onCompleted: rejectButton.forceActiveFocus()
+
+    // The keys stay among the buttons; Reject has the keyboard, ringed, as
+    // the prompt shows, and Return presses the button that has it.
+    SheetFocus { sheet: content; first: rejectButton; onDismissed: window.prompt.reject() }
 }

@@ -1,5 +1,7 @@
 #include "ui/controls/SheetFocus.h"
 
+#include <utility>
+
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QQuickItem>
@@ -54,6 +56,13 @@ void SheetFocus::watchWindow()
         return;
     m_window->installEventFilter(this);
     connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &SheetFocus::noteKeyboard);
+    // A window of its own (a prompt) shown with the sheet is activated after
+    // it shows, and the activation gives the keyboard again for no key's
+    // reason: the first control has it anew, ringed.
+    connect(m_window, &QWindow::activeChanged, this, [this] {
+        if (m_window && m_window->isActive() && std::exchange(m_firstOnActivation, false))
+            giveFirstTheKeyboard();
+    });
     noteKeyboard();
     m_host = m_sheet->parentItem();
     if (m_sheet->isVisible())
@@ -105,6 +114,7 @@ void SheetFocus::setFirst(QQuickItem* first)
 void SheetFocus::showing()
 {
     rememberKeyboard();
+    m_firstOnActivation = m_window && !m_window->isActive();
     giveFirstTheKeyboard();
 }
 
@@ -141,8 +151,16 @@ bool inPopup(const QQuickItem* item)
 void SheetFocus::noteKeyboard()
 {
     QQuickItem* item = m_window ? m_window->activeFocusItem() : nullptr;
-    if (item && !holdsSheet(item) && !inPopup(item))
-        m_lastOutside = item;
+    if (!item || holdsSheet(item) || inPopup(item))
+        return;
+    m_lastOutside = item;
+    // A modal dialog keeps the keyboard while it is open: a view behind it
+    // that takes the keyboard (as the chat's input does as its window shows)
+    // gives it back to the dialog, and has it again as the dialog goes.
+    if (m_popup && m_popup->property("modal").toBool() && m_sheet && m_sheet->isVisible()) {
+        m_returnTo = item;
+        giveFirstTheKeyboard();
+    }
 }
 
 // The control outside the sheet that has the keyboard as the sheet shows; when

@@ -75,6 +75,7 @@ private:
     QPointer<QQuickItem> m_lastOutside;
     QPointer<QQuickItem> m_host;
     QPointer<QQuickWindow> m_window;
+    bool m_firstOnActivation = false;
 };
 
 } // namespace velmo
