@@ -2,6 +2,8 @@
 
 #include "chat/ChatMessageListModel.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 namespace {
@@ -128,9 +130,10 @@ void MessagePartListModel::apply()
 const MessagePartListModel::KeptParts* MessagePartListModel::keep(const QString& messageId, KeptParts parts) const
 {
     m_kept.remove(messageId);
-    const qsizetype cost = std::max<qsizetype>(1, parts.parts.size());
+    // A message of more pieces than are kept at all is kept alone: its
+    // delegates would each make all its pieces again.
+    const qsizetype cost = std::clamp<qsizetype>(parts.parts.size(), 1, kKeptPieces);
     auto* kept = new KeptParts(std::move(parts));
-    // A message of more pieces than are kept at all is made again when read.
     return m_kept.insert(messageId, kept, cost) ? kept : nullptr;
 }
 

@@ -606,6 +606,10 @@ private slots:
         RichMessage pictureEdited = toolMessage("Xp", {ImageContent{"Xp-i", QUrl::fromLocalFile("/nowhere/q.png"), "q.png"}});
         const QString markdown = longText(3) + "\n\n- a point\n- another\n\n| a | b |\n|---|---|\n| 1 | 2 |";
         const QString longLog = QString("a line of a pasted log\n").repeated(2000);
+        QStringList shortBlocks;
+        for (int i = 0; i <= MessagePartListModel::kKeptPieces; ++i)
+            shortBlocks << QStringLiteral("p%1").arg(i);
+        const QString manyBlocks = shortBlocks.join("\n\n");
         const struct {
             const char* name;
             QList<RichMessage> messages;
@@ -619,6 +623,8 @@ private slots:
             {"voice", {voice}, {voiceEdited}},
             {"picture", {picture}, {pictureEdited}},
             {"folded text", {textMessage("Xf", longLog)}, {textMessage("Xf", longLog + "the last line\n")}},
+            {"more short blocks than the list keeps made", {textMessage("Xs", manyBlocks)},
+                {textMessage("Xs", manyBlocks + "\n\nthe last")}},
             {"folded tools", {toolMessage("XT1"), toolMessage("XT2")},
                 {toolMessage("XT1"), toolMessage("XT2", {toolCall("XT2-c", "Bash", "pwd")})}},
             {"a turn's files", {textMessage("Xu", "make it", MessageRole::user),
