@@ -15,7 +15,12 @@
 // agents' threads, each turn to the next, with a `/compact` of the thread
 // shown every 20th turn: what the threads hold stays bounded, so the growth
 // per turn is whatever else the day leaves behind. It runs on a private
-// display of its own.
+// display of its own. Each turn must end in its answer, completed, with no
+// error shown, or the bench stops and says which turn. On the three threads'
+// day with the view it also times each switch to another thread until the
+// window has drawn it (`switch_to_frame_*`) and the event loop's longest wait
+// in it (`switch_longest_stall_ms`; the first 20 turns, which build each kind
+// of row's view for the first time, apart).
 #include "support/QtBenchmarkMain.h"
 #include "support/PrivateDisplay.h"
 #include "SessionFixture.h"
@@ -34,9 +39,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(Velmo_ThemePlugin)
@@ -186,7 +193,7 @@ struct WorkingDay {
         for (int i = 0; i < count; ++i) {
             ++m_turns;
             if (threeThreads) {
-                QCoro::waitFor(chat->switchToAgent(*f.manager->agent(QString::fromLatin1(agents[m_turns % 3]))));
+                switchTo(*f.manager->agent(QString::fromLatin1(agents[m_turns % 3])));
                 thread = f.manager->activeExecution();
                 if (m_turns % 20 == 0 && chat->messageCount() > ChatViewModel::kCompactKeep) {
                     compact();
@@ -194,6 +201,7 @@ struct WorkingDay {
                 }
             }
             const int messagesBefore = chat->messageCount();
+            const QString lastBefore = chat->messages().isEmpty() ? QString() : chat->messages().constLast().id;
             chat->setInputText(QStringLiteral("go %1").arg(m_turns));
             if (m_turns % 10 == 9)
                 chat->addPastedTextClip(QStringLiteral("a pasted line of a log, %1\n").arg(i).repeated(60));
@@ -211,6 +219,13 @@ struct WorkingDay {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             if (limit.elapsed() >= 60000)
                 qFatal("bench: turn %d did not end (%lld messages)", m_turns, qlonglong(chat->messageCount()));
+            // The answer the user reads, not a failure that also ended the turn.
+            const RichMessage& answer = chat->messages().constLast();
+            if (answer.id == lastBefore || answer.status != MessageStatus::completed
+                || !answer.textContent().startsWith(QStringLiteral("A paragraph of the answer to turn ")) || chat->hasError())
+                qFatal("bench: turn %d ended without its answer: \"%s\"%s", m_turns,
+                    qPrintable(answer.textContent().left(200)),
+                    chat->hasError() ? qPrintable(QStringLiteral(" (the chat says \"%1\")").arg(chat->errorText())) : "");
             // A frame or two, as the window draws between turns.
             QElapsedTimer settle;
             settle.start();
@@ -219,8 +234,49 @@ struct WorkingDay {
         }
     }
 
+    // The switches to another thread: the longest wait of the event loop and
+    // the longest time until the window has drawn the thread now shown.
+    double longestSwitchStallMs = 0;
+    double longestSwitchToFrameMs = 0;
+    QList<double> switchesToFrameMs;
+
 private:
     int m_turns = 0;
+
+    // The user's pick of another agent, timed until the window has drawn it.
+    void switchTo(const Agent& agent)
+    {
+        if (!window) {
+            QCoro::waitFor(chat->switchToAgent(agent));
+            return;
+        }
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        bool drawn = false;
+        const auto connection = QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { drawn = true; });
+        clock.start();
+        tick.start();
+        QCoro::waitFor(chat->switchToAgent(agent));
+        drawn = false;
+        window->update();
+        while (!drawn && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const qint64 toFrame = clock.nsecsElapsed();
+        QObject::disconnect(connection);
+        if (!drawn)
+            qFatal("bench: the window did not draw the thread of %s", qPrintable(agent.id));
+        longestSwitchStallMs = std::max(longestSwitchStallMs, std::max(longest, toFrame - last) / 1e6);
+        longestSwitchToFrameMs = std::max(longestSwitchToFrameMs, toFrame / 1e6);
+        switchesToFrameMs.append(toFrame / 1e6);
+    }
 };
 
 void BM_DayMemory(benchmark::State& state)
@@ -233,6 +289,9 @@ void BM_DayMemory(benchmark::State& state)
         const double rss20 = residentMB();
         const double heap20 = heapInUseMB();
         const int delegates20 = day.delegates();
+        const double switchStall20 = day.longestSwitchStallMs;
+        day.longestSwitchStallMs = day.longestSwitchToFrameMs = 0;
+        day.switchesToFrameMs.clear();
         day.converse(180);
         const double rss200 = residentMB();
         const double heap200 = heapInUseMB();
@@ -250,6 +309,15 @@ void BM_DayMemory(benchmark::State& state)
         state.counters["rows"] = day.rows();
         state.counters["delegates_after_20_turns"] = delegates20;
         state.counters["delegates_after_200_turns"] = day.delegates();
+        if (day.threeThreads && day.window) {
+            // The first switches build each kind of row's view for the first time.
+            state.counters["switch_longest_stall_first_20_turns_ms"] = switchStall20;
+            state.counters["switch_longest_stall_ms"] = day.longestSwitchStallMs;
+            state.counters["switch_to_frame_longest_ms"] = day.longestSwitchToFrameMs;
+            std::sort(day.switchesToFrameMs.begin(), day.switchesToFrameMs.end());
+            state.counters["switch_to_frame_median_ms"] = day.switchesToFrameMs.value(day.switchesToFrameMs.size() / 2);
+            state.counters["switch_to_frame_p90_ms"] = day.switchesToFrameMs.value(day.switchesToFrameMs.size() * 9 / 10);
+        }
         reportMachineLoad(state);
     }
 }

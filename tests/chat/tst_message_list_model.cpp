@@ -89,6 +89,43 @@ QString longText(int paragraphs)
     return blocks.join("\n\n");
 }
 
+// Each piece of the rows whose messages' ids start with `prefix` (a folded
+// run's by its first message): its id and the data its delegate shows.
+QList<std::pair<QString, QVariantMap>> piecesOf(const QAbstractItemModel& model, const QString& prefix)
+{
+    QList<std::pair<QString, QVariantMap>> out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const QString messageId = index.data(MessagePartListModel::MessageIdRole).toString();
+        if (messageId.startsWith(prefix) || messageId.startsWith("toolgroup-" + prefix))
+            out.append({index.data(MessagePartListModel::PartIdRole).toString(),
+                index.data(MessagePartListModel::PartRole).toMap()});
+    }
+    return out;
+}
+
+// What differs between two reads of the same pieces, as the user would see it.
+QString pieceDifferences(const QList<std::pair<QString, QVariantMap>>& shown,
+    const QList<std::pair<QString, QVariantMap>>& expected)
+{
+    QStringList out;
+    if (shown.size() != expected.size())
+        out << QStringLiteral("%1 pieces shown where the message has %2").arg(shown.size()).arg(expected.size());
+    for (qsizetype i = 0; i < std::min(shown.size(), expected.size()); ++i) {
+        if (shown[i].first != expected[i].first)
+            out << QStringLiteral("piece %1 shown where %2 stands").arg(shown[i].first, expected[i].first);
+        for (const QString& key : expected[i].second.keys())
+            if (shown[i].second.value(key) != expected[i].second.value(key))
+                out << QStringLiteral("piece %1 shows %2 \"%3\" where the message has \"%4\"")
+                           .arg(shown[i].first, key, shown[i].second.value(key).toString().left(60),
+                               expected[i].second.value(key).toString().left(60));
+        if (shown[i].second.size() != expected[i].second.size())
+            out << QStringLiteral("piece %1 shows %2 fields where the message has %3")
+                       .arg(shown[i].first).arg(shown[i].second.size()).arg(expected[i].second.size());
+    }
+    return out.join('\n');
+}
+
 } // namespace
 
 class TestMessageListModel : public QObject {
@@ -542,6 +579,122 @@ private slots:
             show(messages);
             compareWithRebuild("after");
             QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
+        }
+    }
+
+    // A piece's data is made from its message when a delegate reads it and
+    // kept only for the messages read last: a message read again after a day
+    // of other messages shows what it showed, and an edit to it, while its
+    // pieces are kept or after they were let go, redraws the pieces it
+    // changed with what a list built afresh shows.
+    void aPieceReadsTheSameOnceLetGo_data()
+    {
+        QTest::addColumn<QList<RichMessage>>("messages");
+        QTest::addColumn<QList<RichMessage>>("edited");
+        QTest::addColumn<bool>("letGoBeforeEdit");
+        RichMessage withTools = toolMessage("Xw", {toolCall("c", "Read", "/a"), TextContent{"Xw-t", "done", false}});
+        RichMessage withToolsEdited = toolMessage("Xw", {toolCall("c", "Read", "/a"), TextContent{"Xw-t", "redone", false}});
+        RichMessage withCode =
+            toolMessage("Xc", {TextContent{"Xc-t", "see", false}, CodeBlockContent{"Xc-k", "cpp", "int x;", false}});
+        RichMessage withCodeEdited =
+            toolMessage("Xc", {TextContent{"Xc-t", "see", false}, CodeBlockContent{"Xc-k", "cpp", "int y;", false}});
+        RichMessage voice = textMessage("Xv", "[ROOM]: ship it", MessageRole::user);
+        voice.isAudioMessage = true;
+        RichMessage voiceEdited = textMessage("Xv", "[ROOM]: hold it", MessageRole::user);
+        voiceEdited.isAudioMessage = true;
+        RichMessage picture = toolMessage("Xp", {ImageContent{"Xp-i", QUrl::fromLocalFile("/nowhere/p.png"), "p.png"}});
+        RichMessage pictureEdited = toolMessage("Xp", {ImageContent{"Xp-i", QUrl::fromLocalFile("/nowhere/q.png"), "q.png"}});
+        const QString markdown = longText(3) + "\n\n- a point\n- another\n\n| a | b |\n|---|---|\n| 1 | 2 |";
+        const QString longLog = QString("a line of a pasted log\n").repeated(2000);
+        QStringList shortBlocks;
+        for (int i = 0; i <= MessagePartListModel::kKeptPieces; ++i)
+            shortBlocks << QStringLiteral("p%1").arg(i);
+        const QString manyBlocks = shortBlocks.join("\n\n");
+        const struct {
+            const char* name;
+            QList<RichMessage> messages;
+            QList<RichMessage> edited;
+        } rows[] = {
+            {"short text", {textMessage("Xa", "hello")}, {textMessage("Xa", "hello again")}},
+            {"long text with a list and a table", {textMessage("Xm", markdown)},
+                {textMessage("Xm", markdown + "\n\nOne more paragraph.")}},
+            {"tool calls and text", {withTools}, {withToolsEdited}},
+            {"text and code", {withCode}, {withCodeEdited}},
+            {"voice", {voice}, {voiceEdited}},
+            {"picture", {picture}, {pictureEdited}},
+            {"folded text", {textMessage("Xf", longLog)}, {textMessage("Xf", longLog + "the last line\n")}},
+            {"more short blocks than the list keeps made", {textMessage("Xs", manyBlocks)},
+                {textMessage("Xs", manyBlocks + "\n\nthe last")}},
+            {"folded tools", {toolMessage("XT1"), toolMessage("XT2")},
+                {toolMessage("XT1"), toolMessage("XT2", {toolCall("XT2-c", "Bash", "pwd")})}},
+            {"a turn's files", {textMessage("Xu", "make it", MessageRole::user),
+                toolMessage("Xw1", {toolCall("w1", "Write", "/p/src/new.cpp")}), textMessage("Xd", "done")},
+                {textMessage("Xu", "make it", MessageRole::user),
+                    toolMessage("Xw1", {toolCall("w1", "Write", "/p/src/new.cpp")}), textMessage("Xd", "done, tested")}},
+        };
+        for (const auto& row : rows)
+            for (const bool letGo : {false, true})
+                QTest::addRow("%s, edited %s", row.name, letGo ? "once let go" : "while kept")
+                    << row.messages << row.edited << letGo;
+    }
+    void aPieceReadsTheSameOnceLetGo()
+    {
+        QFETCH(QList<RichMessage>, messages);
+        QFETCH(QList<RichMessage>, edited);
+        QFETCH(bool, letGoBeforeEdit);
+        // A day of earlier turns, more pieces than the list keeps made.
+        QList<RichMessage> day;
+        for (int i = 0; day.size() * 2 <= MessagePartListModel::kKeptPieces; ++i)
+            day.append(textMessage(QStringLiteral("F%1").arg(i), QStringLiteral("an earlier answer %1").arg(i)));
+        show(day + messages);
+        ChatMessageListModel list(m_chat.get());
+        MessagePartListModel parts;
+        QAbstractItemModelTester tester(&parts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        parts.setSource(&list);
+        const auto shownFirst = piecesOf(parts, "X");
+        QVERIFY(!shownFirst.isEmpty());
+        // The day's pieces read again, each showing its message.
+        const auto letGo = [&] {
+            for (const auto& [id, data] : piecesOf(parts, "F"))
+                QVERIFY2(data.contains("gapAfter") && (id.endsWith("footer") || data.value("text").toString().startsWith(
+                             "an earlier answer")),
+                    qPrintable(QStringLiteral("the earlier message's piece %1 shows nothing of it").arg(id)));
+        };
+        letGo();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(pieceDifferences(piecesOf(parts, "X"), shownFirst).isEmpty(),
+            qPrintable("the message read again after the day's other messages: "
+                + pieceDifferences(piecesOf(parts, "X"), shownFirst)));
+
+        if (letGoBeforeEdit)
+            letGo();
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy changed(&parts, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&parts, &QAbstractItemModel::rowsInserted);
+        show(day + edited);
+        const ChatMessageListModel freshList(m_chat.get());
+        MessagePartListModel fresh;
+        fresh.setSource(const_cast<ChatMessageListModel*>(&freshList));
+        const auto expected = piecesOf(fresh, "X");
+        QVERIFY2(pieceDifferences(piecesOf(parts, "X"), expected).isEmpty(),
+            qPrintable("the edited message: " + pieceDifferences(piecesOf(parts, "X"), expected)));
+        // Each piece whose data the edit changed is redrawn (or comes anew).
+        QSet<int> redrawn;
+        for (const auto& signal : changed)
+            for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+                redrawn.insert(row);
+        for (const auto& signal : inserted)
+            for (int row = signal.at(1).toInt(); row <= signal.at(2).toInt(); ++row)
+                redrawn.insert(row);
+        for (const auto& [id, data] : expected) {
+            const qsizetype before = std::find_if(shownFirst.cbegin(), shownFirst.cend(),
+                                         [&](const auto& piece) { return piece.first == id; }) - shownFirst.cbegin();
+            if (before < shownFirst.size() && shownFirst[before].second == data)
+                continue;
+            QVERIFY2(redrawn.contains(parts.indexOfKey(id)),
+                qPrintable(QStringLiteral("piece %1 changed by the edit keeps showing what it showed before").arg(id)));
         }
     }
 
