@@ -25,6 +25,7 @@
 #include "support/PrivateDisplay.h"
 #include "SessionFixture.h"
 #include "support/PublicHostGuard.h"
+#include "support/StallProbe.h"
 
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
@@ -250,32 +251,21 @@ private:
             QCoro::waitFor(chat->switchToAgent(agent));
             return;
         }
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
         bool drawn = false;
         const auto connection = QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { drawn = true; });
-        clock.start();
-        tick.start();
+        StallProbe probe;
         QCoro::waitFor(chat->switchToAgent(agent));
         drawn = false;
         window->update();
-        while (!drawn && clock.elapsed() < 10000)
+        while (!drawn && probe.elapsedMs() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        const qint64 toFrame = clock.nsecsElapsed();
+        const double toFrame = probe.elapsedMs();
         QObject::disconnect(connection);
         if (!drawn)
             qFatal("bench: the window did not draw the thread of %s", qPrintable(agent.id));
-        longestSwitchStallMs = std::max(longestSwitchStallMs, std::max(longest, toFrame - last) / 1e6);
-        longestSwitchToFrameMs = std::max(longestSwitchToFrameMs, toFrame / 1e6);
-        switchesToFrameMs.append(toFrame / 1e6);
+        longestSwitchStallMs = std::max(longestSwitchStallMs, probe.longestMs());
+        longestSwitchToFrameMs = std::max(longestSwitchToFrameMs, toFrame);
+        switchesToFrameMs.append(toFrame);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "SessionFixture.h"
 #include "support/AwaitInto.h"
 #include "support/PublicHostGuard.h"
+#include "support/StallProbe.h"
 
 #include "app/environment/AppChatEnvironment.h"
 #include "app/environment/AppEnvironment.h"
@@ -65,24 +66,13 @@ QByteArray floodOf(int which)
 // between two turns of the loop, in milliseconds.
 double longestStall(const std::function<void()>& work, const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    tick.start();
+    StallProbe probe;
     work();
     QElapsedTimer limit;
     limit.start();
     while (!done() && limit.elapsed() < 300000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return double(longest) / 1e6;
+    return probe.longestMs();
 }
 
 // The session fixture's manager as the app's active workspace, with the

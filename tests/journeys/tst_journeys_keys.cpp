@@ -866,6 +866,40 @@ void goesRoundInside(QQuickItem* sheet, const QString& name)
     }
 }
 
+// A question asked from a menu by keys: the Menu key opens the menu, Down
+// walks to `entry` and Return asks; the question opens with its `first`
+// control given the keyboard, ringed.
+void askFromMenu(const QString& round, const std::function<QObject*()>& openMenu, const QString& entry, int steps,
+                 QObject* dialog, const char* first)
+{
+    press(QStringLiteral("Menu"));
+    QObject* menu = nullptr;
+    VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the menu of %1").arg(entry), (menu = openMenu()) != nullptr, 10000);
+    for (int step = 0; step < steps && currentMenuText(menu) != entry; ++step) {
+        const int index = menu->property("currentIndex").toInt();
+        QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
+                     round + QStringLiteral(": Down moves in the menu")),
+            test::stepFailure().constData());
+    }
+    QCOMPARE(currentMenuText(menu), entry);
+    press(QStringLiteral("Return"));
+    VELMO_VERIFY_STEP(round + QStringLiteral(": Return on %1 asks").arg(entry), dialog->property("opened").toBool(), 10000);
+    const bool firstHasIt = test::waitForStep(round + QStringLiteral(": the question's %1 has the keyboard").arg(QLatin1String(first)),
+        [&] { return named(keyboardItem(), first); }, 10000);
+    QVERIFY2(firstHasIt, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
+    QVERIFY2(reachedAndRinged(round + QStringLiteral(": %1 ringed").arg(QLatin1String(first))), qPrintable(describe(keyboardItem())));
+}
+
+// Escape cancels the question and gives the keyboard back to `view`.
+void escapeGivesTheKeyboardBack(const std::function<bool()>& closed, QQuickItem* view)
+{
+    press(QStringLiteral("Escape"));
+    VELMO_VERIFY_STEP("Escape cancels the question", closed(), 10000);
+    const bool kept = test::waitForStep(QStringLiteral("the view behind has the keyboard back"),
+        [&] { return inside(view, keyboardItem()); }, 10000);
+    QVERIFY2(kept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+}
+
 } // namespace
 
 // The explorer's Move to Trash by keys: the Menu key opens a file's menu and
@@ -895,23 +929,8 @@ void KeyJourneys::trashConfirmationByKeys()
     QObject* dialog = panel->findChild<QObject*>(QStringLiteral("trashDialog"));
     QVERIFY(dialog);
     const auto ask = [&](const QString& round) {
-        press(QStringLiteral("Menu"));
-        QObject* menu = nullptr;
-        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the file's menu"),
-            (menu = openPopup(currentRow()->property("item").value<QQuickItem*>(), QStringLiteral("treeRowMenu"))) != nullptr, 10000);
-        for (int step = 0; step < 4 && currentMenuText(menu) != QLatin1String("Move to Trash"); ++step) {
-            const int index = menu->property("currentIndex").toInt();
-            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
-                         round + QStringLiteral(": Down moves in the menu")),
-                test::stepFailure().constData());
-        }
-        QCOMPARE(currentMenuText(menu), QStringLiteral("Move to Trash"));
-        press(QStringLiteral("Return"));
-        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to move the file to the Trash"), dialog->property("opened").toBool(), 10000);
-        const bool confirmFirst = test::waitForStep(round + QStringLiteral(": the question's Move to Trash has the keyboard"),
-            [] { return named(keyboardItem(), "trashConfirm"); }, 10000);
-        QVERIFY2(confirmFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
-        QVERIFY2(reachedAndRinged(round + QStringLiteral(": Move to Trash ringed")), qPrintable(describe(keyboardItem())));
+        askFromMenu(round, [&] { return openPopup(currentRow()->property("item").value<QQuickItem*>(), QStringLiteral("treeRowMenu")); },
+            QStringLiteral("Move to Trash"), 4, dialog, "trashConfirm");
     };
     ask(QStringLiteral("first"));
     if (QTest::currentTestFailed())
@@ -919,11 +938,9 @@ void KeyJourneys::trashConfirmationByKeys()
     goesRoundInside(popupItemOf(dialog), QStringLiteral("the Trash question"));
     if (QTest::currentTestFailed())
         return;
-    press(QStringLiteral("Escape"));
-    VELMO_VERIFY_STEP("Escape cancels the question", !dialog->property("visible").toBool(), 10000);
-    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
-        [&] { return inside(files, keyboardItem()); }, 10000);
-    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    escapeGivesTheKeyboardBack([&] { return !dialog->property("visible").toBool(); }, files);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(QFile::exists(file), "Escape moved the file to the Trash");
 
     ask(QStringLiteral("second"));
@@ -1057,22 +1074,8 @@ void KeyJourneys::integrationQuestionByKeys()
         return;
 
     const auto ask = [&](const QString& round) {
-        press(QStringLiteral("Menu"));
-        QObject* menu = nullptr;
-        VELMO_VERIFY_STEP(round + QStringLiteral(": the Menu key opens the integration's menu"), (menu = openRoutineMenu(tree)) != nullptr, 10000);
-        for (int step = 0; step < 8 && currentMenuText(menu) != QLatin1String("Delete Integration"); ++step) {
-            const int index = menu->property("currentIndex").toInt();
-            QVERIFY2(pressAndSettle(QStringLiteral("Down"), [&] { return menu->property("currentIndex").toInt() != index; },
-                         round + QStringLiteral(": Down moves in the menu")),
-                test::stepFailure().constData());
-        }
-        QCOMPARE(currentMenuText(menu), QStringLiteral("Delete Integration"));
-        press(QStringLiteral("Return"));
-        VELMO_VERIFY_STEP(round + QStringLiteral(": Return asks to delete the integration"), dialog->property("opened").toBool(), 10000);
-        const bool okFirst = test::waitForStep(round + QStringLiteral(": the question's OK has the keyboard"),
-            [] { return named(keyboardItem(), "confirmIntegrationDelete"); }, 10000);
-        QVERIFY2(okFirst, qPrintable(QStringLiteral("the question opened with the keyboard on %1").arg(describe(keyboardItem()))));
-        QVERIFY2(reachedAndRinged(round + QStringLiteral(": OK ringed")), qPrintable(describe(keyboardItem())));
+        askFromMenu(round, [&] { return openRoutineMenu(tree); }, QStringLiteral("Delete Integration"), 8, dialog,
+            "confirmIntegrationDelete");
     };
     ask(QStringLiteral("first"));
     if (QTest::currentTestFailed())
@@ -1080,11 +1083,9 @@ void KeyJourneys::integrationQuestionByKeys()
     goesRoundInside(popupItemOf(dialog), QStringLiteral("the Delete Integration question"));
     if (QTest::currentTestFailed())
         return;
-    press(QStringLiteral("Escape"));
-    VELMO_VERIFY_STEP("Escape cancels the question", !overview->property("deleteConfirmationOpen").toBool(), 10000);
-    const bool treeKept = test::waitForStep(QStringLiteral("the tree has the keyboard back"),
-        [&] { return inside(tree, keyboardItem()); }, 10000);
-    QVERIFY2(treeKept, qPrintable(QStringLiteral("the cancelled question left the keyboard on %1").arg(describe(keyboardItem()))));
+    escapeGivesTheKeyboardBack([&] { return !overview->property("deleteConfirmationOpen").toBool(); }, tree);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(QFile::exists(site), "Escape deleted the site's files");
 
     ask(QStringLiteral("second"));
