@@ -537,6 +537,7 @@ void MobileRelayServer::liftBounds(QWebSocket* socket)
     peer.bounded = false;
     m_cooldowns.forget(peer.network);
     rememberSignedIn(peer.address);
+    m_cooldowns.forget(networkOf(QHostAddress(peer.address))); // the address itself, from now on
     socket->setReadBufferSize(0);
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));

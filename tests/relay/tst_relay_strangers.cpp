@@ -202,6 +202,7 @@ private slots:
     void aPhoneDisplacedOnceGetsInOnItsNextTry();
     void handshakesThatNeverEndHoldABoundedShare_data();
     void handshakesThatNeverEndHoldABoundedShare();
+    void networksPastTheTableStillWaitAfterGoingIdle_data();
     void networksPastTheTableStillWaitAfterGoingIdle();
     void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data();
     void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers();
@@ -430,11 +431,42 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
 // More networks than the relay keeps a record of go idle (each opens a
 // WebSocket and closes it without a token, or is turned away), twice over:
 // on their third try every one of them is refused at once, those past the
-// table too.
+// table too; a phone that signed in before them gets in from its address.
+void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle_data()
+{
+    QTest::addColumn<QHostAddress>("phoneAt");
+    QTest::newRow("IPv4 phone") << QHostAddress(QStringLiteral("127.0.0.1"));
+    QTest::newRow("IPv6 phone") << QHostAddress(QStringLiteral("2001:db8:0:7::9"));
+}
+
 void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
 {
+    QFETCH(QHostAddress, phoneAt);
+    if (phoneAt.protocol() == QAbstractSocket::IPv6Protocol) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {"-6", "addr", "replace", phoneAt.toString() + "/128", "dev", "lo", "nodad"});
+        if (!ip.waitForFinished(5000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
+            QSKIP("an IPv6 address can be put on the loopback only in a private network namespace, as scripts/offline runs the tests");
+    }
     RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any);
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
     rig.server.setIdleWaitStartMs(60000);
+    // The phone's bytes go out from its address.
+    DelayLine line(rig.server.port(), phoneAt, 1);
+    const auto connectPhone = [&](RelayTestClient& phone) {
+        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+    };
+    {
+        RelayTestClient phone;
+        QVERIFY2(connectPhone(phone), "the phone could not connect on its own");
+        QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
     constexpr int kNetworks = PeerCooldowns::kMaxNetworks + 204;
     constexpr int kBatch = 32; // no more at once than the listen backlog and the room take
     const QByteArray upgrade("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -495,6 +527,13 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
                                                    "answered (the relay keeps a record of %3): past its table a stranger starts fresh "
                                                    "and keeps its claim on a seat")
                                         .arg(letIn).arg(kNetworks).arg(PeerCooldowns::kMaxNetworks)));
+    RelayTestClient again;
+    QVERIFY2(connectPhone(again), qPrintable(QStringLiteral("the phone that signed in before the crowd was kept out by the wait of the "
+                                                            "networks past the table (closed with %1); the Mobile tab says: %2")
+                                                 .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
+    QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone did not sign in again beside the crowd; the Mobile tab says: ") + rig.server.peerNotice()));
+    QCOMPARE(rig.prompts.size(), 1); // paired once, signed in without a prompt after
 }
 
 void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data()
