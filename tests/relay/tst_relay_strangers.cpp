@@ -423,7 +423,10 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
                                                       "(%2 opened, %3 closed by the relay): each stranger's connection costs the app "
                                                       "a handle and its memory until Qt's own clock ends it")
                                            .arg(peak).arg(stallers.attempts()).arg(stallers.closedByRelay())));
-    QVERIFY2(stallers.attempts() >= 1500, qPrintable(QStringLiteral("the strangers opened only %1 connections in 20 s").arg(stallers.attempts())));
+    QVERIFY2(stallers.attempts() >= 1500,
+             qPrintable(QStringLiteral("the relay closed only %1 of %2 connections that never finished their handshake in 20 s, so "
+                                       "the strangers could open no more: each held one of the app's handles all that time")
+                            .arg(stallers.closedByRelay()).arg(stallers.attempts())));
     QVERIFY2(relayLines(logs) < 30, qPrintable(QStringLiteral("%1 connections that never finished their handshake wrote %2 relay lines:\n")
                                                    .arg(stallers.attempts()).arg(relayLines(logs)) + logs.lines().mid(0, 40).join('\n')));
 }
