@@ -404,13 +404,12 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
     rig.server.setListenAddress(QHostAddress::Any);
     rig.server.start(false);
     QVERIFY(rig.server.isRunning());
-    const int before = openFileHandles();
     HandshakeStaller stallers(rig.server.port(), addressBytes(from), dribble);
     stallers.start();
-    const auto relayHeld = [&] { return openFileHandles() - before - stallers.open(); };
-    // The handshaking places, one batch of connections the listener takes at
-    // once, and room for sockets that open and close while the handles are counted.
-    const int bound = 4 * WaitingRoom::kTotal;
+    const auto relayHeld = [&] { return socketsAt(rig.server.port()); };
+    // The handshaking places, and the few connections the listener has taken
+    // from the kernel for the relay's next pass.
+    const int bound = WaitingRoom::kTotal + MobileRelayServer::kAcceptsPerPass;
     int peak = 0;
     // Until the relay holds more than its places, or it has seen five times
     // as many connections as the strangers keep open at once.
@@ -419,7 +418,7 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
         return peak > bound || stallers.attempts() >= 1500;
     }, 20000);
     stallers.stop();
-    QVERIFY2(peak <= bound, qPrintable(QStringLiteral("the relay held %1 file handles for connections that never finished their handshake "
+    QVERIFY2(peak <= bound, qPrintable(QStringLiteral("the relay held %1 sockets for connections that never finished their handshake "
                                                       "(%2 opened, %3 closed by the relay): each stranger's connection costs the app "
                                                       "a handle and its memory until Qt's own clock ends it")
                                            .arg(peak).arg(stallers.attempts()).arg(stallers.closedByRelay())));
