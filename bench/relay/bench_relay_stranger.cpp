@@ -6,11 +6,11 @@
 // thread's longest stall (the goal: none over 100 ms, `longest_stall_ms`),
 // how much the process grew (`rss_growth_mb`), the relay's log lines as the
 // app writes them, debug off (`log_lines`), and the connections the flood
-// opened (`connections`). BM_StalledHandshakes: peers from 1 or 16 addresses
+// opened (`connections`). BM_StalledHandshakes: peers from 1, 16 or 1,000 addresses
 // open TCP connections as fast as the relay takes them (300 at a time) and
 // never finish the WebSocket upgrade, silent (dribble 0) or sending a byte a
 // second (dribble 1), for 5 s: the same stall and growth, and the most file
-// handles the relay held for them (`relay_handles`).
+// sockets the relay held for them (`relay_handles`).
 #include "support/QtBenchmarkMain.h"
 #include "HandshakeStaller.h"
 #include "support/ProcessMemory.h"
@@ -129,16 +129,15 @@ void BM_StalledHandshakes(benchmark::State& state)
         RelayRig rig;
         QList<QByteArray> from;
         for (int i = 0; i < state.range(0); ++i)
-            from << QByteArray("127.0.1.") + QByteArray::number(i + 1);
+            from << QByteArray("127.0.") + QByteArray::number(1 + i / 250) + '.' + QByteArray::number(i % 250 + 1);
         const qint64 rssBefore = processMemory(::getpid()).rss;
-        const int handlesBefore = openFileHandles();
         HandshakeStaller stallers(rig.server.port(), from, state.range(1) != 0);
         qint64 peakRss = rssBefore;
         int peakHandles = 0;
         stallers.start();
         state.counters["longest_stall_ms"] = longestStall(5000, [&] {
             peakRss = std::max(peakRss, processMemory(::getpid()).rss);
-            peakHandles = std::max(peakHandles, openFileHandles() - handlesBefore - stallers.open());
+            peakHandles = std::max(peakHandles, socketsAt(rig.server.port()));
         });
         stallers.stop();
         state.counters["rss_growth_mb"] = double(peakRss - rssBefore) / 1e6;
@@ -153,6 +152,7 @@ BENCHMARK(BM_StalledHandshakes)
     ->Args({1, 0})
     ->Args({16, 0})
     ->Args({16, 1})
+    ->Args({1000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

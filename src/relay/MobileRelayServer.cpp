@@ -32,7 +32,11 @@ MobileRelayServer::MobileRelayServer(QObject* parent)
             check->setAllowed(false);
         }
     });
-    connect(m_listener, &QTcpServer::newConnection, this, &MobileRelayServer::acceptTcpConnections);
+    // The listener takes a few connections at a time from the kernel and the
+    // relay serves them on a later pass, so a crowd connecting as fast as it
+    // can costs each pass of the GUI thread's loop a bounded time.
+    m_listener->setMaxPendingConnections(kAcceptsPerPass);
+    connect(m_listener, &QTcpServer::newConnection, this, &MobileRelayServer::scheduleAccepts);
     connect(m_server, &QWebSocketServer::newConnection, this, &MobileRelayServer::acceptConnections);
     connect(&m_folded, &FoldedLog::folded, this, &MobileRelayServer::onFolded);
     m_unreadCheck.setInterval(kUnreadCheckMs);
@@ -141,10 +145,21 @@ void MobileRelayServer::stop()
     emit connectionCountChanged();
 }
 
+void MobileRelayServer::scheduleAccepts()
+{
+    if (m_acceptsScheduled)
+        return;
+    m_acceptsScheduled = true;
+    QMetaObject::invokeMethod(this, &MobileRelayServer::acceptTcpConnections, Qt::QueuedConnection);
+}
+
 void MobileRelayServer::acceptTcpConnections()
 {
-    while (m_listener->hasPendingConnections())
+    m_acceptsScheduled = false;
+    for (int taken = 0; taken < kAcceptsPerPass && m_listener->hasPendingConnections(); ++taken)
         beginHandshake(m_listener->nextPendingConnection());
+    if (m_listener->hasPendingConnections())
+        scheduleAccepts();
 }
 
 namespace {
@@ -522,6 +537,7 @@ void MobileRelayServer::liftBounds(QWebSocket* socket)
     peer.bounded = false;
     m_cooldowns.forget(peer.network);
     rememberSignedIn(peer.address);
+    m_cooldowns.forget(networkOf(QHostAddress(peer.address))); // the address itself, from now on
     socket->setReadBufferSize(0);
     socket->setMaxAllowedIncomingMessageSize(quint64(kMaxTransportBytes));
     socket->setMaxAllowedIncomingFrameSize(quint64(kMaxTransportBytes));

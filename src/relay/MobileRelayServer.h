@@ -84,6 +84,8 @@ public:
     static constexpr qint64 kMaxHandshakeBytes = 16 * 1024;
     static constexpr int kWrongTokenLimit = 3;
     static constexpr int kRememberedAddresses = 16;
+    // Connections taken from the kernel, and served, in one pass of the event loop.
+    static constexpr int kAcceptsPerPass = 16;
 
     using PortReclaimer = std::function<bool(quint16)>;
 
@@ -148,6 +150,7 @@ private:
 
     bool listenOnce();
     void setRunning(bool running);
+    void scheduleAccepts();
     void acceptTcpConnections();
     void beginHandshake(QTcpSocket* socket);
     bool makeHandshakePlaceFor(QTcpSocket* socket, const Arrival& arrival);
@@ -182,6 +185,7 @@ private:
     QTcpServer* m_listener;
     QWebSocketServer* m_server; // upgrades the connections the listener hands it
     QHash<QTcpSocket*, Arrival> m_handshaking;
+    bool m_acceptsScheduled = false;
     QString m_connectionToken;
     QPointer<MobileRelayHandler> m_handler;
     QHash<QWebSocket*, Peer> m_connections;

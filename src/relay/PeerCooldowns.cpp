@@ -8,7 +8,9 @@ namespace velmo {
 const PeerCooldowns::Entry* PeerCooldowns::current(const QString& network, qint64 nowMs) const
 {
     const auto found = m_entries.constFind(network);
-    const Entry* entry = found != m_entries.constEnd() ? &*found : (m_shared ? &*m_shared : nullptr);
+    const Entry* entry = found != m_entries.constEnd() ? &*found
+                         : m_shared && !m_signedIn.contains(network) ? &*m_shared
+                                                                     : nullptr;
     if (!entry || nowMs - entry->markedMs >= kForgetAfterMs)
         return nullptr;
     return entry;
@@ -27,7 +29,7 @@ void PeerCooldowns::mark(const QString& network, qint64 nowMs)
     }
     if (m_entries.size() >= kMaxNetworks)
         forgetStale(nowMs);
-    if (m_entries.size() < kMaxNetworks) {
+    if (m_entries.size() < kMaxNetworks || m_signedIn.contains(network)) {
         m_entries.insert(network, Entry{nowMs, nowMs, 0});
         return;
     }
@@ -37,6 +39,15 @@ void PeerCooldowns::mark(const QString& network, qint64 nowMs)
         m_shared = Entry{nowMs, nowMs, 0};
     else
         markEntry(*m_shared, nowMs);
+}
+
+void PeerCooldowns::forget(const QString& network)
+{
+    m_entries.remove(network);
+    m_signedIn.removeAll(network);
+    m_signedIn.append(network);
+    while (m_signedIn.size() > kSignedInNetworks)
+        m_signedIn.removeFirst();
 }
 
 void PeerCooldowns::markEntry(Entry& entry, qint64 nowMs) const

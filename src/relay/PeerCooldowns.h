@@ -11,8 +11,12 @@
 // every network without an entry of its own shares one, marked by each of
 // them, so that drawing a new network for each connection starts nothing
 // fresh: the crowd past the table waits, longer each time, as one network.
+// A network a phone signed in from (the last few) never shares it: it keeps
+// a record of its own, so such a crowd never makes a phone that signed in
+// this run wait for the crowd's sake, and its own idle connections still do.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velmo {
@@ -23,12 +27,14 @@ public:
     static constexpr int kLongestWaitMs = 60 * 1000;
     static constexpr qint64 kForgetAfterMs = 5 * 60 * 1000;
     static constexpr int kMaxNetworks = 4096;
+    static constexpr int kSignedInNetworks = 16;
 
     explicit PeerCooldowns(int firstWaitMs = kFirstWaitMs) : m_firstWaitMs(firstWaitMs) {}
     void setFirstWaitMs(int ms) { m_firstWaitMs = ms; }
     // One more connection of the network went without trying a token.
     void mark(const QString& network, qint64 nowMs);
-    void forget(const QString& network) { m_entries.remove(network); }
+    // A phone signed in from the network.
+    void forget(const QString& network);
     bool isWaiting(const QString& network, qint64 nowMs) const;
     // Whether the network has not had to wait lately, as far as the table can tell.
     bool hasSeatClaim(const QString& network, qint64 nowMs) const;
@@ -49,6 +55,8 @@ private:
     QHash<QString, Entry> m_entries;
     // Every network that found the table full.
     std::optional<Entry> m_shared;
+    // Networks a phone signed in from, the latest last.
+    QStringList m_signedIn;
 };
 
 } // namespace velmo

@@ -21,10 +21,28 @@
 
 namespace velmo::test {
 
-// The file handles this process holds now.
-inline int openFileHandles()
+// The connections this process holds now at its end on `port`: the relay's
+// own, told from the strangers' ends (whose port is their own) by the
+// address each socket is bound to, so that their churn does not count.
+inline int socketsAt(quint16 port)
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    int held = 0;
+    const QStringList handles = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    for (const QString& handle : handles) {
+        const int fd = handle.toInt();
+        sockaddr_storage local{};
+        socklen_t size = sizeof local;
+        int listening = 0;
+        socklen_t flagSize = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0
+            || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) != 0 || listening)
+            continue;
+        const quint16 at = local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                           : local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port)
+                                                        : 0;
+        held += at == port ? 1 : 0;
+    }
+    return held;
 }
 
 class HandshakeStaller {
@@ -49,7 +67,7 @@ public:
     // Connections opened, and those of them the relay has closed.
     int attempts() const { return m_attempts; }
     int closedByRelay() const { return m_closed; }
-    // The client ends this process holds now: the rest are the relay's.
+    // The client ends open now.
     int open() const { return m_open; }
 
 private:

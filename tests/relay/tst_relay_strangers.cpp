@@ -202,6 +202,7 @@ private slots:
     void aPhoneDisplacedOnceGetsInOnItsNextTry();
     void handshakesThatNeverEndHoldABoundedShare_data();
     void handshakesThatNeverEndHoldABoundedShare();
+    void networksPastTheTableStillWaitAfterGoingIdle_data();
     void networksPastTheTableStillWaitAfterGoingIdle();
     void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data();
     void aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers();
@@ -403,13 +404,12 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
     rig.server.setListenAddress(QHostAddress::Any);
     rig.server.start(false);
     QVERIFY(rig.server.isRunning());
-    const int before = openFileHandles();
     HandshakeStaller stallers(rig.server.port(), addressBytes(from), dribble);
     stallers.start();
-    const auto relayHeld = [&] { return openFileHandles() - before - stallers.open(); };
-    // The handshaking places, one batch of connections the listener takes at
-    // once, and room for sockets that open and close while the handles are counted.
-    const int bound = 4 * WaitingRoom::kTotal;
+    const auto relayHeld = [&] { return socketsAt(rig.server.port()); };
+    // The handshaking places, and the few connections the listener has taken
+    // from the kernel for the relay's next pass.
+    const int bound = WaitingRoom::kTotal + MobileRelayServer::kAcceptsPerPass;
     int peak = 0;
     // Until the relay holds more than its places, or it has seen five times
     // as many connections as the strangers keep open at once.
@@ -418,11 +418,14 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
         return peak > bound || stallers.attempts() >= 1500;
     }, 20000);
     stallers.stop();
-    QVERIFY2(peak <= bound, qPrintable(QStringLiteral("the relay held %1 file handles for connections that never finished their handshake "
+    QVERIFY2(peak <= bound, qPrintable(QStringLiteral("the relay held %1 sockets for connections that never finished their handshake "
                                                       "(%2 opened, %3 closed by the relay): each stranger's connection costs the app "
                                                       "a handle and its memory until Qt's own clock ends it")
                                            .arg(peak).arg(stallers.attempts()).arg(stallers.closedByRelay())));
-    QVERIFY2(stallers.attempts() >= 1500, qPrintable(QStringLiteral("the strangers opened only %1 connections in 20 s").arg(stallers.attempts())));
+    QVERIFY2(stallers.attempts() >= 1500,
+             qPrintable(QStringLiteral("the relay closed only %1 of %2 connections that never finished their handshake in 20 s, so "
+                                       "the strangers could open no more: each held one of the app's handles all that time")
+                            .arg(stallers.closedByRelay()).arg(stallers.attempts())));
     QVERIFY2(relayLines(logs) < 30, qPrintable(QStringLiteral("%1 connections that never finished their handshake wrote %2 relay lines:\n")
                                                    .arg(stallers.attempts()).arg(relayLines(logs)) + logs.lines().mid(0, 40).join('\n')));
 }
@@ -430,11 +433,42 @@ void TestRelayStrangers::handshakesThatNeverEndHoldABoundedShare()
 // More networks than the relay keeps a record of go idle (each opens a
 // WebSocket and closes it without a token, or is turned away), twice over:
 // on their third try every one of them is refused at once, those past the
-// table too.
+// table too; a phone that signed in before them gets in from its address.
+void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle_data()
+{
+    QTest::addColumn<QHostAddress>("phoneAt");
+    QTest::newRow("IPv4 phone") << QHostAddress(QStringLiteral("127.0.0.1"));
+    QTest::newRow("IPv6 phone") << QHostAddress(QStringLiteral("2001:db8:0:7::9"));
+}
+
 void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
 {
+    QFETCH(QHostAddress, phoneAt);
+    if (phoneAt.protocol() == QAbstractSocket::IPv6Protocol) {
+        QProcess ip;
+        ip.start(QStringLiteral("ip"), {"-6", "addr", "replace", phoneAt.toString() + "/128", "dev", "lo", "nodad"});
+        if (!ip.waitForFinished(5000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0)
+            QSKIP("an IPv6 address can be put on the loopback only in a private network namespace, as scripts/offline runs the tests");
+    }
     RelayRig rig;
+    rig.server.stop();
+    rig.server.setListenAddress(QHostAddress::Any);
+    rig.server.start(false);
+    QVERIFY(rig.server.isRunning());
     rig.server.setIdleWaitStartMs(60000);
+    // The phone's bytes go out from its address.
+    DelayLine line(rig.server.port(), phoneAt, 1);
+    const auto connectPhone = [&](RelayTestClient& phone) {
+        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+    };
+    {
+        RelayTestClient phone;
+        QVERIFY2(connectPhone(phone), "the phone could not connect on its own");
+        QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
+        phone.socket.close();
+        QTRY_COMPARE(rig.server.connectionCount(), 0);
+    }
     constexpr int kNetworks = PeerCooldowns::kMaxNetworks + 204;
     constexpr int kBatch = 32; // no more at once than the listen backlog and the room take
     const QByteArray upgrade("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -495,6 +529,13 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
                                                    "answered (the relay keeps a record of %3): past its table a stranger starts fresh "
                                                    "and keeps its claim on a seat")
                                         .arg(letIn).arg(kNetworks).arg(PeerCooldowns::kMaxNetworks)));
+    RelayTestClient again;
+    QVERIFY2(connectPhone(again), qPrintable(QStringLiteral("the phone that signed in before the crowd was kept out by the wait of the "
+                                                            "networks past the table (closed with %1); the Mobile tab says: %2")
+                                                 .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
+    QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone did not sign in again beside the crowd; the Mobile tab says: ") + rig.server.peerNotice()));
+    QCOMPARE(rig.prompts.size(), 1); // paired once, signed in without a prompt after
 }
 
 void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers_data()
