@@ -14,6 +14,7 @@
 #include "support/QtBenchmarkMain.h"
 #include "HandshakeStaller.h"
 #include "support/ProcessMemory.h"
+#include "support/StallProbe.h"
 #include "PingFlooder.h"
 #include "RelayRig.h"
 
@@ -37,6 +38,19 @@ void countRelayLines(QtMsgType, const QMessageLogContext& context, const QString
         ++relayLines;
 }
 
+// The GUI thread's longest pause over `ms`, in ms, calling `sample` every 100 ms.
+double longestStall(int ms, const std::function<void()>& sample)
+{
+    QTimer sampler;
+    sampler.setInterval(100);
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    StallProbe probe;
+    sampler.start();
+    while (probe.elapsedMs() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return probe.longestMs();
+}
+
 double floodStall(int peers, Flood flood, benchmark::State& state)
 {
     RelayRig rig;
@@ -47,27 +61,8 @@ double floodStall(int peers, Flood flood, benchmark::State& state)
         flooders.push_back(std::make_unique<PingFlooder>(rig.server.port(), addresses[i], 4, 4096, flood));
         flooders.back()->start();
     }
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
     qint64 peakRss = rssBefore;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QTimer sample;
-    sample.setInterval(100);
-    QObject::connect(&sample, &QTimer::timeout, [&] { peakRss = std::max(peakRss, processMemory(::getpid()).rss); });
-    clock.start();
-    tick.start();
-    sample.start();
-    QElapsedTimer run;
-    run.start();
-    while (run.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double longest = longestStall(5000, [&] { peakRss = std::max(peakRss, processMemory(::getpid()).rss); });
     int connections = 0;
     for (auto& flooder : flooders) {
         flooder->stop();
@@ -75,7 +70,7 @@ double floodStall(int peers, Flood flood, benchmark::State& state)
     }
     state.counters["rss_growth_mb"] = double(peakRss - rssBefore) / 1e6;
     state.counters["connections"] = connections;
-    return double(longest) / 1e6;
+    return longest;
 }
 
 void BM_StrangerFlood(benchmark::State& state)
@@ -96,31 +91,6 @@ BENCHMARK(BM_StrangerFlood)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The GUI thread's longest pause over `ms`, in ms, calling `sample` every 100 ms.
-double longestStall(int ms, const std::function<void()>& sample)
-{
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QTimer sampler;
-    sampler.setInterval(100);
-    QObject::connect(&sampler, &QTimer::timeout, sample);
-    clock.start();
-    tick.start();
-    sampler.start();
-    QElapsedTimer run;
-    run.start();
-    while (run.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return double(longest) / 1e6;
-}
 
 void BM_StalledHandshakes(benchmark::State& state)
 {
