@@ -4,6 +4,7 @@
 // shows the same pixels as a canvas made after the change. What the canvas
 // keeps between frames never outlives what it was made from.
 #include "../store/MemoryServiceFixture.h"
+#include "core/NotificationHub.h"
 #include "memory/ui/GraphCanvasItem.h"
 #include "memory/ui/KnowledgeGraphPanel.h"
 
@@ -69,18 +70,19 @@ struct Scene {
 
     QPointF at(int node) const { return canvas->nodePosition(ids[node]); }
 
-    // The node whose card lies `rank`-th nearest the canvas's centre.
-    int nearCentre(int rank) const
+    // The node nearest a point given in shares of the canvas's size.
+    int nearest(double sx, double sy) const
     {
         std::vector<std::pair<double, int>> byDistance;
-        const QPointF centre(canvas->width() / 2, canvas->height() / 2);
+        const QPointF point(canvas->width() * sx, canvas->height() * sy);
         for (int i = 0; i < ids.size(); ++i)
-            byDistance.push_back({QLineF(at(i), centre).length(), i});
-        std::sort(byDistance.begin(), byDistance.end());
-        return byDistance[size_t(rank)].second;
+            byDistance.push_back({QLineF(at(i), point).length(), i});
+        return std::min_element(byDistance.begin(), byDistance.end())->second;
     }
     int first = -1, second = -1; // the nodes a row selects
-    void select(int node) { canvas->tapAt(at(node)); }
+    // Off the canvas a node is selected from elsewhere (the inspector's "show in graph").
+    void select(int node) { emit NotificationHub::shared().memoryInspectorOpenEntity(ids[node]); }
+    void tap(int node) { canvas->tapAt(at(node)); }
 
     // A point of the canvas with no card under it.
     QPointF emptyPoint() const
@@ -166,10 +168,12 @@ struct Row {
 void closeIn(Scene& s)
 {
     s.panel.setScale(GraphViewport::maxScale);
-    s.first = s.nearCentre(0);
-    s.second = s.nearCentre(1);
+    // Nodes far out on opposite sides: their links cross the canvas, the
+    // longest on it, which the budget leaves out unless they are the selection's.
+    s.first = s.nearest(-3, -3);
+    s.second = s.nearest(4, 4);
 }
-void selectFirst(Scene& s) { s.select(s.first = s.nearCentre(0)); }
+void selectFirst(Scene& s) { s.tap(s.first = s.nearest(0.5, 0.5)); }
 
 const std::vector<Row>& rows()
 {
@@ -191,7 +195,7 @@ const std::vector<Row>& rows()
             [](Scene& s) {
                 const QString added = s.f.document(QStringLiteral("Node new"));
                 s.f.relate(QStringLiteral("references"), added, s.ids[s.first]);
-                s.second = s.nearCentre(1);
+                s.second = s.nearest(0.8, 0.8);
                 QVERIFY2(s.f.service->deleteEntity(s.ids[s.second], s.f.context).isOk(), "a node is removed");
                 QTRY_VERIFY_WITH_TIMEOUT(s.panel.viewModel()->rowById().contains(added)
                         && !s.panel.viewModel()->rowById().contains(s.ids[s.second]),
@@ -200,7 +204,7 @@ const std::vector<Row>& rows()
             "after Node new was added and %2 removed the canvas still draws the old graph's links and cards"},
         {"node drag", selectFirst,
             [](Scene& s) {
-                s.second = s.nearCentre(1);
+                s.second = s.nearest(0.8, 0.8);
                 s.drag(s.at(s.second), QPointF(120, 80));
             },
             "after %2 was dragged its links and card stay where they were"},
