@@ -241,8 +241,8 @@ private slots:
         const QImage before = shown(s.window);
         if (r.budgetBinds)
             QVERIFY2(s.panel.progressText().contains(QLatin1String("not drawn")),
-                qPrintable(QStringLiteral("seen close the canvas draws every link (\"%1\"): the selection "
-                                          "picks none of them").arg(s.panel.progressText())));
+                qPrintable(QStringLiteral("zoomed in, the canvas still draws every link as it did seen whole "
+                                          "(progress shown: \"%1\")").arg(s.panel.progressText())));
 
         r.change(s);
         if (QTest::currentTestFailed())
