@@ -17,12 +17,8 @@ quint16 freePort()
 
 bool waitForListener(qint64 pid, quint16 port)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (listeningProcessIds(port).contains(pid_t(pid)))
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    // A copy of a test program may take seconds to start on a loaded machine.
+    return QTest::qWaitFor([&] { return listeningProcessIds(port).contains(pid_t(pid)); }, 30000);
 }
 
 // Another copy of this very executable, listening on `port`: a "stale copy".

@@ -460,7 +460,8 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
     DelayLine line(rig.server.port(), phoneAt, 1);
     const auto connectPhone = [&](RelayTestClient& phone) {
         phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
-        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+        // A loaded machine may take seconds; the relay's own clocks decide what is refused.
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 20000) && !phone.closed;
     };
     {
         RelayTestClient phone;
@@ -569,7 +570,8 @@ void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers(
     DelayLine line(rig.server.port(), phoneAt, 1);
     const auto connect = [&](RelayTestClient& phone) {
         phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
-        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 5000) && !phone.closed;
+        // A loaded machine may take seconds; the relay's own clocks decide what is refused.
+        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 20000) && !phone.closed;
     };
     {
         RelayTestClient phone;
@@ -592,8 +594,10 @@ void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers(
 
     RelayTestClient again;
     QVERIFY2(connect(again), qPrintable(QStringLiteral("the phone, back at the address it signed in from, was kept out by idle hosts of its "
-                                                       "/64 (closed with %1); the Mobile tab says: %2")
-                                            .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
+                                                       "/64 (%1); the Mobile tab says: %2")
+                                            .arg(again.closed ? QStringLiteral("closed with %1").arg(int(again.closeCode))
+                                                              : QStringLiteral("its handshake still open after 20 s"))
+                                            .arg(rig.server.peerNotice())));
     QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
              qPrintable(QStringLiteral("the phone back at its address did not sign in beside its /64's idle hosts; the Mobile tab says: ")
                         + rig.server.peerNotice()));
