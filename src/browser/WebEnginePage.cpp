@@ -1,6 +1,7 @@
 #include "browser/WebEnginePage.h"
 
 #include "browser/BrowserScripts.h"
+#include "browser/FrameLook.h"
 #include "core/Log.h"
 
 #include <QJSValue>
@@ -234,30 +235,22 @@ void WebEnginePage::grabNow(int grab)
 // A page that has drawn content yet grabs as one colour is not on the view's
 // scene yet: a view just moved to another window or size shows nothing until
 // the engine sends it a frame, which a loaded machine can take a while to do.
-// The grab is taken again at the next frame, up to the content wait.
+// A grab with see-through pixels shows an older frame drawn at a smaller size
+// (the compact bar's sliver), which covers only part of the view: the engine
+// draws every frame opaque. Either is taken again at the next frame, up to the
+// content wait; only a one-colour frame is kept to answer with then.
 void WebEnginePage::grabbed(int grab, const QImage& image)
 {
     if (!m_grabs.contains(grab))
         return;
-    if (!isOneColour(image))
-        return finishGrab(grab, image);
-    m_grabs[grab].oneColour = image;
-    QTimer::singleShot(kPaintPollMs, this, [this, grab] { afterNextFrame([this, grab] { grabNow(grab); }); });
-}
-
-bool WebEnginePage::isOneColour(const QImage& image)
-{
     if (image.isNull())
-        return false;
-    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb first = pixels.pixel(0, 0);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x)
-            if (line[x] != first)
-                return false;
-    }
-    return true;
+        return finishGrab(grab, image);
+    const FrameLook look = frameLookOf(image);
+    if (look == FrameLook::content)
+        return finishGrab(grab, image);
+    if (look == FrameLook::oneColour)
+        m_grabs[grab].oneColour = image;
+    QTimer::singleShot(kPaintPollMs, this, [this, grab] { afterNextFrame([this, grab] { grabNow(grab); }); });
 }
 
 void WebEnginePage::finishGrab(int grab, const QImage& image)

@@ -65,7 +65,6 @@ private:
     void grabWhenDrawn(int grab);
     void grabNow(int grab);
     void grabbed(int grab, const QImage& image);
-    static bool isOneColour(const QImage& image);
     // Answers a pending grab once, restoring the view's size.
     void finishGrab(int grab, const QImage& image);
     // Answers every script and grab still waiting: the page or its view is gone.
