@@ -20,6 +20,13 @@ namespace {
 constexpr int kBindChunk = 500;
 // Room made ahead for a limited fetch's objects; a larger limit grows as rows come.
 constexpr int kReservedRows = 1000;
+// Entries a class's identity map may gain past its live ones before a sweep.
+constexpr qsizetype kPruneSlack = 256;
+
+bool keepsLinks(const ModelSchema& schema)
+{
+    return std::any_of(schema.fields.cbegin(), schema.fields.cend(), [](const ModelField& f) { return f.isStoreMaintained(); });
+}
 
 StoreFailure saveFailure(const QSqlError& error)
 {
@@ -173,6 +180,7 @@ std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schem
         FieldValues values(schema.fields.size());
         reader.read(row, values);
         existing->refreshFromStore(values);
+        noteLinks(*existing);
         byId = &m_loaded[schema.className]; // its observers may have fetched meanwhile, which can move the map
         return existing;
     }
@@ -182,16 +190,48 @@ std::shared_ptr<StoredObject> ModelContext::materialize(const ModelSchema& schem
     object->m_persistentId = pk;
     object->m_context = this;
     byId->insert(pk, object);
-    if (++m_materializedSincePrune > byId->size())
-        pruneExpired();
+    noteLinks(*object);
+    noteAdded(schema.className, 1);
     return object;
 }
 
-void ModelContext::pruneExpired()
+void ModelContext::noteAdded(const QString& className, qsizetype count)
 {
-    m_materializedSincePrune = 0;
-    for (auto& byId : m_loaded)
-        byId.removeIf([](const auto& entry) { return entry.value().expired(); });
+    LoadedGrowth& growth = m_loadedGrowth[className];
+    growth.added += count;
+    if (growth.added > growth.kept + kPruneSlack)
+        pruneExpired(className);
+}
+
+void ModelContext::pruneExpired(const QString& className)
+{
+    auto& byId = m_loaded[className];
+    byId.removeIf([](const auto& entry) { return entry.value().expired(); });
+    m_loadedGrowth[className] = LoadedGrowth{0, byId.size()};
+    if (auto unlinked = m_unlinked.find(className); unlinked != m_unlinked.end()) {
+        unlinked->removeIf([&byId](qint64 pk) { return !byId.contains(pk); });
+        if (unlinked->isEmpty())
+            m_unlinked.erase(unlinked);
+    }
+}
+
+void ModelContext::noteLinks(const StoredObject& object)
+{
+    const ModelSchema& schema = object.schema();
+    if (!keepsLinks(schema))
+        return;
+    bool waits = false;
+    for (int i = 0; i < schema.fields.size() && !waits; ++i) {
+        const ModelField& f = schema.fields[i];
+        waits = f.isStoreMaintained() && !object.m_values[i].isValid() && object.m_values[schema.indexOf(f.linkedBy)].isValid();
+    }
+    if (waits) {
+        m_unlinked[schema.className].insert(object.m_persistentId);
+    } else if (auto unlinked = m_unlinked.find(schema.className); unlinked != m_unlinked.end()) {
+        unlinked->remove(object.m_persistentId);
+        if (unlinked->isEmpty())
+            m_unlinked.erase(unlinked);
+    }
 }
 
 Result<ModelContext::ObjectList, StoreFailure> ModelContext::fetch(const QString& className, const FetchDescriptor& descriptor)
@@ -355,6 +395,7 @@ void ModelContext::rollback()
             object->m_deleted = query.isActive();
             if (object->m_deleted) {
                 m_loaded[schema.className].remove(object->m_persistentId);
+                m_unlinked[schema.className].remove(object->m_persistentId);
                 object->m_context = nullptr;
             }
             continue;
@@ -364,6 +405,7 @@ void ModelContext::rollback()
         for (int i = 0; i < schema.fields.size(); ++i)
             values.append(query.isNull(i + 1) ? QVariant() : decodeColumn(schema.fields[i], query.value(i + 1)));
         object->refreshFromStore(values);
+        noteLinks(*object);
     }
 }
 
@@ -509,9 +551,12 @@ void ModelContext::finishSave(SavePlan& plan)
         byId->insert(pk, object);
         saved->insert(pk);
     }
+    for (auto it = plan.savedIds.cbegin(); it != plan.savedIds.cend(); ++it)
+        noteAdded(it.key(), it.value().size());
     for (const auto& object : m_removed) {
         object->m_deleted = true;
         m_loaded[object->className()].remove(object->m_persistentId);
+        m_unlinked[object->className()].remove(object->m_persistentId);
         object->m_context = nullptr;
     }
     for (const auto& object : m_changed) {
@@ -533,26 +578,24 @@ void ModelContext::finishSave(SavePlan& plan)
 QList<qint64> ModelContext::referenceCandidates(const ModelSchema& schema, const QList<int>& refs, const SavePlan& plan) const
 {
     // Removing a target may have cascaded to or nullified any loaded record; otherwise
-    // only records saved now, or links still waiting for their target, can have changed.
+    // only records saved now, or links still waiting for their target, can have changed:
+    // those are known without walking every loaded object of the class.
     bool targetRemoved = false;
     for (int i : refs)
         targetRemoved = targetRemoved || plan.removedClasses.contains(schema.fields[i].targetClass);
-    const QSet<qint64> saved = plan.savedIds.value(schema.className);
     QList<qint64> ids;
     const auto& byId = m_loaded[schema.className];
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        const auto object = it.value().lock();
-        if (!object)
-            continue;
-        bool candidate = targetRemoved || saved.contains(it.key());
-        for (int i : refs) {
-            const ModelField& f = schema.fields[i];
-            if (f.isStoreMaintained() && !object->m_values[i].isValid() && object->value(f.linkedBy).isValid())
-                candidate = true;
-        }
-        if (candidate)
-            ids.append(it.key());
+    if (targetRemoved) {
+        for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+            if (!it.value().expired())
+                ids.append(it.key());
+        return ids;
     }
+    QSet<qint64> chosen = plan.savedIds.value(schema.className);
+    chosen.unite(m_unlinked.value(schema.className));
+    for (qint64 id : std::as_const(chosen))
+        if (const auto found = byId.constFind(id); found != byId.cend() && !found->expired())
+            ids.append(id);
     return ids;
 }
 
@@ -587,10 +630,13 @@ void ModelContext::refreshReferences(SavePlan& plan)
                 const qint64 pk = query.value(0).toLongLong();
                 found.insert(pk);
                 auto object = loaded(className, pk);
+                if (!object)
+                    continue;
                 FieldValues values = object->m_values;
                 for (int c = 0; c < refs.size(); ++c)
                     values[refs[c]] = query.isNull(c + 1) ? QVariant() : decodeColumn(schema.fields[refs[c]], query.value(c + 1));
                 object->refreshFromStore(values);
+                noteLinks(*object);
             }
         }
         for (qint64 id : ids) {
@@ -602,6 +648,7 @@ void ModelContext::refreshReferences(SavePlan& plan)
                 m_changed.remove(gone.get());
             }
             m_loaded[className].remove(id);
+            m_unlinked[className].remove(id);
             plan.classes.insert(className);
             plan.removedClasses.insert(className);
         }

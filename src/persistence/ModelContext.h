@@ -99,8 +99,15 @@ private:
     void finishSave(SavePlan& plan);
     void refreshReferences(SavePlan& plan);
     QList<qint64> referenceCandidates(const ModelSchema& schema, const QList<int>& refs, const SavePlan& plan) const;
-    // Drops identity-map entries whose objects nobody holds any more.
-    void pruneExpired();
+    // Counts entries added to a class's identity map; once they outnumber the
+    // live entries its last sweep left, the map drops the entries whose
+    // objects nobody holds any more. A sweep is paid for by the additions
+    // before it, and one class's sweep never walks another class's map.
+    void noteAdded(const QString& className, qsizetype count);
+    void pruneExpired(const QString& className);
+    // Notes whether a loaded object still waits for the target of a reference
+    // the store keeps (its link field is set, the reference is not).
+    void noteLinks(const StoredObject& object);
     std::shared_ptr<StoredObject> loaded(const QString& className, qint64 pk) const;
 
     ObjectStore* m_store;
@@ -110,7 +117,15 @@ private:
     QHash<StoredObject*, std::shared_ptr<StoredObject>> m_changed;
     ObjectList m_removed;
     QSet<const StoredObject*> m_removedSet;
-    qsizetype m_materializedSincePrune = 0;
+    struct LoadedGrowth {
+        qsizetype added = 0; // entries added since the last sweep
+        qsizetype kept = 0;  // live entries the last sweep left
+    };
+    QHash<QString, LoadedGrowth> m_loadedGrowth;
+    // Per class, the loaded objects waiting for a reference's target: with
+    // the records saved now, the only ones whose references a save can have
+    // changed, unless it removed a target.
+    QHash<QString, QSet<qint64>> m_unlinked;
 };
 
 } // namespace velmo

@@ -6,6 +6,18 @@
 
 namespace velmo {
 
+namespace {
+
+// A restart that ran but could not finish waited as long as its connection
+// waits, for a commit or a read that went on; one that met another
+// checkpoint under way returned at once, without the log's size.
+bool refusedByAReader(int result, int logPages)
+{
+    return result == SQLITE_BUSY && logPages >= 0;
+}
+
+} // namespace
+
 WalCheckpointer::WalCheckpointer(sqlite3* writer, QString path) : m_writer(writer), m_path(std::move(path))
 {
     m_worker = std::thread([this] { run(); });
@@ -34,7 +46,7 @@ int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* schema, int w
 {
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
     if (walPages >= kWriterCheckpointPages) {
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        checkpointer->checkpointFarBehind(db, schema, walPages);
         checkpointer->m_nextRequestPages = kCheckpointPages;
         return SQLITE_OK;
     }
@@ -51,6 +63,26 @@ int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* schema, int w
         checkpointer->requestCheckpoint();
     }
     return SQLITE_OK;
+}
+
+void WalCheckpointer::checkpointFarBehind(sqlite3* db, const char* schema, int walPages)
+{
+    if (walPages < m_writerRestartRefusedAt)
+        m_writerRestartRefusedAt = 0; // the log started again since
+    // A statement of this connection still reading holds the log itself: a
+    // restart would wait for it to the end of the connection's busy timeout.
+    bool readsTheLog = false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s && !readsTheLog; s = sqlite3_next_stmt(db, s))
+        readsTheLog = sqlite3_stmt_busy(s);
+    if (readsTheLog || walPages < m_writerRestartRefusedAt + kWriterCheckpointPages) {
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return;
+    }
+    // Waits, as long as the connection waits for a lock, for the commit
+    // under way and for the reads of the log to end; later commits wait for it.
+    int logPages = -1;
+    const int result = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_RESTART, &logPages, nullptr);
+    m_writerRestartRefusedAt = refusedByAReader(result, logPages) ? walPages : 0;
 }
 
 void WalCheckpointer::requestCheckpoint()
@@ -97,6 +129,8 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
         }
         // This connection never writes rows, so it never checkpoints on its own.
         sqlite3_wal_autocheckpoint(connection, 0);
+        // Passive checkpoints never wait; a restart waits this long at most.
+        sqlite3_busy_timeout(connection, kRestartWaitMs);
     }
     int logPages = -1;
     int copiedPages = -1;
@@ -110,6 +144,7 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
             result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
     }
     if (result == SQLITE_OK) {
+        restartLongLog(connection, logPages);
         if (logPages >= 0 && copiedPages == logPages)
             m_caughtUp.store(true, std::memory_order_release);
         return logPages >= 0;
@@ -118,6 +153,25 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
         logWarning(app) << QStringLiteral("persistence: background checkpoint failed: ")
                 + QString::fromUtf8(sqlite3_errmsg(connection));
     return false;
+}
+
+void WalCheckpointer::restartLongLog(sqlite3* connection, int logPages)
+{
+    if (logPages < m_restartRefusedAt)
+        m_restartRefusedAt = 0; // the log started again since
+    if (logPages < kRestartPages || logPages < m_restartRefusedAt + kRestartPages)
+        return;
+    // Waits for the commit under way, holds later ones off while it copies
+    // what came since the passive pass and waits for the reads of the log to
+    // end. Busy, it leaves the log as it is, every copied page kept.
+    int restartLog = -1;
+    const int result = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_RESTART, &restartLog, nullptr);
+    if (result == SQLITE_OK)
+        m_caughtUp.store(true, std::memory_order_release);
+    m_restartRefusedAt = refusedByAReader(result, restartLog) ? logPages : 0;
+    if (result != SQLITE_OK && result != SQLITE_BUSY && result != SQLITE_LOCKED)
+        logWarning(app) << QStringLiteral("persistence: restarting the log failed: ")
+                + QString::fromUtf8(sqlite3_errmsg(connection));
 }
 
 } // namespace velmo

@@ -39,7 +39,26 @@ std::shared_ptr<PersistedMessage> message(const QString& id, const QString& sess
 
 const QDateTime kT0 = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
+// Steps through one context; returns the messages they still hold.
+using HeldMessages = QList<std::shared_ptr<PersistedMessage>>;
+using ContextSteps = std::function<HeldMessages(ModelContext&)>;
+
+std::shared_ptr<PersistedMessage> fetched(ModelContext& context, const QString& id)
+{
+    return context.fetchFirst<PersistedMessage>(Predicate::equals(QStringLiteral("id"), id)).value();
+}
+
+// Messages stored and dropped at once: entries of the identity map nobody holds.
+void storeAndDrop(ModelContext& context, int count, const QString& sessionId)
+{
+    for (int i = 0; i < count; ++i)
+        context.insert(message(QStringLiteral("dropped-%1-%2").arg(sessionId).arg(i), sessionId, kT0.addSecs(i)));
+    context.save();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ContextSteps)
 
 class TestObjectStore : public QObject {
     Q_OBJECT
@@ -474,6 +493,152 @@ private slots:
                                               "(SELECT * FROM PersistedMessage ORDER BY id)")),
                  QStringLiteral("broken:user:new ok:user:new"));
         QCOMPARE(sqlite(path(), QStringLiteral("SELECT title FROM PersistedSession WHERE id = 'kept'")), QStringLiteral("changed"));
+    }
+
+    // A save reads back the links of the records it wrote and of the loaded
+    // records still waiting for their thread, not of every loaded record: a
+    // message held in memory still shows the thread the store files it under,
+    // whatever came between (inserts, edits, removals, objects dropped and
+    // swept from the identity map), as a context opened afresh reads it.
+    void heldMessagesShowTheStoredLinks_data()
+    {
+        QTest::addColumn<ContextSteps>("steps");
+        const QString t = QStringLiteral("T");
+        QTest::newRow("fetched before its thread, linked when the thread is saved") << ContextSteps([t](ModelContext& c) {
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.save();
+            auto held = fetched(c, QStringLiteral("m"));
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("inserted before its thread and held, linked a save later") << ContextSteps([t](ModelContext& c) {
+            auto held = message(QStringLiteral("m"), t, kT0);
+            c.insert(held);
+            c.save();
+            c.insert(session(QStringLiteral("other"), kT0));
+            c.save();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("moved to a thread saved later") << ContextSteps([t](ModelContext& c) {
+            c.insert(session(QStringLiteral("first"), kT0));
+            auto held = message(QStringLiteral("m"), QStringLiteral("first"), kT0);
+            c.insert(held);
+            c.save();
+            held->setSessionId(t);
+            c.save();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("waiting while hundreds of others are dropped and swept") << ContextSteps([t](ModelContext& c) {
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.save();
+            auto held = fetched(c, QStringLiteral("m"));
+            storeAndDrop(c, 700, QStringLiteral("elsewhere"));
+            // The others are loaded again and dropped, till their class's map is swept with `m` held.
+            for (int pass = 0; pass < 2; ++pass)
+                c.fetch<PersistedMessage>(FetchDescriptor{Predicate::equals(QStringLiteral("sessionId"), QStringLiteral("elsewhere")), {}, {}});
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held, fetched(c, QStringLiteral("dropped-elsewhere-5"))};
+        });
+        QTest::newRow("dropped while waiting, fetched again after its thread") << ContextSteps([t](ModelContext& c) {
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.save();
+            fetched(c, QStringLiteral("m"));
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{fetched(c, QStringLiteral("m"))};
+        });
+        QTest::newRow("its thread removed: the message goes with it") << ContextSteps([t](ModelContext& c) {
+            auto thread = session(t, kT0);
+            c.insert(thread);
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.insert(message(QStringLiteral("kept"), QStringLiteral("other"), kT0));
+            c.save();
+            auto held = fetched(c, QStringLiteral("m"));
+            auto kept = fetched(c, QStringLiteral("kept"));
+            storeAndDrop(c, 300, t);
+            c.remove(thread);
+            c.save();
+            c.insert(session(QStringLiteral("other"), kT0));
+            c.save();
+            return HeldMessages{held, kept};
+        });
+        // Another writer of the store (a second context, a tool over the file)
+        // files the message under a thread not stored yet.
+        const auto fileElsewhere = [this](const QString& id, const QString& sessionId) {
+            sqlite(path(), QStringLiteral("UPDATE PersistedMessage SET sessionId = '%1' WHERE id = '%2'").arg(sessionId, id));
+        };
+        QTest::newRow("refiled by another writer, fetched again, then its thread saved") << ContextSteps([t, fileElsewhere](ModelContext& c) {
+            c.insert(session(QStringLiteral("first"), kT0));
+            auto held = message(QStringLiteral("m"), QStringLiteral("first"), kT0);
+            c.insert(held);
+            c.save();
+            fileElsewhere(QStringLiteral("m"), t);
+            fetched(c, QStringLiteral("m"));
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("refiled by another writer, read back by a rollback, then its thread saved") << ContextSteps([t, fileElsewhere](ModelContext& c) {
+            c.insert(session(QStringLiteral("first"), kT0));
+            auto held = message(QStringLiteral("m"), QStringLiteral("first"), kT0);
+            c.insert(held);
+            c.save();
+            fileElsewhere(QStringLiteral("m"), t);
+            held->setStatus(QStringLiteral("edited"));
+            auto broken = message(QStringLiteral("broken"), t, kT0);
+            broken->setValue(QStringLiteral("role"), QVariant());
+            c.insert(broken);
+            if (!c.save())
+                return HeldMessages{}; // the save had to fail
+            c.rollback();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("a failed save rolled back, then its thread saved") << ContextSteps([t](ModelContext& c) {
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.save();
+            auto held = fetched(c, QStringLiteral("m"));
+            held->setSessionId(QStringLiteral("moved"));
+            auto broken = message(QStringLiteral("broken"), t, kT0);
+            broken->setValue(QStringLiteral("role"), QVariant());
+            c.insert(broken);
+            if (!c.save())
+                return HeldMessages{}; // the save had to fail
+            c.rollback();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+    }
+
+    void heldMessagesShowTheStoredLinks()
+    {
+        QFETCH(ContextSteps, steps);
+        auto store = openStore();
+        const HeldMessages held = steps(store->mainContext());
+        QVERIFY2(!held.isEmpty(), "the steps did not come to their end");
+        auto fresh = store->makeContext();
+        for (const auto& object : held) {
+            QVERIFY(object);
+            const auto stored = fetched(*fresh, object->id());
+            const QString shown = object->isDeleted() ? QStringLiteral("deleted") : object->sessionReference().value_or(QStringLiteral("none"));
+            const QString filed = !stored ? QStringLiteral("deleted") : stored->sessionReference().value_or(QStringLiteral("none"));
+            QVERIFY2(shown == filed, qPrintable(QStringLiteral("message %1 shows its thread as %2, the store files it under %3")
+                                                    .arg(object->id(), shown, filed)));
+            if (stored)
+                QCOMPARE(object->sessionId(), stored->sessionId());
+        }
+        // One object per record still: a sweep drops only what nobody holds.
+        for (const auto& object : held)
+            if (!object->isDeleted())
+                QCOMPARE(fetched(store->mainContext(), object->id()), object);
     }
 
     void otherContextsSeeTheChangeSignal()

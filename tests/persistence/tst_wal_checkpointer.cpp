@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Opened as the store opens its own: a connection reading the log's header
@@ -131,6 +135,59 @@ private slots:
             QCOMPARE(rowsInMainFile(dir, path), 1300);
         }
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    }
+
+    // Connections of one store file committing back to back (the app beside
+    // another process of the user's, each with its checkpointer) never leave
+    // the moment a passive checkpoint needs for the log to start again from
+    // the top: the log stays bounded all the same.
+    void theWalStaysBoundedWhileSeveralConnectionsWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* keeper = openWal(path); // keeps the log from being removed as writers close
+        using velmo::WalCheckpointer;
+        constexpr int kWriters = 3;
+        // Rows of 16,000 bytes (about 5 WAL pages a commit): together several
+        // times the size at which a writer checkpoints itself.
+        constexpr int kRowsEach = 4 * WalCheckpointer::kWriterCheckpointPages / 5;
+        const QString wal = path + QStringLiteral("-wal");
+        std::atomic<int> failed = 0;
+        std::atomic<qint64> largest = 0;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&] {
+                sqlite3* db = openWal(path);
+                {
+                    WalCheckpointer checkpointer(db, path);
+                    sqlite3_stmt* insert = nullptr;
+                    sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(16000))", -1, &insert, nullptr);
+                    for (int i = 0; i < kRowsEach; ++i) {
+                        failed += sqlite3_step(insert) != SQLITE_DONE;
+                        sqlite3_reset(insert);
+                        if (i % 64 == 0) {
+                            const qint64 size = QFileInfo(wal).size();
+                            for (qint64 seen = largest; size > seen && !largest.compare_exchange_weak(seen, size);) {
+                            }
+                        }
+                    }
+                    sqlite3_finalize(insert);
+                }
+                sqlite3_close(db);
+            });
+        for (auto& writer : writers)
+            writer.join();
+        QCOMPARE(failed.load(), 0);
+        // The log grows on while a checkpoint under way copies it: past the
+        // writers' checkpoint size, by less than as much again.
+        const qint64 bound = qint64(3 * WalCheckpointer::kWriterCheckpointPages) * (4096 + 24);
+        const qint64 written = qint64(kWriters) * kRowsEach * 16000;
+        QVERIFY2(largest < bound, qPrintable(QStringLiteral("while %1 connections wrote %2 MB, the store's log grew to "
+                                                            "%3 MB on the disk; it should stay under %4 MB")
+                                                 .arg(kWriters).arg(written / (1024 * 1024)).arg(largest / (1024 * 1024))
+                                                 .arg(bound / (1024 * 1024))));
+        QCOMPARE(sqlite3_close(keeper), SQLITE_OK);
+        QCOMPARE(rowsInMainFile(dir, path), kWriters * kRowsEach);
     }
 
     void aReaderHoldingAnOldSnapshotLosesNothing()

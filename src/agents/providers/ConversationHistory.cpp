@@ -41,40 +41,52 @@ bool isErrorRow(const RichMessage& message)
 
 ConversationHistory historyBefore(const ThreadConversation& conversation, const std::optional<QString>& messageId)
 {
+    // Read from the newest back, only as far as the text takes: a turn in a
+    // long thread costs the history it sends, not the thread's length.
     const QList<RichMessage>& messages = conversation.messages;
-    const auto own = std::find_if(messages.cbegin(), messages.cend(),
-                                  [&](const RichMessage& message) { return message.id == messageId; });
-    QList<RichMessage> earlier;
-    for (auto before = messages.cbegin(); before != own; ++before)
-        if (!isErrorRow(*before))
-            earlier.append(*before);
-    for (auto later = own; later != messages.cend(); ++later) {
-        if (later != own && (isAnswer(*later) || isHeld(*later)) && !isErrorRow(*later))
-            earlier.append(*later);
-    }
+    qsizetype own = messages.size();
+    if (messageId)
+        for (qsizetype i = messages.size() - 1; i >= 0; --i)
+            if (messages[i].id == *messageId) {
+                own = i;
+                break;
+            }
+    // The conversation before the turn: what came before it, and the
+    // answers and held turns after it; no error row.
+    const auto taken = [&](qsizetype i) {
+        const RichMessage& message = messages[i];
+        return !isErrorRow(message) && (i < own || (i > own && (isAnswer(message) || isHeld(message))));
+    };
+    qsizetype earlier = 0;
+    bool conversed = conversation.unloadedEarlier > 0;
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        if (taken(i)) {
+            ++earlier;
+            conversed = conversed || messages[i].role == MessageRole::user;
+        }
     // Before the user's first message there is no conversation, only the agent's greeting.
-    const bool conversed = conversation.unloadedEarlier > 0
-        || std::any_of(earlier.cbegin(), earlier.cend(),
-                       [](const RichMessage& message) { return message.role == MessageRole::user; });
     if (!conversed)
         return {};
 
     // The newest whole messages that fit, among as many as a restored thread loads.
-    ConversationHistory history;
-    qsizetype oldestKept = earlier.size();
+    QList<qsizetype> kept; // newest first
     qsizetype characters = 0;
-    const qsizetype first = std::max<qsizetype>(0, earlier.size() - kHistoryMessageLimit);
-    for (qsizetype i = earlier.size() - 1; i >= first; --i) {
-        const QString body = earlier[i].textContent();
+    for (qsizetype i = messages.size() - 1; i >= 0 && kept.size() < kHistoryMessageLimit; --i) {
+        if (!taken(i))
+            continue;
+        const QString body = messages[i].textContent();
         if (!body.isEmpty()) {
-            characters += speakerOf(earlier[i]).size() + 3 + body.size();
+            characters += speakerOf(messages[i]).size() + 3 + body.size();
             if (characters > kHistoryCharacterBudget)
                 break;
         }
-        oldestKept = i;
+        kept.append(i);
     }
-    history.messages = earlier.mid(oldestKept);
-    history.leftOut = int(oldestKept) + conversation.unloadedEarlier;
+    ConversationHistory history;
+    history.messages.reserve(kept.size());
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        history.messages.append(messages[*it]);
+    history.leftOut = int(earlier - kept.size()) + conversation.unloadedEarlier;
     return history;
 }
 
