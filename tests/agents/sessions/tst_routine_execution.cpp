@@ -181,8 +181,8 @@ void TestRoutineExecution::titleFollowsAnEditedFirstMessage()
     RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
     execution.appendMessage(RichMessage::userMessage(QStringLiteral("first"), std::nullopt));
     QCOMPARE(execution.title(), QStringLiteral("first"));
-    execution.mutateMessages([](QList<RichMessage>& messages) {
-        messages[0] = RichMessage::userMessage(QStringLiteral("edited"), std::nullopt);
+    execution.editMessage(0, [](RichMessage& message) {
+        message = RichMessage::userMessage(QStringLiteral("edited"), std::nullopt);
     });
     QCOMPARE(execution.title(), QStringLiteral("edited"));
     execution.setMessages({});
