@@ -387,6 +387,7 @@ private slots:
                 call.content.append(ToolCallContent{text, QStringLiteral("Bash"), QStringLiteral("ls"), ToolCallStatus::executing});
                 thread->appendMessage(call);
                 thread->setIsProcessing(true);
+                f.manager->saveThread(thread); // stored running, as shown while the turn runs
                 thread->setIsProcessing(false); // the call never answered shows stopped
             } else if (edit == "a message far back set anew with the others") {
                 QList<RichMessage> all = thread->messages();
