@@ -18,7 +18,7 @@ void RoutineExecution::setMessages(QList<RichMessage> messages)
     // The start both lists share stays as it was: its readers keep their copies of it.
     const qsizetype common = std::min(m_messages.size(), messages.size());
     qsizetype same = m_messages.constData() == messages.constData() ? common : 0;
-    while (same < common && m_messages[same] == messages[same])
+    while (same < common && m_messages.at(same) == messages.at(same)) // read only: neither list is copied
         ++same;
     m_messages = std::move(messages);
     messagesEdited(same);
