@@ -52,6 +52,7 @@ void ChatMessageListModel::setChat(ChatViewModel* chat)
     if (m_chat)
         disconnect(m_chat, nullptr, this, nullptr);
     m_chat = chat;
+    m_messagesGeneration.reset();
     if (chat) {
         connect(chat, &ChatViewModel::messagesChanged, this, &ChatMessageListModel::sync);
         connect(chat, &ChatViewModel::turnFilesCacheChanged, this, &ChatMessageListModel::sync);
@@ -100,10 +101,17 @@ void ChatMessageListModel::noteRowStarts(int firstRow, qsizetype firstMessage)
 
 qsizetype ChatMessageListModel::firstChangedMessage() const
 {
-    const QList<RichMessage>& messages = m_chat->messages();
-    qsizetype from = firstDifference(m_synced, messages);
-    if (from == messages.size() && from == m_synced.size())
-        from = -1;
+    const qsizetype count = m_chat->messages().size();
+    qsizetype from = -1;
+    if (!m_messagesGeneration) {
+        from = 0;
+    } else if (*m_messagesGeneration != m_chat->messagesGeneration()) {
+        // The change just before says where; after several unseen, all may differ.
+        from = *m_messagesGeneration + 1 == m_chat->messagesGeneration()
+            ? std::min({m_chat->messagesChangedFrom(), m_syncedCount, count}) : 0;
+        if (from == count && from == m_syncedCount)
+            from = -1;
+    }
     if (m_turnFilesGeneration != m_chat->turnFilesGeneration()) {
         // One update of the turn files since these rows: it says where; more: all may differ.
         const qsizetype files = m_turnFilesGeneration + 1 == m_chat->turnFilesGeneration() ? m_chat->turnFilesChangedFrom() : 0;
@@ -125,7 +133,8 @@ void ChatMessageListModel::sync()
     bool replaced = false;
     if (!m_chat) {
         applyRows({});
-        m_synced.clear();
+        m_syncedCount = 0;
+        m_messagesGeneration.reset();
         m_rowStarts.clear();
     } else {
         const qsizetype from = firstChangedMessage();
@@ -136,13 +145,14 @@ void ChatMessageListModel::sync()
         } else if (from > 0) {
             // The row of the message before the first change may take it in (a
             // run of tool messages grows) or show other turn files.
-            const qsizetype anchor = std::min(from, m_synced.size()) - 1;
+            const qsizetype anchor = std::min(from, m_syncedCount) - 1;
             const int row = int(std::upper_bound(m_rowStarts.cbegin(), m_rowStarts.cend(), anchor) - m_rowStarts.cbegin()) - 1;
             const qsizetype start = m_rowStarts[row];
             applyTail(row, buildRows(start));
             noteRowStarts(row, start);
         }
-        m_synced = m_chat->messages();
+        m_syncedCount = m_chat->messages().size();
+        m_messagesGeneration = m_chat->messagesGeneration();
     }
     if (count() != before)
         emit countChanged();

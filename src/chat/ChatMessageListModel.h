@@ -75,8 +75,12 @@ private:
     void noteRowStarts(int firstRow, qsizetype firstMessage);
 
     QPointer<ChatViewModel> m_chat;
-    // The messages the rows show, and where each row's first one stands.
-    QList<RichMessage> m_synced;
+    // How many messages the rows show and the chat's count of message
+    // changes they follow (none: rows of another chat, or none yet), and
+    // where each row's first message stands. The rows keep no list of the
+    // chat's: a share would make the chat's next change copy it whole.
+    qsizetype m_syncedCount = 0;
+    std::optional<quint64> m_messagesGeneration;
     QList<qsizetype> m_rowStarts;
     quint64 m_turnFilesGeneration = 0;
 

@@ -201,8 +201,8 @@ void ChatViewModel::syncWithActiveExecution()
     if (!thread) {
         putDraftAway();
         if (!m_messages.isEmpty()) {
-            m_messages.clear();
-            emit messagesChanged();
+            m_messages = {};
+            noteMessagesChanged(0);
         }
         setIsProcessing(m_globalIsProcessing);
         mirrorStep(m_globalCurrentStep);
@@ -221,11 +221,9 @@ void ChatViewModel::syncWithActiveExecution()
     // The first message whose turn files may differ: a streamed change costs its own turn.
     qsizetype changedFrom = m_messages.size();
     if (newlyObserved || thread->updateGeneration() != m_lastSyncedGeneration) {
-        QList<RichMessage> shown = thread->visibleMessages();
-        changedFrom = newlyObserved ? 0 : firstDifference(m_messages, shown);
-        m_messages = std::move(shown);
+        changedFrom = mirrorMessages(*thread, newlyObserved);
         m_lastSyncedGeneration = thread->updateGeneration();
-        emit messagesChanged();
+        noteMessagesChanged(changedFrom);
         changed = true;
     }
     const bool wasProcessing = m_isProcessing;
@@ -246,6 +244,38 @@ void ChatViewModel::syncWithActiveExecution()
     mirrorQuestions(sessions()->pendingQuestions(thread));
     if (changed)
         updateTurnFilesCache(changedFrom);
+}
+
+qsizetype ChatViewModel::mirrorMessages(const RoutineExecution& thread, bool whole)
+{
+    const QList<RichMessage>& all = thread.messages();
+    const qsizetype start = thread.firstVisibleMessage();
+    qsizetype from = 0;
+    if (!whole && start == m_shownStart) {
+        const qsizetype changed = thread.messageEdits().firstChangeSince(m_shownRevision);
+        from = changed == MessageEdits::kUnchanged ? m_messages.size() : std::max<qsizetype>(0, changed - start);
+    }
+    from = std::min({from, m_messages.size(), all.size() - start});
+    // Only the changed end is copied, into this list's own room (appends
+    // grow it as any list grows): the thread's list stays unshared.
+    if (from == 0) {
+        m_messages = {};
+        m_messages.reserve(all.size() - start);
+    } else {
+        m_messages.resize(from);
+    }
+    for (qsizetype i = start + from; i < all.size(); ++i)
+        m_messages.append(all[i]);
+    m_shownRevision = thread.messageEdits().revision();
+    m_shownStart = start;
+    return from;
+}
+
+void ChatViewModel::noteMessagesChanged(qsizetype from)
+{
+    m_messagesChangedFrom = from;
+    ++m_messagesGeneration;
+    emit messagesChanged();
 }
 
 void ChatViewModel::updateTurnFilesCache(qsizetype from)

@@ -82,8 +82,15 @@ public:
     ChatEnvironment* environment() const { return m_env; }
 
     // ---- mirror of the active thread ----
+    // The chat's own copy of the thread's shown messages, brought up to date
+    // from the first one that changed: it never shares the thread's list.
     const QList<RichMessage>& messages() const { return m_messages; }
     int messageCount() const { return int(m_messages.size()); }
+    // The first message the last change of messages() may have changed, and
+    // a count of those changes: a list that saw the change before rebuilds
+    // only its rows from there.
+    qsizetype messagesChangedFrom() const { return m_messagesChangedFrom; }
+    quint64 messagesGeneration() const { return m_messagesGeneration; }
     bool cacheWarmed() const { return m_cacheWarmed; }
     bool isProcessing() const { return m_isProcessing; }
     const std::optional<ChatError>& error() const { return m_error; }
@@ -256,6 +263,10 @@ private:
     void takeBackHeldAttachments(const void* owner, const QUuid& shown);
     void keepDraftsOf(RoutineExecution* thread);
     bool showsThread(const RoutineExecution* thread) const;
+    // Brings m_messages to the thread's shown messages, from the first that
+    // changed since they were last brought (all of them: `whole`); returns that first one.
+    qsizetype mirrorMessages(const RoutineExecution& thread, bool whole);
+    void noteMessagesChanged(qsizetype from);
     void observe(RoutineExecution* thread);
     void mirrorStep(const ProcessingStep& step);
     void mirrorOrganization();
@@ -290,6 +301,11 @@ private:
     RenderCacheWarmer m_warmer;
 
     QList<RichMessage> m_messages;
+    // The thread's message revision and first shown message m_messages mirrors.
+    quint64 m_shownRevision = 0;
+    qsizetype m_shownStart = 0;
+    qsizetype m_messagesChangedFrom = 0;
+    quint64 m_messagesGeneration = 0;
     bool m_cacheWarmed = false;
     bool m_hasOrganization = false; // as last announced
     bool m_isProcessing = false;

@@ -32,15 +32,4 @@ QList<MessageListItem> buildMessageListItems(const QList<RichMessage>& messages)
     return items;
 }
 
-qsizetype firstDifference(const QList<RichMessage>& before, const QList<RichMessage>& after)
-{
-    const qsizetype common = std::min(before.size(), after.size());
-    if (before.constData() == after.constData())
-        return common;
-    qsizetype i = 0;
-    while (i < common && before[i] == after[i])
-        ++i;
-    return i;
-}
-
 } // namespace velmo

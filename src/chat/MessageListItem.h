@@ -25,9 +25,4 @@ struct MessageListItem {
 // same as that part of the whole list's rows.
 QList<MessageListItem> buildMessageListItems(const QList<RichMessage>& messages);
 
-// The index of the first message that differs between the two lists (the
-// shorter one's size when one starts the other). Messages copied from one
-// list share their data, so equal ones compare by their pointers.
-qsizetype firstDifference(const QList<RichMessage>& before, const QList<RichMessage>& after);
-
 } // namespace velmo

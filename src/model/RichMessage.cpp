@@ -24,19 +24,36 @@ bool isUnsettled(const MessageContent& block)
 
 } // namespace
 
-bool settleToolCalls(QList<RichMessage>& messages)
+qsizetype settleToolCalls(QList<RichMessage>& messages, qsizetype from)
 {
-    // Read first: messages are shared with the views' copies, and only those with a call to settle are written.
-    QHash<QString, bool> failedById; // call id -> its result is an error
-    QList<qsizetype> unsettled;
+    // Read first: only the messages with a call to settle are written.
     const QList<RichMessage>& read = messages;
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        for (const MessageContent& block : read[i].content) {
-            if (const auto* result = block.as<ToolResultContent>())
-                failedById.insert(result->toolCallId, result->isError);
+    QList<qsizetype> unsettled;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < read.size(); ++i)
+        for (const MessageContent& block : read[i].content)
             if (isUnsettled(block) && (unsettled.isEmpty() || unsettled.last() != i))
                 unsettled.append(i);
-        }
+    if (unsettled.isEmpty())
+        return -1;
+    // A call's result comes after it; one that found none there is looked for
+    // before it too, so the outcome never depends on where the search began.
+    QHash<QString, bool> failedById; // call id -> its result is an error
+    const auto readResults = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            for (const MessageContent& block : read[i].content)
+                if (const auto* result = block.as<ToolResultContent>())
+                    failedById.insert(result->toolCallId, result->isError);
+    };
+    readResults(unsettled.first(), read.size());
+    bool allFound = true;
+    for (const qsizetype i : unsettled)
+        for (const MessageContent& block : read[i].content)
+            if (isUnsettled(block) && !failedById.contains(block.as<ToolCallContent>()->id))
+                allFound = false;
+    if (!allFound) {
+        QHash<QString, bool> later = std::exchange(failedById, {});
+        readResults(0, unsettled.first());
+        failedById.insert(later); // the later result wins, as in one pass from the start
     }
     for (const qsizetype i : unsettled) {
         for (MessageContent& block : messages[i].content) {
@@ -49,7 +66,7 @@ bool settleToolCalls(QList<RichMessage>& messages)
                                                        : ToolCallStatus::completed;
         }
     }
-    return !unsettled.isEmpty();
+    return unsettled.first();
 }
 
 namespace {

@@ -52,9 +52,10 @@ struct RichMessage {
 };
 
 // Gives each call still pending or running the outcome of its result, or
-// stops it when no result came: for a thread whose turn is over. Returns
-// whether any call changed.
-bool settleToolCalls(QList<RichMessage>& messages);
+// stops it when no result came: for a thread whose turn is over. Only the
+// calls from message `from` on are looked at (those before were settled and
+// have not changed since). Returns the first message changed, or -1.
+qsizetype settleToolCalls(QList<RichMessage>& messages, qsizetype from = 0);
 
 // Whether a text starts, after trimming, with a meeting transcript prefix
 // ("[USER]:" or "[ROOM]:").

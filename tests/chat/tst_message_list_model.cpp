@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,10 +137,41 @@ class TestMessageListModel : public QObject {
     std::unique_ptr<ChatViewModel> m_chat;
     RoutineExecution* m_thread = nullptr;
 
+    // The thread takes the messages as a turn brings them: appended one by
+    // one after the start it keeps, or one message changed in place, else
+    // set whole; then the chat shows them.
     void show(const QList<RichMessage>& messages)
     {
-        m_thread->setMessages(messages);
+        const QList<RichMessage> before = m_thread->messages();
+        qsizetype same = 0;
+        while (same < std::min(before.size(), messages.size()) && before[same] == messages[same])
+            ++same;
+        qsizetype differing = 0;
+        for (qsizetype i = same; i < before.size() && before.size() == messages.size(); ++i)
+            differing += before[i] == messages[i] ? 0 : 1;
+        if (same == before.size()) {
+            for (qsizetype i = same; i < messages.size(); ++i)
+                m_thread->appendMessage(messages[i]);
+        } else if (before.size() == messages.size() && differing == 1) {
+            m_thread->editMessage(same, [&](RichMessage& message) { message = messages[same]; });
+        } else {
+            m_thread->setMessages(messages);
+        }
         m_chat->syncWithActiveExecution();
+    }
+
+    // What the chat shows is what the thread shows, else why not.
+    QString chatMirrorMismatch() const
+    {
+        const QList<RichMessage> visible = m_thread->visibleMessages();
+        if (m_chat->messages() == visible)
+            return {};
+        QStringList shown, held;
+        for (const RichMessage& message : m_chat->messages())
+            shown << message.id + "=" + message.textContent();
+        for (const RichMessage& message : visible)
+            held << message.id + "=" + message.textContent();
+        return QStringLiteral("the chat shows messages [%1] where the thread shows [%2]").arg(shown.join(' '), held.join(' '));
     }
 
 private slots:
@@ -557,6 +589,8 @@ private slots:
         QStringList mismatches;
         QString step;
         const auto compareWithRebuild = [&](const char* moment) {
+            if (const QString mirror = chatMirrorMismatch(); !mirror.isEmpty())
+                mismatches << QStringLiteral("%1 \"%2\" %3").arg(moment, step, mirror);
             const ChatMessageListModel rebuilt(m_chat.get());
             if (list.rows() != rebuilt.rows())
                 mismatches << QStringLiteral("%1 \"%2\" the chat shows rows [%3] (turn files: [%4]) where the "
@@ -579,6 +613,50 @@ private slots:
             show(messages);
             compareWithRebuild("after");
             QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join('\n')));
+        }
+    }
+
+    // Many edits of the thread between two updates of the chat (a burst of
+    // streamed events, more than the thread's log of edits keeps apart):
+    // the chat and its list still show what a list built afresh over the
+    // thread shows, and keep doing so as single edits follow.
+    void aBurstOfEditsBetweenTwoUpdatesEqualsAFullRebuild_data()
+    {
+        QTest::addColumn<int>("farBack"); // of every ten edits, how many change a message far from the end
+        QTest::newRow("appends and edits of the newest messages") << 0;
+        QTest::newRow("edits far back between appends") << 3;
+    }
+    void aBurstOfEditsBetweenTwoUpdatesEqualsAFullRebuild()
+    {
+        QFETCH(int, farBack);
+        QList<RichMessage> start;
+        for (int i = 0; i < 40; ++i)
+            start.append(i % 3 ? textMessage(QString("M%1").arg(i), "text") : toolMessage(QString("T%1").arg(i)));
+        show(start);
+        ChatMessageListModel list(m_chat.get());
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QRandomGenerator random(108);
+        for (int burst = 0; burst < 3; ++burst) {
+            const int edits = burst == 2 ? 1 : int(MessageEdits::kKeptSpans) * 3;
+            for (int edit = 0; edit < edits; ++edit) {
+                const qsizetype size = m_thread->messageCount();
+                const QString id = QString("N%1-%2").arg(burst).arg(edit);
+                if (edit % 2 == 0) {
+                    m_thread->appendMessage(edit % 4 ? textMessage(id, "text of " + id) : toolMessage(id));
+                    continue;
+                }
+                const qsizetype at = int(random.bounded(10)) < farBack ? random.bounded(int(size))
+                                                                       : size - 1 - random.bounded(2);
+                m_thread->editMessage(at, [&](RichMessage& message) {
+                    message = at % 5 == 0 ? toolMessage(message.id) : textMessage(message.id, "edited " + id);
+                });
+            }
+            m_chat->syncWithActiveExecution();
+            QVERIFY2(chatMirrorMismatch().isEmpty(), qPrintable(QString("after burst %1: %2").arg(burst).arg(chatMirrorMismatch())));
+            const ChatMessageListModel rebuilt(m_chat.get());
+            QVERIFY2(list.rows() == rebuilt.rows(),
+                     qPrintable(QString("after burst %1 the chat shows rows [%2] where the thread's messages make rows [%3]")
+                                    .arg(burst).arg(rowIds(list).join(' '), rowIds(rebuilt).join(' '))));
         }
     }
 

@@ -158,7 +158,7 @@ private slots:
             messages.append(answer);
         }
         const QList<RichMessage> before = messages;
-        QCOMPARE(settleToolCalls(messages), changed);
+        QCOMPARE(settleToolCalls(messages) >= 0, changed);
         QCOMPARE(int(messages.first().content.last().as<ToolCallContent>()->status), settled);
         QCOMPARE(messages.mid(1), before.mid(1));
     }

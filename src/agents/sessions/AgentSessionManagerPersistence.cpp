@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "persistence/ObjectStore.h"
 
+#include <QSet>
 #include <algorithm>
 #include <utility>
 
@@ -176,6 +177,8 @@ ThreadSnapshot AgentSessionManager::snapshotOf(const RoutineExecution& thread, b
     if (own != m_toolSessions.cend())
         snapshot.toolSessionProvider = rawValue(own->provider);
     snapshot.isDispatched = m_dispatchedThreads.contains(&thread);
+    snapshot.edits = thread.sharedMessageEdits();
+    snapshot.revision = thread.messageEdits().revision();
     return snapshot;
 }
 
@@ -514,11 +517,13 @@ void AgentSessionManager::markHeldTurnsSent(RoutineExecution* thread, const QStr
     // A send that did not go leaves them held: the next one takes them again.
     if (!sent || ids.isEmpty())
         return;
-    thread->mutateMessages([&](QList<RichMessage>& all) {
-        for (RichMessage& message : all)
-            if (ids.contains(message.id))
-                message.status = MessageStatus::completed;
-    });
+    // Held turns are among the newest messages: looked for from the end back,
+    // until each is found.
+    QSet<QString> left(ids.cbegin(), ids.cend());
+    const QList<RichMessage>& all = thread->messages();
+    for (qsizetype i = all.size() - 1; i >= 0 && !left.isEmpty(); --i)
+        if (left.remove(all[i].id))
+            thread->editMessage(i, [](RichMessage& message) { message.status = MessageStatus::completed; });
     if (auto failure = m_store.markSent(ids))
         logError(agent) << QStringLiteral("Could not mark held turns sent: ") + failure->description();
 }

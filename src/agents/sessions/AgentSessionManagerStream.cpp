@@ -147,16 +147,23 @@ void AgentSessionManager::advanceReportedSteps(RoutineExecution* thread, const Q
 void AgentSessionManager::handleToolResult(RoutineExecution* thread, const AIMessage& message)
 {
     thread->appendMessage(RichMessage::fromAIMessage(message));
+    // The call is looked for from the newest message back, read only: the
+    // thread writes the one message that holds it.
     std::optional<ToolCallContent> call;
-    thread->mutateMessages([&](QList<RichMessage>& messages) {
-        for (auto it = messages.rbegin(); it != messages.rend() && !call; ++it)
-            for (auto& block : it->content)
-                if (auto* tool = block.as<ToolCallContent>(); tool && tool->id == *message.toolResultId) {
-                    tool->status = message.isError ? ToolCallStatus::failed : ToolCallStatus::completed;
-                    call = *tool;
-                    break;
-                }
-    });
+    const QList<RichMessage>& shown = thread->messages();
+    for (qsizetype i = shown.size() - 1; i >= 0 && !call; --i) {
+        for (qsizetype b = 0; b < shown[i].content.size(); ++b) {
+            const auto* tool = shown[i].content[b].as<ToolCallContent>();
+            if (!tool || tool->id != *message.toolResultId)
+                continue;
+            thread->editMessage(i, [&](RichMessage& holder) {
+                auto* edited = holder.content[b].as<ToolCallContent>();
+                edited->status = message.isError ? ToolCallStatus::failed : ToolCallStatus::completed;
+                call = *edited;
+            });
+            break;
+        }
+    }
     if (call) {
         const QString name = call->toolName.toLower();
         const QString path = call->toolInput.value_or(QString());
@@ -181,16 +188,16 @@ void AgentSessionManager::handleResult(RoutineExecution* thread, const AIMessage
     if (message.content.isEmpty() || repeats) {
         // The tool repeats its final answer in the result: keep one copy, with
         // the turn's cost; the answer of a failed turn is the reason it failed.
-        thread->mutateMessages([&](QList<RichMessage>& messages) {
-            for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-                if (repeats ? it->id == answerId : it->role == MessageRole::assistant) {
-                    it->costUsd = message.costUsd;
-                    it->durationMs = message.durationMs;
+        for (qsizetype i = shown.size() - 1; i >= 0; --i)
+            if (repeats ? shown[i].id == answerId : shown[i].role == MessageRole::assistant) {
+                thread->editMessage(i, [&](RichMessage& kept) {
+                    kept.costUsd = message.costUsd;
+                    kept.durationMs = message.durationMs;
                     if (message.isError)
-                        it->status = MessageStatus::failed;
-                    break;
-                }
-        });
+                        kept.status = MessageStatus::failed;
+                });
+                break;
+            }
     } else {
         RichMessage answer = RichMessage::fromAIMessage(message);
         if (message.isError)

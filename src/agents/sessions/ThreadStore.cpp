@@ -89,30 +89,32 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     // one answer share theirs, so a cut may fall among messages of that instant.
     std::optional<QDateTime> compactedUpTo;
     bool compactionWritten = false;
-    QHash<QString, RichMessage>& written = m_written[thread.persistedId];
-    // Only what differs from the rows as this store last wrote or read them is
-    // looked up and written: a save costs what changed, not what the thread holds.
-    QList<const RichMessage*> changed;
-    // The start the thread shares with its last whole save is stored as it shows.
-    const QList<RichMessage> savedWhole = m_savedWhole.take(thread.persistedId);
+    // The messages as this store last read or wrote them, where it keeps them.
+    const auto written = m_written.find(thread.persistedId);
+    // Only what changed since the rows were last written is looked up and
+    // written: a save costs what changed, not what the thread holds. The
+    // start the thread's log says is unchanged since the last save's mark is
+    // stored as it shows.
     qsizetype unchanged = 0;
-    while (unchanged < std::min(savedWhole.size(), thread.messages.size())
-           && savedWhole[unchanged] == thread.messages[unchanged])
-        ++unchanged;
-    for (qsizetype i = 0; i < unchanged; ++i)
-        if (thread.messages[i].isCompactionNotice())
-            compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : thread.messages[i].timestamp;
+    if (const StoredAsShown mark = m_storedAsShown.take(thread.persistedId);
+        mark.edits && mark.edits == thread.edits && thread.revision >= mark.revision)
+        unchanged = std::min({mark.stored, mark.edits->firstChangeSince(mark.revision), thread.messages.size()});
+    // Where this save stops: past it the messages wait for the next save.
+    qsizetype storedUpTo = thread.messages.size();
+    QList<const RichMessage*> changed;
     for (qsizetype i = unchanged; i < thread.messages.size(); ++i) {
         const RichMessage& message = thread.messages[i];
         const bool notice = message.isCompactionNotice();
         if (notice)
             compactedUpTo = i + 1 < thread.messages.size() ? thread.messages[i + 1].timestamp : message.timestamp;
-        if (const auto last = written.constFind(message.id); last != written.cend() && *last == message)
-            continue;
+        if (written != m_written.end())
+            if (const auto last = written->constFind(message.id); last != written->cend() && *last == message)
+                continue;
         // Past the limit the rest waits for the next save: what this one
         // writes is the thread's oldest changes, in order.
         if (changed.size() == rowLimit) {
             done.complete = false;
+            storedUpTo = i;
             break;
         }
         changed.append(&message);
@@ -154,7 +156,8 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
         for (const auto& row : before.value())
             if (!shown.contains(row->id())) {
                 m_context->remove(row);
-                written.remove(row->id());
+                if (written != m_written.end())
+                    written->remove(row->id());
                 --count;
             }
     }
@@ -162,13 +165,18 @@ std::optional<StoreFailure> ThreadStore::saveThread(const ThreadSnapshot& thread
     if (report)
         *report = done;
     if (auto failure = m_context->save()) {
-        written.clear(); // unknown what the rows hold now: the next save compares them all
+        m_written.remove(thread.persistedId); // unknown what the rows hold now: the next save writes them all
         return failure;
     }
-    for (const RichMessage* message : std::as_const(writing))
-        written.insert(message->id, *message);
-    if (done.complete)
-        m_savedWhole.insert(thread.persistedId, thread.messages);
+    if (thread.edits) {
+        // The mark stands for every message up to where this save stopped.
+        m_storedAsShown.insert(thread.persistedId, StoredAsShown{thread.edits, thread.revision, storedUpTo});
+        m_written.remove(thread.persistedId);
+    } else {
+        QHash<QString, RichMessage>& kept = m_written[thread.persistedId];
+        for (const RichMessage* message : std::as_const(writing))
+            kept.insert(message->id, *message);
+    }
     return std::nullopt;
 }
 
@@ -179,7 +187,7 @@ std::optional<StoreFailure> ThreadStore::archive(const QString& persistedId)
         return std::nullopt;
     // An archived thread is rarely saved again: its next save compares every message.
     m_written.remove(persistedId);
-    m_savedWhole.remove(persistedId);
+    m_storedAsShown.remove(persistedId);
     record->setIsArchived(true);
     return m_context->save();
 }
@@ -209,7 +217,7 @@ std::optional<StoreFailure> ThreadStore::remove(const QString& persistedId)
     if (!m_context)
         return std::nullopt;
     m_written.remove(persistedId);
-    m_savedWhole.remove(persistedId);
+    m_storedAsShown.remove(persistedId);
     // The messages are tied by sessionId alone, so they go explicitly.
     auto messages = m_context->removeAll(PersistedMessage::modelSchema().className, Predicate::equals("sessionId", persistedId));
     if (!messages)
@@ -342,10 +350,12 @@ std::optional<StoreFailure> ThreadStore::markSent(const QStringList& messageIds)
     if (!m_context || messageIds.isEmpty())
         return std::nullopt;
     const QString sent = rawValue(MessageStatus::completed);
+    // Those messages are stored otherwise than the store last wrote them. A
+    // thread that shows them marks them sent itself first, an edit its next
+    // save writes.
     for (auto& written : m_written)
         for (const QString& id : messageIds)
             written.remove(id);
-    m_savedWhole.clear(); // those messages are stored otherwise than their threads last showed them
     for (const QString& id : messageIds) {
         auto found = m_context->fetchFirst<PersistedMessage>(Predicate::equals("id", id));
         if (!found)

@@ -5,6 +5,7 @@
 // one PersistedAgentSession per (agent, provider, project). Every operation
 // is a no-op without a context; store failures are returned to be logged.
 #include "agents/providers/ConversationHistory.h"
+#include "agents/sessions/thread/MessageEdits.h"
 #include "persistence/ModelContext.h"
 #include "persistence/PersistedAgentSession.h"
 #include "persistence/PersistedMessage.h"
@@ -34,6 +35,12 @@ struct ThreadSnapshot {
     bool isDispatched = false;
     // A turn is under way (sent, booting or running).
     bool turnOpen = false;
+    // The thread's log of message edits and the revision `messages` stand
+    // at: a save after one of the same thread looks only at the messages
+    // changed since. Without it each message is compared with the store's
+    // last copy of it.
+    std::shared_ptr<const MessageEdits> edits = nullptr;
+    quint64 revision = 0;
 };
 
 // A caller waiting for a child's report, as stored (see PersistedWait).
@@ -64,7 +71,7 @@ public:
     {
         m_context = context;
         m_written.clear();
-        m_savedWhole.clear();
+        m_storedAsShown.clear();
     }
 
 private:
@@ -151,16 +158,22 @@ private:
 
 private:
     QPointer<ModelContext> m_context;
-    // Per thread, each message as this store last wrote or read it: a save
-    // looks up, encodes and writes only the messages that changed since (a
-    // long thread is saved as each of its messages shows, also the first time
-    // after a restart, which read the messages it shows).
+    // Per thread, each message as this store last read it, or wrote it for a
+    // snapshot without a log of edits: a save looks up, encodes and writes
+    // only the messages that differ (the first save after a restart writes
+    // what changed in the messages the restart read). A thread's entries go
+    // once a save of it leaves a mark below.
     mutable QHash<QString, QHash<QString, RichMessage>> m_written;
-    // Per thread, the messages of its last save that wrote every change: a
-    // save passes over the start the thread still shares with it (equal
-    // messages share their data, so each costs a comparison of pointers)
-    // without looking each one up.
-    QHash<QString, QList<RichMessage>> m_savedWhole;
+    // Per thread, how many of its first messages are stored as they showed
+    // at a revision of its log of edits: the next save of that thread passes
+    // over those the log says are unchanged since, without comparing them,
+    // and keeps no copy of them. One save's mark; a failed save leaves none.
+    struct StoredAsShown {
+        std::shared_ptr<const MessageEdits> edits;
+        quint64 revision = 0;
+        qsizetype stored = 0;
+    };
+    QHash<QString, StoredAsShown> m_storedAsShown;
 };
 
 } // namespace velmo

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using namespace velmo;
@@ -41,6 +42,8 @@ private slots:
     void titles_data();
     void titles();
     void titleFollowsAnEditedFirstMessage();
+    void aReaderIsToldEveryChangeSinceItsRevision_data();
+    void aReaderIsToldEveryChangeSinceItsRevision();
     void meetingModeShowsLast500();
     void burstGivesOneUpdate();
     void aSteadyStreamStillRefreshesTheView();
@@ -181,12 +184,103 @@ void TestRoutineExecution::titleFollowsAnEditedFirstMessage()
     RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
     execution.appendMessage(RichMessage::userMessage(QStringLiteral("first"), std::nullopt));
     QCOMPARE(execution.title(), QStringLiteral("first"));
-    execution.mutateMessages([](QList<RichMessage>& messages) {
-        messages[0] = RichMessage::userMessage(QStringLiteral("edited"), std::nullopt);
+    execution.editMessage(0, [](RichMessage& message) {
+        message = RichMessage::userMessage(QStringLiteral("edited"), std::nullopt);
     });
     QCOMPARE(execution.title(), QStringLiteral("edited"));
     execution.setMessages({});
     QCOMPARE(execution.title(), RoutineExecution::untitled());
+}
+
+namespace {
+
+// Each reader that copied the messages at its revision and takes again those
+// from firstChangeSince() on holds what the thread holds now.
+void verifyReaders(const RoutineExecution& execution, const QList<QPair<quint64, QList<RichMessage>>>& readers,
+                   const QStringList& done)
+{
+    const QList<RichMessage>& now = execution.messages();
+    for (const auto& [revision, copied] : readers) {
+        const qsizetype from = std::min({execution.messageEdits().firstChangeSince(revision), copied.size(), now.size()});
+        QList<RichMessage> mirrored = copied.mid(0, from);
+        mirrored += now.mid(from);
+        QVERIFY2(mirrored == now,
+                 qPrintable(QString("a reader at revision %1 of %2, told to take the messages from %3 on, shows "
+                                    "%4 messages where the thread shows %5, or shows one as it was: a change is "
+                                    "missed (the last edits: %6)")
+                                .arg(revision).arg(execution.messageEdits().revision()).arg(from)
+                                .arg(mirrored.size()).arg(now.size()).arg(done.join(", ").right(300))));
+    }
+}
+
+} // namespace
+
+// Whatever edits come between, a reader that copied the messages at some
+// revision and takes again only those from messageEdits().firstChangeSince()
+// on holds what the thread holds: every entry point of an edit notes it, and
+// a log that merged its older spans still answers a message at or before
+// the first one that changed. The edits are drawn from a fixed seed; readers
+// stand at every revision.
+void TestRoutineExecution::aReaderIsToldEveryChangeSinceItsRevision_data()
+{
+    QTest::addColumn<int>("edits");
+    QTest::addColumn<int>("farBack"); // in a hundred edits, how many change a message far from the end
+    QTest::newRow("a streamed turn: appends and edits of the last messages") << 300 << 0;
+    QTest::newRow("edits all over the thread") << 300 << 50;
+    QTest::newRow("more edits than the log keeps spans") << int(MessageEdits::kKeptSpans) * 6 << 20;
+    // Each turn appends two messages, then edits the first (a call its result settles): a span per turn.
+    QTest::newRow("more turns than the log keeps spans") << int(MessageEdits::kKeptSpans) * 9 << -1;
+}
+
+void TestRoutineExecution::aReaderIsToldEveryChangeSinceItsRevision()
+{
+    QFETCH(int, edits);
+    QFETCH(int, farBack);
+    RoutineExecution execution(std::nullopt, Agent{.id = "ops/a"});
+    QRandomGenerator random(108);
+    QList<QPair<quint64, QList<RichMessage>>> readers; // what a reader copied, at its revision
+    const auto text = [](int edit) { return RichMessage::make(QString("edit %1").arg(edit), MessageRole::assistant, std::nullopt); };
+    QStringList done;
+    for (int edit = 0; edit < edits; ++edit) {
+        readers.append({execution.messageEdits().revision(), execution.messages()});
+        const qsizetype size = execution.messageCount();
+        const int kind = random.bounded(100);
+        const qsizetype at = size == 0 ? 0
+            : kind < farBack ? random.bounded(int(size)) : std::max<qsizetype>(0, size - 1 - random.bounded(3));
+        if (farBack < 0) {
+            if (edit % 3 < 2) {
+                execution.appendMessage(text(edit));
+                done << "append";
+            } else {
+                execution.editMessage(size - 2, [&](RichMessage& message) { message.content = text(edit).content; });
+                done << QString("edit %1").arg(size - 2);
+            }
+        } else if (size == 0 || kind >= 60) {
+            execution.appendMessage(text(edit));
+            done << "append";
+        } else if (kind % 7 == 0) {
+            QList<RichMessage> kept = execution.messages();
+            kept.remove(at);
+            execution.setMessages(kept);
+            done << QString("remove %1").arg(at);
+        } else if (kind % 11 == 0) {
+            RichMessage call = text(edit);
+            call.content.append(ToolCallContent{QString("c%1").arg(edit), "Bash", "ls", ToolCallStatus::executing});
+            execution.appendMessage(call);
+            execution.setIsProcessing(true);
+            readers.append({execution.messageEdits().revision(), execution.messages()}); // one that read the running call
+            execution.setIsProcessing(false); // settles the call it never answered
+            done << "a call settled";
+        } else {
+            execution.editMessage(at, [&](RichMessage& message) { message.content = text(edit).content; });
+            done << QString("edit %1").arg(at);
+        }
+        // The reader just before this edit, at once: a later edit cannot cover for it.
+        verifyReaders(execution, readers.mid(readers.size() - 1), done);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    verifyReaders(execution, readers, done);
 }
 
 void TestRoutineExecution::meetingModeShowsLast500()

@@ -10,6 +10,7 @@
 #include "support/AwaitInto.h"
 #include "support/TestWatchdog.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -331,6 +332,102 @@ private slots:
         // Nothing more reaches the store after the end: what it holds is what showed, once.
         QVERIFY2(!onScreen.isEmpty() && onScreen.size() == QSet<QString>(onScreen.begin(), onScreen.end()).size(),
                  qPrintable(shown(onScreen)));
+    }
+
+    // A save writes only what changed since the last one, by the thread's
+    // log of edits: after each way a live thread's messages change, and after
+    // a second change of the same kind, the store holds what the thread
+    // shows, also far back in a long thread, after more edits than the log
+    // keeps apart, and inside a change saved in batches.
+    void eachEditOfALongThreadIsStoredAsItShows_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"an answer appended", "a message far back edited",
+                                 "the newest message edited, then one appended", "a call settled at the turn's end",
+                                 "a message far back set anew with the others", "a compaction",
+                                 "more edits between two saves than the log keeps apart",
+                                 "a change larger than a batch, then an edit inside it"})
+            QTest::newRow(edit) << QString(edit);
+    }
+    void eachEditOfALongThreadIsStoredAsItShows()
+    {
+        QFETCH(QString, edit);
+        SessionFixture f;
+        f.load();
+        f.manager->shownSaveDebounce().hold();
+        f.manager->createStandbySession(*f.manager->agent("sales/hana"), false, true);
+        QPointer<RoutineExecution> thread = f.manager->activeExecution();
+        QVERIFY(thread);
+        const QString id = thread->persistedId();
+        const auto message = [](const QString& text, MessageRole role = MessageRole::assistant) {
+            return RichMessage::make(text, role, std::nullopt);
+        };
+        QList<RichMessage> start;
+        for (int i = 0; i < 600; ++i)
+            start.append(message(QString("message %1").arg(i), i % 2 ? MessageRole::assistant : MessageRole::user));
+        thread->setMessages(start);
+        f.manager->saveThread(thread);
+        QRandomGenerator random(108);
+        for (int round = 1; round <= 2; ++round) {
+            const qsizetype size = thread->messageCount();
+            const QString text = QString("round %1").arg(round);
+            const auto rewrite = [&](qsizetype at) {
+                thread->editMessage(at, [&](RichMessage& shown) { shown.content = message(text + " edit").content; });
+            };
+            bool batched = false;
+            if (edit == "an answer appended") {
+                thread->appendMessage(message(text));
+            } else if (edit == "a message far back edited") {
+                rewrite(5 * round);
+            } else if (edit == "the newest message edited, then one appended") {
+                rewrite(size - 1);
+                thread->appendMessage(message(text));
+            } else if (edit == "a call settled at the turn's end") {
+                RichMessage call = message(text);
+                call.content.append(ToolCallContent{text, QStringLiteral("Bash"), QStringLiteral("ls"), ToolCallStatus::executing});
+                thread->appendMessage(call);
+                thread->setIsProcessing(true);
+                f.manager->saveThread(thread); // stored running, as shown while the turn runs
+                thread->setIsProcessing(false); // the call never answered shows stopped
+            } else if (edit == "a message far back set anew with the others") {
+                QList<RichMessage> all = thread->messages();
+                all[10 * round].content = message(text + " set").content;
+                thread->setMessages(all);
+            } else if (edit == "a compaction") {
+                QList<RichMessage> kept{RichMessage::compactionNotice(size - 20, thread->messages()[size - 20].timestamp)};
+                kept += thread->messages().mid(size - 20);
+                kept.append(message(text));
+                thread->setMessages(kept);
+                thread->setUnloadedMessageCount(0);
+            } else if (edit == "more edits between two saves than the log keeps apart") {
+                for (int i = 0; i < int(MessageEdits::kKeptSpans) * 3; ++i) {
+                    if (i % 2)
+                        rewrite(random.bounded(thread->messageCount()));
+                    else
+                        thread->appendMessage(message(text + QString(" part %1").arg(i)));
+                }
+            } else if (edit == "a change larger than a batch, then an edit inside it") {
+                if (round == 1) {
+                    for (int i = 0; i < 2 * AgentSessionManager::kSaveBatchRows + 10; ++i)
+                        thread->appendMessage(message(text + QString(" part %1").arg(i)));
+                    batched = true;
+                } else {
+                    rewrite(size - AgentSessionManager::kSaveBatchRows - 100);
+                }
+            }
+            if (batched) {
+                f.manager->saveThreadInBatches(thread);
+                VELMO_VERIFY_STEP("the batches of the change run out", thread && !f.manager->savesInBatches(thread), 30000);
+            } else {
+                f.manager->saveThread(thread);
+            }
+            const QStringList onScreen = linesOf(thread->messages());
+            const QStringList stored = storedLines(f, id, 100000);
+            QVERIFY2(stored == onScreen, qPrintable(QStringLiteral("after %1 (round %2) a restart shows %3 messages "
+                                                                   "where the thread showed %4:%5")
+                                                        .arg(edit).arg(round).arg(stored.size()).arg(onScreen.size())
+                                                        .arg(lostLines(onScreen, stored))));
+        }
     }
 
     // A turn whose end shows more messages than a batch: the result's save

@@ -4,6 +4,7 @@
 // re-arms one update 32 ms ahead, so a burst of streamed changes reaches its
 // observers (the chat, the relay) once, 32 ms after the last change.
 #include "agents/sessions/thread/Debounce.h"
+#include "agents/sessions/thread/MessageEdits.h"
 #include "organization/Agent.h"
 #include "organization/Routine.h"
 #include "organization/ThoughtLog.h"
@@ -70,16 +71,24 @@ public:
     void setAIService(std::shared_ptr<AIServiceProtocol> service);
     bool isBooted() const { return m_aiService != nullptr; }
 
-    // The chat messages, oldest first; every change counts as an update.
+    // The chat messages, oldest first; every change counts as an update and
+    // is noted in messageEdits(). Readers keep their own copy, never a share
+    // of this list: a share makes the thread's next edit copy it whole.
     const QList<RichMessage>& messages() const { return m_messages; }
     int messageCount() const { return static_cast<int>(m_messages.size()); }
     void setMessages(QList<RichMessage> messages);
     void appendMessage(RichMessage message);
-    void mutateMessages(const std::function<void(QList<RichMessage>&)>& change);
+    // Changes the message at `index` in place.
+    void editMessage(qsizetype index, const std::function<void(RichMessage&)>& change);
     // Settles the calls of a turn that is over (see velmo::settleToolCalls).
     void settleToolCalls();
-    // In meeting mode only the last 500 messages; otherwise all.
+    // Which messages changed since a revision; shared so that a snapshot of
+    // the thread can be asked after the thread has moved on.
+    const MessageEdits& messageEdits() const { return *m_edits; }
+    std::shared_ptr<const MessageEdits> sharedMessageEdits() const { return m_edits; }
+    // In meeting mode only the last 500 messages, from firstVisibleMessage(); otherwise all.
     QList<RichMessage> visibleMessages() const;
+    qsizetype firstVisibleMessage() const;
     // The older messages the store holds of a restored thread that it did not load.
     int unloadedMessageCount() const { return m_unloadedMessageCount; }
     void setUnloadedMessageCount(int count) { m_unloadedMessageCount = count; }
@@ -194,7 +203,8 @@ private:
     };
     std::optional<FirstWords> firstUserWords() const;
     QString titleOfFirstWords() const;
-    void messagesEdited();
+    // Notes an edit from message `first` on and tells the observers.
+    void messagesEdited(qsizetype first);
 
     const QUuid m_id;
     QString m_persistedId;
@@ -226,6 +236,9 @@ private:
     std::optional<TaskHandle> m_listenerTask;
     std::optional<TaskHandle> m_warmingTask;
     QList<RichMessage> m_messages;
+    std::shared_ptr<MessageEdits> m_edits = std::make_shared<MessageEdits>();
+    // The revision of the messages when their calls were last settled.
+    quint64 m_settledRevision = 0;
     int m_unloadedMessageCount = 0;
     std::shared_ptr<AIServiceProtocol> m_aiService;
     ProcessingStep m_currentStep;

@@ -15,41 +15,57 @@ void RoutineExecution::setAIService(std::shared_ptr<AIServiceProtocol> service)
 
 void RoutineExecution::setMessages(QList<RichMessage> messages)
 {
+    // The start both lists share stays as it was: its readers keep their copies of it.
+    const qsizetype common = std::min(m_messages.size(), messages.size());
+    qsizetype same = m_messages.constData() == messages.constData() ? common : 0;
+    while (same < common && m_messages.at(same) == messages.at(same)) // read only: neither list is copied
+        ++same;
     m_messages = std::move(messages);
-    messagesEdited();
+    messagesEdited(same);
 }
 
 void RoutineExecution::appendMessage(RichMessage message)
 {
     m_messages.append(std::move(message));
-    messagesEdited();
+    messagesEdited(m_messages.size() - 1);
 }
 
-void RoutineExecution::mutateMessages(const std::function<void(QList<RichMessage>&)>& change)
+void RoutineExecution::editMessage(qsizetype index, const std::function<void(RichMessage&)>& change)
 {
-    change(m_messages);
-    messagesEdited();
+    if (index < 0 || index >= m_messages.size())
+        return;
+    change(m_messages[index]);
+    messagesEdited(index);
 }
 
 void RoutineExecution::settleToolCalls()
 {
-    if (velmo::settleToolCalls(m_messages))
-        messagesEdited();
+    // The messages unchanged since the last settling hold no call to settle.
+    const qsizetype from = m_edits->firstChangeSince(m_settledRevision);
+    if (from < m_messages.size())
+        if (const qsizetype first = velmo::settleToolCalls(m_messages, from); first >= 0)
+            messagesEdited(first);
+    m_settledRevision = m_edits->revision();
 }
 
-void RoutineExecution::messagesEdited()
+void RoutineExecution::messagesEdited(qsizetype first)
 {
+    m_edits->note(first);
     m_firstWordsTitle.reset();
     emit messagesChanged();
     emit titleChanged();
     notifyUpdate();
 }
 
+qsizetype RoutineExecution::firstVisibleMessage() const
+{
+    return m_isMeetingMode ? std::max<qsizetype>(0, m_messages.size() - kMeetingVisibleMessages) : 0;
+}
+
 QList<RichMessage> RoutineExecution::visibleMessages() const
 {
-    if (m_isMeetingMode && m_messages.size() > kMeetingVisibleMessages)
-        return m_messages.mid(m_messages.size() - kMeetingVisibleMessages);
-    return m_messages;
+    const qsizetype first = firstVisibleMessage();
+    return first > 0 ? m_messages.mid(first) : m_messages;
 }
 
 void RoutineExecution::setCurrentStep(const ProcessingStep& step)
