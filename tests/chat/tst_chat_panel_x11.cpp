@@ -10,7 +10,9 @@
 #include "ui/controls/LocalImageProvider.h"
 #include "ui/theme/IconImageProvider.h"
 
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -98,9 +100,12 @@ private slots:
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png});
         QVERIFY(xclip.waitForStarted());
-        QTest::qWait(300);
+        // The paste reads what the clipboard holds when Ctrl+V arrives: a
+        // loaded machine can take a while to start xclip and let it claim it.
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData()->hasImage(), "xclip never put the picture on the clipboard",
+                                  15000);
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
-        QTRY_COMPARE_WITH_TIMEOUT(fixture.attachments().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.attachments().size(), 1, 15000);
         const QFileInfo attached(fixture.attachments().first());
         QVERIFY(attached.fileName().startsWith(QStringLiteral("pasted_")));
         QCOMPARE(attached.suffix(), QStringLiteral("png"));
