@@ -1,5 +1,6 @@
 // The chat over the real session manager, through the app's adapters: a turn
-// boots the thread and the streamed reply reaches the chat and the store; the
+// boots the thread and the streamed reply reaches the chat and the store, also
+// a later change of a message already shown and stored; the
 // agent's questions show and an answer clears them; the chat follows the
 // selected thread and the active workspace; a failed boot gives the input back;
 // a turn sent as another thread becomes active stays with the thread it was
@@ -841,6 +842,93 @@ private slots:
             const QString turn = rig.f.turnsOf("sales/hana").last()["text"].toString();
             QVERIFY2(turn.contains("message 10 said") && !turn.contains("message 9 said"), qPrintable(turn.left(600)));
         }
+    }
+
+    // A message the chat already shows, and the store already holds, that
+    // the turn changes later (a call's result, the turn's cost, its failure,
+    // a held report gone with the next turn): the chat, its list and, after
+    // a restart, the store show the change as the thread does.
+    void aLaterChangeOfAShownMessageReachesTheChatItsListAndTheStore_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("before"); // the changed message as it showed first
+        QTest::addColumn<QString>("after");  // and as it shows once changed
+        QTest::newRow("a call's result") << "a call's result" << "assistant [completed]  {Read executing}"
+                                         << "assistant [completed]  {Read completed}";
+        QTest::newRow("a refused call's result") << "a refused call's result" << "assistant [completed]  {Read executing}"
+                                                 << "assistant [completed]  {Read failed}";
+        QTest::newRow("the turn's cost and duration") << "the turn's cost" << "assistant [completed] Counted."
+                                                      << "assistant [completed] Counted. (0.02 USD, 7 ms)";
+        QTest::newRow("a failed turn") << "a failed turn" << "assistant [completed] API Error: 529 overloaded"
+                                       << "assistant [failed] API Error: 529 overloaded (0.02 USD, 7 ms)";
+        QTest::newRow("a held report gone with the next turn") << "a held report" << "user [sending] [Report from Olga] bravo"
+                                                               << "user [completed] [Report from Olga] bravo";
+    }
+
+    void aLaterChangeOfAShownMessageReachesTheChatItsListAndTheStore()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QJsonObject later{{"awaitFile", "the change comes"}};
+        const QJsonObject read = toolUse("c1", "Read", QJsonObject{{"file_path", "/p/notes.md"}});
+        QJsonArray events;
+        if (change == "a call's result")
+            events = {read, later, toolResult("c1", "1\tnotes"), assistantText("Read it."), resultEvent("Read it.")};
+        if (change == "a refused call's result")
+            events = {read, later, toolResult("c1", "not granted", true), assistantText("Could not."), resultEvent("Could not.")};
+        if (change == "the turn's cost")
+            events = {assistantText("Counted."), later, resultEvent("Counted.")};
+        if (change == "a failed turn")
+            events = {assistantText("API Error: 529 overloaded"), later, failedResultEvent("API Error: 529 overloaded")};
+        ChatRig rig;
+        rig.f.useRules({rule("sales/hana", "go", events)});
+        rig.f.load();
+        rig.activate(rig.f.manager.get());
+        AgentSessionManager& manager = *rig.f.manager;
+        ChatMessageListModel list(rig.chat.get());
+        RoutineExecution* thread = rig.openChatWith(&manager, "sales/hana");
+        QTRY_VERIFY(observes(*rig.chat, thread));
+        const QString id = thread->persistedId();
+        ThreadStore store(rig.f.storage.context.get());
+        const auto storedAsShown = [&] { return shownLines(store.latestMessages(id)) == shownLines(thread->messages()); };
+        if (change == "a held report") {
+            rig.send("first alpha");
+            QTRY_VERIFY_WITH_TIMEOUT(shows(*rig.chat, MessageRole::assistant, "Hana done") && idle(manager), 20000);
+            manager.holdTurn(thread, "[Report from Olga] bravo");
+        } else {
+            rig.send("go");
+        }
+        // Shown and stored as it stood first, before the change comes.
+        VELMO_VERIFY_STEP("the chat shows the message before its change",
+                          anyContains(shownLines(rig.chat->messages()), before), 20000);
+        VELMO_VERIFY_STEP("the store holds the message before its change", storedAsShown(), 10000);
+        if (change == "a held report")
+            rig.send("next charlie");
+        else
+            rig.f.release("the change comes");
+        VELMO_VERIFY_STEP("the turn ends with the change", anyContains(shownLines(thread->messages()), after) && idle(manager),
+                          20000);
+        QTRY_VERIFY2(shownLines(rig.chat->messages()) == shownLines(thread->messages()),
+                     qPrintable(QStringLiteral("the chat shows\n%1\nwhere the thread shows\n%2")
+                                    .arg(shownLines(rig.chat->messages()).join('\n'), shownLines(thread->messages()).join('\n'))));
+        const ChatMessageListModel rebuilt(rig.chat.get());
+        QVERIFY2(list.rows() == rebuilt.rows(), "the chat's list shows rows other than a list built afresh over the chat");
+        const QStringList shownBeforeRestart = shownLines(thread->messages());
+
+        // A restart: the app's parts go, the store is opened again.
+        rig.chat.reset();
+        rig.chatEnvironment.reset();
+        rig.environment.reset();
+        rig.f.manager.reset();
+        rig.f.storage.reopen();
+        rig.f.manager = rig.f.makeManager();
+        rig.f.load();
+        RoutineExecution* restored = rig.f.manager->executionByPersistedId(id);
+        QVERIFY(restored);
+        QVERIFY2(shownLines(restored->messages()) == shownBeforeRestart,
+                 qPrintable(QStringLiteral("after a restart the thread shows\n%1\nwhere it showed\n%2")
+                                .arg(shownLines(restored->messages()).join('\n'), shownBeforeRestart.join('\n'))));
     }
 
     void theChatFollowsTheSelectedThread()
