@@ -276,13 +276,14 @@ void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
 
 namespace {
 
-// "net:ageMs[:p]" per guest, p for one that showed the token.
+// "net:ageMs[:p][:i]" per guest, p for one that showed the token, i for one
+// whose network went idle before.
 QList<WaitingRoom::Guest> guestsOf(const QStringList& specs)
 {
     QList<WaitingRoom::Guest> guests;
     for (const QString& spec : specs) {
         const QStringList parts = spec.split(':');
-        guests.append({parts[0], parts[1].toLongLong(), parts.size() > 2});
+        guests.append({parts[0], parts[1].toLongLong(), parts.mid(2).contains("p"), parts.mid(2).contains("i")});
     }
     return guests;
 }
@@ -321,8 +322,17 @@ void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn_data()
     QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31 << false;
     QTest::newRow("full: a newcomer whose network holds one takes no seat of a network holding one")
         << fullRoom(32, firstStep) << "n3" << roomFull << -1 << false;
-    QTest::newRow("full: one each, none past its first step, a newcomer whose network has a claim takes the oldest seat")
-        << fullRoom(32, 100) << "z" << none << 31 << true;
+    QTest::newRow("full: one each, past their grace, a newcomer whose network has a claim takes the oldest seat")
+        << fullRoom(32, WaitingRoom::kGraceMs) << "z" << none << 31 << true;
+    QTest::newRow("full: one each from fresh networks, all in their grace, a newcomer with a claim displaces none")
+        << fullRoom(32, 100) << "z" << roomFull << -1 << true;
+    QStringList someWentIdle = fullRoom(32, 100);
+    someWentIdle[5] += ":i";
+    someWentIdle[9] += ":i";
+    QTest::newRow("full: all in their grace, a newcomer with a claim takes the oldest whose network went idle before")
+        << someWentIdle << "z" << none << 9 << true;
+    QTest::newRow("full: all in their grace, a newcomer without a claim takes none whose network went idle before")
+        << someWentIdle << "z" << roomFull << -1 << false;
     QTest::newRow("full: every one signing in, a newcomer with a claim displaces none")
         << fullRoom(32, 100, true) << "z" << roomFull << -1 << true;
     QTest::newRow("its network holds its share, both just came, fresh or not")
