@@ -20,7 +20,9 @@
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,27 +32,28 @@ using namespace velmo::test;
 namespace {
 
 // A slow network between a phone and the relay: each byte takes `oneWayMs`
-// each way, and the relay sees the phone at `from`.
+// each way, and the relay sees the phone at `from`. It runs on a thread of
+// its own and reaches the relay once the phone has sent its first bytes, as a
+// phone on another machine does: the relay's handshake clock then measures
+// the phone and the line, never a stall of the test's thread, which the
+// relay shares.
 class DelayLine : public QObject {
 public:
     DelayLine(quint16 relayPort, const QHostAddress& from, int oneWayMs) : m_relayPort(relayPort), m_from(from), m_oneWayMs(oneWayMs)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] { plugIn(m_server.nextPendingConnection()); });
-        m_tick.setInterval(2);
-        connect(&m_tick, &QTimer::timeout, this, [this] { deliverDue(); });
-        m_clock.start();
-        m_tick.start();
+        moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(this, [this] { setUp(); }, Qt::BlockingQueuedConnection);
     }
     ~DelayLine() override
     {
-        for (QTcpSocket* socket : {m_phone.get(), m_relay.get()})
-            if (socket)
-                socket->disconnect(this);
+        QMetaObject::invokeMethod(this, [this] { tearDown(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
     }
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_port; }
     // The relay has the phone's connection.
-    bool pluggedIn() const { return m_relay && m_relay->state() == QAbstractSocket::ConnectedState; }
+    bool pluggedIn() const { return m_pluggedIn; }
 
 private:
     struct Chunk {
@@ -58,19 +61,57 @@ private:
         QByteArray bytes; // empty: the sender hung up
     };
 
+    void setUp()
+    {
+        m_server = std::make_unique<QTcpServer>();
+        m_server->listen(QHostAddress::LocalHost);
+        m_port = m_server->serverPort();
+        connect(m_server.get(), &QTcpServer::newConnection, this, [this] { plugIn(m_server->nextPendingConnection()); });
+        m_tick = std::make_unique<QTimer>();
+        m_tick->setInterval(2);
+        connect(m_tick.get(), &QTimer::timeout, this, [this] { deliverDue(); });
+        m_clock.start();
+        m_tick->start();
+    }
+    // The line's sockets go in the thread that made them.
+    void tearDown()
+    {
+        for (QTcpSocket* socket : {m_phone.get(), m_relay.get()})
+            if (socket)
+                socket->disconnect(this);
+        m_phone.reset();
+        m_relay.reset();
+        m_tick.reset();
+        m_server.reset();
+    }
+    // A new phone connection starts a new line: what the last one still had
+    // on the way goes with its sockets.
     void plugIn(QTcpSocket* phone)
     {
         m_phone.reset(phone);
+        m_relay.reset();
+        m_pluggedIn = false;
+        m_toRelay.clear();
+        m_toPhone.clear();
+        hookUp(m_phone.get(), m_toRelay);
+    }
+    void reachRelay()
+    {
         m_relay = std::make_unique<QTcpSocket>();
         m_relay->bind(m_from);
         m_relay->connectToHost(m_from.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost,
                                m_relayPort);
-        hookUp(m_phone.get(), m_toRelay);
+        connect(m_relay.get(), &QTcpSocket::connected, this, [this] { m_pluggedIn = true; });
+        connect(m_relay.get(), &QTcpSocket::disconnected, this, [this] { m_pluggedIn = false; });
         hookUp(m_relay.get(), m_toPhone);
     }
     void hookUp(QTcpSocket* from, QList<Chunk>& queue)
     {
-        connect(from, &QTcpSocket::readyRead, this, [this, from, &queue] { queue.append(Chunk{m_clock.elapsed() + m_oneWayMs, from->readAll()}); });
+        connect(from, &QTcpSocket::readyRead, this, [this, from, &queue] {
+            queue.append(Chunk{m_clock.elapsed() + m_oneWayMs, from->readAll()});
+            if (!m_relay)
+                reachRelay();
+        });
         connect(from, &QTcpSocket::disconnected, this, [this, &queue] { queue.append(Chunk{m_clock.elapsed() + m_oneWayMs, QByteArray()}); });
     }
     void deliverDue()
@@ -94,12 +135,15 @@ private:
     quint16 m_relayPort;
     QHostAddress m_from;
     int m_oneWayMs;
-    QTcpServer m_server;
+    QThread m_thread;
+    std::atomic<quint16> m_port = 0;
+    std::atomic<bool> m_pluggedIn = false;
+    std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<QTcpSocket> m_phone;
     std::unique_ptr<QTcpSocket> m_relay;
     QList<Chunk> m_toRelay;
     QList<Chunk> m_toPhone;
-    QTimer m_tick;
+    std::unique_ptr<QTimer> m_tick;
     QElapsedTimer m_clock;
 };
 
