@@ -379,9 +379,12 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     QVERIFY2(!cooldowns.isWaiting(network, nowMs + waitMs), "the network waits past its wait");
     QVERIFY(!cooldowns.isWaiting(QStringLiteral("10.0.0.2"), nowMs));
     QVERIFY2(cooldowns.hasSeatClaim(network, nowMs + PeerCooldowns::kForgetAfterMs), "five quiet minutes do not forget the network");
+    // Only a network that never went idle keeps its seat through a newcomer's grace.
+    QVERIFY2(cooldowns.wentIdleBefore(network, nowMs), "a network whose connection went idle keeps its seats in a grace");
+    QVERIFY2(!cooldowns.wentIdleBefore(QStringLiteral("10.0.0.2"), nowMs), "a network never seen loses the grace a phone on it needs");
 
     cooldowns.forget(network); // a phone signed in from it
-    QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs));
+    QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs) && !cooldowns.wentIdleBefore(network, nowMs));
 
     // The table's bound: past it, networks share one record, so that none starts fresh.
     for (int i = 0; i < PeerCooldowns::kMaxNetworks + 10; ++i) {
@@ -393,6 +396,10 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     QVERIFY(!cooldowns.hasSeatClaim(QStringLiteral("fd00::1fff/64"), nowMs));
     QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::1005/64"), nowMs), "a network past the table went idle twice and does not wait");
     QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::2000/64"), nowMs), "a network past the table that is new starts fresh");
+    // A crowd past the table never holds its seats in a grace: any claim may take them.
+    QVERIFY2(cooldowns.wentIdleBefore(QStringLiteral("fd00::2001/64"), nowMs),
+             "a network past the table that is new keeps its seats through a grace, so a crowd of them can lock the room");
+    QVERIFY2(!cooldowns.wentIdleBefore(network, nowMs), "the network a phone signed in from shares the idle record of the crowd past the table");
     // Networks quiet for five minutes make room.
     const qint64 laterMs = nowMs + PeerCooldowns::kForgetAfterMs;
     cooldowns.mark(QStringLiteral("fd00::1fff/64"), laterMs);

@@ -528,9 +528,11 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     const auto reopened = [&] { return idle ? idle->reopened() : stallers->closedByRelay(); };
     QVERIFY2(QTest::qWaitFor([&] { return reopened() > 100; }, 10000),
              qPrintable(QStringLiteral("the crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(reopened())));
-    // The crowd's seats idle past a newcomer's grace: before that, its first
-    // comers cannot be told from phones signing in.
-    QTest::qWait(std::max(0, int(WaitingRoom::kGraceMs - crowdSince.elapsed())));
+    // One on each address is a wave of fresh networks: until its seats idle
+    // past a newcomer's grace, its first comers cannot be told from phones
+    // signing in. A crowd of several on each address went idle at once.
+    if (perAddress == 1)
+        QTest::qWait(std::max(0, int(WaitingRoom::kGraceMs - crowdSince.elapsed())));
 
     DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
     RelayTestClient phone;
