@@ -221,13 +221,14 @@ void MobileRelayServer::beginHandshake(QTcpSocket* socket)
 
 // The handshaking places follow the waiting room's rule: none of them has
 // shown the token, so a newcomer from a network holding fewer takes the place
-// of one holding more, or, with a claim on a seat, of the oldest.
+// of one holding more, or, with a claim on a seat, of the oldest past its
+// grace or from a network that went idle before.
 bool MobileRelayServer::makeHandshakePlaceFor(QTcpSocket* socket, const Arrival& arrival)
 {
     QList<WaitingRoom::Guest> guests;
     QList<QTcpSocket*> sockets;
     for (auto it = m_handshaking.constBegin(); it != m_handshaking.constEnd(); ++it) {
-        guests.append({it->network, arrival.acceptedMs - it->acceptedMs, false});
+        guests.append({it->network, arrival.acceptedMs - it->acceptedMs, false, m_cooldowns.wentIdleBefore(it->network, arrival.acceptedMs)});
         sockets.append(it.key());
     }
     const WaitingRoom::Decision decision =
@@ -420,7 +421,7 @@ bool MobileRelayServer::makeRoomFor(QWebSocket* socket)
             return false;
         }
         const bool progressing = it->showedToken || (m_handler && m_handler->isAwaitingApproval(it->id));
-        guests.append({it->network, nowMs - it->acceptedMs, progressing});
+        guests.append({it->network, nowMs - it->acceptedMs, progressing, m_cooldowns.wentIdleBefore(it->network, nowMs)});
         sockets.append(it.key());
     }
     const QString network = networkOf(socket->peerAddress());

@@ -38,6 +38,8 @@ public:
     bool isWaiting(const QString& network, qint64 nowMs) const;
     // Whether the network has not had to wait lately, as far as the table can tell.
     bool hasSeatClaim(const QString& network, qint64 nowMs) const;
+    // Whether one of the network's connections went without the token lately.
+    bool wentIdleBefore(const QString& network, qint64 nowMs) const { return current(network, nowMs) != nullptr; }
     int size() const { return int(m_entries.size()); }
 
 private:

@@ -49,7 +49,7 @@ WaitingRoom::Decision WaitingRoom::admit(const QList<Guest>& guests, const QStri
     if (!displaced)
         displaced = oldestIdle(guests, [&](const Guest& guest) { return held.value(guest.network) > mine && hadItsTime(guest); });
     if (!displaced && hasClaim)
-        displaced = oldestIdle(guests, [](const Guest&) { return true; });
+        displaced = oldestIdle(guests, [](const Guest& guest) { return guest.ageMs >= kGraceMs || guest.wentIdleBefore; });
     return displaced ? Decision{Refusal::none, displaced} : Decision{Refusal::roomFull, std::nullopt};
 }
 

@@ -10,9 +10,16 @@
 // connection of a network holding at least two more than its own, or else of
 // one that had its first step's time in a network holding more than its own,
 // or else, when its network has a claim on a seat (it has not had to wait
-// lately, see PeerCooldowns), of the oldest idle connection. Otherwise it is
-// turned away. Each displaced connection marks its network, which after a
-// second mark waits and loses its claim, so a crowd's claims run out.
+// lately, see PeerCooldowns), of the oldest idle connection that is past its
+// grace or whose network went idle before (made way, was turned away, timed
+// out or closed). Otherwise it is turned away. Each displaced connection
+// marks its network, which after a second mark waits and loses its claim, so
+// a crowd's claims run out. The grace is what keeps a phone on a slow network
+// in its seat until it shows the token, however many fresh networks come
+// with a claim; the networks that went idle before are where a phone arriving
+// beside reconnecting peers finds its seat. Beside a stream of more fresh
+// networks than the room can hold through one grace, a newcomer finds none:
+// before the token it cannot be told from the phones already waiting.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -26,11 +33,16 @@ public:
     // How long a connection has for its first step (the handshake with the
     // token) before it counts as idle to a newcomer from a full network.
     static constexpr int kFirstStepMs = 10000;
+    // How long a connection that is the first of its network to go without
+    // the token keeps its seat against newcomers with a claim: a few round
+    // trips of a slow phone's network.
+    static constexpr int kGraceMs = 5000;
 
     struct Guest {
         QString network;
         qint64 ageMs = 0;
         bool progressing = false; // showed the token, or waits for the user
+        bool wentIdleBefore = false; // its network went without the token lately
     };
     enum class Refusal { none, networkFull, roomFull };
     struct Decision {

@@ -276,13 +276,14 @@ void TestRelayProtocol::peerPenaltiesStayBoundedOverManyAddresses()
 
 namespace {
 
-// "net:ageMs[:p]" per guest, p for one that showed the token.
+// "net:ageMs[:p][:i]" per guest, p for one that showed the token, i for one
+// whose network went idle before.
 QList<WaitingRoom::Guest> guestsOf(const QStringList& specs)
 {
     QList<WaitingRoom::Guest> guests;
     for (const QString& spec : specs) {
         const QStringList parts = spec.split(':');
-        guests.append({parts[0], parts[1].toLongLong(), parts.size() > 2});
+        guests.append({parts[0], parts[1].toLongLong(), parts.mid(2).contains("p"), parts.mid(2).contains("i")});
     }
     return guests;
 }
@@ -321,8 +322,17 @@ void TestRelayProtocol::waitingRoomNeverPushesOutAPeerSigningIn_data()
     QTest::newRow("full: one each, the oldest past its first step") << fullRoom(32, firstStep) << "z" << none << 31 << false;
     QTest::newRow("full: a newcomer whose network holds one takes no seat of a network holding one")
         << fullRoom(32, firstStep) << "n3" << roomFull << -1 << false;
-    QTest::newRow("full: one each, none past its first step, a newcomer whose network has a claim takes the oldest seat")
-        << fullRoom(32, 100) << "z" << none << 31 << true;
+    QTest::newRow("full: one each, past their grace, a newcomer whose network has a claim takes the oldest seat")
+        << fullRoom(32, WaitingRoom::kGraceMs) << "z" << none << 31 << true;
+    QTest::newRow("full: one each from fresh networks, all in their grace, a newcomer with a claim displaces none")
+        << fullRoom(32, 100) << "z" << roomFull << -1 << true;
+    QStringList someWentIdle = fullRoom(32, 100);
+    someWentIdle[5] += ":i";
+    someWentIdle[9] += ":i";
+    QTest::newRow("full: all in their grace, a newcomer with a claim takes the oldest whose network went idle before")
+        << someWentIdle << "z" << none << 9 << true;
+    QTest::newRow("full: all in their grace, a newcomer without a claim takes none whose network went idle before")
+        << someWentIdle << "z" << roomFull << -1 << false;
     QTest::newRow("full: every one signing in, a newcomer with a claim displaces none")
         << fullRoom(32, 100, true) << "z" << roomFull << -1 << true;
     QTest::newRow("its network holds its share, both just came, fresh or not")
@@ -369,9 +379,12 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     QVERIFY2(!cooldowns.isWaiting(network, nowMs + waitMs), "the network waits past its wait");
     QVERIFY(!cooldowns.isWaiting(QStringLiteral("10.0.0.2"), nowMs));
     QVERIFY2(cooldowns.hasSeatClaim(network, nowMs + PeerCooldowns::kForgetAfterMs), "five quiet minutes do not forget the network");
+    // Only a network that never went idle keeps its seat through a newcomer's grace.
+    QVERIFY2(cooldowns.wentIdleBefore(network, nowMs), "a network whose connection went idle keeps its seats in a grace");
+    QVERIFY2(!cooldowns.wentIdleBefore(QStringLiteral("10.0.0.2"), nowMs), "a network never seen loses the grace a phone on it needs");
 
     cooldowns.forget(network); // a phone signed in from it
-    QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs));
+    QVERIFY(cooldowns.hasSeatClaim(network, nowMs) && !cooldowns.isWaiting(network, nowMs) && !cooldowns.wentIdleBefore(network, nowMs));
 
     // The table's bound: past it, networks share one record, so that none starts fresh.
     for (int i = 0; i < PeerCooldowns::kMaxNetworks + 10; ++i) {
@@ -383,6 +396,10 @@ void TestRelayProtocol::aNetworkThatWentIdleWaitsLongerEachTime()
     QVERIFY(!cooldowns.hasSeatClaim(QStringLiteral("fd00::1fff/64"), nowMs));
     QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::1005/64"), nowMs), "a network past the table went idle twice and does not wait");
     QVERIFY2(cooldowns.isWaiting(QStringLiteral("fd00::2000/64"), nowMs), "a network past the table that is new starts fresh");
+    // A crowd past the table never holds its seats in a grace: any claim may take them.
+    QVERIFY2(cooldowns.wentIdleBefore(QStringLiteral("fd00::2001/64"), nowMs),
+             "a network past the table that is new keeps its seats through a grace, so a crowd of them can lock the room");
+    QVERIFY2(!cooldowns.wentIdleBefore(network, nowMs), "the network a phone signed in from shares the idle record of the crowd past the table");
     // Networks quiet for five minutes make room.
     const qint64 laterMs = nowMs + PeerCooldowns::kForgetAfterMs;
     cooldowns.mark(QStringLiteral("fd00::1fff/64"), laterMs);

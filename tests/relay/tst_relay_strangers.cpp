@@ -52,6 +52,8 @@ public:
         m_thread.wait();
     }
     quint16 port() const { return m_port; }
+    // The relay has the phone's connection.
+    bool pluggedIn() const { return m_pluggedIn; }
 
 private:
     struct Chunk {
@@ -88,6 +90,7 @@ private:
     {
         m_phone.reset(phone);
         m_relay.reset();
+        m_pluggedIn = false;
         m_toRelay.clear();
         m_toPhone.clear();
         hookUp(m_phone.get(), m_toRelay);
@@ -98,6 +101,8 @@ private:
         m_relay->bind(m_from);
         m_relay->connectToHost(m_from.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost,
                                m_relayPort);
+        connect(m_relay.get(), &QTcpSocket::connected, this, [this] { m_pluggedIn = true; });
+        connect(m_relay.get(), &QTcpSocket::disconnected, this, [this] { m_pluggedIn = false; });
         hookUp(m_relay.get(), m_toPhone);
     }
     void hookUp(QTcpSocket* from, QList<Chunk>& queue)
@@ -132,6 +137,7 @@ private:
     int m_oneWayMs;
     QThread m_thread;
     std::atomic<quint16> m_port = 0;
+    std::atomic<bool> m_pluggedIn = false;
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<QTcpSocket> m_phone;
     std::unique_ptr<QTcpSocket> m_relay;
@@ -193,6 +199,70 @@ private:
     int m_holding = 0;
 };
 
+// Strangers that come one after another, each from a network the relay has
+// not seen (127.1.x.y), one every `everyMs`: each finishes the WebSocket
+// handshake and then never sends a frame, or sends nothing at all, and never
+// comes back once closed.
+class FreshStream : public QObject {
+public:
+    FreshStream(quint16 port, bool upgrade, int everyMs) : m_port(port), m_upgrade(upgrade)
+    {
+        m_tick.setInterval(everyMs);
+        connect(&m_tick, &QTimer::timeout, this, [this] { openNext(); });
+    }
+    // Comes until `limit` have come in all (-1: no end).
+    void start(int limit = -1)
+    {
+        m_limit = limit;
+        m_tick.start();
+    }
+    void pause() { m_tick.stop(); }
+    int opened() const { return m_opened; }
+    // Opened and neither upgraded nor closed yet.
+    int unsettled() const { return m_opened - m_settled; }
+
+private:
+    void openNext()
+    {
+        if (m_limit >= 0 && m_opened >= m_limit) {
+            m_tick.stop();
+            return;
+        }
+        auto* socket = new QTcpSocket(this);
+        socket->bind(QHostAddress(QStringLiteral("127.1.%1.%2").arg(m_opened / 250).arg(1 + m_opened % 250)));
+        ++m_opened;
+        if (m_upgrade)
+            connect(socket, &QTcpSocket::connected, socket, [socket] {
+                socket->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->readAll().startsWith("HTTP/1.1 101"))
+                settle(socket);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            settle(socket);
+            socket->deleteLater();
+        });
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+
+    void settle(QTcpSocket* socket)
+    {
+        if (socket->property("settled").toBool())
+            return;
+        socket->setProperty("settled", true);
+        ++m_settled;
+    }
+
+    quint16 m_port;
+    bool m_upgrade;
+    int m_opened = 0;
+    int m_settled = 0;
+    int m_limit = -1;
+    QTimer m_tick;
+};
+
 // What this process holds in memory, in MB.
 double residentMb()
 {
@@ -213,6 +283,8 @@ enum class Crowd {
     idleWebSockets, // finish the handshake, then never send a frame
     silentHandshakes, // open TCP connections and never send a byte
     dribbledHandshakes, // send the upgrade request's first line a byte a second
+    freshIdleWebSockets, // a stream of them, each from a network not seen before
+    freshSilentHandshakes,
 };
 
 QList<QByteArray> addressBytes(const QList<QHostAddress>& addresses)
@@ -227,6 +299,60 @@ QList<QByteArray> addressBytes(const QList<QHostAddress>& addresses)
 QHostAddress nthNetwork(int n)
 {
     return QHostAddress(QStringLiteral("127.0.%1.%2").arg(16 + n / 250).arg(1 + n % 250));
+}
+
+// A phone signs in over `oneWayMs` each way while a stream of strangers from
+// fresh networks comes, one every `everyMs`: the phone is already waiting
+// (upgraded beside a room the stream is filling, or, for silent handshakes,
+// handshaking when the stream starts), or arrives once the stream has filled
+// the room.
+void signInBesideAStream(RelayRig& rig, const LogCapture& logs, int oneWayMs, bool paired, int everyMs, bool upgrade, bool phoneFirst)
+{
+    FreshStream stream(rig.server.port(), upgrade, everyMs);
+    DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
+    RelayTestClient phone;
+    const int stepMs = 4 * oneWayMs + 5000;
+    const auto fill = [&](int seats) {
+        stream.start(seats);
+        return QTest::qWaitFor([&] { return stream.opened() == seats && stream.unsettled() == 0; }, 30000)
+            && rig.server.connectionCount() == seats;
+    };
+    if (phoneFirst && upgrade)
+        QVERIFY2(fill(WaitingRoom::kTotal - 2), qPrintable(QStringLiteral("the stream took only %1 seats").arg(rig.server.connectionCount())));
+    else if (!phoneFirst)
+        QVERIFY2(fill(WaitingRoom::kTotal), qPrintable(QStringLiteral("the stream took only %1 seats").arg(rig.server.connectionCount())));
+    else
+        stream.pause();
+    const int seatsBefore = rig.server.connectionCount();
+    phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+    if (phoneFirst) {
+        // The stream comes on once the relay holds the phone: upgraded, or still handshaking.
+        QVERIFY2(QTest::qWaitFor([&] { return upgrade ? rig.server.connectionCount() > seatsBefore : line.pluggedIn(); }, stepMs),
+                 "the phone's connection did not reach the relay");
+        stream.start();
+    } else {
+        stream.start();
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, stepMs) && !phone.closed,
+             qPrintable(QStringLiteral("the phone's WebSocket handshake did not get through the stream (%1 strangers so far); the Mobile tab says: %2")
+                            .arg(stream.opened()).arg(rig.server.peerNotice())));
+    rig.decision = true;
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                            {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
+    QVERIFY2(!phone.closed, qPrintable(QStringLiteral("the phone was closed (%1) before its handshake's answer, %2 strangers so far; the Mobile tab says: %3")
+                                           .arg(int(phone.closeCode)).arg(stream.opened()).arg(rig.server.peerNotice())));
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QVERIFY2(!challenge.isEmpty(), qPrintable(QJsonDocument(hello).toJson()));
+    const QJsonObject verified = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}},
+                                            stepMs);
+    QVERIFY2(verified.value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
+    QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
+    QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
+    const int openedBefore = stream.opened();
+    QTRY_VERIFY_WITH_TIMEOUT(stream.opened() > openedBefore && rig.server.peerNotice().contains(QStringLiteral("turned away")), 10000);
+    QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 strangers:\n").arg(relayLines(logs)).arg(stream.opened())
+                                               + logs.lines().mid(0, 60).join('\n')));
 }
 
 } // namespace
@@ -308,26 +434,56 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut_data()
     QTest::addColumn<int>("perAddress");
     QTest::addColumn<bool>("ipv6");
     QTest::addColumn<Crowd>("kind");
+    // For a stream (a fresh kind): one newcomer every `addresses` ms; the
+    // phone is already waiting when it starts (`phoneFirst`), or comes once
+    // the stream has filled the room.
+    QTest::addColumn<bool>("phoneFirst");
     // Three on each of seventeen IPv4 addresses and on ::1: more than the
     // waiting room holds, from more networks than it has pairs of seats.
-    QTest::newRow("a new phone, 50 ms round trip") << 25 << false << 17 << 3 << true << Crowd::idleWebSockets;
-    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true << 17 << 3 << true << Crowd::idleWebSockets;
-    QTest::newRow("a new phone, 2 s round trip") << 1000 << false << 17 << 3 << true << Crowd::idleWebSockets;
-    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true << 17 << 3 << true << Crowd::idleWebSockets;
+    QTest::newRow("a new phone, 50 ms round trip") << 25 << false << 17 << 3 << true << Crowd::idleWebSockets << false;
+    QTest::newRow("a paired phone, 50 ms round trip") << 25 << true << 17 << 3 << true << Crowd::idleWebSockets << false;
+    QTest::newRow("a new phone, 2 s round trip") << 1000 << false << 17 << 3 << true << Crowd::idleWebSockets << false;
+    QTest::newRow("a paired phone, 2 s round trip") << 1000 << true << 17 << 3 << true << Crowd::idleWebSockets << false;
     // One on each of 48 addresses: more networks than the room has seats.
-    QTest::newRow("a new phone, 50 ms, one peer on each of 48 addresses") << 25 << false << 48 << 1 << false << Crowd::idleWebSockets;
-    QTest::newRow("a paired phone, 50 ms, one peer on each of 48 addresses") << 25 << true << 48 << 1 << false << Crowd::idleWebSockets;
-    QTest::newRow("a new phone, 2 s, one peer on each of 48 addresses") << 1000 << false << 48 << 1 << false << Crowd::idleWebSockets;
-    QTest::newRow("a paired phone, 2 s, one peer on each of 48 addresses") << 1000 << true << 48 << 1 << false << Crowd::idleWebSockets;
+    QTest::newRow("a new phone, 50 ms, one peer on each of 48 addresses") << 25 << false << 48 << 1 << false << Crowd::idleWebSockets << false;
+    QTest::newRow("a paired phone, 50 ms, one peer on each of 48 addresses") << 25 << true << 48 << 1 << false << Crowd::idleWebSockets << false;
+    QTest::newRow("a new phone, 2 s, one peer on each of 48 addresses") << 1000 << false << 48 << 1 << false << Crowd::idleWebSockets << false;
+    QTest::newRow("a paired phone, 2 s, one peer on each of 48 addresses") << 1000 << true << 48 << 1 << false << Crowd::idleWebSockets << false;
     // Handshakes that never end: their places are as few as the room's seats.
     QTest::newRow("a new phone, 2 s, beside silent handshakes from 17 addresses and ::1")
-        << 1000 << false << 17 << 3 << true << Crowd::silentHandshakes;
+        << 1000 << false << 17 << 3 << true << Crowd::silentHandshakes << false;
     QTest::newRow("a paired phone, 2 s, beside dribbled handshakes from 48 addresses")
-        << 1000 << true << 48 << 1 << false << Crowd::dribbledHandshakes;
+        << 1000 << true << 48 << 1 << false << Crowd::dribbledHandshakes << false;
     QTest::newRow("a paired phone, 50 ms, beside silent handshakes from 48 addresses")
-        << 25 << true << 48 << 1 << false << Crowd::silentHandshakes;
+        << 25 << true << 48 << 1 << false << Crowd::silentHandshakes << false;
     QTest::newRow("a new phone, 50 ms, beside dribbled handshakes from 17 addresses and ::1")
-        << 25 << false << 17 << 3 << true << Crowd::dribbledHandshakes;
+        << 25 << false << 17 << 3 << true << Crowd::dribbledHandshakes << false;
+    // A stream of strangers from networks never seen before, 40 a second,
+    // each with a claim on a seat, beside a phone already waiting: it keeps
+    // its seat (handshaking, or upgraded) until it shows the token.
+    QTest::newRow("a new phone already waiting, 2 s, beside a stream of fresh networks")
+        << 1000 << false << 25 << 0 << false << Crowd::freshIdleWebSockets << true;
+    QTest::newRow("a paired phone already waiting, 2 s, beside a stream of fresh networks")
+        << 1000 << true << 25 << 0 << false << Crowd::freshIdleWebSockets << true;
+    QTest::newRow("a new phone already waiting, 50 ms, beside a stream of fresh networks")
+        << 25 << false << 25 << 0 << false << Crowd::freshIdleWebSockets << true;
+    QTest::newRow("a paired phone already waiting, 50 ms, beside a stream of fresh networks")
+        << 25 << true << 25 << 0 << false << Crowd::freshIdleWebSockets << true;
+    QTest::newRow("a new phone already handshaking, 2 s, beside a stream of fresh networks' silent handshakes")
+        << 1000 << false << 25 << 0 << false << Crowd::freshSilentHandshakes << true;
+    QTest::newRow("a paired phone already handshaking, 2 s, beside a stream of fresh networks' silent handshakes")
+        << 1000 << true << 25 << 0 << false << Crowd::freshSilentHandshakes << true;
+    // A phone arriving into a room a stream of fresh networks keeps full, 4 a
+    // second, fewer than the room holds through a newcomer's grace: it finds
+    // a seat past its grace, and keeps it.
+    QTest::newRow("a new phone arriving, 2 s, into a room a stream of fresh networks fills")
+        << 1000 << false << 250 << 0 << false << Crowd::freshIdleWebSockets << false;
+    QTest::newRow("a paired phone arriving, 2 s, into a room a stream of fresh networks fills")
+        << 1000 << true << 250 << 0 << false << Crowd::freshIdleWebSockets << false;
+    QTest::newRow("a new phone arriving, 50 ms, into a room a stream of fresh networks fills")
+        << 25 << false << 250 << 0 << false << Crowd::freshIdleWebSockets << false;
+    QTest::newRow("a paired phone arriving, 50 ms, into a room a stream of fresh networks fills")
+        << 25 << true << 250 << 0 << false << Crowd::freshIdleWebSockets << false;
 }
 
 void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
@@ -338,6 +494,7 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     QFETCH(int, perAddress);
     QFETCH(bool, ipv6);
     QFETCH(Crowd, kind);
+    QFETCH(bool, phoneFirst);
     LogCapture logs;
     RelayRig rig;
     rig.server.stop();
@@ -346,6 +503,10 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     QVERIFY(rig.server.isRunning());
     if (paired)
         rig.allowlist.approve(QStringLiteral("PHONE-1"), rig.key.publicPoint());
+    if (kind == Crowd::freshIdleWebSockets || kind == Crowd::freshSilentHandshakes) {
+        signInBesideAStream(rig, logs, oneWayMs, paired, addresses, kind == Crowd::freshIdleWebSockets, phoneFirst);
+        return;
+    }
 
     QList<QHostAddress> crowdFrom;
     for (int host = 2; host < 2 + addresses; ++host)
@@ -355,6 +516,8 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
         crowdFrom << QHostAddress::LocalHostIPv6;
     std::unique_ptr<IdleCrowd> idle;
     std::unique_ptr<HandshakeStaller> stallers;
+    QElapsedTimer crowdSince;
+    crowdSince.start();
     if (kind == Crowd::idleWebSockets) {
         idle = std::make_unique<IdleCrowd>(rig.server.port(), crowdFrom);
     } else {
@@ -365,6 +528,11 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
     const auto reopened = [&] { return idle ? idle->reopened() : stallers->closedByRelay(); };
     QVERIFY2(QTest::qWaitFor([&] { return reopened() > 100; }, 10000),
              qPrintable(QStringLiteral("the crowd holds %1 connections after %2 reopenings").arg(rig.server.connectionCount()).arg(reopened())));
+    // One on each address is a wave of fresh networks: until its seats idle
+    // past a newcomer's grace, its first comers cannot be told from phones
+    // signing in. A crowd of several on each address went idle at once.
+    if (perAddress == 1)
+        QTest::qWait(std::max(0, int(WaitingRoom::kGraceMs - crowdSince.elapsed())));
 
     DelayLine line(rig.server.port(), QHostAddress(QStringLiteral("127.0.0.1")), oneWayMs);
     RelayTestClient phone;
@@ -395,14 +563,15 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
                                                + logs.lines().mid(0, 60).join('\n')));
 }
 
-// A phone that idles before its first step (the user looks away) while the
-// room fills with newcomers from as many networks is displaced, and gets in
-// when it connects again.
+// A phone that idles past its grace before its first step (the user looks
+// away) while the room fills with newcomers from as many networks is
+// displaced, and gets in when it connects again once theirs has passed.
 void TestRelayStrangers::aPhoneDisplacedOnceGetsInOnItsNextTry()
 {
     RelayRig rig;
     RelayTestClient phone;
     QVERIFY(phone.open(rig.server.port()));
+    QTest::qWait(WaitingRoom::kGraceMs);
     QList<QHostAddress> crowdFrom;
     for (int host = 2; host < 2 + WaitingRoom::kTotal; ++host)
         crowdFrom << QHostAddress(QStringLiteral("127.0.0.%1").arg(host));
@@ -410,6 +579,7 @@ void TestRelayStrangers::aPhoneDisplacedOnceGetsInOnItsNextTry()
     QVERIFY2(QTest::qWaitFor([&] { return phone.closed; }, 10000),
              qPrintable(QStringLiteral("the idle phone was not displaced by a full room (%1 waiting)").arg(rig.server.connectionCount())));
     QTRY_COMPARE_WITH_TIMEOUT(crowd.holding(), WaitingRoom::kTotal, 10000);
+    QTest::qWait(WaitingRoom::kGraceMs);
 
     RelayTestClient again;
     QVERIFY2(again.open(rig.server.port()),
