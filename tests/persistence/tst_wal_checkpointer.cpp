@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,6 +190,58 @@ private slots:
                                                  .arg(bound / (1024 * 1024))));
         QCOMPARE(sqlite3_close(keeper), SQLITE_OK);
         QCOMPARE(rowsInMainFile(dir, path), kWriters * kRowsEach);
+    }
+
+    // Another connection reading back to back (the app's readers, another
+    // process of the user's) always holds some snapshot of the log, so a
+    // log copied back whole never starts again at a commit: the worker
+    // restarts it, long before the writer would have to on its own thread.
+    void theWorkerRestartsTheLogWhileAnotherConnectionReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        using velmo::WalCheckpointer;
+        std::atomic<bool> writing = true;
+        std::thread reader([&] {
+            sqlite3* r = openWal(path);
+            sqlite3_stmt* count = nullptr;
+            sqlite3_prepare_v2(r, "SELECT COUNT(*) FROM rows", -1, &count, nullptr);
+            while (writing) {
+                sqlite3_step(count);
+                sqlite3_reset(count);
+            }
+            sqlite3_finalize(count);
+            sqlite3_close(r);
+        });
+        // Rows of 8,000 bytes (about 3 WAL pages a commit): three times the
+        // size at which the writer checkpoints itself.
+        constexpr int kRows = WalCheckpointer::kWriterCheckpointPages;
+        const QString wal = path + QStringLiteral("-wal");
+        qint64 largest = 0;
+        {
+            WalCheckpointer checkpointer(db, path);
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(8000))", -1, &insert, nullptr);
+            for (int i = 0; i < kRows; ++i) {
+                QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+                sqlite3_reset(insert);
+                if (i % 64 == 0)
+                    largest = std::max(largest, QFileInfo(wal).size());
+                // Saves as an app makes them, not faster than the worker can copy.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            sqlite3_finalize(insert);
+        }
+        writing = false;
+        reader.join();
+        const qint64 bound = qint64(WalCheckpointer::kWriterCheckpointPages) * (4096 + 24);
+        QVERIFY2(largest < bound, qPrintable(QStringLiteral("while another connection read, the store's log grew to %1 MB "
+                                                            "on the disk, till the writer had to restart it inside a save; "
+                                                            "the worker should restart it under %2 MB")
+                                                 .arg(largest / (1024 * 1024)).arg(bound / (1024 * 1024))));
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        QCOMPARE(rowsInMainFile(dir, path), kRows);
     }
 
     void aReaderHoldingAnOldSnapshotLosesNothing()
