@@ -16,9 +16,21 @@ bool refusedByAReader(int result, int logPages)
     return result == SQLITE_BUSY && logPages >= 0;
 }
 
+// The connection's own wait for a lock, as its busy_timeout pragma set it.
+int busyTimeoutOf(sqlite3* db)
+{
+    sqlite3_stmt* pragma = nullptr;
+    int ms = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &pragma, nullptr) == SQLITE_OK && sqlite3_step(pragma) == SQLITE_ROW)
+        ms = sqlite3_column_int(pragma, 0);
+    sqlite3_finalize(pragma);
+    return ms;
+}
+
 } // namespace
 
-WalCheckpointer::WalCheckpointer(sqlite3* writer, QString path) : m_writer(writer), m_path(std::move(path))
+WalCheckpointer::WalCheckpointer(sqlite3* writer, QString path)
+    : m_writer(writer), m_writerBusyTimeoutMs(busyTimeoutOf(writer)), m_path(std::move(path))
 {
     m_worker = std::thread([this] { run(); });
     // Replaces SQLite's automatic checkpoint, which is itself a WAL hook.
@@ -78,10 +90,14 @@ void WalCheckpointer::checkpointFarBehind(sqlite3* db, const char* schema, int w
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;
     }
-    // Waits, as long as the connection waits for a lock, for the commit
-    // under way and for the reads of the log to end; later commits wait for it.
+    // Waits for the commit under way and for the reads of the log to end,
+    // as briefly as the worker does: the commit returns only after, and saves
+    // run on the GUI thread, where the connection's own wait for a lock (a
+    // reader holding an old snapshot keeps it to the end) would freeze the window.
     int logPages = -1;
+    sqlite3_busy_timeout(db, kRestartWaitMs);
     const int result = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_RESTART, &logPages, nullptr);
+    sqlite3_busy_timeout(db, m_writerBusyTimeoutMs);
     m_writerRestartRefusedAt = refusedByAReader(result, logPages) ? walPages : 0;
 }
 

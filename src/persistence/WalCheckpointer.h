@@ -37,8 +37,9 @@ public:
     static constexpr int kWriterCheckpointPages = 16 * kCheckpointPages;
     // WAL pages after which the worker makes the log start again.
     static constexpr int kRestartPages = 4 * kCheckpointPages;
-    // How long the worker waits for a commit or a read to end before it
-    // leaves the log as it is; commits wait for it at most about twice this.
+    // How long a restart (the worker's, or the writer's own) waits for a
+    // commit or a read to end before it leaves the log as it is; commits
+    // wait for it at most about twice this.
     static constexpr int kRestartWaitMs = 100;
 
     // Installs itself on `writer`, an open WAL connection to `path`.
@@ -64,6 +65,7 @@ private:
     void restartLongLog(sqlite3* connection, int logPages);
 
     sqlite3* m_writer;
+    int m_writerBusyTimeoutMs; // the writer's wait for a lock, set back after its own restart
     int m_nextRequestPages = kCheckpointPages; // touched by the writer only
     int m_writerRestartRefusedAt = 0;           // likewise, as m_restartRefusedAt is the worker's
     // Set by the worker when a checkpoint copied the whole log, so the next

@@ -601,6 +601,32 @@ private slots:
             c.save();
             return HeldMessages{held};
         });
+        QTest::newRow("its thread saved by another context, then this one saves") << ContextSteps([t](ModelContext& c) {
+            c.insert(message(QStringLiteral("m"), t, kT0));
+            c.save();
+            auto held = fetched(c, QStringLiteral("m"));
+            auto other = c.store().makeContext();
+            other->insert(session(t, kT0));
+            other->save();
+            c.insert(message(QStringLiteral("later"), QStringLiteral("elsewhere"), kT0));
+            c.save();
+            return HeldMessages{held};
+        });
+        QTest::newRow("its thread's insert rolled back, then saved again") << ContextSteps([t](ModelContext& c) {
+            auto held = message(QStringLiteral("m"), t, kT0);
+            c.insert(held);
+            c.save();
+            c.insert(session(t, kT0));
+            auto broken = message(QStringLiteral("broken"), t, kT0);
+            broken->setValue(QStringLiteral("role"), QVariant());
+            c.insert(broken);
+            if (!c.save())
+                return HeldMessages{}; // the save had to fail
+            c.rollback();
+            c.insert(session(t, kT0));
+            c.save();
+            return HeldMessages{held};
+        });
         QTest::newRow("a failed save rolled back, then its thread saved") << ContextSteps([t](ModelContext& c) {
             c.insert(message(QStringLiteral("m"), t, kT0));
             c.save();

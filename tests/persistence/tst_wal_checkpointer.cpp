@@ -2,7 +2,9 @@
 // writer's commit: the main file catches up, and the WAL stays bounded.
 #include "persistence/WalCheckpointer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +192,58 @@ private slots:
         QCOMPARE(rowsInMainFile(dir, path), kWriters * kRowsEach);
     }
 
+    // Another connection reading back to back (the app's readers, another
+    // process of the user's) always holds some snapshot of the log, so a
+    // log copied back whole never starts again at a commit: the worker
+    // restarts it, long before the writer would have to on its own thread.
+    void theWorkerRestartsTheLogWhileAnotherConnectionReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        using velmo::WalCheckpointer;
+        std::atomic<bool> writing = true;
+        std::thread reader([&] {
+            sqlite3* r = openWal(path);
+            sqlite3_stmt* count = nullptr;
+            sqlite3_prepare_v2(r, "SELECT COUNT(*) FROM rows", -1, &count, nullptr);
+            while (writing) {
+                sqlite3_step(count);
+                sqlite3_reset(count);
+            }
+            sqlite3_finalize(count);
+            sqlite3_close(r);
+        });
+        // Rows of 8,000 bytes (about 3 WAL pages a commit): three times the
+        // size at which the writer checkpoints itself.
+        constexpr int kRows = WalCheckpointer::kWriterCheckpointPages;
+        const QString wal = path + QStringLiteral("-wal");
+        qint64 largest = 0;
+        {
+            WalCheckpointer checkpointer(db, path);
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(8000))", -1, &insert, nullptr);
+            for (int i = 0; i < kRows; ++i) {
+                QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+                sqlite3_reset(insert);
+                if (i % 64 == 0)
+                    largest = std::max(largest, QFileInfo(wal).size());
+                // Saves as an app makes them, not faster than the worker can copy.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            sqlite3_finalize(insert);
+        }
+        writing = false;
+        reader.join();
+        const qint64 bound = qint64(WalCheckpointer::kWriterCheckpointPages) * (4096 + 24);
+        QVERIFY2(largest < bound, qPrintable(QStringLiteral("while another connection read, the store's log grew to %1 MB "
+                                                            "on the disk, till the writer had to restart it inside a save; "
+                                                            "the worker should restart it under %2 MB")
+                                                 .arg(largest / (1024 * 1024)).arg(bound / (1024 * 1024))));
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        QCOMPARE(rowsInMainFile(dir, path), kRows);
+    }
+
     void aReaderHoldingAnOldSnapshotLosesNothing()
     {
         QTemporaryDir dir;
@@ -207,6 +261,50 @@ private slots:
         sqlite3_close(reader);
         QCOMPARE(sqlite3_close(db), SQLITE_OK);
         QCOMPARE(rowsInMainFile(dir, path), 2000);
+    }
+
+    // A reader holding an old snapshot (another process of the user's, a
+    // read left open) keeps the log from starting again. Once the log is far
+    // past its size the writer tries to restart it inside a commit, on the
+    // thread that saves: that try waits for the reader only briefly, never
+    // for the whole busy timeout of the connection, and every row lands.
+    void aCommitWaitsBrieflyForAReaderHoldingAnOldSnapshot()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.sqlite"));
+        sqlite3* db = openWal(path);
+        sqlite3* reader = openWal(path);
+        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+        // Rows of 8,000 bytes (about 3 WAL pages a commit), past the size at
+        // which the writer checkpoints itself.
+        constexpr int kRows = (velmo::WalCheckpointer::kWriterCheckpointPages + 2000) / 3;
+        qint64 longestCommitMs = 0;
+        int longestAt = -1;
+        {
+            velmo::WalCheckpointer checkpointer(db, path);
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(8000))", -1, &insert, nullptr);
+            QElapsedTimer commit;
+            for (int i = 0; i < kRows; ++i) {
+                commit.start();
+                QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+                sqlite3_reset(insert);
+                if (commit.elapsed() > longestCommitMs) {
+                    longestCommitMs = commit.elapsed();
+                    longestAt = i;
+                }
+            }
+            sqlite3_finalize(insert);
+        }
+        // The connection waits 5 s for a lock; a save that long freezes the window.
+        QVERIFY2(longestCommitMs < 2500,
+                 qPrintable(QStringLiteral("while another connection held an old snapshot, save %1 of %2 waited %3 ms "
+                                           "for it inside its commit: the window would freeze that long")
+                                .arg(longestAt + 1).arg(kRows).arg(longestCommitMs)));
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        QCOMPARE(sqlite3_close(db), SQLITE_OK);
+        QCOMPARE(rowsInMainFile(dir, path), kRows);
     }
 };
 
