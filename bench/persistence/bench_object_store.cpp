@@ -5,11 +5,14 @@
 #include "persistence/PersistedMessage.h"
 #include "persistence/PersistedSession.h"
 #include "persistence/SqlText.h"
+#include "persistence/WalCheckpointer.h"
 #include "support/RawSqlite.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QVarLengthArray>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace velmo;
@@ -290,6 +293,57 @@ BENCHMARK(BM_FetchLatest200VsRawIndexedQuery)->Unit(benchmark::kMillisecond)->It
 
 } // namespace
 
+
+// The longest commit of a writer whose log has grown past the size at which
+// it checkpoints itself, with another connection holding an old snapshot (as
+// a reader in the middle of a long read does) and, the baseline, with none.
+// A commit runs on the window's thread: its longest wait is the window's
+// longest freeze.
+qint64 longestCommitMs(bool heldSnapshot)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("store.sqlite")).toUtf8();
+    const auto open = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA busy_timeout=5000;"
+                         "CREATE TABLE IF NOT EXISTS rows (id INTEGER PRIMARY KEY, body BLOB)", nullptr, nullptr, nullptr);
+        return db;
+    };
+    sqlite3* db = open();
+    sqlite3* reader = open();
+    if (heldSnapshot)
+        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+    // Rows of 8,000 bytes, about 3 log pages a commit.
+    constexpr int kRows = (WalCheckpointer::kWriterCheckpointPages + 2000) / 3;
+    qint64 longest = 0;
+    {
+        WalCheckpointer checkpointer(db, QString::fromUtf8(path));
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO rows (body) VALUES (randomblob(8000))", -1, &insert, nullptr);
+        QElapsedTimer commit;
+        for (int i = 0; i < kRows; ++i) {
+            commit.start();
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            longest = std::max(longest, commit.elapsed());
+        }
+        sqlite3_finalize(insert);
+    }
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    sqlite3_close(db);
+    return longest;
+}
+
+void BM_CommitBesideAHeldSnapshot(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.counters["baseline_longest_commit_ms"] = double(longestCommitMs(false));
+        state.counters["longest_commit_ms"] = double(longestCommitMs(true));
+    }
+}
+BENCHMARK(BM_CommitBesideAHeldSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     return runQtBenchmarks(argc, argv);
