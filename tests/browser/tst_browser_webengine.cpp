@@ -33,6 +33,8 @@ private slots:
     void aHiddenPanelsTabIsParkedAndStillGrabbed();
     void aScreenshotWaitsForTheContent();
     void aScreenshotWaitsPastAFrameOfOneColour();
+    void aScreenshotOfAnyPageIsTaken_data();
+    void aScreenshotOfAnyPageIsTaken();
 
 private:
     QList<BrowserResponse> m_replies;
@@ -64,10 +66,11 @@ private:
         return waitFor(id);
     }
     // The tab's screenshot as a PNG image; a null image when it failed.
-    QImage screenshot(InAppBrowserController& controller, const QString& id)
+    QImage screenshot(InAppBrowserController& controller, const QString& id, bool fullPage = false)
     {
         BrowserCommand shot;
         shot.type = BrowserCommandType::screenshot;
+        shot.fullPage = fullPage;
         send(controller, shot, id);
         const BrowserResponse reply = waitFor(id);
         if (!reply.success || !reply.data)
@@ -301,6 +304,70 @@ void TstBrowserWebEngine::aScreenshotWaitsPastAFrameOfOneColour()
     const QImage png = screenshot(*controller, "blank-shot");
     QVERIFY(!png.isNull());
     QVERIFY2(redPoints(png) > 100, "the screenshot shows a frame of one colour");
+}
+
+// Pages whose own colours are see-through, pages larger than the view, a
+// zoomed page: the engine draws them over the view's opaque background, so
+// the screenshot answers at once with the page, never a wait then "Failed to
+// capture screenshot".
+void TstBrowserWebEngine::aScreenshotOfAnyPageIsTaken_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("fullPage");
+    QTest::addColumn<QSize>("atLeast");
+    const QByteArray content = "<div style='background:#c00;width:300px;height:300px'>Content</div>";
+    QTest::newRow("a see-through page") << "<html style='background:transparent'><body style='margin:0;"
+                                           "background:rgba(0,0,0,0)'>" + content + "</body></html>"
+                                        << false << QSize(1, 1);
+    QTest::newRow("a see-through frame") << "<html><body style='margin:0;background:transparent'>" + content
+            + "<iframe style='background:transparent;border:0;width:100%;height:400px' allowtransparency=true "
+              "srcdoc=\"<body style='background:transparent'>framed</body>\"></iframe></body></html>"
+                                         << false << QSize(1, 1);
+    QTest::newRow("a half see-through canvas")
+        << "<html><body style='margin:0'>" + content
+            + "<canvas id=c width=800 height=600 style='position:fixed;left:0;top:0'></canvas><script>"
+              "var g=document.getElementById('c').getContext('2d');g.fillStyle='rgba(0,0,255,0.3)';"
+              "g.fillRect(400,0,400,600);</script></body></html>"
+        << false << QSize(1, 1);
+    QTest::newRow("a zoomed page") << "<html><body style='margin:0;zoom:2.5;background:transparent'>" + content
+            + "</body></html>"
+                                   << false << QSize(1, 1);
+    QTest::newRow("a whole page taller than the view")
+        << "<html><body style='margin:0;background:transparent'>" + content
+            + "<div style='height:3000px'></div></body></html>"
+        << true << QSize(1, 3000);
+    QTest::newRow("a whole page wider than the view")
+        << "<html><body style='margin:0;background:transparent'>" + content
+            + "<div style='width:2500px;height:10px'></div></body></html>"
+        << true << QSize(2500, 1);
+    QTest::newRow("a whole page taller than the largest screenshot")
+        << "<html><body style='margin:0;background:transparent'>" + content
+            + "<div style='height:20000px'></div></body></html>"
+        << true << QSize(1, 8192);
+}
+
+void TstBrowserWebEngine::aScreenshotOfAnyPageIsTaken()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(bool, fullPage);
+    QFETCH(QSize, atLeast);
+    m_replies.clear();
+    test::LoopbackPageServer server;
+    server.setPage(QStringLiteral("/any"), html);
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    BrowserProfile profile(dir.filePath("profile"));
+    const std::unique_ptr<InAppBrowserController> controller = makeController(engine, profile);
+    QVERIFY(navigate(*controller, server.url("/any"), "any-nav").success);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QImage png = screenshot(*controller, "any-shot", fullPage);
+    qInfo() << "screenshot" << png.size() << "in" << clock.elapsed() << "ms";
+    QVERIFY2(!png.isNull(), "the agent's screenshot failed");
+    QVERIFY2(redPoints(png) > 100, "the screenshot does not show the page's content");
+    QVERIFY2(png.width() >= atLeast.width() && png.height() >= atLeast.height(),
+             qPrintable(QStringLiteral("the screenshot is %1x%2, not the whole page").arg(png.width()).arg(png.height())));
 }
 
 int main(int argc, char** argv)

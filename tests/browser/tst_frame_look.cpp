@@ -28,6 +28,19 @@ QImage withStripe(QImage image, const QRect& stripe, const QColor& colour)
 
 } // namespace
 
+namespace velmo {
+// What the screenshot does with a grab of this look, for failure messages.
+char* toString(const FrameLook& look)
+{
+    switch (look) {
+    case FrameLook::partial: return qstrdup("a partial frame, grabbed again");
+    case FrameLook::oneColour: return qstrdup("one colour, kept to answer with if nothing better comes");
+    case FrameLook::content: return qstrdup("the page, answered to the agent at once");
+    }
+    return qstrdup("?");
+}
+} // namespace velmo
+
 Q_DECLARE_METATYPE(velmo::FrameLook)
 
 class TstFrameLook : public QObject {
