@@ -39,6 +39,19 @@ std::shared_ptr<PersistedMessage> message(const QString& id, const QString& sess
 
 const QDateTime kT0 = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
+// A save made to fail by a message of `threadId` without its required role,
+// then rolled back; false when the save did not fail.
+bool failedSaveRolledBack(ModelContext& context, const QString& threadId)
+{
+    auto broken = message(QStringLiteral("broken"), threadId, kT0);
+    broken->setValue(QStringLiteral("role"), QVariant());
+    context.insert(broken);
+    if (!context.save())
+        return false;
+    context.rollback();
+    return true;
+}
+
 // Steps through one context; returns the messages they still hold.
 using HeldMessages = QList<std::shared_ptr<PersistedMessage>>;
 using ContextSteps = std::function<HeldMessages(ModelContext&)>;
@@ -591,12 +604,8 @@ private slots:
             c.save();
             fileElsewhere(QStringLiteral("m"), t);
             held->setStatus(QStringLiteral("edited"));
-            auto broken = message(QStringLiteral("broken"), t, kT0);
-            broken->setValue(QStringLiteral("role"), QVariant());
-            c.insert(broken);
-            if (!c.save())
-                return HeldMessages{}; // the save had to fail
-            c.rollback();
+            if (!failedSaveRolledBack(c, t))
+                return HeldMessages{};
             c.insert(session(t, kT0));
             c.save();
             return HeldMessages{held};
@@ -617,12 +626,8 @@ private slots:
             c.insert(held);
             c.save();
             c.insert(session(t, kT0));
-            auto broken = message(QStringLiteral("broken"), t, kT0);
-            broken->setValue(QStringLiteral("role"), QVariant());
-            c.insert(broken);
-            if (!c.save())
-                return HeldMessages{}; // the save had to fail
-            c.rollback();
+            if (!failedSaveRolledBack(c, t))
+                return HeldMessages{};
             c.insert(session(t, kT0));
             c.save();
             return HeldMessages{held};
@@ -632,12 +637,8 @@ private slots:
             c.save();
             auto held = fetched(c, QStringLiteral("m"));
             held->setSessionId(QStringLiteral("moved"));
-            auto broken = message(QStringLiteral("broken"), t, kT0);
-            broken->setValue(QStringLiteral("role"), QVariant());
-            c.insert(broken);
-            if (!c.save())
-                return HeldMessages{}; // the save had to fail
-            c.rollback();
+            if (!failedSaveRolledBack(c, t))
+                return HeldMessages{};
             c.insert(session(t, kT0));
             c.save();
             return HeldMessages{held};
