@@ -355,6 +355,16 @@ void signInBesideAStream(RelayRig& rig, const LogCapture& logs, int oneWayMs, bo
                                                + logs.lines().mid(0, 60).join('\n')));
 }
 
+// Opens the phone's WebSocket through its line: true once it is open, false
+// when the relay closed it. A loaded machine may take seconds; the relay's
+// own clocks decide what is refused.
+bool connectsThrough(const DelayLine& line, RelayTestClient& phone)
+{
+    phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
+    return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 20000)
+        && !phone.closed;
+}
+
 } // namespace
 
 class TestRelayStrangers : public QObject {
@@ -668,14 +678,9 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
     rig.server.setIdleWaitStartMs(60000);
     // The phone's bytes go out from its address.
     DelayLine line(rig.server.port(), phoneAt, 1);
-    const auto connectPhone = [&](RelayTestClient& phone) {
-        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
-        // A loaded machine may take seconds; the relay's own clocks decide what is refused.
-        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 20000) && !phone.closed;
-    };
     {
         RelayTestClient phone;
-        QVERIFY2(connectPhone(phone), "the phone could not connect on its own");
+        QVERIFY2(connectsThrough(line, phone), "the phone could not connect on its own");
         QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
         phone.socket.close();
         QTRY_COMPARE(rig.server.connectionCount(), 0);
@@ -741,7 +746,7 @@ void TestRelayStrangers::networksPastTheTableStillWaitAfterGoingIdle()
                                                    "and keeps its claim on a seat")
                                         .arg(letIn).arg(kNetworks).arg(PeerCooldowns::kMaxNetworks)));
     RelayTestClient again;
-    QVERIFY2(connectPhone(again), qPrintable(QStringLiteral("the phone that signed in before the crowd was kept out by the wait of the "
+    QVERIFY2(connectsThrough(line, again), qPrintable(QStringLiteral("the phone that signed in before the crowd was kept out by the wait of the "
                                                             "networks past the table (closed with %1); the Mobile tab says: %2")
                                                  .arg(int(again.closeCode)).arg(rig.server.peerNotice())));
     QVERIFY2(rig.pairApproved(again).value("result").toObject().value("verified").toBool(),
@@ -778,14 +783,9 @@ void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers(
     QVERIFY(rig.server.isRunning());
     // The phone's bytes go out from its address.
     DelayLine line(rig.server.port(), phoneAt, 1);
-    const auto connect = [&](RelayTestClient& phone) {
-        phone.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(line.port())));
-        // A loaded machine may take seconds; the relay's own clocks decide what is refused.
-        return QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, 20000) && !phone.closed;
-    };
     {
         RelayTestClient phone;
-        QVERIFY2(connect(phone), "the phone could not connect on its own");
+        QVERIFY2(connectsThrough(line, phone), "the phone could not connect on its own");
         QVERIFY2(rig.pairApproved(phone).value("result").toObject().value("verified").toBool(), "the phone did not pair on its own");
         phone.socket.close();
         QTRY_COMPARE(rig.server.connectionCount(), 0);
@@ -803,7 +803,7 @@ void TestRelayStrangers::aPhoneBackAtItsAddressGetsInBesideItsNetworksIdlePeers(
              qPrintable(QStringLiteral("the /64's idle peers were closed only %1 times").arg(reopened())));
 
     RelayTestClient again;
-    QVERIFY2(connect(again), qPrintable(QStringLiteral("the phone, back at the address it signed in from, was kept out by idle hosts of its "
+    QVERIFY2(connectsThrough(line, again), qPrintable(QStringLiteral("the phone, back at the address it signed in from, was kept out by idle hosts of its "
                                                        "/64 (%1); the Mobile tab says: %2")
                                             .arg(again.closed ? QStringLiteral("closed with %1").arg(int(again.closeCode))
                                                               : QStringLiteral("its handshake still open after 20 s"))
