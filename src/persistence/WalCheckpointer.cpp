@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace velmo {
 
 namespace {
@@ -28,6 +30,18 @@ int busyTimeoutOf(sqlite3* db)
 }
 
 } // namespace
+
+int WalCheckpointer::RestartWait::retry(void* self, int tries)
+{
+    auto* wait = static_cast<RestartWait*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        wait->start = now;
+    if (now - wait->start >= std::chrono::milliseconds(kRestartWaitMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    return 1;
+}
 
 WalCheckpointer::WalCheckpointer(sqlite3* writer, QString path)
     : m_writer(writer), m_writerBusyTimeoutMs(busyTimeoutOf(writer)), m_path(std::move(path))
@@ -95,7 +109,7 @@ void WalCheckpointer::checkpointFarBehind(sqlite3* db, const char* schema, int w
     // run on the GUI thread, where the connection's own wait for a lock (a
     // reader holding an old snapshot keeps it to the end) would freeze the window.
     int logPages = -1;
-    sqlite3_busy_timeout(db, kRestartWaitMs);
+    sqlite3_busy_handler(db, &RestartWait::retry, &m_writerWait);
     const int result = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_RESTART, &logPages, nullptr);
     sqlite3_busy_timeout(db, m_writerBusyTimeoutMs);
     m_writerRestartRefusedAt = refusedByAReader(result, logPages) ? walPages : 0;
@@ -145,8 +159,8 @@ bool WalCheckpointer::checkpoint(sqlite3*& connection)
         }
         // This connection never writes rows, so it never checkpoints on its own.
         sqlite3_wal_autocheckpoint(connection, 0);
-        // Passive checkpoints never wait; a restart waits this long at most.
-        sqlite3_busy_timeout(connection, kRestartWaitMs);
+        // Passive checkpoints never wait; a restart waits kRestartWaitMs at most.
+        sqlite3_busy_handler(connection, &RestartWait::retry, &m_workerWait);
     }
     int logPages = -1;
     int copiedPages = -1;

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,16 @@ public:
     int completedCheckpoints() const;
 
 private:
+    // SQLite's own wait for a lock sleeps longer and longer between tries,
+    // up to 100 ms. Connections committing back to back leave the write lock
+    // free only for microseconds between commits, so a restart waiting that
+    // way almost never gets it and the log grows on. A restart tries again
+    // every few microseconds instead, for kRestartWaitMs at most.
+    struct RestartWait {
+        std::chrono::steady_clock::time_point start;
+        static int retry(void* self, int tries);
+    };
+
     static int onCommit(void* self, sqlite3* db, const char* schema, int walPages);
     // The writer's own checkpoint of a log far past its size: a restart,
     // unless one found the log still read within kWriterCheckpointPages.
@@ -66,6 +77,8 @@ private:
 
     sqlite3* m_writer;
     int m_writerBusyTimeoutMs; // the writer's wait for a lock, set back after its own restart
+    RestartWait m_writerWait;   // the writer's own restart
+    RestartWait m_workerWait;
     int m_nextRequestPages = kCheckpointPages; // touched by the writer only
     int m_writerRestartRefusedAt = 0;           // likewise, as m_restartRefusedAt is the worker's
     // Set by the worker when a checkpoint copied the whole log, so the next

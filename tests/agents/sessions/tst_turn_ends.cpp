@@ -369,7 +369,8 @@ private slots:
         VELMO_VERIFY_STEP("Hana has her report and the user his answer",
                           !reportsIn(*hana).isEmpty() && rowsReading(*olga, "Free at 3.") == 1 && !anyWorks(*f.manager), 30000);
 
-        QCOMPARE(reportsIn(*hana), QStringList{"[Report from Olga]\n\n" + answer});
+        QVERIFY2(reportsIn(*hana) == QStringList{"[Report from Olga]\n\n" + answer},
+                 qPrintable("Hana's reports: \"" + reportsIn(*hana).join("\" | \"") + "\""));
         QVERIFY2(rowsReading(*olga, answer) == 1,
                  qPrintable(QString("Olga's thread shows her answer %1 times").arg(rowsReading(*olga, answer))));
         QCOMPARE(f.manager->processGate()->activeSlots(), 0);

@@ -33,7 +33,11 @@ if (args[0] !== 'exec') process.exit(0); // `which` and other checks
 const last = args[args.length - 1];
 const text = last === '-' ? readFileSync(0, 'utf8') : last;
 if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ tool: 'codex', agent, name, thread, session, turn: 1, text, args }) + '\n');
-const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined || r.rawFile !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)) : false);
+// A rule matches the turn's own request: a later turn's prompt repeats the
+// earlier ones as the previous conversation, before "Current request:".
+const requestStart = text.lastIndexOf('\nCurrent request:\n');
+const request = requestStart < 0 ? text : text.slice(requestStart);
+const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined || r.rawFile !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || request.includes(r.contains)) : false);
 if (rule?.delayMs) await sleep(rule.delayMs);
 emit({ type: 'thread.started', thread_id: session });
 emit({ type: 'turn.started' });
