@@ -38,6 +38,27 @@ QStringList reportsIn(const RoutineExecution& thread)
     return reports;
 }
 
+// Whether the thread's newest report has been answered: its turn is over.
+bool answeredItsReport(const RoutineExecution& thread)
+{
+    const QList<RichMessage>& messages = thread.messages();
+    const auto report = std::find_if(messages.crbegin(), messages.crend(), [](const RichMessage& message) {
+        return message.role == MessageRole::user && message.textContent().startsWith("[Report from");
+    });
+    return report != messages.crend() && std::any_of(messages.crbegin(), report, isAnswerRow);
+}
+
+// The thread's calls of the tool that hands a task over.
+qsizetype handOversIn(const RoutineExecution& thread)
+{
+    qsizetype calls = 0;
+    for (const RichMessage& message : thread.messages())
+        for (const MessageContent& block : message.content)
+            if (const auto* call = block.as<ToolCallContent>(); call && call->toolName.endsWith("RedirectToAgent"))
+                ++calls;
+    return calls;
+}
+
 qsizetype rowsReading(const RoutineExecution& thread, const QString& text)
 {
     return std::count_if(thread.messages().cbegin(), thread.messages().cend(),
@@ -366,8 +387,11 @@ private slots:
         f.manager->bootExecution(hana, QString("hand over the count"));
         VELMO_VERIFY_STEP("Olga's whole answer to Hana's task shows", rowsReading(*olga, answer) == 1, 20000);
         f.manager->sendTurn(olga, ThreadTurn::userText("are you free at 3?"));
-        VELMO_VERIFY_STEP("Hana has her report and the user his answer",
-                          !reportsIn(*hana).isEmpty() && rowsReading(*olga, "Free at 3.") == 1 && !anyWorks(*f.manager), 30000);
+        // Once Hana has answered her report, a task she handed over again would show.
+        VELMO_VERIFY_STEP("Hana has answered her report and the user has his answer",
+                          answeredItsReport(*hana) && rowsReading(*olga, "Free at 3.") == 1 && !anyWorks(*f.manager), 30000);
+        QVERIFY2(handOversIn(*hana) == 1,
+                 qPrintable(QString("Hana handed the count over %1 times: her report was taken for a new request").arg(handOversIn(*hana))));
 
         QVERIFY2(reportsIn(*hana) == QStringList{"[Report from Olga]\n\n" + answer},
                  qPrintable("Hana's reports: \"" + reportsIn(*hana).join("\" | \"") + "\""));
