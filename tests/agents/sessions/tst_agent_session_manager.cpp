@@ -467,7 +467,8 @@ private slots:
                          {toolUse("r1", "mcp__velmo__RedirectToAgent",
                                   QJsonObject{{"target", "Olga"}, {"context", "Count the boxes"}, {"reason", "Stock check"}}),
                           toolResult("r1", "Dispatched."), assistantText("Asked Olga."), resultEvent("Asked Olga.")}),
-                    lost, rule("ops/olga", "", {assistantText("42 boxes"), resultEvent("42 boxes")})});
+                    lost, rule("ops/olga", "hello again", {assistantText("Fresh start."), resultEvent("Fresh start.")}),
+                    rule("ops/olga", "", {assistantText("42 boxes"), resultEvent("42 boxes")})});
         QVERIFY(!test::SeedingThreadStore(f.storage.context.get()).recordAgentSession("ops/olga", "olga-own", "claude", f.orgFolder()));
         f.load();
         QCOMPARE(f.manager->agent("ops/olga")->sessionId, std::optional<QString>("olga-own"));
@@ -510,10 +511,13 @@ private slots:
         QCOMPARE(f.manager->agent("ops/olga")->sessionId, std::optional<QString>("olga-own"));
         QCOMPARE(ThreadStore(f.storage.context.get()).agentSessionIds("claude", f.orgFolder()).value("ops/olga"),
                  QString("olga-own"));
-        // The task's thread then starts a fresh session of its own.
+        // The task's thread then starts a fresh session of its own, given
+        // the conversation, and answers the message.
         f.manager->deliverTurn(child, "hello again");
         QTRY_COMPARE_WITH_TIMEOUT(f.turnsOf("ops/olga").size(), 5, 10000);
         QCOMPARE(resumedSession(), QString());
+        QVERIFY(f.turnsOf("ops/olga").last()["text"].toString().contains("User: are you there?\n"));
+        VELMO_VERIFY_STEP("the fresh session's answer to \"hello again\"", answered(*child, "Fresh start."), 10000);
     }
 
     // Each report carries its child's whole answer, every message of it.
@@ -1175,7 +1179,7 @@ private slots:
         SessionFixture f;
         QJsonObject lost = rule("sales/hana", "are you there", {});
         lost["exit"] = 1;
-        f.useRules({rule("sales/hana", "Previous conversation:", {assistantText("Fresh."), resultEvent("Fresh.")}), lost});
+        f.useRules({rule("sales/hana", "hello again", {assistantText("Fresh."), resultEvent("Fresh.")}), lost});
         f.load();
         RoutineExecution* thread = answeredHana(f);
         QVERIFY(thread);

@@ -1,5 +1,6 @@
 // A stand-in `claude`: reads stream-json user turns on standard input and
-// answers each with the events of the first matching rule of the script
+// answers each with the events of the first rule that matches the turn's own
+// request (see ownRequest.mjs), of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "events": [...], "exit"}]}); an event {"pauseMs": n} is a pause, not
 // written; {"rawFile": path} writes that file's bytes as they are;
@@ -17,6 +18,7 @@ import { randomUUID } from 'node:crypto';
 import { spawn } from 'node:child_process';
 import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
+import { ownRequest } from './ownRequest.mjs';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
 const name = process.env.VELMO_AGENT_NAME ?? '';
@@ -61,7 +63,8 @@ async function work() {
     turn += 1;
     const text = textOf(line);
     if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ agent, name, thread, session, turn, text, args: process.argv.slice(2), pid: process.pid, cwd: process.cwd() }) + '\n');
-    const rule = script.rules.find((r) => (!r.agent || r.agent === agent) && (!r.contains || text.includes(r.contains)));
+    const request = ownRequest(text);
+    const rule = script.rules.find((r) => (!r.agent || r.agent === agent) && (!r.contains || request.includes(r.contains)));
     if (rule?.delayMs) await sleep(rule.delayMs);
     const events = rule?.events ?? [
       { type: 'assistant', message: { content: [{ type: 'text', text: `$NAME done` }] }, session_id: '$SESSION' },

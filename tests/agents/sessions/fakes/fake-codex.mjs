@@ -1,7 +1,8 @@
 // A stand-in `codex exec --json`: takes one prompt (the last argument, or
 // standard input for "-"), records it as one JSON line in
 // $FAKE_OUT/turns.jsonl and answers with the JSON events of `codex exec`:
-// the thread's start, the events of the first matching rule of the script
+// the thread's start, the events of the first rule that matches the turn's
+// own request (see ownRequest.mjs), of the script
 // named by FAKE_CLAUDE_SCRIPT ({"rules": [{"agent", "contains", "delayMs",
 // "codexEvents": [...], "exit"}]}), an answer naming the prompt's last word
 // ("<agent name> got <word>") and the turn's end; an event {"pauseMs": n} is
@@ -11,6 +12,7 @@
 // after the rule's events, as a command that runs on.
 import { spawn } from 'node:child_process';
 import { appendFileSync, readFileSync } from 'node:fs';
+import { ownRequest } from './ownRequest.mjs';
 
 const agent = process.env.VELMO_AGENT_ID ?? '';
 const name = process.env.VELMO_AGENT_NAME ?? '';
@@ -33,10 +35,7 @@ if (args[0] !== 'exec') process.exit(0); // `which` and other checks
 const last = args[args.length - 1];
 const text = last === '-' ? readFileSync(0, 'utf8') : last;
 if (out) appendFileSync(`${out}/turns.jsonl`, JSON.stringify({ tool: 'codex', agent, name, thread, session, turn: 1, text, args }) + '\n');
-// A rule matches the turn's own request: a later turn's prompt repeats the
-// earlier ones as the previous conversation, before "Current request:".
-const requestStart = text.lastIndexOf('\nCurrent request:\n');
-const request = requestStart < 0 ? text : text.slice(requestStart);
+const request = ownRequest(text);
 const rule = (script.rules ?? []).find((r) => r.codexEvents !== undefined || r.exit !== undefined || r.rawFile !== undefined ? (!r.agent || r.agent === agent) && (!r.contains || request.includes(r.contains)) : false);
 if (rule?.delayMs) await sleep(rule.delayMs);
 emit({ type: 'thread.started', thread_id: session });
