@@ -123,36 +123,38 @@ void ForceSimulation::applyManyBody()
 void ForceSimulation::accumulateCharges()
 {
     const int cells = m_tree.cellCount();
-    m_chargeCentre.resize(size_t(cells));
-    m_charge.resize(size_t(cells));
-    m_farBeyond.resize(size_t(cells));
+    m_bodies.resize(size_t(cells));
     const double strength = m_params.chargeStrength;
     const double theta2 = m_params.theta * m_params.theta;
     for (int c = cells - 1; c >= 0; --c) {
+        BodyCell& body = m_bodies[size_t(c)];
         const double width = m_tree.width(c);
-        m_farBeyond[size_t(c)] = width * width / theta2;
+        body.farBeyond = width * width / theta2;
+        body.skip = m_tree.skip(c);
+        body.head = m_tree.head(c);
+        body.count = m_tree.pointCount(c);
         if (m_tree.isLeaf(c)) {
-            const size_t head = size_t(m_tree.head(c));
-            m_chargeCentre[size_t(c)] = ForceVector{m_x[head], m_y[head]};
+            const size_t head = size_t(body.head);
+            body.centre = ForceVector{m_x[head], m_y[head]};
             double sum = 0.0;
-            for (int p = m_tree.pointCount(c); p > 0; --p)
+            for (int p = body.count; p > 0; --p)
                 sum += strength;
-            m_charge[size_t(c)] = sum;
+            body.charge = sum;
             continue;
         }
         double sum = 0.0, weight = 0.0, x = 0.0, y = 0.0;
-        for (int child = c + 1; child < m_tree.skip(c); child = m_tree.skip(child)) {
-            const double charge = m_charge[size_t(child)];
+        for (int child = c + 1; child < body.skip; child = m_bodies[size_t(child)].skip) {
+            const double charge = m_bodies[size_t(child)].charge;
             const double magnitude = std::abs(charge);
             if (magnitude == 0.0)
                 continue;
             sum += charge;
             weight += magnitude;
-            x += magnitude * m_chargeCentre[size_t(child)][0];
-            y += magnitude * m_chargeCentre[size_t(child)][1];
+            x += magnitude * m_bodies[size_t(child)].centre[0];
+            y += magnitude * m_bodies[size_t(child)].centre[1];
         }
-        m_chargeCentre[size_t(c)] = ForceVector{x, y} / weight;
-        m_charge[size_t(c)] = sum;
+        body.centre = ForceVector{x, y} / weight;
+        body.charge = sum;
     }
 }
 
@@ -191,13 +193,89 @@ void ForceSimulation::sumManyBody(int n)
         manyBodyFor(i, true);
 }
 
+namespace {
+// One node's walk down the many-body tree, part way.
+struct BodyWalk {
+    int node = -1;
+    int cell = 0;
+    ForceVector at, velocity;
+};
+using BodyMask = long long __attribute__((vector_size(16)));
+// Lane by lane: a where the mask is set, else b, bit for bit.
+inline ForceVector select(BodyMask mask, ForceVector a, ForceVector b)
+{
+    return ForceVector((BodyMask(a) & mask) | (BodyMask(b) & ~mask));
+}
+}
+
 // Sums the nodes from..to of the many-body order, leaving out and listing
-// those that need a jiggle.
+// those that need a jiggle. A walk is a chain of loads each waiting on the
+// last, so several nodes walk at once, a cell each in turn: their chains
+// overlap, and the common cell costs no branch that could go either way.
+// Each node still adds its pulls in its own walk's order.
 void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferred)
 {
-    for (int k = from; k < to; ++k)
-        if (!manyBodyFor(m_order[size_t(k)], false))
-            deferred.push_back(m_order[size_t(k)]);
+    const BodyCell* bodies = m_bodies.data();
+    const int cells = int(m_bodies.size());
+    const double alpha = m_alpha;
+    const double leafPull = m_params.chargeStrength * alpha;
+    const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
+    int next = from, walking = 0;
+    const auto begin = [&](BodyWalk& w) {
+        if (next >= to || cells == 0) {
+            w.node = -1;
+            return false;
+        }
+        const size_t i = size_t(m_order[size_t(next++)]);
+        w = {int(i), 0, ForceVector{m_x[i], m_y[i]}, ForceVector{m_vx[i], m_vy[i]}};
+        return true;
+    };
+    const ForceVector leafPulls = {leafPull, leafPull};
+    const auto step = [&](BodyWalk& w) __attribute__((always_inline)) {
+        if (w.node < 0)
+            return;
+        const BodyCell& body = bodies[w.cell];
+        const ForceVector d = body.centre - w.at;
+        const ForceVector square = d * d;
+        // Both lanes hold the squared length: a sum is the same either way round.
+        const ForceVector l = square + __builtin_shuffle(square, BodyMask{1, 0});
+        const BodyMask far = ForceVector{body.farBeyond, body.farBeyond} < l;
+        const bool leaf = body.head >= 0;
+        const long long leafPullsOn = -(long long)(leaf & (body.head != w.node));
+        const BodyMask pulls = far | BodyMask{leafPullsOn, leafPullsOn};
+        const BodyMask zero = d == 0.0;
+        const bool rare = (pulls[0] & ((zero[0] | zero[1]) | -(long long)(l[0] < distanceMin2)))
+            | (leaf & !far[0] & (body.count > 1));
+        if (rare) [[unlikely]] {
+            if (!pullFrom(w.node, w.cell, w.at, w.velocity, false)) {
+                deferred.push_back(w.node);
+                walking -= !begin(w);
+                return;
+            }
+        } else {
+            // The far cell's pull and the leaf's, each rounded as the walk
+            // of one node rounds it, for one division.
+            // Masks pick lanes without a branch that could go either way.
+            const ForceVector numerator = select(far, d * body.charge * alpha, leafPulls);
+            const ForceVector quotient = numerator / l;
+            const ForceVector pull = select(far, quotient, d * quotient);
+            w.velocity = select(pulls, w.velocity + pull, w.velocity);
+            w.cell += 1 + int((body.skip - w.cell - 1) & far[0]);
+        }
+        if (w.cell >= cells) {
+            m_vx[size_t(w.node)] = w.velocity[0];
+            m_vy[size_t(w.node)] = w.velocity[1];
+            walking -= !begin(w);
+        }
+    };
+    BodyWalk w0, w1, w2, w3;
+    walking = int(begin(w0)) + int(begin(w1)) + int(begin(w2)) + int(begin(w3));
+    while (walking > 0) {
+        step(w0);
+        step(w1);
+        step(w2);
+        step(w3);
+    }
 }
 
 void ForceSimulation::setThreadCount(int threads)
@@ -225,39 +303,40 @@ bool ForceSimulation::readyToPull(ForceVector& d, double& l, bool mayJiggle)
 
 bool ForceSimulation::manyBodyFor(int i, bool mayJiggle)
 {
-    const double strength = m_params.chargeStrength;
-    const double alpha = m_alpha;
     const ForceVector node = {m_x[size_t(i)], m_y[size_t(i)]};
     ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
-    const ForceVector* centre = m_chargeCentre.data();
-    const double* charge = m_charge.data();
-    const double* farBeyond = m_farBeyond.data();
-    const int cells = m_tree.cellCount();
-    for (int c = 0; c < cells;) {
-        ForceVector d = centre[c] - node;
-        const ForceVector square = d * d;
-        double l = square[0] + square[1];
-        if (farBeyond[c] < l) { // far enough: the cell acts as one body
-            if (!readyToPull(d, l, mayJiggle))
-                return false;
-            velocity += d * charge[c] * alpha / l;
-            c = m_tree.skip(c);
-            continue;
-        }
-        if (!m_tree.isLeaf(c)) {
-            ++c;
-            continue;
-        }
-        const int count = m_tree.pointCount(c);
-        if ((m_tree.head(c) != i || count > 1) && !readyToPull(d, l, mayJiggle))
+    const int cells = int(m_bodies.size());
+    for (int c = 0; c < cells;)
+        if (!pullFrom(i, c, node, velocity, mayJiggle))
             return false;
-        // Every point of the leaf but i itself pulls, one after another.
-        for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p)
-            velocity += d * (strength * alpha / l);
-        ++c;
-    }
     m_vx[size_t(i)] = velocity[0];
     m_vy[size_t(i)] = velocity[1];
+    return true;
+}
+
+bool ForceSimulation::pullFrom(int i, int& c, ForceVector node, ForceVector& velocity, bool mayJiggle)
+{
+    const BodyCell& body = m_bodies[size_t(c)];
+    ForceVector d = body.centre - node;
+    const ForceVector square = d * d;
+    double l = square[0] + square[1];
+    if (body.farBeyond < l) { // far enough: the cell acts as one body
+        if (!readyToPull(d, l, mayJiggle))
+            return false;
+        velocity += d * body.charge * m_alpha / l;
+        c = body.skip;
+        return true;
+    }
+    if (body.head < 0) {
+        ++c;
+        return true;
+    }
+    if ((body.head != i || body.count > 1) && !readyToPull(d, l, mayJiggle))
+        return false;
+    // Every point of the leaf but i itself pulls, one after another.
+    for (int p = body.count - int(m_tree.leafOf(i) == c); p > 0; --p)
+        velocity += d * (m_params.chargeStrength * m_alpha / l);
+    ++c;
     return true;
 }
 

@@ -67,6 +67,11 @@ private:
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
     // returns false, writing nothing, where a coincident point needs a jiggle.
     bool manyBodyFor(int i, bool mayJiggle);
+    // One cell of node i's walk from c: adds its pull to velocity and moves c
+    // on; without `mayJiggle` it returns false, changing neither, where a
+    // coincident point needs a jiggle.
+    inline __attribute__((always_inline)) bool pullFrom(int i, int& c, ForceVector node, ForceVector& velocity,
+                                                        bool mayJiggle);
     void sumManyBody(int n);
     void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
     void applyLinks();
@@ -84,10 +89,15 @@ private:
     std::vector<int> m_degree;
     std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
     ForceQuadtree m_tree;
-    // Per tree cell: the centre of its charges, their sum, and the squared
-    // distance beyond which the cell acts as one body (width² / theta²).
-    std::vector<ForceVector> m_chargeCentre;
-    std::vector<double> m_charge, m_farBeyond;
+    // What the many-body walk reads of a tree cell, side by side: the centre
+    // of its charges, the squared distance beyond which it acts as one body
+    // (width² / theta²), their sum, and the tree's links.
+    struct BodyCell {
+        ForceVector centre;
+        double farBeyond, charge;
+        int skip, head, count;
+    };
+    std::vector<BodyCell> m_bodies;
     std::vector<int> m_order; // nodes in the order the many-body pass sums them
     std::vector<int> m_deferred, m_helperDeferred;
     static constexpr int manyBodyRun = 64; // nodes a thread takes at once
