@@ -372,14 +372,22 @@ void ForceSimulation::applyLinks()
 
 void ForceSimulation::applyCollision()
 {
-    const int n = nodeCount();
-    for (int i = 0; i < n; ++i) {
-        m_shiftedX[size_t(i)] = m_x[size_t(i)] + m_vx[size_t(i)];
-        m_shiftedY[size_t(i)] = m_y[size_t(i)] + m_vy[size_t(i)];
+    const size_t n = m_x.size();
+    m_place.resize(n);
+    m_speed.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        m_place[i] = ForceVector{m_x[i], m_y[i]};
+        m_speed[i] = ForceVector{m_vx[i], m_vy[i]};
+        m_shiftedX[i] = m_x[i] + m_vx[i];
+        m_shiftedY[i] = m_y[i] + m_vy[i];
     }
-    m_tree.build(m_shiftedX.data(), m_shiftedY.data(), n);
-    for (int i = 0; i < n; ++i)
-        collideWithNewer(i);
+    m_tree.build(m_shiftedX.data(), m_shiftedY.data(), int(n));
+    for (size_t i = 0; i < n; ++i)
+        collideWithNewer(int(i));
+    for (size_t i = 0; i < n; ++i) {
+        m_vx[i] = m_speed[i][0];
+        m_vy[i] = m_speed[i][1];
+    }
 }
 
 // Pushes node i apart from each newer node its circle overlaps. Each pair is
@@ -391,8 +399,8 @@ void ForceSimulation::collideWithNewer(int i)
     const double r0 = m_params.collideRadius, r = r0 + r0;
     const double share = r0 * r0 / (r0 * r0 + r0 * r0);
     const double strength = m_params.collideStrength;
-    ForceVector velocity = {m_vx[size_t(i)], m_vy[size_t(i)]};
-    const ForceVector at = ForceVector{m_x[size_t(i)], m_y[size_t(i)]} + velocity;
+    ForceVector velocity = m_speed[size_t(i)];
+    const ForceVector at = m_place[size_t(i)] + velocity;
     const ForceVector reachLow = at - r, reachHigh = at + r;
     const int cells = m_tree.cellCount();
     for (int c = 0; c < cells;) {
@@ -405,9 +413,10 @@ void ForceSimulation::collideWithNewer(int i)
             c = apart[0] || apart[1] ? m_tree.skip(c) : c + 1;
             continue;
         }
-        const size_t j = size_t(m_tree.head(c));
+        const int newest = m_tree.head(c);
         ++c;
-        ForceVector d = at - ForceVector{m_x[j], m_y[j]} - ForceVector{m_vx[j], m_vy[j]};
+        const size_t j = size_t(newest);
+        ForceVector d = at - m_place[j] - m_speed[j];
         const ForceVector square = d * d;
         double l = square[0] + square[1];
         if (!(l < r * r)) // NaN positions collide with nothing
@@ -418,11 +427,9 @@ void ForceSimulation::collideWithNewer(int i)
         l = std::sqrt(l);
         d *= (r - l) / l * strength;
         velocity += d * share;
-        m_vx[j] -= d[0] * (1 - share);
-        m_vy[j] -= d[1] * (1 - share);
+        m_speed[j] -= d * (1 - share);
     }
-    m_vx[size_t(i)] = velocity[0];
-    m_vy[size_t(i)] = velocity[1];
+    m_speed[size_t(i)] = velocity;
 }
 
 void ForceSimulation::applyCentre()

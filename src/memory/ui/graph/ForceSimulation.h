@@ -88,6 +88,9 @@ private:
     std::vector<double> m_linkBias, m_linkStrength;
     std::vector<int> m_degree;
     std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
+    // The collision pass's positions and velocities, each node's pair side
+    // by side: a push reads both of a node and writes its velocity.
+    std::vector<ForceVector> m_place, m_speed;
     ForceQuadtree m_tree;
     // What the many-body walk reads of a tree cell, side by side: the centre
     // of its charges, the squared distance beyond which it acts as one body
