@@ -382,6 +382,7 @@ void ForceSimulation::applyCollision()
         m_shiftedY[i] = m_y[i] + m_vy[i];
     }
     m_tree.build(m_shiftedX.data(), m_shiftedY.data(), int(n));
+    gatherForks();
     for (size_t i = 0; i < n; ++i)
         collideWithNewer(int(i));
     for (size_t i = 0; i < n; ++i) {
@@ -390,9 +391,38 @@ void ForceSimulation::applyCollision()
     }
 }
 
+// Each cell with children, as the collision walk reads it: a child's box is
+// its parent's quarter, on the side of the midpoint its corner lies on.
+void ForceSimulation::gatherForks()
+{
+    const int cells = m_tree.cellCount();
+    m_forks.resize(size_t(cells));
+    // A walk takes one entry off and puts at most four on.
+    m_collideStack.resize(size_t(3 * cells + 4));
+    for (int c = 0; c < cells; ++c) {
+        if (m_tree.isLeaf(c))
+            continue;
+        Fork& fork = m_forks[size_t(c)];
+        fork.mid = (m_tree.lower(c) + m_tree.upper(c)) / 2;
+        for (int q = 0; q < 4; ++q)
+            fork.newest[q] = -1, fork.next[q] = 0;
+        for (int child = c + 1; child < m_tree.skip(c); child = m_tree.skip(child)) {
+            const ForceVector corner = m_tree.lower(child);
+            const int q = int(corner[0] == fork.mid[0]) | int(corner[1] == fork.mid[1]) << 1;
+            fork.newest[q] = m_tree.newest(child);
+            fork.next[q] = m_tree.isLeaf(child) ? ~m_tree.head(child) : child;
+        }
+    }
+}
+
 // Pushes node i apart from each newer node its circle overlaps. Each pair is
 // taken once, from its older node, so subtrees of older nodes are passed
 // over; of coincident nodes only the newest collides, as in the reference.
+// The walk takes the leaves in the tree's order: each cell it opens puts its
+// children to visit on a stack, chosen from the cell's own record (a leaf by
+// its node, whatever its box: its node may have been pushed out of it; a
+// cell with children by its quarter's reach), so a child passed over is
+// never read.
 void ForceSimulation::collideWithNewer(int i)
 {
     // Every node has the same radius, so each cell's largest radius is it.
@@ -402,20 +432,34 @@ void ForceSimulation::collideWithNewer(int i)
     ForceVector velocity = m_speed[size_t(i)];
     const ForceVector at = m_place[size_t(i)] + velocity;
     const ForceVector reachLow = at - r, reachHigh = at + r;
-    const int cells = m_tree.cellCount();
-    for (int c = 0; c < cells;) {
-        if (m_tree.newest(c) <= i) {
-            c = m_tree.skip(c);
+    if (m_tree.cellCount() == 0 || m_tree.newest(0) <= i)
+        return;
+    int* stack = m_collideStack.data();
+    int top = 0;
+    if (m_tree.isLeaf(0)) {
+        stack[top++] = ~m_tree.head(0);
+    } else {
+        const auto apart = (m_tree.lower(0) > reachHigh) | (m_tree.upper(0) < reachLow);
+        if (apart[0] || apart[1])
+            return;
+        stack[top++] = 0;
+    }
+    while (top > 0) {
+        const int entry = stack[--top];
+        if (entry >= 0) {
+            // The cell overlaps the reach: a quarter does unless the
+            // midpoint leaves it on the far side.
+            const Fork& fork = m_forks[size_t(entry)];
+            const auto low = fork.mid < reachLow, high = fork.mid > reachHigh;
+            const bool side[2][2] = {{!low[0], !high[0]}, {!low[1], !high[1]}};
+            for (int q = 3; q >= 0; --q) {
+                const int next = fork.next[q];
+                stack[top] = next;
+                top += (fork.newest[q] > i) & ((next < 0) | (side[0][q & 1] & side[1][q >> 1]));
+            }
             continue;
         }
-        if (!m_tree.isLeaf(c)) {
-            const auto apart = (m_tree.lower(c) > reachHigh) | (m_tree.upper(c) < reachLow);
-            c = apart[0] || apart[1] ? m_tree.skip(c) : c + 1;
-            continue;
-        }
-        const int newest = m_tree.head(c);
-        ++c;
-        const size_t j = size_t(newest);
+        const size_t j = size_t(~entry);
         ForceVector d = at - m_place[j] - m_speed[j];
         const ForceVector square = d * d;
         double l = square[0] + square[1];

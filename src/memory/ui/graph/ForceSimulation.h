@@ -76,6 +76,7 @@ private:
     void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
     void applyLinks();
     void applyCollision();
+    void gatherForks();
     void collideWithNewer(int i);
     void applyCentre();
     void integrate();
@@ -91,6 +92,15 @@ private:
     // The collision pass's positions and velocities, each node's pair side
     // by side: a push reads both of a node and writes its velocity.
     std::vector<ForceVector> m_place, m_speed;
+    // A collision tree cell with children: its midpoint and, per quarter,
+    // the newest node under the child (-1 where there is none) and the
+    // child's cell, or ~node for a leaf.
+    struct Fork {
+        ForceVector mid;
+        int newest[4], next[4];
+    };
+    std::vector<Fork> m_forks; // by cell, those with children
+    std::vector<int> m_collideStack;
     ForceQuadtree m_tree;
     // What the many-body walk reads of a tree cell, side by side: the centre
     // of its charges, the squared distance beyond which it acts as one body
