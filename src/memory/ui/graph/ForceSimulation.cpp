@@ -129,21 +129,20 @@ void ForceSimulation::accumulateCharges()
     for (int c = cells - 1; c >= 0; --c) {
         BodyCell& body = m_bodies[size_t(c)];
         const double width = m_tree.width(c);
-        body.farBeyond = width * width / theta2;
-        body.skip = m_tree.skip(c);
-        body.head = m_tree.head(c);
-        body.count = m_tree.pointCount(c);
+        const double farBeyond = width * width / theta2;
+        body.farBeyond = ForceVector{farBeyond, farBeyond};
+        body.skipBy = m_tree.skip(c) - c - 1;
         if (m_tree.isLeaf(c)) {
-            const size_t head = size_t(body.head);
+            const size_t head = size_t(m_tree.head(c));
             body.centre = ForceVector{m_x[head], m_y[head]};
             double sum = 0.0;
-            for (int p = body.count; p > 0; --p)
+            for (int p = m_tree.pointCount(c); p > 0; --p)
                 sum += strength;
             body.charge = sum;
             continue;
         }
         double sum = 0.0, weight = 0.0, x = 0.0, y = 0.0;
-        for (int child = c + 1; child < body.skip; child = m_bodies[size_t(child)].skip) {
+        for (int child = c + 1; child < m_tree.skip(c); child = m_tree.skip(child)) {
             const double charge = m_bodies[size_t(child)].charge;
             const double magnitude = std::abs(charge);
             if (magnitude == 0.0)
@@ -218,7 +217,6 @@ void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferr
     const BodyCell* bodies = m_bodies.data();
     const int cells = int(m_bodies.size());
     const double alpha = m_alpha;
-    const double leafPull = m_params.chargeStrength * alpha;
     const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
     int next = from, walking = 0;
     const auto begin = [&](BodyWalk& w) {
@@ -230,7 +228,7 @@ void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferr
         w = {int(i), 0, ForceVector{m_x[i], m_y[i]}, ForceVector{m_vx[i], m_vy[i]}};
         return true;
     };
-    const ForceVector leafPulls = {leafPull, leafPull};
+    const ForceVector zero = {0.0, 0.0}, closest = {distanceMin2, distanceMin2};
     const auto step = [&](BodyWalk& w) __attribute__((always_inline)) {
         if (w.node < 0)
             return;
@@ -239,13 +237,12 @@ void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferr
         const ForceVector square = d * d;
         // Both lanes hold the squared length: a sum is the same either way round.
         const ForceVector l = square + __builtin_shuffle(square, BodyMask{1, 0});
-        const BodyMask far = ForceVector{body.farBeyond, body.farBeyond} < l;
-        const bool leaf = body.head >= 0;
-        const long long leafPullsOn = -(long long)(leaf & (body.head != w.node));
-        const BodyMask pulls = far | BodyMask{leafPullsOn, leafPullsOn};
-        const BodyMask zero = d == 0.0;
-        const bool rare = (pulls[0] & ((zero[0] | zero[1]) | -(long long)(l[0] < distanceMin2)))
-            | (leaf & !far[0] & (body.count > 1));
+        const BodyMask far = body.farBeyond < l;
+        const long long farLane = far[0];
+        // A far cell on an axis of the node or nearer than the least
+        // distance, and any leaf that is not far, take the long way.
+        const BodyMask odd = (d == zero) | (l < closest);
+        const bool rare = ((odd[0] | odd[1]) & farLane) | (~farLane & -(long long)(body.skipBy == 0));
         if (rare) [[unlikely]] {
             if (!pullFrom(w.node, w.cell, w.at, w.velocity, false)) {
                 deferred.push_back(w.node);
@@ -253,14 +250,11 @@ void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferr
                 return;
             }
         } else {
-            // The far cell's pull and the leaf's, each rounded as the walk
-            // of one node rounds it, for one division.
-            // Masks pick lanes without a branch that could go either way.
-            const ForceVector numerator = select(far, d * body.charge * alpha, leafPulls);
-            const ForceVector quotient = numerator / l;
-            const ForceVector pull = select(far, quotient, d * quotient);
-            w.velocity = select(pulls, w.velocity + pull, w.velocity);
-            w.cell += 1 + int((body.skip - w.cell - 1) & far[0]);
+            // A far cell pulls as one body; a near one is opened. Masks pick
+            // the lanes without a branch that could go either way.
+            const ForceVector pull = d * body.charge * alpha / l;
+            w.velocity = select(far, w.velocity + pull, w.velocity);
+            w.cell += 1 + (body.skipBy & int(farLane));
         }
         if (w.cell >= cells) {
             m_vx[size_t(w.node)] = w.velocity[0];
@@ -320,21 +314,22 @@ bool ForceSimulation::pullFrom(int i, int& c, ForceVector node, ForceVector& vel
     ForceVector d = body.centre - node;
     const ForceVector square = d * d;
     double l = square[0] + square[1];
-    if (body.farBeyond < l) { // far enough: the cell acts as one body
+    if (body.farBeyond[0] < l) { // far enough: the cell acts as one body
         if (!readyToPull(d, l, mayJiggle))
             return false;
         velocity += d * body.charge * m_alpha / l;
-        c = body.skip;
+        c += 1 + body.skipBy;
         return true;
     }
-    if (body.head < 0) {
+    if (!m_tree.isLeaf(c)) {
         ++c;
         return true;
     }
-    if ((body.head != i || body.count > 1) && !readyToPull(d, l, mayJiggle))
+    const int count = m_tree.pointCount(c);
+    if ((m_tree.head(c) != i || count > 1) && !readyToPull(d, l, mayJiggle))
         return false;
     // Every point of the leaf but i itself pulls, one after another.
-    for (int p = body.count - int(m_tree.leafOf(i) == c); p > 0; --p)
+    for (int p = count - int(m_tree.leafOf(i) == c); p > 0; --p)
         velocity += d * (m_params.chargeStrength * m_alpha / l);
     ++c;
     return true;

@@ -104,11 +104,12 @@ private:
     ForceQuadtree m_tree;
     // What the many-body walk reads of a tree cell, side by side: the centre
     // of its charges, the squared distance beyond which it acts as one body
-    // (width² / theta²), their sum, and the tree's links.
+    // (width² / theta², in both lanes), their sum, and how many cells its
+    // subtree holds below it (none for a leaf).
     struct BodyCell {
-        ForceVector centre;
-        double farBeyond, charge;
-        int skip, head, count;
+        ForceVector centre, farBeyond;
+        double charge;
+        int skipBy;
     };
     std::vector<BodyCell> m_bodies;
     std::vector<int> m_order; // nodes in the order the many-body pass sums them
