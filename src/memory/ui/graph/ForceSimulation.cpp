@@ -391,13 +391,18 @@ void ForceSimulation::applyCollision()
 void ForceSimulation::gatherForks()
 {
     const int cells = m_tree.cellCount();
-    m_forks.resize(size_t(cells));
+    // Forks are numbered in the tree's order, side by side.
+    m_forkOf.resize(size_t(cells));
+    int forks = 0;
+    for (int c = 0; c < cells; ++c)
+        m_forkOf[size_t(c)] = m_tree.isLeaf(c) ? -1 : forks++;
+    m_forks.resize(size_t(forks));
     // A walk takes one entry off and puts at most four on.
     m_collideStack.resize(size_t(3 * cells + 4));
     for (int c = 0; c < cells; ++c) {
         if (m_tree.isLeaf(c))
             continue;
-        Fork& fork = m_forks[size_t(c)];
+        Fork& fork = m_forks[size_t(m_forkOf[size_t(c)])];
         fork.mid = (m_tree.lower(c) + m_tree.upper(c)) / 2;
         for (int q = 0; q < 4; ++q)
             fork.newest[q] = -1, fork.next[q] = 0;
@@ -405,7 +410,7 @@ void ForceSimulation::gatherForks()
             const ForceVector corner = m_tree.lower(child);
             const int q = int(corner[0] == fork.mid[0]) | int(corner[1] == fork.mid[1]) << 1;
             fork.newest[q] = m_tree.newest(child);
-            fork.next[q] = m_tree.isLeaf(child) ? ~m_tree.head(child) : child;
+            fork.next[q] = m_tree.isLeaf(child) ? ~m_tree.head(child) : m_forkOf[size_t(child)];
         }
     }
 }

@@ -94,12 +94,13 @@ private:
     std::vector<ForceVector> m_place, m_speed;
     // A collision tree cell with children: its midpoint and, per quarter,
     // the newest node under the child (-1 where there is none) and the
-    // child's cell, or ~node for a leaf.
+    // child's fork, or ~node for a leaf.
     struct Fork {
         ForceVector mid;
         int newest[4], next[4];
     };
-    std::vector<Fork> m_forks; // by cell, those with children
+    std::vector<Fork> m_forks; // the cells with children, in the tree's order
+    std::vector<int> m_forkOf; // by cell: its fork, -1 for a leaf
     std::vector<int> m_collideStack;
     ForceQuadtree m_tree;
     // What the many-body walk reads of a tree cell, side by side: the centre
