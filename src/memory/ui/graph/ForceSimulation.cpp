@@ -463,15 +463,16 @@ void ForceSimulation::collideWithNewer(int i)
         ForceVector d = at - m_place[j] - m_speed[j];
         const ForceVector square = d * d;
         double l = square[0] + square[1];
-        if (!(l < r * r)) // NaN positions collide with nothing
-            continue;
+        const bool overlaps = l < r * r; // NaN positions collide with nothing
         // Coincident on an axis is rare: the common case makes no call.
-        if (d[0] == 0.0 || d[1] == 0.0) [[unlikely]]
+        if (overlaps & ((d[0] == 0.0) | (d[1] == 0.0))) [[unlikely]]
             l = jiggleApart(d, l);
+        // Whether it overlaps is a mask, not a branch that could go either way.
         l = std::sqrt(l);
         d *= (r - l) / l * strength;
-        velocity += d * share;
-        m_speed[j] -= d * (1 - share);
+        const BodyMask push = -BodyMask{overlaps, overlaps};
+        velocity = select(push, velocity + d * share, velocity);
+        m_speed[j] = select(push, m_speed[j] - d * (1 - share), m_speed[j]);
     }
     m_speed[size_t(i)] = velocity;
 }
