@@ -173,11 +173,10 @@ void ForceSimulation::sumManyBody(int n)
     m_deferred.clear();
     if (m_helper && n >= parallelThreshold) {
         // Nodes walk trees of unlike depth: the two threads take runs of the
-        // order as they come free rather than a half each.
+        // order as their walks come free rather than a half each.
         std::atomic<int> nextRun{0};
         const auto takeRuns = [this, n, &nextRun](std::vector<int>& deferred) {
-            for (int from; (from = nextRun.fetch_add(manyBodyRun, std::memory_order_relaxed)) < n;)
-                sumManyBodyOver(from, std::min(from + manyBodyRun, n), deferred);
+            sumManyBodyOver(nextRun, n, deferred);
         };
         m_helperDeferred.clear();
         m_helper->start([this, takeRuns] { takeRuns(m_helperDeferred); });
@@ -185,7 +184,8 @@ void ForceSimulation::sumManyBody(int n)
         m_helper->wait();
         m_deferred.insert(m_deferred.end(), m_helperDeferred.begin(), m_helperDeferred.end());
     } else {
-        sumManyBodyOver(0, n, m_deferred);
+        std::atomic<int> nextRun{0};
+        sumManyBodyOver(nextRun, n, m_deferred);
     }
     std::sort(m_deferred.begin(), m_deferred.end());
     for (int i : m_deferred)
@@ -207,19 +207,24 @@ inline ForceVector select(BodyMask mask, ForceVector a, ForceVector b)
 }
 }
 
-// Sums the nodes from..to of the many-body order, leaving out and listing
-// those that need a jiggle. A walk is a chain of loads each waiting on the
+// Sums the many-body order's nodes, taking runs of it from nextRun as the
+// walks come free (the threads share it), and leaves out and lists those
+// that need a jiggle. A walk is a chain of loads each waiting on the
 // last, so several nodes walk at once, a cell each in turn: their chains
 // overlap, and the common cell costs no branch that could go either way.
 // Each node still adds its pulls in its own walk's order.
-void ForceSimulation::sumManyBodyOver(int from, int to, std::vector<int>& deferred)
+void ForceSimulation::sumManyBodyOver(std::atomic<int>& nextRun, int n, std::vector<int>& deferred)
 {
     const BodyCell* bodies = m_bodies.data();
     const int cells = int(m_bodies.size());
     const double alpha = m_alpha;
     const double distanceMin2 = m_params.distanceMin * m_params.distanceMin;
-    int next = from, walking = 0;
+    int next = 0, to = 0, walking = 0;
     const auto begin = [&](BodyWalk& w) {
+        if (next >= to && cells > 0) {
+            next = nextRun.fetch_add(manyBodyRun, std::memory_order_relaxed);
+            to = std::min(next + manyBodyRun, n);
+        }
         if (next >= to || cells == 0) {
             w.node = -1;
             return false;

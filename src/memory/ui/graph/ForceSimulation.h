@@ -9,6 +9,7 @@
 #include "ForceQuadtree.h"
 #include "ForceVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -73,7 +74,7 @@ private:
     inline __attribute__((always_inline)) bool pullFrom(int i, int& c, ForceVector node, ForceVector& velocity,
                                                         bool mayJiggle);
     void sumManyBody(int n);
-    void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
+    void sumManyBodyOver(std::atomic<int>& nextRun, int n, std::vector<int>& deferred);
     void applyLinks();
     void applyCollision();
     void gatherForks();
