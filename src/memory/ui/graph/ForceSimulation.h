@@ -9,6 +9,7 @@
 #include "ForceQuadtree.h"
 #include "ForceVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -67,10 +68,16 @@ private:
     // Sums node i's many-body pull into its velocity. Without `mayJiggle` it
     // returns false, writing nothing, where a coincident point needs a jiggle.
     bool manyBodyFor(int i, bool mayJiggle);
+    // One cell of node i's walk from c: adds its pull to velocity and moves c
+    // on; without `mayJiggle` it returns false, changing neither, where a
+    // coincident point needs a jiggle.
+    inline __attribute__((always_inline)) bool pullFrom(int i, int& c, ForceVector node, ForceVector& velocity,
+                                                        bool mayJiggle);
     void sumManyBody(int n);
-    void sumManyBodyOver(int from, int to, std::vector<int>& deferred);
+    void sumManyBodyOver(std::atomic<int>& nextRun, int n, std::vector<int>& deferred);
     void applyLinks();
     void applyCollision();
+    void gatherForks();
     void collideWithNewer(int i);
     void applyCentre();
     void integrate();
@@ -83,11 +90,30 @@ private:
     std::vector<double> m_linkBias, m_linkStrength;
     std::vector<int> m_degree;
     std::vector<double> m_shiftedX, m_shiftedY; // position + velocity, for collision
+    // The collision pass's positions and velocities, each node's pair side
+    // by side: a push reads both of a node and writes its velocity.
+    std::vector<ForceVector> m_place, m_speed;
+    // A collision tree cell with children: its midpoint and, per quarter,
+    // the newest node under the child (-1 where there is none) and the
+    // child's fork, or ~node for a leaf.
+    struct Fork {
+        ForceVector mid;
+        int newest[4], next[4];
+    };
+    std::vector<Fork> m_forks; // the cells with children, in the tree's order
+    std::vector<int> m_forkOf; // by cell: its fork, -1 for a leaf
+    std::vector<int> m_collideStack;
     ForceQuadtree m_tree;
-    // Per tree cell: the centre of its charges, their sum, and the squared
-    // distance beyond which the cell acts as one body (width² / theta²).
-    std::vector<ForceVector> m_chargeCentre;
-    std::vector<double> m_charge, m_farBeyond;
+    // What the many-body walk reads of a tree cell, side by side: the centre
+    // of its charges, the squared distance beyond which it acts as one body
+    // (width² / theta², in both lanes), their sum, and how many cells its
+    // subtree holds below it (none for a leaf).
+    struct BodyCell {
+        ForceVector centre, farBeyond;
+        double charge;
+        int skipBy;
+    };
+    std::vector<BodyCell> m_bodies;
     std::vector<int> m_order; // nodes in the order the many-body pass sums them
     std::vector<int> m_deferred, m_helperDeferred;
     static constexpr int manyBodyRun = 64; // nodes a thread takes at once
