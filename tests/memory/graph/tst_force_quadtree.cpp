@@ -11,6 +11,8 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace velmo;
 
@@ -194,6 +196,31 @@ QString faultIn(const ForceQuadtree& tree, const Points& p)
     return {};
 }
 
+// Coordinates laid at the very end of a readable page: a build that reads
+// past the count it is given faults at once instead of passing unseen.
+class PageEndArray {
+public:
+    explicit PageEndArray(const std::vector<double>& values)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = values.size() * sizeof(double);
+        m_length = (bytes + page - 1) / page * page + page;
+        m_base = static_cast<char*>(mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(m_base + m_length - page, page, PROT_NONE);
+        m_data = reinterpret_cast<double*>(m_base + m_length - page - bytes);
+        std::copy(values.begin(), values.end(), m_data);
+    }
+    ~PageEndArray() { munmap(m_base, m_length); }
+    PageEndArray(const PageEndArray&) = delete;
+    PageEndArray& operator=(const PageEndArray&) = delete;
+    const double* data() const { return m_data; }
+
+private:
+    char* m_base = nullptr;
+    size_t m_length = 0;
+    double* m_data = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Points)
@@ -240,6 +267,9 @@ private slots:
         QTest::newRow("grown") << spreadOut << spread(180, 6);
         QTest::newRow("shrunk") << spreadOut << spread(40, 7);
         QTest::newRow("spots merged") << spread(40, 8) << coincidentGroups();
+        // As many placed points as before, but the last build's newest is
+        // past the new count: the graph lost a node while one had no place.
+        QTest::newRow("shrunk past a point left out") << withoutPositions(spreadOut, {3}, {}) << spread(119, 9);
     }
     void rebuildHoldsTheNewPoints()
     {
@@ -247,7 +277,8 @@ private slots:
         QFETCH(Points, after);
         ForceQuadtree tree;
         tree.build(before.x.data(), before.y.data(), before.count());
-        tree.build(after.x.data(), after.y.data(), after.count());
+        const PageEndArray xs(after.x), ys(after.y);
+        tree.build(xs.data(), ys.data(), after.count());
         const QString fault = faultIn(tree, after);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }

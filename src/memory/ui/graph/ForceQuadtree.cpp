@@ -70,8 +70,10 @@ void ForceQuadtree::gatherPoints(const double* xs, const double* ys, int count)
     bool same = present == m_points.size();
     for (std::size_t k = 0; same && k < m_points.size(); ++k) {
         const int i = m_points[k].index;
+        // A point past the count is not read: the arrays may end before it.
         same = i < count && hasPosition(i);
-        m_points[k] = {xs[std::size_t(i)], ys[std::size_t(i)], i};
+        if (same)
+            m_points[k] = {xs[std::size_t(i)], ys[std::size_t(i)], i};
     }
     if (same)
         return;

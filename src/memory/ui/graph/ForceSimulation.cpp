@@ -197,7 +197,7 @@ namespace {
 struct BodyWalk {
     int node = -1;
     int cell = 0;
-    ForceVector at, velocity;
+    ForceVector at{}, velocity{};
 };
 using BodyMask = long long __attribute__((vector_size(16)));
 // Lane by lane: a where the mask is set, else b, bit for bit.
