@@ -92,6 +92,19 @@ struct ChatRig {
         chatEnvironment->follow(chat.get());
     }
 
+    // A restart: the app's parts go, the store is opened again and the
+    // session manager loads what it kept; no chat follows it yet.
+    void restartWithoutChat()
+    {
+        chat.reset();
+        chatEnvironment.reset();
+        environment.reset();
+        f.manager.reset();
+        f.storage.reopen();
+        f.manager = f.makeManager();
+        f.load();
+    }
+
     void activate(AgentSessionManager* manager)
     {
         environment->registerSessionManager(manager);
@@ -820,14 +833,7 @@ private slots:
         QVERIFY2(anyContains(before, shown), qPrintable(before.join("\n")));
         const QString id = thread->persistedId();
 
-        // A restart: the app's parts go, the store is opened again.
-        rig.chat.reset();
-        rig.chatEnvironment.reset();
-        rig.environment.reset();
-        rig.f.manager.reset();
-        rig.f.storage.reopen();
-        rig.f.manager = rig.f.makeManager();
-        rig.f.load();
+        rig.restartWithoutChat();
         RoutineExecution* restored = rig.f.manager->executionByPersistedId(id);
         QCOMPARE(restored != nullptr, !routineRun); // a run is archived as it ends
         const QStringList after = shownLines(restored ? restored->messages()
@@ -916,14 +922,7 @@ private slots:
         QVERIFY2(list.rows() == rebuilt.rows(), "the chat's list shows rows other than a list built afresh over the chat");
         const QStringList shownBeforeRestart = shownLines(thread->messages());
 
-        // A restart: the app's parts go, the store is opened again.
-        rig.chat.reset();
-        rig.chatEnvironment.reset();
-        rig.environment.reset();
-        rig.f.manager.reset();
-        rig.f.storage.reopen();
-        rig.f.manager = rig.f.makeManager();
-        rig.f.load();
+        rig.restartWithoutChat();
         RoutineExecution* restored = rig.f.manager->executionByPersistedId(id);
         QVERIFY(restored);
         QVERIFY2(shownLines(restored->messages()) == shownBeforeRestart,

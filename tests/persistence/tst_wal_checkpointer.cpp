@@ -35,6 +35,14 @@ sqlite3* openWal(const QString& path)
     return db;
 }
 
+// A connection whose read transaction stays open on the store as it is now.
+sqlite3* openReaderHoldingASnapshot(const QString& path)
+{
+    sqlite3* reader = openWal(path);
+    sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+    return reader;
+}
+
 // One commit per row of `bytes` random bytes, so each commit adds WAL pages.
 void writeRows(sqlite3* db, int rows, int bytes)
 {
@@ -275,8 +283,7 @@ private slots:
         sqlite3* db = openWal(path);
         // A reader holding an old snapshot stops every checkpoint short of
         // the WAL's end: the worker's checkpoints come out partial.
-        sqlite3* reader = openWal(path);
-        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+        sqlite3* reader = openReaderHoldingASnapshot(path);
         {
             velmo::WalCheckpointer checkpointer(db, path);
             writeRows(db, 2000, 8000);
@@ -292,8 +299,6 @@ private slots:
     // past its size the writer tries to restart it inside a commit, on the
     // thread that saves: that try waits for the reader only briefly, never
     // for the whole busy timeout of the connection, and every row lands.
-    // Another connection holding an old snapshot keeps the log from starting
-    // again, yet every save past the writer's checkpoint size still lands.
     // (How long such a save waits is bench_object_store's
     // BM_CommitBesideAHeldSnapshot.)
     void savesLandBesideAReaderHoldingAnOldSnapshot()
@@ -301,8 +306,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite"));
         sqlite3* db = openWal(path);
-        sqlite3* reader = openWal(path);
-        sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM rows;", nullptr, nullptr, nullptr);
+        sqlite3* reader = openReaderHoldingASnapshot(path);
         // Rows of 8,000 bytes (about 3 WAL pages a commit), past the size at
         // which the writer checkpoints itself.
         constexpr int kRows = (velmo::WalCheckpointer::kWriterCheckpointPages + 2000) / 3;
