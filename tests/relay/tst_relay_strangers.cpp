@@ -23,6 +23,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -301,6 +302,26 @@ QHostAddress nthNetwork(int n)
     return QHostAddress(QStringLiteral("127.0.%1.%2").arg(16 + n / 250).arg(1 + n % 250));
 }
 
+// The phone, its WebSocket open, is let in and signs in: its handshake is
+// answered, its signature verified, the user asked only if it is new, and
+// it is answered once in. `crowd` says what came beside it, for a failure.
+void signInThroughItsSocket(RelayRig& rig, RelayTestClient& phone, bool paired, int stepMs, const std::function<QString()>& crowd)
+{
+    rig.decision = true;
+    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
+                                                            {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
+    QVERIFY2(!phone.closed, qPrintable(QStringLiteral("the phone was closed (%1) before its handshake's answer%2; the Mobile tab says: %3")
+                                           .arg(int(phone.closeCode)).arg(crowd()).arg(rig.server.peerNotice())));
+    const QString challenge = hello.value("result").toObject().value("challenge").toString();
+    QVERIFY2(!challenge.isEmpty(), qPrintable(QJsonDocument(hello).toJson()));
+    const QJsonObject verified = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}},
+                                            stepMs);
+    QVERIFY2(verified.value("result").toObject().value("verified").toBool(),
+             qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
+    QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
+    QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
+}
+
 // A phone signs in over `oneWayMs` each way while a stream of strangers from
 // fresh networks comes, one every `everyMs`: the phone is already waiting
 // (upgraded beside a room the stream is filling, or, for silent handshakes,
@@ -336,19 +357,9 @@ void signInBesideAStream(RelayRig& rig, const LogCapture& logs, int oneWayMs, bo
     QVERIFY2(QTest::qWaitFor([&] { return phone.socket.state() == QAbstractSocket::ConnectedState || phone.closed; }, stepMs) && !phone.closed,
              qPrintable(QStringLiteral("the phone's WebSocket handshake did not get through the stream (%1 strangers so far); the Mobile tab says: %2")
                             .arg(stream.opened()).arg(rig.server.peerNotice())));
-    rig.decision = true;
-    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
-                                                            {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
-    QVERIFY2(!phone.closed, qPrintable(QStringLiteral("the phone was closed (%1) before its handshake's answer, %2 strangers so far; the Mobile tab says: %3")
-                                           .arg(int(phone.closeCode)).arg(stream.opened()).arg(rig.server.peerNotice())));
-    const QString challenge = hello.value("result").toObject().value("challenge").toString();
-    QVERIFY2(!challenge.isEmpty(), qPrintable(QJsonDocument(hello).toJson()));
-    const QJsonObject verified = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}},
-                                            stepMs);
-    QVERIFY2(verified.value("result").toObject().value("verified").toBool(),
-             qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
-    QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
-    QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
+    signInThroughItsSocket(rig, phone, paired, stepMs, [&] { return QStringLiteral(", %1 strangers so far").arg(stream.opened()); });
+    if (QTest::currentTestFailed())
+        return;
     const int openedBefore = stream.opened();
     QTRY_VERIFY_WITH_TIMEOUT(stream.opened() > openedBefore && rig.server.peerNotice().contains(QStringLiteral("turned away")), 10000);
     QVERIFY2(relayLines(logs) < 60, qPrintable(QStringLiteral("%1 relay lines for %2 strangers:\n").arg(relayLines(logs)).arg(stream.opened())
@@ -553,19 +564,9 @@ void TestRelayStrangers::idleReconnectingPeersKeepNoPhoneOut()
              qPrintable(QStringLiteral("the phone's WebSocket handshake did not get through the idle crowd; the Mobile tab says: ")
                         + rig.server.peerNotice()));
     const int reopenedBefore = reopened();
-    rig.decision = true;
-    const QJsonObject hello = phone.call("auth.handshake", {{"token", rig.server.connectionToken()}, {"deviceId", "PHONE-1"},
-                                                            {"publicKey", rig.key.publicKeyBase64()}}, stepMs);
-    QVERIFY2(!phone.closed, qPrintable(QStringLiteral("the phone was closed (%1) before its handshake's answer; the Mobile tab says: %2")
-                                           .arg(int(phone.closeCode)).arg(rig.server.peerNotice())));
-    const QString challenge = hello.value("result").toObject().value("challenge").toString();
-    QVERIFY2(!challenge.isEmpty(), qPrintable(QJsonDocument(hello).toJson()));
-    const QJsonObject verified = phone.call("auth.verify", {{"deviceId", "PHONE-1"}, {"challenge", challenge}, {"signature", rig.key.sign(challenge)}},
-                                            stepMs);
-    QVERIFY2(verified.value("result").toObject().value("verified").toBool(),
-             qPrintable(QStringLiteral("the phone did not sign in (closed: %1); the Mobile tab says: %2").arg(phone.closed).arg(rig.server.peerNotice())));
-    QCOMPARE(rig.prompts.size(), paired ? 0 : 1);
-    QVERIFY2(!phone.call("agent.list", {}, stepMs).contains("error"), "the signed-in phone was not answered");
+    signInThroughItsSocket(rig, phone, paired, stepMs, [] { return QString(); });
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(reopened() > reopenedBefore, "the crowd stopped reconnecting while the phone signed in");
     QVERIFY2(rig.server.peerNotice().contains(QStringLiteral("turned away")),
              qPrintable(QStringLiteral("the Mobile tab does not say peers were turned away: ") + rig.server.peerNotice()));
