@@ -46,6 +46,20 @@ void startApp(QProcess& app, const QProcessEnvironment& env, std::optional<uid_t
 constexpr uid_t kAppUser = 65534;
 constexpr uid_t kOtherUser = 65533;
 
+// Whether `uid` may run the app where it was built: a checkout in a private
+// folder (as `mktemp -d` makes) keeps every other user out.
+bool appRunnableAs(uid_t uid)
+{
+    const pid_t child = ::fork();
+    if (child == 0) // only system calls after the fork
+        ::_exit(::setgid(uid) == 0 && ::setuid(uid) == 0 && ::access(VELMO_APP_BINARY, X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr const char* kAppOutOfReach = "the app's build folder is private to its owner, so a test run as root cannot "
+                                       "play another user; build where other users may read to run this row";
+
 // Hands the throwaway home to `uid`, as a home of that user is.
 void giveHomeTo(const QTemporaryDir& home, uid_t uid)
 {
@@ -227,6 +241,8 @@ private slots:
         QFETCH(bool, theFolder);
         QTemporaryDir home;
         const std::optional<uid_t> user = ::getuid() == 0 ? std::optional<uid_t>(kAppUser) : std::nullopt;
+        if (user && !appRunnableAs(*user))
+            QSKIP(kAppOutOfReach);
         if (user)
             giveHomeTo(home, *user);
         const QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
@@ -273,6 +289,8 @@ private slots:
         QFETCH(bool, inPlaceOfTheApps);
         if (::getuid() != 0)
             QSKIP("another user's socket needs a test run as root, which may take two other uids");
+        if (!appRunnableAs(kAppUser))
+            QSKIP(kAppOutOfReach);
         QTemporaryDir home;
         QProcessEnvironment env = velmo::test::isolatedAppEnvironment(home);
         const QString runtime = home.filePath(QStringLiteral("run"));
